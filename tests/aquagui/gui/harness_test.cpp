@@ -1,0 +1,58 @@
+// Proves the GUI test harness: a real frame under the display receives
+// events, typed keys and answers modal dialogs through the helpers.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include "gui_helpers.h"
+
+namespace {
+
+struct FrameFixture : ::testing::Test {
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "harness", wxDefaultPosition, wxSize(300, 120));
+        text = new wxTextCtrl(frame, wxID_ANY);
+        ASSERT_TRUE(testsupport::ShowAndWait(frame));
+    }
+    void TearDown() override {
+        frame->Destroy();
+        testsupport::PumpEvents(20);
+    }
+    wxFrame* frame = nullptr;
+    wxTextCtrl* text = nullptr;
+};
+
+TEST_F(FrameFixture, TypedTextArrivesInFocusedControl) {
+    int textEvents = 0;
+    text->Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++textEvents; });
+    text->SetFocus();
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return text->HasFocus(); }));
+
+    wxUIActionSimulator sim;
+    sim.Text("abc");
+    EXPECT_TRUE(testsupport::RunLoopUntil([&] { return text->GetValue() == "abc"; }))
+        << "control holds '" << text->GetValue() << "'";
+    EXPECT_GE(textEvents, 3);
+}
+
+TEST_F(FrameFixture, QueuedEventArrivesOnlyInsideTheLoop) {
+    bool arrived = false;
+    frame->Bind(wxEVT_BUTTON, [&](wxCommandEvent&) { arrived = true; });
+    frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_BUTTON));
+    EXPECT_FALSE(arrived);
+    EXPECT_TRUE(testsupport::RunLoopUntil([&] { return arrived; }));
+}
+
+TEST(ModalAnswererTest, AnswersMessageBoxAndRecordsIt) {
+    testsupport::ModalAnswerer answer(wxID_NO);
+    wxMessageDialog box(nullptr, "Overwrite the project?", "Save", wxYES_NO);
+    EXPECT_EQ(box.ShowModal(), wxID_NO);
+    EXPECT_EQ(answer.Count(), 1);
+    EXPECT_EQ(answer.LastTitle(), "Save");
+    EXPECT_EQ(answer.LastMessage(), "Overwrite the project?");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// Helpers for tests that run the real wx event loop.
+#include <functional>
+#include <wx/defs.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace testsupport {
+
+/// Runs the event loop until pred() holds or timeoutMs passed; returns pred().
+bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
+/// Runs the event loop for a while so that pending events are handled.
+void PumpEvents(int ms = 50);
+/// Shows the window, raises it and waits until it is really on screen.
+bool ShowAndWait(wxWindow* window, int timeoutMs = 3000);
+
+/// While alive, every modal dialog that would be shown is answered at once
+/// with `answer` instead (wxID_OK, wxID_CANCEL, wxID_YES, ...); the titles
+/// and messages seen are recorded.
+class ModalAnswerer {
+public:
+    explicit ModalAnswerer(int answer);
+    ~ModalAnswerer();
+    ModalAnswerer(const ModalAnswerer&) = delete;
+    ModalAnswerer& operator=(const ModalAnswerer&) = delete;
+
+    int Count() const;
+    /// Title of the last dialog answered, empty if none.
+    wxString LastTitle() const;
+    /// Message of the last wxMessageDialog answered, empty if none.
+    wxString LastMessage() const;
+
+private:
+    class Hook;
+    Hook* m_hook;
+};
+
+} // namespace testsupport
