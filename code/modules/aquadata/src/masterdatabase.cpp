@@ -2,6 +2,9 @@
 
 #include "socidatabase.h"
 
+#include <charconv>
+#include <stdexcept>
+
 using aquadata::DbHolders;
 
 void MasterDatabase::OpenDB(const std::string& connectString, const DBType& type) {
@@ -23,7 +26,18 @@ void MasterDatabase::CloseDB() {
 
 int MasterDatabase::GetMasterVersion() {
     auto& db = DbHolders::CheckedMaster();
-    int version = -1;  // stays when the catalogue has no such row
-    db.SelectValue("select pvalue from global_params where pname='master_version';", version);
+    const auto rows = db.Select("select pvalue from global_params where pname='master_version';");
+    if (rows.empty()) return -1;  // a defined answer for a catalogue without the row
+    if (const int* number = std::get_if<int>(&rows.front().at(0))) return *number;
+    // The whole text must be the integer: "12abc" or "seven" is no version.
+    const std::string& text = aquadata::Cell<std::string>(rows.front(), 0);
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    while (begin != end && *begin == ' ') ++begin;
+    while (end != begin && end[-1] == ' ') --end;
+    int version = 0;
+    const auto [next, ec] = std::from_chars(begin, end, version);
+    if (ec != std::errc() || next != end || begin == end)
+        throw std::invalid_argument("The master-data version is not an integer.");
     return version;
 }

@@ -45,7 +45,8 @@ public:
     static void CloseDB();
 
     /// The master-data version (global parameter "master_version"); -1 when
-    /// the catalogue has no such row. A text that is no integer throws.
+    /// the catalogue has no such row. A stored text that is not wholly an
+    /// integer throws std::invalid_argument.
     static int GetMasterVersion();
 
     // ---- Catalogue queries -------------------------------------------------
