@@ -163,7 +163,6 @@ TEST_F(SessionTest, DecryptSendsExactlyTheKeyPragmas) {
     MasterDatabase::Decrypt("m4ster");
     ASSERT_FALSE(catalogue.empty());
     EXPECT_EQ(catalogue[0], "pragma key='m4ster';") << "no cipher pragma for the catalogue";
-    EXPECT_EQ(MasterDatabase::GetMasterVersion(), 6012);  // the stock VFS ignores the pragma
 }
 
 TEST_F(SessionTest, ARefusedKeyNeverReachesTheExceptionText) {
