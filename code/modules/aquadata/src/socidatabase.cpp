@@ -210,6 +210,17 @@ std::unique_ptr<SociDatabase> DbHolders::Open(const std::string& connectString, 
     }
 }
 
+std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
+                       std::vector<DbParam>& bound) {
+    std::string list = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) list += ',';
+        list += ':' + prefix + std::to_string(i);
+        bound.emplace_back(values[i]);
+    }
+    return list + ")";
+}
+
 void ExecuteKeyPragma(SociDatabase& db, const std::string& key) {
     // A quote inside the key is doubled so the literal stays one literal; the
     // statement's text (and so the key) never leaves this function.
