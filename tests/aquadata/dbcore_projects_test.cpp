@@ -86,6 +86,7 @@ TEST_F(ProjectStoreTest, ProjectDataRoundTripsEveryByte) {
         {"zero bytes inside", std::string("ab\0cd", 5)},
         {"compressed project, 2 MB", big},
         {"one byte", "x"},
+        {"empty", ""},
     };
     int pid = 0;
     for (const auto& c : cases) {

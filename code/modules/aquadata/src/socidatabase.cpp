@@ -145,8 +145,15 @@ std::vector<DbRow> SociDatabase::RunRowQuery(const std::string& sql, const std::
 }
 
 void SociDatabase::InsertBlob(const std::string& sql, const char* data, std::size_t length) {
+    if (length == 0) {
+        // An empty SOCI blob binds as NULL, which reads back as an error;
+        // an empty value is stored instead.
+        const std::string empty;
+        *m_session << sql, soci::use(empty);
+        return;
+    }
     soci::blob blob(*m_session);
-    if (length > 0) blob.write(0, data, length);
+    blob.write(0, data, length);
     *m_session << sql, soci::use(blob);
 }
 
