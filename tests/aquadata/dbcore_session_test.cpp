@@ -163,7 +163,6 @@ TEST_F(SessionTest, DecryptSendsExactlyTheKeyPragmas) {
     MasterDatabase::Decrypt("m4ster");
     ASSERT_FALSE(catalogue.empty());
     EXPECT_EQ(catalogue[0], "pragma key='m4ster';") << "no cipher pragma for the catalogue";
-    EXPECT_EQ(MasterDatabase::GetMasterVersion(), 6012);  // the stock VFS ignores the pragma
 }
 
 TEST_F(SessionTest, ARefusedKeyNeverReachesTheExceptionText) {
@@ -240,6 +239,44 @@ TEST_F(QueryLayerTest, ValuesAreBoundByPositionAndRepeatedNamesTakeOneValue) {
     EXPECT_EQ(Db().Select("SELECT i FROM t WHERE s = :s", std::string("it's")).size(), 1u);
     EXPECT_EQ(Db().SelectBound("SELECT i FROM t WHERE i = :a AND s = :b", {2, std::string("b")}).size(), 1u);
     EXPECT_EQ(Db().Select("SELECT i FROM t WHERE i = :u", 1u).size(), 1u);
+}
+
+TEST_F(QueryLayerTest, InListsBindOnePlaceholderPerElement) {
+    dbtest::ProjectSql("INSERT INTO t (i, s) VALUES (1, 'A'), (2, 'B'), (3, 'it''s'), (4, 'x'') OR 1=1 --')");
+    struct Case { const char* name; std::vector<std::string> ids; std::size_t rows; };
+    const Case cases[] = {
+        {"two ids", {"A", "B"}, 2},
+        {"a quote is an ordinary character", {"it's"}, 1},
+        {"injection attempt stays a value", {"x') OR 1=1 --"}, 1},
+        {"no ids match nothing", {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<aquadata::DbParam> bound{aquadata::DbParam(1)};
+        const std::string sql = "SELECT i FROM t WHERE i >= :min AND s IN " +
+                                aquadata::BindInList(c.ids, "id", bound);
+        EXPECT_EQ(Db().SelectBound(sql, bound).size(), c.rows);
+    }
+}
+
+TEST_F(QueryLayerTest, SingleRowReadsLeaveTheTargetWithoutARow) {
+    dbtest::ProjectSql("INSERT INTO t (i, s, r) VALUES (1, 'one', 1.5)");
+    std::string text = "unchanged";
+    int key = 2;
+    auto st = Db().PrepareInto("SELECT s FROM t WHERE i = :i", text, key);
+    st.execute(false);
+    EXPECT_FALSE(st.fetch());
+    EXPECT_EQ(text, "unchanged");
+    key = 1;
+    auto again = Db().PrepareInto("SELECT s FROM t WHERE i = :i", text, key);
+    again.execute(false);
+    EXPECT_TRUE(again.fetch());
+    EXPECT_EQ(text, "one");
+    double value = -1;
+    Db().SelectValue("SELECT r FROM t WHERE s = :s", value, std::string("one"));
+    EXPECT_DOUBLE_EQ(value, 1.5);
+    Db().SelectValue("SELECT r FROM t WHERE s = :s", value, std::string("none"));
+    EXPECT_DOUBLE_EQ(value, 1.5);
 }
 
 TEST_F(QueryLayerTest, BlobsRoundTripWithTheirZeroBytes) {

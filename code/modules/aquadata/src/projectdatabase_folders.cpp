@@ -49,6 +49,11 @@ void MoveLinks(const char* linkTable, const char* idColumn, const char* ownerTab
     tx.Commit();
 }
 
+// Texts a tool lacks (NULL) read as empty texts.
+constexpr const char* kToolColumns =
+    "SELECT tid, COALESCE(toolkey, ''), COALESCE(filename, ''), COALESCE(tooltype, ''), COALESCE(title, ''),"
+    " COALESCE(checksum, ''), COALESCE(workdir, ''), COALESCE(params, ''), COALESCE(iconfile, ''), iconindex";
+
 DBObjects::Tool ToolFromRow(const DbRow& row) {
     return DBObjects::Tool(Cell<int>(row, 0), Cell<std::string>(row, 1), Cell<std::string>(row, 2),
                            Cell<std::string>(row, 3), Cell<std::string>(row, 4), Cell<std::string>(row, 5),
@@ -195,8 +200,7 @@ DBObjects::Tool ProjectDatabase::GetTool(const std::string& toolKey) {
     auto& db = DbHolders::CheckedProject();
     // Every column is read, so that a tool read here and written back with
     // UpdateTool keeps its working directory, parameters and icon.
-    const auto rows = db.Select("SELECT tid, toolkey, filename, tooltype, title, checksum, workdir, params,"
-                                " iconfile, iconindex               FROM tools               WHERE toolkey=:toolkey;",
+    const auto rows = db.Select(std::string(kToolColumns) + "               FROM tools               WHERE toolkey=:toolkey;",
                                 toolKey);
     if (rows.size() != 1) return DBObjects::Tool();
     return ToolFromRow(rows.front());
@@ -205,8 +209,7 @@ DBObjects::Tool ProjectDatabase::GetTool(const std::string& toolKey) {
 std::vector<DBObjects::Tool> ProjectDatabase::GetToolsInFolder(int fid) {
     auto& db = DbHolders::CheckedProject();
     const auto rows = db.SelectBound(
-        "SELECT tid, toolkey, filename, tooltype, title, checksum, workdir, params, iconfile, iconindex"
-        "               FROM tools               WHERE tid"
+        std::string(kToolColumns) + "               FROM tools               WHERE tid"
         "               IN (SELECT tid FROM foldertools WHERE fid LIKE :pattern);",
         {DbParam(fid == -1 ? std::string("%") : IntToString(fid))});
     std::vector<DBObjects::Tool> result;

@@ -67,9 +67,12 @@ bool WriteParameter(const std::string& name, const std::string& type, const std:
     }
 }
 
-constexpr const char* kCompoundColumns =
-    "SELECT rowid, baseElement, name, formula, pka, valency, oxidationNrCommon, conjugate, ionicCharge, category"
-    " FROM user_compounds ";
+// A NULL text (an imported compound without a category, say) reads as an
+// empty text instead of making the whole list fail.
+#define AQUA_COMPOUND_COLUMNS                                                                         \
+    "SELECT rowid, COALESCE(baseElement, ''), COALESCE(name, ''), COALESCE(formula, ''), pka, valency," \
+    " oxidationNrCommon, conjugate, ionicCharge, COALESCE(category, '')"
+constexpr const char* kCompoundColumns = AQUA_COMPOUND_COLUMNS " FROM user_compounds ";
 
 DBObjects::Compound CompoundFromRow(const DbRow& row) {
     return DBObjects::Compound(Cell<int>(row, 0), Cell<std::string>(row, 1), Cell<std::string>(row, 2),
@@ -245,8 +248,7 @@ std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds(const std::string
 
 std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds(const std::string& baseElement) {
     auto& db = DbHolders::CheckedProject();
-    const auto rows = db.Select("\n        SELECT rowid, baseElement, name, formula, pka, valency, oxidationNrCommon,"
-                                " conjugate, ionicCharge, category\n        FROM user_compounds\n"
+    const auto rows = db.Select(AQUA_COMPOUND_COLUMNS "\n        FROM user_compounds\n"
                                 "        WHERE baseElement = :baseElement\n"
                                 "        OR formula GLOB '*' || substr(:baseElement,1,1) || '*' \n"
                                 "        ORDER BY name;",

@@ -145,8 +145,15 @@ std::vector<DbRow> SociDatabase::RunRowQuery(const std::string& sql, const std::
 }
 
 void SociDatabase::InsertBlob(const std::string& sql, const char* data, std::size_t length) {
+    if (length == 0) {
+        // An empty SOCI blob binds as NULL, which reads back as an error;
+        // an empty value is stored instead.
+        const std::string empty;
+        *m_session << sql, soci::use(empty);
+        return;
+    }
     soci::blob blob(*m_session);
-    if (length > 0) blob.write(0, data, length);
+    blob.write(0, data, length);
     *m_session << sql, soci::use(blob);
 }
 
@@ -208,6 +215,17 @@ std::unique_ptr<SociDatabase> DbHolders::Open(const std::string& connectString, 
     } catch (...) {
         throw std::logic_error("DB Connection failed to " + connectString);
     }
+}
+
+std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
+                       std::vector<DbParam>& bound) {
+    std::string list = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) list += ',';
+        list += ':' + prefix + std::to_string(i);
+        bound.emplace_back(values[i]);
+    }
+    return list + ")";
 }
 
 void ExecuteKeyPragma(SociDatabase& db, const std::string& key) {

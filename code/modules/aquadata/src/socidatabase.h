@@ -130,6 +130,12 @@ public:
                                               bool readOnly);
 };
 
+/// An IN list with one placeholder per value: returns "(:<prefix>0,:<prefix>1,...)"
+/// ("()" for no value, which SQLite accepts and which matches nothing) and
+/// appends the values to `bound` in the same order, for SelectBound.
+AQUADATA_EXPORT std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
+                                       std::vector<DbParam>& bound);
+
 /// Runs a key pragma without ever letting the key reach an exception text.
 AQUADATA_EXPORT void ExecuteKeyPragma(SociDatabase& db, const std::string& key);
 

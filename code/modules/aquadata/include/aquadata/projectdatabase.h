@@ -36,7 +36,8 @@ public:
 
     /// Groups writes into one unit: everything done through ProjectDatabase
     /// while the object lives is committed by Commit() and rolled back when
-    /// the object is destroyed without it. May be nested.
+    /// the object is destroyed without it. May be nested; must end before
+    /// Close or OpenDB replaces the session.
     class AQUADATA_EXPORT Transaction {
     public:
         Transaction();
