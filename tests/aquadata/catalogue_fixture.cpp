@@ -4,6 +4,8 @@
 
 #include <aquadata/masterdatabase.h>
 
+#include "socidatabase.h"
+
 #include <memory>
 
 namespace cattest {
@@ -34,5 +36,7 @@ void OpenCatalogue(const std::filesystem::path& path) {
     MasterDatabase::OpenDB(path.string(), DBType::SQLite);
     MasterDatabase::Decrypt(kCatalogueKey);
 }
+
+void CloseCatalogue() { aquadata::DbHolders::Master().reset(); }
 
 } // namespace cattest

@@ -15,10 +15,15 @@ const std::filesystem::path& CataloguePath();
 /// place that decides whether catalogue files are plain or encrypted.
 void OpenCatalogue(const std::filesystem::path& path);
 
+/// Empties the master session holder again.
+void CloseCatalogue();
+
 /// Opens the sample catalogue before each test.
 class CatalogueTest : public ::testing::Test {
 protected:
     void SetUp() override { OpenCatalogue(CataloguePath()); }
+    /// Leaves no catalogue session behind for the tests that follow.
+    void TearDown() override { CloseCatalogue(); }
 };
 
 } // namespace cattest

@@ -178,11 +178,12 @@ DBObjects::GraphicInfo MasterDatabase::GetGraphicInfo(const std::string& moduleT
     info.filename = Text(files.front(), 0);
     if (configurationIds.empty()) return info;
 
-    std::vector<DbParam> ids(configurationIds.begin(), configurationIds.end());
+    std::vector<DbParam> ids;
+    const std::string idList = BindInList(configurationIds, "cfg", ids);
     const auto rows = db.SelectBound(
         "SELECT textid, type, value, precision, displayUnit, liquid, step, filter, compartment, component"
         " \t\t\t\t\t\t\t\t           FROM graphicsconfigs \t                         WHERE configid IN " +
-            PlaceholderList("cfg", ids.size()),
+            idList,
         ids);
     info.mappings.reserve(rows.size());
     for (const auto& row : rows) {
