@@ -84,6 +84,7 @@ TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
         {"missing file", missing.string(), DBType::SQLite},
         {"directory", directory.string(), DBType::SQLite},
         {"empty path", "", DBType::SQLite},
+        {"option form naming a missing file", "db=" + missing.string() + " timeout=2", DBType::SQLite},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,6 +95,10 @@ TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
         EXPECT_DOUBLE_EQ(ProjectDatabase::GetConversionRate("USD"), 1.25);  // still usable
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing database must never be created";
+
+    // SOCI's option form of the connect string is accepted as well.
+    ProjectDatabase::OpenDB("db=\"" + good.string() + "\" timeout=2", DBType::SQLite);
+    EXPECT_DOUBLE_EQ(ProjectDatabase::GetConversionRate("USD"), 1.25);
 }
 
 TEST_F(SessionTest, SecondOpenReplacesTheSession) {

@@ -97,9 +97,8 @@ std::vector<DbRow> SociDatabase::Select(const std::string& sql, int value) {
 }
 
 std::vector<DbRow> SociDatabase::Select(const std::string& sql, unsigned int value) {
-    // SQLite integers are 64-bit: bound as a double would lose nothing either,
-    // but an int keeps the comparison integral. Values above INT_MAX do not
-    // occur as ids; bind them as doubles rather than wrap them.
+    // Bound as an int; a value above INT_MAX is bound as a double (exact
+    // for 32 bits) rather than wrapped to a negative number.
     if (value > static_cast<unsigned int>(std::numeric_limits<int>::max()))
         return RunRowQuery(sql, {DbParam(static_cast<double>(value))}, true);
     return RunRowQuery(sql, {DbParam(static_cast<int>(value))}, true);
