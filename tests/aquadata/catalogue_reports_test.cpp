@@ -4,6 +4,9 @@
 #include <aquadata/masterdatabase.h>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
+
+#include <optional>
 
 using cattest::CatalogueTest;
 using ::testing::ElementsAre;
@@ -73,4 +76,73 @@ TEST_F(CatalogueTest, WhatIfTableOfOneStep) {
     EXPECT_THAT(RowIds(MasterDatabase::GetWhatIfTable("RO", "FLOW", -2)), ElementsAre(7)) << "negative step id";
     EXPECT_THAT(MasterDatabase::GetWhatIfTable("RO", "FLOW", 2), IsEmpty());
     EXPECT_THAT(RowIds(MasterDatabase::GetWhatIfTable("RO", "OTHER", 1)), ElementsAre(6));
+}
+
+// The what-if statement as first written joined whatifdetails twice more
+// without an alias (every pair repeated details^2 times, then folded by
+// DISTINCT). The query must give exactly its rows in its order.
+namespace {
+
+std::string OriginalWhatIfStatement(const std::string& mtype, const std::string& table, const int* step) {
+    std::string sql =
+        "SELECT DISTINCT \t\t\tt.rowid, \t\t\td1.label, \t\t\td1.detail, \t\t\td1.liquidid, \t\t\td1.stepid,"
+        " \t\t\td1.filterid, \t\t\td1.compartid, \t\t\td1.compid,       d1.type, \t\t\td2.label, \t\t\td2.detail,"
+        " \t\t\td2.liquidid, \t\t\td2.stepid, \t\t\td2.filterid, \t\t\td2.compartid, \t\t\td2.compid,       d2.type"
+        " \t\tFROM \t\t\twhatiftables AS t, \t\t\twhatifdetails AS d1, \t\t\twhatifdetails AS d2"
+        " \t\tJOIN whatifdetails \t\t\tON d1.id = t.detail1 \t\tJOIN whatifdetails \t\t\tON d2.id = t.detail2"
+        " \t\tWHERE \t\t\tt.mtype = '" + mtype + "'       AND d1.mtype = '" + mtype + "'       AND d2.mtype = '" +
+        mtype + "' \t\tAND \t\t\tt.tablename = '" + table + "'";
+    if (step)
+        sql += "    AND       d1.stepid = " + std::to_string(*step) + "    AND       d2.stepid = " +
+               std::to_string(*step);
+    // With the implicit rowid of whatiftables the bare name is not resolvable
+    // in a join; t's rowid is the one meant.
+    return sql + "     ORDER BY t.rowid;";
+}
+
+// Every cell of every row, as text, through the stock library.
+std::vector<std::vector<std::string>> StockRows(const std::string& sql) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(cattest::CataloguePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    std::vector<std::vector<std::string>> rows;
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        std::vector<std::string> row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        rows.push_back(row);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<std::vector<std::string>> AsText(const std::vector<DBObjects::WhatIfPair>& pairs) {
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& p : pairs) {
+        std::vector<std::string> row{std::to_string(p.rowid)};
+        for (const auto* d : {&p.first, &p.second}) {
+            row.insert(row.end(), {d->label, d->detail, std::to_string(d->liquidid), std::to_string(d->stepid),
+                                   std::to_string(d->filterid), std::to_string(d->compartid),
+                                   std::to_string(d->compid), d->type});
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+} // namespace
+
+TEST_F(CatalogueTest, WhatIfTableGivesExactlyTheRowsOfTheFirstStatement) {
+    struct Case { std::string mtype, table; std::optional<int> step; };
+    const Case cases[] = {{"RO", "FLOW", {}}, {"RO", "OTHER", {}}, {"IX", "FLOW", {}}, {"RO", "NONE", {}},
+                          {"RO", "FLOW", 1},  {"RO", "FLOW", -2},  {"RO", "FLOW", 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mtype + "/" + c.table + (c.step ? "/" + std::to_string(*c.step) : ""));
+        const auto expected = StockRows(OriginalWhatIfStatement(c.mtype, c.table, c.step ? &*c.step : nullptr));
+        const auto actual = c.step ? MasterDatabase::GetWhatIfTable(c.mtype, c.table, *c.step)
+                                   : MasterDatabase::GetWhatIfTable(c.mtype, c.table);
+        EXPECT_EQ(AsText(actual), expected);
+    }
 }
