@@ -8,13 +8,20 @@
 
 #include <memory>
 
+// The sample catalogue is enciphered like the shipped one wherever the page
+// encryption is part of the library; elsewhere it stays a plain file.
+#if __has_include(<aquadata/pagecipher.h>)
+#include <aquadata/pagecipher.h>
+#define CATTEST_ENCRYPTED 1
+#else
+#define CATTEST_ENCRYPTED 0
+#endif
+
 namespace cattest {
 
 namespace {
 
-// Sample catalogues are plain SQLite files; the key below is sent anyway so
-// that the tests take the host's path (an empty key sends nothing).
-const std::string kCatalogueKey;
+const char* const kScripts[] = {"master_schema.sql", "master_sample.sql", "catalogue_sample.sql"};
 
 struct SampleCatalogue {
     testsupport::TempDir dir;
@@ -23,10 +30,20 @@ struct SampleCatalogue {
 
 } // namespace
 
+std::string CatalogueKey() { return CATTEST_ENCRYPTED ? "catalogue 'test' key" : ""; }
+
 const std::filesystem::path& CataloguePath() {
     static const std::unique_ptr<SampleCatalogue> sample = [] {
         auto s = std::make_unique<SampleCatalogue>();
-        dbtest::CreateDatabase(s->path, {"master_schema.sql", "master_sample.sql", "catalogue_sample.sql"});
+#if CATTEST_ENCRYPTED
+        aquadata::BuildDatabaseOptions options;
+        options.target = s->path;
+        for (const char* script : kScripts) options.scripts.push_back(testsupport::SourceDir() / "data" / script);
+        options.key = CatalogueKey();
+        aquadata::BuildDatabase(options);
+#else
+        dbtest::CreateDatabase(s->path, {std::begin(kScripts), std::end(kScripts)});
+#endif
         return s;
     }();
     return sample->path;
@@ -34,7 +51,7 @@ const std::filesystem::path& CataloguePath() {
 
 void OpenCatalogue(const std::filesystem::path& path) {
     MasterDatabase::OpenDB(path.string(), DBType::SQLite);
-    MasterDatabase::Decrypt(kCatalogueKey);
+    MasterDatabase::Decrypt(CatalogueKey());
 }
 
 void CloseCatalogue() { aquadata::DbHolders::Master().reset(); }

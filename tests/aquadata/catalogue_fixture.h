@@ -11,8 +11,11 @@ namespace cattest {
 /// Path of the sample catalogue (built on first use).
 const std::filesystem::path& CataloguePath();
 
-/// Opens `path` as the master catalogue the way the host does. This is the one
-/// place that decides whether catalogue files are plain or encrypted.
+/// The key of the sample catalogue: empty when it is a plain file. The fixture
+/// is the one place that decides whether catalogue files are enciphered.
+std::string CatalogueKey();
+
+/// Opens `path` as the master catalogue the way the host does (OpenDB, Decrypt).
 void OpenCatalogue(const std::filesystem::path& path);
 
 /// Empties the master session holder again.

@@ -104,6 +104,12 @@ std::string OriginalWhatIfStatement(const std::string& mtype, const std::string&
 std::vector<std::vector<std::string>> StockRows(const std::string& sql) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(cattest::CataloguePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    if (!cattest::CatalogueKey().empty()) {
+        const std::string k = cattest::CatalogueKey();
+        std::string quoted;  // the pragma takes a literal: double the quotes
+        for (char ch : k) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        EXPECT_EQ(sqlite3_exec(db, ("pragma key='" + quoted + "';").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
     sqlite3_stmt* st = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     std::vector<std::vector<std::string>> rows;
