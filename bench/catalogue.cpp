@@ -7,6 +7,10 @@
 
 #include <testsupport/paths.h>
 
+#if __has_include(<aquadata/pagecipher.h>)
+#include <aquadata/pagecipher.h>
+#endif
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -19,7 +23,6 @@
 namespace {
 
 const char* const kCatalogueRows = R"SQL(
-BEGIN;
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400)
 INSERT INTO whatifdetails (id, mtype, label, detail, liquidid, stepid, filterid, compartid, compid, type)
 SELECT i, 'RO', 'Label ' || i, 'Class/detail' || i, 0, i % 4, -1, -1, -1, 'double' FROM n;
@@ -58,30 +61,57 @@ INSERT INTO productinfo (prodid, prodname, prodtype) SELECT 1000 + i, 'Product '
 WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 500)
 INSERT INTO productuse (prodid, produse)
 SELECT 1000 + i, 64 + (i * k) % 64 FROM n, (SELECT 7 AS k UNION ALL SELECT 13 UNION ALL SELECT 29);
-COMMIT;
 )SQL";
 
-// The catalogue file for the whole run; the stock library reads the same file.
+// The catalogue for the whole run. Where the page encryption is built in, our
+// calls read an enciphered catalogue and the stock library a plain copy built
+// from the same scripts; elsewhere both read the same plain file.
+#if __has_include(<aquadata/pagecipher.h>)
+constexpr bool kEnciphered = true;
+#else
+constexpr bool kEnciphered = false;
+#endif
+const char* const kBenchKey = "bench catalogue key";
+
+[[noreturn]] void Fail(const std::string& what) {
+    std::cerr << what << "\n";
+    std::exit(1);
+}
+
+void BuildPlain(const std::filesystem::path& path, const std::string& sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    char* error = nullptr;
+    if (sqlite3_exec(db, ("BEGIN;" + sql + "COMMIT;").c_str(), nullptr, nullptr, &error) != SQLITE_OK)
+        Fail(std::string("catalogue build failed: ") + (error ? error : ""));
+    sqlite3_close(db);
+}
+
 struct BenchCatalogue {
     testsupport::TempDir dir;
-    std::filesystem::path path = dir.File("catalogue.db");
+    std::filesystem::path path = dir.File("catalogue.db");       // read by our calls
+    std::filesystem::path plain = dir.File("catalogue-plain.db"); // read by the stock library
     sqlite3* stock = nullptr;
 
     BenchCatalogue() {
-        std::string sql;
-        for (const char* script : {"master_schema.sql"})
-            sql += testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / script) + "\n";
-        sql += kCatalogueRows;
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        char* error = nullptr;
-        if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::cerr << "catalogue build failed: " << (error ? error : "") << "\n";
-            std::exit(1);
+        const auto schema = testsupport::SourceDir() / "data" / "master_schema.sql";
+        const auto rows = dir.File("rows.sql");
+        testsupport::WriteFileBytes(rows, kCatalogueRows);
+        BuildPlain(plain, testsupport::ReadFileBytes(schema) + "\n" + kCatalogueRows);
+        if constexpr (kEnciphered) {
+#if __has_include(<aquadata/pagecipher.h>)
+            aquadata::BuildDatabaseOptions options;
+            options.target = path;
+            options.scripts = {schema, rows};
+            options.key = kBenchKey;
+            aquadata::BuildDatabase(options);
+#endif
+        } else {
+            path = plain;
         }
-        sqlite3_close(db);
         MasterDatabase::OpenDB(path.string(), DBType::SQLite);
-        sqlite3_open_v2(path.c_str(), &stock, SQLITE_OPEN_READONLY, nullptr);
+        MasterDatabase::Decrypt(kEnciphered ? kBenchKey : "");
+        sqlite3_open_v2(plain.c_str(), &stock, SQLITE_OPEN_READONLY, nullptr);
     }
     ~BenchCatalogue() { sqlite3_close(stock); }
 };
@@ -120,10 +150,8 @@ int RunStock(sqlite3_stmt* st, const std::vector<Value>& values) {
 
 sqlite3_stmt* Prepare(const std::string& sql) {
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(Catalogue().stock, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
-        std::cerr << "prepare failed: " << sqlite3_errmsg(Catalogue().stock) << "\n";
-        std::exit(1);
-    }
+    if (sqlite3_prepare_v2(Catalogue().stock, sql.c_str(), -1, &st, nullptr) != SQLITE_OK)
+        Fail(std::string("prepare failed: ") + sqlite3_errmsg(Catalogue().stock));
     return st;
 }
 
@@ -149,7 +177,6 @@ void StockProducts(benchmark::State& state, const std::string& sql, const std::v
     for (auto _ : state) {
         sqlite3_stmt* list = Prepare(sql);
         sqlite3_stmt* apps = Prepare(applications);
-        for (auto& v : values) (void)v;
         rows = 0;
         sqlite3_reset(list);
         for (std::size_t i = 0; i < values.size(); ++i) {

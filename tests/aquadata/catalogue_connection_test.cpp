@@ -3,6 +3,8 @@
 
 #include <aquadata/masterdatabase.h>
 
+#include <testsupport/paths.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -159,4 +161,14 @@ TEST(CatalogueConnection, EveryQueryFailsTheConnectionCheckWithoutACatalogue) {
             EXPECT_STREQ(e.what(), "No database connection.");
         }
     }
+}
+
+TEST(CatalogueFixture, TheSampleCatalogueIsEncipheredWhenItHasAKey) {
+    if (cattest::CatalogueKey().empty()) GTEST_SKIP() << "page encryption not built in: plain sample catalogue";
+    const std::string head = testsupport::ReadFileBytes(cattest::CataloguePath()).substr(0, 16);
+    EXPECT_NE(head, std::string("SQLite format 3\0", 16));
+    // Opened through the host's path, it reads.
+    cattest::OpenCatalogue(cattest::CataloguePath());
+    EXPECT_EQ(MasterDatabase::GetCountry("DE"), "Germany");
+    cattest::CloseCatalogue();
 }
