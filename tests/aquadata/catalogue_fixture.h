@@ -5,8 +5,13 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cattest {
+
+/// Builds a catalogue file from scripts of data/ (enciphered with
+/// CatalogueKey() where the page encryption is built in).
+void BuildCatalogue(const std::filesystem::path& path, const std::vector<std::string>& scripts);
 
 /// Path of the sample catalogue (built on first use).
 const std::filesystem::path& CataloguePath();
@@ -20,6 +25,10 @@ void OpenCatalogue(const std::filesystem::path& path);
 
 /// Empties the master session holder again.
 void CloseCatalogue();
+
+/// Every cell of every row of `sql` as text, run by the stock SQLite library
+/// on the sample catalogue (for comparisons with statements as first written).
+std::vector<std::vector<std::string>> StockRows(const std::string& sql);
 
 /// Opens the sample catalogue before each test.
 class CatalogueTest : public ::testing::Test {

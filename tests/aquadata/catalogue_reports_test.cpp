@@ -4,7 +4,6 @@
 #include <aquadata/masterdatabase.h>
 
 #include <gmock/gmock.h>
-#include <sqlite3.h>
 
 #include <optional>
 
@@ -100,30 +99,6 @@ std::string OriginalWhatIfStatement(const std::string& mtype, const std::string&
     return sql + "     ORDER BY t.rowid;";
 }
 
-// Every cell of every row, as text, through the stock library.
-std::vector<std::vector<std::string>> StockRows(const std::string& sql) {
-    sqlite3* db = nullptr;
-    EXPECT_EQ(sqlite3_open_v2(cattest::CataloguePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
-    if (!cattest::CatalogueKey().empty()) {
-        const std::string k = cattest::CatalogueKey();
-        std::string quoted;  // the pragma takes a literal: double the quotes
-        for (char ch : k) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
-        EXPECT_EQ(sqlite3_exec(db, ("pragma key='" + quoted + "';").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
-    }
-    sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-    std::vector<std::vector<std::string>> rows;
-    while (st && sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        for (int c = 0; c < sqlite3_column_count(st); ++c)
-            row.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
-        rows.push_back(row);
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return rows;
-}
-
 std::vector<std::vector<std::string>> AsText(const std::vector<DBObjects::WhatIfPair>& pairs) {
     std::vector<std::vector<std::string>> rows;
     for (const auto& p : pairs) {
@@ -146,7 +121,7 @@ TEST_F(CatalogueTest, WhatIfTableGivesExactlyTheRowsOfTheFirstStatement) {
                           {"RO", "FLOW", 1},  {"RO", "FLOW", -2},  {"RO", "FLOW", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mtype + "/" + c.table + (c.step ? "/" + std::to_string(*c.step) : ""));
-        const auto expected = StockRows(OriginalWhatIfStatement(c.mtype, c.table, c.step ? &*c.step : nullptr));
+        const auto expected = cattest::StockRows(OriginalWhatIfStatement(c.mtype, c.table, c.step ? &*c.step : nullptr));
         const auto actual = c.step ? MasterDatabase::GetWhatIfTable(c.mtype, c.table, *c.step)
                                    : MasterDatabase::GetWhatIfTable(c.mtype, c.table);
         EXPECT_EQ(AsText(actual), expected);
