@@ -1,11 +1,13 @@
 #include <aquacommon/messages/message_catalogues.h>
 #include <aquacommon/messages/module_messages.h>
+#include <testsupport/paths.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -469,4 +471,18 @@ TEST(MessageManager, PositionsFollowAscendingIdsOfItsOwnSortedCopy)
     std::unique_ptr<IMessageManager> owned = std::make_unique<ProbeManager>(ProbeTable(), std::vector<int>{7});
     owned->SetActive({0x2u});
     EXPECT_THAT(owned->GetAllActiveTexts(), ElementsAre("seven"));
+}
+
+// The checked-in tables are generated from tools/messages/message_catalogues.json: an edit of one
+// without regenerating the other fails here.
+TEST(MessageCatalogues, GeneratedTablesMatchTheirData)
+{
+    const std::filesystem::path python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python))
+        GTEST_SKIP() << "no " << python;
+    const auto script = testsupport::SourceDir() / "tools" / "messages" / "generate_message_tables.py";
+    int status = -1;
+    const std::string output =
+        testsupport::RunCommand(python.string() + " '" + script.string() + "' --check 2>&1", &status);
+    EXPECT_EQ(status, 0) << output;
 }
