@@ -14,7 +14,9 @@ Usage:
 The texts are written into the C++ source with every non-ASCII byte as a \\xNN
 escape, so that no-break spaces, dashes and degree signs are visible in review
 and survive any editor. A text may be composed of literal pieces and named
-constants (see "constants"); it is then joined when the table is first used.
+constants (see "constants": the degree-Celsius symbol of the UF temperature limit,
+and the contact details quoted in ROCC message 30, which are this installation's
+choice and may be replaced); it is then joined when the table is first used.
 """
 
 import json
