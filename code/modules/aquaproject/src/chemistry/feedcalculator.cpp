@@ -166,12 +166,17 @@ void FeedCalculator::Calculate()
         feed.CalculateSummaryShares();
     blend.CalculateSummaryShares();
 
-    // 13.-15. The balanced blend carries the make-up as real sodium and chloride.
+    // 13.-15. The balanced blend carries the make-up as real sodium and
+    //    chloride. The make-up entries are moved, not copied: left in place
+    //    they would count twice in the balanced blend's TDS and mg/l values.
+    //    The blend keeps them for whoever needs the make-up amounts.
     m_result.balancedBlend = blend;
     FinishBlend(blend);
     Liquid& balanced = m_result.balancedBlend;
     balanced.ions.na += balanced.ions.naPlus;
     balanced.ions.cl += balanced.ions.clPlus;
+    balanced.ions.naPlus.value = 0.0;
+    balanced.ions.clPlus.value = 0.0;
     FinishBlend(balanced);
 
     // 16. Water type.
