@@ -95,28 +95,29 @@ void FeedCalculator::MixFeeds()
 
 void FeedCalculator::Calculate()
 {
+    m_result = FeedResult();
     const std::size_t feedCount = m_config.feeds.size();
     const Liquid& blendInputLiquid = m_config.blendInput.liquid;
 
-    // 1. Mix the feeds when there are several and the blend is wanted or was
-    //    not entered at all.
+    // Mix the feeds when there are several and the blend is wanted or was
+    // not entered at all.
     const bool blendInputHasIons = blendInputLiquid.GetCationSum() > 0.0 || blendInputLiquid.GetAnionSum() > 0.0;
     const bool calculated = feedCount >= 2 && (m_config.calculateBlend || !blendInputHasIons);
     m_config.calculateBlend = calculated;
     m_result.blendCalculated = calculated;
 
-    // 2. Input units.
+    // Input units.
     if (feedCount >= 2)
         m_result.units.push_back(m_config.blendInput.units);
     for (const PerLiquidInput& feed : m_config.feeds)
         m_result.units.push_back(feed.units);
 
-    // 3. Uniform entered units where asked.
+    // Uniform entered units where asked.
     for (PerLiquidInput& feed : m_config.feeds)
         if (feed.config.uniformInputUnit)
             feed.liquid.origIons.SetUniformUnit();
 
-    // 4.-6. Prepare, complete short analyses and recalculate each feed.
+    // Prepare, complete short analyses and recalculate each feed.
     m_result.feeds.reserve(feedCount);
     for (const PerLiquidInput& input : m_config.feeds)
         m_result.feeds.push_back(PrepareFeed(input.liquid, input));
@@ -129,9 +130,9 @@ void FeedCalculator::Calculate()
         RecalculateWith(feed, input);
     }
 
-    // 7.-8. Total flow and each feed's share. When the flows add up to
-    //    nothing the feeds mix with equal weights (their mean) rather than
-    //    each at full weight, which would add temperatures and concentrations.
+    // Total flow and each feed's share. When the flows add up to
+    // nothing the feeds mix with equal weights (their mean) rather than
+    // each at full weight, which would add temperatures and concentrations.
     double totalFlow = 0.0;
     for (const Liquid& feed : m_result.feeds)
         totalFlow += feed.flowRate;
@@ -142,10 +143,10 @@ void FeedCalculator::Calculate()
         m_result.flowFractions.push_back(totalFlow > 0.0 ? feed.flowRate / totalFlow * 100.0
                                                          : 100.0 / static_cast<double>(feedCount));
 
-    // 9. Mix.
+    // Mix.
     MixFeeds();
 
-    // 10. The calculated mixture, or the blend water as entered.
+    // The calculated mixture, or the blend water as entered.
     Liquid& blend = m_result.blend;
     if (calculated) {
         blend.calculationConfig = m_config.blendInput.config;
@@ -160,16 +161,16 @@ void FeedCalculator::Calculate()
             blend.BalanceIons(m_config.blendInput.config.balanceWithFreeAcidOrBase);
     }
 
-    // 11.-12. Summary values.
+    // Summary values.
     blend.CalculateSummary();
     for (Liquid& feed : m_result.feeds)
         feed.CalculateSummaryShares();
     blend.CalculateSummaryShares();
 
-    // 13.-15. The balanced blend carries the make-up as real sodium and
-    //    chloride. The make-up entries are moved, not copied: left in place
-    //    they would count twice in the balanced blend's TDS and mg/l values.
-    //    The blend keeps them for whoever needs the make-up amounts.
+    // The balanced blend carries the make-up as real sodium and
+    // chloride. The make-up entries are moved, not copied: left in place
+    // they would count twice in the balanced blend's TDS and mg/l values.
+    // The blend keeps them for whoever needs the make-up amounts.
     m_result.balancedBlend = blend;
     FinishBlend(blend);
     Liquid& balanced = m_result.balancedBlend;
@@ -179,10 +180,10 @@ void FeedCalculator::Calculate()
     balanced.ions.clPlus.value = 0.0;
     FinishBlend(balanced);
 
-    // 16. Water type.
+    // Water type.
     m_result.waterType = feedCount == 1 ? m_config.feeds.front().waterType : m_config.blendInput.waterType;
 
-    // 17. Water quality.
+    // Water quality.
     if (m_config.copyWaterQuality) {
         const Liquid& source = feedCount == 1 ? m_config.feeds.front().liquid : blendInputLiquid;
         blend.tss = source.tss;
