@@ -12,7 +12,9 @@ public:
     /// Takes the configuration by value; Calculate runs once on it.
     explicit FeedCalculator(FeedConfig config);
 
-    /// The whole calculation; fills the result. Sets the configuration's
+    /// The whole calculation; fills the result (flow fractions in percent,
+    /// blend first at 100; feeds whose flows add up to 0 or less share
+    /// equally). Sets the configuration's
     /// calculateBlend to its own decision and, for feeds whose switches ask
     /// for it, makes the unit texts of their entered ions uniform.
     /// Passes std::invalid_argument through when ion entries that are added
