@@ -68,11 +68,11 @@ public:
     void SetLimitUnit(const wxString& v) { m_limitUnit = v; }
     bool HasLimitUnit() const { return !m_limitUnit.empty(); }
 
-    bool IsBool() const { return IsType("bool"); }
-    bool IsLong() const { return IsType("long"); }
-    bool IsDouble() const { return IsType("double"); }
-    bool IsString() const { return IsType("string"); }
-    bool IsDate() const { return IsType("date"); }
+    bool IsBool() const { return IsType(L"bool"); }
+    bool IsLong() const { return IsType(L"long"); }
+    bool IsDouble() const { return IsType(L"double"); }
+    bool IsString() const { return IsType(L"string"); }
+    bool IsDate() const { return IsType(L"date"); }
     /// False for the name "?", an empty name or an empty class.
     bool IsOk() const;
 
@@ -155,7 +155,7 @@ private:
     static double StringToDouble(const wxString& text);
     void SetVariantFromString(Value& target, const wxString& text) const;
     static int ShrinkPrecision(int decimals, int maxDigits, double value);
-    bool IsType(const char* type) const { return m_type == type; }
+    bool IsType(const wchar_t* type) const { return m_type.IsSameAs(type); }
     static bool IsValidRangeFlag(long flag) { return flag >= -1 && flag <= 1; }
     [[noreturn]] void ThrowWrongTypeException(const std::string& kind) const;
     void StoreNumber(double v);

@@ -28,6 +28,12 @@ std::string Utf8(const wxString& s) {
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
+// Number texts are plain ASCII: widen them directly, without a conversion object.
+wxString FromNumberText(const std::string& s) {
+    std::wstring wide(s.begin(), s.end());
+    return wxString(wide);
+}
+
 // Whole numbers in a detail are 32-bit: round, then keep within that range.
 long ToStoredLong(double v) {
     if (std::isnan(v)) return 0;
@@ -69,7 +75,7 @@ void DetailData::SetRangeFlag(int flag) {
     if (IsValidRangeFlag(flag)) m_rangeFlag = flag;
 }
 
-bool DetailData::IsOk() const { return !(m_name == "?" || m_name.empty() || m_class.empty()); }
+bool DetailData::IsOk() const { return !(m_name == L"?" || m_name.empty() || m_class.empty()); }
 
 void DetailData::ThrowWrongTypeException(const std::string& kind) const {
     throw DetailTypeError("Detail " + Utf8(m_name) + " is not from type " + kind);
@@ -195,7 +201,7 @@ wxString DetailData::BoolToString(bool v) { return v ? wxString("true") : wxStri
 wxString DetailData::LongToString(long v) { return wxString::Format("%ld", v); }
 
 wxString DetailData::DoubleToString(double v, int precision) {
-    return wxString::FromAscii(kPlainConverter.ToString(v, precision).c_str());
+    return FromNumberText(kPlainConverter.ToString(v, precision));
 }
 
 wxString DetailData::DateToISOString(const wxDateTime& v) { return v.FormatISODate(); }
@@ -205,7 +211,7 @@ wxString DetailData::GetValueAsString() const {
     if (IsLong()) return LongToString(GetLongValue());
     // Files and XML keep every significant digit; readers also accept the
     // older fixed-decimals texts.
-    if (IsDouble()) return wxString::FromAscii(NumberConverter::ToExactString(GetDoubleValue()).c_str());
+    if (IsDouble()) return FromNumberText(NumberConverter::ToExactString(GetDoubleValue()));
     if (IsString()) return GetStringValue();
     if (IsDate()) return DateToISOString(GetDateValue());
     return {};
@@ -226,7 +232,7 @@ wxString DetailData::LongToLocalizedString(const wxString& unitSystem) const {
 
 wxString DetailData::DoubleToLocalizedString(const wxString& unitSystem, int precision) const {
     const double converted = UnitSystemManager::FromISO(Utf8(m_unit), Utf8(unitSystem), GetDoubleValue());
-    return wxString::FromAscii(kDisplayConverter.ToString(converted, precision).c_str());
+    return FromNumberText(kDisplayConverter.ToString(converted, precision));
 }
 
 wxString DetailData::GetDisplayValueAsString(const wxString& unitSystem) const {
