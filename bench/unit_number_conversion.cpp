@@ -18,7 +18,7 @@ namespace {
 
 constexpr std::size_t kCount = 1'000'000;
 
-class BenchCatalogue : public UnitCatalogue {
+class BenchCatalogue : public ModelCatalogue {
 public:
     std::vector<UnitRow> GetUnits(const std::string& utsid, const std::string&, const std::string&) const override {
         const std::string degC = reinterpret_cast<const char*>(u8"°C");
@@ -48,7 +48,7 @@ const std::vector<double>& Values() {
 void SetUpUnits() {
     static bool done = false;
     if (done) return;
-    UnitSystemManager::SetCatalogue(std::make_shared<BenchCatalogue>());
+    SetModelCatalogue(std::make_shared<BenchCatalogue>());
     UnitSystemManager::Init();
     done = true;
 }

@@ -52,7 +52,7 @@ class DetailListTest : public ::testing::Test {
 protected:
     RecordingLogger m_logger;
     LoggerRef m_ref{m_logger};
-    void TearDown() override { DetailList::SetAttributeSource(nullptr); }
+    void TearDown() override { SetModelCatalogue(nullptr); }
 };
 
 TEST_F(DetailListTest, LookupsAndMissingKeyMessages) {
@@ -237,20 +237,24 @@ TEST_F(DetailListTest, AssignmentKeepsTheTargetsLogger) {
 }
 
 TEST_F(DetailListTest, LoadGroupAddsCatalogueDefaultsOnce) {
-    int queries = 0;
-    DetailList::SetAttributeSource([&](const std::string& mtype, const std::string& cls) {
-        ++queries;
-        EXPECT_EQ(mtype, "BASE");
-        EXPECT_EQ(cls, "liquid");
-        return std::vector<AttributeRow>{
+    struct Attributes : ModelCatalogue {
+        mutable int queries = 0;
+        std::vector<AttributeRow> GetAttributes(const std::string& mtype, const std::string& cls) const override {
+            ++queries;
+            EXPECT_EQ(mtype, "BASE");
+            EXPECT_EQ(cls, "liquid");
+            return {
             {"BASE", "liquid", "temperature", "double", reinterpret_cast<const char*>(u8"°C"), "25.5"},
             {"BASE", "liquid", "ca.meql", "double", "meq/l", "0"},
             {"BASE", "liquid", "", "double", "", "1"},
             {"BASE", "", "nameless", "double", "", "1"},
             {"BASE", "liquid", "?", "double", "", "1"},
             {"BASE", "liquid", "analysis.type", "long", "", "2"},
-        };
-    });
+            };
+        }
+    };
+    const auto catalogue = std::make_shared<Attributes>();
+    SetModelCatalogue(catalogue);
     DetailList list(m_ref);
     list.AddDetail("liquid/ca.meql", Detail("liquid", "ca.meql", "double", "4"));
     list.LoadGroup("BASE", "liquid");
@@ -269,10 +273,10 @@ TEST_F(DetailListTest, LoadGroupAddsCatalogueDefaultsOnce) {
     const wxString before = ToXmlText(list);
     list.LoadGroup("BASE", "liquid");
     EXPECT_EQ(ToXmlText(list), before);
-    EXPECT_EQ(queries, 2);
+    EXPECT_EQ(catalogue->queries, 2);
     EXPECT_TRUE(m_logger.calls.empty());
 
-    DetailList::SetAttributeSource(nullptr);
+    SetModelCatalogue(nullptr);
     EXPECT_THROW(list.LoadGroup("BASE", "liquid"), std::logic_error);
 }
 

@@ -14,7 +14,7 @@ inline const std::string kDegC = reinterpret_cast<const char*>(u8"°C");
 inline const std::string kDegF = reinterpret_cast<const char*>(u8"°F");
 inline const std::string kCubicLabel = reinterpret_cast<const char*>(u8"m³/h");
 
-class FakeUnitCatalogue : public UnitCatalogue {
+class FakeUnitCatalogue : public ModelCatalogue {
 public:
     std::vector<UnitRow> rows;
     std::map<std::string, std::string> userParams;
@@ -72,12 +72,12 @@ public:
                               bool init = true)
         : m_catalogue(std::move(catalogue)) {
         UnitSystemManager::Reset();
-        UnitSystemManager::SetCatalogue(m_catalogue);
+        SetModelCatalogue(m_catalogue);
         if (init) UnitSystemManager::Init();
     }
     ~UnitSystemsScope() {
         UnitSystemManager::Reset();
-        UnitSystemManager::SetCatalogue(nullptr);
+        SetModelCatalogue(nullptr);
     }
     FakeUnitCatalogue& Catalogue() { return *m_catalogue; }
 

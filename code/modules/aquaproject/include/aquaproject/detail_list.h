@@ -4,31 +4,16 @@
 #include <aquaproject/aquaproject_export.h>
 #include <aquaproject/detail_data.h>
 #include <aquaproject/logger.h>
+#include <aquaproject/model_catalogue.h>
 
 #include <wx/string.h>
 
-#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
 #include <vector>
 
 class wxXmlNode;
-
-/// One row of a catalogue attribute group (all texts UTF-8).
-struct AttributeRow {
-    std::string mtype;
-    std::string vclass;
-    std::string vname;
-    std::string vtype;
-    std::string vunit;
-    std::string vdefault;
-};
-
-/// Reads the rows of one attribute group (module type, attribute class) in
-/// the catalogue's order; errors are exceptions and pass through LoadGroup.
-using AttributeSource =
-    std::function<std::vector<AttributeRow>(const std::string& moduleType, const std::string& attributeClass)>;
 
 /// Owns its details by value. A pointer from GetDetail stays valid until the
 /// list is assigned to, destroyed or moved from. Keys compare code point by
@@ -47,10 +32,6 @@ public:
     DetailList& operator=(const DetailList& other);
     DetailList& operator=(DetailList&& other) noexcept;
     virtual ~DetailList();
-
-    /// Where LoadGroup reads the catalogue's attribute groups. Without a
-    /// source LoadGroup throws std::logic_error("No database connection.").
-    static void SetAttributeSource(AttributeSource source);
 
     unsigned int Size() const { return static_cast<unsigned int>(m_details.size()); }
     bool IsEmpty() const { return m_details.empty(); }
@@ -80,7 +61,8 @@ public:
     /// and range flag. Stops with false at the first invalid detail, keeping
     /// what was read before. A null parent reads nothing and gives false.
     bool Load(const wxXmlNode* parent);
-    /// Adds the catalogue's default details of the group; existing keys stay.
+    /// Adds the catalogue's default details of the group (GetModelCatalogue);
+    /// existing keys stay. Catalogue exceptions pass.
     void LoadGroup(const wxString& moduleType, const wxString& attributeClass);
     /// Appends one "detail" element per valid detail in key order; a null
     /// parent writes nothing. A value whose kind disagrees with its type text

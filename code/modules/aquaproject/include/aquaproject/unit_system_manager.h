@@ -6,36 +6,13 @@
 // system value = ISO / factor - summand. Unit texts and system names are UTF-8
 // byte strings, matched exactly whatever the C library's locale.
 #include <aquaproject/aquaproject_export.h>
+#include <aquaproject/model_catalogue.h>
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-/// One row of the catalogue's unit table. For a system such as "iso" or "us",
-/// unitid is the ISO unit text and unit its label in the system; for "user"
-/// rows, unitid is the selectable unit's label and unit the ISO unit it replaces.
-struct UnitRow {
-    std::string utsid;
-    std::string unitid;
-    std::string unit;
-    double factor = 1.0;
-    double summand = 0.0;
-    std::string unitxml;
-};
-
-/// Where the unit systems come from: the catalogue's unit table and the user
-/// parameters. GetUnits matches its three arguments as LIKE patterns ("%" is
-/// any text) and returns rows ordered by unitid; GetUserParameter returns the
-/// stored value or `defaultValue`. Errors are exceptions and pass through.
-class AQUAPROJECT_EXPORT UnitCatalogue {
-public:
-    virtual ~UnitCatalogue();
-    virtual std::vector<UnitRow> GetUnits(const std::string& utsid, const std::string& unitid,
-                                          const std::string& unit) const = 0;
-    virtual std::string GetUserParameter(const std::string& name, const std::string& defaultValue) const = 0;
-};
 
 struct UnitInfo {
     std::string label;
@@ -48,9 +25,9 @@ class AQUAPROJECT_EXPORT UnitSystem {
 public:
     using UnitMap = std::map<std::string, UnitInfo, std::less<>>;
 
-    /// Loads every unit of catalogue system `name`; a later row with the same
-    /// unitid wins. Catalogue exceptions leave the constructor.
-    UnitSystem(const std::string& name, const UnitCatalogue& catalogue);
+    /// Loads every unit of catalogue system `name` (GetModelCatalogue); a later
+    /// row with the same unitid wins. Catalogue exceptions leave the constructor.
+    explicit UnitSystem(const std::string& name);
     virtual ~UnitSystem();
 
     const std::string& GetName() const { return m_name; }
@@ -61,10 +38,9 @@ public:
     std::string GetUnit(const std::string& unit, bool withBrackets) const;
     /// Takes labels and conversions of the base system's rows for units this
     /// system already holds; adds and removes nothing.
-    void InitializeBaseSystem(const std::string& baseSystem, const UnitCatalogue& catalogue);
+    void InitializeBaseSystem(const std::string& baseSystem);
     /// Uses the selectable unit `userUnit` for `isoUnit`; no matching row: no change.
-    void UpdateUserUnitInfo(const std::string& isoUnit, const std::string& userUnit,
-                            const UnitCatalogue& catalogue);
+    void UpdateUserUnitInfo(const std::string& isoUnit, const std::string& userUnit);
 
 private:
     const UnitInfo* Find(const std::string& unit) const;
@@ -79,12 +55,9 @@ class AQUAPROJECT_EXPORT UnitSystemManager {
 public:
     UnitSystemManager() = delete;
 
-    /// Installs the source that Init and the user-system operations read.
-    /// Without one those operations throw std::logic_error("No database connection.").
-    static void SetCatalogue(std::shared_ptr<const UnitCatalogue> catalogue);
-
     /// Builds "iso" and "us" if missing, then, once per process, the user
-    /// system from the four user parameters. Catalogue errors propagate.
+    /// system from the four user parameters, all read from GetModelCatalogue().
+    /// Catalogue errors (no catalogue: std::logic_error) propagate.
     static void Init();
     /// Drops every system (the state before Init); for shutdown and tests.
     static void Reset();

@@ -2,7 +2,6 @@
 
 #include <wx/xml/xml.h>
 
-#include <stdexcept>
 
 namespace {
 
@@ -14,11 +13,6 @@ std::string Utf8(const wxString& s) {
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
 wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
-
-AttributeSource& Source() {
-    static AttributeSource source;
-    return source;
-}
 
 wxString Attribute(const wxXmlNode* node, const char* name, const wxString& fallback) {
     return node->GetAttribute(name, fallback);
@@ -41,8 +35,6 @@ DetailList& DetailList::operator=(DetailList&& other) noexcept {
 }
 
 DetailList::~DetailList() = default;
-
-void DetailList::SetAttributeSource(AttributeSource source) { Source() = std::move(source); }
 
 void DetailList::LogMissing(const wxString& key) const {
     m_logger.Log("Detail: " + Utf8(key) + " doesn't exist.", LogLocation{});
@@ -135,9 +127,7 @@ bool DetailList::Load(const wxXmlNode* parent) {
 }
 
 void DetailList::LoadGroup(const wxString& moduleType, const wxString& attributeClass) {
-    const AttributeSource& source = Source();
-    if (!source) throw std::logic_error("No database connection.");
-    for (const AttributeRow& row : source(Utf8(moduleType), Utf8(attributeClass))) {
+    for (const AttributeRow& row : GetModelCatalogue().GetAttributes(Utf8(moduleType), Utf8(attributeClass))) {
         if (row.vclass.empty() || row.vname.empty()) continue;
         const wxString cls = FromUtf8(row.vclass);
         const wxString name = FromUtf8(row.vname);

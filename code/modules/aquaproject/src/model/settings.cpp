@@ -25,7 +25,7 @@ long ToLong(const std::string& text) {
 
 } // namespace
 
-void Settings::SetDetailFromRow(DetailData& detail, const SettingRow& row) {
+void Settings::SetDetail(DetailData& detail, SettingRow row) {
     if (!row.found) {
         detail.SetName("?");
         return;
@@ -43,4 +43,46 @@ void Settings::SetDetailFromRow(DetailData& detail, const SettingRow& row) {
     detail.SetRange(FromUtf8(row.range));
     detail.SetMinValue(row.minValue);
     detail.SetMaxValue(row.maxValue);
+}
+
+namespace {
+
+DetailData NewGlobal(const std::string& valueName) {
+    return DetailData("global", wxString::FromUTF8(valueName.data(), valueName.size()), "double", wxString());
+}
+
+template <class Read>
+DetailData ReadSetting(const std::string& valueName, Read read) {
+    DetailData detail = NewGlobal(valueName);
+    try {
+        Settings::SetDetail(detail, read());
+    } catch (...) {
+        // A failed query or an unreadable row marks the setting as missing.
+        detail.SetName("?");
+    }
+    return detail;
+}
+
+} // namespace
+
+DetailData Settings::GetSetting(const std::string& moduleType, const std::string& valueName,
+                                const std::string& regenerantId, const std::string& resin,
+                                const std::string& processId) {
+    return ReadSetting(valueName, [&] {
+        return GetModelCatalogue().GetSetting(moduleType, processId, resin, regenerantId, valueName);
+    });
+}
+
+DetailData Settings::GetResinSettingD(const std::string& moduleType, const std::string& valueName,
+                                      const std::string& regenerantId, const std::string& resin,
+                                      const std::string& processId) {
+    return ReadSetting(valueName, [&] {
+        return GetModelCatalogue().GetResinSettingD(moduleType, processId, resin, regenerantId, valueName);
+    });
+}
+
+DetailData Settings::GetLiquidSetting(const std::string& moduleType, long liquidType, const std::string& valueName) {
+    return ReadSetting(valueName, [&] {
+        return GetModelCatalogue().GetLiquidSetting(moduleType, static_cast<int>(liquidType), valueName);
+    });
 }

@@ -14,7 +14,6 @@ struct ManagerState {
     std::shared_ptr<UnitSystem> iso;
     std::shared_ptr<UnitSystem> us;
     std::shared_ptr<UnitSystem> user;
-    std::shared_ptr<const UnitCatalogue> catalogue;
 };
 
 ManagerState& State() {
@@ -22,11 +21,7 @@ ManagerState& State() {
     return state;
 }
 
-const UnitCatalogue& Catalogue() {
-    const auto& c = State().catalogue;
-    if (!c) throw std::logic_error("No database connection.");
-    return *c;
-}
+const ModelCatalogue& Catalogue() { return GetModelCatalogue(); }
 
 const UnitSystem& Registered(const std::string& unitSystem) {
     const auto& reg = State().registry;
@@ -39,11 +34,9 @@ std::string FromU8(const std::u8string& s) { return std::string(s.begin(), s.end
 
 } // namespace
 
-UnitCatalogue::~UnitCatalogue() = default;
-
-UnitSystem::UnitSystem(const std::string& name, const UnitCatalogue& catalogue)
+UnitSystem::UnitSystem(const std::string& name)
     : m_name(name), m_units(std::make_shared<UnitMap>()) {
-    for (const UnitRow& row : catalogue.GetUnits(name, "%", "%"))
+    for (const UnitRow& row : Catalogue().GetUnits(name, "%", "%"))
         (*m_units)[row.unitid] = UnitInfo{row.unit, row.factor, row.summand};
 }
 
@@ -78,8 +71,8 @@ std::string UnitSystem::GetUnit(const std::string& unit, bool withBrackets) cons
     return info->label;
 }
 
-void UnitSystem::InitializeBaseSystem(const std::string& baseSystem, const UnitCatalogue& catalogue) {
-    for (const UnitRow& row : catalogue.GetUnits(baseSystem, "%", "%")) {
+void UnitSystem::InitializeBaseSystem(const std::string& baseSystem) {
+    for (const UnitRow& row : Catalogue().GetUnits(baseSystem, "%", "%")) {
         const auto it = m_units->find(row.unitid);
         if (it == m_units->end()) {
             std::cerr << kMissingKey;
@@ -89,9 +82,8 @@ void UnitSystem::InitializeBaseSystem(const std::string& baseSystem, const UnitC
     }
 }
 
-void UnitSystem::UpdateUserUnitInfo(const std::string& isoUnit, const std::string& userUnit,
-                                    const UnitCatalogue& catalogue) {
-    for (const UnitRow& row : catalogue.GetUnits("user", userUnit, isoUnit)) {
+void UnitSystem::UpdateUserUnitInfo(const std::string& isoUnit, const std::string& userUnit) {
+    for (const UnitRow& row : Catalogue().GetUnits("user", userUnit, isoUnit)) {
         const auto it = m_units->find(row.unit);
         if (it == m_units->end()) {
             std::cerr << kMissingKey;
@@ -101,22 +93,18 @@ void UnitSystem::UpdateUserUnitInfo(const std::string& isoUnit, const std::strin
     }
 }
 
-void UnitSystemManager::SetCatalogue(std::shared_ptr<const UnitCatalogue> catalogue) {
-    State().catalogue = std::move(catalogue);
-}
-
 void UnitSystemManager::Init() {
     ManagerState& s = State();
-    const UnitCatalogue& catalogue = Catalogue();
     if (!s.iso) {
-        s.iso = std::make_shared<UnitSystem>("iso", catalogue);
+        s.iso = std::make_shared<UnitSystem>("iso");
         s.registry["iso"] = s.iso;
     }
     if (!s.us) {
-        s.us = std::make_shared<UnitSystem>("us", catalogue);
+        s.us = std::make_shared<UnitSystem>("us");
         s.registry["us"] = s.us;
     }
     if (s.user) return;
+    const ModelCatalogue& catalogue = Catalogue();
 
     // The catalogue's unit texts are UTF-8, so the temperature key is spelled
     // as UTF-8 here rather than through the C library's current conversion.
@@ -126,10 +114,10 @@ void UnitSystemManager::Init() {
     const std::string flow = catalogue.GetUserParameter("/Settings/UserFlowUnit", "m3/h");
     const std::string pressure = catalogue.GetUserParameter("/Settings/UserPressureUnit", "kPa");
 
-    s.user = std::make_shared<UnitSystem>(base, catalogue);
-    s.user->UpdateUserUnitInfo(celsius, temperature, catalogue);
-    s.user->UpdateUserUnitInfo("m3/h", flow, catalogue);
-    s.user->UpdateUserUnitInfo("kPa", pressure, catalogue);
+    s.user = std::make_shared<UnitSystem>(base);
+    s.user->UpdateUserUnitInfo(celsius, temperature);
+    s.user->UpdateUserUnitInfo("m3/h", flow);
+    s.user->UpdateUserUnitInfo("kPa", pressure);
     s.registry["user"] = s.user;
 }
 
@@ -185,11 +173,11 @@ void UnitSystemManager::GetUserUnitInfo(const std::string& isoUnit, const std::s
 void UnitSystemManager::InitializeUserBaseSystem(const std::string& baseSystem) {
     ManagerState& s = State();
     if (!s.user) return;
-    s.user->InitializeBaseSystem(baseSystem, Catalogue());
+    s.user->InitializeBaseSystem(baseSystem);
 }
 
 void UnitSystemManager::UpdateUserUnitInfo(const std::string& isoUnit, const std::string& userUnit) {
     ManagerState& s = State();
     if (!s.user) return;
-    s.user->UpdateUserUnitInfo(isoUnit, userUnit, Catalogue());
+    s.user->UpdateUserUnitInfo(isoUnit, userUnit);
 }
