@@ -13,10 +13,11 @@
 
 namespace {
 
-// '.' as decimal separator, no grouping, in every locale and unit system.
-const NumberConverter kPlainConverter;
-const NumberConverter kDisplayConverter;
-const NumberConverter kParseConverter;
+// '.' as decimal separator, no grouping, in every locale and unit system;
+// built at compile time, so no static initialisation order applies.
+constinit const NumberConverter kPlainConverter;
+constinit const NumberConverter kDisplayConverter;
+constinit const NumberConverter kParseConverter;
 
 constexpr long kLongMin = INT32_MIN;
 constexpr long kLongMax = INT32_MAX;

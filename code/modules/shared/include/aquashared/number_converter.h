@@ -28,11 +28,11 @@ protected:
 class NumberConverter {
 public:
     /// '.' as decimal separator, ',' as grouping separator, grouping off.
-    NumberConverter() = default;
-    NumberConverter(bool grouping, char decimalSeparator, char groupingSeparator)
+    constexpr NumberConverter() = default;
+    constexpr NumberConverter(bool grouping, char decimalSeparator, char groupingSeparator)
         : m_grouping(grouping), m_decimalSeparator(decimalSeparator),
           m_groupingSeparator(groupingSeparator) {}
-    virtual ~NumberConverter() = default;
+    constexpr virtual ~NumberConverter() = default;
 
     bool IsGrouping() const { return m_grouping; }
     char GetDecimalSeparator() const { return m_decimalSeparator; }
