@@ -80,6 +80,31 @@ TEST(UnitSystemManagerTest, UserSystemFromUserParameters) {
     EXPECT_EQ(catalogue->unitQueries, queries);
 }
 
+// Fails the next query of "user" rows, then answers normally.
+class FlakyUserRows : public FakeUnitCatalogue {
+public:
+    mutable bool failNext = true;
+    std::vector<UnitRow> GetUnits(const std::string& utsid, const std::string& unitid,
+                                  const std::string& unit) const override {
+        if (utsid == "user" && failNext) {
+            failNext = false;
+            throw std::runtime_error("query failed");
+        }
+        return FakeUnitCatalogue::GetUnits(utsid, unitid, unit);
+    }
+};
+
+TEST(UnitSystemManagerTest, FailedInitCanBeRepeated) {
+    auto catalogue = std::make_shared<FlakyUserRows>();
+    catalogue->userParams = {{"/Settings/UserTemperatureUnit", kDegF}};
+    UnitSystemsScope scope(catalogue, false);
+    EXPECT_THROW(UnitSystemManager::Init(), std::runtime_error);
+    EXPECT_EQ(UnitSystemManager::GetUnit(kDegC, "us", false), kDegF);  // kept
+    EXPECT_THROW(UnitSystemManager::FromISO(kDegC, "user", 1.0), std::out_of_range);
+    UnitSystemManager::Init();
+    EXPECT_NEAR(UnitSystemManager::FromISO(kDegC, "user", 100.0), 212.0, 1e-9);
+}
+
 TEST(UnitSystemManagerTest, RebasingTheUserSystem) {
     auto catalogue = std::make_shared<FakeUnitCatalogue>();
     catalogue->userParams = {{"/Settings/UserFlowUnit", "l/s"}};

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <exception>
+#include <utility>
 #include <string>
 #include <variant>
 

@@ -114,11 +114,14 @@ void UnitSystemManager::Init() {
     const std::string flow = catalogue.GetUserParameter("/Settings/UserFlowUnit", "m3/h");
     const std::string pressure = catalogue.GetUserParameter("/Settings/UserPressureUnit", "kPa");
 
-    s.user = std::make_shared<UnitSystem>(base);
-    s.user->UpdateUserUnitInfo(celsius, temperature);
-    s.user->UpdateUserUnitInfo("m3/h", flow);
-    s.user->UpdateUserUnitInfo("kPa", pressure);
-    s.registry["user"] = s.user;
+    // Held only once complete: a failed query leaves no half-built user
+    // system behind, so a later Init tries again.
+    auto user = std::make_shared<UnitSystem>(base);
+    user->UpdateUserUnitInfo(celsius, temperature);
+    user->UpdateUserUnitInfo("m3/h", flow);
+    user->UpdateUserUnitInfo("kPa", pressure);
+    s.user = user;
+    s.registry["user"] = user;
 }
 
 void UnitSystemManager::Reset() {
