@@ -18,7 +18,8 @@ class wxInputStream;
 /// Interface of a stream checksum; made only through MakeChecksumCalculator.
 class AQUACOMMON_EXPORT ChecksumCalculator {
 public:
-    enum Type { MD5 = 0 };
+    // A fixed underlying type: any int read from outside is a valid value to reject.
+    enum Type : int { MD5 = 0 };
 
     ChecksumCalculator() = default;
     ChecksumCalculator(const ChecksumCalculator&) = default;
