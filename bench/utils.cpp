@@ -137,7 +137,7 @@ BENCHMARK(BM_ZipCli50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 
 // A report-like stylesheet: parameters, a filter per page, number formatting
 // with the decimal separator, attribute value templates.
-const char* const kReportSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+const char* const kReportSheet = R"XSL(<?xml version="1.0" encoding="UTF-8"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:output method="xml" encoding="UTF-8"/>
   <xsl:param name="unitsystem" select="'SI'"/>
@@ -161,7 +161,7 @@ const char* const kReportSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
     </table>
   </xsl:template>
 </xsl:stylesheet>
-)";
+)XSL";
 
 struct XsltFiles {
     std::string xml;

@@ -273,3 +273,46 @@ TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules)
         EXPECT_NE(asked, "de:");
     EXPECT_EQ(parser.asked.front(), "de:Flow");
 }
+
+// The result tree must be the tree the toolkit's parser makes of the
+// serialised result, here taken from xsltproc's output of the same run.
+TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult)
+{
+    const std::string longText(300, 'L');
+    const std::string body =
+        "<root xmlns=\"urn:d\" xmlns:p=\"urn:p\" a=\"x&amp;y&lt;&quot;z&#10;t&#9;\">\n"
+        "  <p:item p:k=\"1\">  text  </p:item>\n  <empty/>\n"
+        "  <mixed>a<b>bold</b>c<xsl:text>  </xsl:text><xsl:value-of select=\"$decsep\"/>d</mixed>\n"
+        "  <deg u=\"\xC2\xB0" "C\">m\xC2\xB3/h</deg><long>" + longText + "</long>\n"
+        "  <white><xsl:text>   </xsl:text></white>\n"
+        "  <xsl:comment>note</xsl:comment><xsl:processing-instruction name=\"pi\">x</xsl:processing-instruction>\n"
+        "</root>";
+    const std::string withComment = body;
+    std::string plain = body;
+    plain.erase(plain.find("  <xsl:comment>"), plain.find("</root>") - plain.find("  <xsl:comment>"));
+
+    for (const auto& [name, templateBody] : {std::pair{"direct", plain}, std::pair{"round trip", withComment}}) {
+        SCOPED_TRACE(name);
+        const auto sheet = Sheet("t.xsl", std::string("<xsl:stylesheet version=\"1.0\" "
+                                                      "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                                      "<xsl:param name=\"decsep\"/><xsl:template match=\"/\">") +
+                                              templateBody + "</xsl:template></xsl:stylesheet>");
+        const auto input = m_dir.File("in.xml");
+        ASSERT_TRUE(testsupport::WriteFileBytes(input, "<a/>"));
+        int status = -1;
+        const std::string reference = testsupport::RunCommand(
+            "xsltproc --stringparam decsep , '" + sheet.string() + "' '" + input.string() + "'", &status);
+        ASSERT_EQ(status, 0);
+        wxXmlDocument expected;
+        wxStringInputStream in(wxString::FromUTF8(reference));
+        ASSERT_TRUE(expected.Load(in));
+
+        wxXmlDocument actual;
+        actual.SetRoot(RunXslt("<a/>", sheet, wxS("SI"), wxS(",")).release());
+        wxStringOutputStream a;
+        wxStringOutputStream e;
+        ASSERT_TRUE(actual.Save(a, wxXML_NO_INDENTATION));
+        ASSERT_TRUE(expected.Save(e, wxXML_NO_INDENTATION));
+        EXPECT_EQ(a.GetString(), e.GetString());
+    }
+}

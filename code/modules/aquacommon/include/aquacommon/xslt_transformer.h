@@ -47,6 +47,7 @@ private:
 
     void DoTransform(const wxString& xml, const wxString& stylesheetPath, const wxString& unitSystem,
                      const wxString& decimalSeparator, int pageList);
+    void SerialiseResult();
     void ConvertResultStringToXmlDoc();
     wxXmlNode* GetXmlDocumentDetachedRoot();
 

@@ -11,6 +11,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
+#include <libxslt/imports.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/variables.h>
@@ -28,7 +29,8 @@ namespace {
 // Options for XML that comes from files and databases: no entity
 // substitution, no DTD loading, no network. An external entity stays an
 // unresolved reference instead of pulling in a local file.
-constexpr int kInputParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+// The tree is only read, so short texts may be stored compactly.
+constexpr int kInputParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
 // Stylesheets are our own files; they still get no network access.
 constexpr int kStylesheetParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
 
@@ -137,6 +139,112 @@ StylesheetCache& Cache()
     return cache;
 }
 
+// Result trees are mostly ASCII names and numbers: those are widened
+// directly; anything else goes through the strict UTF-8 conversion.
+wxString FromXml(const xmlChar* text)
+{
+    if (!text)
+        return wxString();
+    wchar_t buffer[128];
+    size_t n = 0;
+    for (; text[n] != 0; ++n) {
+        if (text[n] >= 0x80 || n == std::size(buffer))
+            return wxString::FromUTF8(reinterpret_cast<const char*>(text));
+        buffer[n] = static_cast<wchar_t>(text[n]);
+    }
+    return wxString(buffer, n);
+}
+
+// The name as a parser without namespace processing reports it: "prefix:local".
+wxString QualifiedName(const xmlChar* name, const xmlNs* ns)
+{
+    if (ns && ns->prefix)
+        return FromXml(ns->prefix) + wxS(":") + FromXml(name);
+    return FromXml(name);
+}
+
+bool IsWhiteOnly(const wxString& text)
+{
+    for (const wxUniChar c : text) {
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
+// Copies an element with its namespace declarations (as "xmlns" attributes,
+// ahead of the others, where the serialiser writes them), attributes, texts
+// and child elements. Returns false on any other kind of node.
+bool CopyElement(const xmlNode* source, wxXmlNode* target)
+{
+    for (const xmlNs* ns = source->nsDef; ns; ns = ns->next) {
+        target->AddAttribute(ns->prefix ? wxS("xmlns:") + FromXml(ns->prefix) : wxString(wxS("xmlns")),
+                             FromXml(ns->href));
+    }
+    for (const xmlAttr* attribute = source->properties; attribute; attribute = attribute->next) {
+        wxString value;
+        for (const xmlNode* part = attribute->children; part; part = part->next) {
+            if (part->type != XML_TEXT_NODE)
+                return false;
+            value += FromXml(part->content);
+        }
+        target->AddAttribute(QualifiedName(attribute->name, attribute->ns), value);
+    }
+    wxXmlNode* last = nullptr;
+    const auto append = [&](wxXmlNode* child) {
+        if (last)
+            target->InsertChildAfter(child, last);
+        else
+            target->AddChild(child);
+        last = child;
+    };
+    for (const xmlNode* child = source->children; child;) {
+        if (child->type == XML_ELEMENT_NODE) {
+            auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, QualifiedName(child->name, child->ns));
+            append(element);
+            if (!CopyElement(child, element))
+                return false;
+            child = child->next;
+        } else if (child->type == XML_TEXT_NODE) {
+            // Adjacent texts read back as one; texts of white space alone are dropped.
+            wxString text;
+            for (; child && child->type == XML_TEXT_NODE; child = child->next)
+                text += FromXml(child->content);
+            if (!IsWhiteOnly(text))
+                append(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The toolkit tree of a result document that is a single element tree of
+// elements, attributes and texts written with the XML output method; null
+// for anything else.
+wxXmlNode* DirectCopy(const xmlDoc* result, xsltStylesheet* style)
+{
+    if (result->type != XML_DOCUMENT_NODE)
+        return nullptr;
+    const xmlChar* method = nullptr;
+    XSLT_GET_IMPORT_PTR(method, style, method)
+    if (method && !xmlStrEqual(method, BAD_CAST "xml"))
+        return nullptr;
+    const xmlNode* rootElement = nullptr;
+    for (const xmlNode* child = result->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && !rootElement)
+            rootElement = child;
+        else if (child->type != XML_DTD_NODE)
+            return nullptr;
+    }
+    if (!rootElement)
+        return nullptr;
+    auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, QualifiedName(rootElement->name, rootElement->ns));
+    if (!CopyElement(rootElement, root.get()))
+        return nullptr;
+    return root.release();
+}
+
 } // namespace
 
 struct XsltInMemoryTransformer::Impl {
@@ -221,6 +329,16 @@ void XsltInMemoryTransformer::DoTransform(const wxString& xml, const wxString& s
         throw std::runtime_error(message);
     }
 
+    // An empty result serialises to nothing.
+    if (!m_impl->result->children)
+        throw std::runtime_error("Failed to convert transformation result to string");
+    // Free the input early: the result no longer refers to it.
+    xmlFreeDoc(m_impl->input);
+    m_impl->input = nullptr;
+}
+
+void XsltInMemoryTransformer::SerialiseResult()
+{
     if (xsltSaveResultToString(&m_impl->rawResult, &m_impl->rawResultLength, m_impl->result,
                                m_impl->stylesheet.get()) != 0 ||
         !m_impl->rawResult || m_impl->rawResultLength <= 0)
@@ -229,6 +347,15 @@ void XsltInMemoryTransformer::DoTransform(const wxString& xml, const wxString& s
 
 void XsltInMemoryTransformer::ConvertResultStringToXmlDoc()
 {
+    // The usual result, one element tree of elements, attributes and texts,
+    // is copied straight into the toolkit tree. That gives the same tree as
+    // serialising and parsing it again, without the round trip. Anything
+    // else takes the round trip, so its outcome is the parser's.
+    if (wxXmlNode* root = DirectCopy(m_impl->result, m_impl->stylesheet.get())) {
+        m_impl->resultTree.SetRoot(root);
+        return;
+    }
+    SerialiseResult();
     // The serialised result is UTF-8; it is loaded as those bytes, and text
     // nodes of white space alone are dropped.
     wxMemoryInputStream stream(m_impl->rawResult, static_cast<size_t>(m_impl->rawResultLength));
