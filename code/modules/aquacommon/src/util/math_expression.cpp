@@ -2,7 +2,14 @@
 // it to wide strings. This file therefore includes no wx header at all.
 #include <aquacommon/math_expression.h>
 
+// Should a precompiled header ever bring wx in, undo its _UNICODE/_T here.
+#pragma push_macro("_UNICODE")
+#pragma push_macro("_T")
+#undef _UNICODE
+#undef _T
 #include <muParser.h>
+#pragma pop_macro("_T")
+#pragma pop_macro("_UNICODE")
 
 #include <array>
 #include <string>

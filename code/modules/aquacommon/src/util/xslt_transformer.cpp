@@ -39,6 +39,9 @@ constexpr int kStylesheetParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
 xsltSecurityPrefsPtr SecurityPrefs()
 {
     static xsltSecurityPrefsPtr prefs = [] {
+        // The libraries' global set-up must run once before parallel use.
+        xmlInitParser();
+        xsltInit();
         xsltSecurityPrefsPtr p = xsltNewSecurityPrefs();
         xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
         xsltSetSecurityPrefs(p, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
@@ -284,6 +287,7 @@ void XsltInMemoryTransformer::DoTransform(const wxString& xml, const wxString& s
                                           const wxString& unitSystem, const wxString& decimalSeparator,
                                           int pageList)
 {
+    SecurityPrefs();
     const ThreadCLocale cLocale;
     const std::string pages = std::to_string(pageList);
     const std::string units = unitSystem.utf8_string();
