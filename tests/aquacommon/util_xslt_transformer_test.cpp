@@ -316,3 +316,12 @@ TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult)
         EXPECT_EQ(a.GetString(), e.GetString());
     }
 }
+
+TEST_F(XsltTest, NonAsciiStylesheetPathUnderTheCLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const auto sheet = SimpleSheet("Stil-\xC3\xA4\xC2\xB0.xsl", "<ok/>");
+    EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("ok"));
+    std::setlocale(LC_ALL, saved.c_str());
+}

@@ -293,7 +293,8 @@ void XsltInMemoryTransformer::DoTransform(const wxString& xml, const wxString& s
     const std::string units = unitSystem.utf8_string();
     const std::string separator = decimalSeparator.utf8_string();
 
-    m_impl->stylesheet = Cache().Get(std::string(stylesheetPath.fn_str()));
+    // File names here are UTF-8, whatever the current C locale.
+    m_impl->stylesheet = Cache().Get(stylesheetPath.utf8_string());
     if (!m_impl->stylesheet)
         throw std::runtime_error("Failed to parse XSLT stylesheet: " + stylesheetPath.utf8_string());
 
