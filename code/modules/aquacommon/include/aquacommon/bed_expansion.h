@@ -2,7 +2,7 @@
 // The bed-expansion law of a resin: relative expansion of the resin bed for a
 // flow velocity and a water temperature, corrected for the viscosity of water.
 #include <aquacommon/aquacommon_export.h>
-#include <aquacommon/formula_record.h>
+#include <aquadata/dbobjects.h>
 
 #include <expected>
 #include <memory>

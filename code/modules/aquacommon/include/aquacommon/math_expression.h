@@ -2,7 +2,7 @@
 // A catalogue formula as a function of one variable x with the coefficients
 // a0 to a9, evaluated by muParser. No muParser or wx header is seen here.
 #include <aquacommon/aquacommon_export.h>
-#include <aquacommon/formula_record.h>
+#include <aquadata/dbobjects.h>
 
 #include <memory>
 

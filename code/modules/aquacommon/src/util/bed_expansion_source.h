@@ -1,5 +1,5 @@
 #pragma once
-#include <aquacommon/formula_record.h>
+#include <aquadata/dbobjects.h>
 
 #include <expected>
 #include <string>
