@@ -1,0 +1,90 @@
+#pragma once
+// The details of one data group, keyed by class + "/" + name, with their XML
+// form (one "detail" element per detail) and the catalogue's default groups.
+#include <aquaproject/aquaproject_export.h>
+#include <aquaproject/detail_data.h>
+#include <aquaproject/logger.h>
+#include <aquaproject/model_catalogue.h>
+
+#include <wx/string.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class wxXmlNode;
+
+/// Owns its details by value. A pointer from GetDetail stays valid until the
+/// list is assigned to, destroyed or moved from. Keys compare code point by
+/// code point (case-sensitive). A missing key is reported to the logger as
+/// "Detail: <key> doesn't exist." and answered with a null pointer.
+class AQUAPROJECT_EXPORT DetailList {
+public:
+    using Map = std::map<wxString, DetailData>;
+    using const_iterator = Map::const_iterator;
+
+    explicit DetailList(const LoggerRef& logger);
+    /// Copy and move construction take the details and the logger handle.
+    DetailList(const DetailList& other);
+    DetailList(DetailList&& other) noexcept;
+    /// Assignment replaces the details only; the list keeps its own logger.
+    DetailList& operator=(const DetailList& other);
+    DetailList& operator=(DetailList&& other) noexcept;
+    virtual ~DetailList();
+
+    unsigned int Size() const { return static_cast<unsigned int>(m_details.size()); }
+    bool IsEmpty() const { return m_details.empty(); }
+    const_iterator begin() const { return m_details.begin(); }
+    const_iterator end() const { return m_details.end(); }
+    const_iterator Begin() const { return begin(); }
+    const_iterator End() const { return end(); }
+
+    /// Inserts a copy under `key` exactly as given; false (nothing changed)
+    /// when the key exists. The pointer must not be null.
+    bool AddDetail(const wxString& key, const DetailData& detail);
+    bool AddDetail(const wxString& key, const DetailData* detail);
+
+    DetailData* GetDetail(const wxString& key);
+    const DetailData* GetDetail(const wxString& key) const;
+
+    /// "string"/"date" details get the empty text (a date becomes now), every
+    /// other detail the text "0".
+    void ClearValues();
+    /// As ClearValues, leaving string and date details alone.
+    void ClearNumericValues();
+    /// Every detail whose key `other` also holds becomes a full copy of it.
+    void CopyValues(const DetailList& other);
+
+    /// Reads the "detail" children of `parent` (name compared lower-cased).
+    /// Unknown keys are inserted (and reported); known ones take only value
+    /// and range flag. Stops with false at the first invalid detail, keeping
+    /// what was read before. A null parent reads nothing and gives false.
+    bool Load(const wxXmlNode* parent);
+    /// Adds the catalogue's default details of the group (GetModelCatalogue);
+    /// existing keys stay. Catalogue exceptions pass.
+    void LoadGroup(const wxString& moduleType, const wxString& attributeClass);
+    /// Appends one "detail" element per valid detail in key order; a null
+    /// parent writes nothing. A value whose kind disagrees with its type text
+    /// throws DetailTypeError.
+    void Save(wxXmlNode* parent) const;
+
+    const LoggerRef& GetLogger() const { return m_logger; }
+
+private:
+    Map::iterator FindDetail(const wxString& key);
+    Map::const_iterator FindDetail(const wxString& key) const;
+    void LogMissing(const wxString& key) const;
+    bool InsertDetail(const DetailData& detail);
+    void InsertDetailNode(wxXmlNode* parent, const DetailData& detail) const;
+    static DetailData ExtractDetailFromXmlNode(const wxXmlNode* node);
+    static bool IsDetailNode(const wxXmlNode* node);
+    void ClearValuesOf(bool numericOnly);
+
+    Map m_details;
+    LoggerRef m_logger;
+};
+
+/// One line per detail in key order: key, ": ", the value of "double" and
+/// "string" details (nothing for other types), "\n".
+AQUAPROJECT_EXPORT std::ostream& operator<<(std::ostream& out, const DetailList& list);

@@ -1,0 +1,50 @@
+#pragma once
+// Putting a detail into a display unit system and taking a displayed value
+// back into ISO units. Details whose unit is one of the pass-through units
+// are shown and stored unconverted, as in the "iso" system.
+#include <aquaproject/aquaproject_export.h>
+#include <aquaproject/detail_data.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+using PassThroughUnits = std::optional<std::reference_wrapper<const std::vector<wxString>>>;
+
+/// Detail -> display. The unit list is the caller's and must outlive the object.
+class AQUAPROJECT_EXPORT DisplayFromDetail {
+public:
+    DisplayFromDetail() = default;
+    explicit DisplayFromDetail(PassThroughUnits units) : m_units(units) {}
+
+    /// Pass-through unit: the unit text itself; else the system's label.
+    wxString GetUnitLabel(const DetailData* const detail, const wxString& unitSystem) const;
+    /// The double value, converted unless pass-through. Throws DetailTypeError
+    /// for a value that is no double, std::out_of_range for an unknown system.
+    double GetValue(const DetailData* const detail, const wxString& unitSystem) const;
+    /// GetDisplayValueAsString in the system ("iso" for pass-through units).
+    wxString GetValueAsString(const DetailData* const detail, const wxString& unitSystem) const;
+
+private:
+    PassThroughUnits m_units;
+};
+
+/// Display -> detail. The detail must not be null.
+class AQUAPROJECT_EXPORT SetDetailFromDisplay {
+public:
+    SetDetailFromDisplay() = default;
+    explicit SetDetailFromDisplay(PassThroughUnits units) : m_units(units) {}
+
+    /// Reads `text` in the display locale's convention (its decimal separator
+    /// and, between groups of three digits, its grouping separator), converts
+    /// it into ISO and stores it. A "long" or "double" detail takes the
+    /// number itself (a long one rounded); other types take its text through
+    /// SetValueFromString. A text that is no number leaves the detail unchanged
+    /// and gives false.
+    bool SetValue(DetailData* detail, const wxString& text, const wxString& unitSystem) const;
+    /// Converts into ISO and stores the number (a "long" detail keeps its type).
+    void SetValue(DetailData* detail, double value, const wxString& unitSystem) const;
+
+private:
+    PassThroughUnits m_units;
+};

@@ -1,0 +1,169 @@
+#include <aquaproject/detail_list.h>
+
+#include <wx/xml/xml.h>
+
+
+namespace {
+
+std::string Utf8(const wxString& s) {
+    const wxScopedCharBuffer buf = s.utf8_str();
+    return std::string(buf.data(), buf.length());
+}
+
+wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
+
+wxString Attribute(const wxXmlNode* node, const char* name, const wxString& fallback) {
+    return node->GetAttribute(name, fallback);
+}
+
+} // namespace
+
+DetailList::DetailList(const LoggerRef& logger) : m_logger(logger) {}
+DetailList::DetailList(const DetailList& other) = default;
+DetailList::DetailList(DetailList&& other) noexcept : m_details(std::move(other.m_details)), m_logger(other.m_logger) {}
+
+DetailList& DetailList::operator=(const DetailList& other) {
+    if (this != &other) m_details = other.m_details;
+    return *this;
+}
+
+DetailList& DetailList::operator=(DetailList&& other) noexcept {
+    if (this != &other) m_details = std::move(other.m_details);
+    return *this;
+}
+
+DetailList::~DetailList() = default;
+
+void DetailList::LogMissing(const wxString& key) const {
+    m_logger.Log("Detail: " + Utf8(key) + " doesn't exist.", LogLocation{});
+}
+
+DetailList::Map::iterator DetailList::FindDetail(const wxString& key) {
+    const auto it = m_details.find(key);
+    if (it == m_details.end()) LogMissing(key);
+    return it;
+}
+
+DetailList::Map::const_iterator DetailList::FindDetail(const wxString& key) const {
+    const auto it = m_details.find(key);
+    if (it == m_details.end()) LogMissing(key);
+    return it;
+}
+
+bool DetailList::AddDetail(const wxString& key, const DetailData& detail) {
+    return m_details.emplace(key, detail).second;
+}
+
+bool DetailList::AddDetail(const wxString& key, const DetailData* detail) { return AddDetail(key, *detail); }
+
+DetailData* DetailList::GetDetail(const wxString& key) {
+    const auto it = FindDetail(key);
+    return it == m_details.end() ? nullptr : &it->second;
+}
+
+const DetailData* DetailList::GetDetail(const wxString& key) const {
+    const auto it = FindDetail(key);
+    return it == m_details.end() ? nullptr : &it->second;
+}
+
+bool DetailList::InsertDetail(const DetailData& detail) {
+    if (!detail.IsOk()) return false;
+    return m_details.emplace(KeyOf(detail), detail).second;
+}
+
+void DetailList::ClearValuesOf(bool numericOnly) {
+    for (auto& [key, detail] : m_details) {
+        if (detail.IsString() || detail.IsDate()) {
+            if (!numericOnly) detail.SetValueFromString(wxString());
+        } else {
+            detail.SetValueFromString("0");
+        }
+    }
+}
+
+void DetailList::ClearValues() { ClearValuesOf(false); }
+
+void DetailList::ClearNumericValues() { ClearValuesOf(true); }
+
+void DetailList::CopyValues(const DetailList& other) {
+    for (const auto& [key, detail] : other.m_details) {
+        const auto it = m_details.find(key);
+        if (it != m_details.end()) it->second = detail;
+    }
+}
+
+bool DetailList::IsDetailNode(const wxXmlNode* node) {
+    return node != nullptr && node->GetName().Lower() == "detail";
+}
+
+DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
+    long rangeFlag = 0;
+    // A range flag that is no whole number counts as "within the limits".
+    if (!Attribute(node, "rangeflag", "0").ToLong(&rangeFlag, 10)) rangeFlag = 0;
+    return DetailData(Attribute(node, "class", ""), Attribute(node, "name", ""), Attribute(node, "type", ""),
+                      Attribute(node, "unit", ""), Attribute(node, "value", ""), rangeFlag, wxString());
+}
+
+bool DetailList::Load(const wxXmlNode* parent) {
+    if (parent == nullptr) return false;
+    for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
+        const DetailData read = ExtractDetailFromXmlNode(child);
+        if (!read.IsOk()) return false;
+        const wxString key = KeyOf(read);
+        const auto it = FindDetail(key);
+        if (it == m_details.end()) {
+            m_details.emplace(key, read);
+            continue;
+        }
+        // The stored detail keeps its own type and limits; the text is parsed
+        // by the element's type, written back by it and read by the stored type.
+        it->second.SetValueFromString(read.GetValueAsString());
+        it->second.SetRangeFlag(read.GetRangeFlag());
+    }
+    return true;
+}
+
+void DetailList::LoadGroup(const wxString& moduleType, const wxString& attributeClass) {
+    for (const AttributeRow& row : GetModelCatalogue().GetAttributes(Utf8(moduleType), Utf8(attributeClass))) {
+        if (row.vclass.empty() || row.vname.empty()) continue;
+        const wxString cls = FromUtf8(row.vclass);
+        const wxString name = FromUtf8(row.vname);
+        if (m_details.count(cls + "/" + name) != 0) continue;
+        const wxString def = FromUtf8(row.vdefault);
+        InsertDetail(DetailData(cls, name, FromUtf8(row.vtype), FromUtf8(row.vunit), def, 0, def));
+    }
+}
+
+void DetailList::InsertDetailNode(wxXmlNode* parent, const DetailData& detail) const {
+    wxString value = detail.GetValueAsString();
+    value.Replace(wxString(wxUniChar(11)), wxString());
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "detail");
+    node->AddAttribute("class", detail.GetClass());
+    node->AddAttribute("name", detail.GetName());
+    node->AddAttribute("type", detail.GetType());
+    node->AddAttribute("unit", detail.GetUnit());
+    node->AddAttribute("value", value);
+    node->AddAttribute("rangeflag", wxString::Format("%d", detail.GetRangeFlag()));
+    parent->AddChild(node);
+}
+
+void DetailList::Save(wxXmlNode* parent) const {
+    if (parent == nullptr) return;
+    for (const auto& [key, detail] : m_details)
+        if (detail.IsOk()) InsertDetailNode(parent, detail);
+}
+
+std::ostream& operator<<(std::ostream& out, const DetailList& list) {
+    for (const auto& [key, detail] : list) {
+        out << Utf8(key) << ": ";
+        if (detail.IsDouble())
+            out << detail.GetDoubleValue();
+        else if (detail.IsString())
+            out << Utf8(detail.GetStringValue());
+        out << "\n";
+    }
+    return out;
+}

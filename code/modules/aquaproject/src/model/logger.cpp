@@ -1,0 +1,4 @@
+#include <aquaproject/logger.h>
+
+// Key function: keeps ILogger's vtable and type information in this library.
+ILogger::~ILogger() = default;
