@@ -220,6 +220,22 @@ void BM_GetWhatIfTable_Stock(benchmark::State& state) {
 }
 BENCHMARK(BM_GetWhatIfTable_Stock)->Unit(benchmark::kMillisecond);
 
+// For scale: the statement as first written, whose two unaliased joins of
+// whatifdetails multiply every pair by details^2 before DISTINCT folds them.
+// One iteration only: it takes seconds.
+void BM_GetWhatIfTable_FirstStatement_Stock(benchmark::State& state) {
+    Catalogue();
+    Stock(state,
+          "SELECT DISTINCT t.rowid, d1.label, d1.detail, d1.liquidid, d1.stepid, d1.filterid, d1.compartid,"
+          " d1.compid, d1.type, d2.label, d2.detail, d2.liquidid, d2.stepid, d2.filterid, d2.compartid, d2.compid,"
+          " d2.type FROM whatiftables AS t, whatifdetails AS d1, whatifdetails AS d2"
+          " JOIN whatifdetails ON d1.id = t.detail1 JOIN whatifdetails ON d2.id = t.detail2"
+          " WHERE t.mtype = 'RO' AND d1.mtype = 'RO' AND d2.mtype = 'RO' AND t.tablename = 'TABLE7'"
+          " ORDER BY t.rowid;",
+          {});
+}
+BENCHMARK(BM_GetWhatIfTable_FirstStatement_Stock)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // ---- Reverse-osmosis elements -----------------------------------------------------
 
 std::string ROElementsSql() {
