@@ -274,7 +274,6 @@ bool ProjectDatabase::WaterLib_SaveUserWater(long waterId, long countryId, const
     });
 }
 
-
 bool ProjectDatabase::WaterLib_SaveUserLiquidDetail(long waterId, const std::string& detailName,
                                                     const std::string& detailClass, const std::string& label,
                                                     const std::string& value, const std::string& unit) {
