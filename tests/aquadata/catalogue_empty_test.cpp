@@ -1,5 +1,5 @@
-// A catalogue with its tables but no rows: every query answers its default,
-// none throws.
+// A catalogue with its tables but no rows, and a session on the empty backend
+// (its statements deliver no rows): every query answers its default, none throws.
 #include "catalogue_fixture.h"
 
 #include <aquadata/masterdatabase.h>
@@ -11,9 +11,15 @@ using ::testing::IsEmpty;
 
 namespace {
 
-class EmptyCatalogueTest : public ::testing::Test {
+enum class EmptySource { TablesWithoutRows, EmptyBackend };
+
+class EmptyCatalogueTest : public ::testing::TestWithParam<EmptySource> {
 protected:
     void SetUp() override {
+        if (GetParam() == EmptySource::EmptyBackend) {
+            MasterDatabase::OpenDB("", DBType::Empty);
+            return;
+        }
         cattest::BuildCatalogue(m_path, {"master_schema.sql"});
         cattest::OpenCatalogue(m_path);
     }
@@ -25,7 +31,7 @@ protected:
 
 } // namespace
 
-TEST_F(EmptyCatalogueTest, ListsAreEmpty) {
+TEST_P(EmptyCatalogueTest, ListsAreEmpty) {
     using M = MasterDatabase;
     EXPECT_THAT(M::GetResins("IX", "SOFT", "SAC", "CAT", 0.0), IsEmpty());
     EXPECT_THAT(M::GetResins("IX"), IsEmpty());
@@ -66,7 +72,7 @@ TEST_F(EmptyCatalogueTest, ListsAreEmpty) {
     EXPECT_THAT(M::GetComparisonAttributes("RO"), IsEmpty());
 }
 
-TEST_F(EmptyCatalogueTest, SingleAnswersAreTheirDefaults) {
+TEST_P(EmptyCatalogueTest, SingleAnswersAreTheirDefaults) {
     using M = MasterDatabase;
     EXPECT_FALSE(M::GetSetting("IX", "P", "R", "-", "v").found);
     EXPECT_FALSE(M::GetResinSettingD("IX", "P", "R", "-", "v").found);
@@ -98,3 +104,10 @@ TEST_F(EmptyCatalogueTest, SingleAnswersAreTheirDefaults) {
     EXPECT_EQ(M::ProdScout_GetProductId("P"), 0);
     EXPECT_EQ(M::ProdScout_GetProductInfo("101").prodid, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, EmptyCatalogueTest,
+                         ::testing::Values(EmptySource::TablesWithoutRows, EmptySource::EmptyBackend),
+                         [](const auto& info) {
+                             return info.param == EmptySource::EmptyBackend ? std::string("EmptyBackend")
+                                                                            : std::string("TablesWithoutRows");
+                         });
