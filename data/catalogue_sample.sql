@@ -529,7 +529,11 @@ INSERT INTO whatifdetails (id, mtype, label, detail, liquidid, stepid, filterid,
  (3,'RO','Temperature','Feed/temp',0,1,-1,-1,-1,'temperature'),
  (4,'RO','Pressure','Pass/pressure',0,-2,-1,-1,-1,'pressure'),
  (5,'RO','Flux','Pass/flux',0,2,1,2,3,'flux'),
- (6,'IX','Bed','Filter/bed',0,1,-1,-1,-1,'double');
+ (6,'IX','Bed','Filter/bed',0,1,-1,-1,-1,'double'),
+ (7,'RO','Twin A','Pass/twin',0,1,-1,-1,-1,'double'),
+ (7,'RO','Twin B','Pass/twin',0,1,-1,-1,-1,'double'),
+ (8,'RO','Same','Pass/same',0,1,-1,-1,-1,'double'),
+ (8,'RO','Same','Pass/same',0,1,-1,-1,-1,'double');
 
 DELETE FROM whatiftables;
 INSERT INTO whatiftables (rowid, mtype, tablename, detail1, detail2) VALUES
@@ -540,7 +544,8 @@ INSERT INTO whatiftables (rowid, mtype, tablename, detail1, detail2) VALUES
  (5,'RO','FLOW',1,6),
  (6,'RO','OTHER',3,1),
  (7,'RO','FLOW',4,4),
- (8,'IX','FLOW',6,6);
+ (8,'IX','FLOW',6,6),
+ (9,'RO','TWINS',7,8);
 
 -- Product selection and cross reference ------------------------------------
 -- Application tree (nested sets):

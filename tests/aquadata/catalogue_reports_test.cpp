@@ -117,7 +117,9 @@ std::vector<std::vector<std::string>> AsText(const std::vector<DBObjects::WhatIf
 
 TEST_F(CatalogueTest, WhatIfTableGivesExactlyTheRowsOfTheFirstStatement) {
     struct Case { std::string mtype, table; std::optional<int> step; };
+    // TWINS names a detail id held by two different rows and one held by two equal rows.
     const Case cases[] = {{"RO", "FLOW", {}}, {"RO", "OTHER", {}}, {"IX", "FLOW", {}}, {"RO", "NONE", {}},
+                          {"RO", "TWINS", {}}, {"RO", "TWINS", 1},
                           {"RO", "FLOW", 1},  {"RO", "FLOW", -2},  {"RO", "FLOW", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mtype + "/" + c.table + (c.step ? "/" + std::to_string(*c.step) : ""));
@@ -126,4 +128,5 @@ TEST_F(CatalogueTest, WhatIfTableGivesExactlyTheRowsOfTheFirstStatement) {
                                    : MasterDatabase::GetWhatIfTable(c.mtype, c.table);
         EXPECT_EQ(AsText(actual), expected);
     }
+    EXPECT_EQ(MasterDatabase::GetWhatIfTable("RO", "TWINS").size(), 2u);
 }
