@@ -6,6 +6,7 @@
 #include <testsupport/paths.h>
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 using ::testing::IsEmpty;
 
@@ -111,3 +112,36 @@ INSTANTIATE_TEST_SUITE_P(Sources, EmptyCatalogueTest,
                              return info.param == EmptySource::EmptyBackend ? std::string("EmptyBackend")
                                                                             : std::string("TablesWithoutRows");
                          });
+
+// A NULL where a query needs a value: queries that name the row and column
+// (Select) say so; the others pass the layer's error on.
+TEST(CatalogueNullCells, ErrorsNameTheCellOrPassTheLayersError) {
+    testsupport::TempDir dir;
+    const auto path = dir.File("nulls.db");
+    cattest::BuildCatalogue(path, {"master_schema.sql"});
+    // Arranged through the stock library: the catalogue session is read-only.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    if (!cattest::CatalogueKey().empty()) {
+        std::string quoted;
+        for (char ch : cattest::CatalogueKey()) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        ASSERT_EQ(sqlite3_exec(db, ("pragma key='" + quoted + "';").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO settings (mtype, processid, resin, regid, vname, vdefault) VALUES"
+                           " ('IX','-','ResA','-','dp.coef',NULL), ('IX','-','ResA','-','temp.max',NULL);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    cattest::OpenCatalogue(path);
+
+    try {
+        MasterDatabase::GetPressureDropCoefficient("ResA");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+        EXPECT_NE(std::string(e.what()).find(" Thrown while loading db: row 1, column: vdefault"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_THROW(MasterDatabase::GetSetting("IX", "-", "ResA", "-", "temp.max"), std::runtime_error);
+    cattest::CloseCatalogue();
+}
