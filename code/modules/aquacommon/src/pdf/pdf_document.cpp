@@ -99,6 +99,7 @@ PdfDocument::Impl::~Impl() {
     if (m_context) g_object_unref(m_context);
     if (m_fontMap) g_object_unref(m_fontMap);
     if (m_fontDesc) pango_font_description_free(m_fontDesc);
+    if (m_measureDesc) pango_font_description_free(m_measureDesc);
 }
 
 double PdfDocument::Impl::PageWidth() const {

@@ -127,20 +127,18 @@ bool FamilyAvailable(const wxString& familyName) {
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.data()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
-    // The requested family and the substitutes the configuration binds to it,
-    // up to the first generic family (which would match anything).
-    static const char* const generic[] = {"sans-serif", "serif", "monospace", "sans",
-                                          "cursive", "fantasy", "system-ui", "emoji", "math"};
+    // The requested family and the substitutes the configuration binds to it
+    // strongly (metric-compatible aliases); weakly bound defaults would match anything.
     std::vector<wxString> wanted;
-    FcChar8* value = nullptr;
-    for (int i = 0; FcPatternGetString(pattern, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-        const wxString family = wxString::FromUTF8(reinterpret_cast<const char*>(value)).Lower();
-        bool isGeneric = false;
-        for (const char* g : generic)
-            if (family == g) isGeneric = true;
-        if (isGeneric) break;
-        wanted.push_back(family);
+    FcValue v;
+    FcValueBinding binding;
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &v, &binding) == FcResultMatch;
+         ++i) {
+        if (binding == FcValueBindingWeak) break;
+        if (v.type == FcTypeString)
+            wanted.push_back(wxString::FromUTF8(reinterpret_cast<const char*>(v.u.s)).Lower());
     }
+    FcChar8* value = nullptr;
     bool available = false;
     FcResult result;
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);

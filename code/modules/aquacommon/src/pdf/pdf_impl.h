@@ -150,6 +150,7 @@ public:
     PangoContext* m_context = nullptr;
     PangoLayout* m_layout = nullptr;
     PangoFontDescription* m_fontDesc = nullptr;
+    PangoFontDescription* m_measureDesc = nullptr;  ///< same face at the reference size
     unsigned m_fontGeneration = 0;
 
     // resources

@@ -11,6 +11,8 @@ using namespace pdfimpl;
 
 namespace {
 
+constexpr double kMeasureSize = 1024;
+
 void SetSourceColour(cairo_t* cr, const PdfColour& c, double alpha) {
     cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0,
                           std::clamp(alpha, 0.0, 1.0));
@@ -96,6 +98,11 @@ void PdfDocument::Impl::UpdateFontDescription() {
     pango_font_description_set_weight(m_fontDesc, static_cast<PangoWeight>(weight));
     pango_font_description_set_style(m_fontDesc, slanted ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
     pango_font_description_set_absolute_size(m_fontDesc, m_font.sizePt * PANGO_SCALE);
+    // Sizes are kept in 1/1024 pt; widths are measured at a size that is exact
+    // there and scaled, so they stay proportional to any size.
+    if (m_measureDesc) pango_font_description_free(m_measureDesc);
+    m_measureDesc = pango_font_description_copy(m_fontDesc);
+    pango_font_description_set_absolute_size(m_measureDesc, kMeasureSize * PANGO_SCALE);
 }
 
 void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text,
@@ -117,9 +124,10 @@ double PdfDocument::Impl::TextWidthPt(const wxString& text) {
     if (text.empty()) return 0;
     EnsureFontMap();
     SetLayoutText(m_layout, text, false);
+    pango_layout_set_font_description(m_layout, m_measureDesc);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
-    return static_cast<double>(logical.width) / PANGO_SCALE;
+    return static_cast<double>(logical.width) / PANGO_SCALE * m_font.sizePt / kMeasureSize;
 }
 
 void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& text, double boxX,
