@@ -340,7 +340,9 @@ void PdfDocument::Cell(double w, double h, const wxString& text, int border, int
     const double x = d.m_x, y = d.m_y, k = d.m_k;
     if (fill || border) d.DrawCellFrame(x, y, w, h, border, fill);
     if (!text.empty()) {
-        const double tw = d.TextWidthPt(text) / k;
+        // Left-aligned text without a link needs no measuring.
+        const bool measure = align == PDF_ALIGN_CENTER || align == PDF_ALIGN_RIGHT || link.IsValid();
+        const double tw = measure ? d.TextWidthPt(text) / k : 0;
         double dx = d.m_cMargin;
         if (align == PDF_ALIGN_CENTER) dx = (w - tw) / 2;
         else if (align == PDF_ALIGN_RIGHT) dx = w - d.m_cMargin - tw;
