@@ -4,6 +4,8 @@
 
 #include <aquacommon/pdf/pdf_document.h>
 
+#include <wx/translation.h>
+
 using namespace pdftest;
 
 namespace {
@@ -162,4 +164,32 @@ TEST(PdfMarkup, LongTextBreaksThePage) {
     const Word* last = FindWord(page.words, "79");
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->page, 2);
+}
+
+TEST(PdfMarkup, MessagesAreTranslatedOnlyInTranslationMode) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("de"));
+    testsupport::WriteFileBytes(dir.File("pdfmarkup.po"),
+                                "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                "msgid \"Membrane cleaning\"\nmsgstr \"Membranreinigung\"\n");
+    Shell("msgfmt -o " + Quote(dir.File("de/pdfmarkup.mo")) + " " + Quote(dir.File("pdfmarkup.po")));
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(dir.Path().string()));
+    translations->SetLanguage(wxS("de"));
+    ASSERT_TRUE(translations->AddCatalog(wxS("pdfmarkup")));
+
+    for (bool translate : {false, true}) {
+        SCOPED_TRACE(translate);
+        PdfDocument doc;
+        doc.AddPage();
+        doc.SetFont(wxS("Arial"), wxString(), 10);
+        doc.SetMessageTranslateMode(translate);
+        doc.WriteXml(wxS("<msg>Membrane cleaning</msg> and plain Membrane cleaning"));
+        const auto words = Words(Save(doc, dir));
+        EXPECT_EQ(FindWord(words, "Membranreinigung") != nullptr, translate);
+        EXPECT_NE(FindWord(words, "plain"), nullptr);
+        EXPECT_NE(FindWord(words, "cleaning"), nullptr);  // text outside msg stays
+    }
+    wxTranslations::Set(nullptr);
 }

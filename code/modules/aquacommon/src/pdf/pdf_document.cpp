@@ -903,3 +903,9 @@ const std::vector<std::string>& PdfDocument::GetOperationLog(int page) const {
     if (page < 1 || page > static_cast<int>(m_impl->m_pages.size())) return none;
     return m_impl->m_pages[page - 1]->log;
 }
+
+const std::vector<std::string>& PdfDocument::GetTemplateOperationLog(int id) const {
+    static const std::vector<std::string> none;
+    if (id < 1 || id > static_cast<int>(m_impl->m_templates.size())) return none;
+    return m_impl->m_templates[id - 1]->canvas.log;
+}

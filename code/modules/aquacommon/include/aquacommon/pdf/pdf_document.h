@@ -289,6 +289,8 @@ public:
     /// "W* n", and "text <t>", "image <name>", "template <id>", "gradient <id>",
     /// "link". Numbers are in points, y downwards. Empty for an unknown page.
     const std::vector<std::string>& GetOperationLog(int page) const;
+    /// The operations recorded in a template (id from BeginTemplate).
+    const std::vector<std::string>& GetTemplateOperationLog(int id) const;
 
 protected:
     /// Switches the user unit ("pt", "mm", "cm", "in"); positions, margins

@@ -80,6 +80,9 @@ enum PdfBlendMode {
 /// "S", "f", "f*", "B", "B*" and "n".
 enum class PdfPathPaint { Stroke, Fill, FillEvenOdd, FillStroke, FillStrokeEvenOdd, None };
 
+/// Coordinate lists of Polygon and dash patterns.
+using PdfArrayDouble = std::vector<double>;
+
 /// An opaque RGB colour.
 class AQUACOMMON_EXPORT PdfColour {
 public:
