@@ -4,6 +4,8 @@
 
 #include <aquacommon/pdf/pdf_document.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 
 using namespace pdftest;
@@ -34,6 +36,9 @@ public:
     using PdfDocument::PdfDocument;
     void SetUnit(const wxString& unit) { SetScaleFactor(unit); }
 };
+
+/// Numbers as the operation log writes them.
+std::string Num(double v) { return fmt::format("{:.4g}", v); }
 
 int Count(const std::vector<std::string>& log, const std::string& entry) {
     return static_cast<int>(std::count(log.begin(), log.end(), entry));
@@ -418,4 +423,29 @@ TEST(PdfDocument, TemplatesAreDrawnScaledAndProportional) {
     EXPECT_TRUE(Near(PixelMm(page, 27, 105), 255, 0, 0));
     EXPECT_TRUE(Near(PixelMm(page, 12, 112), 255, 255, 255));
     EXPECT_EQ(Count(doc.GetOperationLog(1), "template 1"), 3);
+}
+
+TEST(PdfDocument, CurvesAndPartialEllipsesRunCounterClockwise) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFillColour(wxColour(0, 0, 0));
+    // Upper half of a circle: from 0 to 180 degrees, closed through the centre.
+    doc.Ellipse(50, 50, 20, 0, 0, 0, 180, PDF_STYLE_FILL, 8, true);
+    // A filled drop shape from two curves.
+    doc.MoveTo(100, 80);
+    doc.CurveTo(100, 40, 140, 40, 140, 80);
+    doc.CurveTo(140, 100, 100, 100, 100, 80);
+    doc.ClosePath();
+    doc.EndPath(PDF_STYLE_FILL);
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(log, fmt::format("c {} {} {} {} {} {}", Num(100 * kMm), Num(40 * kMm),
+                                     Num(140 * kMm), Num(40 * kMm), Num(140 * kMm), Num(80 * kMm))),
+              1);
+    const wxImage page = Render(Save(doc, dir), 1, dir);
+    EXPECT_TRUE(Near(PixelMm(page, 50, 40), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 50, 60), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 65), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 88), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 45), 255, 255, 255));
 }
