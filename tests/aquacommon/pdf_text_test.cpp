@@ -85,7 +85,9 @@ TEST(PdfText, FontsAreEmbedded) {
     doc.Cell(0, 5, wxS("Regular text \u00e4\u00f6\u00fc m\u00b3/h"), 0, 1);
     doc.SetFont(wxS("Arial"), wxS("B"), 10);
     doc.Cell(0, 5, wxS("Bold text"), 0, 1);
-    const std::string fonts = Fonts(Save(doc, dir));
+    const auto pdf = Save(doc, dir);
+    EXPECT_NE(PageText(pdf, 1).find("\xc3\xa4\xc3\xb6\xc3\xbc m\xc2\xb3/h"), std::string::npos);
+    const std::string fonts = Fonts(pdf);
     EXPECT_NE(fonts.find("LiberationSans "), std::string::npos) << fonts;
     EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
     // Every font line says "emb yes".

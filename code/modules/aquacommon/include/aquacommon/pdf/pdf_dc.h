@@ -5,8 +5,9 @@
 //
 // One device unit is one point. With SetMapMode(wxMM_METRIC) one logical unit
 // is one millimetre, so a diagram drawn with the template's size in logical
-// units fills a template measured in millimetres. Text is real text in the
-// PDF. Drawing ends when the DC is destroyed; destroy it before EndTemplate.
+// units fills a template measured in millimetres; font sizes scale with the
+// mapping like every other length. Text is real text in the PDF. Drawing ends
+// when the DC is destroyed; destroy it before EndTemplate. No display is needed.
 #include <aquacommon/aquacommon_export.h>
 
 #include <wx/dcgraph.h>

@@ -54,7 +54,10 @@ public:
     virtual bool AcceptPageBreak();
     /// Current page number (1-based), 0 before the first page.
     int PageNo() const;
-    /// Text that stands for the total page count in page texts; filled in at Close.
+    /// Text that stands for the total page count in page texts; filled in at
+    /// Close. A page text holding it is drawn when the file is written, above
+    /// the page's other content and unclipped; a cell aligns it with the final
+    /// number. In templates the alias stays as it is.
     void AliasNbPages(const wxString& alias = wxS("{nb}"));
     void SetAuthor(const wxString& author);
     void SetTitle(const wxString& title);
@@ -179,7 +182,7 @@ public:
     int AddLink();
     /// Points link at y on page (-1: the current page); false for an unknown link.
     bool SetLink(int link, double y = 0, int page = -1);
-    /// A clickable area on the current page.
+    /// A clickable area on the current page (ignored inside templates).
     void Link(double x, double y, double w, double h, const PdfLink& link);
 
     // ---- Templates ---------------------------------------------------------
@@ -287,7 +290,8 @@ public:
     /// named like PDF operators: "q", "Q", "cm a b c d e f", "m x y", "l x y",
     /// "c ...", "re x y w h", "h", "S", "f", "f*", "B", "B*", "n", "W n",
     /// "W* n", and "text <t>", "image <name>", "template <id>", "gradient <id>",
-    /// "link". Numbers are in points, y downwards. Empty for an unknown page.
+    /// "link", "dc" (a PdfDC began drawing), "roundedrect ...", "ellipse ...",
+    /// "polygon <n>". Numbers are in points, y downwards. Empty for an unknown page.
     const std::vector<std::string>& GetOperationLog(int page) const;
     /// The operations recorded in a template (id from BeginTemplate).
     const std::vector<std::string>& GetTemplateOperationLog(int id) const;
