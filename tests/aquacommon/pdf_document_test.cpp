@@ -63,6 +63,20 @@ TEST(PdfDocument, MetadataPagesAndPaperSize) {
     EXPECT_NE(info.find("841.89 x 595.28 pts (A4)"), std::string::npos) << info;
 }
 
+TEST(PdfDocument, PagesMayTurn) {
+    testsupport::TempDir dir;
+    PdfDocument doc(wxLANDSCAPE, wxS("mm"), wxPAPER_A4);
+    doc.AddPage();
+    doc.AddPage(wxPORTRAIT);
+    EXPECT_DOUBLE_EQ(doc.GetPageHeight(), 841.89 / kMm);
+    doc.AddPage(-1);
+    const auto pdf = Save(doc, dir);
+    const std::string info = Shell("pdfinfo -f 1 -l 3 " + Quote(pdf));
+    EXPECT_NE(info.find("Page    1 size:  841.89 x 595.28"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 size:  595.28 x 841.89"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    3 size:  841.89 x 595.28"), std::string::npos) << info;
+}
+
 TEST(PdfDocument, EmptyDocumentGetsOnePageAndBufferIsAPdf) {
     PdfDocument doc;
     const std::string bytes = Bytes(doc);
