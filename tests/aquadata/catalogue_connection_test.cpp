@@ -3,6 +3,8 @@
 
 #include <aquadata/masterdatabase.h>
 
+#include <testsupport/paths.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -158,5 +160,46 @@ TEST(CatalogueConnection, EveryQueryFailsTheConnectionCheckWithoutACatalogue) {
         } catch (const std::logic_error& e) {
             EXPECT_STREQ(e.what(), "No database connection.");
         }
+    }
+}
+
+TEST(CatalogueFixture, TheSampleCatalogueIsEncipheredWhenItHasAKey) {
+    if (cattest::CatalogueKey().empty()) GTEST_SKIP() << "page encryption not built in: plain sample catalogue";
+    const std::string head = testsupport::ReadFileBytes(cattest::CataloguePath()).substr(0, 16);
+    EXPECT_NE(head, std::string("SQLite format 3\0", 16));
+    // Opened through the host's path, it reads.
+    cattest::OpenCatalogue(cattest::CataloguePath());
+    EXPECT_EQ(MasterDatabase::GetCountry("DE"), "Germany");
+    cattest::CloseCatalogue();
+}
+
+// Texts that once were pasted into statements are bound: a quote is just a
+// character and finds nothing, instead of breaking the statement.
+using cattest::CatalogueTest;
+
+TEST_F(CatalogueTest, QuotesInValuesAreBoundNotPasted) {
+    using M = MasterDatabase;
+    const std::string q = "x' OR '1'='1";
+    const Query queries[] = {
+        {"GetResin", [&] { EXPECT_EQ(M::GetResin("IX", q).resin, ""); }},
+        {"GetResinType", [&] { EXPECT_EQ(M::GetResinType(q, "ResA"), ""); }},
+        {"GetProcessOption", [&] { EXPECT_EQ(M::GetProcessOption("IX", "SOFT", "CFG1", q).optionid, ""); }},
+        {"GetResinConfigurationOptions", [&] { EXPECT_TRUE(M::GetResinConfigurationOptions("IX", q).empty()); }},
+        {"GetArrangementTypeOptions", [&] { EXPECT_TRUE(M::GetArrangementTypeOptions(q).empty()); }},
+        {"GetDefaultRegen", [&] { EXPECT_EQ(M::GetDefaultRegen("IX", q), ""); }},
+        {"GetMediumsByRegSeqType", [&] { EXPECT_TRUE(M::GetMediumsByRegSeqType("IX", q).empty()); }},
+        {"GetBwMediumById", [&] { EXPECT_EQ(M::GetBwMediumById("IX", q).id, ""); }},
+        {"UF_GetMembraneProperties", [&] { EXPECT_EQ(M::UF_GetMembraneProperties(q).area, 0); }},
+        {"GetGraphicInfo", [&] { EXPECT_TRUE(M::GetGraphicInfo("IX", "OVERVIEW", {q}).mappings.empty()); }},
+        {"GetWhatIfTable", [&] { EXPECT_TRUE(M::GetWhatIfTable("RO", q).empty()); }},
+        {"GetWhatIfTable/step", [&] { EXPECT_TRUE(M::GetWhatIfTable(q, "FLOW", 1).empty()); }},
+        {"ProdScout_GetAppNodes", [&] {
+             for (const auto& n : M::ProdScout_GetAppNodes({DBObjects::ProductInfo{q, {}, {}, {}}}))
+                 EXPECT_EQ(n.pcount, 0);
+         }},
+    };
+    for (const auto& query : queries) {
+        SCOPED_TRACE(query.name);
+        EXPECT_NO_THROW(query.call());
     }
 }

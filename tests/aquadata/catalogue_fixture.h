@@ -5,18 +5,30 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace cattest {
+
+/// Builds a catalogue file from scripts of data/ (enciphered with
+/// CatalogueKey() where the page encryption is built in).
+void BuildCatalogue(const std::filesystem::path& path, const std::vector<std::string>& scripts);
 
 /// Path of the sample catalogue (built on first use).
 const std::filesystem::path& CataloguePath();
 
-/// Opens `path` as the master catalogue the way the host does. This is the one
-/// place that decides whether catalogue files are plain or encrypted.
+/// The key of the sample catalogue: empty when it is a plain file. The fixture
+/// is the one place that decides whether catalogue files are enciphered.
+std::string CatalogueKey();
+
+/// Opens `path` as the master catalogue the way the host does (OpenDB, Decrypt).
 void OpenCatalogue(const std::filesystem::path& path);
 
 /// Empties the master session holder again.
 void CloseCatalogue();
+
+/// Every cell of every row of `sql` as text, run by the stock SQLite library
+/// on the sample catalogue (for comparisons with statements as first written).
+std::vector<std::vector<std::string>> StockRows(const std::string& sql);
 
 /// Opens the sample catalogue before each test.
 class CatalogueTest : public ::testing::Test {

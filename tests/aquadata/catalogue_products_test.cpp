@@ -116,7 +116,18 @@ TEST_F(CatalogueTest, ProductsByLeavesAndSubtrees) {
 }
 
 TEST_F(CatalogueTest, ProductComparisonsComeOnceEach) {
-    // AX-1's counterpart is used at two "Condensate" nodes with different parents.
+    // AX-1's counterpart is used at two "Condensate" nodes with different
+    // parents: the statement as first written, with the parent in DISTINCT,
+    // gave that record twice.
+    const auto first = cattest::StockRows(
+        "SELECT DISTINCT a.cpsupplier, b.application, a.cpname, b.parentid FROM competitor_products AS a"
+        " JOIN((SELECT DISTINCT * FROM productuse JOIN productscout on productuse.produse = productscout.nodeid"
+        " WHERE productscout.parentid > 5) AS d JOIN competitor_to_cvt_products AS c ON c.cvtproductid = d.prodid"
+        " ) AS b ON a.cpsupplier = b.cpsupplier AND a.cpname = b.cpname ORDER BY a.cpname;");
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(first[0][2], "AX-1");
+    EXPECT_EQ(first[1][2], "AX-1");
+
     const auto comparisons = MasterDatabase::ProdScout_GetProductComparisons();
     ASSERT_EQ(comparisons.size(), 3u);
     EXPECT_EQ(comparisons[0].cpsupplier, "Acme");

@@ -187,8 +187,16 @@ TEST_F(UserWaterLibraryTest, AnalysisReadsValuesAsTextAndDetailsAreReplaced) {
     EXPECT_THAT(ProjectDatabase::WaterLib_GetUserAnalysisById(9), IsEmpty());
 }
 
-TEST_F(UserWaterLibraryTest, SavesOfTakenIdsFail) {
+TEST_F(UserWaterLibraryTest, SavesOfTakenIdsOrWithoutTheirParentFail) {
     Fill();
+    // Nothing is stored below a parent that does not exist: a later parent of
+    // that id would inherit it.
+    EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserWater(7, 9, "Nowhere", "Well"));
+    EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserLiquidDetail(9, "Na", "Feed", "Sodium", "1", "mg/l"));
+    EXPECT_EQ(ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(9, "Nowhere", "Well", {}), -1);
+    EXPECT_EQ(dbtest::ProjectCount("SELECT COUNT(*) FROM user_waterlibwaters WHERE id=7 OR country=9"), 0);
+    EXPECT_EQ(dbtest::ProjectCount("SELECT COUNT(*) FROM user_waterlibattr WHERE water=9"), 0);
+
     EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserCountry(1, "Austria"));
     EXPECT_EQ(ProjectDatabase::WaterLib_GetUserCountry("Germany").id, 1);
     EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserWater(1, 2, "Lyon", "Lake"));

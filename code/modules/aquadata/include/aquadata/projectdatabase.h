@@ -238,18 +238,20 @@ public:
     static int GetNextWaterLibWatersId();
     /// Inserts a country (category 1, user entry); false when the id is taken.
     static bool WaterLib_SaveUserCountry(long countryId, const std::string& country);
-    /// Inserts a water (category 1, user entry); false when the id is taken.
+    /// Inserts a water (category 1, user entry); false when the id is taken
+    /// or the country does not exist.
     static bool WaterLib_SaveUserWater(long waterId, long countryId, const std::string& place,
                                        const std::string& waterSource);
     /// Stores one analysis value under detailClass + "/" + detailName,
-    /// replacing the water's value of that key.
+    /// replacing the water's value of that key; false when the water does not exist.
     static bool WaterLib_SaveUserLiquidDetail(long waterId, const std::string& detailName,
                                               const std::string& detailClass, const std::string& label,
                                               const std::string& value, const std::string& unit);
     /// Saves a water with its whole analysis in one transaction: the water of
     /// WaterLib_FindUserWater is overwritten (its old analysis replaced by
     /// `analysis`, whose `name` is the detail key), else a new water is added
-    /// with the next id. Returns the water's id, or -1 when nothing was written.
+    /// with the next id (the country must exist). Returns the water's id, or
+    /// -1 when nothing was written.
     static int WaterLib_SaveUserWaterWithAnalysis(long countryId, const std::string& place,
                                                   const std::string& waterSource,
                                                   const std::vector<DBObjects::WaterLibAttr>& analysis);

@@ -29,8 +29,8 @@ std::vector<DBObjects::Resin> ResinsFromRows(const std::vector<DbRow>& rows) {
     return result;
 }
 
-// Builds a setting from the eleven columns mtype .. vmaxval starting at `first`
-// of a row (settings_extended selects two more columns in between).
+// Builds a found setting from the cells that hold mtype .. vmaxval, at the
+// given indexes (settings_extended selects two more columns in between).
 Setting SettingFromCells(const DbRow& row, const std::size_t (&idx)[11]) {
     return Setting(Text(row, idx[0]), Text(row, idx[1]), Text(row, idx[2]), Text(row, idx[3]),
                    Text(row, idx[4]), Text(row, idx[5]), Text(row, idx[6]), Text(row, idx[7]),

@@ -5,6 +5,7 @@
 
 #include "catalogue/catalogue_rows.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace aquadata;

@@ -5,6 +5,8 @@
 
 #include "catalogue/catalogue_rows.h"
 
+#include <utility>
+
 using namespace aquadata;
 using namespace aquadata::catalogue;
 

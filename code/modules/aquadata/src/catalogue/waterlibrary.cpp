@@ -5,6 +5,8 @@
 
 #include "catalogue/catalogue_rows.h"
 
+#include <stdexcept>
+
 using namespace aquadata;
 using namespace aquadata::catalogue;
 
@@ -208,39 +210,15 @@ int ProjectDatabase::GetNextWaterLibWatersId() {
     return NextId("SELECT COALESCE(MAX(id), 0) FROM user_waterlibwaters;");
 }
 
-bool ProjectDatabase::WaterLib_SaveUserCountry(long countryId, const std::string& country) {
-    return InOneTransaction([&](SociDatabase& db) {
-        int id = static_cast<int>(countryId);
-        int category = 1;
-        std::string name = country;
-        int userEntry = 1;
-        auto st = db.Prepare("INSERT INTO user_waterlibcountries (id, category, country, userEntry)"
-                             "                 VALUES (:id,                        :category,"
-                             "                        :country,                        :userEntry);",
-                             id, category, name, userEntry);
-        st.execute(true);
-    });
-}
-
-bool ProjectDatabase::WaterLib_SaveUserWater(long waterId, long countryId, const std::string& place,
-                                             const std::string& waterSource) {
-    return InOneTransaction([&](SociDatabase& db) {
-        int id = static_cast<int>(waterId);
-        int category = 1;
-        int country = static_cast<int>(countryId);
-        std::string placeText = place;
-        std::string source = waterSource;
-        int userEntry = 1;
-        auto st = db.Prepare("INSERT INTO user_waterlibwaters (id, category, country, place, name, userEntry)"
-                             "                 VALUES (:waterId,                        :category,"
-                             "                        :countryId,                        :place,"
-                             "                        :name,                        :userEntry);",
-                             id, category, country, placeText, source, userEntry);
-        st.execute(true);
-    });
-}
-
 namespace {
+
+// A water or an analysis value is only stored below an existing parent, so a
+// later parent of that id can't inherit it.
+void RequireRow(SociDatabase& db, const std::string& table, int id) {
+    int count = 0;
+    db.SelectValue("SELECT COUNT(*) FROM " + table + " WHERE id=:id;", count, id);
+    if (count == 0) throw std::runtime_error("no row " + std::to_string(id) + " in " + table);
+}
 
 void SaveDetail(SociDatabase& db, int waterId, const std::string& key, const std::string& label,
                 const std::string& value, const std::string& unit) {
@@ -263,10 +241,45 @@ void DeleteById(SociDatabase& db, const std::string& sql, int id) {
 
 } // namespace
 
+bool ProjectDatabase::WaterLib_SaveUserCountry(long countryId, const std::string& country) {
+    return InOneTransaction([&](SociDatabase& db) {
+        int id = static_cast<int>(countryId);
+        int category = 1;
+        std::string name = country;
+        int userEntry = 1;
+        auto st = db.Prepare("INSERT INTO user_waterlibcountries (id, category, country, userEntry)"
+                             "                 VALUES (:id,                        :category,"
+                             "                        :country,                        :userEntry);",
+                             id, category, name, userEntry);
+        st.execute(true);
+    });
+}
+
+bool ProjectDatabase::WaterLib_SaveUserWater(long waterId, long countryId, const std::string& place,
+                                             const std::string& waterSource) {
+    return InOneTransaction([&](SociDatabase& db) {
+        int id = static_cast<int>(waterId);
+        int category = 1;
+        int country = static_cast<int>(countryId);
+        RequireRow(db, "user_waterlibcountries", country);
+        std::string placeText = place;
+        std::string source = waterSource;
+        int userEntry = 1;
+        auto st = db.Prepare("INSERT INTO user_waterlibwaters (id, category, country, place, name, userEntry)"
+                             "                 VALUES (:waterId,                        :category,"
+                             "                        :countryId,                        :place,"
+                             "                        :name,                        :userEntry);",
+                             id, category, country, placeText, source, userEntry);
+        st.execute(true);
+    });
+}
+
+
 bool ProjectDatabase::WaterLib_SaveUserLiquidDetail(long waterId, const std::string& detailName,
                                                     const std::string& detailClass, const std::string& label,
                                                     const std::string& value, const std::string& unit) {
     return InOneTransaction([&](SociDatabase& db) {
+        RequireRow(db, "user_waterlibwaters", static_cast<int>(waterId));
         SaveDetail(db, static_cast<int>(waterId), detailClass + "/" + detailName, label, value, unit);
     });
 }
@@ -279,6 +292,7 @@ int ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(long countryId, const st
         const auto existing = WaterLib_FindUserWater(countryId, place, waterSource);
         waterId = existing.id;
         if (waterId == -1) {
+            RequireRow(db, "user_waterlibcountries", static_cast<int>(countryId));
             waterId = GetNextWaterLibWatersId();
             int id = waterId;
             int category = 1;
