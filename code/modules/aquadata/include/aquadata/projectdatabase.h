@@ -210,6 +210,55 @@ public:
     /// one; the record's rowid is not used. One transaction.
     static void InsertOrReplaceCompound(const DBObjects::Compound& compound);
     static void DeleteCompound(int rowid);
+
+    // ---- User water library ------------------------------------------------
+    // Reads throw like every other operation. Saves and deletes answer false
+    // (and leave nothing half written) when the write fails.
+
+    static std::vector<DBObjects::WaterLibCategory> WaterLib_GetUserCategories();
+    static std::vector<DBObjects::WaterLibCountry> WaterLib_GetUserCountries(int categoryId);
+    /// The country of exactly this name; id -1 when there is none.
+    static DBObjects::WaterLibCountry WaterLib_GetUserCountry(const std::string& country);
+    /// [category] or [country, category]; any other number of ids: every water.
+    static std::vector<DBObjects::WaterLibWater> WaterLib_GetUserWatersByCriteria(const std::vector<int>& criteria);
+    /// Search: ids of -1 match any id; place and source are LIKE patterns
+    /// ("%" and "_" are wildcards, ASCII case ignored). Never use it to pick
+    /// the water a save overwrites: that is WaterLib_FindUserWater.
+    static std::vector<DBObjects::WaterLibWater> WaterLib_GetUserWatersByValues(long countryId,
+                                                                                const std::string& place,
+                                                                                const std::string& waterSource,
+                                                                                int waterId);
+    /// The one water of the country with exactly this place and source (no
+    /// wildcards, case counts); id -1 when there is none.
+    static DBObjects::WaterLibWater WaterLib_FindUserWater(long countryId, const std::string& place,
+                                                           const std::string& waterSource);
+    static std::vector<DBObjects::WaterLibAttr> WaterLib_GetUserAnalysisById(int waterId);
+    /// Largest stored id plus one (1 for an empty table). A failing query throws.
+    static int GetNextWaterLibCountryId();
+    static int GetNextWaterLibWatersId();
+    /// Inserts a country (category 1, user entry); false when the id is taken.
+    static bool WaterLib_SaveUserCountry(long countryId, const std::string& country);
+    /// Inserts a water (category 1, user entry); false when the id is taken
+    /// or the country does not exist.
+    static bool WaterLib_SaveUserWater(long waterId, long countryId, const std::string& place,
+                                       const std::string& waterSource);
+    /// Stores one analysis value under detailClass + "/" + detailName,
+    /// replacing the water's value of that key; false when the water does not exist.
+    static bool WaterLib_SaveUserLiquidDetail(long waterId, const std::string& detailName,
+                                              const std::string& detailClass, const std::string& label,
+                                              const std::string& value, const std::string& unit);
+    /// Saves a water with its whole analysis in one transaction: the water of
+    /// WaterLib_FindUserWater is overwritten (its old analysis replaced by
+    /// `analysis`, whose `name` is the detail key), else a new water is added
+    /// with the next id (the country must exist). Returns the water's id, or
+    /// -1 when nothing was written.
+    static int WaterLib_SaveUserWaterWithAnalysis(long countryId, const std::string& place,
+                                                  const std::string& waterSource,
+                                                  const std::vector<DBObjects::WaterLibAttr>& analysis);
+    /// Removes the country with its waters and their analyses (one transaction).
+    static bool WaterLib_DeleteUserCountry(int countryId);
+    /// Removes the water with its analysis (one transaction).
+    static bool WaterLib_DeleteUserWater(int waterId);
 };
 
 /// True when the chemical formula holds exactly this element symbol (an
