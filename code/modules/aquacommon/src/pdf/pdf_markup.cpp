@@ -81,7 +81,10 @@ wxString AllText(const wxXmlNode* node) {
 
 class Builder {
 public:
-    Builder(std::vector<Block>& out, bool translate) : m_out(out), m_translate(translate) {}
+    /// translator: the document whose TranslateMessage translates msg
+    /// contents; null leaves them as they are.
+    Builder(std::vector<Block>& out, const PdfDocument* translator)
+        : m_out(out), m_translator(translator) {}
 
     void Children(const wxXmlNode* node, const Style& style, int align) {
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
@@ -92,7 +95,7 @@ public:
 
 private:
     std::vector<Block>& m_out;
-    bool m_translate;
+    const PdfDocument* m_translator;
     Block* m_current = nullptr;
     int m_currentAlign = PDF_ALIGN_LEFT;
 
@@ -172,7 +175,7 @@ private:
             }
         } else if (name == wxS("msg")) {
             const wxString text = CollapseBlanks(AllText(node));
-            AddText(m_translate ? wxGetTranslation(text) : text, style, align);
+            AddText(m_translator ? m_translator->TranslateMessage(text) : text, style, align);
             return;
         } else if (name == wxS("table")) {
             Close();
@@ -202,7 +205,7 @@ private:
                         if (tdName == wxS("th")) cellStyle.fontStyle += wxS("B");
                         const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")),
                                                          PDF_ALIGN_LEFT);
-                        Builder inner(cell.blocks, m_translate);
+                        Builder inner(cell.blocks, m_translator);
                         inner.Children(td, cellStyle, cellAlign);
                         cells.push_back(std::move(cell));
                     }
@@ -415,7 +418,7 @@ void PdfDocument::WriteXml(const wxXmlNode* node) {
     style.fontStyle = d.m_font.style;
     style.size = d.m_font.sizePt;
     style.colour = d.m_state.text;
-    Builder builder(blocks, d.m_translateMessages);
+    Builder builder(blocks, d.m_translateMessages ? this : nullptr);
     builder.Children(node, style, PDF_ALIGN_LEFT);
     builder.Finish();
 

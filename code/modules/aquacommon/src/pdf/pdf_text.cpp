@@ -4,6 +4,8 @@
 
 #include <aquacommon/pdf/pdf_font_manager.h>
 
+#include <wx/translation.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -522,3 +524,4 @@ void PdfDocument::SetMessageTranslateMode(bool translate) {
     m_impl->m_translateMessages = translate;
 }
 bool PdfDocument::GetMessageTranslateMode() const { return m_impl->m_translateMessages; }
+wxString PdfDocument::TranslateMessage(const wxString& text) const { return wxGetTranslation(text); }

@@ -158,9 +158,12 @@ public:
     /// and y below the text.
     void WriteXml(const wxString& markup);
     /// With translation mode on, the content of msg elements is translated
-    /// through the toolkit's translations.
+    /// with TranslateMessage.
     void SetMessageTranslateMode(bool translate);
     bool GetMessageTranslateMode() const;
+    /// The translation of a msg element's text; by default the toolkit's
+    /// translation (the text itself when there is none).
+    virtual wxString TranslateMessage(const wxString& text) const;
 
     // ---- Images ------------------------------------------------------------
     /// PNG, JPEG or GIF file at (x, y); w and h 0: the image's size at 72 dpi;
