@@ -19,6 +19,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,24 @@ TEST_F(ModelDatabaseTest, UserSystemDefaultsWithoutStoredParameters) {
     EXPECT_EQ(UnitSystemManager::GetUnit(std::string("kPa"), "user", false), "kPa");
     EXPECT_EQ(UnitSystemManager::GetUnit(std::string("m3/h"), "user", false), U8(u8"m³/h"));
     EXPECT_NEAR(UnitSystemManager::FromISO(U8(u8"°C"), "user", 20.0), 20.0, 1e-12);
+}
+
+TEST_F(ModelDatabaseTest, UserSystemWaitsForTheProjectDatabase) {
+    const std::string project = (m_dir.Path() / "project.db").string();
+    ProjectDatabase::Close();
+    try {
+        UnitSystemManager::Init();
+        FAIL() << "Init without a project database";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "No database connection (Project Database).");
+    }
+    EXPECT_NEAR(UnitSystemManager::FromISO(std::string("kPa"), "us", 6.894757), 1.0, 1e-12);
+    EXPECT_THROW(UnitSystemManager::FromISO(std::string("kPa"), "user", 1.0), std::out_of_range);
+
+    ProjectDatabase::OpenDB(project, DBType::SQLite);
+    ASSERT_TRUE(ProjectDatabase::SetUserParameter("/Settings/UserBaseSystem", std::string("us")));
+    UnitSystemManager::Init();
+    EXPECT_EQ(UnitSystemManager::GetUnit(std::string("kPa"), "user", false), "psi");
 }
 
 TEST_F(ModelDatabaseTest, DetailListsLoadAttributeGroups) {
