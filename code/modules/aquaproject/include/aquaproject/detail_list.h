@@ -41,7 +41,7 @@ public:
     const_iterator End() const { return end(); }
 
     /// Inserts a copy under `key` exactly as given; false (nothing changed)
-    /// when the key exists. The pointer must not be null.
+    /// when the key exists. A null pointer inserts nothing and gives false.
     bool AddDetail(const wxString& key, const DetailData& detail);
     bool AddDetail(const wxString& key, const DetailData* detail);
 

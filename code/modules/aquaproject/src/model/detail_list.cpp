@@ -56,7 +56,10 @@ bool DetailList::AddDetail(const wxString& key, const DetailData& detail) {
     return m_details.emplace(key, detail).second;
 }
 
-bool DetailList::AddDetail(const wxString& key, const DetailData* detail) { return AddDetail(key, *detail); }
+bool DetailList::AddDetail(const wxString& key, const DetailData* detail) {
+    // A null detail comes from a lookup that has already been reported.
+    return detail != nullptr && AddDetail(key, *detail);
+}
 
 DetailData* DetailList::GetDetail(const wxString& key) {
     const auto it = FindDetail(key);
