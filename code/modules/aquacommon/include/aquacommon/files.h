@@ -1,0 +1,33 @@
+#pragma once
+// Safe file names and the temporary files the host removes all at once.
+#include <aquacommon/aquacommon_export.h>
+
+#include <vector>
+
+#include <wx/string.h>
+
+class AQUACOMMON_EXPORT Files {
+public:
+    Files() = delete;
+
+    /// The text reduced to a file name that is safe on every file system:
+    /// characters outside [A-Za-z0-9 _+-.#$] become one space (none after a
+    /// space), trailing white space is removed, then the result is cut to at
+    /// most 72 characters (so it may end with a space). Touches no file.
+    static wxString ConstructFileName(const wxString& text);
+
+    /// Creates a new, empty, uniquely named file in the directory, atomically
+    /// (the name is never free for another process in between), with the
+    /// extension (given without the dot, e.g. "xml") when one is given, and
+    /// lists it for RemoveTempFiles. Returns its full path; an empty text when
+    /// no file could be created there (nothing is listed then). An extension
+    /// holding a path separator is refused the same way.
+    static wxString CreateTempFile(const wxString& extension, const wxString& directory);
+
+    /// Deletes every listed file that still exists; failures are ignored and
+    /// the list is kept, so a later call tries the same paths again.
+    static void RemoveTempFiles();
+
+private:
+    static std::vector<wxString> ms_tempFiles;
+};

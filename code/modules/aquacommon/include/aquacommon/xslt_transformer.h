@@ -1,0 +1,84 @@
+#pragma once
+// In-memory XSLT of report data and translation of marked XML texts.
+#include <aquacommon/aquacommon_export.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class wxXmlDocument;
+class wxXmlNode;
+class IPOParser;
+
+/// One XSLT run: a stylesheet file applied to an XML text held in memory.
+/// Each run (each report task) uses its own transformer; several run at once
+/// on different threads. A stylesheet file parsed once is kept and reused by
+/// later runs while the file is unchanged.
+///
+/// Safety: the input XML is parsed without entity substitution, DTD loading
+/// or network access; the stylesheet may not write files, create directories
+/// or use the network; the string parameters reach it as literals whatever
+/// they hold. The run formats numbers in the "C" locale on the calling thread
+/// only; the process locale is never touched.
+class AQUACOMMON_EXPORT XsltInMemoryTransformer {
+public:
+    XsltInMemoryTransformer();
+    ~XsltInMemoryTransformer();
+    XsltInMemoryTransformer(const XsltInMemoryTransformer&) = delete;
+    XsltInMemoryTransformer& operator=(const XsltInMemoryTransformer&) = delete;
+
+    /// Applies the stylesheet to the XML text with the parameters
+    /// "unitsystem" and "decsep" (strings) and "pagelist" (the number).
+    /// Returns the root of the result tree; the caller owns it.
+    /// Throws std::runtime_error with one of:
+    ///  "Failed to parse XSLT stylesheet: " + path;
+    ///  "Failed to parse XML document";
+    ///  "XSLT transformation failed" [+ "\nError: " msg + "\nLine: " n [+ "\nFile: " file]];
+    ///  "Failed to convert transformation result to string";
+    ///  "Unable to load xml structure from xslt transformed buffer";
+    ///  "PDF Report: Markup invalid.".
+    wxXmlNode* Transform(const wxString& xml, const wxString& stylesheetPath, const wxString& unitSystem,
+                         const wxString& decimalSeparator, int pageList);
+
+private:
+    struct Impl;
+
+    void DoTransform(const wxString& xml, const wxString& stylesheetPath, const wxString& unitSystem,
+                     const wxString& decimalSeparator, int pageList);
+    void SerialiseResult();
+    void ConvertResultStringToXmlDoc();
+    wxXmlNode* GetXmlDocumentDetachedRoot();
+
+    std::unique_ptr<Impl> m_impl;
+};
+
+/// Replaces, in place, element texts and attribute values by their
+/// translations from the host's IPOParser.
+class AQUACOMMON_EXPORT TranslateXmlNodes {
+public:
+    /// Kind 0: the text of the element (its first child's content);
+    /// kind 1: the named attribute of the element.
+    struct Rule {
+        int kind;
+        std::string element;
+        std::string attribute;
+    };
+
+    /// The parser must outlive this object.
+    TranslateXmlNodes(const IPOParser& parser, std::string language, std::vector<Rule> rules);
+
+    /// Translates the node, its following siblings and all their descendants.
+    /// The first rule whose element name equals a node's name (exactly)
+    /// applies; empty texts and empty translations change nothing. A
+    /// translated attribute moves to the end of the node's attribute list.
+    void Translate(wxXmlNode* node) const;
+
+private:
+    void TranslateOne(wxXmlNode* node) const;
+
+    const IPOParser& m_parser;
+    std::string m_language;
+    std::vector<Rule> m_rules;
+};

@@ -1,0 +1,145 @@
+#include <aquacommon/bed_expansion.h>
+#include <aquacommon/math_expression.h>
+#include <aquacommon/unit_symbols.h>
+
+#include <aquashared/temperature.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+namespace {
+
+DBObjects::MathExpressionFormula Formula(const std::string& text, double a0 = 0, double a1 = 0)
+{
+    // As the catalogue delivers a bed-expansion formula: limits off.
+    DBObjects::MathExpressionFormula f;
+    f.formula = text;
+    f.a0 = a0;
+    f.a1 = a1;
+    f.xminActive = false;
+    f.xmaxActive = false;
+    return f;
+}
+
+} // namespace
+
+TEST(MathExpressionTest, LimitsApplyOnlyWhenFlagged)
+{
+    DBObjects::MathExpressionFormula f;
+    EXPECT_TRUE(f.xminActive && f.xmaxActive); // the record's defaults
+    f.formula = "x";
+    f.xminval = 1;
+    f.xmaxval = 10;
+    MathExpression limited(f);
+    EXPECT_EQ(limited.Evaluate(0.5), 1);
+    EXPECT_EQ(limited.Evaluate(12), 10);
+    EXPECT_EQ(limited.Evaluate(5), 5);
+    EXPECT_EQ(limited.Evaluate(1), 1);
+    EXPECT_TRUE(std::isnan(limited.Evaluate(std::numeric_limits<double>::quiet_NaN())));
+
+    f.xminActive = f.xmaxActive = false;
+    MathExpression free(f);
+    EXPECT_EQ(free.Evaluate(0.5), 0.5);
+    EXPECT_EQ(free.Evaluate(12), 12);
+    EXPECT_EQ(free.Evaluate(5), 5);
+
+    f.xminActive = true;
+    MathExpression lowerOnly(f);
+    EXPECT_EQ(lowerOnly.Evaluate(0), 1);
+    EXPECT_EQ(lowerOnly.Evaluate(100), 100);
+}
+
+TEST(MathExpressionTest, CoefficientsFunctionsAndErrors)
+{
+    DBObjects::MathExpressionFormula f = Formula("a0 + a1*x + a2*x^2 + a9");
+    f.a0 = 1;
+    f.a1 = 2;
+    f.a2 = 0.5;
+    EXPECT_DOUBLE_EQ(MathExpression(f).Evaluate(2), 1 + 4 + 2);
+    EXPECT_DOUBLE_EQ(MathExpression(Formula("sqrt(x) + exp(0) + _pi*0", 0, 0)).Evaluate(9), 4);
+    struct Case {
+        const char* formula;
+    } faulty[] = {{"x +"}, {"y * 2"}, {"a10"}, {""}, {"(x"}};
+    for (const Case& c : faulty) {
+        SCOPED_TRACE(c.formula);
+        MathExpression e(Formula(c.formula));
+        EXPECT_EQ(e.Evaluate(3), 0);
+        EXPECT_EQ(e.Evaluate(4), 0);
+    }
+    // The same object evaluates again at a new x.
+    MathExpression square(Formula("x*x"));
+    EXPECT_EQ(square.Evaluate(3), 9);
+    EXPECT_EQ(square.Evaluate(-4), 16);
+}
+
+TEST(BedExpansionTest, ViscosityCorrectionOfTheFormula)
+{
+    const BedExpansionByFunction law(Formula("50"));
+    EXPECT_TRUE(law.HasFormula());
+    struct Case {
+        const char* name;
+        Temperature temperature;
+        double expected;
+        double tolerance;
+    } cases[] = {
+        {"20 C", {20, TemperatureUnit::Celsius}, 0.5, 1e-15},
+        {"293.15 K", {293.15, TemperatureUnit::Kelvin}, 0.5, 1e-12},
+        {"68 F", {68, TemperatureUnit::Fahrenheit}, 0.5, 1e-12},
+        {"unknown code 7 reads as Celsius", {20, 7}, 0.5, 1e-15},
+        {"10 C", {10, TemperatureUnit::Celsius}, 0.651, 5e-4},
+        {"40 C", {40, TemperatureUnit::Celsius}, 0.325, 5e-4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(law.GetExpansion(3.0, c.temperature), c.expected, c.tolerance);
+    }
+    // Vogel equation at 10 C against 20 C, written out.
+    const double ratio = std::exp(507.88 / (283.15 - 149.3)) / std::exp(507.88 / (293.15 - 149.3));
+    EXPECT_DOUBLE_EQ(law.GetExpansion(1.0, Temperature(10, TemperatureUnit::Celsius)), 0.5 * ratio);
+}
+
+TEST(BedExpansionTest, FormulaOfVelocityAndNonPositiveResults)
+{
+    const Temperature t20(20, TemperatureUnit::Celsius);
+    EXPECT_DOUBLE_EQ(BedExpansionByFunction(Formula("a0 + a1*x", 4, 3)).GetExpansion(2, t20), 0.10);
+    // a2..a9 read 0 when the catalogue gave only a0 and a1.
+    EXPECT_DOUBLE_EQ(BedExpansionByFunction(Formula("a1*x + a2 + a9", 0, 10)).GetExpansion(5, t20), 0.5);
+    for (const char* formula : {"0", "-5", "x +", "0/0"}) {
+        SCOPED_TRACE(formula);
+        EXPECT_EQ(BedExpansionByFunction(Formula(formula)).GetExpansion(3, t20), 0);
+    }
+}
+
+TEST(BedExpansionTest, CoefficientTextAndLawWithoutFormula)
+{
+    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 0, 2.5)).GetCoefficientText(), "2.5");
+    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 0, 3)).GetCoefficientText(), "3");
+    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 0, 0.1)).GetCoefficientText(), "0.1");
+    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 1, 3)).GetCoefficientText(), "");
+    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", std::numeric_limits<double>::quiet_NaN(), 3))
+                  .GetCoefficientText(),
+              "");
+
+    const std::unique_ptr<BedExpansionI> none = std::make_unique<BedExpansionByFunction>(
+        std::unexpected(std::string("No bed expansion coefficient found for resin: R")));
+    EXPECT_FALSE(none->HasFormula());
+    EXPECT_EQ(none->GetCoefficientText(), "N/A");
+    for (const double v : {0.0, 5.0, 40.0})
+        EXPECT_EQ(none->GetExpansion(v, Temperature(10, TemperatureUnit::Celsius)), 0);
+}
+
+TEST(UnitSymbolsTest, Utf8Texts)
+{
+    EXPECT_EQ(UnitSymbols::Degree, "\xC2\xB0");
+    EXPECT_EQ(UnitSymbols::DegreeCelsius, "\xC2\xB0" "C");
+    EXPECT_EQ(UnitSymbols::DegreeFahrenheit, "\xC2\xB0" "F");
+    EXPECT_EQ(UnitSymbols::GermanHardness, "\xC2\xB0" "d");
+    EXPECT_EQ(UnitSymbols::FrenchHardness, "\xC2\xB0" "f");
+    EXPECT_EQ(UnitSymbols::AmericanHardness, "\xC2\xB0" "a");
+    EXPECT_EQ(UnitSymbols::EnglishHardness, "\xC2\xB0" "e");
+    EXPECT_EQ(UnitSymbols::DegreeBrix, "\xC2\xB0" "Bx");
+    EXPECT_EQ(UnitSymbols::Kelvin, "K");
+}

@@ -1,0 +1,76 @@
+#include <aquacommon/files.h>
+
+#include <gtest/gtest.h>
+#include <testsupport/paths.h>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+
+TEST(FilesTest, ConstructFileName)
+{
+    const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_+-.#$";
+    std::string allowed100;
+    while (allowed100.size() < 100)
+        allowed100 += alphabet[allowed100.size() % alphabet.size()];
+    ASSERT_EQ(allowed100.size(), 100u);
+    std::string spaceAt72 = allowed100;
+    spaceAt72[71] = ' ';
+    struct Case {
+        const char* name;
+        std::string input;
+        std::string expected;
+    } cases[] = {
+        {"two slashes between letters", "a//b", "a b"},
+        {"leading disallowed vanish", "//a", "a"},
+        {"trailing disallowed vanish with trim", "a//", "a"},
+        {"colon before a space", "Plant: X", "Plant  X"},
+        {"leading spaces stay, trailing go", "  ab  ", "  ab"},
+        {"non-ASCII letter becomes space", "Gro\xC3\x9F" "e M\xC3\xA4" "rz", "Gro e M rz"},
+        {"allowed specials", "a_b+c-d.e#f$g h", "a_b+c-d.e#f$g h"},
+        {"nothing allowed", "\\/:*?\"<>|", ""},
+        {"cut to 72", allowed100, allowed100.substr(0, 72)},
+        {"cut after trim may end with a space", spaceAt72, spaceAt72.substr(0, 72)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Files::ConstructFileName(wxString::FromUTF8(c.input)).utf8_string(), c.expected);
+    }
+}
+
+TEST(FilesTest, TempFilesAreCreatedUniquelyAndRemovedTogether)
+{
+    testsupport::TempDir dir;
+    const wxString directory = wxString::FromUTF8(dir.Path().string());
+
+    std::set<std::string> paths;
+    for (int i = 0; i < 20; ++i) {
+        const std::string plain = Files::CreateTempFile(wxString(), directory).utf8_string();
+        const std::string xml = Files::CreateTempFile(wxS("xml"), directory).utf8_string();
+        ASSERT_FALSE(plain.empty());
+        ASSERT_FALSE(xml.empty());
+        EXPECT_EQ(fs::path(plain).parent_path(), dir.Path());
+        EXPECT_EQ(fs::path(xml).extension(), ".xml");
+        // Both exist at once, empty: the name is held from the moment it is handed out.
+        EXPECT_TRUE(fs::is_regular_file(plain));
+        EXPECT_TRUE(fs::is_regular_file(xml));
+        EXPECT_EQ(fs::file_size(xml), 0u);
+        paths.insert(plain);
+        paths.insert(xml);
+    }
+    EXPECT_EQ(paths.size(), 40u);
+
+    Files::RemoveTempFiles();
+    for (const auto& p : paths)
+        EXPECT_FALSE(fs::exists(p)) << p;
+    Files::RemoveTempFiles(); // nothing left: no error
+}
+
+TEST(FilesTest, TempFileRefusedWhereNoneCanBeCreated)
+{
+    testsupport::TempDir dir;
+    EXPECT_TRUE(Files::CreateTempFile(wxS("xml"), wxString::FromUTF8((dir.Path() / "missing").string())).empty());
+    EXPECT_TRUE(Files::CreateTempFile(wxS("/../x"), wxString::FromUTF8(dir.Path().string())).empty());
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}

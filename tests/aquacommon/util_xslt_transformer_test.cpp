@@ -1,0 +1,327 @@
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/xslt_transformer.h>
+
+#include <gtest/gtest.h>
+#include <testsupport/paths.h>
+
+#include <clocale>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+namespace {
+
+const char* const kParameterSheet = R"(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:param name="unitsystem"/>
+  <xsl:param name="decsep"/>
+  <xsl:param name="pagelist"/>
+  <xsl:template match="/">
+    <out units="{$unitsystem}" dec="{$decsep}" declen="{string-length($decsep)}"
+         comma="{$decsep = ','}" next="{$pagelist + 1}" isnum="{number($pagelist) = $pagelist}">
+      <xsl:for-each select="/data/v"><v><xsl:value-of select=". * 1.5"/></v></xsl:for-each>
+      <t><xsl:value-of select="/data/t"/></t>
+    </out>
+  </xsl:template>
+</xsl:stylesheet>
+)";
+
+std::unique_ptr<wxXmlNode> RunXslt(const std::string& xml, const std::filesystem::path& sheet, const wxString& units = wxS("SI"),
+                               const wxString& decsep = wxS("."), int pages = -1)
+{
+    XsltInMemoryTransformer transformer;
+    return std::unique_ptr<wxXmlNode>(
+        transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), units, decsep, pages));
+}
+
+std::string ErrorOf(const std::string& xml, const std::filesystem::path& sheet)
+{
+    try {
+        RunXslt(xml, sheet);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+class XsltTest : public ::testing::Test {
+protected:
+    std::filesystem::path Sheet(const std::string& name, const std::string& body)
+    {
+        const auto path = m_dir.File(name);
+        EXPECT_TRUE(testsupport::WriteFileBytes(path, body));
+        return path;
+    }
+    std::filesystem::path SimpleSheet(const std::string& name, const std::string& templateBody,
+                                      const std::string& version = "1.0")
+    {
+        return Sheet(name, "<xsl:stylesheet version=\"" + version +
+                               "\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                               "<xsl:template match=\"/\">" +
+                               templateBody + "</xsl:template></xsl:stylesheet>");
+    }
+    testsupport::TempDir m_dir;
+};
+
+} // namespace
+
+TEST_F(XsltTest, ParametersArriveAsLiteralsAndNumber)
+{
+    const auto sheet = Sheet("p.xsl", kParameterSheet);
+    const auto root = RunXslt("<data><v>2</v><v>3</v><t>\xC2\xB0" "C</t></data>", sheet, wxS("US"), wxS(","), -1);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetName(), wxS("out"));
+    EXPECT_EQ(root->GetAttribute(wxS("units")), wxS("US"));
+    EXPECT_EQ(root->GetAttribute(wxS("dec")), wxS(","));
+    EXPECT_EQ(root->GetAttribute(wxS("comma")), wxS("true"));
+    EXPECT_EQ(root->GetAttribute(wxS("next")), wxS("0"));
+    EXPECT_EQ(root->GetAttribute(wxS("isnum")), wxS("true"));
+    const wxXmlNode* v = root->GetChildren();
+    EXPECT_EQ(v->GetNodeContent(), wxS("3"));
+    EXPECT_EQ(v->GetNext()->GetNodeContent(), wxS("4.5"));
+    EXPECT_EQ(v->GetNext()->GetNext()->GetNodeContent(), wxString::FromUTF8("\xC2\xB0" "C"));
+
+    // Quotes inside a value can't end the literal or change the expression.
+    struct Case {
+        const char* units;
+        const char* decsep;
+    } cases[] = {{"a'b", "'"}, {"x\"y", "\""}, {"') or true() or ('", "' , '"}, {"", ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.units);
+        const auto r = RunXslt("<data/>", sheet, wxString::FromUTF8(c.units), wxString::FromUTF8(c.decsep), 7);
+        EXPECT_EQ(r->GetAttribute(wxS("units")).utf8_string(), c.units);
+        EXPECT_EQ(r->GetAttribute(wxS("dec")).utf8_string(), c.decsep);
+        EXPECT_EQ(r->GetAttribute(wxS("next")), wxS("8"));
+    }
+}
+
+TEST_F(XsltTest, ErrorTexts)
+{
+    const auto missing = m_dir.File("missing.xsl");
+    EXPECT_EQ(ErrorOf("<a/>", missing), "Failed to parse XSLT stylesheet: " + missing.string());
+    const auto broken = Sheet("broken.xsl", "<xsl:stylesheet version=\"1.0\"");
+    EXPECT_EQ(ErrorOf("<a/>", broken), "Failed to parse XSLT stylesheet: " + broken.string());
+
+    const auto copy = SimpleSheet("copy.xsl", "<r><xsl:value-of select=\"/a\"/></r>");
+    EXPECT_EQ(ErrorOf("<a><b></a>", copy), "Failed to parse XML document");
+    EXPECT_EQ(ErrorOf("", copy), "Failed to parse XML document");
+
+    const auto terminate = SimpleSheet("stop.xsl", "<xsl:message terminate=\"yes\">stop</xsl:message><r/>");
+    EXPECT_EQ(ErrorOf("<a/>", terminate).rfind("XSLT transformation failed", 0), 0u);
+
+    const auto unknownFunction = SimpleSheet("fn.xsl", "<r><xsl:value-of select=\"no-such-function(1)\"/></r>");
+    const std::string fnError = ErrorOf("<a/>", unknownFunction);
+    EXPECT_EQ(fnError.rfind("XSLT transformation failed\nError: ", 0), 0u) << fnError;
+    EXPECT_NE(fnError.find("\nLine: "), std::string::npos) << fnError;
+
+    const auto nothing = SimpleSheet("empty.xsl", "");
+    EXPECT_EQ(ErrorOf("<a/>", nothing), "Failed to convert transformation result to string");
+
+    const auto text = Sheet("text.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                        "<xsl:output method=\"text\"/><xsl:template match=\"/\">plain</xsl:template>"
+                                        "</xsl:stylesheet>");
+    EXPECT_EQ(ErrorOf("<a/>", text), "Unable to load xml structure from xslt transformed buffer");
+}
+
+TEST_F(XsltTest, ExternalEntitiesAndDtdsAreNotLoaded)
+{
+    const auto secret = m_dir.File("secret.txt");
+    ASSERT_TRUE(testsupport::WriteFileBytes(secret, "TOPSECRET"));
+    const auto dtd = m_dir.File("ext.dtd");
+    ASSERT_TRUE(testsupport::WriteFileBytes(dtd, "<!ENTITY leak SYSTEM \"file://" + secret.string() + "\">"
+                                                 "<!ATTLIST a x CDATA \"FROMDTD\">"));
+    const auto sheet = SimpleSheet("v.xsl", "<r x=\"{/a/@x}\"><xsl:value-of select=\"/a\"/></r>");
+
+    const std::string xxe = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() +
+                            "\">]><a>start &e; end</a>";
+    const auto root = RunXslt(xxe, sheet);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetNodeContent().Find(wxS("TOPSECRET")), wxNOT_FOUND) << root->GetNodeContent();
+
+    const std::string external = "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"file://" + dtd.string() + "\"><a>x</a>";
+    const auto root2 = RunXslt(external, sheet);
+    ASSERT_TRUE(root2);
+    EXPECT_EQ(root2->GetAttribute(wxS("x")), wxString());
+    EXPECT_EQ(root2->GetNodeContent(), wxS("x"));
+}
+
+TEST_F(XsltTest, StylesheetCannotWriteFiles)
+{
+    const auto target = m_dir.File("written.txt");
+    const auto sheet =
+        SimpleSheet("w.xsl", "<xsl:document href=\"file://" + target.string() + "\">data</xsl:document><r/>", "1.1");
+    EXPECT_EQ(ErrorOf("<a/>", sheet).rfind("XSLT transformation failed", 0), 0u);
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(XsltTest, NumbersUseThePointUnderAnyProcessLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 not available";
+    const auto sheet = Sheet("p.xsl", kParameterSheet);
+    const auto root = RunXslt("<data><v>0.5</v></data>", sheet);
+    EXPECT_EQ(root->GetChildren()->GetNodeContent(), wxS("0.75"));
+    // The run left the locale alone, also when it failed.
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_NE(ErrorOf("<a/>", m_dir.File("none.xsl")), "(no error)");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(XsltTest, ChangedStylesheetIsParsedAgainAndParallelRunsShareOne)
+{
+    const auto sheet = SimpleSheet("c.xsl", "<first/>");
+    EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("first"));
+    EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("first"));
+    SimpleSheet("c.xsl", "<second-version/>");
+    EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("second-version"));
+
+    const auto params = Sheet("p.xsl", kParameterSheet);
+    std::vector<std::thread> threads;
+    std::vector<std::string> results(8);
+    for (int i = 0; i < 8; ++i) {
+        threads.emplace_back([&, i] {
+            for (int round = 0; round < 20; ++round) {
+                const auto root = RunXslt("<data><v>" + std::to_string(i) + "</v></data>", params,
+                                      wxString::Format(wxS("u%d"), i), wxS("."), i);
+                results[i] = (root->GetAttribute(wxS("units")) + wxS("/") + root->GetChildren()->GetNodeContent())
+                                 .utf8_string();
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (int i = 0; i < 8; ++i) {
+        const std::string half = i % 2 ? ".5" : "";
+        EXPECT_EQ(results[i], "u" + std::to_string(i) + "/" + std::to_string(i * 3 / 2) + half);
+    }
+}
+
+// ---- TranslateXmlNodes ----------------------------------------------------
+
+namespace {
+
+class FakeParser : public IPOParser {
+public:
+    std::string GetTranslation(const std::string& language, const std::string& text) const override
+    {
+        asked.push_back(language + ":" + text);
+        const auto it = m_table.find(text);
+        return it == m_table.end() ? std::string() : it->second;
+    }
+    mutable std::vector<std::string> asked;
+
+private:
+    std::map<std::string, std::string> m_table{
+        {"Flow", "Durchfluss"}, {"Same", "Same"}, {"Inner", "Innen"}, {"Temp \xC2\xB0" "C", "Temperatur \xC2\xB0" "C"}};
+};
+
+std::unique_ptr<wxXmlDocument> Parse(const char* xml)
+{
+    auto doc = std::make_unique<wxXmlDocument>();
+    wxStringInputStream in(wxString::FromUTF8(xml));
+    EXPECT_TRUE(doc->Load(in));
+    return doc;
+}
+
+} // namespace
+
+TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules)
+{
+    FakeParser parser;
+    const TranslateXmlNodes translator(parser, "de",
+                                       {{0, "msg", ""}, {1, "replacement", "value"}, {0, "replacement", ""}});
+    const auto doc = Parse("<r><msg>Flow</msg><msg>Unknown</msg><msg><b>x</b><msg>Inner</msg></msg>"
+                           "<g><replacement value=\"Same\" key=\"k\">Flow</replacement>"
+                           "<replacement value=\"\" key=\"e\"/><replacement value=\"Flow\"/></g>"
+                           "<msg>Temp \xC2\xB0" "C</msg><Msg>Flow</Msg></r>");
+    translator.Translate(doc->GetRoot());
+
+    const wxXmlNode* m1 = doc->GetRoot()->GetChildren();
+    const wxXmlNode* m2 = m1->GetNext();
+    const wxXmlNode* m3 = m2->GetNext();
+    const wxXmlNode* g = m3->GetNext();
+    const wxXmlNode* m4 = g->GetNext();
+    EXPECT_EQ(m1->GetNodeContent(), wxS("Durchfluss"));
+    EXPECT_EQ(m2->GetNodeContent(), wxS("Unknown"));
+    // First child is an element: not translated, but its descendants are visited.
+    EXPECT_EQ(m3->GetChildren()->GetNodeContent(), wxS("x"));
+    EXPECT_EQ(m3->GetChildren()->GetNext()->GetNodeContent(), wxS("Innen"));
+    EXPECT_EQ(m4->GetNodeContent(), wxString::FromUTF8("Temperatur \xC2\xB0" "C"));
+    EXPECT_EQ(m4->GetNext()->GetNodeContent(), wxS("Flow")); // names compare case-sensitively
+
+    const wxXmlNode* r1 = g->GetChildren();
+    // The first matching rule wins: the attribute rule, not the text rule.
+    EXPECT_EQ(r1->GetNodeContent(), wxS("Flow"));
+    // Translated to itself: same value, moved to the end of the attributes.
+    EXPECT_EQ(r1->GetAttributes()->GetName(), wxS("key"));
+    EXPECT_EQ(r1->GetAttributes()->GetNext()->GetName(), wxS("value"));
+    EXPECT_EQ(r1->GetAttribute(wxS("value")), wxS("Same"));
+    EXPECT_EQ(r1->GetNext()->GetAttribute(wxS("value")), wxString());
+    EXPECT_EQ(r1->GetNext()->GetNext()->GetAttribute(wxS("value")), wxS("Durchfluss"));
+
+    // Empty values are never passed to the translator.
+    for (const auto& asked : parser.asked)
+        EXPECT_NE(asked, "de:");
+    EXPECT_EQ(parser.asked.front(), "de:Flow");
+}
+
+// The result tree must be the tree the toolkit's parser makes of the
+// serialised result, here taken from xsltproc's output of the same run.
+TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult)
+{
+    const std::string longText(300, 'L');
+    const std::string body =
+        "<root xmlns=\"urn:d\" xmlns:p=\"urn:p\" a=\"x&amp;y&lt;&quot;z&#10;t&#9;\">\n"
+        "  <p:item p:k=\"1\">  text  </p:item>\n  <empty/>\n"
+        "  <mixed>a<b>bold</b>c<xsl:text>  </xsl:text><xsl:value-of select=\"$decsep\"/>d</mixed>\n"
+        "  <deg u=\"\xC2\xB0" "C\">m\xC2\xB3/h</deg><long>" + longText + "</long>\n"
+        "  <white><xsl:text>   </xsl:text></white>\n"
+        "  <xsl:comment>note</xsl:comment><xsl:processing-instruction name=\"pi\">x</xsl:processing-instruction>\n"
+        "</root>";
+    const std::string withComment = body;
+    std::string plain = body;
+    plain.erase(plain.find("  <xsl:comment>"), plain.find("</root>") - plain.find("  <xsl:comment>"));
+
+    for (const auto& [name, templateBody] : {std::pair{"direct", plain}, std::pair{"round trip", withComment}}) {
+        SCOPED_TRACE(name);
+        const auto sheet = Sheet("t.xsl", std::string("<xsl:stylesheet version=\"1.0\" "
+                                                      "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                                      "<xsl:param name=\"decsep\"/><xsl:template match=\"/\">") +
+                                              templateBody + "</xsl:template></xsl:stylesheet>");
+        const auto input = m_dir.File("in.xml");
+        ASSERT_TRUE(testsupport::WriteFileBytes(input, "<a/>"));
+        int status = -1;
+        const std::string reference = testsupport::RunCommand(
+            "xsltproc --stringparam decsep , '" + sheet.string() + "' '" + input.string() + "'", &status);
+        ASSERT_EQ(status, 0);
+        wxXmlDocument expected;
+        wxStringInputStream in(wxString::FromUTF8(reference));
+        ASSERT_TRUE(expected.Load(in));
+
+        wxXmlDocument actual;
+        actual.SetRoot(RunXslt("<a/>", sheet, wxS("SI"), wxS(",")).release());
+        wxStringOutputStream a;
+        wxStringOutputStream e;
+        ASSERT_TRUE(actual.Save(a, wxXML_NO_INDENTATION));
+        ASSERT_TRUE(expected.Save(e, wxXML_NO_INDENTATION));
+        EXPECT_EQ(a.GetString(), e.GetString());
+    }
+}
+
+TEST_F(XsltTest, NonAsciiStylesheetPathUnderTheCLocale)
+{
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const auto sheet = SimpleSheet("Stil-\xC3\xA4\xC2\xB0.xsl", "<ok/>");
+    EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("ok"));
+    std::setlocale(LC_ALL, saved.c_str());
+}
