@@ -137,23 +137,30 @@ void DetailList::LoadGroup(const wxString& moduleType, const wxString& attribute
     }
 }
 
-void DetailList::InsertDetailNode(wxXmlNode* parent, const DetailData& detail) const {
+wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {
     wxString value = detail.GetValueAsString();
     value.Replace(wxString(wxUniChar(11)), wxString());
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "detail");
-    node->AddAttribute("class", detail.GetClass());
-    node->AddAttribute("name", detail.GetName());
-    node->AddAttribute("type", detail.GetType());
-    node->AddAttribute("unit", detail.GetUnit());
-    node->AddAttribute("value", value);
-    node->AddAttribute("rangeflag", wxString::Format("%d", detail.GetRangeFlag()));
-    parent->AddChild(node);
+    // Wide literals: narrow ones would go through the C library's conversion
+    // for every detail written.
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));
+    node->AddAttribute(wxS("class"), detail.GetClass());
+    node->AddAttribute(wxS("name"), detail.GetName());
+    node->AddAttribute(wxS("type"), detail.GetType());
+    node->AddAttribute(wxS("unit"), detail.GetUnit());
+    node->AddAttribute(wxS("value"), value);
+    node->AddAttribute(wxS("rangeflag"), wxString() << detail.GetRangeFlag());
+    // AddChild walks the whole child list; inserting after the known last
+    // child keeps writing a large list linear.
+    parent->InsertChildAfter(node, last);
+    return node;
 }
 
 void DetailList::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
+    wxXmlNode* last = parent->GetChildren();
+    while (last != nullptr && last->GetNext() != nullptr) last = last->GetNext();
     for (const auto& [key, detail] : m_details)
-        if (detail.IsOk()) InsertDetailNode(parent, detail);
+        if (detail.IsOk()) last = InsertDetailNode(parent, last, detail);
 }
 
 std::ostream& operator<<(std::ostream& out, const DetailList& list) {
