@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 namespace {
@@ -109,6 +110,16 @@ TEST(ProjectUserUnitsTest, NothingWrittenIsReported) {
     EXPECT_TRUE(UserUnitsXML::Generate(wxString::FromUTF8(testsupport::Fixture("project").string()),
                                        wxString::FromUTF8((out.Path() / "missing").string()))
                     .empty());
+}
+
+TEST(ProjectUserUnitsTest, FactorsUseThePointWhateverTheLocale) {
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    CatalogueScope scope(UserCatalogue("us"));
+    const auto config = UserUnitsXML::GetConfiguration();
+    std::setlocale(LC_ALL, before.c_str());
+    EXPECT_EQ(config.units.at(kDegC).factor, "0.5555555555555556");
+    EXPECT_EQ(config.units.at("m3/h").factor, "3.6");
 }
 
 TEST(ProjectUserUnitsTest, WithoutCatalogueTheErrorPasses) {

@@ -14,7 +14,8 @@ wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.
 
 wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
 
-wxString Attribute(const wxXmlNode* node, const char* name, const wxString& fallback) {
+// Wide names: a narrow one would be converted by the C library on every read.
+wxString Attribute(const wxXmlNode* node, const wchar_t* name, const wxString& fallback) {
     return node->GetAttribute(name, fallback);
 }
 
@@ -95,15 +96,16 @@ void DetailList::CopyValues(const DetailList& other) {
 }
 
 bool DetailList::IsDetailNode(const wxXmlNode* node) {
-    return node != nullptr && node->GetName().Lower() == "detail";
+    return node != nullptr && node->GetName().IsSameAs(wxS("detail"), false);
 }
 
 DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
     long rangeFlag = 0;
     // A range flag that is no whole number counts as "within the limits".
-    if (!Attribute(node, "rangeflag", "0").ToLong(&rangeFlag, 10)) rangeFlag = 0;
-    return DetailData(Attribute(node, "class", ""), Attribute(node, "name", ""), Attribute(node, "type", ""),
-                      Attribute(node, "unit", ""), Attribute(node, "value", ""), rangeFlag, wxString());
+    if (!Attribute(node, L"rangeflag", wxS("0")).ToLong(&rangeFlag, 10)) rangeFlag = 0;
+    return DetailData(Attribute(node, L"class", wxString()), Attribute(node, L"name", wxString()),
+                      Attribute(node, L"type", wxString()), Attribute(node, L"unit", wxString()),
+                      Attribute(node, L"value", wxString()), rangeFlag, wxString());
 }
 
 bool DetailList::Load(const wxXmlNode* parent) {
