@@ -183,6 +183,24 @@ void BM_FloorSqliteSelectAndInflate(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
+// Where the time goes: the XML document alone, written and read through the
+// toolkit's XML tree, without compression or storage.
+void BM_WriteDocumentOnly(benchmark::State& state) {
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(Document(*project));
+}
+
+void BM_ReadDocumentOnly(benchmark::State& state) {
+    const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        wxXmlDocument doc;
+        wxMemoryInputStream in(xml.data(), xml.size());
+        doc.Load(in);
+        ProjectData loaded(Profile(), LoggerRef(Logger()));
+        if (!loaded.Load(doc.GetRoot()->GetChildren())) state.SkipWithError("load failed");
+    }
+}
+
 #define PROJECT_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_FloorZlibAndSqliteInsert) PROJECT_SIZES;
 BENCHMARK(BM_SaveToDatabase) PROJECT_SIZES;
@@ -190,6 +208,8 @@ BENCHMARK(BM_SaveToFile) PROJECT_SIZES;
 BENCHMARK(BM_FloorSqliteSelectAndInflate) PROJECT_SIZES;
 BENCHMARK(BM_LoadFromDatabase) PROJECT_SIZES;
 BENCHMARK(BM_LoadFromFile) PROJECT_SIZES;
+BENCHMARK(BM_WriteDocumentOnly) PROJECT_SIZES;
+BENCHMARK(BM_ReadDocumentOnly) PROJECT_SIZES;
 
 } // namespace
 
