@@ -1,0 +1,213 @@
+#include "pagecipher/page_crypto.h"
+
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace aquadata::pagecipher {
+
+namespace {
+
+struct CipherInfo {
+    CipherKind kind;
+    const char* name;
+    int keyBytes;
+};
+
+// These names reach callers' pragmas and stored choices: they never change.
+constexpr std::array<CipherInfo, 2> kCiphers{{
+    {CipherKind::Aes128Cbc, "aes128cbc", 16},
+    {CipherKind::Aes256Cbc, "aes256cbc", 32},
+}};
+
+const CipherInfo& Info(CipherKind kind) {
+    for (const auto& info : kCiphers) {
+        if (info.kind == kind) return info;
+    }
+    return kCiphers[0];
+}
+
+const EVP_CIPHER* CbcCipher(CipherKind kind) {
+    return kind == CipherKind::Aes128Cbc ? EVP_aes_128_cbc() : EVP_aes_256_cbc();
+}
+const EVP_CIPHER* EcbCipher(CipherKind kind) {
+    return kind == CipherKind::Aes128Cbc ? EVP_aes_128_ecb() : EVP_aes_256_ecb();
+}
+
+/// Key material on the stack, wiped on every way out.
+template <std::size_t N>
+struct WipedBytes {
+    std::uint8_t data[N]{};
+    ~WipedBytes() { OPENSSL_cleanse(data, N); }
+};
+
+bool Hkdf(const std::uint8_t* secret, std::size_t secretLen, const std::string& info, std::uint8_t* out,
+          std::size_t outLen) {
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    if (!kdf) return false;
+    EVP_KDF_CTX* ctx = EVP_KDF_CTX_new(kdf);
+    EVP_KDF_free(kdf);
+    if (!ctx) return false;
+    char digest[] = "SHA256";
+    OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<std::uint8_t*>(secret), secretLen),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(info.data()), info.size()),
+        OSSL_PARAM_construct_end(),
+    };
+    const bool ok = EVP_KDF_derive(ctx, out, outLen, params) == 1;
+    EVP_KDF_CTX_free(ctx);
+    return ok;
+}
+
+} // namespace
+
+std::optional<CipherKind> ParseCipherName(std::string_view name) {
+    for (const auto& info : kCiphers) {
+        const std::string_view known(info.name);
+        if (known.size() != name.size()) continue;
+        bool same = true;
+        for (std::size_t i = 0; i < name.size() && same; ++i) {
+            same = std::tolower(static_cast<unsigned char>(name[i])) == known[i];
+        }
+        if (same) return info.kind;
+    }
+    return std::nullopt;
+}
+
+const char* CipherName(CipherKind kind) { return Info(kind).name; }
+
+// ---- Secret
+
+Secret::~Secret() { Clear(); }
+
+void Secret::Assign(std::string_view bytes) {
+    Clear();
+    m_bytes.assign(bytes.begin(), bytes.end());
+}
+
+void Secret::Clear() {
+    if (!m_bytes.empty()) OPENSSL_cleanse(m_bytes.data(), m_bytes.size());
+    m_bytes.clear();
+}
+
+bool Secret::Equals(std::string_view bytes) const {
+    return bytes.size() == m_bytes.size() && CRYPTO_memcmp(bytes.data(), m_bytes.data(), bytes.size()) == 0;
+}
+
+std::string_view Secret::View() const { return {m_bytes.data(), m_bytes.size()}; }
+
+// ---- PageCrypto
+
+PageCrypto::PageCrypto()
+    : m_encrypt(EVP_CIPHER_CTX_new()), m_decrypt(EVP_CIPHER_CTX_new()), m_ivMaker(EVP_CIPHER_CTX_new()) {}
+
+PageCrypto::~PageCrypto() {
+    // EVP_CIPHER_CTX_free wipes the key schedules.
+    EVP_CIPHER_CTX_free(m_encrypt);
+    EVP_CIPHER_CTX_free(m_decrypt);
+    EVP_CIPHER_CTX_free(m_ivMaker);
+}
+
+void PageCrypto::Clear() {
+    if (m_encrypt) EVP_CIPHER_CTX_reset(m_encrypt);
+    if (m_decrypt) EVP_CIPHER_CTX_reset(m_decrypt);
+    if (m_ivMaker) EVP_CIPHER_CTX_reset(m_ivMaker);
+    m_ready = false;
+}
+
+bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, CipherKind kind) {
+    Clear();
+    if (!m_encrypt || !m_decrypt || !m_ivMaker) return false;
+    WipedBytes<32> master;
+    if (PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt, kSaltSize, kKdfIterations,
+                          EVP_sha256(), sizeof master.data, master.data) != 1) {
+        return false;
+    }
+    const std::size_t keyBytes = static_cast<std::size_t>(Info(kind).keyBytes);
+    WipedBytes<64> keys;
+    if (!Hkdf(master.data, sizeof master.data, std::string("page cipher 1 ") + CipherName(kind), keys.data,
+              2 * keyBytes)) {
+        return false;
+    }
+    const std::uint8_t* pageKey = keys.data;
+    const std::uint8_t* ivKey = keys.data + keyBytes;
+    if (EVP_EncryptInit_ex(m_encrypt, CbcCipher(kind), nullptr, pageKey, nullptr) != 1 ||
+        EVP_DecryptInit_ex(m_decrypt, CbcCipher(kind), nullptr, pageKey, nullptr) != 1 ||
+        EVP_EncryptInit_ex(m_ivMaker, EcbCipher(kind), nullptr, ivKey, nullptr) != 1) {
+        Clear();
+        return false;
+    }
+    EVP_CIPHER_CTX_set_padding(m_encrypt, 0);
+    EVP_CIPHER_CTX_set_padding(m_decrypt, 0);
+    EVP_CIPHER_CTX_set_padding(m_ivMaker, 0);
+    m_ready = true;
+    return true;
+}
+
+bool PageCrypto::MakeIv(Domain domain, std::uint64_t tweak, std::uint8_t* iv) {
+    std::uint8_t block[16]{};
+    block[0] = static_cast<std::uint8_t>(domain);
+    for (int i = 0; i < 8; ++i) block[8 + i] = static_cast<std::uint8_t>(tweak >> (56 - 8 * i));
+    int outLen = 0;
+    return EVP_EncryptUpdate(m_ivMaker, iv, &outLen, block, sizeof block) == 1 && outLen == 16;
+}
+
+bool PageCrypto::Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                     std::uint64_t tweak) {
+    if (!m_ready || len % 16 != 0) return false;
+    std::uint8_t iv[16];
+    if (!MakeIv(domain, tweak, iv)) return false;
+    // Only the IV changes: the key schedule stays in the context.
+    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
+    int outLen = 0;
+    return EVP_CipherUpdate(ctx, out, &outLen, in, static_cast<int>(len)) == 1 &&
+           static_cast<std::size_t>(outLen) == len;
+}
+
+bool PageCrypto::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                         std::uint64_t tweak) {
+    return Run(m_encrypt, in, out, len, domain, tweak);
+}
+
+bool PageCrypto::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                         std::uint64_t tweak) {
+    return Run(m_decrypt, in, out, len, domain, tweak);
+}
+
+// ---- StreamCrypto
+
+StreamCrypto::StreamCrypto() : m_ctx(EVP_CIPHER_CTX_new()) {
+    WipedBytes<32> key;
+    m_ready = m_ctx && RandomBytes(key.data, sizeof key.data) &&
+              EVP_EncryptInit_ex(m_ctx, EVP_aes_256_ctr(), nullptr, key.data, nullptr) == 1;
+}
+
+StreamCrypto::~StreamCrypto() { EVP_CIPHER_CTX_free(m_ctx); }
+
+bool StreamCrypto::Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t len, std::uint64_t offset) {
+    if (!m_ready) return false;
+    std::uint8_t counter[16]{};
+    const std::uint64_t block = offset / 16;
+    for (int i = 0; i < 8; ++i) counter[8 + i] = static_cast<std::uint8_t>(block >> (56 - 8 * i));
+    if (EVP_EncryptInit_ex(m_ctx, nullptr, nullptr, nullptr, counter) != 1) return false;
+    int outLen = 0;
+    if (const int skip = static_cast<int>(offset % 16); skip != 0) {
+        std::uint8_t dummy[16]{};
+        if (EVP_EncryptUpdate(m_ctx, dummy, &outLen, dummy, skip) != 1) return false;
+    }
+    return EVP_EncryptUpdate(m_ctx, out, &outLen, in, static_cast<int>(len)) == 1 &&
+           static_cast<std::size_t>(outLen) == len;
+}
+
+bool RandomBytes(std::uint8_t* out, std::size_t len) { return RAND_bytes(out, static_cast<int>(len)) == 1; }
+
+} // namespace aquadata::pagecipher

@@ -1,0 +1,108 @@
+#pragma once
+// The cryptography under the page-cipher VFS: key derivation, the page
+// transform of database, journal and WAL pages, and the stream transform of
+// temporary files. No SQLite here.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
+
+namespace aquadata::pagecipher {
+
+enum class CipherKind { Aes128Cbc, Aes256Cbc };
+
+/// The cipher names, exactly as the `cipher` pragma takes them (case-insensitive).
+std::optional<CipherKind> ParseCipherName(std::string_view name);
+const char* CipherName(CipherKind kind);
+
+/// A key-only open (no `cipher` pragma, as the master catalogue does) uses
+/// AES-256: the stronger of the two, at a cost that does not show beside I/O.
+constexpr CipherKind kDefaultCipher = CipherKind::Aes256Cbc;
+
+/// Bytes of the per-database salt; they replace the 16-byte file magic of
+/// page 1, which is constant and so carries nothing a reader needs.
+constexpr std::size_t kSaltSize = 16;
+
+/// Secret bytes wiped when dropped.
+class Secret {
+public:
+    Secret() = default;
+    ~Secret();
+    Secret(const Secret&) = delete;
+    Secret& operator=(const Secret&) = delete;
+    void Assign(std::string_view bytes);
+    void Clear();
+    bool Empty() const { return m_bytes.empty(); }
+    bool Equals(std::string_view bytes) const;
+    std::string_view View() const;
+
+private:
+    std::vector<char> m_bytes;
+};
+
+/// Where a transformed unit lives; it seeds the unit's IV, so the same bytes
+/// at another place never encipher alike.
+enum class Domain : std::uint8_t { DatabasePage = 'D', JournalRecord = 'J', WalFrame = 'W' };
+
+/// The page transform of one database: AES-CBC without padding over units of
+/// a multiple of 16 bytes. The IV of a unit is AES-ECB, under a second
+/// derived key, of (domain, tweak) — page number or file offset — so equal
+/// units at different places differ and no IV is stored.
+class PageCrypto {
+public:
+    PageCrypto();
+    ~PageCrypto();
+    PageCrypto(const PageCrypto&) = delete;
+    PageCrypto& operator=(const PageCrypto&) = delete;
+
+    /// Derives both keys: PBKDF2-HMAC-SHA256 of the passphrase and salt, then
+    /// HKDF-SHA256 with the cipher's name, so the two ciphers never share a
+    /// key. False when OpenSSL failed.
+    bool Derive(std::string_view passphrase, const std::uint8_t* salt, CipherKind kind);
+    bool Ready() const { return m_ready; }
+    void Clear();
+
+    /// In place is allowed (in == out). len must be a multiple of 16.
+    bool Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+    bool Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+
+private:
+    bool MakeIv(Domain domain, std::uint64_t tweak, std::uint8_t* iv);
+    bool Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+             std::uint64_t tweak);
+
+    EVP_CIPHER_CTX* m_encrypt;
+    EVP_CIPHER_CTX* m_decrypt;
+    EVP_CIPHER_CTX* m_ivMaker;
+    bool m_ready = false;
+};
+
+/// The transform of a temporary file: AES-256-CTR under a random key that
+/// lives only as long as the file, keyed by byte offset, so any range can be
+/// read or written.
+class StreamCrypto {
+public:
+    StreamCrypto();
+    ~StreamCrypto();
+    StreamCrypto(const StreamCrypto&) = delete;
+    StreamCrypto& operator=(const StreamCrypto&) = delete;
+
+    bool Ready() const { return m_ready; }
+    bool Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t len, std::uint64_t offset);
+
+private:
+    EVP_CIPHER_CTX* m_ctx;
+    bool m_ready = false;
+};
+
+/// Random bytes from OpenSSL's generator; false when it failed.
+bool RandomBytes(std::uint8_t* out, std::size_t len);
+
+/// PBKDF2 iterations: a brute-force cost per guess of about 25 ms here, paid
+/// once per connection.
+constexpr int kKdfIterations = 100000;
+
+} // namespace aquadata::pagecipher
