@@ -15,11 +15,12 @@
 //
 // Rollback journal: its header, page numbers and checksums stay as SQLite
 // writes them (they hold no row data; a zeroed header must read as zero); each
-// journalled page image is enciphered with an IV from its journal offset.
-// SQLite writes and reads a page image as one call of exactly the page size at
-// an offset of 4 mod 8, and no other journal write has that shape but a
-// super-journal name that happens to be as long as a page — which is then
-// enciphered and deciphered alike, so stays correct.
+// journalled page image is enciphered as its database page, with the page
+// number of its record. SQLite writes and reads a page image as one call of
+// exactly the page size at an offset of 4 mod 8, right after the record's page
+// number, and no other journal write has that shape but a super-journal name
+// that happens to be as long as a page — which is then enciphered and
+// deciphered alike, so stays correct.
 // WAL: the header and frame headers stay plain; each frame's page image is
 // enciphered with an IV from its offset. Known residue: the rollback journal
 // and WAL checksums are SQLite's own sums over the plain page, a few bytes
@@ -109,7 +110,23 @@ public:
     /// (nullptr: the database is plain), or the error that stops the access.
     int CryptoForCompanion(PageCrypto** crypto);
 
+    /// A journal record's page image: the ciphertext of page pgno as this
+    /// database enciphers it — the one on disk when the page was just read or
+    /// written with these plain bytes, else enciphered anew into `scratch`.
+    /// nullptr when enciphering failed.
+    const std::uint8_t* EncipherJournalled(std::uint32_t pgno, const std::uint8_t* plain, std::uint32_t size,
+                                           std::vector<std::uint8_t>& scratch);
+
 private:
+    /// A page as read or written lately: its bytes on disk and in the clear.
+    struct RecentPage {
+        sqlite3_int64 pgno = 0;  // 0: empty
+        std::vector<std::uint8_t> cipher;
+        std::vector<std::uint8_t> plain;
+    };
+    RecentPage& SlotFor(sqlite3_int64 pgno, std::uint32_t size);
+    void ForgetRecent();
+
     int CheckKey();
     int UsableKey();
     bool DecipherPage(std::uint8_t* page, std::uint32_t size, sqlite3_int64 pgno);
@@ -130,7 +147,39 @@ private:
     std::uint32_t m_pageSize = 0;
     std::vector<std::uint8_t> m_scratch;
     std::vector<std::uint8_t> m_page;
+    // Pages read or written lately, slot = page number modulo the count.
+    // SQLite journals a page right after reading it: its journal record is
+    // then the ciphertext just read, found by comparing the plain bytes,
+    // instead of a second encipherment.
+    std::vector<RecentPage> m_recent;
 };
+
+DatabaseState::RecentPage& DatabaseState::SlotFor(sqlite3_int64 pgno, std::uint32_t size) {
+    const std::size_t slots = std::max<std::size_t>(4, (256 * 1024) / size);
+    if (m_recent.size() != slots) m_recent.assign(slots, RecentPage{});
+    RecentPage& slot = m_recent[static_cast<std::size_t>(pgno) % slots];
+    slot.pgno = 0;  // filled by the caller once both images are in place
+    slot.cipher.resize(size);
+    slot.plain.resize(size);
+    return slot;
+}
+
+void DatabaseState::ForgetRecent() {
+    for (auto& slot : m_recent) slot.pgno = 0;
+}
+
+const std::uint8_t* DatabaseState::EncipherJournalled(std::uint32_t pgno, const std::uint8_t* plain,
+                                                      std::uint32_t size, std::vector<std::uint8_t>& scratch) {
+    if (!m_recent.empty()) {
+        const RecentPage& slot = m_recent[pgno % m_recent.size()];
+        if (slot.pgno == pgno && slot.plain.size() == size && std::memcmp(slot.plain.data(), plain, size) == 0) {
+            return slot.cipher.data();
+        }
+    }
+    scratch.resize(size);
+    if (!m_crypto.EncryptUnit(plain, scratch.data(), size, Domain::DatabasePage, pgno)) return nullptr;
+    return scratch.data();
+}
 
 int DatabaseState::FileControlPragma(char** args) {
     const char* name = args[1];
@@ -165,6 +214,7 @@ int DatabaseState::FileControlPragma(char** args) {
         }
         if (m_plainInUse) return fail("the database was read without a key; set the key before the first statement");
         m_passphrase.Assign(key);
+        ForgetRecent();
         m_derived = false;
         m_crypto.Clear();
         m_status = KeyStatus::Unknown;
@@ -206,13 +256,14 @@ int DatabaseState::CheckKey() {
         return SQLITE_OK;
     }
     if (!m_derived || std::memcmp(head, m_salt, kSaltSize) != 0) {
+        ForgetRecent();
         std::memcpy(m_salt, head, kSaltSize);
         if (!m_crypto.Derive(m_passphrase.View(), m_salt, m_cipher)) return SQLITE_IOERR;
         m_derived = true;
     }
     // CBC: the first block deciphers without the rest of the page.
     std::uint8_t h[16];
-    if (!m_crypto.Decrypt(head + 16, h, 16, Domain::DatabasePage, 1)) return SQLITE_IOERR;
+    if (!m_crypto.DecryptChain(head + 16, h, 16, Domain::DatabasePage, 1)) return SQLITE_IOERR;
     const std::uint32_t pageSize = h[0] == 0 && h[1] == 1 ? kMaxPage : (std::uint32_t(h[0]) << 8) | h[1];
     const bool valid = IsPageSize(pageSize) && (h[2] == 1 || h[2] == 2) && (h[3] == 1 || h[3] == 2) &&
                        pageSize - h[4] >= 480 && h[5] == 64 && h[6] == 32 && h[7] == 32;
@@ -235,20 +286,20 @@ int DatabaseState::UsableKey() {
 
 bool DatabaseState::DecipherPage(std::uint8_t* page, std::uint32_t size, sqlite3_int64 pgno) {
     if (pgno == 1) {
-        if (!m_crypto.Decrypt(page + 16, page + 16, size - 16, Domain::DatabasePage, 1)) return false;
+        if (!m_crypto.DecryptChain(page + 16, page + 16, size - 16, Domain::DatabasePage, 1)) return false;
         std::memcpy(page, kMagic, kSaltSize);
         return true;
     }
-    return m_crypto.Decrypt(page, page, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
+    return m_crypto.DecryptUnit(page, page, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
 }
 
 bool DatabaseState::EncipherPage(const std::uint8_t* plain, std::uint8_t* out, std::uint32_t size,
                                  sqlite3_int64 pgno) {
     if (pgno == 1) {
         std::memcpy(out, m_salt, kSaltSize);
-        return m_crypto.Encrypt(plain + 16, out + 16, size - 16, Domain::DatabasePage, 1);
+        return m_crypto.EncryptChain(plain + 16, out + 16, size - 16, Domain::DatabasePage, 1);
     }
-    return m_crypto.Encrypt(plain, out, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
+    return m_crypto.EncryptUnit(plain, out, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
 }
 
 int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
@@ -287,6 +338,23 @@ int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
 
 int DatabaseState::ReadPagesAligned(std::uint8_t* buf, int amt, sqlite3_int64 off) {
     const std::uint32_t p = m_pageSize;
+    const sqlite3_int64 first = off / p + 1;
+    if (amt == static_cast<int>(p) && first > 1) {
+        // One page, the usual read: it goes through a recent-page slot.
+        RecentPage& slot = SlotFor(first, p);
+        const int rc = RawRead(m_real, slot.cipher.data(), amt, off);
+        if (rc == SQLITE_IOERR_SHORT_READ) {
+            std::memset(buf, 0, static_cast<std::size_t>(amt));  // none or a torn page: not noise
+            return rc;
+        }
+        if (rc != SQLITE_OK) return rc;
+        if (!m_crypto.DecryptUnit(slot.cipher.data(), buf, p, Domain::DatabasePage, static_cast<std::uint64_t>(first))) {
+            return SQLITE_IOERR_READ;
+        }
+        std::memcpy(slot.plain.data(), buf, p);
+        slot.pgno = first;
+        return SQLITE_OK;
+    }
     int rc = RawRead(m_real, buf, amt, off);
     int present = amt;
     if (rc == SQLITE_IOERR_SHORT_READ) {
@@ -297,7 +365,7 @@ int DatabaseState::ReadPagesAligned(std::uint8_t* buf, int amt, sqlite3_int64 of
     }
     const int whole = present / static_cast<int>(p);
     for (int i = 0; i < whole; ++i) {
-        if (!DecipherPage(buf + static_cast<std::size_t>(i) * p, p, off / p + i + 1)) return SQLITE_IOERR_READ;
+        if (!DecipherPage(buf + static_cast<std::size_t>(i) * p, p, first + i)) return SQLITE_IOERR_READ;
     }
     // A torn last page is not handed out as noise.
     if (whole * static_cast<int>(p) < amt) {
@@ -350,11 +418,29 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
     }
     if (m_pageSize == 0) return SQLITE_IOERR_WRITE;
     const std::uint32_t p = m_pageSize;
-    if (off % p != 0 || amt % static_cast<int>(p) != 0) return WritePiecewise(buf, amt, off);
+    if (off % p != 0 || amt % static_cast<int>(p) != 0) {
+        ForgetRecent();
+        return WritePiecewise(buf, amt, off);
+    }
+    const sqlite3_int64 first = off / p + 1;
+    if (amt == static_cast<int>(p) && first > 1) {
+        // One page, the usual write: it goes through a recent-page slot.
+        RecentPage& slot = SlotFor(first, p);
+        if (!m_crypto.EncryptUnit(buf, slot.cipher.data(), p, Domain::DatabasePage, static_cast<std::uint64_t>(first))) {
+            return SQLITE_IOERR_WRITE;
+        }
+        rc = RawWrite(m_real, slot.cipher.data(), amt, off);
+        if (rc == SQLITE_OK) {
+            std::memcpy(slot.plain.data(), buf, p);
+            slot.pgno = first;
+        }
+        return rc;
+    }
+    ForgetRecent();
     m_scratch.resize(static_cast<std::size_t>(amt));
     for (int i = 0; i < amt / static_cast<int>(p); ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * p;
-        if (!EncipherPage(buf + at, m_scratch.data() + at, p, off / p + i + 1)) return SQLITE_IOERR_WRITE;
+        if (!EncipherPage(buf + at, m_scratch.data() + at, p, first + i)) return SQLITE_IOERR_WRITE;
     }
     rc = RawWrite(m_real, m_scratch.data(), amt, off);
     if (rc == SQLITE_OK && off == 0 && m_status == KeyStatus::Fresh) {
@@ -400,6 +486,7 @@ int DatabaseState::Truncate(sqlite3_int64 size) {
         if (rc != SQLITE_OK) return rc;
         if (m_status == KeyStatus::Wrong) return SQLITE_NOTADB;
     }
+    ForgetRecent();
     return m_real->pMethods->xTruncate(m_real, size);
 }
 
@@ -414,6 +501,10 @@ int DatabaseState::CryptoForCompanion(PageCrypto** crypto) {
 }
 
 /// A rollback journal: page images are the units, recognised by their shape.
+/// Each record is the page number (4 bytes) then the page image; the image is
+/// enciphered as that database page would be (page number as tweak), so a
+/// journalled page is exactly the ciphertext the database held, which the
+/// database usually still has at hand from reading it.
 class JournalState {
 public:
     explicit JournalState(DatabaseState* db) : m_db(db) {}
@@ -425,11 +516,14 @@ public:
         int rc = m_db ? m_db->CryptoForCompanion(&crypto) : SQLITE_OK;
         if (rc != SQLITE_OK) return rc;
         rc = RawRead(real, buffer, amt, off);
+        auto* buf = static_cast<std::uint8_t*>(buffer);
+        if (rc == SQLITE_OK && amt == 4) Note(off, buf);
         // A short page image is the torn end of a journal: SQLite stops there.
         if (rc == SQLITE_OK && crypto && IsPageImage(amt, off)) {
-            auto* buf = static_cast<std::uint8_t*>(buffer);
-            if (!crypto->Decrypt(buf, buf, static_cast<std::size_t>(amt), Domain::JournalRecord,
-                                 static_cast<std::uint64_t>(off))) {
+            std::uint32_t pgno = 0;
+            rc = PageNumberBefore(real, off, &pgno);
+            if (rc != SQLITE_OK) return rc;
+            if (!crypto->DecryptUnit(buf, buf, static_cast<std::size_t>(amt), Domain::DatabasePage, pgno)) {
                 return SQLITE_IOERR_READ;
             }
         }
@@ -438,15 +532,17 @@ public:
 
     int Write(sqlite3_file* real, const void* buffer, int amt, sqlite3_int64 off) {
         PageCrypto* crypto = nullptr;
-        const int rc = m_db ? m_db->CryptoForCompanion(&crypto) : SQLITE_OK;
+        int rc = m_db ? m_db->CryptoForCompanion(&crypto) : SQLITE_OK;
         if (rc != SQLITE_OK) return rc;
+        const auto* buf = static_cast<const std::uint8_t*>(buffer);
+        if (amt == 4) Note(off, buf);
         if (!crypto || !IsPageImage(amt, off)) return RawWrite(real, buffer, amt, off);
-        m_scratch.resize(static_cast<std::size_t>(amt));
-        if (!crypto->Encrypt(static_cast<const std::uint8_t*>(buffer), m_scratch.data(), m_scratch.size(),
-                             Domain::JournalRecord, static_cast<std::uint64_t>(off))) {
-            return SQLITE_IOERR_WRITE;
-        }
-        return RawWrite(real, m_scratch.data(), amt, off);
+        std::uint32_t pgno = 0;
+        rc = PageNumberBefore(real, off, &pgno);
+        if (rc != SQLITE_OK) return rc;
+        const std::uint8_t* cipher = m_db->EncipherJournalled(pgno, buf, static_cast<std::uint32_t>(amt), m_scratch);
+        if (!cipher) return SQLITE_IOERR_WRITE;
+        return RawWrite(real, cipher, amt, off);
     }
 
     int Guard() {
@@ -455,7 +551,27 @@ public:
     }
 
 private:
+    void Note(sqlite3_int64 off, const std::uint8_t* bytes) {
+        m_numberAt = off;
+        m_number = Get32(bytes);
+    }
+
+    /// The record's page number: SQLite writes and reads it just before the
+    /// image; otherwise it is read from the file, where it stays plain.
+    int PageNumberBefore(sqlite3_file* real, sqlite3_int64 off, std::uint32_t* pgno) {
+        if (m_numberAt != off - 4) {
+            std::uint8_t bytes[4];
+            const int rc = RawRead(real, bytes, 4, off - 4);
+            if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : rc;
+            Note(off - 4, bytes);
+        }
+        *pgno = m_number;
+        return SQLITE_OK;
+    }
+
     DatabaseState* m_db;
+    sqlite3_int64 m_numberAt = -1;
+    std::uint32_t m_number = 0;
     std::vector<std::uint8_t> m_scratch;
 };
 
@@ -487,7 +603,7 @@ public:
             const sqlite3_int64 unitEnd = unit + m_pageSize;
             if (unit >= off && unitEnd <= end) {
                 std::uint8_t* at = buf + (unit - off);
-                if (!crypto->Decrypt(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit))) {
+                if (!crypto->DecryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit))) {
                     return SQLITE_IOERR_READ;
                 }
                 continue;
@@ -497,7 +613,7 @@ public:
             const int unitRc = RawRead(real, m_unit.data(), static_cast<int>(m_pageSize), unit);
             if (unitRc == SQLITE_IOERR_SHORT_READ) continue;
             if (unitRc != SQLITE_OK) return unitRc;
-            if (!crypto->Decrypt(m_unit.data(), m_unit.data(), m_pageSize, Domain::WalFrame,
+            if (!crypto->DecryptUnit(m_unit.data(), m_unit.data(), m_pageSize, Domain::WalFrame,
                                  static_cast<std::uint64_t>(unit))) {
                 return SQLITE_IOERR_READ;
             }
@@ -524,7 +640,7 @@ public:
             const sqlite3_int64 unitEnd = unit + m_pageSize;
             if (unit >= off && unitEnd <= end) {
                 std::uint8_t* at = m_scratch.data() + (unit - off);
-                if (!crypto->Encrypt(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit))) {
+                if (!crypto->EncryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit))) {
                     return SQLITE_IOERR_WRITE;
                 }
                 continue;

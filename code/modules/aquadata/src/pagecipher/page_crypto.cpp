@@ -107,26 +107,49 @@ std::string_view Secret::View() const { return {m_bytes.data(), m_bytes.size()};
 
 // ---- PageCrypto
 
+namespace {
+
+// One block, as two words (the hot loop of the page transform).
+inline void Xor16(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b) {
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, a, 16);
+    std::memcpy(y, b, 16);
+    x[0] ^= y[0];
+    x[1] ^= y[1];
+    std::memcpy(out, x, 16);
+}
+
+bool Ecb(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len) {
+    int outLen = 0;
+    return EVP_CipherUpdate(ctx, out, &outLen, in, static_cast<int>(len)) == 1 &&
+           static_cast<std::size_t>(outLen) == len;
+}
+
+} // namespace
+
 PageCrypto::PageCrypto()
-    : m_encrypt(EVP_CIPHER_CTX_new()), m_decrypt(EVP_CIPHER_CTX_new()), m_ivMaker(EVP_CIPHER_CTX_new()) {}
+    : m_cbcEncrypt(EVP_CIPHER_CTX_new()), m_cbcDecrypt(EVP_CIPHER_CTX_new()), m_ecbEncrypt(EVP_CIPHER_CTX_new()),
+      m_ecbDecrypt(EVP_CIPHER_CTX_new()), m_ivMaker(EVP_CIPHER_CTX_new()) {}
 
 PageCrypto::~PageCrypto() {
     // EVP_CIPHER_CTX_free wipes the key schedules.
-    EVP_CIPHER_CTX_free(m_encrypt);
-    EVP_CIPHER_CTX_free(m_decrypt);
-    EVP_CIPHER_CTX_free(m_ivMaker);
+    for (EVP_CIPHER_CTX* ctx : {m_cbcEncrypt, m_cbcDecrypt, m_ecbEncrypt, m_ecbDecrypt, m_ivMaker}) {
+        EVP_CIPHER_CTX_free(ctx);
+    }
+    if (!m_plain.empty()) OPENSSL_cleanse(m_plain.data(), m_plain.size());
+    if (!m_step.empty()) OPENSSL_cleanse(m_step.data(), m_step.size());
 }
 
 void PageCrypto::Clear() {
-    if (m_encrypt) EVP_CIPHER_CTX_reset(m_encrypt);
-    if (m_decrypt) EVP_CIPHER_CTX_reset(m_decrypt);
-    if (m_ivMaker) EVP_CIPHER_CTX_reset(m_ivMaker);
+    for (EVP_CIPHER_CTX* ctx : {m_cbcEncrypt, m_cbcDecrypt, m_ecbEncrypt, m_ecbDecrypt, m_ivMaker}) {
+        if (ctx) EVP_CIPHER_CTX_reset(ctx);
+    }
     m_ready = false;
 }
 
 bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, CipherKind kind) {
     Clear();
-    if (!m_encrypt || !m_decrypt || !m_ivMaker) return false;
+    if (!m_cbcEncrypt || !m_cbcDecrypt || !m_ecbEncrypt || !m_ecbDecrypt || !m_ivMaker) return false;
     WipedBytes<32> master;
     if (PKCS5_PBKDF2_HMAC(passphrase.data(), static_cast<int>(passphrase.size()), salt, kSaltSize, kKdfIterations,
                           EVP_sha256(), sizeof master.data, master.data) != 1) {
@@ -140,47 +163,100 @@ bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, C
     }
     const std::uint8_t* pageKey = keys.data;
     const std::uint8_t* ivKey = keys.data + keyBytes;
-    if (EVP_EncryptInit_ex(m_encrypt, CbcCipher(kind), nullptr, pageKey, nullptr) != 1 ||
-        EVP_DecryptInit_ex(m_decrypt, CbcCipher(kind), nullptr, pageKey, nullptr) != 1 ||
+    if (EVP_EncryptInit_ex(m_cbcEncrypt, CbcCipher(kind), nullptr, pageKey, nullptr) != 1 ||
+        EVP_DecryptInit_ex(m_cbcDecrypt, CbcCipher(kind), nullptr, pageKey, nullptr) != 1 ||
+        EVP_EncryptInit_ex(m_ecbEncrypt, EcbCipher(kind), nullptr, pageKey, nullptr) != 1 ||
+        EVP_DecryptInit_ex(m_ecbDecrypt, EcbCipher(kind), nullptr, pageKey, nullptr) != 1 ||
         EVP_EncryptInit_ex(m_ivMaker, EcbCipher(kind), nullptr, ivKey, nullptr) != 1) {
         Clear();
         return false;
     }
-    EVP_CIPHER_CTX_set_padding(m_encrypt, 0);
-    EVP_CIPHER_CTX_set_padding(m_decrypt, 0);
-    EVP_CIPHER_CTX_set_padding(m_ivMaker, 0);
+    for (EVP_CIPHER_CTX* ctx : {m_cbcEncrypt, m_cbcDecrypt, m_ecbEncrypt, m_ecbDecrypt, m_ivMaker}) {
+        EVP_CIPHER_CTX_set_padding(ctx, 0);
+    }
     m_ready = true;
     return true;
 }
 
-bool PageCrypto::MakeIv(Domain domain, std::uint64_t tweak, std::uint8_t* iv) {
-    std::uint8_t block[16]{};
-    block[0] = static_cast<std::uint8_t>(domain);
-    for (int i = 0; i < 8; ++i) block[8 + i] = static_cast<std::uint8_t>(tweak >> (56 - 8 * i));
-    int outLen = 0;
-    return EVP_EncryptUpdate(m_ivMaker, iv, &outLen, block, sizeof block) == 1 && outLen == 16;
+// IV block: domain, whether it seeds a single chain or chain c of a unit, the
+// chain number, and the tweak, all enciphered under the IV key.
+bool PageCrypto::MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains, bool single) {
+    std::uint8_t first[16]{};
+    first[0] = static_cast<std::uint8_t>(domain);
+    first[1] = single ? 0 : 1;
+    for (int i = 0; i < 8; ++i) first[8 + i] = static_cast<std::uint8_t>(tweak >> (56 - 8 * i));
+    m_ivs.resize(chains * 16);
+    for (std::size_t c = 0; c < chains; ++c) {
+        std::uint8_t* block = m_ivs.data() + 16 * c;
+        std::memcpy(block, first, 16);
+        block[2] = static_cast<std::uint8_t>(c >> 8);
+        block[3] = static_cast<std::uint8_t>(c);
+    }
+    return Ecb(m_ivMaker, m_ivs.data(), m_ivs.data(), m_ivs.size());
 }
 
-bool PageCrypto::Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                     std::uint64_t tweak) {
+bool PageCrypto::EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                             std::uint64_t tweak) {
+    if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
+    const std::size_t chains = len / kChainBytes;
+    if (!MakeIvs(domain, tweak, chains, false)) return false;
+    m_step.resize(chains * 16);
+    // Step j enciphers block j of every chain in one call, so the rounds of
+    // all chains overlap; each chain still depends on its previous block.
+    for (std::size_t j = 0; j < kChainBytes / 16; ++j) {
+        for (std::size_t c = 0; c < chains; ++c) {
+            const std::size_t at = c * kChainBytes + j * 16;
+            const std::uint8_t* previous = j == 0 ? m_ivs.data() + 16 * c : out + at - 16;
+            Xor16(m_step.data() + 16 * c, in + at, previous);
+        }
+        if (!Ecb(m_ecbEncrypt, m_step.data(), m_step.data(), m_step.size())) return false;
+        for (std::size_t c = 0; c < chains; ++c) {
+            std::memcpy(out + c * kChainBytes + j * 16, m_step.data() + 16 * c, 16);
+        }
+    }
+    return true;
+}
+
+bool PageCrypto::DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                             std::uint64_t tweak) {
+    if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
+    const std::size_t chains = len / kChainBytes;
+    if (!MakeIvs(domain, tweak, chains, false)) return false;
+    m_plain.resize(len);
+    // CBC deciphers every block at once; then each block is XORed with the
+    // cipher block before it in its chain (or the chain's IV), back to front
+    // so that in-place works.
+    if (!Ecb(m_ecbDecrypt, in, m_plain.data(), len)) return false;
+    for (std::size_t c = 0; c < chains; ++c) {
+        const std::size_t start = c * kChainBytes;
+        for (std::size_t j = kChainBytes / 16; j-- > 0;) {
+            const std::size_t at = start + j * 16;
+            const std::uint8_t* previous = j == 0 ? m_ivs.data() + 16 * c : in + at - 16;
+            Xor16(out + at, m_plain.data() + at, previous);
+        }
+    }
+    return true;
+}
+
+bool PageCrypto::RunChain(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len,
+                          Domain domain, std::uint64_t tweak) {
     if (!m_ready || len % 16 != 0) return false;
-    std::uint8_t iv[16];
-    if (!MakeIv(domain, tweak, iv)) return false;
+    if (!MakeIvs(domain, tweak, 1, true)) return false;
     // Only the IV changes: the key schedule stays in the context.
-    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
+    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, m_ivs.data(), -1) != 1) return false;
     int outLen = 0;
     return EVP_CipherUpdate(ctx, out, &outLen, in, static_cast<int>(len)) == 1 &&
            static_cast<std::size_t>(outLen) == len;
 }
 
-bool PageCrypto::Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                         std::uint64_t tweak) {
-    return Run(m_encrypt, in, out, len, domain, tweak);
+bool PageCrypto::EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                              std::uint64_t tweak) {
+    return RunChain(m_cbcEncrypt, in, out, len, domain, tweak);
 }
 
-bool PageCrypto::Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                         std::uint64_t tweak) {
-    return Run(m_decrypt, in, out, len, domain, tweak);
+bool PageCrypto::DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                              std::uint64_t tweak) {
+    return RunChain(m_cbcDecrypt, in, out, len, domain, tweak);
 }
 
 // ---- StreamCrypto

@@ -45,14 +45,25 @@ private:
 
 /// Where a transformed unit lives; it seeds the unit's IV, so the same bytes
 /// at another place never encipher alike.
-enum class Domain : std::uint8_t { DatabasePage = 'D', JournalRecord = 'J', WalFrame = 'W' };
+enum class Domain : std::uint8_t { DatabasePage = 'D', WalFrame = 'W' };
 
-/// The page transform of one database: AES-CBC without padding over units of
-/// a multiple of 16 bytes. The IV of a unit is AES-ECB, under a second
-/// derived key, of (domain, tweak) — page number or file offset — so equal
-/// units at different places differ and no IV is stored.
+/// The page transform of one database, AES in CBC mode without padding.
+///
+/// A unit (a page, or a page image in a journal or WAL) is enciphered as
+/// independent CBC chains of 128 bytes, chain c over bytes [128c, 128c+128).
+/// The IV of a chain is AES-ECB, under a second derived key, of (domain,
+/// chain, tweak) where the tweak is the page number or the file offset: equal
+/// bytes at different places never encipher alike and no IV is stored.
+/// Chains let the AES rounds of a page's chains run side by side, which is
+/// what keeps enciphered writes near the speed of plain ones; a change shows
+/// at 128-byte granularity at the finest, coarser than the 16 bytes of the
+/// usual disk-encryption modes.
+/// Page 1 instead is one CBC chain from its byte 16 (see the VFS): its first
+/// block then deciphers on its own and yields the page size.
 class PageCrypto {
 public:
+    static constexpr std::size_t kChainBytes = 128;
+
     PageCrypto();
     ~PageCrypto();
     PageCrypto(const PageCrypto&) = delete;
@@ -65,18 +76,29 @@ public:
     bool Ready() const { return m_ready; }
     void Clear();
 
-    /// In place is allowed (in == out). len must be a multiple of 16.
-    bool Encrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
-    bool Decrypt(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+    /// A unit of a multiple of 128 bytes, as chains. In place is allowed.
+    bool EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+    bool DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+
+    /// One CBC chain over a multiple of 16 bytes. In place is allowed.
+    bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                      std::uint64_t tweak);
+    bool DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                      std::uint64_t tweak);
 
 private:
-    bool MakeIv(Domain domain, std::uint64_t tweak, std::uint8_t* iv);
-    bool Run(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-             std::uint64_t tweak);
+    bool MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains, bool single);
+    bool RunChain(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                  std::uint64_t tweak);
 
-    EVP_CIPHER_CTX* m_encrypt;
-    EVP_CIPHER_CTX* m_decrypt;
+    EVP_CIPHER_CTX* m_cbcEncrypt;
+    EVP_CIPHER_CTX* m_cbcDecrypt;
+    EVP_CIPHER_CTX* m_ecbEncrypt;
+    EVP_CIPHER_CTX* m_ecbDecrypt;
     EVP_CIPHER_CTX* m_ivMaker;
+    std::vector<std::uint8_t> m_ivs;   // one IV per chain
+    std::vector<std::uint8_t> m_step;  // one block per chain
+    std::vector<std::uint8_t> m_plain;
     bool m_ready = false;
 };
 
