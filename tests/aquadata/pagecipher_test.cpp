@@ -517,6 +517,68 @@ TEST_F(PageCipherTest, PageSizesAndVacuum) {
     }
 }
 
+// The same random mix of writes, rollbacks and savepoints on an enciphered
+// and a plain database must leave both with the same rows.
+TEST_F(PageCipherTest, RandomWorkloadMatchesAPlainDatabase) {
+    const fs::path encPath = m_dir.File("random-enc.db");
+    Db enciphered(encPath);
+    Db plain(m_dir.File("random-plain.db"));
+    ASSERT_EQ(enciphered.ProjectDecrypt("random"), SQLITE_OK);
+    std::mt19937 random(1234);
+    const auto blob = [&random](int size) {
+        static const char* hex = "0123456789ABCDEF";
+        std::string text = "X'";
+        for (int i = 0; i < size; ++i) {
+            const unsigned byte = random() & 0xff;
+            text += hex[byte >> 4];
+            text += hex[byte & 15];
+        }
+        return text + "'";
+    };
+    std::vector<std::string> script = {"PRAGMA cache_size = 8",
+                                       "CREATE TABLE b(id INTEGER PRIMARY KEY, payload BLOB, note TEXT)"};
+    for (int txn = 0; txn < 60; ++txn) {
+        const bool rollback = random() % 4 == 0;
+        script.push_back("BEGIN");
+        const int ops = 1 + static_cast<int>(random() % 6);
+        for (int op = 0; op < ops; ++op) {
+            const int id = static_cast<int>(random() % 40);
+            const int size = static_cast<int>(random() % 3 == 0 ? random() % 40000 : random() % 900);
+            switch (random() % 4) {
+            case 0:
+            case 1:
+                script.push_back("INSERT OR REPLACE INTO b VALUES (" + std::to_string(id) + ", " + blob(size) +
+                                 ", '" + kMarker + "')");
+                break;
+            case 2: script.push_back("DELETE FROM b WHERE id = " + std::to_string(id)); break;
+            default:
+                script.push_back("SAVEPOINT s; UPDATE b SET note = note || 'x' WHERE id < " + std::to_string(id) +
+                                 "; ROLLBACK TO s; UPDATE b SET note = note || 'y' WHERE id = " +
+                                 std::to_string(id) + "; RELEASE s");
+            }
+        }
+        script.push_back(rollback ? "ROLLBACK" : "COMMIT");
+    }
+    for (const auto& sql : script) {
+        ASSERT_EQ(enciphered.Exec(sql), SQLITE_OK) << enciphered.LastError();
+        ASSERT_EQ(plain.Exec(sql), SQLITE_OK) << plain.LastError();
+    }
+    const std::string digest = "SELECT count(*) || ':' || coalesce(sum(length(payload)), 0) || ':' || "
+                               "coalesce(group_concat(id || '/' || hex(md) || note, ','), '') "
+                               "FROM (SELECT id, note, substr(payload, length(payload) / 2, 16) AS md, payload "
+                               "FROM b ORDER BY id)";
+    const std::string expected = plain.Text(digest);
+    EXPECT_GT(expected.size(), 100u);
+    EXPECT_EQ(enciphered.Text(digest), expected);
+    EXPECT_EQ(enciphered.Text("PRAGMA integrity_check"), "ok");
+    enciphered.Close();
+    EXPECT_FALSE(Contains(ReadFileBytes(encPath), kMarker));
+    Db again(encPath);
+    ASSERT_EQ(again.ProjectDecrypt("random"), SQLITE_OK);
+    EXPECT_EQ(again.Text(digest), expected);
+    EXPECT_EQ(again.Text("PRAGMA integrity_check"), "ok");
+}
+
 TEST_F(PageCipherTest, TwoConnectionsSeeEachOthersCommits) {
     const fs::path path = m_dir.File("shared.db");
     MakeEncrypted(path, "k2", "aes128cbc", 10);

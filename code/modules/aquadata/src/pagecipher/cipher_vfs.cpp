@@ -271,6 +271,7 @@ int DatabaseState::CheckKey() {
         m_status = KeyStatus::Wrong;
         return SQLITE_OK;
     }
+    if (pageSize != m_pageSize) ForgetRecent();
     m_pageSize = pageSize;
     m_status = KeyStatus::Good;
     m_keyInUse = true;
@@ -413,8 +414,11 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
         // new database, or VACUUM to another size). The units are that size
         // even where SQLite writes the new layout in pieces of the old one.
         const std::uint32_t declared = buf[16] == 0 && buf[17] == 1 ? kMaxPage : (std::uint32_t(buf[16]) << 8) | buf[17];
-        if (IsPageSize(declared)) m_pageSize = declared;
-        else if (IsPageSize(amt)) m_pageSize = static_cast<std::uint32_t>(amt);
+        const std::uint32_t size = IsPageSize(declared) ? declared
+                                   : IsPageSize(amt)    ? static_cast<std::uint32_t>(amt)
+                                                        : m_pageSize;
+        if (size != m_pageSize) ForgetRecent();
+        m_pageSize = size;
     }
     if (m_pageSize == 0) return SQLITE_IOERR_WRITE;
     const std::uint32_t p = m_pageSize;
@@ -436,7 +440,7 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
         }
         return rc;
     }
-    ForgetRecent();
+    if (amt != static_cast<int>(p)) ForgetRecent();  // several pages at once: not kept
     m_scratch.resize(static_cast<std::size_t>(amt));
     for (int i = 0; i < amt / static_cast<int>(p); ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * p;
