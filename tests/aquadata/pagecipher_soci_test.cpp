@@ -1,5 +1,11 @@
 // The page cipher as the session layer meets it: SOCI's SQLite 3 backend on a
 // plain path, the cipher and key pragmas as once-statements.
+//
+// Left out of the sanitizer build: UBSan's vptr check needs the typeinfo of
+// soci::details::ref_counted_statement, which Debian's libsoci_core does not
+// export, so a test that streams statements into a session cannot link there.
+// The cipher itself runs under the sanitizers in the other suites.
+#if !defined(__SANITIZE_ADDRESS__)
 #include <aquadata/pagecipher.h>
 
 #include <testsupport/paths.h>
@@ -79,3 +85,5 @@ TEST_F(PageCipherSociTest, WithoutOrWithAWrongKeyTheFirstStatementFails) {
 }
 
 } // namespace
+
+#endif // !__SANITIZE_ADDRESS__
