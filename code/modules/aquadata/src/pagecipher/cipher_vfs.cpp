@@ -4,9 +4,10 @@
 // File layout of an enciphered database (no reserved bytes, so SQLite's page
 // layout is untouched and the file is exactly as long as a plain one):
 //   page 1:  bytes 0..15 the random per-database salt (in place of the
-//            constant magic text), bytes 16..P-1 AES-CBC of the plain bytes
-//            16..P-1 with the IV of page 1;
-//   page n:  AES-CBC of the whole page with the IV of page n.
+//            constant magic text), bytes 16..P-1 one AES-CBC chain over the
+//            plain bytes 16..P-1 with the IV of page 1;
+//   page n:  the whole page in AES-CBC chains of 128 bytes, IVs from the
+//            page number (PageCrypto::EncryptUnit).
 // The page size P is not kept in clear: once the key is known, the first
 // cipher block of page 1 (bytes 16..31) deciphers on its own to the header
 // fields page size, format versions and payload fractions. Those fields also
