@@ -517,6 +517,36 @@ TEST_F(PageCipherTest, PageSizesAndVacuum) {
     }
 }
 
+// Every journal mode keeps the files free of clear text and the database
+// whole through a rollback and a commit.
+TEST_F(PageCipherTest, JournalModes) {
+    for (const std::string mode : {"delete", "truncate", "persist", "memory", "wal"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const fs::path path = dir.File("modes.db");
+        {
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("modes"), SQLITE_OK);
+            ASSERT_EQ(db.Text("PRAGMA journal_mode = " + mode), mode);
+            MakeTable(db, 3000);
+            ASSERT_EQ(db.Exec("PRAGMA cache_size = 5; BEGIN; UPDATE t SET name = upper(name); ROLLBACK;"), SQLITE_OK)
+                << db.LastError();
+            ASSERT_EQ(db.Exec("BEGIN; UPDATE t SET name = name || ' " + kMarker + "' WHERE id % 3 = 0; COMMIT;"),
+                      SQLITE_OK)
+                << db.LastError();
+            for (const auto& entry : fs::directory_iterator(dir.Path())) {
+                EXPECT_FALSE(Contains(ReadFileBytes(entry.path()), kMarker)) << entry.path();
+                EXPECT_FALSE(Contains(ReadFileBytes(entry.path()), "ROW 000010 OF THE TABLE")) << entry.path();
+            }
+        }
+        Db db(path);
+        ASSERT_EQ(db.ProjectDecrypt("modes"), SQLITE_OK);
+        EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE '% " + kMarker + "'"), "1000");
+        EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name GLOB 'ROW*'"), "0");
+    }
+}
+
 // The same random mix of writes, rollbacks and savepoints on an enciphered
 // and a plain database must leave both with the same rows.
 TEST_F(PageCipherTest, RandomWorkloadMatchesAPlainDatabase) {
