@@ -29,6 +29,21 @@ std::string ReadScript(const fs::path& path) {
     return text.str();
 }
 
+/// The permissions SQLite itself gives a new database: 0644 less the umask,
+/// read from /proc so the process-wide umask is never changed to learn it.
+fs::perms NewFilePermissions() {
+    unsigned mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    }
+    return static_cast<fs::perms>(0644u & ~mask);
+}
+
 /// A pragma text that holds the key: wiped once run.
 class KeyStatement {
 public:
@@ -61,6 +76,8 @@ public:
         }
         ::close(fd);
         m_path = pattern;
+        std::error_code ignored;  // mkstemp's 0600 would keep other users from a shared catalogue
+        fs::permissions(m_path, NewFilePermissions(), fs::perm_options::replace, ignored);
     }
     ~Draft() {
         Close();
