@@ -109,14 +109,16 @@ std::string_view Secret::View() const { return {m_bytes.data(), m_bytes.size()};
 
 namespace {
 
-// One block, as two words (the hot loop of the page transform).
-inline void Xor16(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b) {
-    std::uint64_t x[2], y[2];
-    std::memcpy(x, a, 16);
-    std::memcpy(y, b, 16);
-    x[0] ^= y[0];
-    x[1] ^= y[1];
-    std::memcpy(out, x, 16);
+// out = a XOR b over a run of whole blocks, a word at a time; out may be a.
+inline void XorRun(std::uint8_t* out, const std::uint8_t* a, const std::uint8_t* b, std::size_t len) {
+    for (std::size_t i = 0; i < len; i += 16) {
+        std::uint64_t x[2], y[2];
+        std::memcpy(x, a + i, 16);
+        std::memcpy(y, b + i, 16);
+        x[0] ^= y[0];
+        x[1] ^= y[1];
+        std::memcpy(out + i, x, 16);
+    }
 }
 
 bool Ecb(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len) {
@@ -137,7 +139,6 @@ PageCrypto::~PageCrypto() {
         EVP_CIPHER_CTX_free(ctx);
     }
     if (!m_plain.empty()) OPENSSL_cleanse(m_plain.data(), m_plain.size());
-    if (!m_step.empty()) OPENSSL_cleanse(m_step.data(), m_step.size());
 }
 
 void PageCrypto::Clear() {
@@ -195,24 +196,21 @@ bool PageCrypto::MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains,
     return Ecb(m_ivMaker, m_ivs.data(), m_ivs.data(), m_ivs.size());
 }
 
+// Chain c of a unit is its blocks c, c+n, c+2n, ... (n chains), so step j
+// of every chain is the contiguous run of blocks [jn, jn+n): one XOR with the
+// step before and one AES call over the run, with the chains side by side.
 bool PageCrypto::EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
                              std::uint64_t tweak) {
     if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
     const std::size_t chains = len / kChainBytes;
+    const std::size_t step = chains * 16;
     if (!MakeIvs(domain, tweak, chains, false)) return false;
-    m_step.resize(chains * 16);
-    // Step j enciphers block j of every chain in one call, so the rounds of
-    // all chains overlap; each chain still depends on its previous block.
+    // In place works: step j reads only its own input run and the output of
+    // step j-1.
     for (std::size_t j = 0; j < kChainBytes / 16; ++j) {
-        for (std::size_t c = 0; c < chains; ++c) {
-            const std::size_t at = c * kChainBytes + j * 16;
-            const std::uint8_t* previous = j == 0 ? m_ivs.data() + 16 * c : out + at - 16;
-            Xor16(m_step.data() + 16 * c, in + at, previous);
-        }
-        if (!Ecb(m_ecbEncrypt, m_step.data(), m_step.data(), m_step.size())) return false;
-        for (std::size_t c = 0; c < chains; ++c) {
-            std::memcpy(out + c * kChainBytes + j * 16, m_step.data() + 16 * c, 16);
-        }
+        const std::uint8_t* previous = j == 0 ? m_ivs.data() : out + (j - 1) * step;
+        XorRun(out + j * step, in + j * step, previous, step);
+        if (!Ecb(m_ecbEncrypt, out + j * step, out + j * step, step)) return false;
     }
     return true;
 }
@@ -221,19 +219,20 @@ bool PageCrypto::DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::siz
                              std::uint64_t tweak) {
     if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
     const std::size_t chains = len / kChainBytes;
+    const std::size_t step = chains * 16;
     if (!MakeIvs(domain, tweak, chains, false)) return false;
-    m_plain.resize(len);
-    // CBC deciphers every block at once; then each block is XORed with the
-    // cipher block before it in its chain (or the chain's IV), back to front
-    // so that in-place works.
-    if (!Ecb(m_ecbDecrypt, in, m_plain.data(), len)) return false;
-    for (std::size_t c = 0; c < chains; ++c) {
-        const std::size_t start = c * kChainBytes;
-        for (std::size_t j = kChainBytes / 16; j-- > 0;) {
-            const std::size_t at = start + j * 16;
-            const std::uint8_t* previous = j == 0 ? m_ivs.data() + 16 * c : in + at - 16;
-            Xor16(out + at, m_plain.data() + at, previous);
-        }
+    // CBC deciphers every block at once, then XORs each with the cipher block
+    // before it in its chain (the run before), back to front so that in
+    // place the cipher runs still needed are not yet overwritten.
+    std::uint8_t* deciphered = out;
+    if (in == out) {
+        m_plain.resize(len);
+        deciphered = m_plain.data();
+    }
+    if (!Ecb(m_ecbDecrypt, in, deciphered, len)) return false;
+    for (std::size_t j = kChainBytes / 16; j-- > 0;) {
+        const std::uint8_t* previous = j == 0 ? m_ivs.data() : in + (j - 1) * step;
+        XorRun(out + j * step, deciphered + j * step, previous, step);
     }
     return true;
 }

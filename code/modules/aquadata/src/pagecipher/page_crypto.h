@@ -50,7 +50,8 @@ enum class Domain : std::uint8_t { DatabasePage = 'D', WalFrame = 'W' };
 /// The page transform of one database, AES in CBC mode without padding.
 ///
 /// A unit (a page, or a page image in a journal or WAL) is enciphered as
-/// independent CBC chains of 128 bytes, chain c over bytes [128c, 128c+128).
+/// independent CBC chains of 128 bytes (8 blocks): with n = size / 128
+/// chains, chain c is made of the blocks c, c+n, c+2n, ... of the unit.
 /// The IV of a chain is AES-ECB, under a second derived key, of (domain,
 /// chain, tweak) where the tweak is the page number or the file offset: equal
 /// bytes at different places never encipher alike and no IV is stored.
@@ -96,8 +97,7 @@ private:
     EVP_CIPHER_CTX* m_ecbEncrypt;
     EVP_CIPHER_CTX* m_ecbDecrypt;
     EVP_CIPHER_CTX* m_ivMaker;
-    std::vector<std::uint8_t> m_ivs;   // one IV per chain
-    std::vector<std::uint8_t> m_step;  // one block per chain
+    std::vector<std::uint8_t> m_ivs;  // one IV per chain
     std::vector<std::uint8_t> m_plain;
     bool m_ready = false;
 };
