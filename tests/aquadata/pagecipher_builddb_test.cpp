@@ -20,7 +20,9 @@ using testsupport::WriteFileBytes;
 
 const std::string kMagic("SQLite format 3\0", 16);
 
-std::string Tool() { return (testsupport::BinaryDir() / "bin" / "aqua-builddb").string(); }
+std::string Tool() {
+    return (testsupport::BinaryDir() / "bin" / "aqua-builddb").string();
+}
 
 /// Runs the tool with the given arguments; its output and error text.
 std::string RunTool(const std::string& args, int* status) {
@@ -35,8 +37,10 @@ int CountRows(const fs::path& path, const std::string& table, const std::string&
     int count = -1;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         bool ok = true;
-        if (!cipher.empty()) ok = sqlite3_exec(db, ("pragma cipher = '" + cipher + "'").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-        if (ok && !key.empty()) ok = sqlite3_exec(db, ("pragma key='" + key + "';").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!cipher.empty())
+            ok = sqlite3_exec(db, ("pragma cipher = '" + cipher + "'").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (ok && !key.empty())
+            ok = sqlite3_exec(db, ("pragma key='" + key + "';").c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_stmt* stmt = nullptr;
         if (ok && sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW) {
@@ -68,7 +72,8 @@ protected:
         ASSERT_TRUE(WriteFileBytes(m_schema, "CREATE TABLE projects(pid INTEGER PRIMARY KEY, prjtitle TEXT);\n"));
         ASSERT_TRUE(WriteFileBytes(m_rows, "INSERT INTO projects VALUES (1, 'Plant north-clear-title');\n"
                                            "INSERT INTO projects VALUES (2, 'It''s the second');\n"));
-        ASSERT_TRUE(WriteFileBytes(m_broken, "INSERT INTO projects VALUES (3, 'three');\nINSERT INTO nowhere VALUES (1);\n"));
+        ASSERT_TRUE(
+            WriteFileBytes(m_broken, "INSERT INTO projects VALUES (3, 'three');\nINSERT INTO nowhere VALUES (1);\n"));
     }
     std::string Scripts() const { return "'" + m_schema.string() + "' '" + m_rows.string() + "'"; }
 
@@ -106,8 +111,8 @@ TEST_F(BuildDbTest, ToolBuildsEncipheredAndPlainDatabases) {
             EXPECT_EQ(CountRows(target, "projects", c.key + "!", c.cipher), -1);
         }
     }
-    EXPECT_EQ(StrayFiles(m_dir.Path(), {"schema.sql", "rows.sql", "broken.sql", "built0.db", "built1.db", "built2.db",
-                                        "built3.db"}),
+    EXPECT_EQ(StrayFiles(m_dir.Path(),
+                         {"schema.sql", "rows.sql", "broken.sql", "built0.db", "built1.db", "built2.db", "built3.db"}),
               0);
 }
 
@@ -128,9 +133,9 @@ TEST_F(BuildDbTest, ToolReplacesATargetOnlyWithForce) {
 TEST_F(BuildDbTest, FailedScriptLeavesNoFileAndTheOldTargetIntact) {
     const fs::path fresh = m_dir.File("fresh.db");
     int status = -1;
-    std::string output = RunTool("--key 'sekrit-value' '" + fresh.string() + "' '" + m_schema.string() + "' '" +
-                                     m_broken.string() + "'",
-                                 &status);
+    std::string output =
+        RunTool("--key 'sekrit-value' '" + fresh.string() + "' '" + m_schema.string() + "' '" + m_broken.string() + "'",
+                &status);
     EXPECT_EQ(status, 1);
     EXPECT_NE(output.find("broken.sql"), std::string::npos) << output;
     EXPECT_NE(output.find("no such table: nowhere"), std::string::npos) << output;
@@ -141,8 +146,8 @@ TEST_F(BuildDbTest, FailedScriptLeavesNoFileAndTheOldTargetIntact) {
     output = RunTool("--key k '" + existing.string() + "' " + Scripts(), &status);
     ASSERT_EQ(status, 0) << output;
     const std::string before = ReadFileBytes(existing);
-    output = RunTool("--force --key k '" + existing.string() + "' '" + m_schema.string() + "' '" + m_broken.string() + "'",
-                     &status);
+    output = RunTool(
+        "--force --key k '" + existing.string() + "' '" + m_schema.string() + "' '" + m_broken.string() + "'", &status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(ReadFileBytes(existing), before);
     EXPECT_EQ(StrayFiles(m_dir.Path(), {"schema.sql", "rows.sql", "broken.sql", "existing.db"}), 0);
@@ -159,7 +164,8 @@ TEST_F(BuildDbTest, ToolRefusesBadArguments) {
     const Case cases[] = {
         {"no script", t, "no SQL script given"},
         {"no target", "--key k", "no target database given"},
-        {"cipher without key", "--cipher aes128cbc" + t + "'" + m_schema.string() + "'", "a cipher was given without a key"},
+        {"cipher without key", "--cipher aes128cbc" + t + "'" + m_schema.string() + "'",
+         "a cipher was given without a key"},
         {"unknown cipher", "--key k --cipher des" + t + "'" + m_schema.string() + "'", "unsupported cipher: des"},
         {"empty key", "--key ''" + t + "'" + m_schema.string() + "'", "the key is empty"},
         {"missing script", t + "'" + m_dir.File("none.sql").string() + "'", "cannot read SQL script"},
@@ -180,8 +186,8 @@ TEST_F(BuildDbTest, KeyFromAFileAndAKeyWithAQuote) {
     ASSERT_TRUE(WriteFileBytes(keyFile, "it's mine\n"));
     const fs::path target = m_dir.File("keyfile.db");
     int status = -1;
-    const std::string output =
-        RunTool("--cipher aes128cbc --key-file '" + keyFile.string() + "' '" + target.string() + "' " + Scripts(), &status);
+    const std::string output = RunTool(
+        "--cipher aes128cbc --key-file '" + keyFile.string() + "' '" + target.string() + "' " + Scripts(), &status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(CountRows(target, "projects", "it''s mine", "aes128cbc"), 2);
 }
@@ -204,7 +210,7 @@ TEST_F(BuildDbTest, LibraryCallReportsErrorsWithoutTheKey) {
     options.scripts = {m_schema, m_rows};
     ASSERT_NO_THROW(aquadata::BuildDatabase(options));
     EXPECT_EQ(CountRows(options.target, "projects", "library-secret"), 2);
-    EXPECT_THROW(aquadata::BuildDatabase(options), std::runtime_error);  // exists now
+    EXPECT_THROW(aquadata::BuildDatabase(options), std::runtime_error); // exists now
     options.overwrite = true;
     EXPECT_NO_THROW(aquadata::BuildDatabase(options));
 }

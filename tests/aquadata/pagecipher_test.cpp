@@ -102,8 +102,9 @@ std::string Quoted(const std::string& key) {
 void MakeTable(Db& db, int rows) {
     ASSERT_EQ(db.Exec("CREATE TABLE t(id INTEGER PRIMARY KEY, name TEXT);"
                       "INSERT INTO t(name) VALUES ('" +
-                      kMarker + "');"
-                                "WITH RECURSIVE c(x) AS (SELECT 2 UNION ALL SELECT x+1 FROM c WHERE x<" +
+                      kMarker +
+                      "');"
+                      "WITH RECURSIVE c(x) AS (SELECT 2 UNION ALL SELECT x+1 FROM c WHERE x<" +
                       std::to_string(rows) +
                       ") "
                       "INSERT INTO t(id, name) SELECT x, printf('row %06d of the table', x) FROM c;"),
@@ -131,7 +132,7 @@ TEST_F(PageCipherTest, RegisteredAsTheDefaultVfsOverTheStockOne) {
     sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
     ASSERT_NE(vfs, nullptr);
     EXPECT_STREQ(vfs->zName, aquadata::PageCipherVfsName());
-    EXPECT_TRUE(aquadata::RegisterPageCipher());  // idempotent
+    EXPECT_TRUE(aquadata::RegisterPageCipher()); // idempotent
     EXPECT_EQ(sqlite3_vfs_find(nullptr), vfs);
     EXPECT_STREQ(aquadata::DefaultPageCipher(), "aes256cbc");
     EXPECT_EQ(aquadata::PageCipherNames(), (std::vector<std::string>{"aes128cbc", "aes256cbc"}));
@@ -203,7 +204,7 @@ TEST_F(PageCipherTest, WrongOrMissingKeyFailsAndLeavesTheFileByteIdentical) {
 
     struct Case {
         const char* name;
-        const char* key;  // nullptr: no key at all
+        const char* key; // nullptr: no key at all
     };
     const Case cases[] = {{"wrong key", "wrong key"}, {"no key", nullptr}, {"prefix of the key", "right"}};
     for (const auto& c : cases) {
@@ -285,7 +286,7 @@ TEST_F(PageCipherTest, CipherAndKeyPragmas) {
 
     EXPECT_EQ(db.Exec("PRAGMA key = ''"), SQLITE_ERROR);
     EXPECT_EQ(db.Exec("PRAGMA key = 'first'"), SQLITE_OK);
-    EXPECT_EQ(db.Text("PRAGMA key"), "");  // never answers with the key
+    EXPECT_EQ(db.Text("PRAGMA key"), ""); // never answers with the key
     MakeTable(db, 10);
     // In use: the same key again is harmless, another key or cipher is refused
     // without either key in the message.
@@ -391,7 +392,7 @@ TEST_F(PageCipherTest, HotJournalIsRolledBackOnlyWithTheRightKey) {
         db.ProjectDecrypt("hot key");
         db.Exec("PRAGMA cache_size = 5");
         const int rc = db.Exec("BEGIN; UPDATE t SET name = 'half done ' || id;");
-        _exit(rc == SQLITE_OK ? 0 : 1);  // no commit, no close
+        _exit(rc == SQLITE_OK ? 0 : 1); // no commit, no close
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -577,14 +578,14 @@ TEST_F(PageCipherTest, RandomWorkloadMatchesAPlainDatabase) {
             switch (random() % 4) {
             case 0:
             case 1:
-                script.push_back("INSERT OR REPLACE INTO b VALUES (" + std::to_string(id) + ", " + blob(size) +
-                                 ", '" + kMarker + "')");
+                script.push_back("INSERT OR REPLACE INTO b VALUES (" + std::to_string(id) + ", " + blob(size) + ", '" +
+                                 kMarker + "')");
                 break;
             case 2: script.push_back("DELETE FROM b WHERE id = " + std::to_string(id)); break;
             default:
                 script.push_back("SAVEPOINT s; UPDATE b SET note = note || 'x' WHERE id < " + std::to_string(id) +
-                                 "; ROLLBACK TO s; UPDATE b SET note = note || 'y' WHERE id = " +
-                                 std::to_string(id) + "; RELEASE s");
+                                 "; ROLLBACK TO s; UPDATE b SET note = note || 'y' WHERE id = " + std::to_string(id) +
+                                 "; RELEASE s");
             }
         }
         script.push_back(rollback ? "ROLLBACK" : "COMMIT");

@@ -41,11 +41,11 @@ AQUADATA_EXPORT std::vector<std::string> PageCipherNames();
 
 /// What BuildDatabase makes.
 struct BuildDatabaseOptions {
-    std::filesystem::path target;                 ///< the database file to create
-    std::vector<std::filesystem::path> scripts;   ///< SQL files, run in this order
-    std::string key;                              ///< empty: a plain database
-    std::string cipher;                           ///< empty: DefaultPageCipher()
-    bool overwrite = false;                       ///< replace an existing target
+    std::filesystem::path target;               ///< the database file to create
+    std::vector<std::filesystem::path> scripts; ///< SQL files, run in this order
+    std::string key;                            ///< empty: a plain database
+    std::string cipher;                         ///< empty: DefaultPageCipher()
+    bool overwrite = false;                     ///< replace an existing target
 };
 
 /// Creates a new database file from SQL scripts, all in one transaction,

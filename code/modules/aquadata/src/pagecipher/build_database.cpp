@@ -50,7 +50,7 @@ public:
     explicit KeyStatement(const std::string& key) {
         m_sql = "PRAGMA key = '";
         for (char c : key) {
-            if (c == '\'') m_sql += '\'';  // SQL quoting: a quote is doubled
+            if (c == '\'') m_sql += '\''; // SQL quoting: a quote is doubled
             m_sql += c;
         }
         m_sql += "';";
@@ -69,14 +69,14 @@ class Draft {
 public:
     explicit Draft(const fs::path& target) {
         std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".build-XXXXXX")).string();
-        const int fd = mkstemp(pattern.data());  // unique and created atomically
+        const int fd = mkstemp(pattern.data()); // unique and created atomically
         if (fd < 0) {
             throw std::runtime_error("cannot create a file beside " + target.string() + ": " +
                                      std::generic_category().message(errno));
         }
         ::close(fd);
         m_path = pattern;
-        std::error_code ignored;  // mkstemp's 0600 would keep other users from a shared catalogue
+        std::error_code ignored; // mkstemp's 0600 would keep other users from a shared catalogue
         fs::permissions(m_path, NewFilePermissions(), fs::perm_options::replace, ignored);
     }
     ~Draft() {

@@ -60,9 +60,11 @@ constexpr std::uint32_t kMaxPage = 65536;
 constexpr sqlite3_int64 kWalHeader = 32;
 constexpr sqlite3_int64 kWalFrameHeader = 24;
 
-sqlite3_vfs* g_base = nullptr;  // the stock VFS underneath
+sqlite3_vfs* g_base = nullptr; // the stock VFS underneath
 
-bool IsPageSize(sqlite3_int64 n) { return n >= kMinPage && n <= kMaxPage && (n & (n - 1)) == 0; }
+bool IsPageSize(sqlite3_int64 n) {
+    return n >= kMinPage && n <= kMaxPage && (n & (n - 1)) == 0;
+}
 
 std::uint32_t Get32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -74,11 +76,15 @@ bool EqualsNoCase(const char* a, std::string_view b) {
 }
 
 // Calls on the real file underneath.
-int RawRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off) { return f->pMethods->xRead(f, buf, amt, off); }
+int RawRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off) {
+    return f->pMethods->xRead(f, buf, amt, off);
+}
 int RawWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     return f->pMethods->xWrite(f, buf, amt, off);
 }
-int RawSize(sqlite3_file* f, sqlite3_int64* size) { return f->pMethods->xFileSize(f, size); }
+int RawSize(sqlite3_file* f, sqlite3_int64* size) {
+    return f->pMethods->xFileSize(f, size);
+}
 
 /// After a short read, how many of the requested bytes came from the file.
 int BytesPresent(sqlite3_file* f, int amt, sqlite3_int64 off, int* present) {
@@ -90,11 +96,11 @@ int BytesPresent(sqlite3_file* f, int amt, sqlite3_int64 off, int* present) {
 }
 
 enum class KeyStatus {
-    NoKey,    // plain: everything passes through
-    Unknown,  // a key is set, not yet tried against the file
-    Fresh,    // a key is set and the file is still empty: the salt is ours
-    Good,     // the key opens the file
-    Wrong,    // the key does not open the file (or it is a plain database)
+    NoKey,   // plain: everything passes through
+    Unknown, // a key is set, not yet tried against the file
+    Fresh,   // a key is set and the file is still empty: the salt is ours
+    Good,    // the key opens the file
+    Wrong,   // the key does not open the file (or it is a plain database)
 };
 
 /// The state of one main database file: pragmas, key, page size.
@@ -121,7 +127,7 @@ public:
 private:
     /// A page as read or written lately: its bytes on disk and in the clear.
     struct RecentPage {
-        sqlite3_int64 pgno = 0;  // 0: empty
+        sqlite3_int64 pgno = 0; // 0: empty
         std::vector<std::uint8_t> cipher;
         std::vector<std::uint8_t> plain;
     };
@@ -140,8 +146,8 @@ private:
     CipherKind m_cipher = kDefaultCipher;
     Secret m_passphrase;
     KeyStatus m_status = KeyStatus::NoKey;
-    bool m_keyInUse = false;    // pages went through the current key
-    bool m_plainInUse = false;  // a plain database was read without a key
+    bool m_keyInUse = false;   // pages went through the current key
+    bool m_plainInUse = false; // a plain database was read without a key
     PageCrypto m_crypto;
     bool m_derived = false;
     std::uint8_t m_salt[kSaltSize]{};
@@ -159,7 +165,7 @@ DatabaseState::RecentPage& DatabaseState::SlotFor(sqlite3_int64 pgno, std::uint3
     const std::size_t slots = std::max<std::size_t>(4, (256 * 1024) / size);
     if (m_recent.size() != slots) m_recent.assign(slots, RecentPage{});
     RecentPage& slot = m_recent[static_cast<std::size_t>(pgno) % slots];
-    slot.pgno = 0;  // filled by the caller once both images are in place
+    slot.pgno = 0; // filled by the caller once both images are in place
     slot.cipher.resize(size);
     slot.plain.resize(size);
     return slot;
@@ -169,8 +175,8 @@ void DatabaseState::ForgetRecent() {
     for (auto& slot : m_recent) slot.pgno = 0;
 }
 
-const std::uint8_t* DatabaseState::EncipherJournalled(std::uint32_t pgno, const std::uint8_t* plain,
-                                                      std::uint32_t size, std::vector<std::uint8_t>& scratch) {
+const std::uint8_t* DatabaseState::EncipherJournalled(std::uint32_t pgno, const std::uint8_t* plain, std::uint32_t size,
+                                                      std::vector<std::uint8_t>& scratch) {
     if (!m_recent.empty()) {
         const RecentPage& slot = m_recent[pgno % m_recent.size()];
         if (slot.pgno == pgno && slot.plain.size() == size && std::memcmp(slot.plain.data(), plain, size) == 0) {
@@ -236,7 +242,7 @@ int DatabaseState::CheckKey() {
         rc = RawSize(m_real, &size);
         if (rc != SQLITE_OK) return rc;
         if (size != 0) {
-            m_status = KeyStatus::Wrong;  // a few bytes: not a database
+            m_status = KeyStatus::Wrong; // a few bytes: not a database
             return SQLITE_OK;
         }
         if (m_status != KeyStatus::Fresh || !m_derived) {
@@ -253,7 +259,7 @@ int DatabaseState::CheckKey() {
     }
     if (rc != SQLITE_OK) return rc;
     if (std::memcmp(head, kMagic, kSaltSize) == 0) {
-        m_status = KeyStatus::Wrong;  // a plain database cannot be opened with a key
+        m_status = KeyStatus::Wrong; // a plain database cannot be opened with a key
         return SQLITE_OK;
     }
     if (!m_derived || std::memcmp(head, m_salt, kSaltSize) != 0) {
@@ -295,8 +301,7 @@ bool DatabaseState::DecipherPage(std::uint8_t* page, std::uint32_t size, sqlite3
     return m_crypto.DecryptUnit(page, page, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
 }
 
-bool DatabaseState::EncipherPage(const std::uint8_t* plain, std::uint8_t* out, std::uint32_t size,
-                                 sqlite3_int64 pgno) {
+bool DatabaseState::EncipherPage(const std::uint8_t* plain, std::uint8_t* out, std::uint32_t size, sqlite3_int64 pgno) {
     if (pgno == 1) {
         std::memcpy(out, m_salt, kSaltSize);
         return m_crypto.EncryptChain(plain + 16, out + 16, size - 16, Domain::DatabasePage, 1);
@@ -323,7 +328,7 @@ int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
     const bool touchesPage1 = m_pageSize == 0 || off < m_pageSize;
     int rc = touchesPage1 ? CheckKey() : UsableKey();
     if (rc != SQLITE_OK) return rc;
-    if (m_status == KeyStatus::Fresh) return RawRead(m_real, buf, amt, off);  // empty: a short read
+    if (m_status == KeyStatus::Fresh) return RawRead(m_real, buf, amt, off); // empty: a short read
     if (m_status == KeyStatus::Wrong) {
         // SQLite gets the stored bytes without a file magic, and refuses them
         // as "file is not a database" — a plain database opened with a key too.
@@ -346,11 +351,12 @@ int DatabaseState::ReadPagesAligned(std::uint8_t* buf, int amt, sqlite3_int64 of
         RecentPage& slot = SlotFor(first, p);
         const int rc = RawRead(m_real, slot.cipher.data(), amt, off);
         if (rc == SQLITE_IOERR_SHORT_READ) {
-            std::memset(buf, 0, static_cast<std::size_t>(amt));  // none or a torn page: not noise
+            std::memset(buf, 0, static_cast<std::size_t>(amt)); // none or a torn page: not noise
             return rc;
         }
         if (rc != SQLITE_OK) return rc;
-        if (!m_crypto.DecryptUnit(slot.cipher.data(), buf, p, Domain::DatabasePage, static_cast<std::uint64_t>(first))) {
+        if (!m_crypto.DecryptUnit(slot.cipher.data(), buf, p, Domain::DatabasePage,
+                                  static_cast<std::uint64_t>(first))) {
             return SQLITE_IOERR_READ;
         }
         std::memcpy(slot.plain.data(), buf, p);
@@ -414,7 +420,8 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
         // Page 1 carries the page size the file is laid out in from now on (a
         // new database, or VACUUM to another size). The units are that size
         // even where SQLite writes the new layout in pieces of the old one.
-        const std::uint32_t declared = buf[16] == 0 && buf[17] == 1 ? kMaxPage : (std::uint32_t(buf[16]) << 8) | buf[17];
+        const std::uint32_t declared =
+            buf[16] == 0 && buf[17] == 1 ? kMaxPage : (std::uint32_t(buf[16]) << 8) | buf[17];
         const std::uint32_t size = IsPageSize(declared) ? declared
                                    : IsPageSize(amt)    ? static_cast<std::uint32_t>(amt)
                                                         : m_pageSize;
@@ -431,7 +438,8 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
     if (amt == static_cast<int>(p) && first > 1) {
         // One page, the usual write: it goes through a recent-page slot.
         RecentPage& slot = SlotFor(first, p);
-        if (!m_crypto.EncryptUnit(buf, slot.cipher.data(), p, Domain::DatabasePage, static_cast<std::uint64_t>(first))) {
+        if (!m_crypto.EncryptUnit(buf, slot.cipher.data(), p, Domain::DatabasePage,
+                                  static_cast<std::uint64_t>(first))) {
             return SQLITE_IOERR_WRITE;
         }
         rc = RawWrite(m_real, slot.cipher.data(), amt, off);
@@ -441,7 +449,7 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
         }
         return rc;
     }
-    if (amt != static_cast<int>(p)) ForgetRecent();  // several pages at once: not kept
+    if (amt != static_cast<int>(p)) ForgetRecent(); // several pages at once: not kept
     m_scratch.resize(static_cast<std::size_t>(amt));
     for (int i = 0; i < amt / static_cast<int>(p); ++i) {
         const std::size_t at = static_cast<std::size_t>(i) * p;
@@ -449,7 +457,7 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
     }
     rc = RawWrite(m_real, m_scratch.data(), amt, off);
     if (rc == SQLITE_OK && off == 0 && m_status == KeyStatus::Fresh) {
-        m_status = KeyStatus::Good;  // the salt is on disk now
+        m_status = KeyStatus::Good; // the salt is on disk now
         m_keyInUse = true;
     }
     return rc;
@@ -619,7 +627,7 @@ public:
             if (unitRc == SQLITE_IOERR_SHORT_READ) continue;
             if (unitRc != SQLITE_OK) return unitRc;
             if (!crypto->DecryptUnit(m_unit.data(), m_unit.data(), m_pageSize, Domain::WalFrame,
-                                 static_cast<std::uint64_t>(unit))) {
+                                     static_cast<std::uint64_t>(unit))) {
                 return SQLITE_IOERR_READ;
             }
             const sqlite3_int64 from = std::max(unit, off);
@@ -667,7 +675,7 @@ private:
         if (m_pageSize != 0) return SQLITE_OK;
         std::uint8_t header[kWalHeader];
         const int rc = RawRead(real, header, sizeof header, 0);
-        if (rc == SQLITE_IOERR_SHORT_READ) return SQLITE_OK;  // no header, no frames
+        if (rc == SQLITE_IOERR_SHORT_READ) return SQLITE_OK; // no header, no frames
         if (rc != SQLITE_OK) return rc;
         m_pageSize = Get32(header + 8);
         return SQLITE_OK;
@@ -737,8 +745,12 @@ struct CipherFile {
 
 constexpr int kHeaderBytes = static_cast<int>((sizeof(CipherFile) + 15) / 16 * 16);
 
-sqlite3_file* Real(sqlite3_file* f) { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kHeaderBytes); }
-CipherFile* Wrapper(sqlite3_file* f) { return reinterpret_cast<CipherFile*>(f); }
+sqlite3_file* Real(sqlite3_file* f) {
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kHeaderBytes);
+}
+CipherFile* Wrapper(sqlite3_file* f) {
+    return reinterpret_cast<CipherFile*>(f);
+}
 
 void FreeState(CipherFile* f) {
     delete f->database;
@@ -802,7 +814,9 @@ int Sync(sqlite3_file* file, int flags) {
     sqlite3_file* real = Real(file);
     return real->pMethods->xSync(real, flags);
 }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) { return RawSize(Real(file), size); }
+int FileSize(sqlite3_file* file, sqlite3_int64* size) {
+    return RawSize(Real(file), size);
+}
 int Lock(sqlite3_file* file, int lock) {
     sqlite3_file* real = Real(file);
     return real->pMethods->xLock(real, lock);
@@ -835,10 +849,9 @@ int DeviceCharacteristics(sqlite3_file* file) {
     sqlite3_file* real = Real(file);
     // Without atomic-write claims SQLite keeps its journal on disk and writes
     // it page image by page image, the shape the journal units rely on.
-    const int atomic = SQLITE_IOCAP_ATOMIC | SQLITE_IOCAP_ATOMIC512 | SQLITE_IOCAP_ATOMIC1K |
-                       SQLITE_IOCAP_ATOMIC2K | SQLITE_IOCAP_ATOMIC4K | SQLITE_IOCAP_ATOMIC8K |
-                       SQLITE_IOCAP_ATOMIC16K | SQLITE_IOCAP_ATOMIC32K | SQLITE_IOCAP_ATOMIC64K |
-                       SQLITE_IOCAP_BATCH_ATOMIC;
+    const int atomic = SQLITE_IOCAP_ATOMIC | SQLITE_IOCAP_ATOMIC512 | SQLITE_IOCAP_ATOMIC1K | SQLITE_IOCAP_ATOMIC2K |
+                       SQLITE_IOCAP_ATOMIC4K | SQLITE_IOCAP_ATOMIC8K | SQLITE_IOCAP_ATOMIC16K | SQLITE_IOCAP_ATOMIC32K |
+                       SQLITE_IOCAP_ATOMIC64K | SQLITE_IOCAP_BATCH_ATOMIC;
     return real->pMethods->xDeviceCharacteristics(real) & ~atomic;
 }
 
@@ -860,25 +873,13 @@ int ShmUnmap(sqlite3_file* file, int deleteFlag) {
 }
 
 const sqlite3_io_methods kMethods = {
-    2,  // no xFetch/xUnfetch: memory-mapped pages would bypass the cipher
-    Close,
-    Read,
-    Write,
-    Truncate,
-    Sync,
-    FileSize,
-    Lock,
-    Unlock,
-    CheckReservedLock,
-    FileControl,
-    SectorSize,
-    DeviceCharacteristics,
-    ShmMap,
-    ShmLock,
-    ShmBarrier,
-    ShmUnmap,
-    nullptr,
-    nullptr,
+    2, // no xFetch/xUnfetch: memory-mapped pages would bypass the cipher
+    Close,       Read,       Write,
+    Truncate,    Sync,       FileSize,
+    Lock,        Unlock,     CheckReservedLock,
+    FileControl, SectorSize, DeviceCharacteristics,
+    ShmMap,      ShmLock,    ShmBarrier,
+    ShmUnmap,    nullptr,    nullptr,
 };
 
 Kind Classify(const char* name, int flags) {
@@ -889,7 +890,7 @@ Kind Classify(const char* name, int flags) {
     if (flags & SQLITE_OPEN_MAIN_DB) return Kind::Database;
     if (flags & SQLITE_OPEN_MAIN_JOURNAL) return Kind::Journal;
     if (flags & SQLITE_OPEN_WAL) return Kind::Wal;
-    return Kind::Passthrough;  // super-journals: file names only
+    return Kind::Passthrough; // super-journals: file names only
 }
 
 /// The database a journal or WAL belongs to, when it was opened through us.
@@ -917,8 +918,8 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     case Kind::Temp: f->temp = new (std::nothrow) TempState(); break;
     case Kind::Passthrough: break;
     }
-    const bool allocated = f->kind == Kind::Passthrough || f->database || f->journal || f->wal ||
-                           (f->temp && f->temp->Ready());
+    const bool allocated =
+        f->kind == Kind::Passthrough || f->database || f->journal || f->wal || (f->temp && f->temp->Ready());
     if (!allocated) {
         FreeState(f);
         return SQLITE_NOMEM;
@@ -933,27 +934,51 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     return SQLITE_OK;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncDir) { return g_base->xDelete(g_base, name, syncDir); }
-int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_base->xAccess(g_base, name, flags, out); }
+int Delete(sqlite3_vfs*, const char* name, int syncDir) {
+    return g_base->xDelete(g_base, name, syncDir);
+}
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
+    return g_base->xAccess(g_base, name, flags, out);
+}
 int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
     return g_base->xFullPathname(g_base, name, n, out);
 }
-void* DlOpen(sqlite3_vfs*, const char* name) { return g_base->xDlOpen(g_base, name); }
-void DlError(sqlite3_vfs*, int n, char* out) { g_base->xDlError(g_base, n, out); }
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return g_base->xDlSym(g_base, handle, symbol); }
-void DlClose(sqlite3_vfs*, void* handle) { g_base->xDlClose(g_base, handle); }
-int Randomness(sqlite3_vfs*, int n, char* out) { return g_base->xRandomness(g_base, n, out); }
-int Sleep(sqlite3_vfs*, int micro) { return g_base->xSleep(g_base, micro); }
-int CurrentTime(sqlite3_vfs*, double* out) { return g_base->xCurrentTime(g_base, out); }
+void* DlOpen(sqlite3_vfs*, const char* name) {
+    return g_base->xDlOpen(g_base, name);
+}
+void DlError(sqlite3_vfs*, int n, char* out) {
+    g_base->xDlError(g_base, n, out);
+}
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
+    return g_base->xDlSym(g_base, handle, symbol);
+}
+void DlClose(sqlite3_vfs*, void* handle) {
+    g_base->xDlClose(g_base, handle);
+}
+int Randomness(sqlite3_vfs*, int n, char* out) {
+    return g_base->xRandomness(g_base, n, out);
+}
+int Sleep(sqlite3_vfs*, int micro) {
+    return g_base->xSleep(g_base, micro);
+}
+int CurrentTime(sqlite3_vfs*, double* out) {
+    return g_base->xCurrentTime(g_base, out);
+}
 int GetLastError(sqlite3_vfs*, int n, char* out) {
     return g_base->xGetLastError ? g_base->xGetLastError(g_base, n, out) : 0;
 }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_base->xCurrentTimeInt64(g_base, out); }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
+    return g_base->xCurrentTimeInt64(g_base, out);
+}
 int SetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call) {
     return g_base->xSetSystemCall(g_base, name, call);
 }
-sqlite3_syscall_ptr GetSystemCall(sqlite3_vfs*, const char* name) { return g_base->xGetSystemCall(g_base, name); }
-const char* NextSystemCall(sqlite3_vfs*, const char* name) { return g_base->xNextSystemCall(g_base, name); }
+sqlite3_syscall_ptr GetSystemCall(sqlite3_vfs*, const char* name) {
+    return g_base->xGetSystemCall(g_base, name);
+}
+const char* NextSystemCall(sqlite3_vfs*, const char* name) {
+    return g_base->xNextSystemCall(g_base, name);
+}
 
 sqlite3_vfs g_vfs{};
 
@@ -1000,9 +1025,13 @@ bool RegisterPageCipher() {
     return registered;
 }
 
-const char* PageCipherVfsName() { return pagecipher::kVfsName; }
+const char* PageCipherVfsName() {
+    return pagecipher::kVfsName;
+}
 
-const char* DefaultPageCipher() { return pagecipher::CipherName(pagecipher::kDefaultCipher); }
+const char* DefaultPageCipher() {
+    return pagecipher::CipherName(pagecipher::kDefaultCipher);
+}
 
 std::vector<std::string> PageCipherNames() {
     return {pagecipher::CipherName(pagecipher::CipherKind::Aes128Cbc),

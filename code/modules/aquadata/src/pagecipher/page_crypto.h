@@ -82,10 +82,8 @@ public:
     bool DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
 
     /// One CBC chain over a multiple of 16 bytes. In place is allowed.
-    bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                      std::uint64_t tweak);
-    bool DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                      std::uint64_t tweak);
+    bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+    bool DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
 
 private:
     bool MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains, bool single);
@@ -97,7 +95,7 @@ private:
     EVP_CIPHER_CTX* m_ecbEncrypt;
     EVP_CIPHER_CTX* m_ecbDecrypt;
     EVP_CIPHER_CTX* m_ivMaker;
-    std::vector<std::uint8_t> m_ivs;  // one IV per chain
+    std::vector<std::uint8_t> m_ivs; // one IV per chain
     std::vector<std::uint8_t> m_plain;
     bool m_ready = false;
 };
