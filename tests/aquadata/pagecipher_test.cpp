@@ -449,13 +449,25 @@ TEST_F(PageCipherTest, WalFramesHoldNoClearText) {
         EXPECT_NE(wrong.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
     }
     EXPECT_EQ(ReadFileBytes(wal), walBytes);
+
+    // A restarted WAL writes its frames over the same places again.
+    ASSERT_EQ(writer.Exec("PRAGMA wal_checkpoint(RESTART)"), SQLITE_OK);
+    ASSERT_EQ(writer.Exec("UPDATE t SET name = 'second ' || name WHERE id % 2 = 0"), SQLITE_OK);
+    {
+        Db reader(path);
+        ASSERT_EQ(reader.ProjectDecrypt("wal key"), SQLITE_OK);
+        EXPECT_EQ(reader.Text("SELECT count(*) FROM t WHERE name LIKE 'second %'"), "100");
+        EXPECT_EQ(reader.Text("PRAGMA integrity_check"), "ok");
+    }
+    EXPECT_FALSE(Contains(ReadFileBytes(wal), kMarker));
     ASSERT_EQ(writer.Exec("PRAGMA wal_checkpoint(TRUNCATE)"), SQLITE_OK);
     writer.Close();
     EXPECT_FALSE(Contains(ReadFileBytes(path), kMarker));
     Db db(path);
     ASSERT_EQ(db.ProjectDecrypt("wal key"), SQLITE_OK);
     EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE 'wal %'"), "100");
+    EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE 'wal %'"), "50");
+    EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE 'second %'"), "100");
 }
 
 // Temporary files are unlinked at once, so they are looked at through this
@@ -542,7 +554,7 @@ TEST_F(PageCipherTest, JournalModes) {
         }
         Db db(path);
         ASSERT_EQ(db.ProjectDecrypt("modes"), SQLITE_OK);
-        EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok") << db.LastError();
         EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE '% " + kMarker + "'"), "1000");
         EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name GLOB 'ROW*'"), "0");
     }

@@ -23,7 +23,8 @@
 // that happens to be as long as a page — which is then enciphered and
 // deciphered alike, so stays correct.
 // WAL: the header and frame headers stay plain; each frame's page image is
-// enciphered with an IV from its offset. Known residue: the rollback journal
+// enciphered with IVs from its offset and its WAL generation (the salt of the
+// WAL header). Known residue: the rollback journal
 // and WAL checksums are SQLite's own sums over the plain page, a few bytes
 // that allow testing a guess of a whole page, nothing more.
 // Temporary files (temp databases, sorter and statement journals, VACUUM's
@@ -612,11 +613,18 @@ public:
         if (sizeRc != SQLITE_OK) return sizeRc;
         if (m_pageSize == 0) return rc;
         const sqlite3_int64 end = off + present;
-        for (sqlite3_int64 unit = FirstUnitFrom(off); unit < end; unit += m_pageSize + kWalFrameHeader) {
+        const sqlite3_int64 first = FirstUnitFrom(off);
+        std::uint32_t generation = 0;
+        if (first < end) {
+            const int saltRc = GenerationOf(real, buf, off, present, &generation);
+            if (saltRc != SQLITE_OK) return saltRc;
+        }
+        for (sqlite3_int64 unit = first; unit < end; unit += m_pageSize + kWalFrameHeader) {
             const sqlite3_int64 unitEnd = unit + m_pageSize;
             if (unit >= off && unitEnd <= end) {
                 std::uint8_t* at = buf + (unit - off);
-                if (!crypto->DecryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit))) {
+                if (!crypto->DecryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
+                                         generation)) {
                     return SQLITE_IOERR_READ;
                 }
                 continue;
@@ -627,7 +635,7 @@ public:
             if (unitRc == SQLITE_IOERR_SHORT_READ) continue;
             if (unitRc != SQLITE_OK) return unitRc;
             if (!crypto->DecryptUnit(m_unit.data(), m_unit.data(), m_pageSize, Domain::WalFrame,
-                                     static_cast<std::uint64_t>(unit))) {
+                                     static_cast<std::uint64_t>(unit), generation)) {
                 return SQLITE_IOERR_READ;
             }
             const sqlite3_int64 from = std::max(unit, off);
@@ -648,12 +656,18 @@ public:
         if (rc != SQLITE_OK) return rc;
         if (!IsPageSize(m_pageSize)) return SQLITE_IOERR_WRITE;
         const sqlite3_int64 end = off + amt;
+        const sqlite3_int64 first = FirstUnitFrom(off);
+        if (first >= end) return RawWrite(real, buf, amt, off); // headers only
+        std::uint32_t generation = 0;
+        rc = GenerationOf(real, buf, off, amt, &generation);
+        if (rc != SQLITE_OK) return rc;
         m_scratch.assign(buf, buf + amt);
-        for (sqlite3_int64 unit = FirstUnitFrom(off); unit < end; unit += m_pageSize + kWalFrameHeader) {
+        for (sqlite3_int64 unit = first; unit < end; unit += m_pageSize + kWalFrameHeader) {
             const sqlite3_int64 unitEnd = unit + m_pageSize;
             if (unit >= off && unitEnd <= end) {
                 std::uint8_t* at = m_scratch.data() + (unit - off);
-                if (!crypto->EncryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit))) {
+                if (!crypto->EncryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
+                                         generation)) {
                     return SQLITE_IOERR_WRITE;
                 }
                 continue;
@@ -671,6 +685,27 @@ public:
     }
 
 private:
+    /// The WAL generation the frames belong to: salt-1 of the WAL header,
+    /// drawn anew at every restart of the WAL, so a frame place reused by a
+    /// later generation gets other IVs. Read from the file each time: another
+    /// connection may have restarted the WAL. (A frame header's own salt will
+    /// not do: SQLite writes some frames with a zero salt and fills it in at
+    /// commit.) While SQLite reads or writes frames, nobody can restart the
+    /// WAL under it.
+    int GenerationOf(sqlite3_file* real, const std::uint8_t* buf, sqlite3_int64 off, int present,
+                     std::uint32_t* generation) {
+        constexpr sqlite3_int64 kSaltAt = 16;
+        if (off <= kSaltAt && kSaltAt + 4 <= off + present) {
+            *generation = Get32(buf + (kSaltAt - off));
+            return SQLITE_OK;
+        }
+        std::uint8_t salt[4];
+        const int rc = RawRead(real, salt, sizeof salt, kSaltAt);
+        if (rc != SQLITE_OK) return rc == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : rc;
+        *generation = Get32(salt);
+        return SQLITE_OK;
+    }
+
     int KnowPageSize(sqlite3_file* real) {
         if (m_pageSize != 0) return SQLITE_OK;
         std::uint8_t header[kWalHeader];

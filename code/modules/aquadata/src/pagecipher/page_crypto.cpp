@@ -185,11 +185,13 @@ bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, C
 }
 
 // IV block: domain, whether it seeds a single chain or chain c of a unit, the
-// chain number, and the tweak, all enciphered under the IV key.
-bool PageCrypto::MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains, bool single) {
+// chain number, the generation and the tweak, enciphered under the IV key.
+bool PageCrypto::MakeIvs(Domain domain, std::uint64_t tweak, std::uint32_t generation, std::size_t chains,
+                         bool single) {
     std::uint8_t first[16]{};
     first[0] = static_cast<std::uint8_t>(domain);
     first[1] = single ? 0 : 1;
+    for (int i = 0; i < 4; ++i) first[4 + i] = static_cast<std::uint8_t>(generation >> (24 - 8 * i));
     for (int i = 0; i < 8; ++i) first[8 + i] = static_cast<std::uint8_t>(tweak >> (56 - 8 * i));
     m_ivs.resize(chains * 16);
     for (std::size_t c = 0; c < chains; ++c) {
@@ -205,11 +207,11 @@ bool PageCrypto::MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains,
 // of every chain is the contiguous run of blocks [jn, jn+n): one XOR with the
 // step before and one AES call over the run, with the chains side by side.
 bool PageCrypto::EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                             std::uint64_t tweak) {
+                             std::uint64_t tweak, std::uint32_t generation) {
     if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
     const std::size_t chains = len / kChainBytes;
     const std::size_t step = chains * 16;
-    if (!MakeIvs(domain, tweak, chains, false)) return false;
+    if (!MakeIvs(domain, tweak, generation, chains, false)) return false;
     // In place works: step j reads only its own input run and the output of
     // step j-1.
     for (std::size_t j = 0; j < kChainBytes / 16; ++j) {
@@ -221,11 +223,11 @@ bool PageCrypto::EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::siz
 }
 
 bool PageCrypto::DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                             std::uint64_t tweak) {
+                             std::uint64_t tweak, std::uint32_t generation) {
     if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
     const std::size_t chains = len / kChainBytes;
     const std::size_t step = chains * 16;
-    if (!MakeIvs(domain, tweak, chains, false)) return false;
+    if (!MakeIvs(domain, tweak, generation, chains, false)) return false;
     // CBC deciphers every block at once, then XORs each with the cipher block
     // before it in its chain (the run before), back to front so that in
     // place the cipher runs still needed are not yet overwritten.
@@ -245,7 +247,7 @@ bool PageCrypto::DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::siz
 bool PageCrypto::RunChain(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len,
                           Domain domain, std::uint64_t tweak) {
     if (!m_ready || len % 16 != 0) return false;
-    if (!MakeIvs(domain, tweak, 1, true)) return false;
+    if (!MakeIvs(domain, tweak, 0, 1, true)) return false;
     // Only the IV changes: the key schedule stays in the context.
     if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, m_ivs.data(), -1) != 1) return false;
     int outLen = 0;

@@ -78,15 +78,19 @@ public:
     void Clear();
 
     /// A unit of a multiple of 128 bytes, as chains. In place is allowed.
-    bool EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
-    bool DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+    /// `generation` further separates units that reuse a place (WAL frames
+    /// of successive WAL generations).
+    bool EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak,
+                     std::uint32_t generation = 0);
+    bool DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak,
+                     std::uint32_t generation = 0);
 
     /// One CBC chain over a multiple of 16 bytes. In place is allowed.
     bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
     bool DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
 
 private:
-    bool MakeIvs(Domain domain, std::uint64_t tweak, std::size_t chains, bool single);
+    bool MakeIvs(Domain domain, std::uint64_t tweak, std::uint32_t generation, std::size_t chains, bool single);
     bool RunChain(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
                   std::uint64_t tweak);
 
