@@ -806,7 +806,19 @@ int Close(sqlite3_file* file) {
     return rc;
 }
 
-int Read(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
+// No exception may cross SQLite's C frames: a failed allocation in the cipher
+// becomes SQLite's out-of-memory I/O error.
+template <typename Call> int Guarded(Call&& call) noexcept {
+    try {
+        return call();
+    } catch (const std::bad_alloc&) {
+        return SQLITE_IOERR_NOMEM;
+    } catch (...) {
+        return SQLITE_IOERR;
+    }
+}
+
+int ReadUnguarded(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
     CipherFile* f = Wrapper(file);
     sqlite3_file* real = Real(file);
     switch (f->kind) {
@@ -819,7 +831,11 @@ int Read(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
     return RawRead(real, buf, amt, off);
 }
 
-int Write(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
+int Read(sqlite3_file* file, void* buf, int amt, sqlite3_int64 off) {
+    return Guarded([&] { return ReadUnguarded(file, buf, amt, off); });
+}
+
+int WriteUnguarded(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
     CipherFile* f = Wrapper(file);
     sqlite3_file* real = Real(file);
     switch (f->kind) {
@@ -832,17 +848,23 @@ int Write(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
     return RawWrite(real, buf, amt, off);
 }
 
+int Write(sqlite3_file* file, const void* buf, int amt, sqlite3_int64 off) {
+    return Guarded([&] { return WriteUnguarded(file, buf, amt, off); });
+}
+
 int Truncate(sqlite3_file* file, sqlite3_int64 size) {
-    CipherFile* f = Wrapper(file);
-    sqlite3_file* real = Real(file);
-    int rc = SQLITE_OK;
-    switch (f->kind) {
-    case Kind::Database: return f->database->Truncate(size);
-    case Kind::Journal: rc = f->journal->Guard(); break;
-    case Kind::Wal: rc = f->wal->Guard(); break;
-    default: break;
-    }
-    return rc != SQLITE_OK ? rc : real->pMethods->xTruncate(real, size);
+    return Guarded([&] {
+        CipherFile* f = Wrapper(file);
+        sqlite3_file* real = Real(file);
+        int rc = SQLITE_OK;
+        switch (f->kind) {
+        case Kind::Database: return f->database->Truncate(size);
+        case Kind::Journal: rc = f->journal->Guard(); break;
+        case Kind::Wal: rc = f->wal->Guard(); break;
+        default: break;
+        }
+        return rc != SQLITE_OK ? rc : real->pMethods->xTruncate(real, size);
+    });
 }
 
 int Sync(sqlite3_file* file, int flags) {
@@ -869,7 +891,7 @@ int FileControl(sqlite3_file* file, int op, void* arg) {
     CipherFile* f = Wrapper(file);
     sqlite3_file* real = Real(file);
     if (op == SQLITE_FCNTL_PRAGMA && f->kind == Kind::Database) {
-        const int rc = f->database->FileControlPragma(static_cast<char**>(arg));
+        const int rc = Guarded([&] { return f->database->FileControlPragma(static_cast<char**>(arg)); });
         if (rc != SQLITE_NOTFOUND) return rc;
     }
     return real->pMethods->xFileControl(real, op, arg);
