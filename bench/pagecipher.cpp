@@ -154,29 +154,34 @@ public:
             if (run.error_occurred) continue;
             // With repetitions, the median stands for the benchmark.
             if (run.run_type == Run::RT_Iteration && !m_medians.count(run.run_name.str())) {
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_times[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
             } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_times[run.run_name.str()] = run.GetAdjustedRealTime();
+                m_times[run.run_name.str()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
                 m_medians.insert(run.run_name.str());
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios() const {
-        std::printf("\nenciphered / plain (target: at most 1.5)\n");
+        std::printf("\nenciphered / plain (target: at most 1.5)   real time   CPU time\n");
         for (const char* name : {"BlobRoundTrip/NoSync", "BlobRoundTrip/Durable", "CatalogueScan"}) {
             const auto plain = m_times.find(std::string(name) + "/0");
-            if (plain == m_times.end() || plain->second <= 0) continue;
+            if (plain == m_times.end() || plain->second.real <= 0 || plain->second.cpu <= 0) continue;
             for (int mode = 1; mode <= 2; ++mode) {
                 const auto enc = m_times.find(std::string(name) + "/" + std::to_string(mode));
                 if (enc == m_times.end()) continue;
-                std::printf("  %-22s %-10s %.2f\n", name, kModes[mode], enc->second / plain->second);
+                std::printf("  %-22s %-10s %17.2f %10.2f\n", name, kModes[mode], enc->second.real / plain->second.real,
+                            enc->second.cpu / plain->second.cpu);
             }
         }
     }
 
 private:
-    std::map<std::string, double> m_times;
+    struct Times {
+        double real = 0;
+        double cpu = 0;
+    };
+    std::map<std::string, Times> m_times;
     std::set<std::string> m_medians;
 };
 
