@@ -622,6 +622,48 @@ TEST_F(PageCipherTest, RandomWorkloadMatchesAPlainDatabase) {
     EXPECT_EQ(again.Text("PRAGMA integrity_check"), "ok");
 }
 
+// Writers in separate processes take turns through SQLite's locks; each one
+// rereads what the others enciphered meanwhile.
+TEST_F(PageCipherTest, ConcurrentWritersInSeveralProcesses) {
+    const fs::path path = m_dir.File("concurrent.db");
+    MakeEncrypted(path, "shared key", "aes128cbc", 10);
+    constexpr int kWriters = 3;
+    constexpr int kTransactions = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int failures = 0;
+            {
+                Db db(path);
+                sqlite3_busy_timeout(db.Handle(), 20000);
+                failures += db.ProjectDecrypt("shared key") != SQLITE_OK;
+                for (int i = 0; i < kTransactions; ++i) {
+                    const std::string row = "'writer " + std::to_string(w) + " " + kMarker + "'";
+                    failures += db.Exec("BEGIN IMMEDIATE; INSERT INTO t(name) VALUES (" + row +
+                                        "); UPDATE t SET name = name || '.' WHERE id = " + std::to_string(2 + i % 8) +
+                                        "; COMMIT;") != SQLITE_OK;
+                }
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Db db(path);
+    ASSERT_EQ(db.ProjectDecrypt("shared key"), SQLITE_OK);
+    EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE 'writer %'"), std::to_string(kWriters * kTransactions));
+    EXPECT_EQ(db.Text("SELECT sum(length(name) - length(rtrim(name, '.'))) FROM t"),
+              std::to_string(kWriters * kTransactions));
+    EXPECT_FALSE(Contains(ReadFileBytes(path), kMarker));
+}
+
 TEST_F(PageCipherTest, TwoConnectionsSeeEachOthersCommits) {
     const fs::path path = m_dir.File("shared.db");
     MakeEncrypted(path, "k2", "aes128cbc", 10);
