@@ -11,11 +11,14 @@
 //     PRAGMA cipher;                 -- answers the cipher in force
 //
 // With a key, every page of the database, of its rollback journal and of its
-// WAL is written enciphered with AES (CBC, per-page IV from the page number or
-// the journal offset), under a key derived from the passphrase with PBKDF2 and
-// a random per-database salt. A wrong key makes the first statement fail with
-// SQLite's "file is not a database" and writes nothing. No key ever appears in
-// an error text or a log.
+// WAL is written enciphered with AES in CBC mode (IVs derived from the page
+// number; in the WAL from the frame's place), under a key derived from the
+// passphrase with PBKDF2 and HKDF and a random per-database salt; temporary
+// files are enciphered under a key of their own. A wrong key makes the first
+// statement fail with SQLite's "file is not a database" and writes nothing.
+// No key ever appears in an error text or a log. `PRAGMA cipher` answering a
+// name shows the layer is active on a connection (without it SQLite ignores
+// both pragmas).
 #include <aquadata/aquadata_export.h>
 
 #include <filesystem>
