@@ -41,6 +41,7 @@
 
 #include <aquadata/pagecipher.h>
 
+#include <openssl/crypto.h>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -87,6 +88,10 @@ int RawSize(sqlite3_file* f, sqlite3_int64* size) {
     return f->pMethods->xFileSize(f, size);
 }
 
+void Wipe(std::vector<std::uint8_t>& bytes) {
+    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+}
+
 /// After a short read, how many of the requested bytes came from the file.
 int BytesPresent(sqlite3_file* f, int amt, sqlite3_int64 off, int* present) {
     sqlite3_int64 size = 0;
@@ -108,6 +113,13 @@ enum class KeyStatus {
 class DatabaseState {
 public:
     explicit DatabaseState(sqlite3_file* real) : m_real(real) {}
+    ~DatabaseState() {
+        // Plain page images stay in memory no longer than the file is open.
+        for (auto& slot : m_recent) Wipe(slot.plain);
+        Wipe(m_page);
+    }
+    DatabaseState(const DatabaseState&) = delete;
+    DatabaseState& operator=(const DatabaseState&) = delete;
 
     int FileControlPragma(char** args);
     int Read(void* buf, int amt, sqlite3_int64 off);
@@ -594,6 +606,9 @@ private:
 class WalState {
 public:
     explicit WalState(DatabaseState* db) : m_db(db) {}
+    ~WalState() { Wipe(m_unit); }
+    WalState(const WalState&) = delete;
+    WalState& operator=(const WalState&) = delete;
 
     int Read(sqlite3_file* real, void* buffer, int amt, sqlite3_int64 off) {
         PageCrypto* crypto = nullptr;
@@ -729,7 +744,7 @@ private:
     DatabaseState* m_db;
     std::uint32_t m_pageSize = 0;
     std::vector<std::uint8_t> m_scratch;
-    std::vector<std::uint8_t> m_unit;
+    std::vector<std::uint8_t> m_unit; // a deciphered page image
 };
 
 /// A temporary file: every byte through the stream transform.
