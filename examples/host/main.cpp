@@ -1,16 +1,22 @@
-// A minimal host: links the five libraries as the real host application does
-// and reports what it loaded.
+// A minimal host: links the five libraries as the real host application does,
+// builds the sample databases, opens and deciphers them, prints the master-data
+// version through the installer's call, and saves and reloads a project.
+//
+//   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
+//                        live in a temporary directory removed at the end.
 #include <aquacommon/library_info.h>
 #include <aquadata/library_info.h>
 #include <aquagui/library_info.h>
 #include <aquaproject/library_info.h>
 #include <aquasetup/library_info.h>
 
+#include <aquadata/masterdatabase.h>
+#include <aquadata/pagecipher.h>
 #include <aquadata/projectdatabase.h>
+#include <aquasetup/masterdataversion.h>
 #include <aquaproject/project_data.h>
 
 #include <dlfcn.h>
-#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -42,16 +48,47 @@ public:
     int count = 0;
 };
 
-// A new project database file made from the schema the installation ships.
-bool CreateProjectDatabase(const std::filesystem::path& path) {
-    std::ifstream in(std::filesystem::path(AQUA_DATA_DIR) / "project_schema.sql", std::ios::binary);
-    const std::string schema((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (schema.empty()) return false;
-    sqlite3* db = nullptr;
-    const bool opened = sqlite3_open(path.c_str(), &db) == SQLITE_OK;
-    const bool ok = opened && sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
-    sqlite3_close(db);
-    return ok;
+// The key of the demonstration project database. A real host keeps its own
+// key in its configuration; it is never printed.
+constexpr const char* kDemoProjectKey = "aquahost demo project key";
+
+std::filesystem::path DataFile(const char* name) { return std::filesystem::path(AQUA_DATA_DIR) / name; }
+
+// Builds the enciphered sample catalogue and an empty enciphered project
+// database from the SQL the installation ships.
+void BuildSampleDatabases(const std::filesystem::path& master, const std::filesystem::path& projects) {
+    aquadata::BuildDatabaseOptions catalogue;
+    catalogue.target = master;
+    catalogue.scripts = {DataFile("master_schema.sql"), DataFile("master_sample.sql")};
+    if (std::filesystem::exists(DataFile("catalogue_sample.sql")))
+        catalogue.scripts.push_back(DataFile("catalogue_sample.sql"));
+    catalogue.key = aquasetup::MasterDataKey();
+    catalogue.overwrite = true;
+    aquadata::BuildDatabase(catalogue);
+
+    aquadata::BuildDatabaseOptions project;
+    project.target = projects;
+    project.scripts = {DataFile("project_schema.sql")};
+    project.key = kDemoProjectKey;
+    project.cipher = "aes128cbc";
+    project.overwrite = true;
+    aquadata::BuildDatabase(project);
+}
+
+// True when the file does not start with SQLite's plain header.
+bool LooksEnciphered(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::string(head, sizeof head) != std::string("SQLite format 3\0", 16);
+}
+
+// Opens both databases in the host's order: catalogue, then project database.
+void OpenDatabases(const std::filesystem::path& master, const std::filesystem::path& projects) {
+    MasterDatabase::OpenDB(master.string(), DBType::SQLite);
+    MasterDatabase::Decrypt(aquasetup::MasterDataKey());
+    ProjectDatabase::OpenDB(projects.string(), DBType::SQLite);
+    ProjectDatabase::Decrypt(kDemoProjectKey);
 }
 
 void AddDetail(DetailList& list, const char* cls, const char* name, const char* type, const char* unit,
@@ -84,51 +121,65 @@ void PrintProject(const char* source, const ProjectData& project) {
                         detail.GetValueAsString().utf8_string().c_str(), detail.GetUnit().utf8_string().c_str());
 }
 
-// Saves a project with one liquid to a new project database and to an
+// Saves a project with one liquid to the open project database and to an
 // exchange file, reads both back and prints what was read.
-int ProjectRoundTrip() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return 1;
-    const std::filesystem::path dir(pattern);
-    const std::filesystem::path dbPath = dir / "projects.db";
+void ProjectRoundTrip(const std::filesystem::path& dir) {
     const std::filesystem::path exchange = dir / "demo.dvx";
-    int rc = 1;
+    std::printf("aquahost: project round trip\n");
+    CountingLogger logger;
+    const UserProfile profile("Host Example", "Example Water", "host@example.org");
+
+    ProjectData project(profile, LoggerRef(logger));
+    FillDemoProject(project);
+    if (!project.SaveToDatabase()) throw std::runtime_error("saving to the project database failed");
+    std::printf("  saved to the project database as project %d\n", project.GetProjectId());
+    if (!project.SaveToFile(wxString::FromUTF8(exchange.string())))
+        throw std::runtime_error("writing the exchange file failed");
+    std::printf("  saved the exchange file (%ju bytes)\n",
+                static_cast<std::uintmax_t>(std::filesystem::file_size(exchange)));
+
+    ProjectData fromDb(profile, LoggerRef(logger));
+    fromDb.SetProjectId(project.GetProjectId());
+    if (!fromDb.LoadFromDatabase() || !fromDb.ExtractInfo())
+        throw std::runtime_error("reading from the project database failed");
+    PrintProject("database", fromDb);
+
+    ProjectData fromFile(profile, LoggerRef(logger));
+    wxString error;
+    if (!fromFile.LoadFromFile(wxString::FromUTF8(exchange.string()), 0, error) || !fromFile.ExtractInfo())
+        throw std::runtime_error("reading the exchange file failed: " + error.utf8_string());
+    PrintProject("file", fromFile);
+    std::printf("  %d message(s) to the project logger\n", logger.count);
+}
+
+int Run(const std::filesystem::path& dir) {
+    const auto master = dir / "catalogue.db";
+    const auto projects = dir / "projects.db";
     try {
-        std::printf("aquahost: project round trip\n");
-        if (!CreateProjectDatabase(dbPath)) throw std::runtime_error("cannot create the project database");
-        ProjectDatabase::OpenDB(dbPath.string(), DBType::SQLite);
-        CountingLogger logger;
-        const UserProfile profile("Host Example", "Example Water", "host@example.org");
+        std::printf("aquahost: sample databases in %s\n", dir.c_str());
+        BuildSampleDatabases(master, projects);
+        std::printf("  catalogue %s, project database %s\n",
+                    LooksEnciphered(master) ? "enciphered" : "PLAIN",
+                    LooksEnciphered(projects) ? "enciphered" : "PLAIN");
+        // The installer's call opens the catalogue on its own and answers -1
+        // when it cannot read a version.
+        const int version = CheckMasterDataVersion(master.c_str());
+        std::printf("  master-data version (installer check): %d\n", version);
+        if (version < 0) throw std::runtime_error("the installer check could not read the catalogue");
 
-        ProjectData project(profile, LoggerRef(logger));
-        FillDemoProject(project);
-        if (!project.SaveToDatabase()) throw std::runtime_error("saving to the project database failed");
-        std::printf("  saved to the project database as project %d\n", project.GetProjectId());
-        if (!project.SaveToFile(wxString::FromUTF8(exchange.string())))
-            throw std::runtime_error("writing the exchange file failed");
-        std::printf("  saved the exchange file (%ju bytes)\n",
-                    static_cast<std::uintmax_t>(std::filesystem::file_size(exchange)));
-
-        ProjectData fromDb(profile, LoggerRef(logger));
-        fromDb.SetProjectId(project.GetProjectId());
-        if (!fromDb.LoadFromDatabase() || !fromDb.ExtractInfo())
-            throw std::runtime_error("reading from the project database failed");
-        PrintProject("database", fromDb);
-
-        ProjectData fromFile(profile, LoggerRef(logger));
-        wxString error;
-        if (!fromFile.LoadFromFile(wxString::FromUTF8(exchange.string()), 0, error) || !fromFile.ExtractInfo())
-            throw std::runtime_error("reading the exchange file failed: " + error.utf8_string());
-        PrintProject("file", fromFile);
-        std::printf("  %d message(s) to the project logger\n", logger.count);
-        rc = 0;
+        OpenDatabases(master, projects);
+        std::printf("  opened and deciphered both databases; catalogue says master_version %d\n",
+                    MasterDatabase::GetMasterVersion());
+        ProjectRoundTrip(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "aquahost: %s\n", e.what());
+        ProjectDatabase::Close();
+        MasterDatabase::CloseDB();
+        return 1;
     }
     ProjectDatabase::Close();
-    std::error_code ignored;
-    std::filesystem::remove_all(dir, ignored);
-    return rc;
+    MasterDatabase::CloseDB();
+    return 0;
 }
 
 } // namespace
@@ -145,5 +196,19 @@ int main(int argc, char** argv) {
     ReportLibrary(aquaproject::LibraryInfo(), reinterpret_cast<const void*>(&aquaproject::LibraryInfo));
     ReportLibrary(aquagui::LibraryInfo(), reinterpret_cast<const void*>(&aquagui::LibraryInfo));
     ReportLibrary(aquasetup::LibraryInfo(), reinterpret_cast<const void*>(&aquasetup::LibraryInfo));
-    return ProjectRoundTrip();
+    if (argc > 1) {
+        const std::filesystem::path dir(argv[1]);
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        return Run(dir);
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "aquahost: cannot create a temporary directory\n");
+        return 1;
+    }
+    const int rc = Run(pattern);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return rc;
 }
