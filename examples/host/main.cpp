@@ -1,13 +1,30 @@
-// A minimal host: links the five libraries as the real host application does
-// and reports what it loaded.
+// A minimal host: links the five libraries as the real host application does,
+// builds the sample databases, opens and deciphers them, prints the master-data
+// version through the installer's call, and saves and reloads a project.
+//
+//   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
+//                        live in a temporary directory removed at the end.
 #include <aquacommon/library_info.h>
 #include <aquadata/library_info.h>
 #include <aquagui/library_info.h>
 #include <aquaproject/library_info.h>
 #include <aquasetup/library_info.h>
 
+#include <aquadata/masterdatabase.h>
+#include <aquadata/pagecipher.h>
+#include <aquadata/projectdatabase.h>
+#include <aquasetup/masterdataversion.h>
+#include <aquaproject/project_data.h>
+
 #include <dlfcn.h>
+#include <stdlib.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <wx/init.h>
 
 namespace {
@@ -19,8 +36,150 @@ const char* LoadedFrom(const void* symbol) {
     return "(unknown)";
 }
 
-void Report(const char* info, const void* symbol) {
+void ReportLibrary(const char* info, const void* symbol) {
     std::printf("  %-22s %s\n", info, LoadedFrom(symbol));
+}
+
+// Counts the model's messages: reading a project into a fresh data root
+// reports every detail it adds, which a real host would write to its log.
+class CountingLogger : public ILogger {
+public:
+    void Log(const std::string&, const LogLocation&) override { ++count; }
+    int count = 0;
+};
+
+// The key of the demonstration project database. A real host keeps its own
+// key in its configuration; it is never printed.
+constexpr const char* kDemoProjectKey = "aquahost demo project key";
+
+std::filesystem::path DataFile(const char* name) { return std::filesystem::path(AQUA_DATA_DIR) / name; }
+
+// Builds the enciphered sample catalogue and an empty enciphered project
+// database from the SQL the installation ships.
+void BuildSampleDatabases(const std::filesystem::path& master, const std::filesystem::path& projects) {
+    aquadata::BuildDatabaseOptions catalogue;
+    catalogue.target = master;
+    catalogue.scripts = {DataFile("master_schema.sql"), DataFile("master_sample.sql")};
+    if (std::filesystem::exists(DataFile("catalogue_sample.sql")))
+        catalogue.scripts.push_back(DataFile("catalogue_sample.sql"));
+    catalogue.key = aquasetup::MasterDataKey();
+    catalogue.overwrite = true;
+    aquadata::BuildDatabase(catalogue);
+
+    aquadata::BuildDatabaseOptions project;
+    project.target = projects;
+    project.scripts = {DataFile("project_schema.sql")};
+    project.key = kDemoProjectKey;
+    project.cipher = "aes128cbc";
+    project.overwrite = true;
+    aquadata::BuildDatabase(project);
+}
+
+// True when the file does not start with SQLite's plain header.
+bool LooksEnciphered(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[16] = {};
+    in.read(head, sizeof head);
+    return in.gcount() == sizeof head && std::string(head, sizeof head) != std::string("SQLite format 3\0", 16);
+}
+
+// Opens both databases in the host's order: catalogue, then project database.
+void OpenDatabases(const std::filesystem::path& master, const std::filesystem::path& projects) {
+    MasterDatabase::OpenDB(master.string(), DBType::SQLite);
+    MasterDatabase::Decrypt(aquasetup::MasterDataKey());
+    ProjectDatabase::OpenDB(projects.string(), DBType::SQLite);
+    ProjectDatabase::Decrypt(kDemoProjectKey);
+}
+
+void AddDetail(DetailList& list, const char* cls, const char* name, const char* type, const char* unit,
+               const wxString& value) {
+    list.AddDetail(wxString(cls) + "/" + name, DetailData(cls, name, type, unit, value, 0, value));
+}
+
+void FillDemoProject(ProjectData& project) {
+    DetailList& d = *project.GetDetails();
+    AddDetail(d, "project", "mtype", "string", "n/a", "IX");
+    AddDetail(d, "project", "mversion", "long", "n/a", "2");
+    AddDetail(d, "project", "master.version", "long", "n/a", "1");
+    AddDetail(d, "project", "prj.no", "string", "n/a", "DEMO-1");
+    AddDetail(d, "project", "prj.date", "date", "n/a", "2024-03-05");
+    AddDetail(d, "project", "mod.date", "date", "n/a", "2024-03-05");
+    AddDetail(d, "project", "prj.title", "string", "n/a", "Demineralisation demo");
+    AddDetail(d, "project", "ac.agent", "string", "n/a", "Host example");
+    LiquidData* raw = project.InsertLiquid(0);
+    AddDetail(*raw->GetDetails(), "liquid", "na.meql", "double", "meq/l", "2.5");
+    AddDetail(*raw->GetDetails(), "liquid", "ca.meql", "double", "meq/l", "1.75");
+}
+
+void PrintProject(const char* source, const ProjectData& project) {
+    std::printf("  from %-9s \"%s\" no. %s, uuid %s, %zu liquid(s)\n", source,
+                project.GetProjectTitle().utf8_string().c_str(), project.GetProjectNumber().utf8_string().c_str(),
+                project.GetProjectUuid().utf8_string().c_str(), project.GetLiquids().size());
+    for (const auto& [id, liquid] : project.GetLiquids())
+        for (const auto& [key, detail] : *liquid.GetDetails())
+            std::printf("    liquid %ld %s = %s %s\n", id, key.utf8_string().c_str(),
+                        detail.GetValueAsString().utf8_string().c_str(), detail.GetUnit().utf8_string().c_str());
+}
+
+// Saves a project with one liquid to the open project database and to an
+// exchange file, reads both back and prints what was read.
+void ProjectRoundTrip(const std::filesystem::path& dir) {
+    const std::filesystem::path exchange = dir / "demo.dvx";
+    std::printf("aquahost: project round trip\n");
+    CountingLogger logger;
+    const UserProfile profile("Host Example", "Example Water", "host@example.org");
+
+    ProjectData project(profile, LoggerRef(logger));
+    FillDemoProject(project);
+    if (!project.SaveToDatabase()) throw std::runtime_error("saving to the project database failed");
+    std::printf("  saved to the project database as project %d\n", project.GetProjectId());
+    if (!project.SaveToFile(wxString::FromUTF8(exchange.string())))
+        throw std::runtime_error("writing the exchange file failed");
+    std::printf("  saved the exchange file (%ju bytes)\n",
+                static_cast<std::uintmax_t>(std::filesystem::file_size(exchange)));
+
+    ProjectData fromDb(profile, LoggerRef(logger));
+    fromDb.SetProjectId(project.GetProjectId());
+    if (!fromDb.LoadFromDatabase() || !fromDb.ExtractInfo())
+        throw std::runtime_error("reading from the project database failed");
+    PrintProject("database", fromDb);
+
+    ProjectData fromFile(profile, LoggerRef(logger));
+    wxString error;
+    if (!fromFile.LoadFromFile(wxString::FromUTF8(exchange.string()), 0, error) || !fromFile.ExtractInfo())
+        throw std::runtime_error("reading the exchange file failed: " + error.utf8_string());
+    PrintProject("file", fromFile);
+    std::printf("  %d message(s) to the project logger\n", logger.count);
+}
+
+int Run(const std::filesystem::path& dir) {
+    const auto master = dir / "catalogue.db";
+    const auto projects = dir / "projects.db";
+    try {
+        std::printf("aquahost: sample databases in %s\n", dir.c_str());
+        BuildSampleDatabases(master, projects);
+        std::printf("  catalogue %s, project database %s\n",
+                    LooksEnciphered(master) ? "enciphered" : "PLAIN",
+                    LooksEnciphered(projects) ? "enciphered" : "PLAIN");
+        // The installer's call opens the catalogue on its own and answers -1
+        // when it cannot read a version.
+        const int version = CheckMasterDataVersion(master.c_str());
+        std::printf("  master-data version (installer check): %d\n", version);
+        if (version < 0) throw std::runtime_error("the installer check could not read the catalogue");
+
+        OpenDatabases(master, projects);
+        std::printf("  opened and deciphered both databases; catalogue says master_version %d\n",
+                    MasterDatabase::GetMasterVersion());
+        ProjectRoundTrip(dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "aquahost: %s\n", e.what());
+        ProjectDatabase::Close();
+        MasterDatabase::CloseDB();
+        return 1;
+    }
+    ProjectDatabase::Close();
+    MasterDatabase::CloseDB();
+    return 0;
 }
 
 } // namespace
@@ -32,10 +191,24 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("aquahost: libraries loaded\n");
-    Report(aquadata::LibraryInfo(), reinterpret_cast<const void*>(&aquadata::LibraryInfo));
-    Report(aquacommon::LibraryInfo(), reinterpret_cast<const void*>(&aquacommon::LibraryInfo));
-    Report(aquaproject::LibraryInfo(), reinterpret_cast<const void*>(&aquaproject::LibraryInfo));
-    Report(aquagui::LibraryInfo(), reinterpret_cast<const void*>(&aquagui::LibraryInfo));
-    Report(aquasetup::LibraryInfo(), reinterpret_cast<const void*>(&aquasetup::LibraryInfo));
-    return 0;
+    ReportLibrary(aquadata::LibraryInfo(), reinterpret_cast<const void*>(&aquadata::LibraryInfo));
+    ReportLibrary(aquacommon::LibraryInfo(), reinterpret_cast<const void*>(&aquacommon::LibraryInfo));
+    ReportLibrary(aquaproject::LibraryInfo(), reinterpret_cast<const void*>(&aquaproject::LibraryInfo));
+    ReportLibrary(aquagui::LibraryInfo(), reinterpret_cast<const void*>(&aquagui::LibraryInfo));
+    ReportLibrary(aquasetup::LibraryInfo(), reinterpret_cast<const void*>(&aquasetup::LibraryInfo));
+    if (argc > 1) {
+        const std::filesystem::path dir(argv[1]);
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+        return Run(dir);
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "aquahost: cannot create a temporary directory\n");
+        return 1;
+    }
+    const int rc = Run(pattern);
+    std::error_code ignored;
+    std::filesystem::remove_all(pattern, ignored);
+    return rc;
 }

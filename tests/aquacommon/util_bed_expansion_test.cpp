@@ -1,8 +1,11 @@
 #include <aquacommon/bed_expansion.h>
 #include <aquacommon/math_expression.h>
 #include <aquacommon/unit_symbols.h>
+#include <aquadata/masterdatabase.h>
 
 #include <aquashared/temperature.h>
+
+#include "util_testdb.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,41 @@ TEST(BedExpansionTest, CoefficientTextAndLawWithoutFormula)
     EXPECT_EQ(none->GetCoefficientText(), "N/A");
     for (const double v : {0.0, 5.0, 40.0})
         EXPECT_EQ(none->GetExpansion(v, Temperature(10, TemperatureUnit::Celsius)), 0);
+}
+
+TEST(BedExpansionTest, FactoryReadsTheResinsFormulaFromTheCatalogue)
+{
+    const utiltest::MasterCatalogue catalogue(
+        "INSERT INTO bedexpansion VALUES ('R1', 'a0 + a1*x', 0, 2.5);"
+        "INSERT INTO bedexpansion VALUES ('R2', 'a0 + a1*x', 1, 3);");
+    const Temperature t20(20, TemperatureUnit::Celsius);
+
+    const std::unique_ptr<BedExpansionI> r1 = BedExpansionDesktopFactory::Create("R1");
+    ASSERT_TRUE(r1);
+    EXPECT_TRUE(r1->HasFormula());
+    EXPECT_EQ(r1->GetCoefficientText(), "2.5");
+    // 2.5 % per m/h at 20 degrees Celsius; no clamp of the velocity.
+    EXPECT_NEAR(r1->GetExpansion(10, t20), 0.25, 1e-12);
+    EXPECT_NEAR(r1->GetExpansion(1000, t20), 25.0, 1e-9);
+
+    EXPECT_EQ(BedExpansionDesktopFactory::Create("R2")->GetCoefficientText(), "");
+
+    // A resin without a row (also one that only matches as a pattern) gives a
+    // law without formula, never a null pointer.
+    for (const char* resin : {"R3", "R%", ""}) {
+        SCOPED_TRACE(resin);
+        const std::unique_ptr<BedExpansionI> none = BedExpansionDesktopFactory::Create(resin);
+        ASSERT_TRUE(none);
+        EXPECT_FALSE(none->HasFormula());
+        EXPECT_EQ(none->GetCoefficientText(), "N/A");
+        EXPECT_EQ(none->GetExpansion(10, t20), 0);
+    }
+}
+
+TEST(BedExpansionTest, FactoryWithoutCatalogueLetsTheQueryErrorPass)
+{
+    MasterDatabase::CloseDB();
+    EXPECT_THROW(BedExpansionDesktopFactory::Create("R1"), std::exception);
 }
 
 TEST(UnitSymbolsTest, Utf8Texts)

@@ -1,4 +1,5 @@
 #include "model_fake_logger.h"
+#include "model_fake_units.h"
 
 #include <aquaproject/detail_list.h>
 
@@ -276,7 +277,7 @@ TEST_F(DetailListTest, LoadGroupAddsCatalogueDefaultsOnce) {
     EXPECT_EQ(catalogue->queries, 2);
     EXPECT_TRUE(m_logger.calls.empty());
 
-    SetModelCatalogue(nullptr);
+    SetModelCatalogue(std::make_shared<modeltest::DisconnectedCatalogue>());
     EXPECT_THROW(list.LoadGroup("BASE", "liquid"), std::logic_error);
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,17 @@ public:
         const auto it = userParams.find(name);
         return it == userParams.end() ? defaultValue : it->second;
     }
+};
+
+/// What the model meets when no database is open: every read fails.
+class DisconnectedCatalogue : public ModelCatalogue {
+public:
+    [[noreturn]] static void Fail() { throw std::logic_error("No database connection."); }
+    std::vector<UnitRow> GetUnits(const std::string&, const std::string&, const std::string&) const override {
+        Fail();
+    }
+    std::string GetUserParameter(const std::string&, const std::string&) const override { Fail(); }
+    std::vector<AttributeRow> GetAttributes(const std::string&, const std::string&) const override { Fail(); }
 };
 
 /// Installs a fresh catalogue and initialises the unit systems from it;

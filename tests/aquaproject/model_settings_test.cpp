@@ -7,15 +7,28 @@
 
 namespace {
 
-SettingRow Row(const char* type, const char* def) {
-    SettingRow r;
+Setting Row(const char* type, const char* def) {
+    Setting r;
     r.found = true;
-    r.type = type;
-    r.unit = reinterpret_cast<const char*>(u8"m³/h");
-    r.defaultValue = def;
-    r.range = "0-100";
-    r.minValue = 1.5;
-    r.maxValue = 99.5;
+    r.vtype = type;
+    r.vunit = reinterpret_cast<const char*>(u8"m³/h");
+    r.vdefault = def;
+    r.vrange = "0-100";
+    r.vminval = 1.5;
+    r.vmaxval = 99.5;
+    return r;
+}
+
+DBObjects::LiquidSetting LiquidRow(const char* type, const char* def) {
+    const Setting s = Row(type, def);
+    DBObjects::LiquidSetting r;
+    r.found = true;
+    r.type = s.vtype;
+    r.unit = s.vunit;
+    r.defaultval = s.vdefault;
+    r.range = s.vrange;
+    r.minval = s.vminval;
+    r.maxval = s.vmaxval;
     return r;
 }
 
@@ -60,7 +73,7 @@ TEST(SettingsTest, DateKeepsTheValueButTakesTheRest) {
 TEST(SettingsTest, MissingRowsAndBadWholeNumbers) {
     DetailData d = Global();
     d.SetValue(2.0);
-    SettingRow missing = Row("long", "5");
+    Setting missing = Row("long", "5");
     missing.found = false;
     Settings::SetDetail(d, missing);
     EXPECT_EQ(d.GetName(), "?");
@@ -82,8 +95,8 @@ public:
     mutable std::vector<std::string> asked;
     bool failing = false;
 
-    SettingRow GetSetting(const std::string& mtype, const std::string& processId, const std::string& resin,
-                          const std::string& regid, const std::string& vname) const override {
+    Setting GetSetting(const std::string& mtype, const std::string& processId, const std::string& resin,
+                       const std::string& regid, const std::string& vname) const override {
         asked.push_back(mtype + "|" + processId + "|" + resin + "|" + regid + "|" + vname);
         if (failing) throw std::runtime_error("query failed");
         if (mtype == "IX" && processId == "co" && resin == "R1" && regid == "-" && vname == "velocity")
@@ -91,9 +104,18 @@ public:
         if (vname == "count") return Row("long", "many");
         return {};
     }
-    SettingRow GetLiquidSetting(const std::string& mtype, int liquidType, const std::string& name) const override {
+    // The fallback itself is the catalogue's; here only the keys are checked.
+    Setting GetResinSettingD(const std::string& mtype, const std::string& processId, const std::string& resin,
+                             const std::string& regid, const std::string& vname) const override {
+        asked.push_back("resin:" + mtype + "|" + processId + "|" + resin + "|" + regid + "|" + vname);
         if (failing) throw std::runtime_error("query failed");
-        if (mtype == "BASE" && liquidType == 2 && name == "temperature") return Row("double", "25");
+        return vname == "velocity" ? Row("double", "12.5") : Setting{};
+    }
+    DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
+                                              const std::string& name) const override {
+        if (failing) throw std::runtime_error("query failed");
+        if (mtype == "BASE" && liquidType == 2 && name == "temperature") return LiquidRow("double", "25");
+        if (name == "count") return LiquidRow("long", "many");
         return {};
     }
 };
@@ -116,12 +138,15 @@ TEST_F(SettingsLookupTest, LookupsPassTheKeysInTheCataloguesOrder) {
 
     m_catalogue->asked.clear();
     const DetailData r = Settings::GetResinSettingD("IX", "velocity", "HCl", "R1", "co");
-    EXPECT_EQ(m_catalogue->asked, (std::vector<std::string>{"IX|co|R1|HCl|velocity", "IX|co|R1|-|velocity"}));
+    EXPECT_EQ(m_catalogue->asked, (std::vector<std::string>{"resin:IX|co|R1|HCl|velocity"}));
     EXPECT_EQ(r.GetDoubleValue(), 12.5);
 
     const DetailData l = Settings::GetLiquidSetting("BASE", 2, "temperature");
     EXPECT_TRUE(l.IsOk());
     EXPECT_EQ(l.GetDoubleValue(), 25.0);
+    EXPECT_EQ(l.GetUnit(), wxString::FromUTF8(reinterpret_cast<const char*>(u8"m³/h")));
+    EXPECT_EQ(l.GetRange(), "0-100");
+    EXPECT_EQ(l.GetMaxValue(), 99.5);
 }
 
 TEST_F(SettingsLookupTest, FailuresGiveAMissingDetail) {
@@ -130,14 +155,12 @@ TEST_F(SettingsLookupTest, FailuresGiveAMissingDetail) {
     const DetailData bad = Settings::GetSetting("IX", "count", "-", "-", "-");
     EXPECT_EQ(bad.GetName(), "?");
     EXPECT_EQ(bad.GetType(), "long");  // set before the failing conversion
+    EXPECT_EQ(Settings::GetLiquidSetting("BASE", 2, "count").GetName(), "?");
 
     m_catalogue->failing = true;
     EXPECT_EQ(Settings::GetSetting("IX", "velocity", "-", "R1", "co").GetName(), "?");
     EXPECT_EQ(Settings::GetResinSettingD("IX", "velocity", "-", "R1", "co").GetName(), "?");
     EXPECT_EQ(Settings::GetLiquidSetting("BASE", 2, "temperature").GetName(), "?");
-
-    SetModelCatalogue(nullptr);
-    EXPECT_EQ(Settings::GetSetting("IX", "velocity", "-", "R1", "co").GetName(), "?");
 }
 
 } // namespace

@@ -13,7 +13,7 @@ TEST(UnitSystemManagerTest, BeforeInitNothingIsRegistered) {
     UnitSystemsScope scope(std::make_shared<FakeUnitCatalogue>(), false);
     EXPECT_THROW(UnitSystemManager::FromISO(std::string(), "iso", 1.0), std::out_of_range);
     EXPECT_EQ(UnitSystemManager::GetUnit(std::string("kPa"), "iso", false), "");
-    SetModelCatalogue(nullptr);
+    SetModelCatalogue(std::make_shared<DisconnectedCatalogue>());
     EXPECT_THROW(UnitSystemManager::Init(), std::logic_error);
 }
 

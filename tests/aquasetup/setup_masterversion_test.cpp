@@ -2,11 +2,11 @@
 #include <aquasetup/masterdataversion.h>
 
 #include <aquadata/masterdatabase.h>
+#include <aquadata/pagecipher.h>
 
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cctype>
 #include <filesystem>
@@ -14,14 +14,18 @@
 
 namespace {
 
-void MakeCatalogue(const std::filesystem::path& path, const std::string& extraSql) {
-    const std::string schema = testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / "master_schema.sql");
-    ASSERT_FALSE(schema.empty());
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const int rc = sqlite3_exec(db, (schema + extraSql).c_str(), nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK);
+// A catalogue enciphered with `key` (the installer's key unless given), built
+// from the schema plus `extraSql`, as the real catalogues are shipped.
+void MakeCatalogue(const std::filesystem::path& path, const std::string& extraSql,
+                   const std::string& key = aquasetup::MasterDataKey()) {
+    const auto extra = path.string() + ".extra.sql";
+    ASSERT_TRUE(testsupport::WriteFileBytes(extra, extraSql));
+    aquadata::BuildDatabaseOptions options;
+    options.target = path;
+    options.scripts = {testsupport::SourceDir() / "data" / "master_schema.sql", extra};
+    options.key = key;
+    ASSERT_NO_THROW(aquadata::BuildDatabase(options));
+    std::filesystem::remove(extra);
 }
 
 std::string Version(int v) {
@@ -92,8 +96,12 @@ TEST_F(MasterDataVersionTest, MasterKeyIsASettingWithABuiltInDefault) {
     const std::string builtIn = aquasetup::MasterDataKey();
     ASSERT_EQ(builtIn.size(), 32u);
     for (char c : builtIn) EXPECT_TRUE(std::isxdigit(static_cast<unsigned char>(c)) && !std::isupper(c));
+    const auto other = m_dir.File("other-key.db");
+    MakeCatalogue(other, Version(6100), "another key");
+    EXPECT_EQ(CheckMasterDataVersion(other.c_str()), -1) << "the built-in key must not open it";
     SetMasterDataKey("another key");
     EXPECT_EQ(aquasetup::MasterDataKey(), "another key");
+    EXPECT_EQ(CheckMasterDataVersion(other.c_str()), 6100);
     SetMasterDataKey("");
     EXPECT_EQ(aquasetup::MasterDataKey(), builtIn);
 }

@@ -1,25 +1,24 @@
 #pragma once
-// Alignment and border values of the PDF writer, as the report XML readers
-// (XMLHelpers) return them and the PDF layer takes them. The numbers are
-// fixed: report code passes them on unchanged.
+// The alignment and border values under the names the report XML readers
+// (XMLHelpers) use. They are the PDF layer's own constants, so a value read
+// from the report XML goes to Cell or MultiCell unchanged.
+#include <aquacommon/pdf/pdf_types.h>
 
-/// Horizontal alignment of a cell's text.
-enum wxPdfAlignment {
-    wxPDF_ALIGN_LEFT = 0,
-    wxPDF_ALIGN_CENTER = 1,
-    wxPDF_ALIGN_RIGHT = 2,
-    wxPDF_ALIGN_JUSTIFY = 3,
-    wxPDF_ALIGN_TOP = wxPDF_ALIGN_LEFT,
-    wxPDF_ALIGN_MIDDLE = wxPDF_ALIGN_CENTER,
-    wxPDF_ALIGN_BOTTOM = wxPDF_ALIGN_RIGHT
-};
+using wxPdfAlignment = PdfAlignment;
+using wxPdfBorder = PdfBorder;
 
-/// Border bits of a cell; combine with |.
-enum wxPdfBorder {
-    wxPDF_BORDER_NONE = 0x0000,
-    wxPDF_BORDER_LEFT = 0x0001,
-    wxPDF_BORDER_RIGHT = 0x0002,
-    wxPDF_BORDER_TOP = 0x0004,
-    wxPDF_BORDER_BOTTOM = 0x0008,
-    wxPDF_BORDER_FRAME = 0x000F
-};
+inline constexpr PdfAlignment wxPDF_ALIGN_LEFT = PDF_ALIGN_LEFT;
+inline constexpr PdfAlignment wxPDF_ALIGN_CENTER = PDF_ALIGN_CENTER;
+inline constexpr PdfAlignment wxPDF_ALIGN_RIGHT = PDF_ALIGN_RIGHT;
+inline constexpr PdfAlignment wxPDF_ALIGN_JUSTIFY = PDF_ALIGN_JUSTIFY;
+/// Vertical alignment shares the numbers of the horizontal one.
+inline constexpr PdfAlignment wxPDF_ALIGN_TOP = PDF_ALIGN_LEFT;
+inline constexpr PdfAlignment wxPDF_ALIGN_MIDDLE = PDF_ALIGN_CENTER;
+inline constexpr PdfAlignment wxPDF_ALIGN_BOTTOM = PDF_ALIGN_RIGHT;
+
+inline constexpr PdfBorder wxPDF_BORDER_NONE = PDF_BORDER_NONE;
+inline constexpr PdfBorder wxPDF_BORDER_LEFT = PDF_BORDER_LEFT;
+inline constexpr PdfBorder wxPDF_BORDER_RIGHT = PDF_BORDER_RIGHT;
+inline constexpr PdfBorder wxPDF_BORDER_TOP = PDF_BORDER_TOP;
+inline constexpr PdfBorder wxPDF_BORDER_BOTTOM = PDF_BORDER_BOTTOM;
+inline constexpr PdfBorder wxPDF_BORDER_FRAME = PDF_BORDER_FRAME;

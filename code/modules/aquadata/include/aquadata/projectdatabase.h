@@ -67,6 +67,9 @@ public:
     static std::shared_ptr<char> GetProjectData(int pid, unsigned int& size);
     /// Removes the project row and its stored data in one transaction.
     static void DeleteProjectFromDb(int pid);
+    /// True when a project row of the pid exists; its UUID ("" for NULL)
+    /// is then put into `uuid`, which is left alone otherwise.
+    static bool GetProjectUuid(int pid, std::string& uuid);
     /// Number of folder links (rows of `folderprojects`) of the pid.
     static int GetProjectRefCount(int pid);
 

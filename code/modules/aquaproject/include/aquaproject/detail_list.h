@@ -41,7 +41,7 @@ public:
     const_iterator End() const { return end(); }
 
     /// Inserts a copy under `key` exactly as given; false (nothing changed)
-    /// when the key exists. The pointer must not be null.
+    /// when the key exists. A null pointer inserts nothing and gives false.
     bool AddDetail(const wxString& key, const DetailData& detail);
     bool AddDetail(const wxString& key, const DetailData* detail);
 
@@ -76,7 +76,8 @@ private:
     Map::const_iterator FindDetail(const wxString& key) const;
     void LogMissing(const wxString& key) const;
     bool InsertDetail(const DetailData& detail);
-    void InsertDetailNode(wxXmlNode* parent, const DetailData& detail) const;
+    /// Inserts the detail's element after `last` (null: as the first child); returns it.
+    wxXmlNode* InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const;
     static DetailData ExtractDetailFromXmlNode(const wxXmlNode* node);
     static bool IsDetailNode(const wxXmlNode* node);
     void ClearValuesOf(bool numericOnly);

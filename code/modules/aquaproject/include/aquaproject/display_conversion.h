@@ -2,6 +2,10 @@
 // Putting a detail into a display unit system and taking a displayed value
 // back into ISO units. Details whose unit is one of the pass-through units
 // are shown and stored unconverted, as in the "iso" system.
+//
+// The detail is usually the result of a list lookup, which has already told
+// the logger when the key is missing; a null detail is therefore skipped
+// here (empty label and text, 0, nothing stored) instead of dereferenced.
 #include <aquaproject/aquaproject_export.h>
 #include <aquaproject/detail_data.h>
 
@@ -17,19 +21,20 @@ public:
     DisplayFromDetail() = default;
     explicit DisplayFromDetail(PassThroughUnits units) : m_units(units) {}
 
-    /// Pass-through unit: the unit text itself; else the system's label.
+    /// Pass-through unit: the unit text itself; else the system's label; "" for null.
     wxString GetUnitLabel(const DetailData* const detail, const wxString& unitSystem) const;
-    /// The double value, converted unless pass-through. Throws DetailTypeError
-    /// for a value that is no double, std::out_of_range for an unknown system.
+    /// The double value, converted unless pass-through; 0 for null. Throws
+    /// DetailTypeError for a value that is no double, std::out_of_range for
+    /// an unknown system.
     double GetValue(const DetailData* const detail, const wxString& unitSystem) const;
-    /// GetDisplayValueAsString in the system ("iso" for pass-through units).
+    /// GetDisplayValueAsString in the system ("iso" for pass-through units); "" for null.
     wxString GetValueAsString(const DetailData* const detail, const wxString& unitSystem) const;
 
 private:
     PassThroughUnits m_units;
 };
 
-/// Display -> detail. The detail must not be null.
+/// Display -> detail. A null detail stores nothing.
 class AQUAPROJECT_EXPORT SetDetailFromDisplay {
 public:
     SetDetailFromDisplay() = default;
@@ -39,8 +44,8 @@ public:
     /// and, between groups of three digits, its grouping separator), converts
     /// it into ISO and stores it. A "long" or "double" detail takes the
     /// number itself (a long one rounded); other types take its text through
-    /// SetValueFromString. A text that is no number leaves the detail unchanged
-    /// and gives false.
+    /// SetValueFromString. A text that is no number or a null detail leaves
+    /// everything unchanged and gives false.
     bool SetValue(DetailData* detail, const wxString& text, const wxString& unitSystem) const;
     /// Converts into ISO and stores the number (a "long" detail keeps its type).
     void SetValue(DetailData* detail, double value, const wxString& unitSystem) const;

@@ -1,73 +1,56 @@
 #pragma once
 // The one place where the project model reads the master catalogue and the
-// user parameters. The host (or the database layer) installs an
-// implementation once both databases are open; tests install fakes.
+// user parameters. By default every read goes to the open databases
+// (MasterDatabase, ProjectDatabase); tests install a subclass with rows of
+// their own.
 #include <aquaproject/aquaproject_export.h>
+
+#include <aquadata/dbobjects.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-/// One row of the catalogue's unit table. For a system such as "iso" or "us",
-/// unitid is the ISO unit text and unit its label in the system; for "user"
-/// rows, unitid is the selectable unit's label and unit the ISO unit it replaces.
-struct UnitRow {
-    std::string utsid;
-    std::string unitid;
-    std::string unit;
-    double factor = 1.0;
-    double summand = 0.0;
-    std::string unitxml;
-};
+/// The catalogue's unit record under the name the model has used for it. For
+/// a system such as "iso" or "us", unitid is the ISO unit text and unit its
+/// label in the system; for "user" rows, unitid is the selectable unit's label
+/// and unit the ISO unit it replaces.
+using UnitRow = DBObjects::Unit;
+/// One row of a catalogue attribute group (the catalogue's own record).
+using AttributeRow = DBObjects::Attribute;
 
-/// One row of a catalogue attribute group.
-struct AttributeRow {
-    std::string mtype;
-    std::string vclass;
-    std::string vname;
-    std::string vtype;
-    std::string vunit;
-    std::string vdefault;
-};
-
-/// The values of one module-settings or liquid-settings row that a detail
-/// takes; `found` is true when exactly one row was read.
-struct SettingRow {
-    bool found = false;
-    std::string type;
-    std::string unit;
-    std::string defaultValue;
-    std::string range;
-    double minValue = 0.0;
-    double maxValue = 0.0;
-};
-
-/// All texts are UTF-8. Every operation not overridden throws
-/// std::logic_error("No database connection."); errors of a real query are
-/// exceptions and pass through the model's callers as their contracts say.
+/// All texts are UTF-8. Each operation of this class forwards to the database
+/// layer, with its contract: no open catalogue throws std::logic_error
+/// "No database connection.", no open project database std::logic_error
+/// "No database connection (Project Database)."; query errors are exceptions
+/// that pass through the model's callers as their contracts say.
 class AQUAPROJECT_EXPORT ModelCatalogue {
 public:
     virtual ~ModelCatalogue();
     /// Rows whose three columns match the LIKE patterns ("%": any), by unitid.
-    virtual std::vector<UnitRow> GetUnits(const std::string& utsid, const std::string& unitid,
-                                          const std::string& unit) const;
-    /// The stored user parameter, or `defaultValue` when there is none.
+    virtual std::vector<DBObjects::Unit> GetUnits(const std::string& utsid, const std::string& unitid,
+                                                  const std::string& unit) const;
+    /// The stored user parameter, or `defaultValue` when there is none or its
+    /// query fails.
     virtual std::string GetUserParameter(const std::string& name, const std::string& defaultValue) const;
     /// The attribute group's rows in the catalogue's order.
-    virtual std::vector<AttributeRow> GetAttributes(const std::string& moduleType,
-                                                    const std::string& attributeClass) const;
-    /// The settings row of exactly these five keys.
-    virtual SettingRow GetSetting(const std::string& mtype, const std::string& processId, const std::string& resin,
-                                  const std::string& regid, const std::string& vname) const;
-    /// GetSetting, falling back to regid "-" when nothing is found.
-    virtual SettingRow GetResinSettingD(const std::string& mtype, const std::string& processId,
-                                        const std::string& resin, const std::string& regid,
-                                        const std::string& vname) const;
-    /// The liquid-settings row of these three keys.
-    virtual SettingRow GetLiquidSetting(const std::string& mtype, int liquidType, const std::string& name) const;
+    virtual std::vector<DBObjects::Attribute> GetAttributes(const std::string& moduleType,
+                                                            const std::string& attributeClass) const;
+    /// The settings row of exactly these five keys (found false for none or several).
+    virtual Setting GetSetting(const std::string& mtype, const std::string& processId, const std::string& resin,
+                               const std::string& regid, const std::string& vname) const;
+    /// GetSetting, falling back to the catalogue's general row when the
+    /// resin has none of its own.
+    virtual Setting GetResinSettingD(const std::string& mtype, const std::string& processId,
+                                     const std::string& resin, const std::string& regid,
+                                     const std::string& vname) const;
+    /// The liquid-settings row of these three keys (found false for none or several).
+    virtual DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
+                                                      const std::string& name) const;
 };
 
-/// Installs the catalogue the model reads (null removes it). GUI thread only.
+/// Installs the catalogue the model reads; null goes back to the databases.
+/// GUI thread only.
 AQUAPROJECT_EXPORT void SetModelCatalogue(std::shared_ptr<const ModelCatalogue> catalogue);
-/// The installed catalogue; std::logic_error("No database connection.") when none.
+/// The installed catalogue, else the one that reads the databases. Never throws.
 AQUAPROJECT_EXPORT const ModelCatalogue& GetModelCatalogue();

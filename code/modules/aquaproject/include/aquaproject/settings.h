@@ -5,6 +5,8 @@
 #include <aquaproject/detail_data.h>
 #include <aquaproject/model_catalogue.h>
 
+#include <aquadata/dbobjects.h>
+
 #include <string>
 
 /// Static only. The lookups never throw: a missing row or any failure while
@@ -20,7 +22,7 @@ public:
     static DetailData GetSetting(const std::string& moduleType, const std::string& valueName,
                                  const std::string& regenerantId, const std::string& resin,
                                  const std::string& processId);
-    /// As GetSetting; the catalogue falls back to regenerant id "-".
+    /// As GetSetting; the catalogue falls back to the general resin "-".
     static DetailData GetResinSettingD(const std::string& moduleType, const std::string& valueName,
                                        const std::string& regenerantId, const std::string& resin,
                                        const std::string& processId);
@@ -33,5 +35,5 @@ public:
     /// leave the value), range and both limits (which marks them set).
     /// A "long" default without a leading number throws std::invalid_argument,
     /// one outside 32 bits std::out_of_range; what was set before stays.
-    static void SetDetail(DetailData& detail, SettingRow setting);
+    static void SetDetail(DetailData& detail, Setting setting);
 };

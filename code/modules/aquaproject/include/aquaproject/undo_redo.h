@@ -9,7 +9,8 @@
 /// outlive the entry (and every stack holding it).
 class AQUAPROJECT_EXPORT StackElement {
 public:
-    /// Remembers the detail's current state.
+    /// Remembers the detail's current state; a null detail (a lookup that
+    /// found nothing) makes an entry that Add ignores.
     explicit StackElement(DetailData* detail);
     /// Remembers `state` for `detail`.
     StackElement(DetailData state, DetailData& detail);
@@ -27,6 +28,7 @@ private:
 /// the redo entries, so a later Redo never puts stale values over newer edits.
 class AQUAPROJECT_EXPORT UndoRedoDetailStack {
 public:
+    /// Ignores an entry without a detail (changing nothing).
     void Add(StackElement entry);
     /// Restores the newest undo entry (the whole detail) and keeps the state
     /// it replaced for Redo; nothing happens without an entry.

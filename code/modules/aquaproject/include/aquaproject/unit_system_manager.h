@@ -57,7 +57,7 @@ public:
 
     /// Builds "iso" and "us" if missing, then, once per process, the user
     /// system from the four user parameters, all read from GetModelCatalogue().
-    /// Catalogue errors (no catalogue: std::logic_error) propagate; systems
+    /// Database errors (none open: std::logic_error) propagate; systems
     /// completed before stay, and a later Init builds what is missing.
     static void Init();
     /// Drops every system (the state before Init); for shutdown and tests.

@@ -14,7 +14,8 @@ wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.
 
 wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
 
-wxString Attribute(const wxXmlNode* node, const char* name, const wxString& fallback) {
+// Wide names: a narrow one would be converted by the C library on every read.
+wxString Attribute(const wxXmlNode* node, const wchar_t* name, const wxString& fallback) {
     return node->GetAttribute(name, fallback);
 }
 
@@ -56,7 +57,10 @@ bool DetailList::AddDetail(const wxString& key, const DetailData& detail) {
     return m_details.emplace(key, detail).second;
 }
 
-bool DetailList::AddDetail(const wxString& key, const DetailData* detail) { return AddDetail(key, *detail); }
+bool DetailList::AddDetail(const wxString& key, const DetailData* detail) {
+    // A null detail comes from a lookup that has already been reported.
+    return detail != nullptr && AddDetail(key, *detail);
+}
 
 DetailData* DetailList::GetDetail(const wxString& key) {
     const auto it = FindDetail(key);
@@ -95,15 +99,16 @@ void DetailList::CopyValues(const DetailList& other) {
 }
 
 bool DetailList::IsDetailNode(const wxXmlNode* node) {
-    return node != nullptr && node->GetName().Lower() == "detail";
+    return node != nullptr && node->GetName().IsSameAs(wxS("detail"), false);
 }
 
 DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
     long rangeFlag = 0;
     // A range flag that is no whole number counts as "within the limits".
-    if (!Attribute(node, "rangeflag", "0").ToLong(&rangeFlag, 10)) rangeFlag = 0;
-    return DetailData(Attribute(node, "class", ""), Attribute(node, "name", ""), Attribute(node, "type", ""),
-                      Attribute(node, "unit", ""), Attribute(node, "value", ""), rangeFlag, wxString());
+    if (!Attribute(node, L"rangeflag", wxS("0")).ToLong(&rangeFlag, 10)) rangeFlag = 0;
+    return DetailData(Attribute(node, L"class", wxString()), Attribute(node, L"name", wxString()),
+                      Attribute(node, L"type", wxString()), Attribute(node, L"unit", wxString()),
+                      Attribute(node, L"value", wxString()), rangeFlag, wxString());
 }
 
 bool DetailList::Load(const wxXmlNode* parent) {
@@ -137,23 +142,30 @@ void DetailList::LoadGroup(const wxString& moduleType, const wxString& attribute
     }
 }
 
-void DetailList::InsertDetailNode(wxXmlNode* parent, const DetailData& detail) const {
+wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {
     wxString value = detail.GetValueAsString();
     value.Replace(wxString(wxUniChar(11)), wxString());
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "detail");
-    node->AddAttribute("class", detail.GetClass());
-    node->AddAttribute("name", detail.GetName());
-    node->AddAttribute("type", detail.GetType());
-    node->AddAttribute("unit", detail.GetUnit());
-    node->AddAttribute("value", value);
-    node->AddAttribute("rangeflag", wxString::Format("%d", detail.GetRangeFlag()));
-    parent->AddChild(node);
+    // Wide literals: narrow ones would go through the C library's conversion
+    // for every detail written.
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));
+    node->AddAttribute(wxS("class"), detail.GetClass());
+    node->AddAttribute(wxS("name"), detail.GetName());
+    node->AddAttribute(wxS("type"), detail.GetType());
+    node->AddAttribute(wxS("unit"), detail.GetUnit());
+    node->AddAttribute(wxS("value"), value);
+    node->AddAttribute(wxS("rangeflag"), wxString() << detail.GetRangeFlag());
+    // AddChild walks the whole child list; inserting after the known last
+    // child keeps writing a large list linear.
+    parent->InsertChildAfter(node, last);
+    return node;
 }
 
 void DetailList::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
+    wxXmlNode* last = parent->GetChildren();
+    while (last != nullptr && last->GetNext() != nullptr) last = last->GetNext();
     for (const auto& [key, detail] : m_details)
-        if (detail.IsOk()) InsertDetailNode(parent, detail);
+        if (detail.IsOk()) last = InsertDetailNode(parent, last, detail);
 }
 
 std::ostream& operator<<(std::ostream& out, const DetailList& list) {

@@ -41,21 +41,25 @@ NumberConverter DisplayLocaleConverter() {
 } // namespace
 
 wxString DisplayFromDetail::GetUnitLabel(const DetailData* const detail, const wxString& unitSystem) const {
+    if (detail == nullptr) return {};
     if (IsPassThrough(m_units, *detail)) return detail->GetUnit();
     return wxString::FromUTF8(UnitSystemManager::GetUnit(Utf8(detail->GetUnit()), Utf8(unitSystem), false));
 }
 
 double DisplayFromDetail::GetValue(const DetailData* const detail, const wxString& unitSystem) const {
+    if (detail == nullptr) return 0.0;
     const double value = detail->GetDoubleValue();
     if (IsPassThrough(m_units, *detail)) return value;
     return UnitSystemManager::FromISO(Utf8(detail->GetUnit()), Utf8(unitSystem), value);
 }
 
 wxString DisplayFromDetail::GetValueAsString(const DetailData* const detail, const wxString& unitSystem) const {
+    if (detail == nullptr) return {};
     return detail->GetDisplayValueAsString(IsPassThrough(m_units, *detail) ? kIso : unitSystem);
 }
 
 bool SetDetailFromDisplay::SetValue(DetailData* detail, const wxString& text, const wxString& unitSystem) const {
+    if (detail == nullptr) return false;
     const wxString& system = IsPassThrough(m_units, *detail) ? kIso : unitSystem;
     double shown = 0.0;
     if (!DisplayLocaleConverter().ToDouble(Utf8(text), shown)) return false;
@@ -70,6 +74,7 @@ bool SetDetailFromDisplay::SetValue(DetailData* detail, const wxString& text, co
 }
 
 void SetDetailFromDisplay::SetValue(DetailData* detail, double value, const wxString& unitSystem) const {
+    if (detail == nullptr) return;
     if (IsPassThrough(m_units, *detail)) {
         detail->SetValue(value);
         return;

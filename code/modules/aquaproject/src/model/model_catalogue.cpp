@@ -1,6 +1,7 @@
 #include <aquaproject/model_catalogue.h>
 
-#include <stdexcept>
+#include <aquadata/masterdatabase.h>
+#include <aquadata/projectdatabase.h>
 
 namespace {
 
@@ -9,41 +10,46 @@ std::shared_ptr<const ModelCatalogue>& Installed() {
     return catalogue;
 }
 
-[[noreturn]] void NoConnection() { throw std::logic_error("No database connection."); }
-
 } // namespace
 
 ModelCatalogue::~ModelCatalogue() = default;
 
-std::vector<UnitRow> ModelCatalogue::GetUnits(const std::string&, const std::string&, const std::string&) const {
-    NoConnection();
+std::vector<DBObjects::Unit> ModelCatalogue::GetUnits(const std::string& utsid, const std::string& unitid,
+                                                      const std::string& unit) const {
+    return MasterDatabase::GetUnits(utsid, unitid, unit);
 }
 
-std::string ModelCatalogue::GetUserParameter(const std::string&, const std::string&) const { NoConnection(); }
-
-std::vector<AttributeRow> ModelCatalogue::GetAttributes(const std::string&, const std::string&) const {
-    NoConnection();
+std::string ModelCatalogue::GetUserParameter(const std::string& name, const std::string& defaultValue) const {
+    std::string value;
+    ProjectDatabase::GetUserParameter(name, value, defaultValue);
+    return value;
 }
 
-SettingRow ModelCatalogue::GetSetting(const std::string&, const std::string&, const std::string&, const std::string&,
-                                      const std::string&) const {
-    NoConnection();
+std::vector<DBObjects::Attribute> ModelCatalogue::GetAttributes(const std::string& moduleType,
+                                                                const std::string& attributeClass) const {
+    return MasterDatabase::GetAttributes(moduleType, attributeClass);
 }
 
-SettingRow ModelCatalogue::GetResinSettingD(const std::string& mtype, const std::string& processId,
-                                            const std::string& resin, const std::string& regid,
-                                            const std::string& vname) const {
-    SettingRow row = GetSetting(mtype, processId, resin, regid, vname);
-    if (!row.found) row = GetSetting(mtype, processId, resin, "-", vname);
-    return row;
+Setting ModelCatalogue::GetSetting(const std::string& mtype, const std::string& processId, const std::string& resin,
+                                   const std::string& regid, const std::string& vname) const {
+    return MasterDatabase::GetSetting(mtype, processId, resin, regid, vname);
 }
 
-SettingRow ModelCatalogue::GetLiquidSetting(const std::string&, int, const std::string&) const { NoConnection(); }
+Setting ModelCatalogue::GetResinSettingD(const std::string& mtype, const std::string& processId,
+                                         const std::string& resin, const std::string& regid,
+                                         const std::string& vname) const {
+    return MasterDatabase::GetResinSettingD(mtype, processId, resin, regid, vname);
+}
+
+DBObjects::LiquidSetting ModelCatalogue::GetLiquidSetting(const std::string& mtype, int liquidType,
+                                                          const std::string& name) const {
+    return MasterDatabase::GetLiquidSetting(mtype, liquidType, name);
+}
 
 void SetModelCatalogue(std::shared_ptr<const ModelCatalogue> catalogue) { Installed() = std::move(catalogue); }
 
 const ModelCatalogue& GetModelCatalogue() {
-    const auto& c = Installed();
-    if (!c) NoConnection();
-    return *c;
+    static const ModelCatalogue databases{};
+    const auto& installed = Installed();
+    return installed ? *installed : databases;
 }

@@ -25,27 +25,42 @@ long ToLong(const std::string& text) {
 
 } // namespace
 
-void Settings::SetDetail(DetailData& detail, SettingRow row) {
+void Settings::SetDetail(DetailData& detail, Setting row) {
     if (!row.found) {
         detail.SetName("?");
         return;
     }
-    detail.SetType(FromUtf8(row.type));
-    detail.SetUnit(FromUtf8(row.unit));
-    if (row.type == "double")
-        detail.SetValue(DotDecimalToDouble(row.defaultValue));
-    else if (row.type == "long")
-        detail.SetValue(ToLong(row.defaultValue));
-    else if (row.type == "string")
-        detail.SetValueFromString(FromUtf8(row.defaultValue));
-    else if (row.type == "bool")
-        detail.SetValue(row.defaultValue == "true" || row.defaultValue == "1");
-    detail.SetRange(FromUtf8(row.range));
-    detail.SetMinValue(row.minValue);
-    detail.SetMaxValue(row.maxValue);
+    detail.SetType(FromUtf8(row.vtype));
+    detail.SetUnit(FromUtf8(row.vunit));
+    if (row.vtype == "double")
+        detail.SetValue(DotDecimalToDouble(row.vdefault));
+    else if (row.vtype == "long")
+        detail.SetValue(ToLong(row.vdefault));
+    else if (row.vtype == "string")
+        detail.SetValueFromString(FromUtf8(row.vdefault));
+    else if (row.vtype == "bool")
+        detail.SetValue(row.vdefault == "true" || row.vdefault == "1");
+    detail.SetRange(FromUtf8(row.vrange));
+    detail.SetMinValue(row.vminval);
+    detail.SetMaxValue(row.vmaxval);
 }
 
 namespace {
+
+// A liquid setting is applied exactly like a module setting.
+Setting AsSetting(const DBObjects::LiquidSetting& l) {
+    Setting s;
+    s.mtype = l.mtype;
+    s.vname = l.name;
+    s.vtype = l.type;
+    s.vunit = l.unit;
+    s.vdefault = l.defaultval;
+    s.vrange = l.range;
+    s.vminval = l.minval;
+    s.vmaxval = l.maxval;
+    s.found = l.found;
+    return s;
+}
 
 DetailData NewGlobal(const std::string& valueName) {
     return DetailData("global", wxString::FromUTF8(valueName.data(), valueName.size()), "double", wxString());
@@ -83,6 +98,6 @@ DetailData Settings::GetResinSettingD(const std::string& moduleType, const std::
 
 DetailData Settings::GetLiquidSetting(const std::string& moduleType, long liquidType, const std::string& valueName) {
     return ReadSetting(valueName, [&] {
-        return GetModelCatalogue().GetLiquidSetting(moduleType, static_cast<int>(liquidType), valueName);
+        return AsSetting(GetModelCatalogue().GetLiquidSetting(moduleType, static_cast<int>(liquidType), valueName));
     });
 }

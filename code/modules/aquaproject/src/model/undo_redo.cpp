@@ -2,11 +2,14 @@
 
 #include <utility>
 
-StackElement::StackElement(DetailData* detail) : m_detail(detail), m_saved(*detail) {}
+StackElement::StackElement(DetailData* detail)
+    : m_detail(detail), m_saved(detail != nullptr ? *detail : DetailData()) {}
 
 StackElement::StackElement(DetailData state, DetailData& detail) : m_detail(&detail), m_saved(std::move(state)) {}
 
 void UndoRedoDetailStack::Add(StackElement entry) {
+    // An entry without a detail (a lookup that found nothing) has nothing to restore.
+    if (entry.m_detail == nullptr) return;
     m_undo.push_back(std::move(entry));
     m_redo.clear();
 }

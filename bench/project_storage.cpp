@@ -1,0 +1,224 @@
+// Saving and loading a project of 1,000 to 100,000 details to the project
+// database and to an exchange file, next to the floor of the same work done
+// by hand: zlib compression of the document plus a plain SQLite insert (and
+// the select plus inflation for loading).
+#include <aquadata/projectdatabase.h>
+#include <aquaproject/project_data.h>
+
+#include <testsupport/paths.h>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+#include <zlib.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+class QuietLogger : public ILogger {
+public:
+    void Log(const std::string&, const LogLocation&) override {}
+};
+
+QuietLogger& Logger() {
+    static QuietLogger logger;
+    return logger;
+}
+
+const UserProfile& Profile() {
+    static const UserProfile profile("Bench", "Bench Co", "bench@example.org");
+    return profile;
+}
+
+DetailData Detail(const wxString& cls, const wxString& name, const wxString& type, const wxString& value) {
+    return DetailData(cls, name, type, "n/a", value, 0, value);
+}
+
+// The header details and `count` details in all, a quarter of them in liquids.
+std::unique_ptr<ProjectData> MakeProject(int count) {
+    auto project = std::make_unique<ProjectData>(Profile(), LoggerRef(Logger()));
+    DetailList& d = *project->GetDetails();
+    d.AddDetail("project/mtype", Detail("project", "mtype", "string", "IX"));
+    d.AddDetail("project/mversion", Detail("project", "mversion", "long", "2"));
+    d.AddDetail("project/master.version", Detail("project", "master.version", "long", "1"));
+    d.AddDetail("project/prj.no", Detail("project", "prj.no", "string", "B-1"));
+    d.AddDetail("project/prj.date", Detail("project", "prj.date", "date", "2024-03-05"));
+    d.AddDetail("project/mod.date", Detail("project", "mod.date", "date", "2024-03-05"));
+    d.AddDetail("project/prj.title", Detail("project", "prj.title", "string", "Bench"));
+    d.AddDetail("project/ac.agent", Detail("project", "ac.agent", "string", "Bench"));
+    const int inLiquids = count / 4;
+    for (int i = 0; i < count - inLiquids; ++i) {
+        const wxString name = wxString::Format("value%06d", i);
+        d.AddDetail("result/" + name, Detail("result", name, "double", wxString::Format("%d.125", i)));
+    }
+    for (int i = 0; i < inLiquids; ++i) {
+        LiquidData* liquid = project->InsertLiquid(i % 8);
+        const wxString name = wxString::Format("ion%06d.meql", i);
+        liquid->GetDetails()->AddDetail("liquid/" + name, Detail("liquid", name, "double", "0.25"));
+    }
+    return project;
+}
+
+std::string Document(const ProjectData& project) {
+    wxXmlDocument doc;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
+    doc.SetRoot(root);
+    project.Save(root);
+    wxMemoryOutputStream out;
+    doc.Save(out, 2);
+    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
+    out.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+class BenchDb {
+public:
+    BenchDb() : m_path(m_dir.File("bench.db")) {
+        const std::string schema =
+            testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / "project_schema.sql");
+        sqlite3* db = nullptr;
+        sqlite3_open(m_path.c_str(), &db);
+        sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        ProjectDatabase::OpenDB(m_path.string(), DBType::SQLite);
+    }
+    ~BenchDb() { ProjectDatabase::Close(); }
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    testsupport::TempDir m_dir;
+    std::filesystem::path m_path;
+};
+
+void BM_SaveToDatabase(benchmark::State& state) {
+    BenchDb db;
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        if (!project->SaveToDatabase()) state.SkipWithError("save failed");
+}
+
+void BM_LoadFromDatabase(benchmark::State& state) {
+    BenchDb db;
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    project->SaveToDatabase();
+    for (auto _ : state) {
+        ProjectData loaded(Profile(), LoggerRef(Logger()));
+        loaded.SetProjectId(project->GetProjectId());
+        if (!loaded.LoadFromDatabase()) state.SkipWithError("load failed");
+    }
+}
+
+void BM_SaveToFile(benchmark::State& state) {
+    testsupport::TempDir dir;
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    const wxString path = wxString::FromUTF8(dir.File("bench.dvx").string());
+    for (auto _ : state)
+        if (!project->SaveToFile(path)) state.SkipWithError("save failed");
+}
+
+void BM_LoadFromFile(benchmark::State& state) {
+    testsupport::TempDir dir;
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    const wxString path = wxString::FromUTF8(dir.File("bench.dvx").string());
+    project->SaveToFile(path);
+    for (auto _ : state) {
+        ProjectData loaded(Profile(), LoggerRef(Logger()));
+        wxString error;
+        if (!loaded.LoadFromFile(path, 0, error)) state.SkipWithError("load failed");
+    }
+}
+
+// The floor: the finished document compressed and written with plain SQLite.
+void BM_FloorZlibAndSqliteInsert(benchmark::State& state) {
+    BenchDb db;
+    const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.Path().c_str(), &raw);
+    for (auto _ : state) {
+        uLongf size = compressBound(static_cast<uLong>(xml.size()));
+        std::string packed(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
+                  static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &st, nullptr);
+        sqlite3_bind_blob(st, 1, packed.data(), static_cast<int>(size), SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(raw);
+}
+
+// The floor of loading: select the blob and inflate it.
+void BM_FloorSqliteSelectAndInflate(benchmark::State& state) {
+    BenchDb db;
+    const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
+    uLongf size = compressBound(static_cast<uLong>(xml.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
+              static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
+    packed.resize(size);
+    sqlite3* raw = nullptr;
+    sqlite3_open(db.Path().c_str(), &raw);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(raw, "INSERT INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &insert, nullptr);
+    sqlite3_bind_blob(insert, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
+    sqlite3_step(insert);
+    sqlite3_finalize(insert);
+    std::string out(xml.size(), '\0');
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(raw, "SELECT prjdata FROM project_data WHERE pid = 1", -1, &st, nullptr);
+        sqlite3_step(st);
+        uLongf outSize = static_cast<uLongf>(out.size());
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &outSize,
+                   static_cast<const Bytef*>(sqlite3_column_blob(st, 0)),
+                   static_cast<uLong>(sqlite3_column_bytes(st, 0)));
+        sqlite3_finalize(st);
+        benchmark::DoNotOptimize(out.data());
+    }
+    sqlite3_close(raw);
+}
+
+// Where the time goes: the XML document alone, written and read through the
+// toolkit's XML tree, without compression or storage.
+void BM_WriteDocumentOnly(benchmark::State& state) {
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(Document(*project));
+}
+
+void BM_ReadDocumentOnly(benchmark::State& state) {
+    const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        wxXmlDocument doc;
+        wxMemoryInputStream in(xml.data(), xml.size());
+        doc.Load(in);
+        ProjectData loaded(Profile(), LoggerRef(Logger()));
+        if (!loaded.Load(doc.GetRoot()->GetChildren())) state.SkipWithError("load failed");
+    }
+}
+
+#define PROJECT_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FloorZlibAndSqliteInsert) PROJECT_SIZES;
+BENCHMARK(BM_SaveToDatabase) PROJECT_SIZES;
+BENCHMARK(BM_SaveToFile) PROJECT_SIZES;
+BENCHMARK(BM_FloorSqliteSelectAndInflate) PROJECT_SIZES;
+BENCHMARK(BM_LoadFromDatabase) PROJECT_SIZES;
+BENCHMARK(BM_LoadFromFile) PROJECT_SIZES;
+BENCHMARK(BM_WriteDocumentOnly) PROJECT_SIZES;
+BENCHMARK(BM_ReadDocumentOnly) PROJECT_SIZES;
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer init;
+    if (!init.IsOk()) return 1;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

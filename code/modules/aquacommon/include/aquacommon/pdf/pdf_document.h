@@ -1,0 +1,315 @@
+#pragma once
+// A PDF document built page by page in user units, written at Close.
+//
+// Coordinates: origin at the top-left corner of the page, y downwards, in the
+// user unit chosen at construction ("pt", "mm", "cm", "in"); font sizes are in
+// points. Each page (and each template) is recorded as drawing operations and
+// the PDF is written when the document is closed, so the page-total alias is
+// known everywhere and tests can read the operation log of every page.
+//
+// Graphics state: StartTransform/StopTransform, ClippingPath, ClippingRect
+// and UnsetClipping push and pop one shared stack; a pop without a push does
+// nothing, and whatever is still pushed at the end of a page is popped there,
+// so the state is always balanced. Popping restores transform, clip, line
+// style, colours, fill rule and alpha (not the font, not the position).
+//
+// Nothing here throws for bad input: a missing image or font file makes the
+// call return false and draws nothing.
+#include <aquacommon/aquacommon_export.h>
+#include <aquacommon/pdf/pdf_types.h>
+
+#include <wx/defs.h>
+#include <wx/image.h>
+#include <wx/mstream.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class wxXmlNode;
+namespace pdfdetail {
+class PdfDCCanvas;
+}
+
+class AQUACOMMON_EXPORT PdfDocument {
+public:
+    /// orientation wxPORTRAIT (1) or wxLANDSCAPE (2); unit "pt", "mm", "cm" or
+    /// "in" (anything else: "mm"); format A3, A4, A5, Letter or Legal (others: A4).
+    explicit PdfDocument(int orientation = wxPORTRAIT, const wxString& unit = wxS("mm"),
+                         wxPaperSize format = wxPAPER_A4);
+    virtual ~PdfDocument();
+    PdfDocument(const PdfDocument&) = delete;
+    PdfDocument& operator=(const PdfDocument&) = delete;
+
+    // ---- Pages and document ---------------------------------------------
+    /// Ends the current page and starts a new one (orientation -1: the
+    /// document's), then calls Header. Position: left and top margin, before
+    /// Header moves it. Font, colours and line style carry over.
+    void AddPage(int orientation = -1, bool useDefaultPageSize = true);
+    /// Called at the start of every page; draws nothing by default.
+    virtual void Header() {}
+    /// Asked before an automatic page break; default: whether automatic page
+    /// breaks are on.
+    virtual bool AcceptPageBreak();
+    /// Current page number (1-based), 0 before the first page.
+    int PageNo() const;
+    /// Text that stands for the total page count in page texts; filled in at
+    /// Close. A page text holding it is drawn when the file is written, above
+    /// the page's other content and unclipped; a cell aligns it with the final
+    /// number. In templates the alias stays as it is.
+    void AliasNbPages(const wxString& alias = wxS("{nb}"));
+    void SetAuthor(const wxString& author);
+    void SetTitle(const wxString& title);
+    void SetCreator(const wxString& creator);
+    /// Writes the PDF (once; a document without a page gets one empty page)
+    /// and returns its bytes; the stream lives as long as the document.
+    const wxMemoryOutputStream& CloseAndGetBuffer();
+    /// Closes the document if needed and writes the bytes to a file; false
+    /// when the file cannot be written completely.
+    bool SaveAsFile(const wxString& fileName);
+    void Close();
+    bool IsClosed() const;
+
+    /// Points per user unit.
+    double GetScaleFactor() const;
+    double GetPageWidth() const;   ///< user units, current page
+    double GetPageHeight() const;  ///< user units, current page
+
+    // ---- Margins and position ---------------------------------------------
+    void SetMargins(double left, double top, double right = -1);
+    void SetLeftMargin(double margin);
+    void SetTopMargin(double margin);
+    void SetRightMargin(double margin);
+    double GetLeftMargin() const;
+    double GetTopMargin() const;
+    double GetRightMargin() const;
+    /// Automatic page break when a cell would reach below page height minus margin.
+    void SetAutoPageBreak(bool autoBreak, double margin);
+    /// Switches automatic page breaks, keeping the break margin.
+    void SetAutoPageBreak(bool autoBreak);
+    bool GetAutoPageBreak() const;
+    double GetBreakMargin() const;
+    /// Horizontal padding inside cells (default 1 mm).
+    void SetCellMargin(double margin);
+    double GetCellMargin() const;
+    /// Line height of WriteXml (0: 1.25 times the font size).
+    void SetLineHeight(double height);
+    double GetLineHeight() const;
+
+    double GetX() const;
+    double GetY() const;
+    /// Negative values count from the right (bottom) page edge.
+    void SetX(double x);
+    /// Sets y; with resetX the x returns to the left margin.
+    void SetY(double y, bool resetX = true);
+    void SetXY(double x, double y);
+    /// Line break: x to the left margin, y down by h (negative: the last cell height).
+    void Ln(double h = -1);
+
+    // ---- Fonts and text ----------------------------------------------------
+    /// Makes a family usable: with a file, registers it (see PdfFontManager);
+    /// without, checks that fontconfig has the family (or a metric-compatible
+    /// substitute). False when neither holds; SetFont still works, with a fallback face.
+    bool AddFont(const wxString& family, const wxString& style = wxString(),
+                 const wxString& file = wxString());
+    /// A family for Chinese, Japanese or Korean text; false when fontconfig
+    /// has no font covering those scripts.
+    bool AddFontCJK(const wxString& family);
+    /// style: any of "B" (bold), "I" (italic), "U" (underline); size in points,
+    /// 0 keeps the size. Returns false when the family is unknown (a fallback
+    /// face is used).
+    bool SetFont(const wxString& family, const wxString& style = wxString(), double size = 0);
+    void SetFontSize(double size);
+    double GetFontSize() const;  ///< points
+    wxString GetFontFamily() const;
+    wxString GetFontStyle() const;
+    /// Width of the text in the current font, in user units (unrounded glyph positions).
+    double GetStringWidth(const wxString& text) const;
+
+    /// A cell of w x h (w 0: to the right margin) at the current position, text
+    /// centred vertically; ln 0 moves right, 1 to the start of the next line,
+    /// 2 below the cell. Breaks the page first when the cell would not fit.
+    void Cell(double w, double h = 0, const wxString& text = wxString(),
+              int border = PDF_BORDER_NONE, int ln = 0, int align = PDF_ALIGN_LEFT,
+              int fill = 0, const PdfLink& link = PdfLink());
+    /// Text wrapped into lines of height h inside width w; '\n' breaks lines.
+    /// maxline > 0 stops after that many lines and returns the index of the
+    /// first character not printed; otherwise returns 0. Afterwards x is the
+    /// left margin and y below the last line.
+    int MultiCell(double w, double h, const wxString& text, int border = PDF_BORDER_NONE,
+                  int align = PDF_ALIGN_JUSTIFY, int fill = 0, int maxline = 0);
+    /// Flowing text from the current position, wrapping at the right margin
+    /// to the left margin; afterwards the position is at the end of the text.
+    void Write(double h, const wxString& text, const PdfLink& link = PdfLink());
+    /// Text with its baseline starting at (x, y).
+    void Text(double x, double y, const wxString& text);
+    void SetTextColour(const PdfColour& colour);
+    void SetTextColour(const wxColour& colour) { SetTextColour(PdfColour(colour)); }
+    const PdfColour& GetTextColour() const;
+    void SetTextRenderMode(int mode);
+    int GetTextRenderMode() const;
+
+    /// Writes formatted text at the current position between the margins.
+    /// Tags: b, strong, i, em, u, br, p (align), font and span (color, size,
+    /// face), sup, sub, a (href), msg, table/tr/td (width, align; table
+    /// border). Unknown tags pass their content through; text that is not
+    /// well-formed is written as plain text. Afterwards x is the left margin
+    /// and y below the text.
+    void WriteXml(const wxString& markup);
+    /// With translation mode on, the content of msg elements is translated
+    /// with TranslateMessage.
+    void SetMessageTranslateMode(bool translate);
+    bool GetMessageTranslateMode() const;
+    /// The translation of a msg element's text; by default the toolkit's
+    /// translation (the text itself when there is none).
+    virtual wxString TranslateMessage(const wxString& text) const;
+
+    // ---- Images ------------------------------------------------------------
+    /// PNG, JPEG or GIF file at (x, y); w and h 0: the image's size at 72 dpi;
+    /// one of them 0: keeps the proportions. Each file is embedded once
+    /// however often it is drawn. False when the file cannot be read.
+    bool Image(const wxString& file, double x, double y, double w = 0, double h = 0,
+               const wxString& mimeType = wxString(), const PdfLink& link = PdfLink(),
+               int maskImage = 0);
+    /// An image kept under name (the first image given a name is the one
+    /// embedded); jpegFormat embeds it as JPEG of that quality.
+    bool Image(const wxString& name, const wxImage& image, double x, double y, double w = 0,
+               double h = 0, const PdfLink& link = PdfLink(), int maskImage = 0,
+               bool jpegFormat = false, int jpegQuality = 75);
+
+    // ---- Outline and links -------------------------------------------------
+    /// Outline entry for the current page; y < 0: the current y.
+    void Bookmark(const wxString& text, int level = 0, double y = 0);
+    /// A new internal link target (use it in PdfLink); place it with SetLink.
+    int AddLink();
+    /// Points link at y on page (-1: the current page); false for an unknown link.
+    bool SetLink(int link, double y = 0, int page = -1);
+    /// A clickable area on the current page (ignored inside templates).
+    void Link(double x, double y, double w, double h, const PdfLink& link);
+
+    // ---- Templates ---------------------------------------------------------
+    /// Starts recording a template of the area (x, y, w, h) (w or h 0: the
+    /// page size); everything drawn until EndTemplate goes into it. Returns
+    /// its id, or 0 while another template is open.
+    int BeginTemplate(double x = 0, double y = 0, double w = 0, double h = 0);
+    /// Ends the template; returns its id (0 when none was open).
+    int EndTemplate();
+    /// Draws the template with its top-left corner at (x, y) (negative: the
+    /// current position); w and h 0: its own size; one of them 0: keeps its
+    /// proportions.
+    void UseTemplate(int id, double x = -1, double y = -1, double w = 0, double h = 0);
+    /// Size a template would be drawn with for the given w and h.
+    void GetTemplateSize(int id, double& w, double& h) const;
+
+    // ---- Graphics state ----------------------------------------------------
+    void SetLineStyle(const PdfLineStyle& style);
+    const PdfLineStyle& GetLineStyle() const;
+    void SetLineWidth(double width);
+    double GetLineWidth() const;
+    void SetDrawColour(const PdfColour& colour);
+    void SetDrawColour(const wxColour& colour) { SetDrawColour(PdfColour(colour)); }
+    void SetFillColour(const PdfColour& colour);
+    void SetFillColour(const wxColour& colour) { SetFillColour(PdfColour(colour)); }
+    const PdfColour& GetDrawColour() const;
+    const PdfColour& GetFillColour() const;
+    /// PDF_FILL_ODDEVEN (1) or PDF_FILL_WINDING (2).
+    void SetFillingRule(int rule);
+    int GetFillingRule() const;
+    /// Opacity of strokes and of fills/text (0..1) and the blend mode; returns
+    /// an id of the combination (equal settings give equal ids).
+    int SetAlpha(double lineAlpha = 1, double fillAlpha = 1, int blendMode = PDF_BLENDMODE_NORMAL);
+
+    // ---- Shapes (style: PdfShapeStyle) -------------------------------------
+    void Line(double x1, double y1, double x2, double y2);
+    void Rect(double x, double y, double w, double h, int style = PDF_STYLE_DRAW);
+    void RoundedRect(double x, double y, double w, double h, double r,
+                     int roundCorner = PDF_CORNER_ALL, int style = PDF_STYLE_DRAW);
+    /// Angles in degrees, counter-clockwise from the positive x axis.
+    void Circle(double x0, double y0, double r, double astart = 0, double afinish = 360,
+                int style = PDF_STYLE_DRAW, int nSeg = 8);
+    /// ry 0: ry = rx; angle rotates the ellipse; doSector closes a partial
+    /// ellipse through the centre.
+    void Ellipse(double x0, double y0, double rx, double ry = 0, double angle = 0,
+                 double astart = 0, double afinish = 360, int style = PDF_STYLE_DRAW,
+                 int nSeg = 8, bool doSector = false);
+    /// Closed polygon; the shorter list decides the point count.
+    void Polygon(const std::vector<double>& x, const std::vector<double>& y,
+                 int style = PDF_STYLE_DRAW);
+
+    // ---- Path builder --------------------------------------------------------
+    void MoveTo(double x, double y);
+    void LineTo(double x, double y);
+    void CurveTo(double x1, double y1, double x2, double y2, double x3, double y3);
+    /// Closes the current subpath. The path is painted (or, after
+    /// ClippingPath, made the clip) by EndPath; style is accepted for callers
+    /// that pass their paint here too and has no effect.
+    void ClosePath(int style = PDF_STYLE_NOOP);
+    /// Paints the path with style (NOOP: discards it); after ClippingPath it
+    /// instead makes the path the clip, whatever the style.
+    void EndPath(int style = PDF_STYLE_DRAW);
+    /// Closes the current subpath and paints ("S", "f", "f*", "B", "B*") or
+    /// discards ("n") the path.
+    void ClosePathAndPaint(PdfPathPaint paint);
+
+    // ---- Transforms and clipping ---------------------------------------------
+    void StartTransform();
+    void StopTransform();
+    /// Moves the origin by (tx, ty) user units.
+    void Translate(double tx, double ty);
+    /// Scales by sx, sy percent about the current position.
+    void Scale(double sx, double sy);
+    /// Scales by sx, sy percent about (x, y) in user units.
+    void Scale(double sx, double sy, double x, double y);
+    /// Applies the matrix (x' = a x + c y + tx, y' = b x + d y + ty) in points,
+    /// in the y-down page space, after the transforms in force.
+    void Transform(double a, double b, double c, double d, double tx, double ty);
+    /// Pushes the graphics state and starts a clipping path: MoveTo/LineTo/
+    /// CurveTo/ClosePath and ClippingRect add to it, EndPath makes it the
+    /// clip (their union, by the filling rule). UnsetClipping ends it.
+    void ClippingPath();
+    /// Inside ClippingPath: adds the rectangle to the clipping path. Otherwise:
+    /// pushes the graphics state and clips to the rectangle; outline strokes it.
+    void ClippingRect(double x, double y, double w, double h, bool outline = false);
+    /// Pops the state pushed by ClippingPath or ClippingRect.
+    void UnsetClipping();
+
+    // ---- Gradients -----------------------------------------------------------
+    /// Registers a linear gradient along (x1, y1)-(x2, y2) in the unit square;
+    /// intexp shapes the colour change. Returns its id (1, 2, ...).
+    int AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1 = 0, double y1 = 0,
+                      double x2 = 1, double y2 = 0, double intexp = 1);
+    /// Registers a radial gradient from the circle (x1, y1, r1) to (x2, y2, r2)
+    /// in the unit square. Returns its id.
+    int RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1 = 0.5,
+                       double y1 = 0.5, double r1 = 0, double x2 = 0.5, double y2 = 0.5,
+                       double r2 = 1, double intexp = 1);
+    /// Paints the rectangle with a registered gradient (the unit square mapped
+    /// onto it); false for an unknown id.
+    bool SetFillGradient(double x, double y, double w, double h, int gradient);
+
+    // ---- Inspection ----------------------------------------------------------
+    /// The drawing operations recorded on a page (1-based), one entry each,
+    /// named like PDF operators: "q", "Q", "cm a b c d e f", "m x y", "l x y",
+    /// "c ...", "re x y w h", "h", "S", "f", "f*", "B", "B*", "n", "W n",
+    /// "W* n", and "text <t>", "image <name>", "template <id>", "gradient <id>",
+    /// "link", "dc" (a PdfDC began drawing), "roundedrect ...", "ellipse ...",
+    /// "polygon <n>". Numbers are in points, y downwards. Empty for an unknown page.
+    const std::vector<std::string>& GetOperationLog(int page) const;
+    /// The operations recorded in a template (id from BeginTemplate).
+    const std::vector<std::string>& GetTemplateOperationLog(int id) const;
+
+protected:
+    /// Switches the user unit ("pt", "mm", "cm", "in"); positions, margins
+    /// and everything drawn keep their numbers.
+    void SetScaleFactor(const wxString& unit);
+    /// Writes formatted text from an element's children (see WriteXml).
+    void WriteXml(const wxXmlNode* node);
+
+public:
+    class Impl;  ///< opaque; defined by the layer's sources
+
+private:
+    friend class pdfdetail::PdfDCCanvas;
+    std::unique_ptr<Impl> m_impl;
+};

@@ -1,0 +1,228 @@
+#pragma once
+// The PDF report document: a PdfDocument that knows the report's
+// configuration, fonts, page header and metadata, and builds its pages by
+// walking a report XML tree whose elements are drawing instructions.
+//
+// Lengths are in the document's user unit (millimetres by default), font
+// sizes in points; the page header assumes the landscape A4 page.
+// Nothing here throws of its own: a missing logo or font file draws
+// nothing, unknown elements are skipped. What an element handler throws
+// leaves CreateReport unchanged.
+#include <aquacommon/aquacommon_export.h>
+#include <aquacommon/pdf/pdf_document.h>
+#include <aquacommon/report/message_text_formatter.h>
+#include <aquacommon/report/report_diagram_factory.h>
+#include <aquacommon/report/translation_provider.h>
+
+#include <wx/gdicmn.h>
+#include <wx/hashmap.h>
+#include <wx/mstream.h>
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+class wxXmlNode;
+
+/// What the host fills in for one report; moved into the report, which then
+/// owns the diagram factory and the message formatter.
+struct AQUACOMMON_EXPORT DelvarisReportConfig {
+    struct FontInfo {
+        /// "UTF" (a family with regular and bold faces), "CJK" (a family for
+        /// Chinese, Japanese or Korean text), "CJK-UNI" (a font file, its
+        /// bold face in the file named with "-Bold" before the extension),
+        /// anything else: no font is added.
+        wxString kind;
+        /// The family, or for "CJK-UNI" the font file name.
+        wxString name;
+    };
+
+    DelvarisReportConfig();
+    ~DelvarisReportConfig();
+    DelvarisReportConfig(DelvarisReportConfig&&) noexcept;
+    DelvarisReportConfig& operator=(DelvarisReportConfig&&) noexcept;
+    DelvarisReportConfig(const DelvarisReportConfig&) = delete;
+    DelvarisReportConfig& operator=(const DelvarisReportConfig&) = delete;
+
+    int orientation = wxLANDSCAPE;
+    wxString unit = wxS("mm");
+    int paperFormat = wxPAPER_A4;
+    wxString longTitle;          ///< second header line; empty: none
+    wxString shortTitle;         ///< third header line; empty: none
+    wxString versionInfo;        ///< program version, part of the creator entry
+    wxString unitSystem;         ///< unit-system id for messages and plant graphics
+    wxString author;             ///< author entry
+    wxString projectNumber;      ///< title entry: number ": " title " (" agent ")"
+    wxString projectTitle;
+    wxString projectAgent;
+    wxString pdfFileName;        ///< file written by CreateAndSaveFile
+    wxString companyLogo;        ///< image of the companylogo element; empty: none
+    wxString locale = wxS("en_GB");  ///< kept for the host; the report does not read it
+    wxString resourceDirectory;  ///< folder of the header logos and stylesheets
+    wxString fontSearchPath;     ///< folder added to the font manager's search path
+    FontInfo font;               ///< the report font
+    std::unique_ptr<DelvarisReportDiagramFactory> diagramFactory;  ///< maker of picture diagrams
+    std::unique_ptr<MessageTextFormatter> messageFormatter;  ///< none: module messages are left out
+};
+
+class AQUACOMMON_EXPORT DelvarisReport : public PdfDocument {
+public:
+    using XmlHandler = std::function<void(const wxXmlNode*)>;
+    using DiagramHandler = std::function<void(const wxXmlNode*, const wxPoint&, double)>;
+
+    /// The provider translates every report text into the printout language
+    /// and must outlive the report.
+    DelvarisReport(DelvarisReportConfig&& config, const ITranslationProvider& translationProvider);
+    ~DelvarisReport() override;
+
+    /// Builds the whole document from the report tree (the root itself draws
+    /// nothing), adds the disclaimer page, closes the document and returns its
+    /// bytes, which live as long as the report. Call one of the three builds once.
+    const wxMemoryOutputStream& CreateReport(wxXmlNode* root);
+    /// The same build, leaving the document open.
+    void Create(wxXmlNode* root);
+    /// The same build, then writes the file pdfFileName; false when it could
+    /// not be written completely.
+    bool CreateAndSaveFile(wxXmlNode* root);
+
+    /// Switches the user unit ("pt", "mm", "cm", "in"); the position and
+    /// everything drawn stay as they are.
+    void SetUnit(const wxString& unit);
+    /// Closes the current subpath and paints it: 1 stroke, 2 fill, 3 fill and
+    /// stroke (fills by the filling rule in force), anything else discards it.
+    void ClosePdfPath(int style);
+    /// Mirrors the y axis, then applies the matrix (a, b, c, d, e, f) in points.
+    void TransformWithYAxis(double a, double b, double c, double d, double e, double f);
+
+    /// The page header, drawn at the start of every page.
+    void Header() override;
+    /// Markup messages go through the same provider as every other report
+    /// text, so they stay in the printout language.
+    wxString TranslateMessage(const wxString& text) const override;
+
+    using PdfDocument::AddPage;
+
+    wxString GetLongTitle() const;
+    bool HasLongTitle() const;
+    wxString GetShortTitle() const;
+    bool HasShortTitle() const;
+    wxString GetVersionInfo() const;
+    wxString GetUnitSystem() const;
+    wxString GetProjectNumber() const;
+    wxString GetProjectTitle() const;
+    wxString GetProjectAgent() const;
+    wxString GetPdfFileName() const;
+    bool HasCompanyLogo() const;
+    wxString GetDefaultFont() const;
+    void SetDefaultFont(const wxString& font);
+    wxString GetModuleType() const;
+    void SetModuleType(const wxString& moduleType);
+    wxString GetTimeStamp() const;
+    wxString GetCurrentComponenType() const;
+    void SetCurrentComponentType(const wxString& type);
+    bool HasROCC() const;
+    void SetHasROCC(bool hasROCC);
+    wxString GetDelvarisLogoFilePath() const;
+    wxString GetCorvantLogoFilePath() const;
+    /// The file name in the resource directory, as an absolute path.
+    wxString GetFullXSLTFilePath(const wxString& fileName) const;
+
+protected:
+    // ---- Set-up before the walk ---------------------------------------------
+    void PrepareReportSettings();
+    void SetupPageNumbering();
+    void SetReportMetaData();
+    void SetupFontSearchPath();
+    void SetReportBaseLayout();
+    void AddSpecialFonts();
+    /// Regular face, and the bold one only when the regular one was added.
+    bool AddFontUTF(const wxString& family);
+    void AddFontCJK_UNI(const wxString& fileName);
+    bool AddFontCJK_UNI_Regular(const wxString& fileName);
+    bool AddFontCJK_UNI_Bold(const wxString& fileName);
+    void AddDefaultFont();
+    void EnableTranslation();
+    /// Automatic page breaks on or off; the break margin stays as set.
+    void EnableAutoPageBreak();
+    void DisableAutoPageBreak();
+
+    // ---- The walk and its tables ----------------------------------------------
+    /// Dispatches every element below node (not node itself) in document
+    /// order, each before its children; unknown elements are transparent.
+    void CreateReportPartFromXML(const wxXmlNode* node);
+    /// The handler of one element (name without regard to letter case), without its children.
+    void CallXmlNodeHandler(const wxXmlNode* node);
+    /// Adds or replaces the handler of an element name (stored lower-cased).
+    void RegisterXmlHandler(const wxString& element, XmlHandler handler);
+    /// Adds or replaces the handler of a diagram type (stored lower-cased).
+    void RegisterDiagramHandler(const wxString& type, DiagramHandler handler);
+    void CallDiagramNodeHandler(const wxXmlNode* node);
+
+    // ---- Element handlers -------------------------------------------------------
+    void GetProjectTypeFromXML(const wxXmlNode* node);
+    void GetProjectTitleFromXML(const wxXmlNode* node);
+    void AddPage(const wxXmlNode* node);
+    void AddCompanyLogo(const wxXmlNode* node);
+    void AddBookmark(const wxXmlNode* node);
+    void SetPosition(const wxXmlNode* node);
+    void AddLineFeed(const wxXmlNode* node);
+    void AddCell(const wxXmlNode* node);
+    void AddXMLCell(const wxXmlNode* node);
+    /// Dispatches the diagram by its type with automatic page breaks off.
+    void AddDiagram(const wxXmlNode* node);
+
+    // ---- Drawn by the messages, disclaimer and plant overview code ----------------
+    // This document draws nothing for them; a build that draws them overrides these.
+    /// "notes": the active messages of a module.
+    virtual void AddMessages(const wxXmlNode* node);
+    /// "plantoverview": a plant graphic of the project.
+    virtual void AddPlantOverview(const wxXmlNode* node);
+    /// "plantoverview_xml": a plant graphic from a file.
+    virtual void AddPlantOverviewXml(const wxXmlNode* node);
+    /// The disclaimer page's heading, text and closed-circuit note; the page
+    /// itself is added by the build.
+    virtual void AddDisclaimerHeader();
+    virtual void AddDisclaimerMainPart();
+    virtual void AddROCCDisclaimer();
+
+    // ---- Page header parts --------------------------------------------------------
+    void AddHeaderLogos();
+    void AddMainTitle();
+    void AddLongTitle();
+    void AddShortTitle();
+    void AddModuleType();
+    void AddHeaderLine();
+    void AddTimestamp();
+    void AddPageNumber();
+
+    // ---- Helpers ------------------------------------------------------------------
+    /// The provider's translation of a text; the text itself when there is none.
+    wxString TranslateText(const wxString& text) const;
+    bool ImageByPoint(const wxString& file, const wxPoint& point, double w = 0, double h = 0,
+                      const wxString& type = wxString(), const PdfLink& link = PdfLink(),
+                      int maskImage = 0);
+    void SetXYByPoint(const wxPoint& point);
+    const DelvarisReportConfig& GetConfig() const { return m_config; }
+    const ITranslationProvider& GetTranslationProvider() const { return *m_translationProvider; }
+
+private:
+    void CreateTimestampString();
+    void CreateCorvantLogoFilePath();
+    void CreateDelvarisLogoFilePath();
+    void CreateXMLHandlerMap();
+    void CreateDiagramHandlerMap();
+    void BuildPages(wxXmlNode* root);
+
+    std::unordered_map<wxString, XmlHandler, wxStringHash, wxStringEqual> m_xmlHandlers;
+    std::unordered_map<wxString, DiagramHandler, wxStringHash, wxStringEqual> m_diagramHandlers;
+    DelvarisReportConfig m_config;
+    wxString m_defaultFont = wxS("Arial");
+    wxString m_moduleType;
+    wxString m_timeStamp;
+    wxString m_currentComponentType;
+    wxString m_corvantLogoFilePath;
+    wxString m_delvarisLogoFilePath;
+    bool m_hasROCC = false;
+    const ITranslationProvider* m_translationProvider;
+};

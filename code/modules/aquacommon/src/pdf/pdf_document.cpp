@@ -1,0 +1,911 @@
+// Pages, graphics state, shapes, paths, transforms, clipping, gradients,
+// templates, outline and links of the PDF layer, and writing the file.
+#include "pdf_impl.h"
+
+#include <cairo-pdf.h>
+
+#include <cstdio>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace pdfimpl;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double UnitScale(const wxString& unit) {
+    const wxString u = unit.Lower();
+    if (u == wxS("pt")) return 1.0;
+    if (u == wxS("cm")) return 72.0 / 2.54;
+    if (u == wxS("in")) return 72.0;
+    return 72.0 / 25.4;  // "mm" and anything unknown
+}
+
+void PaperSizePt(wxPaperSize format, double& w, double& h) {
+    switch (format) {
+    case wxPAPER_A3: w = 841.89; h = 1190.55; break;
+    case wxPAPER_A5: w = 419.53; h = 595.28; break;
+    case wxPAPER_LETTER: w = 612; h = 792; break;
+    case wxPAPER_LEGAL: w = 612; h = 1008; break;
+    default: w = 595.28; h = 841.89; break;
+    }
+}
+
+cairo_operator_t BlendOperator(int blend) {
+    switch (blend) {
+    case PDF_BLENDMODE_MULTIPLY: return CAIRO_OPERATOR_MULTIPLY;
+    case PDF_BLENDMODE_SCREEN: return CAIRO_OPERATOR_SCREEN;
+    case PDF_BLENDMODE_OVERLAY: return CAIRO_OPERATOR_OVERLAY;
+    case PDF_BLENDMODE_DARKEN: return CAIRO_OPERATOR_DARKEN;
+    case PDF_BLENDMODE_LIGHTEN: return CAIRO_OPERATOR_LIGHTEN;
+    case PDF_BLENDMODE_COLORDODGE: return CAIRO_OPERATOR_COLOR_DODGE;
+    case PDF_BLENDMODE_COLORBURN: return CAIRO_OPERATOR_COLOR_BURN;
+    case PDF_BLENDMODE_HARDLIGHT: return CAIRO_OPERATOR_HARD_LIGHT;
+    case PDF_BLENDMODE_SOFTLIGHT: return CAIRO_OPERATOR_SOFT_LIGHT;
+    case PDF_BLENDMODE_DIFFERENCE: return CAIRO_OPERATOR_DIFFERENCE;
+    case PDF_BLENDMODE_EXCLUSION: return CAIRO_OPERATOR_EXCLUSION;
+    case PDF_BLENDMODE_HUE: return CAIRO_OPERATOR_HSL_HUE;
+    case PDF_BLENDMODE_SATURATION: return CAIRO_OPERATOR_HSL_SATURATION;
+    case PDF_BLENDMODE_COLOR: return CAIRO_OPERATOR_HSL_COLOR;
+    case PDF_BLENDMODE_LUMINOSITY: return CAIRO_OPERATOR_HSL_LUMINOSITY;
+    default: return CAIRO_OPERATOR_OVER;
+    }
+}
+
+void SetSource(cairo_t* cr, const PdfColour& c, double alpha) {
+    cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0,
+                          std::clamp(alpha, 0.0, 1.0));
+}
+
+cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+/// Quotes a text for a cairo tag attribute.
+std::string QuoteAttribute(const wxString& text) {
+    std::string out = "'";
+    for (char c : std::string(text.utf8_str())) {
+        if (c == '\'' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += "'";
+    return out;
+}
+
+} // namespace
+
+PdfColour::PdfColour(const wxColour& colour) {
+    if (colour.IsOk()) {
+        m_red = colour.Red();
+        m_green = colour.Green();
+        m_blue = colour.Blue();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Impl
+
+PdfDocument::Impl::Impl(PdfDocument& owner) : m_owner(owner) {}
+
+PdfDocument::Impl::~Impl() {
+    m_pages.clear();
+    m_templates.clear();
+    for (auto& [name, entry] : m_images) cairo_surface_destroy(entry.surface);
+    for (cairo_pattern_t* p : m_gradients) cairo_pattern_destroy(p);
+    if (m_layout) g_object_unref(m_layout);
+    if (m_context) g_object_unref(m_context);
+    if (m_fontMap) g_object_unref(m_fontMap);
+    if (m_fontDesc) pango_font_description_free(m_fontDesc);
+    if (m_measureDesc) pango_font_description_free(m_measureDesc);
+}
+
+double PdfDocument::Impl::PageWidth() const {
+    if (m_openTemplate) return m_openTemplate->wPt / m_k;
+    if (!m_pages.empty()) return m_pages.back()->widthPt / m_k;
+    return (m_defaultOrientation == wxLANDSCAPE ? m_defaultHeightPt : m_defaultWidthPt) / m_k;
+}
+
+double PdfDocument::Impl::PageHeight() const {
+    if (m_openTemplate) return m_openTemplate->hPt / m_k;
+    if (!m_pages.empty()) return m_pages.back()->heightPt / m_k;
+    return (m_defaultOrientation == wxLANDSCAPE ? m_defaultWidthPt : m_defaultHeightPt) / m_k;
+}
+
+void PdfDocument::Impl::BeginPage(int orientation) {
+    auto page = std::make_unique<Canvas>();
+    page->orientation = orientation;
+    const bool landscape = orientation == wxLANDSCAPE;
+    page->widthPt = landscape ? m_defaultHeightPt : m_defaultWidthPt;
+    page->heightPt = landscape ? m_defaultWidthPt : m_defaultHeightPt;
+    cairo_rectangle_t extents{0, 0, page->widthPt, page->heightPt};
+    page->surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    page->cr = cairo_create(page->surface);
+    m_pages.push_back(std::move(page));
+    m_canvas = m_pages.back().get();
+}
+
+void PdfDocument::Impl::EndPage() {
+    if (m_pages.empty()) return;
+    Canvas* page = m_pages.back().get();
+    Canvas* saved = m_canvas;
+    m_canvas = page;
+    while (!page->stack.empty()) Pop();
+    m_canvas = saved;
+    m_clipBuilding = false;
+    m_pathOpen = false;
+}
+
+void PdfDocument::Impl::Push() {
+    if (!m_canvas) return;
+    cairo_save(m_canvas->cr);
+    m_canvas->stack.push_back(m_state);
+    Log("q");
+}
+
+bool PdfDocument::Impl::Pop() {
+    if (!m_canvas || m_canvas->stack.empty()) return false;
+    cairo_restore(m_canvas->cr);
+    m_state = m_canvas->stack.back();
+    m_canvas->stack.pop_back();
+    m_clipBuilding = false;
+    Log("Q");
+    return true;
+}
+
+void PdfDocument::Impl::ApplyStroke(cairo_t* cr) const {
+    SetSource(cr, m_state.draw, m_state.lineAlpha);
+    cairo_set_operator(cr, BlendOperator(m_state.blend));
+    cairo_set_line_width(cr, m_state.lineWidthPt);
+    cairo_set_line_cap(cr, m_state.cap == 1 ? CAIRO_LINE_CAP_ROUND
+                           : m_state.cap == 2 ? CAIRO_LINE_CAP_SQUARE
+                                              : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(cr, m_state.join == 1 ? CAIRO_LINE_JOIN_ROUND
+                            : m_state.join == 2 ? CAIRO_LINE_JOIN_BEVEL
+                                                : CAIRO_LINE_JOIN_MITER);
+    cairo_set_dash(cr, m_state.dashPt.empty() ? nullptr : m_state.dashPt.data(),
+                   static_cast<int>(m_state.dashPt.size()), m_state.dashPhasePt);
+}
+
+void PdfDocument::Impl::ApplyFill(cairo_t* cr) const {
+    SetSource(cr, m_state.fill, m_state.fillAlpha);
+    cairo_set_operator(cr, BlendOperator(m_state.blend));
+    cairo_set_fill_rule(cr, m_state.fillRule == PDF_FILL_ODDEVEN ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                 : CAIRO_FILL_RULE_WINDING);
+}
+
+void PdfDocument::Impl::PaintPath(bool fill, bool stroke, bool evenOdd, bool close) {
+    cairo_t* cr = Cr();
+    if (!cr) return;
+    if (close) {
+        cairo_close_path(cr);
+        Log("h");
+    }
+    m_pathOpen = false;
+    if (!fill && !stroke) {
+        cairo_new_path(cr);
+        Log("n");
+        return;
+    }
+    const int savedRule = m_state.fillRule;
+    m_state.fillRule = evenOdd ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING;
+    if (fill) {
+        ApplyFill(cr);
+        if (stroke) cairo_fill_preserve(cr);
+        else cairo_fill(cr);
+    }
+    m_state.fillRule = savedRule;
+    if (stroke) {
+        ApplyStroke(cr);
+        cairo_stroke(cr);
+    }
+    Log(fill ? (stroke ? (evenOdd ? "B*" : "B") : (evenOdd ? "f*" : "f")) : "S");
+}
+
+void PdfDocument::Impl::PaintPath(int style) {
+    const bool evenOdd = m_state.fillRule == PDF_FILL_ODDEVEN;
+    switch (style) {
+    case PDF_STYLE_DRAW: PaintPath(false, true, evenOdd, false); break;
+    case PDF_STYLE_FILL: PaintPath(true, false, evenOdd, false); break;
+    case PDF_STYLE_FILLDRAW: PaintPath(true, true, evenOdd, false); break;
+    default: PaintPath(false, false, evenOdd, false); break;
+    }
+}
+
+void PdfDocument::Impl::CheckPageBreak(double h) {
+    if (m_inHeader || m_openTemplate || m_pages.empty()) return;
+    if (m_y + h > PageHeight() - m_bMargin && m_owner.AcceptPageBreak()) {
+        const double x = m_x;
+        m_owner.AddPage(m_pages.back()->orientation);
+        m_x = x;
+    }
+}
+
+std::string PdfDocument::Impl::Write() {
+    std::string out;
+    const double w0 = m_pages.front()->widthPt;
+    const double h0 = m_pages.front()->heightPt;
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(AppendToString, &out, w0, h0);
+    if (!m_title.empty())
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, m_title.utf8_str());
+    if (!m_author.empty())
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_AUTHOR, m_author.utf8_str());
+    if (!m_creator.empty())
+        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, m_creator.utf8_str());
+
+    const int total = static_cast<int>(m_pages.size());
+    for (const auto& page : m_pages) {
+        cairo_pdf_surface_set_size(pdf, page->widthPt, page->heightPt);
+        cairo_t* cr = cairo_create(pdf);
+        cairo_set_source_surface(cr, page->surface, 0, 0);
+        cairo_paint(cr);
+        for (const DeferredText& text : page->deferred) ReplayDeferred(cr, text, total);
+        // Links go onto the file's page itself, never into a recording.
+        for (const LinkArea& area : page->links) {
+            std::string attributes =
+                fmt::format("rect=[{} {} {} {}] ", area.x, area.y, area.w, area.h);
+            if (area.link.IsLinkRef()) {
+                const int ref = area.link.GetLinkRef();
+                if (ref < 0 || ref >= static_cast<int>(m_linkTargets.size())) continue;
+                const auto& [targetPage, yPt] = m_linkTargets[ref];
+                if (targetPage < 1 || targetPage > total) continue;
+                attributes += fmt::format("page={} pos=[0 {}]", targetPage, yPt);
+            } else {
+                attributes += "uri=" + QuoteAttribute(area.link.GetLinkURL());
+            }
+            cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
+            cairo_tag_end(cr, CAIRO_TAG_LINK);
+        }
+        cairo_destroy(cr);
+        cairo_surface_show_page(pdf);
+    }
+
+    // Outline: each entry hangs below the last entry of a lower level.
+    std::vector<std::pair<int, int>> parents;  // level, outline id
+    for (const pdfimpl::Bookmark& b : m_bookmarks) {
+        while (!parents.empty() && parents.back().first >= b.level) parents.pop_back();
+        const int parent = parents.empty() ? CAIRO_PDF_OUTLINE_ROOT : parents.back().second;
+        const std::string target = fmt::format("page={} pos=[0 {}]", b.page, b.yPt);
+        const int id = cairo_pdf_surface_add_outline(pdf, parent, b.text.utf8_str(),
+                                                     target.c_str(),
+                                                     CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        parents.emplace_back(b.level, id);
+    }
+    cairo_surface_finish(pdf);
+    const cairo_status_t status = cairo_surface_status(pdf);
+    cairo_surface_destroy(pdf);
+    if (status != CAIRO_STATUS_SUCCESS) out.clear();
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+// Document
+
+PdfDocument::PdfDocument(int orientation, const wxString& unit, wxPaperSize format)
+    : m_impl(std::make_unique<Impl>(*this)) {
+    Impl& d = *m_impl;
+    d.m_k = UnitScale(unit);
+    PaperSizePt(format, d.m_defaultWidthPt, d.m_defaultHeightPt);
+    d.m_defaultOrientation = orientation == wxLANDSCAPE ? wxLANDSCAPE : wxPORTRAIT;
+    const double margin = 28.35 / d.m_k;  // 1 cm
+    d.m_lMargin = d.m_tMargin = d.m_rMargin = margin;
+    d.m_cMargin = margin / 10;
+    d.m_bMargin = 2 * margin;
+    d.m_state.lineWidthPt = 0.567;
+    d.m_state.lineStyle = PdfLineStyle(0.567 / d.m_k);
+    d.m_font = FontSpec{wxS("Helvetica"), wxString(), 12};
+}
+
+PdfDocument::~PdfDocument() = default;
+
+void PdfDocument::AddPage(int orientation, bool /*useDefaultPageSize*/) {
+    Impl& d = *m_impl;
+    if (d.m_closed || d.m_openTemplate) return;
+    if (orientation != wxPORTRAIT && orientation != wxLANDSCAPE)
+        orientation = d.m_defaultOrientation;
+    d.EndPage();
+    d.BeginPage(orientation);
+    d.m_x = d.m_lMargin;
+    d.m_y = d.m_tMargin;
+    const DrawState state = d.m_state;
+    const FontSpec font = d.m_font;
+    const int renderMode = d.m_textRenderMode;
+    d.m_inHeader = true;
+    Header();
+    d.m_inHeader = false;
+    // What the header changed does not leak into the page body.
+    d.m_state = state;
+    d.m_textRenderMode = renderMode;
+    if (d.m_font.family != font.family || d.m_font.style != font.style ||
+        d.m_font.sizePt != font.sizePt)
+        SetFont(font.family, font.style, font.sizePt);
+}
+
+bool PdfDocument::AcceptPageBreak() { return m_impl->m_autoPageBreak; }
+int PdfDocument::PageNo() const { return static_cast<int>(m_impl->m_pages.size()); }
+void PdfDocument::AliasNbPages(const wxString& alias) { m_impl->m_alias = alias; }
+void PdfDocument::SetAuthor(const wxString& author) { m_impl->m_author = author; }
+void PdfDocument::SetTitle(const wxString& title) { m_impl->m_title = title; }
+void PdfDocument::SetCreator(const wxString& creator) { m_impl->m_creator = creator; }
+bool PdfDocument::IsClosed() const { return m_impl->m_closed; }
+
+void PdfDocument::Close() {
+    Impl& d = *m_impl;
+    if (d.m_closed) return;
+    if (d.m_openTemplate) EndTemplate();
+    if (d.m_pages.empty()) AddPage();
+    d.EndPage();
+    const std::string bytes = d.Write();
+    d.m_buffer.Write(bytes.data(), bytes.size());
+    d.m_closed = true;
+    d.m_canvas = nullptr;
+}
+
+const wxMemoryOutputStream& PdfDocument::CloseAndGetBuffer() {
+    Close();
+    return m_impl->m_buffer;
+}
+
+bool PdfDocument::SaveAsFile(const wxString& fileName) {
+    Close();
+    const wxStreamBuffer* buffer = m_impl->m_buffer.GetOutputStreamBuffer();
+    const size_t size = m_impl->m_buffer.GetLength();
+    if (size == 0) return false;
+    // Plain stdio: a failed close must not be retried (the toolkit's file
+    // classes close a second time on destruction after a failed close).
+    std::FILE* file = std::fopen(fileName.utf8_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(buffer->GetBufferStart(), 1, size, file) == size;
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    return written && flushed && closed;
+}
+
+double PdfDocument::GetScaleFactor() const { return m_impl->m_k; }
+void PdfDocument::SetScaleFactor(const wxString& unit) { m_impl->m_k = UnitScale(unit); }
+double PdfDocument::GetPageWidth() const { return m_impl->PageWidth(); }
+double PdfDocument::GetPageHeight() const { return m_impl->PageHeight(); }
+
+// ---------------------------------------------------------------------------
+// Margins and position
+
+void PdfDocument::SetMargins(double left, double top, double right) {
+    m_impl->m_lMargin = left;
+    m_impl->m_tMargin = top;
+    m_impl->m_rMargin = right < 0 ? left : right;
+}
+void PdfDocument::SetLeftMargin(double margin) {
+    m_impl->m_lMargin = margin;
+    if (!m_impl->m_pages.empty() && m_impl->m_x < margin) m_impl->m_x = margin;
+}
+void PdfDocument::SetTopMargin(double margin) { m_impl->m_tMargin = margin; }
+void PdfDocument::SetRightMargin(double margin) { m_impl->m_rMargin = margin; }
+double PdfDocument::GetLeftMargin() const { return m_impl->m_lMargin; }
+double PdfDocument::GetTopMargin() const { return m_impl->m_tMargin; }
+double PdfDocument::GetRightMargin() const { return m_impl->m_rMargin; }
+void PdfDocument::SetAutoPageBreak(bool autoBreak, double margin) {
+    m_impl->m_autoPageBreak = autoBreak;
+    m_impl->m_bMargin = margin;
+}
+void PdfDocument::SetAutoPageBreak(bool autoBreak) { m_impl->m_autoPageBreak = autoBreak; }
+bool PdfDocument::GetAutoPageBreak() const { return m_impl->m_autoPageBreak; }
+double PdfDocument::GetBreakMargin() const { return m_impl->m_bMargin; }
+void PdfDocument::SetCellMargin(double margin) { m_impl->m_cMargin = margin; }
+double PdfDocument::GetCellMargin() const { return m_impl->m_cMargin; }
+void PdfDocument::SetLineHeight(double height) { m_impl->m_lineHeight = height; }
+double PdfDocument::GetLineHeight() const { return m_impl->m_lineHeight; }
+double PdfDocument::GetX() const { return m_impl->m_x; }
+double PdfDocument::GetY() const { return m_impl->m_y; }
+void PdfDocument::SetX(double x) { m_impl->m_x = x >= 0 ? x : m_impl->PageWidth() + x; }
+void PdfDocument::SetY(double y, bool resetX) {
+    if (resetX) m_impl->m_x = m_impl->m_lMargin;
+    m_impl->m_y = y >= 0 ? y : m_impl->PageHeight() + y;
+}
+void PdfDocument::SetXY(double x, double y) {
+    SetY(y, false);
+    SetX(x);
+}
+void PdfDocument::Ln(double h) {
+    m_impl->m_x = m_impl->m_lMargin;
+    m_impl->m_y += h < 0 ? m_impl->m_lasth : h;
+}
+
+// ---------------------------------------------------------------------------
+// Outline and links
+
+void PdfDocument::Bookmark(const wxString& text, int level, double y) {
+    Impl& d = *m_impl;
+    if (d.m_pages.empty()) return;
+    if (y < 0) y = d.m_y;
+    d.m_bookmarks.push_back({text, std::max(0, level), PageNo(), y * d.m_k});
+}
+
+int PdfDocument::AddLink() {
+    m_impl->m_linkTargets.emplace_back(0, 0.0);
+    return static_cast<int>(m_impl->m_linkTargets.size()) - 1;
+}
+
+bool PdfDocument::SetLink(int link, double y, int page) {
+    Impl& d = *m_impl;
+    if (link < 0 || link >= static_cast<int>(d.m_linkTargets.size())) return false;
+    if (page < 0) page = PageNo();
+    if (y < 0) y = d.m_y;
+    d.m_linkTargets[link] = {page, y * d.m_k};
+    return true;
+}
+
+void PdfDocument::Link(double x, double y, double w, double h, const PdfLink& link) {
+    Impl& d = *m_impl;
+    if (!link.IsValid() || !d.m_canvas || d.m_openTemplate) return;
+    cairo_t* cr = d.Cr();
+    // The area as the page sees it, through the transforms in force.
+    double xs[4] = {x, x + w, x, x + w};
+    double ys[4] = {y, y, y + h, y + h};
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (int i = 0; i < 4; ++i) {
+        double px = xs[i] * d.m_k, py = ys[i] * d.m_k;
+        cairo_user_to_device(cr, &px, &py);
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    d.m_canvas->links.push_back({minX, minY, maxX - minX, maxY - minY, link});
+    d.Log("link");
+}
+
+// ---------------------------------------------------------------------------
+// Templates
+
+int PdfDocument::BeginTemplate(double x, double y, double w, double h) {
+    Impl& d = *m_impl;
+    if (d.m_openTemplate || d.m_closed) return 0;
+    auto t = std::make_unique<Template>();
+    if (w <= 0) w = d.PageWidth();
+    if (h <= 0) h = d.PageHeight();
+    t->xPt = x * d.m_k;
+    t->yPt = y * d.m_k;
+    t->wPt = w * d.m_k;
+    t->hPt = h * d.m_k;
+    cairo_rectangle_t extents{t->xPt, t->yPt, t->wPt, t->hPt};
+    t->canvas.surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    t->canvas.cr = cairo_create(t->canvas.surface);
+    t->canvas.widthPt = t->wPt;
+    t->canvas.heightPt = t->hPt;
+    t->savedX = d.m_x;
+    t->savedY = d.m_y;
+    t->savedAutoBreak = d.m_autoPageBreak;
+    d.m_autoPageBreak = false;
+    d.m_templates.push_back(std::move(t));
+    d.m_openTemplate = d.m_templates.back().get();
+    d.m_canvas = &d.m_openTemplate->canvas;
+    return static_cast<int>(d.m_templates.size());
+}
+
+int PdfDocument::EndTemplate() {
+    Impl& d = *m_impl;
+    if (!d.m_openTemplate) return 0;
+    while (d.Pop()) {
+    }
+    d.m_clipBuilding = false;
+    d.m_pathOpen = false;
+    Template* t = d.m_openTemplate;
+    cairo_surface_flush(t->canvas.surface);
+    d.m_x = t->savedX;
+    d.m_y = t->savedY;
+    d.m_autoPageBreak = t->savedAutoBreak;
+    d.m_openTemplate = nullptr;
+    d.m_canvas = d.m_pages.empty() || d.m_closed ? nullptr : d.m_pages.back().get();
+    for (size_t i = 0; i < d.m_templates.size(); ++i)
+        if (d.m_templates[i].get() == t) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+void PdfDocument::GetTemplateSize(int id, double& w, double& h) const {
+    const Impl& d = *m_impl;
+    if (id < 1 || id > static_cast<int>(d.m_templates.size())) {
+        w = h = 0;
+        return;
+    }
+    const Template& t = *d.m_templates[id - 1];
+    const double tw = t.wPt / d.m_k, th = t.hPt / d.m_k;
+    if (w <= 0 && h <= 0) {
+        w = tw;
+        h = th;
+    } else if (h <= 0) {
+        h = w * th / tw;
+    } else if (w <= 0) {
+        w = h * tw / th;
+    }
+}
+
+void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr || id < 1 || id > static_cast<int>(d.m_templates.size())) return;
+    const Template& t = *d.m_templates[id - 1];
+    if (&t == d.m_openTemplate) return;  // a template cannot contain itself
+    if (x < 0) x = d.m_x;
+    if (y < 0) y = d.m_y;
+    GetTemplateSize(id, w, h);
+    cairo_save(cr);
+    cairo_translate(cr, x * d.m_k, y * d.m_k);
+    cairo_scale(cr, w * d.m_k / t.wPt, h * d.m_k / t.hPt);
+    cairo_translate(cr, -t.xPt, -t.yPt);
+    cairo_set_source_surface(cr, t.canvas.surface, 0, 0);
+    cairo_rectangle(cr, t.xPt, t.yPt, t.wPt, t.hPt);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    d.Log(fmt::format("template {}", id));
+}
+
+// ---------------------------------------------------------------------------
+// Graphics state
+
+void PdfDocument::SetLineStyle(const PdfLineStyle& style) {
+    Impl& d = *m_impl;
+    d.m_state.lineStyle = style;
+    if (style.GetWidth() >= 0) d.m_state.lineWidthPt = style.GetWidth() * d.m_k;
+    d.m_state.cap = style.GetLineCap();
+    d.m_state.join = style.GetLineJoin();
+    d.m_state.dashPt.clear();
+    bool allZero = true;
+    for (double v : style.GetDash()) {
+        d.m_state.dashPt.push_back(std::max(0.0, v) * d.m_k);
+        if (v > 0) allZero = false;
+    }
+    if (allZero) d.m_state.dashPt.clear();  // cairo rejects an all-zero pattern
+    d.m_state.dashPhasePt = std::max(0.0, style.GetDashPhase()) * d.m_k;
+    d.m_state.draw = style.GetColour();
+}
+
+const PdfLineStyle& PdfDocument::GetLineStyle() const { return m_impl->m_state.lineStyle; }
+void PdfDocument::SetLineWidth(double width) {
+    m_impl->m_state.lineWidthPt = std::max(0.0, width) * m_impl->m_k;
+    m_impl->m_state.lineStyle.SetWidth(width);
+}
+double PdfDocument::GetLineWidth() const { return m_impl->m_state.lineWidthPt / m_impl->m_k; }
+void PdfDocument::SetDrawColour(const PdfColour& colour) {
+    m_impl->m_state.draw = colour;
+    m_impl->m_state.lineStyle.SetColour(colour);
+}
+void PdfDocument::SetFillColour(const PdfColour& colour) { m_impl->m_state.fill = colour; }
+const PdfColour& PdfDocument::GetDrawColour() const { return m_impl->m_state.draw; }
+const PdfColour& PdfDocument::GetFillColour() const { return m_impl->m_state.fill; }
+void PdfDocument::SetFillingRule(int rule) {
+    m_impl->m_state.fillRule = rule == PDF_FILL_ODDEVEN ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING;
+}
+int PdfDocument::GetFillingRule() const { return m_impl->m_state.fillRule; }
+
+int PdfDocument::SetAlpha(double lineAlpha, double fillAlpha, int blendMode) {
+    Impl& d = *m_impl;
+    d.m_state.lineAlpha = std::clamp(lineAlpha, 0.0, 1.0);
+    d.m_state.fillAlpha = std::clamp(fillAlpha, 0.0, 1.0);
+    d.m_state.blend = blendMode;
+    const auto key = std::make_tuple(d.m_state.lineAlpha, d.m_state.fillAlpha, blendMode);
+    auto it = d.m_alphaIds.find(key);
+    if (it == d.m_alphaIds.end())
+        it = d.m_alphaIds.emplace(key, static_cast<int>(d.m_alphaIds.size()) + 1).first;
+    return it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Shapes
+
+void PdfDocument::Line(double x1, double y1, double x2, double y2) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    cairo_new_path(cr);
+    cairo_move_to(cr, x1 * d.m_k, y1 * d.m_k);
+    cairo_line_to(cr, x2 * d.m_k, y2 * d.m_k);
+    d.Log(fmt::format("m {} {}", Num(x1 * d.m_k), Num(y1 * d.m_k)));
+    d.Log(fmt::format("l {} {}", Num(x2 * d.m_k), Num(y2 * d.m_k)));
+    d.PaintPath(PDF_STYLE_DRAW);
+}
+
+void PdfDocument::Rect(double x, double y, double w, double h, int style) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k);
+    d.Log(fmt::format("re {} {} {} {}", Num(x * d.m_k), Num(y * d.m_k), Num(w * d.m_k),
+                      Num(h * d.m_k)));
+    d.PaintPath(style);
+}
+
+void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, int roundCorner,
+                              int style) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    const double k = d.m_k;
+    r = std::max(0.0, std::min({r, std::fabs(w) / 2, std::fabs(h) / 2})) * k;
+    const double x0 = x * k, y0 = y * k, x1 = (x + w) * k, y1 = (y + h) * k;
+    auto radius = [&](int corner) { return (roundCorner & corner) ? r : 0.0; };
+    cairo_new_path(cr);
+    double rr = radius(PDF_CORNER_TOP_LEFT);
+    cairo_move_to(cr, x0 + rr, y0);
+    rr = radius(PDF_CORNER_TOP_RIGHT);
+    if (rr > 0) cairo_arc(cr, x1 - rr, y0 + rr, rr, -kPi / 2, 0);
+    else cairo_line_to(cr, x1, y0);
+    rr = radius(PDF_CORNER_BOTTOM_RIGHT);
+    if (rr > 0) cairo_arc(cr, x1 - rr, y1 - rr, rr, 0, kPi / 2);
+    else cairo_line_to(cr, x1, y1);
+    rr = radius(PDF_CORNER_BOTTOM_LEFT);
+    if (rr > 0) cairo_arc(cr, x0 + rr, y1 - rr, rr, kPi / 2, kPi);
+    else cairo_line_to(cr, x0, y1);
+    rr = radius(PDF_CORNER_TOP_LEFT);
+    if (rr > 0) cairo_arc(cr, x0 + rr, y0 + rr, rr, kPi, 3 * kPi / 2);
+    else cairo_line_to(cr, x0, y0);
+    cairo_close_path(cr);
+    d.Log(fmt::format("roundedrect {} {} {} {} {}", Num(x0), Num(y0), Num(x1 - x0), Num(y1 - y0),
+                      Num(r)));
+    d.PaintPath(style);
+}
+
+void PdfDocument::Circle(double x0, double y0, double r, double astart, double afinish, int style,
+                         int nSeg) {
+    Ellipse(x0, y0, r, r, 0, astart, afinish, style, nSeg, false);
+}
+
+void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double angle, double astart,
+                          double afinish, int style, int /*nSeg*/, bool doSector) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    if (ry <= 0) ry = rx;
+    const double k = d.m_k;
+    const bool full = std::fabs(afinish - astart) >= 360;
+    cairo_new_path(cr);
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_translate(cr, x0 * k, y0 * k);
+    cairo_rotate(cr, -angle * kPi / 180);
+    if (doSector && !full) cairo_move_to(cr, 0, 0);
+    if (rx > 0 && ry > 0) {
+        cairo_scale(cr, rx * k, ry * k);
+        // Angles run counter-clockwise on the page, so negative in y-down space.
+        cairo_arc_negative(cr, 0, 0, 1, -astart * kPi / 180,
+                           full ? -astart * kPi / 180 - 2 * kPi : -afinish * kPi / 180);
+    }
+    if (full || doSector) cairo_close_path(cr);
+    cairo_set_matrix(cr, &saved);
+    d.Log(fmt::format("ellipse {} {} {} {}", Num(x0 * k), Num(y0 * k), Num(rx * k), Num(ry * k)));
+    d.PaintPath(style);
+}
+
+void PdfDocument::Polygon(const std::vector<double>& x, const std::vector<double>& y, int style) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    const size_t n = std::min(x.size(), y.size());
+    if (!cr || n == 0) return;
+    cairo_new_path(cr);
+    for (size_t i = 0; i < n; ++i) {
+        if (i == 0) cairo_move_to(cr, x[i] * d.m_k, y[i] * d.m_k);
+        else cairo_line_to(cr, x[i] * d.m_k, y[i] * d.m_k);
+    }
+    cairo_close_path(cr);
+    d.Log(fmt::format("polygon {}", n));
+    d.PaintPath(style);
+}
+
+// ---------------------------------------------------------------------------
+// Path builder
+
+void PdfDocument::MoveTo(double x, double y) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    cairo_move_to(cr, x * d.m_k, y * d.m_k);
+    d.m_pathOpen = true;
+    d.Log(fmt::format("m {} {}", Num(x * d.m_k), Num(y * d.m_k)));
+}
+
+void PdfDocument::LineTo(double x, double y) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    cairo_line_to(cr, x * d.m_k, y * d.m_k);
+    d.m_pathOpen = true;
+    d.Log(fmt::format("l {} {}", Num(x * d.m_k), Num(y * d.m_k)));
+}
+
+void PdfDocument::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    const double k = d.m_k;
+    cairo_curve_to(cr, x1 * k, y1 * k, x2 * k, y2 * k, x3 * k, y3 * k);
+    d.m_pathOpen = true;
+    d.Log(fmt::format("c {} {} {} {} {} {}", Num(x1 * k), Num(y1 * k), Num(x2 * k), Num(y2 * k),
+                      Num(x3 * k), Num(y3 * k)));
+}
+
+void PdfDocument::ClosePath(int /*style*/) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    cairo_close_path(cr);
+    d.Log("h");
+}
+
+void PdfDocument::EndPath(int style) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    if (d.m_clipBuilding) {
+        const bool evenOdd = d.m_state.fillRule == PDF_FILL_ODDEVEN;
+        cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+        d.m_clipBuilding = false;
+        d.m_pathOpen = false;
+        d.Log(evenOdd ? "W* n" : "W n");
+        return;
+    }
+    d.PaintPath(style);
+}
+
+void PdfDocument::ClosePathAndPaint(PdfPathPaint paint) {
+    Impl& d = *m_impl;
+    if (!d.Cr()) return;
+    if (d.m_clipBuilding) {
+        ClosePath();
+        EndPath();
+        return;
+    }
+    switch (paint) {
+    case PdfPathPaint::Stroke: d.PaintPath(false, true, false, true); break;
+    case PdfPathPaint::Fill: d.PaintPath(true, false, false, true); break;
+    case PdfPathPaint::FillEvenOdd: d.PaintPath(true, false, true, true); break;
+    case PdfPathPaint::FillStroke: d.PaintPath(true, true, false, true); break;
+    case PdfPathPaint::FillStrokeEvenOdd: d.PaintPath(true, true, true, true); break;
+    case PdfPathPaint::None: d.PaintPath(false, false, false, true); break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Transforms and clipping
+
+void PdfDocument::StartTransform() { m_impl->Push(); }
+void PdfDocument::StopTransform() { m_impl->Pop(); }
+
+void PdfDocument::Translate(double tx, double ty) {
+    Transform(1, 0, 0, 1, tx * m_impl->m_k, ty * m_impl->m_k);
+}
+
+void PdfDocument::Scale(double sx, double sy) { Scale(sx, sy, m_impl->m_x, m_impl->m_y); }
+
+void PdfDocument::Scale(double sx, double sy, double x, double y) {
+    const double k = m_impl->m_k;
+    const double a = sx / 100, d = sy / 100;
+    // Scaling about (x, y): the point stays where it is.
+    Transform(a, 0, 0, d, x * k * (1 - a), y * k * (1 - d));
+}
+
+void PdfDocument::Transform(double a, double b, double c, double d, double tx, double ty) {
+    Impl& impl = *m_impl;
+    cairo_t* cr = impl.Cr();
+    if (!cr) return;
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, a, b, c, d, tx, ty);
+    // A singular matrix would put the context into an error state for good.
+    if (std::fabs(a * d - b * c) < 1e-12) {
+        impl.Log("cm singular (ignored)");
+        return;
+    }
+    cairo_transform(cr, &m);
+    impl.Log(fmt::format("cm {} {} {} {} {} {}", Num(a), Num(b), Num(c), Num(d), Num(tx), Num(ty)));
+}
+
+void PdfDocument::ClippingPath() {
+    Impl& d = *m_impl;
+    if (!d.Cr()) return;
+    d.Push();
+    cairo_new_path(d.Cr());
+    d.m_clipBuilding = true;
+}
+
+void PdfDocument::ClippingRect(double x, double y, double w, double h, bool outline) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr) return;
+    const double k = d.m_k;
+    const std::string re =
+        fmt::format("re {} {} {} {}", Num(x * k), Num(y * k), Num(w * k), Num(h * k));
+    if (d.m_clipBuilding) {
+        cairo_rectangle(cr, x * k, y * k, w * k, h * k);
+        d.Log(re);
+        return;
+    }
+    d.Push();
+    if (outline) {
+        cairo_new_path(cr);
+        cairo_rectangle(cr, x * k, y * k, w * k, h * k);
+        d.ApplyStroke(cr);
+        cairo_stroke(cr);
+        d.Log(re);
+        d.Log("S");
+    }
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x * k, y * k, w * k, h * k);
+    cairo_clip(cr);
+    d.Log(re);
+    d.Log("W n");
+}
+
+void PdfDocument::UnsetClipping() {
+    Impl& d = *m_impl;
+    d.m_clipBuilding = false;
+    d.Pop();
+}
+
+// ---------------------------------------------------------------------------
+// Gradients
+
+namespace {
+void AddStops(cairo_pattern_t* p, const PdfColour& c1, const PdfColour& c2, double intexp) {
+    auto stop = [&](double t) {
+        const double f = std::pow(t, intexp > 0 ? intexp : 1);
+        auto mix = [&](unsigned char a, unsigned char b) { return (a + (b - a) * f) / 255.0; };
+        cairo_pattern_add_color_stop_rgb(p, t, mix(c1.GetRed(), c2.GetRed()),
+                                         mix(c1.GetGreen(), c2.GetGreen()),
+                                         mix(c1.GetBlue(), c2.GetBlue()));
+    };
+    const int steps = intexp == 1 ? 1 : 16;
+    for (int i = 0; i <= steps; ++i) stop(static_cast<double>(i) / steps);
+}
+} // namespace
+
+int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1,
+                               double x2, double y2, double intexp) {
+    cairo_pattern_t* p = cairo_pattern_create_linear(x1, y1, x2, y2);
+    AddStops(p, c1, c2, intexp);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    m_impl->m_gradients.push_back(p);
+    return static_cast<int>(m_impl->m_gradients.size());
+}
+
+int PdfDocument::RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1,
+                                double r1, double x2, double y2, double r2, double intexp) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(x1, y1, std::max(0.0, r1), x2, y2,
+                                                     std::max(0.0, r2));
+    AddStops(p, c1, c2, intexp);
+    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    m_impl->m_gradients.push_back(p);
+    return static_cast<int>(m_impl->m_gradients.size());
+}
+
+bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gradient) {
+    Impl& d = *m_impl;
+    cairo_t* cr = d.Cr();
+    if (!cr || gradient < 1 || gradient > static_cast<int>(d.m_gradients.size())) return false;
+    if (w == 0 || h == 0) return true;
+    const double k = d.m_k;
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x * k, y * k, w * k, h * k);
+    cairo_clip(cr);
+    cairo_translate(cr, x * k, y * k);
+    cairo_scale(cr, w * k, h * k);
+    cairo_set_source(cr, d.m_gradients[gradient - 1]);
+    cairo_paint_with_alpha(cr, d.m_state.fillAlpha);
+    cairo_restore(cr);
+    d.Log(fmt::format("gradient {}", gradient));
+    return true;
+}
+
+const std::vector<std::string>& PdfDocument::GetOperationLog(int page) const {
+    static const std::vector<std::string> none;
+    if (page < 1 || page > static_cast<int>(m_impl->m_pages.size())) return none;
+    return m_impl->m_pages[page - 1]->log;
+}
+
+const std::vector<std::string>& PdfDocument::GetTemplateOperationLog(int id) const {
+    static const std::vector<std::string> none;
+    if (id < 1 || id > static_cast<int>(m_impl->m_templates.size())) return none;
+    return m_impl->m_templates[id - 1]->canvas.log;
+}

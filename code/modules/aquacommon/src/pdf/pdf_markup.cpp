@@ -1,0 +1,455 @@
+// The formatted-text writer of the PDF layer: a small markup of inline
+// styles, paragraphs, line breaks, links, messages and simple tables.
+#include "pdf_impl.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/translation.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+
+using namespace pdfimpl;
+
+namespace {
+
+struct Style {
+    wxString family;
+    wxString fontStyle;
+    double size = 10;
+    PdfColour colour;
+    double rise = 0;  // points, upwards
+    wxString href;
+};
+
+struct Run {
+    wxString text;
+    Style style;
+};
+
+struct Block;
+
+struct TableCell {
+    wxString width;  // attribute text: user units or percent
+    std::vector<Block> blocks;
+};
+
+struct Block {
+    bool table = false;
+    int align = PDF_ALIGN_LEFT;
+    std::vector<Run> runs;
+    bool forceLine = false;  // an empty paragraph made by <br> still takes a line
+    bool border = false;
+    std::vector<std::vector<TableCell>> rows;
+};
+
+int ParseAlign(const wxString& value, int fallback) {
+    const wxString v = value.Lower();
+    if (v == wxS("center")) return PDF_ALIGN_CENTER;
+    if (v == wxS("right")) return PDF_ALIGN_RIGHT;
+    if (v == wxS("justify")) return PDF_ALIGN_JUSTIFY;
+    if (v == wxS("left")) return PDF_ALIGN_LEFT;
+    return fallback;
+}
+
+wxString CollapseBlanks(const wxString& text) {
+    wxString out;
+    bool blank = false;
+    for (wxUniChar c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+            if (!blank) out += ' ';
+            blank = true;
+        } else {
+            out += c;
+            blank = false;
+        }
+    }
+    return out;
+}
+
+wxString AllText(const wxXmlNode* node) {
+    wxString text;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            text += child->GetContent();
+        else if (child->GetType() == wxXML_ELEMENT_NODE)
+            text += AllText(child);
+    }
+    return text;
+}
+
+class Builder {
+public:
+    /// translator: the document whose TranslateMessage translates msg
+    /// contents; null leaves them as they are.
+    Builder(std::vector<Block>& out, const PdfDocument* translator)
+        : m_out(out), m_translator(translator) {}
+
+    void Children(const wxXmlNode* node, const Style& style, int align) {
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            Visit(child, style, align);
+    }
+
+    void Finish() { m_current = nullptr; }
+
+private:
+    std::vector<Block>& m_out;
+    const PdfDocument* m_translator;
+    Block* m_current = nullptr;
+    int m_currentAlign = PDF_ALIGN_LEFT;
+
+    Block& Current(int align) {
+        if (!m_current) {
+            m_out.push_back(Block{});
+            m_current = &m_out.back();
+            m_current->align = align;
+        }
+        return *m_current;
+    }
+    void Close() { m_current = nullptr; }
+
+    void AddText(const wxString& text, const Style& style, int align) {
+        if (text.empty()) return;
+        Block& block = Current(align);
+        if (!block.runs.empty() && block.runs.back().style.fontStyle == style.fontStyle &&
+            block.runs.back().style.size == style.size &&
+            block.runs.back().style.colour == style.colour &&
+            block.runs.back().style.rise == style.rise &&
+            block.runs.back().style.href == style.href &&
+            block.runs.back().style.family == style.family) {
+            block.runs.back().text += text;
+        } else {
+            block.runs.push_back({text, style});
+        }
+    }
+
+    void Visit(const wxXmlNode* node, const Style& parent, int align) {
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE) {
+            AddText(CollapseBlanks(node->GetContent()), parent, align);
+            return;
+        }
+        if (node->GetType() != wxXML_ELEMENT_NODE) return;
+        const wxString name = node->GetName().Lower();
+        Style style = parent;
+        if (name == wxS("b") || name == wxS("strong")) {
+            style.fontStyle += wxS("B");
+        } else if (name == wxS("i") || name == wxS("em")) {
+            style.fontStyle += wxS("I");
+        } else if (name == wxS("u")) {
+            style.fontStyle += wxS("U");
+        } else if (name == wxS("br")) {
+            Block& block = Current(align);
+            if (block.runs.empty()) block.forceLine = true;
+            Close();
+            return;
+        } else if (name == wxS("p")) {
+            Close();
+            const int pAlign = ParseAlign(node->GetAttribute(wxS("align")), align);
+            Current(pAlign);
+            Children(node, style, pAlign);
+            Close();
+            return;
+        } else if (name == wxS("font") || name == wxS("span")) {
+            wxString colour = node->GetAttribute(wxS("color"));
+            if (colour.empty()) colour = node->GetAttribute(wxS("colour"));
+            if (!colour.empty()) {
+                wxColour parsed(colour);
+                if (parsed.IsOk()) style.colour = PdfColour(parsed);
+            }
+            double size = 0;
+            if (node->GetAttribute(wxS("size")).ToCDouble(&size) && size > 0) style.size = size;
+            const wxString face = node->GetAttribute(wxS("face"));
+            if (!face.empty()) style.family = face;
+        } else if (name == wxS("sup")) {
+            style.rise += parent.size * 0.33;
+            style.size = parent.size * 0.7;
+        } else if (name == wxS("sub")) {
+            style.rise -= parent.size * 0.15;
+            style.size = parent.size * 0.7;
+        } else if (name == wxS("a")) {
+            style.href = node->GetAttribute(wxS("href"));
+            if (!style.href.empty()) {
+                style.colour = PdfColour(0, 0, 255);
+                style.fontStyle += wxS("U");
+            }
+        } else if (name == wxS("msg")) {
+            const wxString text = CollapseBlanks(AllText(node));
+            AddText(m_translator ? m_translator->TranslateMessage(text) : text, style, align);
+            return;
+        } else if (name == wxS("table")) {
+            Close();
+            Block table;
+            table.table = true;
+            const wxString border = node->GetAttribute(wxS("border"));
+            table.border = !border.empty() && border != wxS("0");
+            for (const wxXmlNode* tr = node->GetChildren(); tr; tr = tr->GetNext()) {
+                if (tr->GetType() != wxXML_ELEMENT_NODE) continue;
+                const wxString trName = tr->GetName().Lower();
+                // Row groups are transparent.
+                std::vector<const wxXmlNode*> rows;
+                if (trName == wxS("tr")) rows.push_back(tr);
+                else if (trName == wxS("thead") || trName == wxS("tbody"))
+                    for (const wxXmlNode* r = tr->GetChildren(); r; r = r->GetNext())
+                        if (r->GetType() == wxXML_ELEMENT_NODE && r->GetName().Lower() == wxS("tr"))
+                            rows.push_back(r);
+                for (const wxXmlNode* row : rows) {
+                    std::vector<TableCell> cells;
+                    for (const wxXmlNode* td = row->GetChildren(); td; td = td->GetNext()) {
+                        if (td->GetType() != wxXML_ELEMENT_NODE) continue;
+                        const wxString tdName = td->GetName().Lower();
+                        if (tdName != wxS("td") && tdName != wxS("th")) continue;
+                        TableCell cell;
+                        cell.width = td->GetAttribute(wxS("width"));
+                        Style cellStyle = style;
+                        if (tdName == wxS("th")) cellStyle.fontStyle += wxS("B");
+                        const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")),
+                                                         PDF_ALIGN_LEFT);
+                        Builder inner(cell.blocks, m_translator);
+                        inner.Children(td, cellStyle, cellAlign);
+                        cells.push_back(std::move(cell));
+                    }
+                    if (!cells.empty()) table.rows.push_back(std::move(cells));
+                }
+            }
+            m_out.push_back(std::move(table));
+            Close();
+            return;
+        }
+        Children(node, style, align);
+    }
+};
+
+/// Lays blocks out line by line, measuring and optionally drawing.
+class Layout {
+public:
+    Layout(PdfDocument& doc, PdfDocument::Impl& d) : m_doc(doc), m_d(d) {}
+
+    /// Returns the y below the blocks.
+    double Blocks(const std::vector<Block>& blocks, double left, double right, double firstX,
+                  double y, bool draw, bool allowBreak) {
+        double x = firstX;
+        for (const Block& block : blocks) {
+            if (block.table) {
+                y = Table(block, left, right, y, draw, allowBreak);
+                x = left;
+                continue;
+            }
+            y = Paragraph(block, left, right, x, y, draw, allowBreak);
+            x = left;
+        }
+        return y;
+    }
+
+private:
+    PdfDocument& m_doc;
+    PdfDocument::Impl& m_d;
+
+    struct Piece {
+        wxString text;
+        const Run* run;
+        bool space;
+        double width;
+    };
+
+    void UseFont(const Style& style) {
+        const wxString family = style.family.empty() ? m_d.m_font.family : style.family;
+        m_d.m_font.family = family;
+        m_d.m_font.style = style.fontStyle;
+        m_d.m_font.sizePt = style.size;
+        m_d.UpdateFontDescription();
+    }
+
+    double LineHeight(double maxSize) const {
+        const double sizeUser = maxSize / m_d.m_k;
+        return m_d.m_lineHeight > 0 ? std::max(m_d.m_lineHeight, sizeUser) : 1.25 * sizeUser;
+    }
+
+    void BreakIfNeeded(double& y, double h, bool draw, bool allowBreak) {
+        if (!draw || !allowBreak || m_d.m_inHeader || m_d.m_openTemplate) return;
+        if (y + h > m_d.PageHeight() - m_d.m_bMargin && m_doc.AcceptPageBreak()) {
+            const pdfimpl::FontSpec font = m_d.m_font;
+            m_doc.AddPage(m_d.m_pages.back()->orientation);
+            m_d.m_font = font;
+            m_d.UpdateFontDescription();
+            y = m_d.m_y;
+        }
+    }
+
+    double Paragraph(const Block& block, double left, double right, double firstX, double y,
+                     bool draw, bool allowBreak) {
+        std::vector<Piece> pieces;
+        for (const Run& run : block.runs) {
+            UseFont(run.style);
+            wxString current;
+            bool currentSpace = false;
+            auto push = [&]() {
+                if (current.empty()) return;
+                pieces.push_back({current, &run, currentSpace, m_d.TextWidthPt(current) / m_d.m_k});
+                current.clear();
+            };
+            for (wxUniChar c : run.text) {
+                const bool space = c == ' ';
+                if (!current.empty() && space != currentSpace) push();
+                currentSpace = space;
+                current += c;
+            }
+            push();
+        }
+        if (pieces.empty()) {
+            if (block.forceLine) {
+                const double h = LineHeight(m_d.m_font.sizePt);
+                BreakIfNeeded(y, h, draw, allowBreak);
+                y += h;
+            }
+            return y;
+        }
+        size_t start = 0;
+        double x = firstX;
+        while (start < pieces.size()) {
+            // Leading blanks of a line are dropped.
+            while (start < pieces.size() && pieces[start].space) ++start;
+            if (start >= pieces.size()) break;
+            size_t end = start;
+            double width = 0;
+            while (end < pieces.size()) {
+                const Piece& p = pieces[end];
+                if (!p.space && end > start && x + width + p.width > right + 1e-9) break;
+                width += p.width;
+                ++end;
+            }
+            // Trailing blanks do not count.
+            size_t visibleEnd = end;
+            while (visibleEnd > start && pieces[visibleEnd - 1].space) {
+                --visibleEnd;
+                width -= pieces[visibleEnd].width;
+            }
+            double maxSize = 0;
+            for (size_t i = start; i < visibleEnd; ++i)
+                maxSize = std::max(maxSize, pieces[i].run->style.size);
+            const double h = LineHeight(maxSize);
+            BreakIfNeeded(y, h, draw, allowBreak);
+            if (draw) {
+                const bool last = end >= pieces.size();
+                double dx = 0, gap = 0;
+                const double room = right - x - width;
+                int spaces = 0;
+                for (size_t i = start; i < visibleEnd; ++i)
+                    if (pieces[i].space) ++spaces;
+                if (block.align == PDF_ALIGN_CENTER) dx = room / 2;
+                else if (block.align == PDF_ALIGN_RIGHT) dx = room;
+                else if (block.align == PDF_ALIGN_JUSTIFY && !last && spaces > 0)
+                    gap = room / spaces;
+                const double baseline = y + 0.5 * h + 0.3 * maxSize / m_d.m_k;
+                double cx = x + dx;
+                for (size_t i = start; i < visibleEnd; ++i) {
+                    const Piece& p = pieces[i];
+                    if (p.space) {
+                        cx += p.width + gap;
+                        continue;
+                    }
+                    UseFont(p.run->style);
+                    m_d.m_state.text = p.run->style.colour;
+                    m_d.ShowText(cx * m_d.m_k, baseline * m_d.m_k - p.run->style.rise, p.text);
+                    if (!p.run->style.href.empty())
+                        m_doc.Link(cx, y, p.width, h, PdfLink(p.run->style.href));
+                    cx += p.width;
+                }
+            }
+            y += h;
+            x = left;
+            start = end;
+        }
+        return y;
+    }
+
+    double Table(const Block& block, double left, double right, double y, bool draw,
+                 bool allowBreak) {
+        const double total = right - left;
+        const double cm = m_d.m_cMargin;
+        for (const auto& row : block.rows) {
+            // Widths: given ones first, the rest share what is left.
+            std::vector<double> widths(row.size(), -1);
+            double given = 0;
+            int open = 0;
+            for (size_t i = 0; i < row.size(); ++i) {
+                wxString w = row[i].width;
+                double value = 0;
+                if (w.EndsWith(wxS("%")) && w.RemoveLast().ToCDouble(&value) && value > 0)
+                    widths[i] = total * value / 100;
+                else if (!row[i].width.empty() && row[i].width.ToCDouble(&value) && value > 0)
+                    widths[i] = value;
+                if (widths[i] > 0) given += widths[i];
+                else ++open;
+            }
+            for (double& w : widths)
+                if (w < 0) w = open > 0 ? std::max(0.0, total - given) / open : 0;
+            double rowHeight = LineHeight(m_d.m_font.sizePt);
+            double cx = left;
+            for (size_t i = 0; i < row.size(); ++i) {
+                const double bottom = Blocks(row[i].blocks, cx + cm, cx + widths[i] - cm, cx + cm,
+                                             0, false, false);
+                rowHeight = std::max(rowHeight, bottom);
+                cx += widths[i];
+            }
+            BreakIfNeeded(y, rowHeight, draw, allowBreak);
+            if (draw) {
+                cx = left;
+                for (size_t i = 0; i < row.size(); ++i) {
+                    if (block.border) m_d.DrawCellFrame(cx, y, widths[i], rowHeight, PDF_BORDER_FRAME, 0);
+                    Blocks(row[i].blocks, cx + cm, cx + widths[i] - cm, cx + cm, y, true, false);
+                    cx += widths[i];
+                }
+            }
+            y += rowHeight;
+        }
+        return y;
+    }
+};
+
+} // namespace
+
+void PdfDocument::WriteXml(const wxXmlNode* node) {
+    Impl& d = *m_impl;
+    if (!node || !d.m_canvas) return;
+    std::vector<Block> blocks;
+    Style style;
+    style.family = d.m_font.family;
+    style.fontStyle = d.m_font.style;
+    style.size = d.m_font.sizePt;
+    style.colour = d.m_state.text;
+    Builder builder(blocks, d.m_translateMessages ? this : nullptr);
+    builder.Children(node, style, PDF_ALIGN_LEFT);
+    builder.Finish();
+
+    const FontSpec font = d.m_font;
+    const PdfColour text = d.m_state.text;
+    d.EnsureFontMap();
+    Layout layout(*this, d);
+    const double right = d.PageWidth() - d.m_rMargin;
+    const double y = layout.Blocks(blocks, d.m_lMargin, right, d.m_x, d.m_y, true, true);
+    d.m_font = font;
+    d.UpdateFontDescription();
+    d.m_state.text = text;
+    d.m_x = d.m_lMargin;
+    d.m_y = y;
+}
+
+void PdfDocument::WriteXml(const wxString& markup) {
+    Impl& d = *m_impl;
+    if (!d.m_canvas) return;
+    wxXmlDocument document;
+    bool loaded = false;
+    {
+        wxLogNull quiet;
+        wxStringInputStream stream(wxS("<body>") + markup + wxS("</body>"));
+        loaded = document.Load(stream) && document.GetRoot();
+    }
+    if (!loaded) {
+        const double h = d.m_lineHeight > 0 ? d.m_lineHeight : 1.25 * d.m_font.sizePt / d.m_k;
+        Write(h, markup);
+        Ln(h);
+        return;
+    }
+    WriteXml(document.GetRoot());
+}

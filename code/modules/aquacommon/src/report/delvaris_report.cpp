@@ -1,0 +1,311 @@
+// Construction, set-up, page header and builds of the report document.
+#include <aquacommon/pdf/pdf_font_manager.h>
+#include <aquacommon/report/delvaris_report.h>
+
+#include <wx/datetime.h>
+#include <wx/filename.h>
+
+#include <iostream>
+
+namespace {
+
+const wxString kRegular;
+const wxString kBold = wxS("B");
+
+/// Header geometry on the landscape A4 page.
+constexpr double kLogoWidth = 30;
+constexpr double kLongTitleWidth = 200;
+constexpr double kShortTitleWidth = 120;
+
+} // namespace
+
+DelvarisReport::DelvarisReport(DelvarisReportConfig&& config,
+                               const ITranslationProvider& translationProvider)
+    : PdfDocument(config.orientation, config.unit, static_cast<wxPaperSize>(config.paperFormat)),
+      m_config(std::move(config)), m_translationProvider(&translationProvider) {
+    CreateTimestampString();
+    CreateCorvantLogoFilePath();
+    CreateDelvarisLogoFilePath();
+    CreateXMLHandlerMap();
+    CreateDiagramHandlerMap();
+}
+
+DelvarisReport::~DelvarisReport() = default;
+
+// ---- Builds -----------------------------------------------------------------
+
+void DelvarisReport::BuildPages(wxXmlNode* root) {
+    PrepareReportSettings();
+    CreateReportPartFromXML(root);
+    AddPage(-1, true);
+    AddDisclaimerHeader();
+    AddDisclaimerMainPart();
+    if (HasROCC()) AddROCCDisclaimer();
+}
+
+const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
+    BuildPages(root);
+    return CloseAndGetBuffer();
+}
+
+void DelvarisReport::Create(wxXmlNode* root) { BuildPages(root); }
+
+bool DelvarisReport::CreateAndSaveFile(wxXmlNode* root) {
+    BuildPages(root);
+    return SaveAsFile(m_config.pdfFileName);
+}
+
+// ---- Construction steps ---------------------------------------------------------
+
+void DelvarisReport::CreateTimestampString() {
+    const wxDateTime now = wxDateTime::Now();
+    m_timeStamp = now.FormatISODate() + wxS(" ") + now.FormatISOTime();
+}
+
+void DelvarisReport::CreateCorvantLogoFilePath() {
+    m_corvantLogoFilePath = GetFullXSLTFilePath(wxS("corvant-logo-pdf.gif"));
+}
+
+void DelvarisReport::CreateDelvarisLogoFilePath() {
+    m_delvarisLogoFilePath = GetFullXSLTFilePath(wxS("delvaris-logo.png"));
+}
+
+wxString DelvarisReport::GetFullXSLTFilePath(const wxString& fileName) const {
+    wxFileName path(m_config.resourceDirectory, fileName);
+    path.MakeAbsolute();
+    return path.GetFullPath();
+}
+
+// ---- Set-up before the walk ---------------------------------------------------------
+
+void DelvarisReport::PrepareReportSettings() {
+    SetupPageNumbering();
+    SetReportMetaData();
+    SetupFontSearchPath();
+    AddSpecialFonts();
+    AddDefaultFont();
+    SetReportBaseLayout();
+    EnableTranslation();
+}
+
+void DelvarisReport::SetupPageNumbering() { AliasNbPages(wxS("{nb}")); }
+
+void DelvarisReport::SetReportMetaData() {
+    SetAuthor(m_config.author);
+    SetTitle(m_config.projectNumber + wxS(": ") + m_config.projectTitle + wxS(" (") +
+             m_config.projectAgent + wxS(")"));
+    SetCreator(wxS("Delvaris (") + m_config.versionInfo + wxS(")"));
+}
+
+void DelvarisReport::SetupFontSearchPath() {
+    std::cout << "------- Adding font search path: " << m_config.fontSearchPath.utf8_str() << std::endl;
+    PdfFontManager::GetFontManager()->AddSearchPath(m_config.fontSearchPath);
+}
+
+void DelvarisReport::AddSpecialFonts() {
+    const wxString& kind = m_config.font.kind;
+    const wxString& name = m_config.font.name;
+    if (kind == wxS("UTF"))
+        AddFontUTF(name);
+    else if (kind == wxS("CJK"))
+        AddFontCJK(name);
+    else if (kind == wxS("CJK-UNI"))
+        AddFontCJK_UNI(name);
+}
+
+bool DelvarisReport::AddFontUTF(const wxString& family) {
+    if (!AddFont(family, kRegular)) return false;
+    return AddFont(family, kBold);
+}
+
+void DelvarisReport::AddFontCJK_UNI(const wxString& fileName) {
+    AddFontCJK_UNI_Regular(fileName);
+    AddFontCJK_UNI_Bold(fileName);
+}
+
+bool DelvarisReport::AddFontCJK_UNI_Regular(const wxString& fileName) {
+    return PdfFontManager::GetFontManager()->RegisterFont(fileName, fileName, 0);
+}
+
+bool DelvarisReport::AddFontCJK_UNI_Bold(const wxString& fileName) {
+    // The extension starts at the last dot of the file name itself; a dot in
+    // a folder name is no extension.
+    const size_t slash = fileName.find_last_of(wxS("/\\"));
+    const size_t dot = fileName.find_last_of(wxS('.'));
+    wxString bold;
+    if (dot == wxString::npos || (slash != wxString::npos && dot < slash))
+        bold = fileName + wxS("-Bold");
+    else
+        bold = fileName.substr(0, dot) + wxS("-Bold") + fileName.substr(dot);
+    return PdfFontManager::GetFontManager()->RegisterFont(bold, fileName, 0);
+}
+
+void DelvarisReport::AddDefaultFont() {
+    // Without a configured font the report keeps its built-in family rather
+    // than asking for a family without a name.
+    if (!m_config.font.name.empty()) m_defaultFont = m_config.font.name;
+    SetFont(m_defaultFont, kRegular, 10);
+}
+
+void DelvarisReport::SetReportBaseLayout() {
+    SetLeftMargin(10);
+    SetTopMargin(25);
+    SetAutoPageBreak(true, 5);
+    SetLineHeight(4);
+}
+
+void DelvarisReport::EnableTranslation() { SetMessageTranslateMode(true); }
+
+void DelvarisReport::EnableAutoPageBreak() { SetAutoPageBreak(true); }
+
+void DelvarisReport::DisableAutoPageBreak() { SetAutoPageBreak(false); }
+
+// ---- Page header ------------------------------------------------------------------
+
+void DelvarisReport::Header() {
+    AddHeaderLogos();
+    AddMainTitle();
+    AddLongTitle();
+    AddShortTitle();
+    AddModuleType();
+    AddHeaderLine();
+    AddTimestamp();
+    AddPageNumber();
+}
+
+void DelvarisReport::AddHeaderLogos() {
+    Image(m_delvarisLogoFilePath, 9.5, 10, kLogoWidth, 0);
+    Image(m_corvantLogoFilePath, 258, 10, kLogoWidth, 0);
+}
+
+void DelvarisReport::AddMainTitle() {
+    SetFont(m_defaultFont, kBold, 15);
+    SetXY(125, 10);
+    Cell(50, 10, wxS("Delvaris"), PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+}
+
+namespace {
+
+/// The size at which text at 10 pt fits the width: 10 pt, or smaller so that
+/// the text is exactly as wide as the limit.
+double FittingSize(double widthAt10, double limit) {
+    return widthAt10 > limit ? 10 * limit / widthAt10 : 10;
+}
+
+} // namespace
+
+void DelvarisReport::AddLongTitle() {
+    if (!HasLongTitle()) return;
+    SetFont(m_defaultFont, kRegular, 10);
+    SetFontSize(FittingSize(GetStringWidth(m_config.longTitle), kLongTitleWidth));
+    SetXY(45, 17.5);
+    Cell(206, 5, m_config.longTitle, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+}
+
+void DelvarisReport::AddShortTitle() {
+    if (!HasShortTitle()) return;
+    SetFont(m_defaultFont, kRegular, 10);
+    SetFontSize(FittingSize(GetStringWidth(m_config.shortTitle), kShortTitleWidth));
+    SetXY(90, 23.5);
+    Cell(120, 5, m_config.shortTitle, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+}
+
+void DelvarisReport::AddModuleType() {
+    SetFont(m_defaultFont, kRegular, 9);
+    SetXY(45, 23.5);
+    Cell(80, 5, m_moduleType, PDF_BORDER_NONE, 0, PDF_ALIGN_LEFT);
+}
+
+void DelvarisReport::AddHeaderLine() {
+    SetFont(m_defaultFont, kRegular, 9);
+    Line(10, 23, 286, 23);
+    SetXY(9.5, 23.5);
+}
+
+void DelvarisReport::AddTimestamp() {
+    Cell(30, 5, m_timeStamp, PDF_BORDER_NONE, 0, PDF_ALIGN_LEFT);
+    SetXY(268, 23.5);
+}
+
+void DelvarisReport::AddPageNumber() {
+    SetFont(wxS("Arial"), kRegular, 0);
+    Cell(20, 5, wxString::Format(wxS("%d/{nb}"), PageNo()), PDF_BORDER_NONE, 0, PDF_ALIGN_RIGHT);
+    SetY(30);
+    SetFont(m_defaultFont, kRegular, 0);
+}
+
+// ---- Drawing helpers ------------------------------------------------------------------
+
+void DelvarisReport::SetUnit(const wxString& unit) { SetScaleFactor(unit); }
+
+void DelvarisReport::ClosePdfPath(int style) {
+    const bool oddEven = GetFillingRule() == PDF_FILL_ODDEVEN;
+    switch (style) {
+    case PDF_STYLE_DRAW:
+        ClosePathAndPaint(PdfPathPaint::Stroke);
+        break;
+    case PDF_STYLE_FILL:
+        ClosePathAndPaint(oddEven ? PdfPathPaint::FillEvenOdd : PdfPathPaint::Fill);
+        break;
+    case PDF_STYLE_FILLDRAW:
+        ClosePathAndPaint(oddEven ? PdfPathPaint::FillStrokeEvenOdd : PdfPathPaint::FillStroke);
+        break;
+    default:
+        ClosePathAndPaint(PdfPathPaint::None);
+        break;
+    }
+}
+
+void DelvarisReport::TransformWithYAxis(double a, double b, double c, double d, double e, double f) {
+    Transform(1, 0, 0, -1, 0, 0);
+    Transform(a, b, c, d, e, f);
+}
+
+bool DelvarisReport::ImageByPoint(const wxString& file, const wxPoint& point, double w, double h,
+                                  const wxString& type, const PdfLink& link, int maskImage) {
+    return Image(file, point.x, point.y, w, h, type, link, maskImage);
+}
+
+void DelvarisReport::SetXYByPoint(const wxPoint& point) { SetXY(point.x, point.y); }
+
+wxString DelvarisReport::TranslateText(const wxString& text) const {
+    if (text.empty()) return text;
+    const std::string translated = m_translationProvider->Translate(text.utf8_string());
+    return translated.empty() ? text : wxString::FromUTF8(translated);
+}
+
+wxString DelvarisReport::TranslateMessage(const wxString& text) const { return TranslateText(text); }
+
+// ---- Hooks drawn elsewhere ------------------------------------------------------------
+
+void DelvarisReport::AddMessages(const wxXmlNode*) {}
+void DelvarisReport::AddPlantOverview(const wxXmlNode*) {}
+void DelvarisReport::AddPlantOverviewXml(const wxXmlNode*) {}
+void DelvarisReport::AddDisclaimerHeader() {}
+void DelvarisReport::AddDisclaimerMainPart() {}
+void DelvarisReport::AddROCCDisclaimer() {}
+
+// ---- Getters and setters ---------------------------------------------------------------
+
+wxString DelvarisReport::GetLongTitle() const { return m_config.longTitle; }
+bool DelvarisReport::HasLongTitle() const { return !m_config.longTitle.empty(); }
+wxString DelvarisReport::GetShortTitle() const { return m_config.shortTitle; }
+bool DelvarisReport::HasShortTitle() const { return !m_config.shortTitle.empty(); }
+wxString DelvarisReport::GetVersionInfo() const { return m_config.versionInfo; }
+wxString DelvarisReport::GetUnitSystem() const { return m_config.unitSystem; }
+wxString DelvarisReport::GetProjectNumber() const { return m_config.projectNumber; }
+wxString DelvarisReport::GetProjectTitle() const { return m_config.projectTitle; }
+wxString DelvarisReport::GetProjectAgent() const { return m_config.projectAgent; }
+wxString DelvarisReport::GetPdfFileName() const { return m_config.pdfFileName; }
+bool DelvarisReport::HasCompanyLogo() const { return !m_config.companyLogo.empty(); }
+wxString DelvarisReport::GetDefaultFont() const { return m_defaultFont; }
+void DelvarisReport::SetDefaultFont(const wxString& font) { m_defaultFont = font; }
+wxString DelvarisReport::GetModuleType() const { return m_moduleType; }
+void DelvarisReport::SetModuleType(const wxString& moduleType) { m_moduleType = moduleType; }
+wxString DelvarisReport::GetTimeStamp() const { return m_timeStamp; }
+wxString DelvarisReport::GetCurrentComponenType() const { return m_currentComponentType; }
+void DelvarisReport::SetCurrentComponentType(const wxString& type) { m_currentComponentType = type; }
+bool DelvarisReport::HasROCC() const { return m_hasROCC; }
+void DelvarisReport::SetHasROCC(bool hasROCC) { m_hasROCC = hasROCC; }
+wxString DelvarisReport::GetDelvarisLogoFilePath() const { return m_delvarisLogoFilePath; }
+wxString DelvarisReport::GetCorvantLogoFilePath() const { return m_corvantLogoFilePath; }

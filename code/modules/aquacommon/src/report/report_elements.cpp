@@ -1,0 +1,151 @@
+// The walk over the report XML and the handlers of its elements.
+#include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/xml_helpers.h>
+
+#include <wx/xml/xml.h>
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+/// The current position cut toward zero, the default of "x"/"y" pairs.
+wxPoint CurrentPoint(const PdfDocument& doc) {
+    return wxPoint(static_cast<int>(doc.GetX()), static_cast<int>(doc.GetY()));
+}
+
+const std::pair<wxString, wxString> kXY{wxS("x"), wxS("y")};
+const std::pair<wxString, wxString> kSize{wxS("width"), wxS("height")};
+
+} // namespace
+
+void DelvarisReport::CreateXMLHandlerMap() {
+    auto bind = [this](void (DelvarisReport::*handler)(const wxXmlNode*)) -> XmlHandler {
+        return [this, handler](const wxXmlNode* node) { (this->*handler)(node); };
+    };
+    RegisterXmlHandler(wxS("projecttype"), bind(&DelvarisReport::GetProjectTypeFromXML));
+    RegisterXmlHandler(wxS("projecttitle"), bind(&DelvarisReport::GetProjectTitleFromXML));
+    RegisterXmlHandler(wxS("page"), [this](const wxXmlNode* node) { AddPage(node); });
+    RegisterXmlHandler(wxS("companylogo"), bind(&DelvarisReport::AddCompanyLogo));
+    RegisterXmlHandler(wxS("bookmark"), bind(&DelvarisReport::AddBookmark));
+    RegisterXmlHandler(wxS("setxy"), bind(&DelvarisReport::SetPosition));
+    RegisterXmlHandler(wxS("ln"), bind(&DelvarisReport::AddLineFeed));
+    RegisterXmlHandler(wxS("cell"), bind(&DelvarisReport::AddCell));
+    RegisterXmlHandler(wxS("xmlcell"), bind(&DelvarisReport::AddXMLCell));
+    RegisterXmlHandler(wxS("diagram"), bind(&DelvarisReport::AddDiagram));
+    // Virtual: the drawing of these lives with the messages and the plant graphics.
+    RegisterXmlHandler(wxS("notes"), bind(&DelvarisReport::AddMessages));
+    RegisterXmlHandler(wxS("plantoverview"), bind(&DelvarisReport::AddPlantOverview));
+    RegisterXmlHandler(wxS("plantoverview_xml"), bind(&DelvarisReport::AddPlantOverviewXml));
+}
+
+// The diagram types are registered by the diagram drawings themselves
+// (RegisterDiagramHandler); until then every type is skipped as unknown.
+void DelvarisReport::CreateDiagramHandlerMap() {}
+
+void DelvarisReport::RegisterXmlHandler(const wxString& element, XmlHandler handler) {
+    m_xmlHandlers[element.Lower()] = std::move(handler);
+}
+
+void DelvarisReport::RegisterDiagramHandler(const wxString& type, DiagramHandler handler) {
+    m_diagramHandlers[type.Lower()] = std::move(handler);
+}
+
+void DelvarisReport::CreateReportPartFromXML(const wxXmlNode* node) {
+    if (!node) return;
+    // Depth first, each element before its children; an explicit stack keeps
+    // a deeply nested tree from exhausting the call stack.
+    std::vector<const wxXmlNode*> next{node->GetChildren()};
+    while (!next.empty()) {
+        const wxXmlNode* current = next.back();
+        if (!current) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = current->GetNext();
+        if (current->GetType() != wxXML_ELEMENT_NODE) continue;
+        CallXmlNodeHandler(current);
+        next.push_back(current->GetChildren());
+    }
+}
+
+void DelvarisReport::CallXmlNodeHandler(const wxXmlNode* node) {
+    if (!node) return;
+    const auto handler = m_xmlHandlers.find(node->GetName().Lower());
+    if (handler != m_xmlHandlers.end()) handler->second(node);
+}
+
+void DelvarisReport::CallDiagramNodeHandler(const wxXmlNode* node) {
+    const wxString type = XMLHelpers::AttributeAsString(node, wxS("type"), wxString()).Lower();
+    const wxPoint position = XMLHelpers::AttributePairAsPoint(node, kXY, wxPoint(0, 0));
+    const double width = XMLHelpers::AttributeAsInt(node, wxS("width"));
+    const auto handler = m_diagramHandlers.find(type);
+    if (handler != m_diagramHandlers.end()) handler->second(node, position, width);
+}
+
+// ---- Element handlers ------------------------------------------------------------
+
+void DelvarisReport::GetProjectTypeFromXML(const wxXmlNode* node) {
+    m_currentComponentType = XMLHelpers::GetNodeContent(node);
+    m_hasROCC = m_currentComponentType == wxS("ROCC");
+}
+
+void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) {
+    m_moduleType = XMLHelpers::GetNodeContent(node);
+}
+
+void DelvarisReport::AddPage(const wxXmlNode*) { AddPage(-1, true); }
+
+void DelvarisReport::AddCompanyLogo(const wxXmlNode* node) {
+    if (!HasCompanyLogo()) return;
+    const wxPoint at = XMLHelpers::AttributePairAsPoint(node, kXY, CurrentPoint(*this));
+    SetXYByPoint(at);
+    ImageByPoint(m_config.companyLogo, at, 40, 0);
+}
+
+void DelvarisReport::AddBookmark(const wxXmlNode* node) {
+    const double position = XMLHelpers::AttributeAsDouble(node, wxS("position"));
+    const int level = XMLHelpers::AttributeAsInt(node, wxS("level"));
+    // In the printout language, like every text of the report.
+    const wxString label =
+        TranslateText(XMLHelpers::AttributeAsString(node, wxS("label"), wxString()));
+    Bookmark(label, level, position);
+}
+
+void DelvarisReport::SetPosition(const wxXmlNode* node) {
+    SetXYByPoint(XMLHelpers::AttributePairAsPoint(node, kXY, CurrentPoint(*this)));
+}
+
+void DelvarisReport::AddLineFeed(const wxXmlNode* node) {
+    wxString text;
+    const bool given = node->GetAttribute(wxS("height"), &text) && !text.empty();
+    Ln(given ? XMLHelpers::AttributeAsDouble(node, wxS("height")) : -1);
+}
+
+void DelvarisReport::AddCell(const wxXmlNode* node) {
+    const wxPoint size = XMLHelpers::AttributePairAsPoint(node, kSize, wxPoint(0, 0));
+    const int fill = XMLHelpers::AttributeAsBool(node, wxS("fill")) ? 1 : 0;
+    const int align = XMLHelpers::AttributeAsAlignment(node);
+    const int ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
+    const int border = XMLHelpers::AttributeAsBorderType(node);
+    Cell(size.x, size.y, XMLHelpers::GetNodeContent(node), border, ln, align, fill);
+}
+
+void DelvarisReport::AddXMLCell(const wxXmlNode* node) {
+    const int width = XMLHelpers::AttributePairAsPoint(node, kSize, wxPoint(0, 0)).x;
+    const double leftMargin = GetLeftMargin();
+    const double rightMargin = GetRightMargin();
+    SetX(leftMargin);
+    if (width > 0) SetRightMargin(GetPageWidth() - GetX() - width);
+    WriteXml(node);
+    SetLeftMargin(leftMargin);
+    SetRightMargin(rightMargin);
+}
+
+void DelvarisReport::AddDiagram(const wxXmlNode* node) {
+    // Off while the diagram is placed, on again with the break margin the
+    // document set.
+    DisableAutoPageBreak();
+    CallDiagramNodeHandler(node);
+    EnableAutoPageBreak();
+}

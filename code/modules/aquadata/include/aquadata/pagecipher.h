@@ -1,0 +1,63 @@
+#pragma once
+// Page encryption of the SQLite databases.
+//
+// aquadata registers its own SQLite VFS as the process's default VFS when the
+// library loads. Every database opened afterwards (by SOCI or by the plain
+// SQLite API) goes through it. A database stays plain until a key is given on
+// the connection, before its first statement reads a page:
+//
+//     PRAGMA cipher = 'aes128cbc';   -- optional; "aes256cbc" is the default
+//     PRAGMA key = 'passphrase';     -- a quote inside is doubled: 'it''s'
+//     PRAGMA cipher;                 -- answers the cipher in force
+//
+// With a key, every page of the database, of its rollback journal and of its
+// WAL is written enciphered with AES in CBC mode (IVs derived from the page
+// number; in the WAL from the frame's place), under a key derived from the
+// passphrase with PBKDF2 and HKDF and a random per-database salt; temporary
+// files are enciphered under a key of their own. A wrong key makes the first
+// statement fail with SQLite's "file is not a database" and writes nothing.
+// No key ever appears in an error text or a log. `PRAGMA cipher` answering a
+// name shows the layer is active on a connection (without it SQLite ignores
+// both pragmas).
+#include <aquadata/aquadata_export.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace aquadata {
+
+/// Registers the page-cipher VFS as SQLite's default VFS. Idempotent and
+/// thread-safe; the library's load already did it, so callers use it only to
+/// be sure the library is linked. Returns false when SQLite refused (then
+/// databases stay plain and a key pragma is ignored by SQLite).
+AQUADATA_EXPORT bool RegisterPageCipher();
+
+/// Name of the VFS ("aquacipher"), usable as SOCI's `vfs=` or in a URI.
+AQUADATA_EXPORT const char* PageCipherVfsName();
+
+/// Cipher used when a key arrives without a `cipher` pragma: "aes256cbc".
+AQUADATA_EXPORT const char* DefaultPageCipher();
+
+/// The cipher names a `cipher` pragma accepts: "aes128cbc", "aes256cbc".
+AQUADATA_EXPORT std::vector<std::string> PageCipherNames();
+
+/// What BuildDatabase makes.
+struct BuildDatabaseOptions {
+    std::filesystem::path target;               ///< the database file to create
+    std::vector<std::filesystem::path> scripts; ///< SQL files, run in this order
+    std::string key;                            ///< empty: a plain database
+    std::string cipher;                         ///< empty: DefaultPageCipher()
+    bool overwrite = false;                     ///< replace an existing target
+};
+
+/// Creates a new database file from SQL scripts, all in one transaction,
+/// enciphered when a key is given. The file is built under a temporary name
+/// beside the target and renamed into place only when complete, so a failure
+/// leaves no partial file and an existing target untouched.
+/// Throws std::runtime_error (an existing target without `overwrite`, an
+/// unknown cipher, an unreadable script, a failing statement); the texts name
+/// files and SQLite's message, never the key.
+AQUADATA_EXPORT void BuildDatabase(const BuildDatabaseOptions& options);
+
+} // namespace aquadata

@@ -1,0 +1,160 @@
+// Building a database file from SQL scripts through the page-cipher layer.
+#include "pagecipher/page_crypto.h"
+
+#include <aquadata/pagecipher.h>
+
+#include <openssl/crypto.h>
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <unistd.h>
+
+namespace aquadata {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadScript(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read SQL script " + path.string());
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("cannot read SQL script " + path.string());
+    return text.str();
+}
+
+/// The permissions SQLite itself gives a new database: 0644 less the umask,
+/// read from /proc so the process-wide umask is never changed to learn it.
+fs::perms NewFilePermissions() {
+    unsigned mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    }
+    return static_cast<fs::perms>(0644u & ~mask);
+}
+
+/// A pragma text that holds the key: wiped once run.
+class KeyStatement {
+public:
+    explicit KeyStatement(const std::string& key) {
+        m_sql = "PRAGMA key = '";
+        for (char c : key) {
+            if (c == '\'') m_sql += '\''; // SQL quoting: a quote is doubled
+            m_sql += c;
+        }
+        m_sql += "';";
+    }
+    ~KeyStatement() { OPENSSL_cleanse(m_sql.data(), m_sql.size()); }
+    KeyStatement(const KeyStatement&) = delete;
+    KeyStatement& operator=(const KeyStatement&) = delete;
+    const char* Sql() const { return m_sql.c_str(); }
+
+private:
+    std::string m_sql;
+};
+
+/// The file under construction: closed and removed unless kept.
+class Draft {
+public:
+    explicit Draft(const fs::path& target) {
+        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".build-XXXXXX")).string();
+        const int fd = mkstemp(pattern.data()); // unique and created atomically
+        if (fd < 0) {
+            throw std::runtime_error("cannot create a file beside " + target.string() + ": " +
+                                     std::generic_category().message(errno));
+        }
+        ::close(fd);
+        m_path = pattern;
+        std::error_code ignored; // mkstemp's 0600 would keep other users from a shared catalogue
+        fs::permissions(m_path, NewFilePermissions(), fs::perm_options::replace, ignored);
+    }
+    ~Draft() {
+        Close();
+        if (!m_kept) {
+            std::error_code ignored;
+            fs::remove(m_path, ignored);
+            fs::remove(m_path.string() + "-journal", ignored);
+        }
+    }
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+
+    sqlite3* Open() {
+        const int rc = sqlite3_open_v2(m_path.c_str(), &m_db, SQLITE_OPEN_READWRITE, PageCipherVfsName());
+        if (rc != SQLITE_OK) Fail("cannot open the new database");
+        return m_db;
+    }
+    void Exec(const char* sql, const std::string& what) {
+        char* error = nullptr;
+        if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+            const std::string message = error ? error : sqlite3_errmsg(m_db);
+            sqlite3_free(error);
+            throw std::runtime_error(what + ": " + message);
+        }
+    }
+    void Close() {
+        if (m_db && sqlite3_close(m_db) == SQLITE_OK) m_db = nullptr;
+    }
+    void Keep(const fs::path& target) {
+        if (sqlite3_close(m_db) != SQLITE_OK) Fail("cannot close the new database");
+        m_db = nullptr;
+        std::error_code ec;
+        fs::rename(m_path, target, ec);
+        if (ec) throw std::runtime_error("cannot move the new database to " + target.string() + ": " + ec.message());
+        m_kept = true;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) {
+        throw std::runtime_error(what + " " + m_path.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory"));
+    }
+
+    fs::path m_path;
+    sqlite3* m_db = nullptr;
+    bool m_kept = false;
+};
+
+} // namespace
+
+void BuildDatabase(const BuildDatabaseOptions& options) {
+    if (!RegisterPageCipher()) throw std::runtime_error("the page-cipher layer could not be registered with SQLite");
+    if (options.target.empty()) throw std::runtime_error("no target database given");
+    std::string cipher = options.cipher.empty() ? DefaultPageCipher() : options.cipher;
+    if (!pagecipher::ParseCipherName(cipher)) throw std::runtime_error("unsupported cipher: " + cipher);
+    if (!options.cipher.empty() && options.key.empty()) throw std::runtime_error("a cipher was given without a key");
+    std::error_code ec;
+    if (fs::exists(options.target, ec) && !options.overwrite) {
+        throw std::runtime_error(options.target.string() + " already exists; it is replaced only when asked to");
+    }
+    if (fs::is_directory(options.target, ec)) throw std::runtime_error(options.target.string() + " is a directory");
+    std::vector<std::string> scripts;
+    scripts.reserve(options.scripts.size());
+    for (const auto& script : options.scripts) scripts.push_back(ReadScript(script));
+
+    Draft draft(options.target);
+    draft.Open();
+    if (!options.key.empty()) {
+        draft.Exec(("PRAGMA cipher = '" + cipher + "';").c_str(), "cannot select the cipher");
+        const KeyStatement key(options.key);
+        draft.Exec(key.Sql(), "cannot set the key");
+    }
+    draft.Exec("BEGIN;", "cannot begin the transaction");
+    for (std::size_t i = 0; i < scripts.size(); ++i) {
+        draft.Exec(scripts[i].c_str(), "SQL script " + options.scripts[i].string());
+    }
+    draft.Exec("COMMIT;", "cannot commit the new database");
+    draft.Keep(options.target);
+}
+
+} // namespace aquadata

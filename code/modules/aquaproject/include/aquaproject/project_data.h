@@ -1,0 +1,155 @@
+#pragma once
+// The root of one project's data tree: project-level details, the liquids and
+// the header values of the project row, with the project's XML and its three
+// stored forms (exchange file, project database, memory).
+#include <aquaproject/aquaproject_export.h>
+#include <aquaproject/detail_list.h>
+#include <aquaproject/logger.h>
+#include <aquaproject/project_data_group.h>
+#include <aquaproject/user_profile.h>
+
+#include <wx/datetime.h>
+#include <wx/string.h>
+
+#include <map>
+
+class wxMemoryOutputStream;
+class wxXmlNode;
+
+/// A new project UUID: 16 random bytes as upper-case hex in the form
+/// 8-4-4-4-12 (36 characters).
+AQUAPROJECT_EXPORT wxString NewProjectUuid();
+
+/// Owns its details and liquids. The header cache (module type, versions,
+/// UUID, number, dates, title, subtitle, agent, state) is refreshed from the
+/// details only by ExtractInfo. Copy and move assignment take every member but
+/// the loggers (the object's and its list's stay the target's). GUI thread only;
+/// the logger must outlive the object.
+class AQUAPROJECT_EXPORT ProjectData {
+public:
+    using LiquidMap = std::map<long, LiquidData>;
+
+    ProjectData(const UserProfile& profile, const LoggerRef& logger);
+    ProjectData(const ProjectData& other);
+    ProjectData(ProjectData&& other) noexcept;
+    ProjectData& operator=(const ProjectData& other);
+    ProjectData& operator=(ProjectData&& other) noexcept;
+    virtual ~ProjectData();
+
+    /// The project-level detail `name`; the base ignores the four ids (the
+    /// family roots route them to their groups). Missing: null, logged once.
+    virtual const DetailData* FindDetail(const wxString& name, long step, long filter, long compartment,
+                                         long component) const;
+    virtual DetailData* FindDetail(const wxString& name, long step, long filter, long compartment, long component);
+
+    /// The detail of that liquid, or null when there is no such liquid.
+    const DetailData* FindLiquidDetail(const wxString& name, long liquid) const;
+    DetailData* FindLiquidDetail(const wxString& name, long liquid);
+    const LiquidData* GetLiquid(long id) const;
+    LiquidData* GetLiquid(long id);
+    /// The liquid with that id, inserted empty (with this object's logger) when missing.
+    LiquidData* InsertLiquid(long id);
+    const LiquidMap& GetLiquids() const { return m_liquids; }
+    DetailList* GetDetails() { return &m_details; }
+    const DetailList* GetDetails() const { return &m_details; }
+
+    long GetId() const { return m_id; }
+    void SetId(long id) { m_id = id; }
+    int GetProjectId() const { return m_projectId; }
+    void SetProjectId(int pid) { m_projectId = pid; }
+    wxString GetModuleType() const { return m_mtype; }
+    void SetModuleType(const wxString& type) { m_mtype = type; }
+    int GetModuleVersion() const { return m_moduleVersion; }
+    int GetMasterVersion() const { return m_masterVersion; }
+    wxDateTime GetProjectDate() const { return m_projectDate; }
+    wxString GetProjectNumber() const { return m_projectNumber; }
+    wxString GetProjectTitle() const { return m_title; }
+    wxString GetProjectUuid() const { return m_uuid; }
+    void SetProjectUuid(const wxString& uuid) { m_uuid = uuid; }
+    const UserProfile& GetUserProfile() const { return m_profile; }
+
+    /// Refreshes the header cache from the details. False when a required
+    /// detail ("project/mtype", "project/mversion", "project/prj.no",
+    /// "project/prj.date", "project/prj.title", "project/ac.agent"; and
+    /// "project/master.version", "project/mod.date" unless the module version
+    /// is 1) is missing; what was read before stays. A missing
+    /// "project/prj.uuid" is created with a new UUID. A detail of the wrong
+    /// kind throws DetailTypeError.
+    bool ExtractInfo();
+    /// Member and detail together, only when the detail exists.
+    void SetModuleVersion(int version);
+    void SetMasterVersion(int version);
+    /// "project/mod.date" (when present) becomes now, in whole seconds.
+    void SetModDate();
+    /// "project/status" becomes 0 where it exists.
+    void ResetStatusWithoutHigh();
+
+    /// Appends one `project` element (id, details, liquids, then DoSave) to
+    /// `parent`. A detail of the wrong kind throws DetailTypeError.
+    void Save(wxXmlNode* parent) const;
+    /// Reads one `project` element: the id, the `details` children and the
+    /// `liquids` (merging by liquid id); then DoLoad. True only when the id
+    /// was valid, every details and liquid element read, and DoLoad agreed;
+    /// what was read before a failure stays.
+    bool Load(wxXmlNode* projectElement);
+
+    // ---- Stored forms ---------------------------------------------------------
+
+    /// Writes the exchange file (a zip with "project.dat" then "checksum.dat").
+    /// False when the file was not completely written.
+    bool SaveToFile(const wxString& path) const;
+    /// Reads project `index` (0: "project.dat"; n >= 1: "project<n>.dat") of
+    /// an exchange file. On failure `error` receives the translated reason.
+    /// Does not run ExtractInfo.
+    bool LoadFromFile(const wxString& path, int index, wxString& error);
+    /// Runs ExtractInfo, draws a project id when it is 0, and writes the project
+    /// row and the compressed document in one transaction. False (nothing
+    /// written) when the row of the project id belongs to a project with
+    /// another UUID. Database errors pass as exceptions, with nothing written;
+    /// a project id drawn for a failed save is given back (0 again).
+    bool SaveToDatabase();
+    /// Reads the compressed document of the project id; false for missing,
+    /// damaged or unreadable data. Database errors pass as exceptions.
+    bool LoadFromDatabase();
+    /// Runs ExtractInfo and appends the compressed document to `stream`;
+    /// false when the stream did not take it.
+    bool SaveToMemory(wxMemoryOutputStream& stream);
+    /// Reads a compressed document from the stream's whole contents, then runs
+    /// ExtractInfo; false for damaged data or a failed ExtractInfo.
+    bool LoadFromMemory(const wxMemoryOutputStream& stream);
+
+protected:
+    /// The `id` attribute as a long; -1 when missing, empty or not a whole number.
+    static long GetNodeId(wxXmlNode* node);
+    /// Removes the project row with its stored data and its folder links in
+    /// one transaction; false on any error (nothing removed then).
+    static bool DeleteFromDatabase(int pid);
+
+private:
+    virtual void DoSave(wxXmlNode* projectElement) const;
+    virtual bool DoLoad(wxXmlNode* projectElement);
+
+    void DeleteLiquid(long id);
+    void ResetStatus();
+    void SaveLiquids(wxXmlNode*& liquidsElement) const;
+    bool BuildDocument(std::string& bytes) const;
+    bool LoadDocument(const std::string& bytes);
+
+    DetailList m_details;
+    int m_projectId = 0;
+    long m_id = 0;
+    LoggerRef m_logger;
+    LiquidMap m_liquids;
+    wxString m_mtype;
+    int m_moduleVersion = 0;
+    int m_masterVersion = 0;
+    wxDateTime m_modDate;
+    wxString m_uuid;
+    wxString m_projectNumber;
+    wxDateTime m_projectDate;
+    wxString m_title;
+    wxString m_subtitle;
+    wxString m_agent;
+    wxString m_state;
+    UserProfile m_profile;
+};

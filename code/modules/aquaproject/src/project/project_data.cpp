@@ -1,0 +1,266 @@
+#include <aquaproject/project_data.h>
+
+#include "project_io.h"
+
+#include <wx/debug.h>
+#include <wx/xml/xml.h>
+
+#include <uuid/uuid.h>
+
+#include <memory>
+#include <utility>
+
+using projectio::Utf8;
+
+wxString NewProjectUuid() {
+    uuid_t bytes;
+    uuid_generate(bytes);
+    // Byte order as held in memory, upper case, dashes after bytes 4, 6, 8 and 10.
+    char text[37];
+    uuid_unparse_upper(bytes, text);
+    return wxString::FromAscii(text);
+}
+
+ProjectData::ProjectData(const UserProfile& profile, const LoggerRef& logger)
+    : m_details(logger), m_logger(logger), m_profile(profile) {}
+
+ProjectData::ProjectData(const ProjectData& other) = default;
+
+ProjectData::ProjectData(ProjectData&& other) noexcept
+    : m_details(std::move(other.m_details)), m_projectId(other.m_projectId), m_id(other.m_id),
+      m_logger(other.m_logger), m_liquids(std::move(other.m_liquids)), m_mtype(std::move(other.m_mtype)),
+      m_moduleVersion(other.m_moduleVersion), m_masterVersion(other.m_masterVersion), m_modDate(other.m_modDate),
+      m_uuid(std::move(other.m_uuid)), m_projectNumber(std::move(other.m_projectNumber)),
+      m_projectDate(other.m_projectDate), m_title(std::move(other.m_title)), m_subtitle(std::move(other.m_subtitle)),
+      m_agent(std::move(other.m_agent)), m_state(std::move(other.m_state)), m_profile(std::move(other.m_profile)) {}
+
+ProjectData& ProjectData::operator=(const ProjectData& other) {
+    if (this == &other) return *this;
+    ProjectData copy(other);
+    return *this = std::move(copy);
+}
+
+ProjectData& ProjectData::operator=(ProjectData&& other) noexcept {
+    if (this == &other) return *this;
+    m_details = std::move(other.m_details);
+    m_projectId = other.m_projectId;
+    m_id = other.m_id;
+    m_liquids = std::move(other.m_liquids);
+    m_mtype = std::move(other.m_mtype);
+    m_moduleVersion = other.m_moduleVersion;
+    m_masterVersion = other.m_masterVersion;
+    m_modDate = other.m_modDate;
+    m_uuid = std::move(other.m_uuid);
+    m_projectNumber = std::move(other.m_projectNumber);
+    m_projectDate = other.m_projectDate;
+    m_title = std::move(other.m_title);
+    m_subtitle = std::move(other.m_subtitle);
+    m_agent = std::move(other.m_agent);
+    m_state = std::move(other.m_state);
+    m_profile = std::move(other.m_profile);
+    return *this;
+}
+
+ProjectData::~ProjectData() = default;
+
+// ---- Tree access ------------------------------------------------------------
+
+const DetailData* ProjectData::FindDetail(const wxString& name, long, long, long, long) const {
+    return m_details.GetDetail(name);
+}
+
+DetailData* ProjectData::FindDetail(const wxString& name, long, long, long, long) {
+    return m_details.GetDetail(name);
+}
+
+const DetailData* ProjectData::FindLiquidDetail(const wxString& name, long liquid) const {
+    const LiquidData* l = GetLiquid(liquid);
+    return l == nullptr ? nullptr : l->FindDetail(name);
+}
+
+DetailData* ProjectData::FindLiquidDetail(const wxString& name, long liquid) {
+    LiquidData* l = GetLiquid(liquid);
+    return l == nullptr ? nullptr : l->FindDetail(name);
+}
+
+const LiquidData* ProjectData::GetLiquid(long id) const {
+    const auto it = m_liquids.find(id);
+    return it == m_liquids.end() ? nullptr : &it->second;
+}
+
+LiquidData* ProjectData::GetLiquid(long id) {
+    const auto it = m_liquids.find(id);
+    return it == m_liquids.end() ? nullptr : &it->second;
+}
+
+LiquidData* ProjectData::InsertLiquid(long id) {
+    auto it = m_liquids.find(id);
+    if (it == m_liquids.end()) {
+        it = m_liquids.emplace(id, LiquidData(m_logger)).first;
+        it->second.SetId(id);
+    }
+    return &it->second;
+}
+
+void ProjectData::DeleteLiquid(long id) { m_liquids.erase(id); }
+
+long ProjectData::GetNodeId(wxXmlNode* node) {
+    long id = -1;
+    if (node == nullptr || !projectio::ParseId(node->GetAttribute("id", wxString()), id)) return -1;
+    return id;
+}
+
+// ---- Header values ----------------------------------------------------------
+
+bool ProjectData::ExtractInfo() {
+    const DetailData* d = m_details.GetDetail("project/mtype");
+    if (d == nullptr) return false;
+    m_mtype = d->GetStringValue();
+    wxASSERT_MSG(!m_mtype.empty(), "No module type found in details");
+
+    d = m_details.GetDetail("project/mversion");
+    if (d == nullptr) return false;
+    m_moduleVersion = static_cast<int>(d->GetLongValue());
+
+    d = m_details.GetDetail("project/master.version");
+    if (d != nullptr)
+        m_masterVersion = static_cast<int>(d->GetLongValue());
+    else if (m_moduleVersion == 1)
+        m_masterVersion = 1;
+    else
+        return false;
+
+    d = m_details.GetDetail("project/prj.uuid");
+    if (d != nullptr) {
+        m_uuid = d->GetStringValue();
+    } else {
+        m_uuid = NewProjectUuid();
+        DetailData uuid("project", "prj.uuid", "string", "n/a");
+        uuid.SetValue(m_uuid);
+        m_details.AddDetail("project/prj.uuid", uuid);
+    }
+
+    d = m_details.GetDetail("project/prj.no");
+    if (d == nullptr) return false;
+    m_projectNumber = d->GetStringValue();
+
+    d = m_details.GetDetail("project/prj.date");
+    if (d == nullptr) return false;
+    m_projectDate = d->GetDateValue();
+
+    d = m_details.GetDetail("project/mod.date");
+    if (d != nullptr)
+        m_modDate = d->GetDateValue();
+    else if (m_moduleVersion == 1)
+        m_modDate = m_projectDate;
+    else
+        return false;
+
+    d = m_details.GetDetail("project/prj.title");
+    if (d == nullptr) return false;
+    m_title = d->GetStringValue();
+
+    d = m_details.GetDetail("project/prj.subtitle");
+    m_subtitle = d != nullptr ? d->GetStringValue() : wxString();
+
+    d = m_details.GetDetail("project/ac.agent");
+    if (d == nullptr) return false;
+    m_agent = d->GetStringValue();
+
+    m_state = "E";
+    return true;
+}
+
+void ProjectData::SetModuleVersion(int version) {
+    DetailData* d = m_details.GetDetail("project/mversion");
+    if (d == nullptr) return;
+    m_moduleVersion = version;
+    d->SetValue(static_cast<long>(version));
+}
+
+void ProjectData::SetMasterVersion(int version) {
+    DetailData* d = m_details.GetDetail("project/master.version");
+    if (d == nullptr) return;
+    m_masterVersion = version;
+    d->SetValue(static_cast<long>(version));
+}
+
+void ProjectData::SetModDate() {
+    DetailData* d = m_details.GetDetail("project/mod.date");
+    if (d == nullptr) return;
+    wxDateTime now = wxDateTime::Now();
+    now.SetMillisecond(0);
+    d->SetValue(now);
+}
+
+void ProjectData::ResetStatusWithoutHigh() {
+    if (DetailData* d = m_details.GetDetail("project/status")) d->SetValue(0L);
+}
+
+void ProjectData::ResetStatus() {
+    ResetStatusWithoutHigh();
+    if (DetailData* d = m_details.GetDetail("project/status.high")) d->SetValue(0L);
+}
+
+// ---- XML ----------------------------------------------------------------------
+
+void ProjectData::SaveLiquids(wxXmlNode*& liquidsElement) const {
+    liquidsElement = new wxXmlNode(wxXML_ELEMENT_NODE, "liquids");
+    for (const auto& [id, liquid] : m_liquids) liquid.Save(liquidsElement);
+}
+
+void ProjectData::Save(wxXmlNode* parent) const {
+    if (parent == nullptr) return;
+    auto project = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "project");
+    project->AddAttribute("id", wxString::Format("%d", static_cast<int>(m_id)));
+    auto* details = new wxXmlNode(wxXML_ELEMENT_NODE, "details");
+    project->AddChild(details);
+    m_details.Save(details);
+    if (!m_liquids.empty()) {
+        wxXmlNode* liquids = nullptr;
+        try {
+            SaveLiquids(liquids);
+        } catch (...) {
+            delete liquids;
+            throw;
+        }
+        project->AddChild(liquids);
+    }
+    DoSave(project.get());
+    parent->AddChild(project.release());
+}
+
+bool ProjectData::Load(wxXmlNode* projectElement) {
+    if (projectElement == nullptr) return false;
+    bool ok = false;
+    long id = 0;
+    if (projectio::ParseId(projectElement->GetAttribute("id", wxString()), id)) {
+        m_id = id;
+        ok = true;
+        for (wxXmlNode* child = projectElement->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
+            if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+            if (child->GetName() == "details") {
+                ok = m_details.Load(child);
+            } else if (child->GetName() == "liquids") {
+                for (wxXmlNode* l = child->GetChildren(); ok && l != nullptr; l = l->GetNext()) {
+                    if (l->GetType() != wxXML_ELEMENT_NODE || l->GetName() != "liquid") continue;
+                    const long liquidId = GetNodeId(l);
+                    if (LiquidData* existing = GetLiquid(liquidId)) {
+                        ok = existing->Load(l);
+                        continue;
+                    }
+                    LiquidData read(m_logger);
+                    ok = read.Load(l);
+                    if (ok) m_liquids.emplace(read.GetId(), std::move(read));
+                }
+            }
+        }
+    }
+    // The subclass reads its own elements whatever happened above.
+    const bool subclassOk = DoLoad(projectElement);
+    return ok && subclassOk;
+}
+
+void ProjectData::DoSave(wxXmlNode*) const {}
+
+bool ProjectData::DoLoad(wxXmlNode*) { return true; }

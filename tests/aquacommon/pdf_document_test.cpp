@@ -1,0 +1,465 @@
+// Pages, metadata, page totals, page breaks, units, outline, links,
+// templates and the graphics operations of the PDF document layer.
+#include "pdf_test_support.h"
+
+#include <aquacommon/pdf/pdf_document.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+using namespace pdftest;
+
+namespace {
+
+/// A document with a header line "page x/{nb}" right-aligned at the top.
+class NumberedDocument : public PdfDocument {
+public:
+    NumberedDocument() : PdfDocument(wxLANDSCAPE, wxS("mm"), wxPAPER_A4) {
+        AliasNbPages();
+        SetFont(wxS("Arial"), wxString(), 10);
+    }
+    int headers = 0;
+    void Header() override {
+        ++headers;
+        SetFont(wxS("Arial"), wxString(), 9);
+        SetXY(268, 23.5);
+        Cell(20, 5, wxString::Format(wxS("page %d/{nb}"), PageNo()), PDF_BORDER_NONE, 0,
+             PDF_ALIGN_RIGHT);
+        SetY(30);
+    }
+};
+
+/// Exposes the unit switch the way a derived report does.
+class UnitDocument : public PdfDocument {
+public:
+    using PdfDocument::PdfDocument;
+    void SetUnit(const wxString& unit) { SetScaleFactor(unit); }
+};
+
+/// Numbers as the operation log writes them.
+std::string Num(double v) { return fmt::format("{:.4g}", v); }
+
+int Count(const std::vector<std::string>& log, const std::string& entry) {
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+} // namespace
+
+TEST(PdfDocument, MetadataPagesAndPaperSize) {
+    testsupport::TempDir dir;
+    PdfDocument doc(wxLANDSCAPE, wxS("mm"), wxPAPER_A4);
+    doc.SetTitle(wxS("P-17: Plant \u00c4 (Agent)"));
+    doc.SetAuthor(wxS("J. M\u00fcller"));
+    doc.SetCreator(wxS("Delvaris (6.0)"));
+    for (int i = 0; i < 3; ++i) doc.AddPage();
+    EXPECT_DOUBLE_EQ(doc.GetPageWidth(), 841.89 / kMm);
+    const auto pdf = Save(doc, dir);
+    const std::string info = PdfInfo(pdf);
+    EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           P-17: Plant \xc3\x84 (Agent)"), std::string::npos) << info;
+    EXPECT_NE(info.find("Author:          J. M\xc3\xbcller"), std::string::npos) << info;
+    EXPECT_NE(info.find("Creator:         Delvaris (6.0)"), std::string::npos) << info;
+    EXPECT_NE(info.find("841.89 x 595.28 pts (A4)"), std::string::npos) << info;
+}
+
+TEST(PdfDocument, PagesMayTurn) {
+    testsupport::TempDir dir;
+    PdfDocument doc(wxLANDSCAPE, wxS("mm"), wxPAPER_A4);
+    doc.AddPage();
+    doc.AddPage(wxPORTRAIT);
+    EXPECT_DOUBLE_EQ(doc.GetPageHeight(), 841.89 / kMm);
+    doc.AddPage(-1);
+    const auto pdf = Save(doc, dir);
+    const std::string info = Shell("pdfinfo -f 1 -l 3 " + Quote(pdf));
+    EXPECT_NE(info.find("Page    1 size:  841.89 x 595.28"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    2 size:  595.28 x 841.89"), std::string::npos) << info;
+    EXPECT_NE(info.find("Page    3 size:  841.89 x 595.28"), std::string::npos) << info;
+}
+
+TEST(PdfDocument, EmptyDocumentGetsOnePageAndBufferIsAPdf) {
+    PdfDocument doc;
+    const std::string bytes = Bytes(doc);
+    ASSERT_GT(bytes.size(), 100u);
+    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
+    EXPECT_TRUE(doc.IsClosed());
+    EXPECT_EQ(doc.PageNo(), 1);
+    // Closing again changes nothing.
+    EXPECT_EQ(Bytes(doc), bytes);
+}
+
+TEST(PdfDocument, SaveReportsWriteFailures) {
+    PdfDocument doc;
+    doc.AddPage();
+    EXPECT_FALSE(doc.SaveAsFile(wxS("/dev/full")));
+    EXPECT_FALSE(doc.SaveAsFile(wxS("/nonexistent-dir/x.pdf")));
+}
+
+TEST(PdfDocument, PageTotalsAreFilledInAtClose) {
+    testsupport::TempDir dir;
+    NumberedDocument doc;
+    for (int i = 0; i < 12; ++i) doc.AddPage();
+    EXPECT_EQ(doc.headers, 12);
+    const auto pdf = Save(doc, dir);
+    EXPECT_NE(PageText(pdf, 3).find("page 3/12"), std::string::npos);
+    EXPECT_NE(PageText(pdf, 12).find("page 12/12"), std::string::npos);
+    const auto words = Words(pdf);
+    for (const Word& w : words) EXPECT_EQ(w.text.find("{nb}"), std::string::npos) << w.text;
+    // Right-aligned with the final text: ends at the cell's right edge minus the cell margin.
+    const Word* total = FindWord(words, "3/12", 3);
+    ASSERT_NE(total, nullptr);
+    EXPECT_NEAR(total->xMax, (288 - doc.GetCellMargin()) * kMm, 0.6);
+    // The header texts stand at their positions: baseline in the 5 mm cell at y 23.5.
+    EXPECT_NEAR((total->yMin + total->yMax) / 2, 26 * kMm, 2.0);
+}
+
+TEST(PdfDocument, AutomaticPageBreakKeepsTheBottomMarginAndHeader) {
+    testsupport::TempDir dir;
+    NumberedDocument doc;
+    doc.SetAutoPageBreak(true, 5);
+    doc.AddPage();
+    // Switching breaks off and on without a margin keeps the margin.
+    doc.SetAutoPageBreak(false);
+    doc.SetAutoPageBreak(true);
+    EXPECT_DOUBLE_EQ(doc.GetBreakMargin(), 5);
+    for (int i = 0; i < 60; ++i) doc.Cell(40, 10, wxString::Format(wxS("row%d"), i), 0, 1);
+    const int pages = doc.PageNo();
+    EXPECT_GE(pages, 4);
+    const auto pdf = Save(doc, dir);
+    const auto words = Words(pdf);
+    const double limit = (210 - 5) * kMm;
+    for (const Word& w : words) EXPECT_LE(w.yMax, limit) << w.text << " on page " << w.page;
+    // Rows continue below the header of the next page, at the left margin.
+    const Word* second = FindWord(words, "row18");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->page, 2);
+    EXPECT_NEAR(second->xMin, (doc.GetLeftMargin() + doc.GetCellMargin()) * kMm, 0.6);
+    EXPECT_GT(second->yMin, 30 * kMm - 0.5);
+    EXPECT_NE(PageText(pdf, pages).find(wxString::Format("page %d/%d", pages, pages).ToStdString()),
+              std::string::npos);
+}
+
+TEST(PdfDocument, UnitSwitchKeepsNumbers) {
+    UnitDocument doc(wxPORTRAIT, wxS("mm"));
+    doc.AddPage();
+    doc.SetXY(20, 30);
+    doc.Rect(10, 10, 5, 5);
+    doc.SetUnit(wxS("pt"));
+    EXPECT_DOUBLE_EQ(doc.GetScaleFactor(), 1.0);
+    EXPECT_DOUBLE_EQ(doc.GetX(), 20);
+    EXPECT_DOUBLE_EQ(doc.GetY(), 30);
+    doc.Rect(10, 10, 5, 5);
+    doc.SetUnit(wxS("in"));
+    doc.Rect(1, 1, 1, 1);
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(log, "re 28.35 28.35 14.17 14.17"), 1);
+    EXPECT_EQ(Count(log, "re 10 10 5 5"), 1);
+    EXPECT_EQ(Count(log, "re 72 72 72 72"), 1);
+}
+
+TEST(PdfDocument, PositionAndLineBreaks) {
+    PdfDocument doc;
+    doc.SetMargins(10, 25);
+    doc.AddPage();
+    EXPECT_DOUBLE_EQ(doc.GetX(), 10);
+    EXPECT_DOUBLE_EQ(doc.GetY(), 25);
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    doc.Cell(30, 7, wxS("a"));
+    EXPECT_DOUBLE_EQ(doc.GetX(), 40);
+    doc.Ln();
+    EXPECT_DOUBLE_EQ(doc.GetX(), 10);
+    EXPECT_DOUBLE_EQ(doc.GetY(), 32);
+    doc.SetX(50);
+    doc.Ln(0);  // only back to the left margin
+    EXPECT_DOUBLE_EQ(doc.GetX(), 10);
+    EXPECT_DOUBLE_EQ(doc.GetY(), 32);
+    doc.SetX(50);
+    doc.SetY(60);  // returns to the left margin
+    EXPECT_DOUBLE_EQ(doc.GetX(), 10);
+    doc.SetX(50);
+    doc.SetY(70, false);
+    EXPECT_DOUBLE_EQ(doc.GetX(), 50);
+    doc.Cell(0, 5, wxS("to the margin"), 0, 2);
+    EXPECT_DOUBLE_EQ(doc.GetX(), 50);
+    EXPECT_DOUBLE_EQ(doc.GetY(), 75);
+}
+
+TEST(PdfDocument, OutlineHasTwoLevels) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.Bookmark(wxS("Chapter One"), 0, 0);
+    doc.Bookmark(wxS("Section A"), 1, -1);
+    doc.AddPage();
+    doc.Bookmark(wxS("Section B"), 1, 50);
+    doc.Bookmark(wxS("Disclaimer"), 0, 0);
+    const auto pdf = Save(doc, dir);
+    const std::string xml = Shell("pdftohtml -xml -i -stdout " + Quote(pdf));
+    const std::regex outline(
+        R"(<outline>\s*<item page="1">Chapter One</item>\s*<outline>\s*<item page="1">Section A</item>\s*<item page="2">Section B</item>\s*</outline>\s*<item page="2">Disclaimer</item>\s*</outline>)");
+    EXPECT_TRUE(std::regex_search(xml, outline)) << xml;
+}
+
+TEST(PdfDocument, LinksBecomeAnnotations) {
+    PdfDocument doc;
+    doc.AddPage();
+    const int target = doc.AddLink();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    doc.Cell(40, 5, wxS("to page two"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(target));
+    doc.Write(5, wxS("web"), PdfLink(wxS("https://example.org/a'b")));
+    doc.AddPage();
+    EXPECT_TRUE(doc.SetLink(target, 20));
+    EXPECT_FALSE(doc.SetLink(99));
+    const std::string bytes = Bytes(doc);
+    EXPECT_NE(bytes.find("/URI (https://example.org/a'b)"), std::string::npos);
+    EXPECT_GE(std::count(bytes.begin(), bytes.end(), '/') , 1);
+    size_t links = 0;
+    for (size_t at = bytes.find("/Subtype /Link"); at != std::string::npos;
+         at = bytes.find("/Subtype /Link", at + 1))
+        ++links;
+    EXPECT_EQ(links, 2u);
+}
+
+TEST(PdfDocument, PathPaintOperators) {
+    struct Case {
+        const char* name;
+        PdfPathPaint paint;
+        int rule;
+        const char* op;
+    } cases[] = {
+        {"stroke", PdfPathPaint::Stroke, PDF_FILL_WINDING, "S"},
+        {"fill", PdfPathPaint::Fill, PDF_FILL_WINDING, "f"},
+        {"fill even-odd", PdfPathPaint::FillEvenOdd, PDF_FILL_WINDING, "f*"},
+        {"fill stroke", PdfPathPaint::FillStroke, PDF_FILL_WINDING, "B"},
+        {"fill stroke even-odd", PdfPathPaint::FillStrokeEvenOdd, PDF_FILL_WINDING, "B*"},
+        {"none", PdfPathPaint::None, PDF_FILL_ODDEVEN, "n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc;
+        doc.AddPage();
+        doc.SetFillingRule(c.rule);
+        doc.MoveTo(10, 10);
+        doc.LineTo(20, 10);
+        doc.LineTo(20, 20);
+        doc.ClosePathAndPaint(c.paint);
+        const auto& log = doc.GetOperationLog(1);
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(log[log.size() - 2], "h");
+        EXPECT_EQ(log.back(), c.op);
+    }
+    // EndPath styles follow the filling rule; style 0 discards the path.
+    struct EndCase {
+        int style;
+        int rule;
+        const char* op;
+    } ends[] = {{0, PDF_FILL_WINDING, "n"},  {1, PDF_FILL_WINDING, "S"}, {2, PDF_FILL_WINDING, "f"},
+                {2, PDF_FILL_ODDEVEN, "f*"}, {3, PDF_FILL_WINDING, "B"}, {3, PDF_FILL_ODDEVEN, "B*"}};
+    for (const EndCase& c : ends) {
+        SCOPED_TRACE(c.op);
+        PdfDocument doc;
+        doc.AddPage();
+        doc.SetFillingRule(c.rule);
+        doc.MoveTo(10, 10);
+        doc.LineTo(20, 10);
+        doc.ClosePath(c.style);
+        doc.EndPath(c.style);
+        const auto& log = doc.GetOperationLog(1);
+        EXPECT_EQ(log[log.size() - 2], "h");  // closing only closes
+        EXPECT_EQ(log.back(), c.op);
+    }
+}
+
+TEST(PdfDocument, ClippingKeepsTheGraphicsStateBalanced) {
+    PdfDocument doc;
+    doc.AddPage();
+    // A clipping path of a closed subpath and a rectangle: one push, one clip.
+    doc.StartTransform();
+    doc.ClippingPath();
+    doc.MoveTo(10, 10);
+    doc.LineTo(50, 10);
+    doc.LineTo(50, 50);
+    doc.ClosePath(0);
+    doc.ClippingRect(60, 60, 10, 10, false);
+    doc.EndPath(0);
+    doc.Rect(0, 0, 100, 100, PDF_STYLE_FILL);
+    doc.UnsetClipping();
+    doc.StopTransform();
+    // A clip rectangle on its own: pushes once, UnsetClipping pops it.
+    doc.ClippingRect(5, 5, 10, 10, true);
+    doc.UnsetClipping();
+    // Pops without a push do nothing; an open transform is closed at the page end.
+    doc.UnsetClipping();
+    doc.StopTransform();
+    doc.StartTransform();
+    doc.Translate(5, 5);
+    doc.AddPage();
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(log, "q"), 4);
+    EXPECT_EQ(Count(log, "Q"), 4);
+    EXPECT_EQ(Count(log, "W n"), 2);
+    // The clipping path was not painted.
+    EXPECT_EQ(Count(log, "S"), 1);  // the outline of the clip rectangle
+    int depth = 0;
+    for (const std::string& op : log) {
+        if (op == "q") ++depth;
+        if (op == "Q") --depth;
+        EXPECT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+}
+
+TEST(PdfDocument, DrawingGoesWhereTheTransformsSay) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFillColour(wxColour(255, 0, 0));
+    // Translation in user units, applied once.
+    doc.StartTransform();
+    doc.Translate(20, 30);
+    doc.Rect(0, 0, 10, 10, PDF_STYLE_FILL);
+    doc.StopTransform();
+    // Scaling about a given point keeps that point in place.
+    doc.SetFillColour(wxColour(0, 0, 255));
+    doc.StartTransform();
+    doc.Scale(200, 200, 100, 100);
+    doc.Rect(100, 100, 10, 10, PDF_STYLE_FILL);
+    doc.StopTransform();
+    // The raw matrix is in points.
+    doc.SetFillColour(wxColour(0, 160, 0));
+    doc.StartTransform();
+    doc.Transform(1, 0, 0, 1, 50 * kMm, 150 * kMm);
+    doc.Rect(0, 0, 10, 10, PDF_STYLE_FILL);
+    doc.StopTransform();
+    // Clipped: only the left half of a square shows.
+    doc.StartTransform();
+    doc.ClippingRect(150, 20, 5, 10);
+    doc.SetFillColour(wxColour(0, 0, 0));
+    doc.Rect(150, 20, 10, 10, PDF_STYLE_FILL);
+    doc.UnsetClipping();
+    doc.StopTransform();
+    // An even-odd path built from two subpaths keeps its hole.
+    doc.SetFillingRule(PDF_FILL_ODDEVEN);
+    doc.SetFillColour(wxColour(255, 0, 255));
+    doc.MoveTo(120, 150);
+    doc.LineTo(160, 150);
+    doc.LineTo(160, 190);
+    doc.LineTo(120, 190);
+    doc.ClosePath(2);
+    doc.MoveTo(130, 160);
+    doc.LineTo(150, 160);
+    doc.LineTo(150, 180);
+    doc.LineTo(130, 180);
+    doc.ClosePath(2);
+    doc.EndPath(2);
+    const auto pdf = Save(doc, dir);
+    const wxImage page = Render(pdf, 1, dir);
+    ASSERT_TRUE(page.IsOk());
+    EXPECT_TRUE(Near(PixelMm(page, 25, 35), 255, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 15, 25), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 115, 115), 0, 0, 255));   // 100..120 after scaling
+    EXPECT_TRUE(Near(PixelMm(page, 98, 98), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 55, 155), 0, 160, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 152, 25), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 158, 25), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 125, 155), 255, 0, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 140, 170), 255, 255, 255));  // the hole
+}
+
+TEST(PdfDocument, ShapesLineStylesAlphaAndGradients) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetLineStyle(PdfLineStyle(2, 0, 0, {3, 2}, 0, PdfColour(0, 0, 255)));
+    doc.Line(10, 20, 100, 20);
+    doc.SetLineStyle(PdfLineStyle(1, 1, 1, {}, -1, PdfColour(0, 0, 0)));
+    doc.SetFillColour(wxColour(255, 200, 0));
+    doc.RoundedRect(10, 30, 40, 20, 5, PDF_CORNER_ALL, PDF_STYLE_FILLDRAW);
+    doc.Circle(80, 40, 10, 0, 360, PDF_STYLE_FILL);
+    doc.Ellipse(130, 40, 20, 8, 0, 0, 360, PDF_STYLE_DRAW);
+    doc.Polygon({10, 50, 30}, {60, 60, 90}, PDF_STYLE_FILL);
+    // Half transparent black over white gives grey.
+    EXPECT_EQ(doc.SetAlpha(1, 0.5), doc.SetAlpha(1, 0.5));
+    doc.SetFillColour(wxColour(0, 0, 0));
+    doc.Rect(60, 60, 20, 20, PDF_STYLE_FILL);
+    doc.SetAlpha(1, 1);
+    const int axial = doc.AxialGradient(PdfColour(255, 0, 0), PdfColour(0, 0, 255));
+    const int radial = doc.RadialGradient(PdfColour(255, 255, 255), PdfColour(0, 0, 0));
+    EXPECT_NE(axial, radial);
+    EXPECT_TRUE(doc.SetFillGradient(100, 60, 60, 20, axial));
+    EXPECT_TRUE(doc.SetFillGradient(100, 90, 40, 40, radial));
+    EXPECT_FALSE(doc.SetFillGradient(0, 0, 1, 1, 99));
+    const auto pdf = Save(doc, dir);
+    const wxImage page = Render(pdf, 1, dir);
+    ASSERT_TRUE(page.IsOk());
+    EXPECT_TRUE(Near(PixelMm(page, 11, 20), 0, 0, 255));  // dash start
+    EXPECT_TRUE(Near(PixelMm(page, 30, 40), 255, 200, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 10.3, 30.3), 255, 255, 255));  // rounded corner
+    EXPECT_TRUE(Near(PixelMm(page, 80, 40), 255, 200, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 20, 65), 255, 200, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 70, 70), 128, 128, 128, 20));
+    EXPECT_TRUE(Near(PixelMm(page, 101, 70), 255, 0, 0, 30));
+    EXPECT_TRUE(Near(PixelMm(page, 159, 70), 0, 0, 255, 30));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 110), 255, 255, 255, 30));
+    EXPECT_LT(PixelMm(page, 101, 91).Red(), PixelMm(page, 115, 105).Red());  // darker outwards
+}
+
+TEST(PdfDocument, TemplatesAreDrawnScaledAndProportional) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetXY(33, 44);
+    const int id = doc.BeginTemplate(0, 0, 40, 20);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(doc.BeginTemplate(), 0);  // one at a time
+    doc.SetFillColour(wxColour(0, 128, 0));
+    doc.Rect(0, 0, 20, 20, PDF_STYLE_FILL);
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(20, 0, 20, 20, PDF_STYLE_FILL);
+    doc.Rect(50, 0, 20, 20, PDF_STYLE_FILL);  // outside the template's area
+    EXPECT_EQ(doc.EndTemplate(), id);
+    EXPECT_DOUBLE_EQ(doc.GetX(), 33);  // the position is back
+    EXPECT_DOUBLE_EQ(doc.GetY(), 44);
+    doc.UseTemplate(id, 10, 10);                // own size
+    doc.UseTemplate(id, 10, 50, 80);            // twice as large, height follows
+    doc.UseTemplate(id, 10, 100, 0, 10);        // half as large, width follows
+    double w = 80, h = 0;
+    doc.GetTemplateSize(id, w, h);
+    EXPECT_DOUBLE_EQ(h, 40);
+    const auto pdf = Save(doc, dir);
+    const wxImage page = Render(pdf, 1, dir);
+    EXPECT_TRUE(Near(PixelMm(page, 15, 20), 0, 128, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 45, 20), 255, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 65, 20), 255, 255, 255));  // clipped to the template
+    EXPECT_TRUE(Near(PixelMm(page, 45, 85), 0, 128, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 85, 85), 255, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 95, 85), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 27, 105), 255, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 12, 112), 255, 255, 255));
+    EXPECT_EQ(Count(doc.GetOperationLog(1), "template 1"), 3);
+}
+
+TEST(PdfDocument, CurvesAndPartialEllipsesRunCounterClockwise) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFillColour(wxColour(0, 0, 0));
+    // Upper half of a circle: from 0 to 180 degrees, closed through the centre.
+    doc.Ellipse(50, 50, 20, 0, 0, 0, 180, PDF_STYLE_FILL, 8, true);
+    // A filled drop shape from two curves.
+    doc.MoveTo(100, 80);
+    doc.CurveTo(100, 40, 140, 40, 140, 80);
+    doc.CurveTo(140, 100, 100, 100, 100, 80);
+    doc.ClosePath();
+    doc.EndPath(PDF_STYLE_FILL);
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(log, fmt::format("c {} {} {} {} {} {}", Num(100 * kMm), Num(40 * kMm),
+                                     Num(140 * kMm), Num(40 * kMm), Num(140 * kMm), Num(80 * kMm))),
+              1);
+    const wxImage page = Render(Save(doc, dir), 1, dir);
+    EXPECT_TRUE(Near(PixelMm(page, 50, 40), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 50, 60), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 65), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 88), 0, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 120, 45), 255, 255, 255));
+}

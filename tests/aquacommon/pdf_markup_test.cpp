@@ -1,0 +1,195 @@
+// The formatted-text writer: inline styles, breaks, paragraphs, links,
+// messages, tables, and text that is no markup.
+#include "pdf_test_support.h"
+
+#include <aquacommon/pdf/pdf_document.h>
+
+#include <wx/translation.h>
+
+using namespace pdftest;
+
+namespace {
+
+struct MarkupPage {
+    std::filesystem::path pdf;
+    std::vector<Word> words;
+    std::string bytes;
+};
+
+/// Writes the markup at (x, y) on an A4 portrait page with 10 mm margins.
+MarkupPage WriteMarkup(const testsupport::TempDir& dir, const wxString& markup, double x = 10,
+                       double y = 30, double rightMargin = 10, int* pages = nullptr) {
+    PdfDocument doc;
+    doc.SetMargins(10, 10, rightMargin);
+    doc.SetAutoPageBreak(true, 10);
+    doc.SetLineHeight(5);
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    doc.SetXY(x, y);
+    doc.WriteXml(markup);
+    if (pages) *pages = doc.PageNo();
+    MarkupPage page;
+    page.pdf = Save(doc, dir);
+    page.words = Words(page.pdf);
+    page.bytes = testsupport::ReadFileBytes(page.pdf);
+    return page;
+}
+
+} // namespace
+
+TEST(PdfMarkup, InlineStylesBreaksAndLinks) {
+    testsupport::TempDir dir;
+    const auto page = WriteMarkup(
+        dir, wxS("<b>Note</b>:<br />First line with <i>italic</i> and <u>underlined</u> words."
+                 "<br/>Please visit <a href=\"https://example.org/ccro\">example.org</a> for more "
+                 "information."));
+    const Word* note = FindWord(page.words, "Note:");
+    const Word* first = FindWord(page.words, "First");
+    const Word* please = FindWord(page.words, "Please");
+    const Word* link = FindWord(page.words, "example.org");
+    ASSERT_TRUE(note && first && please && link);
+    EXPECT_NEAR(note->xMin, 10 * kMm, 0.5);
+    EXPECT_NEAR(first->xMin, 10 * kMm, 0.5);
+    // One line of 5 mm each.
+    EXPECT_NEAR(first->yMin - note->yMin, 5 * kMm, 0.5);
+    EXPECT_NEAR(please->yMin - first->yMin, 5 * kMm, 0.5);
+    const std::string fonts = Shell("pdffonts " + Quote(page.pdf));
+    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("LiberationSans-Italic"), std::string::npos) << fonts;
+    EXPECT_NE(page.bytes.find("/URI (https://example.org/ccro)"), std::string::npos);
+}
+
+TEST(PdfMarkup, WrapsBetweenTheMarginsAndStartsAtTheCurrentX) {
+    testsupport::TempDir dir;
+    wxString text;
+    for (int i = 0; i < 40; ++i) text += wxString::Format(wxS("word%d "), i);
+    // A 100 mm column: left margin 10, right margin 210 - 110 = 100.
+    const auto page = WriteMarkup(dir, text, 30, 30, 100);
+    const Word* word0 = FindWord(page.words, "word0");
+    ASSERT_NE(word0, nullptr);
+    EXPECT_NEAR(word0->xMin, 30 * kMm, 0.5);
+    int lines = 0;
+    double lastY = -1;
+    for (const Word& w : page.words) {
+        EXPECT_LE(w.xMax, 110 * kMm + 0.5) << w.text;
+        if (w.yMin > lastY + 1) {
+            ++lines;
+            lastY = w.yMin;
+            if (lines > 1) {
+                EXPECT_NEAR(w.xMin, 10 * kMm, 0.5) << w.text;
+            }
+        }
+    }
+    EXPECT_GE(lines, 3);
+}
+
+TEST(PdfMarkup, ParagraphAlignmentColourSizeAndRaisedText) {
+    testsupport::TempDir dir;
+    const auto page = WriteMarkup(
+        dir, wxS("<p align=\"center\">Middle</p><p align=\"right\">Edge</p>"
+                 "<font color=\"#ff0000\" size=\"20\">Big</font> Flow m<sup>3</sup>/h "
+                 "H<sub>2</sub>O"));
+    const Word* middle = FindWord(page.words, "Middle");
+    const Word* edge = FindWord(page.words, "Edge");
+    const Word* big = FindWord(page.words, "Big");
+    const Word* flow = FindWord(page.words, "Flow");
+    ASSERT_TRUE(middle && edge && big && flow);
+    EXPECT_NEAR((middle->xMin + middle->xMax) / 2, 105 * kMm, 0.5);
+    EXPECT_NEAR(edge->xMax, 200 * kMm, 0.5);
+    EXPECT_GT(big->yMax - big->yMin, 1.7 * (flow->yMax - flow->yMin));
+    // Superscript above, subscript below the line's own letters.
+    const Word* three = FindWord(page.words, "3");
+    const Word* two = FindWord(page.words, "2");
+    const Word* m = FindWord(page.words, "m");
+    ASSERT_TRUE(three && m) << "words around the superscript";
+    EXPECT_LT(three->yMin, m->yMin);
+    if (two) {
+        EXPECT_GT(two->yMax, flow->yMax);
+    }
+    const wxImage image = Render(page.pdf, 1, dir);
+    bool red = false;
+    for (double x = big->xMin / kMm; x < big->xMax / kMm; x += 0.2)
+        for (double y = big->yMin / kMm; y < big->yMax / kMm; y += 0.2)
+            if (Near(PixelMm(image, x, y), 255, 0, 0, 60)) red = true;
+    EXPECT_TRUE(red);
+}
+
+TEST(PdfMarkup, TablesPlaceCellsInColumns) {
+    testsupport::TempDir dir;
+    const auto page = WriteMarkup(
+        dir, wxS("<table border=\"1\"><tr><td width=\"50\">Name</td><td>Value</td></tr>"
+                 "<tr><td width=\"50\">Flow</td><td align=\"right\">12.5</td></tr></table>After"));
+    const Word* name = FindWord(page.words, "Name");
+    const Word* value = FindWord(page.words, "Value");
+    const Word* flow = FindWord(page.words, "Flow");
+    const Word* number = FindWord(page.words, "12.5");
+    const Word* after = FindWord(page.words, "After");
+    ASSERT_TRUE(name && value && flow && number && after);
+    const double cm = 28.35 / kMm / 10;
+    EXPECT_NEAR(name->xMin, (10 + cm) * kMm, 0.5);
+    EXPECT_NEAR(value->xMin, (60 + cm) * kMm, 0.5);
+    EXPECT_NEAR(number->xMax, (200 - cm) * kMm, 0.5);
+    EXPECT_GT(flow->yMin, name->yMax);
+    EXPECT_GT(after->yMin, flow->yMax);
+    EXPECT_NEAR(after->xMin, 10 * kMm, 0.5);
+    const wxImage image = Render(page.pdf, 1, dir);
+    int darkest = 255;  // the border between the columns
+    for (double x = 59.5; x <= 60.5; x += 0.1)
+        darkest = std::min(darkest, int(PixelMm(image, x, 32).Red()));
+    EXPECT_LT(darkest, 128);
+}
+
+TEST(PdfMarkup, MessagesAndTextThatIsNoMarkup) {
+    testsupport::TempDir dir;
+    {
+        const auto page = WriteMarkup(dir, wxS("Before <msg>Membrane  cleaning\nrequired</msg>"));
+        EXPECT_NE(FindWord(page.words, "cleaning"), nullptr);
+        EXPECT_NE(FindWord(page.words, "required"), nullptr);
+    }
+    {
+        const auto page = WriteMarkup(dir, wxS("<b>unclosed & broken"));
+        EXPECT_NE(FindWord(page.words, "&lt;b&gt;unclosed"), nullptr);
+        EXPECT_NE(FindWord(page.words, "broken"), nullptr);
+    }
+}
+
+TEST(PdfMarkup, LongTextBreaksThePage) {
+    testsupport::TempDir dir;
+    wxString text;
+    for (int i = 0; i < 80; ++i) text += wxString::Format(wxS("Line %d<br/>"), i);
+    int pages = 0;
+    const auto page = WriteMarkup(dir, text, 10, 30, 10, &pages);
+    EXPECT_EQ(pages, 2);
+    for (const Word& w : page.words) EXPECT_LE(w.yMax, (297 - 10) * kMm) << w.text;
+    const Word* last = FindWord(page.words, "79");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->page, 2);
+}
+
+TEST(PdfMarkup, MessagesAreTranslatedOnlyInTranslationMode) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directories(dir.File("de"));
+    testsupport::WriteFileBytes(dir.File("pdfmarkup.po"),
+                                "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n"
+                                "msgid \"Membrane cleaning\"\nmsgstr \"Membranreinigung\"\n");
+    Shell("msgfmt -o " + Quote(dir.File("de/pdfmarkup.mo")) + " " + Quote(dir.File("pdfmarkup.po")));
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(dir.Path().string()));
+    translations->SetLanguage(wxS("de"));
+    ASSERT_TRUE(translations->AddCatalog(wxS("pdfmarkup")));
+
+    for (bool translate : {false, true}) {
+        SCOPED_TRACE(translate);
+        PdfDocument doc;
+        doc.AddPage();
+        doc.SetFont(wxS("Arial"), wxString(), 10);
+        doc.SetMessageTranslateMode(translate);
+        doc.WriteXml(wxS("<msg>Membrane cleaning</msg> and plain Membrane cleaning"));
+        const auto words = Words(Save(doc, dir));
+        EXPECT_EQ(FindWord(words, "Membranreinigung") != nullptr, translate);
+        EXPECT_NE(FindWord(words, "plain"), nullptr);
+        EXPECT_NE(FindWord(words, "cleaning"), nullptr);  // text outside msg stays
+    }
+    wxTranslations::Set(nullptr);
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Helpers of the PDF layer tests: write a document, ask poppler about it,
+// render a page and read pixels.
+#include <aquacommon/pdf/pdf_document.h>
+
+#include <testsupport/paths.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/mstream.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace pdftest {
+
+inline std::string Quote(const std::filesystem::path& p) { return "'" + p.string() + "'"; }
+
+/// Closes the document and writes it to dir/name; returns the path.
+inline std::filesystem::path Save(PdfDocument& doc, const testsupport::TempDir& dir,
+                                  const std::string& name = "out.pdf") {
+    const auto path = dir.File(name);
+    EXPECT_TRUE(doc.SaveAsFile(wxString::FromUTF8(path.string())));
+    // For looking at the output: AQUA_PDF_TEST_KEEP=<folder> keeps a copy.
+    if (const char* keep = std::getenv("AQUA_PDF_TEST_KEEP")) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::filesystem::copy_file(path, std::filesystem::path(keep) /
+                                             (std::string(info->name()) + "-" + name),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    return path;
+}
+
+inline std::string Shell(const std::string& command) {
+    int status = 0;
+    std::string out = testsupport::RunCommand(command + " 2>/dev/null", &status);
+    EXPECT_EQ(status, 0) << command;
+    return out;
+}
+
+inline std::string PdfInfo(const std::filesystem::path& pdf) { return Shell("pdfinfo " + Quote(pdf)); }
+
+/// The text of one page (1-based), layout kept.
+inline std::string PageText(const std::filesystem::path& pdf, int page) {
+    return Shell("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
+               " " + Quote(pdf) + " -");
+}
+
+struct Word {
+    std::string text;
+    double xMin, yMin, xMax, yMax;  // points, y downwards
+    int page;
+};
+
+/// Every word with its box, from pdftotext -bbox.
+inline std::vector<Word> Words(const std::filesystem::path& pdf) {
+    const std::string html = Shell("pdftotext -bbox " + Quote(pdf) + " -");
+    std::vector<Word> words;
+    int page = 0;
+    std::regex wordRe(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    size_t pos = 0;
+    while (true) {
+        const size_t pageAt = html.find("<page ", pos);
+        const size_t wordAt = html.find("<word ", pos);
+        if (wordAt == std::string::npos) break;
+        if (pageAt != std::string::npos && pageAt < wordAt) {
+            ++page;
+            pos = pageAt + 1;
+            continue;
+        }
+        const size_t end = html.find("</word>", wordAt);
+        std::smatch m;
+        const std::string one = html.substr(wordAt, end + 7 - wordAt);
+        if (std::regex_search(one, m, wordRe))
+            words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
+                             std::stod(m[4]), page});
+        pos = end;
+    }
+    return words;
+}
+
+inline const Word* FindWord(const std::vector<Word>& words, const std::string& text, int page = 0) {
+    for (const Word& w : words)
+        if (w.text == text && (page == 0 || w.page == page)) return &w;
+    return nullptr;
+}
+
+/// Renders one page at 72 dpi (one pixel per point).
+inline wxImage Render(const std::filesystem::path& pdf, int page, const testsupport::TempDir& dir) {
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    const auto prefix = dir.File("render" + std::to_string(page));
+    Shell("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
+        std::to_string(page) + " " + Quote(pdf) + " " + Quote(prefix));
+    wxImage image;
+    image.LoadFile(wxString::FromUTF8(prefix.string() + ".png"), wxBITMAP_TYPE_PNG);
+    return image;
+}
+
+/// Colour at a point given in millimetres.
+inline wxColour PixelMm(const wxImage& image, double xMm, double yMm) {
+    const int x = static_cast<int>(std::lround(xMm * 72.0 / 25.4));
+    const int y = static_cast<int>(std::lround(yMm * 72.0 / 25.4));
+    if (!image.IsOk() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
+        return wxColour();
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+inline bool Near(const wxColour& c, int r, int g, int b, int tolerance = 40) {
+    return c.IsOk() && std::abs(c.Red() - r) <= tolerance && std::abs(c.Green() - g) <= tolerance &&
+           std::abs(c.Blue() - b) <= tolerance;
+}
+
+inline std::string Bytes(PdfDocument& doc) {
+    const wxMemoryOutputStream& out = doc.CloseAndGetBuffer();
+    const auto* start = static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart());
+    return std::string(start, out.GetLength());
+}
+
+constexpr double kMm = 72.0 / 25.4;
+
+} // namespace pdftest

@@ -1,0 +1,277 @@
+// Fonts, string widths, cells, multi-line cells and flowing text.
+#include "pdf_test_support.h"
+
+#include <aquacommon/pdf/pdf_document.h>
+#include <aquacommon/pdf/pdf_font_manager.h>
+
+#include <wx/filename.h>
+
+using namespace pdftest;
+
+namespace {
+
+std::string Fonts(const std::filesystem::path& pdf) { return Shell("pdffonts " + Quote(pdf)); }
+
+/// A font file of the machine's font set (fonts-liberation2 is part of the setup).
+std::string FontFile(const std::string& pattern) {
+    return Shell("fc-match -f '%{file}' '" + pattern + "'");
+}
+
+} // namespace
+
+TEST(PdfText, StringWidthsAreExactAndScaleWithTheSize) {
+    PdfDocument doc(wxLANDSCAPE, wxS("mm"));
+    EXPECT_TRUE(doc.SetFont(wxS("Arial"), wxString(), 10));
+    const wxString title = wxS("Reverse osmosis design of a three-stage plant with recirculation");
+    const double w10 = doc.GetStringWidth(title);
+    doc.SetFontSize(20);
+    EXPECT_NEAR(doc.GetStringWidth(title), 2 * w10, 1e-9);
+    // Fitting a title to 200 mm by "size 2000 / width" makes it exactly 200 wide.
+    doc.SetFontSize(2000 / w10);
+    EXPECT_NEAR(doc.GetStringWidth(title), 200, 1e-6);
+    // Liberation Sans (metric-compatible with Arial): "H" advances 1479/2048 em.
+    doc.SetFontSize(100);
+    EXPECT_NEAR(doc.GetStringWidth(wxS("H")), 100 * 1479.0 / 2048 / kMm, 1e-3);
+    EXPECT_DOUBLE_EQ(doc.GetStringWidth(wxString()), 0);
+    // Bold is wider.
+    doc.SetFont(wxS("Arial"), wxS("B"), 10);
+    EXPECT_GT(doc.GetStringWidth(title), w10);
+    EXPECT_EQ(doc.GetFontStyle(), wxS("B"));
+}
+
+TEST(PdfText, FamiliesResolveThroughFontconfig) {
+    PdfDocument doc;
+    EXPECT_TRUE(doc.AddFont(wxS("Arial")));
+    EXPECT_TRUE(doc.AddFont(wxS("Times New Roman"), wxS("B")));
+    EXPECT_TRUE(doc.AddFont(wxS("DejaVu Sans")));
+    EXPECT_FALSE(doc.AddFont(wxS("No Such Family 4711")));
+    EXPECT_FALSE(doc.AddFont(wxS("Alias"), wxString(), wxS("/nonexistent/font.ttf")));
+    // An unknown family still writes text, in a fallback face.
+    EXPECT_FALSE(doc.SetFont(wxS("No Such Family 4711"), wxString(), 10));
+    EXPECT_GT(doc.GetStringWidth(wxS("abc")), 0);
+}
+
+TEST(PdfText, RegisteredFontFilesServeTheirAlias) {
+    const std::string regular = FontFile("Liberation Serif:style=Regular");
+    const std::string bold = FontFile("Liberation Serif:style=Bold");
+    ASSERT_FALSE(regular.empty());
+    PdfFontManager* fonts = PdfFontManager::GetFontManager();
+    wxFileName regularName(wxString::FromUTF8(regular));
+    EXPECT_TRUE(fonts->AddSearchPath(regularName.GetPath()));
+    EXPECT_FALSE(fonts->AddSearchPath(wxS("/nonexistent-folder")));
+    // Relative to a search folder, both faces under one alias.
+    EXPECT_TRUE(fonts->RegisterFont(regularName.GetFullName(), wxS("cjk-like.ttf")));
+    EXPECT_TRUE(fonts->RegisterFont(wxString::FromUTF8(bold), wxS("cjk-like.ttf")));
+    EXPECT_FALSE(fonts->RegisterFont(wxS("missing-font.ttf"), wxS("other")));
+    EXPECT_TRUE(fonts->IsRegistered(wxS("CJK-like.ttf")));
+
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    EXPECT_TRUE(doc.SetFont(wxS("cjk-like.ttf"), wxString(), 12));
+    doc.Cell(0, 8, wxS("Regular face"), 0, 1);
+    doc.SetFont(wxS("cjk-like.ttf"), wxS("B"), 12);
+    doc.Cell(0, 8, wxS("Bold face"), 0, 1);
+    const std::string fontList = Fonts(Save(doc, dir));
+    EXPECT_NE(fontList.find("LiberationSerif "), std::string::npos) << fontList;
+    EXPECT_NE(fontList.find("LiberationSerif-Bold"), std::string::npos) << fontList;
+}
+
+TEST(PdfText, FontsAreEmbedded) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    doc.Cell(0, 5, wxS("Regular text \u00e4\u00f6\u00fc m\u00b3/h"), 0, 1);
+    doc.SetFont(wxS("Arial"), wxS("B"), 10);
+    doc.Cell(0, 5, wxS("Bold text"), 0, 1);
+    const auto pdf = Save(doc, dir);
+    EXPECT_NE(PageText(pdf, 1).find("\xc3\xa4\xc3\xb6\xc3\xbc m\xc2\xb3/h"), std::string::npos);
+    const std::string fonts = Fonts(pdf);
+    EXPECT_NE(fonts.find("LiberationSans "), std::string::npos) << fonts;
+    EXPECT_NE(fonts.find("LiberationSans-Bold"), std::string::npos) << fonts;
+    // Every font line says "emb yes".
+    std::istringstream lines(fonts);
+    std::string line;
+    int fontLines = 0;
+    while (std::getline(lines, line)) {
+        if (line.find("Liberation") == std::string::npos) continue;
+        ++fontLines;
+        EXPECT_NE(line.find(" yes yes "), std::string::npos) << line;
+    }
+    EXPECT_EQ(fontLines, 2);
+}
+
+TEST(PdfText, CellAlignmentAndBorders) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    struct Case {
+        const char* text;
+        int align;
+    } cases[] = {{"Left", PDF_ALIGN_LEFT}, {"Centre", PDF_ALIGN_CENTER}, {"Right", PDF_ALIGN_RIGHT}};
+    for (const Case& c : cases) {
+        doc.SetX(20);
+        doc.Cell(100, 10, wxString::FromUTF8(c.text), PDF_BORDER_LEFT | PDF_BORDER_TOP, 1, c.align);
+    }
+    doc.SetX(20);
+    doc.SetFillColour(wxColour(200, 200, 255));
+    doc.Cell(100, 10, wxS("Filled"), PDF_BORDER_FRAME, 1, PDF_ALIGN_LEFT, 1);
+    const auto pdf = Save(doc, dir);
+    const auto words = Words(pdf);
+    const double cm = doc.GetCellMargin();
+    const Word* left = FindWord(words, "Left");
+    const Word* centre = FindWord(words, "Centre");
+    const Word* right = FindWord(words, "Right");
+    ASSERT_TRUE(left && centre && right);
+    EXPECT_NEAR(left->xMin, (20 + cm) * kMm, 0.5);
+    EXPECT_NEAR((centre->xMin + centre->xMax) / 2, 70 * kMm, 0.5);
+    EXPECT_NEAR(right->xMax, (120 - cm) * kMm, 0.5);
+    // Text is centred vertically in its 10 mm cell.
+    EXPECT_NEAR((left->yMin + left->yMax) / 2, (doc.GetTopMargin() + 5) * kMm, 1.5);
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_NE(std::find(log.begin(), log.end(), "B"), log.end());  // the filled frame
+    const wxImage page = Render(pdf, 1, dir);
+    int darkest = 255;  // the hairline of the left border
+    for (double x = 19.5; x <= 20.5; x += 0.1)
+        darkest = std::min(darkest, int(PixelMm(page, x, doc.GetTopMargin() + 5).Red()));
+    EXPECT_LT(darkest, 128);
+    EXPECT_TRUE(Near(PixelMm(page, 110, doc.GetTopMargin() + 35), 200, 200, 255, 10));
+}
+
+TEST(PdfText, MultiCellJustifiesAllButTheLastLine) {
+    testsupport::TempDir dir;
+    PdfDocument doc(wxLANDSCAPE);
+    doc.SetMargins(10, 10);
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 11);
+    const wxString paragraph =
+        wxS("This know-how is given in good faith but without warranty, and it does not release "
+            "you from the obligation to verify the information currently provided, especially "
+            "that contained in our safety data and technical information sheets.");
+    doc.SetXY(10, 45);
+    EXPECT_EQ(doc.MultiCell(120, 5, paragraph + wxS("\n\n") + wxS("Our products are sold  in "
+                                                                  "accordance with the conditions."),
+                            0, PDF_ALIGN_JUSTIFY),
+              0);
+    EXPECT_DOUBLE_EQ(doc.GetX(), 10);
+    const double afterJustified = doc.GetY();
+    doc.SetXY(12, afterJustified + 5);
+    doc.MultiCell(120, 5, paragraph, 0, PDF_ALIGN_LEFT);
+    const auto pdf = Save(doc, dir);
+    const auto words = Words(pdf);
+
+    // Group the justified block's words into lines by their top.
+    std::map<int, std::pair<double, double>> lines;  // y -> (xMin, xMax)
+    std::map<int, std::pair<double, double>> leftLines;
+    for (const Word& w : words) {
+        auto& target = w.yMin < afterJustified * kMm ? lines : leftLines;
+        auto [it, inserted] = target.try_emplace(static_cast<int>(w.yMin), w.xMin, w.xMax);
+        if (!inserted) {
+            it->second.first = std::min(it->second.first, w.xMin);
+            it->second.second = std::max(it->second.second, w.xMax);
+        }
+    }
+    ASSERT_GE(lines.size(), 4u);
+    const double cm = doc.GetCellMargin();
+    int flush = 0, ragged = 0;
+    for (const auto& [y, span] : lines) {
+        EXPECT_NEAR(span.first, (10 + cm) * kMm, 0.5);
+        if (std::abs(span.second - (130 - cm) * kMm) < 0.5) {
+            ++flush;
+        } else {
+            ++ragged;
+        }
+        EXPECT_LE(span.second, (130 - cm) * kMm + 0.5);
+    }
+    // Two paragraphs: their last lines are ragged; the empty line prints nothing.
+    EXPECT_EQ(ragged, 2);
+    EXPECT_EQ(flush, static_cast<int>(lines.size()) - 2);
+    // Left-aligned: every line starts at the x the multi-cell started at.
+    int leftFlush = 0;
+    for (const auto& [y, span] : leftLines) {
+        EXPECT_NEAR(span.first, (12 + cm) * kMm, 0.5);
+        if (std::abs(span.second - (132 - cm) * kMm) < 0.3) ++leftFlush;
+    }
+    EXPECT_GE(leftLines.size(), 3u);
+    EXPECT_EQ(leftFlush, 0);
+}
+
+TEST(PdfText, MultiCellStopsAfterMaxLines) {
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    const wxString text = wxS("one two three four five six seven eight nine ten eleven twelve");
+    const double y = doc.GetY();
+    const int rest = doc.MultiCell(30, 5, text, 0, PDF_ALIGN_LEFT, 0, 2);
+    ASSERT_GT(rest, 0);
+    EXPECT_DOUBLE_EQ(doc.GetY(), y + 10);
+    // What is left starts with a whole word.
+    const wxString remaining = text.Mid(rest);
+    EXPECT_FALSE(remaining.StartsWith(wxS(" "))) << remaining;
+    EXPECT_TRUE(text.Mid(0, rest).EndsWith(wxS(" ")) || text[rest - 1] != ' ') << rest;
+}
+
+TEST(PdfText, WriteFlowsFromTheCurrentPositionAndWraps) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.SetMargins(20, 20, 100);  // 90 mm wide text column on A4
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    doc.Write(5, wxS("-"));
+    const double afterDash = doc.GetX();
+    EXPECT_NEAR(afterDash, 20 + doc.GetStringWidth(wxS("-")), 1e-9);
+    doc.SetXY(afterDash + 2, doc.GetY());
+    doc.Write(5, wxS("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda my ny xi "
+                     "omikron pi rho sigma tau"));
+    const auto pdf = Save(doc, dir);
+    const auto words = Words(pdf);
+    const Word* alpha = FindWord(words, "alpha");
+    const Word* tau = FindWord(words, "tau");
+    ASSERT_TRUE(alpha && tau);
+    EXPECT_NEAR(alpha->xMin, (afterDash + 2) * kMm, 0.5);
+    EXPECT_GT(tau->yMin, alpha->yMax);  // wrapped
+    for (const Word& w : words) {
+        EXPECT_LE(w.xMax, 110 * kMm + 0.5) << w.text;
+        if (w.yMin > alpha->yMax) {
+            EXPECT_GE(w.xMin, 20 * kMm - 0.5) << w.text;
+        }
+    }
+    // The wrapped lines start at the left margin.
+    double minX = 1e9;
+    for (const Word& w : words)
+        if (w.yMin > alpha->yMax) minX = std::min(minX, w.xMin);
+    EXPECT_NEAR(minX, 20 * kMm, 0.5);
+}
+
+TEST(PdfText, TextSitsOnItsBaselineAndRenderModes) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 20);
+    doc.SetTextColour(wxColour(255, 0, 0));
+    doc.Text(50, 100, wxS("Baseline"));
+    doc.SetTextRenderMode(PDF_TEXT_RENDER_STROKE);
+    doc.Text(50, 150, wxS("Outline"));
+    doc.SetTextRenderMode(PDF_TEXT_RENDER_INVISIBLE);
+    doc.Text(50, 180, wxS("Invisible"));
+    const auto pdf = Save(doc, dir);
+    const auto words = Words(pdf);
+    const Word* baseline = FindWord(words, "Baseline");
+    ASSERT_NE(baseline, nullptr);
+    EXPECT_NEAR(baseline->xMin, 50 * kMm, 0.5);
+    // The glyph box reaches from above the baseline to the descent below it.
+    EXPECT_LT(baseline->yMin, 100 * kMm);
+    EXPECT_GT(baseline->yMax, 100 * kMm);
+    EXPECT_LT(baseline->yMax - 100 * kMm, 0.3 * 20);
+    EXPECT_EQ(FindWord(words, "Outline"), nullptr);  // outlines are paths, not text
+    EXPECT_EQ(FindWord(words, "Invisible"), nullptr);
+    const wxImage page = Render(pdf, 1, dir);
+    // Red glyph ink somewhere in the first letters.
+    bool red = false;
+    for (double x = 50; x < 56; x += 0.2)
+        for (double y = 94; y < 100; y += 0.2)
+            if (Near(PixelMm(page, x, y), 255, 0, 0, 60)) red = true;
+    EXPECT_TRUE(red);
+}

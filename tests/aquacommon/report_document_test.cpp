@@ -1,0 +1,456 @@
+// The report document: configuration, set-up, header, the element walk and
+// the attribute edge cases of its elements, and its drawing helpers.
+#include "report_test_support.h"
+
+#include <aquacommon/pdf/pdf_font_manager.h>
+
+#include <wx/filename.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <regex>
+
+using namespace pdftest;
+using namespace reporttest;
+
+namespace {
+
+/// A prepared report on its first page, position at the body start.
+struct Prepared {
+    explicit Prepared(DelvarisReportConfig config = DelvarisReportConfig())
+        : provider(GermanTable()), report(std::move(config), provider) {
+        report.PrepareReportSettings();
+        report.AddPage(-1, true);
+    }
+    /// Walks the children of <r>xml</r>.
+    void Walk(const std::string& xml) {
+        auto doc = Parse("<r>" + xml + "</r>");
+        report.CreateReportPartFromXML(doc->GetRoot());
+    }
+    const std::vector<std::string>& Log() { return report.GetOperationLog(report.PageNo()); }
+    TableProvider provider;
+    TestReport report;
+};
+
+int Count(const std::vector<std::string>& log, const std::string& prefix) {
+    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& e) {
+        return e.rfind(prefix, 0) == 0;
+    }));
+}
+
+std::string Num(double v) { return fmt::format("{:.4g}", v); }
+
+} // namespace
+
+TEST(DelvarisReport, ConfigurationDefaultsAndMove) {
+    DelvarisReportConfig config;
+    EXPECT_EQ(config.orientation, wxLANDSCAPE);
+    EXPECT_EQ(config.unit, wxS("mm"));
+    EXPECT_EQ(config.paperFormat, wxPAPER_A4);
+    EXPECT_EQ(config.locale, wxS("en_GB"));
+    struct Formatter : MessageTextFormatter {
+        std::string Format(const std::string&, const std::string& t, const std::string&) override { return t; }
+    };
+    config.messageFormatter = std::make_unique<Formatter>();
+    config.longTitle = wxS("long");
+    DelvarisReportConfig moved(std::move(config));
+    EXPECT_TRUE(moved.messageFormatter);
+    EXPECT_EQ(moved.longTitle, wxS("long"));
+    DelvarisReportConfig assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.messageFormatter);
+    EXPECT_FALSE(moved.messageFormatter);
+}
+
+TEST(DelvarisReport, ConstructionSetsPathsTimestampAndDefaults) {
+    TableProvider provider;
+    DelvarisReportConfig config;
+    config.resourceDirectory = wxS("res");
+    config.companyLogo = wxS("logo.png");
+    TestReport report(std::move(config), provider);
+    wxFileName expected(wxS("res"), wxS("corvant-logo-pdf.gif"));
+    expected.MakeAbsolute();
+    EXPECT_EQ(report.GetCorvantLogoFilePath(), expected.GetFullPath());
+    expected.SetFullName(wxS("delvaris-logo.png"));
+    EXPECT_EQ(report.GetDelvarisLogoFilePath(), expected.GetFullPath());
+    expected.SetFullName(wxS("report.xsl"));
+    EXPECT_EQ(report.GetFullXSLTFilePath(wxS("report.xsl")), expected.GetFullPath());
+    EXPECT_TRUE(std::regex_match(report.GetTimeStamp().utf8_string(),
+                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+        << report.GetTimeStamp();
+    EXPECT_EQ(report.GetDefaultFont(), wxS("Arial"));
+    EXPECT_FALSE(report.HasROCC());
+    EXPECT_TRUE(report.HasCompanyLogo());
+    EXPECT_FALSE(report.HasLongTitle());
+}
+
+TEST(DelvarisReport, PreparationSetsLayoutFontAndTranslation) {
+    DelvarisReportConfig config;
+    config.font = {wxS("UTF"), wxS("DejaVu Sans")};
+    Prepared p(std::move(config));
+    EXPECT_EQ(p.report.GetDefaultFont(), wxS("DejaVu Sans"));
+    EXPECT_EQ(p.report.GetFontFamily(), wxS("DejaVu Sans"));
+    EXPECT_DOUBLE_EQ(p.report.GetFontSize(), 10);
+    EXPECT_DOUBLE_EQ(p.report.GetLeftMargin(), 10);
+    EXPECT_DOUBLE_EQ(p.report.GetTopMargin(), 25);
+    EXPECT_TRUE(p.report.GetAutoPageBreak());
+    EXPECT_DOUBLE_EQ(p.report.GetBreakMargin(), 5);
+    EXPECT_DOUBLE_EQ(p.report.GetLineHeight(), 4);
+    EXPECT_TRUE(p.report.GetMessageTranslateMode());
+    // The header leaves the body at y 30, left margin, in the body font.
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 30);
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
+    EXPECT_EQ(p.report.GetFontFamily(), wxS("DejaVu Sans"));
+
+    // Without a configured font the report keeps its own family.
+    Prepared plain;
+    EXPECT_EQ(plain.report.GetDefaultFont(), wxS("Arial"));
+}
+
+TEST(DelvarisReport, BoldFaceOfAFontFileIsFoundByItsName) {
+    testsupport::TempDir dir;
+    const std::filesystem::path bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    ASSERT_TRUE(std::filesystem::exists(bold));
+    // Only the bold file exists, so the alias is registered only when the
+    // bold name was derived correctly.
+    std::filesystem::create_directories(dir.File("fonts.d"));
+    struct {
+        std::string given, boldFile;
+    } cases[] = {
+        {"base.ttf", "base-Bold.ttf"},
+        {"noextension", "noextension-Bold"},
+        {"fonts.d/plain", "fonts.d/plain-Bold"},
+        {"two.dots.ttf", "two.dots-Bold.ttf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.given);
+        std::filesystem::copy_file(bold, dir.File(c.boldFile));
+        const wxString name = wxString::FromUTF8(dir.File(c.given).string());
+        DelvarisReportConfig config;
+        config.font = {wxS("CJK-UNI"), name};
+        TableProvider provider;
+        TestReport report(std::move(config), provider);
+        report.PrepareReportSettings();
+        EXPECT_TRUE(PdfFontManager::GetFontManager()->IsRegistered(name));
+    }
+}
+
+TEST(DelvarisReport, TitlesShrinkToFitTheirCells) {
+    struct {
+        const char* longTitle;
+        const char* shortTitle;
+        double longSpan;   // expected width in mm; < 0: as measured at 10 pt
+        double shortSpan;
+    } cases[] = {
+        {"Plant North", "Design 1", -1, -1},
+        {"A very long title of a seawater reverse osmosis plant with three passes, two stages, energy "
+         "recovery, remineralisation and a brine concentrator at the eastern site",
+         "A rather long short title of this design and of its second and third variants", 200, 120},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.longTitle);
+        testsupport::TempDir dir;
+        DelvarisReportConfig config;
+        config.longTitle = wxString::FromUTF8(c.longTitle);
+        config.shortTitle = wxString::FromUTF8(c.shortTitle);
+        config.font = {wxS("UTF"), wxS("DejaVu Sans")};
+        TableProvider provider;
+        TestReport report(std::move(config), provider);
+        report.PrepareReportSettings();
+        report.SetFont(wxS("DejaVu Sans"), wxString(), 10);
+        const double longAt10 = report.GetStringWidth(wxString::FromUTF8(c.longTitle));
+        const double shortAt10 = report.GetStringWidth(wxString::FromUTF8(c.shortTitle));
+        report.AddPage(-1, true);
+        const auto pdf = Save(report, dir);
+        const std::vector<Word> words = Words(pdf);
+        auto span = [&](double yTop, double yBottom) {
+            double left = 1e9, right = -1e9;
+            for (const Word& w : words) {
+                const double mid = (w.yMin + w.yMax) / 2 / kMm;
+                if (mid < yTop || mid > yBottom || w.xMin / kMm < 44 || w.xMax / kMm > 252) continue;
+                left = std::min(left, w.xMin / kMm);
+                right = std::max(right, w.xMax / kMm);
+            }
+            return std::pair{left, right};
+        };
+        const auto [longLeft, longRight] = span(17.5, 22.5);
+        const double longWidth = c.longSpan < 0 ? longAt10 : c.longSpan;
+        EXPECT_NEAR(longRight - longLeft, longWidth, 1.0);
+        EXPECT_NEAR((longLeft + longRight) / 2, 45 + 206 / 2.0, 0.6);
+        // The short title shares its line with the module cell (empty here).
+        const auto [shortLeft, shortRight] = span(23.5, 28.5);
+        const double shortWidth = c.shortSpan < 0 ? shortAt10 : c.shortSpan;
+        if (c.shortSpan > 0) {
+            EXPECT_GT(longAt10, 200);
+            EXPECT_GT(shortAt10, 120);
+        }
+        EXPECT_NEAR(shortRight - shortLeft, shortWidth, 1.0);
+        EXPECT_NEAR((shortLeft + shortRight) / 2, 150, 0.6);
+    }
+}
+
+TEST(DelvarisReport, EmptyTitlesPrintNothing) {
+    testsupport::TempDir dir;
+    TableProvider provider;
+    TestReport report(DelvarisReportConfig(), provider);
+    report.PrepareReportSettings();
+    report.AddPage(-1, true);
+    const auto pdf = Save(report, dir);
+    std::vector<std::string> texts;
+    for (const Word& w : Words(pdf)) texts.push_back(w.text);
+    // Main title, the two words of the timestamp and the page number only.
+    ASSERT_EQ(texts.size(), 4U);
+    EXPECT_EQ(texts[0], "Delvaris");
+    EXPECT_EQ(texts[3], "1/1");
+}
+
+TEST(DelvarisReport, WalkDispatchesElementsOnlyWithoutRegardToCase) {
+    Prepared p;
+    std::vector<std::string> seen;
+    p.report.RegisterXmlHandler(wxS("Probe"), [&](const wxXmlNode* node) {
+        seen.push_back(XMLHelpers::GetNodeContent(node).utf8_string());
+    });
+    // The root itself is never dispatched; unknown wrappers are transparent;
+    // each element comes before its children.
+    auto doc = Parse("<probe>root<x><PROBE>a<probe>b</probe></PROBE><!-- probe --></x>"
+                     "<y><z><Probe>c</Probe></z></y></probe>");
+    p.report.CreateReportPartFromXML(doc->GetRoot());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "b", "c"}));
+    p.report.CreateReportPartFromXML(nullptr);
+    // CallXmlNodeHandler leaves the children alone.
+    seen.clear();
+    p.report.CallXmlNodeHandler(doc->GetRoot()->GetChildren()->GetNext()->GetChildren());
+    EXPECT_EQ(seen, (std::vector<std::string>{"a"}));
+}
+
+TEST(DelvarisReport, CellAttributes) {
+    const double k = kMm;
+    struct {
+        const char* xml;
+        double xAfter;         // mm
+        double heightUsed;     // mm, seen through a following <ln/>
+        std::vector<std::string> log;  // expected entries, in order, among the frame operations
+    } cases[] = {
+        {R"(<Cell width="27.9" height="5.5" border="LTRB">x</Cell>)", 37, 5,
+         {fmt::format("re {} {} {} {}", Num(10 * k), Num(30 * k), Num(27 * k), Num(5 * k)), "S"}},
+        {R"(<cell width="20" height="6" border="lt">x</cell>)", 30, 6,
+         {fmt::format("m {} {}", Num(10 * k), Num(30 * k)), fmt::format("l {} {}", Num(10 * k), Num(36 * k)), "S",
+          fmt::format("m {} {}", Num(10 * k), Num(30 * k)), fmt::format("l {} {}", Num(30 * k), Num(30 * k)), "S"}},
+        {R"(<cell width="20" height="4" fill="1" border="">x</cell>)", 30, 4,
+         {fmt::format("re {} {} {} {}", Num(10 * k), Num(30 * k), Num(20 * k), Num(4 * k)), "f"}},
+        {R"(<cell width="20" height="4" fill="yes">x</cell>)", 30, 4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Prepared p;
+        const size_t before = p.Log().size();
+        p.Walk(c.xml);
+        EXPECT_NEAR(p.report.GetX(), c.xAfter, 1e-9);
+        std::vector<std::string> frame;
+        for (size_t i = before; i < p.Log().size(); ++i) {
+            const std::string& e = p.Log()[i];
+            if (e.rfind("re ", 0) == 0 || e.rfind("m ", 0) == 0 || e.rfind("l ", 0) == 0 || e == "S" || e == "f" || e == "B")
+                frame.push_back(e);
+        }
+        EXPECT_EQ(frame, c.log);
+        p.Walk("<ln/>");
+        EXPECT_NEAR(p.report.GetY(), 30 + c.heightUsed, 1e-9);
+        EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
+    }
+}
+
+TEST(DelvarisReport, CellWithoutAttributesReachesTheRightMargin) {
+    Prepared p;
+    const size_t before = p.Log().size();
+    p.Walk("<cell>plain</cell>");
+    EXPECT_NEAR(p.report.GetX(), p.report.GetPageWidth() - p.report.GetRightMargin(), 1e-9);
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 30);
+    EXPECT_EQ(Count({p.Log().begin() + before, p.Log().end()}, "re "), 0);
+    EXPECT_EQ(p.Log().back(), "text plain");
+    // ln="1" moves to the start of the next line.
+    p.Walk(R"(<cell width="10" height="7" ln="1" align="right">r</cell>)");
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 37);
+}
+
+TEST(DelvarisReport, LineFeedsAndPositions) {
+    Prepared p;
+    p.Walk(R"(<cell width="20" height="8">a</cell><ln height=""/>)");
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 38);  // empty: the last cell's height
+    p.Walk(R"(<cell width="20" height="8">a</cell><ln height="0"/>)");
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 38);  // 0: back to the left margin only
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
+    p.Walk(R"(<ln height="2.5"/>)");
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 40.5);
+
+    p.report.SetXY(33.7, 40);
+    p.Walk(R"(<setxy y="50.9"/>)");
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 33);  // current x, cut to an integer
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 50);
+    p.Walk(R"(<setxy x="27.9"/>)");
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 27);
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 50);  // current y kept
+}
+
+TEST(DelvarisReport, ProjectTypeAndTitle) {
+    Prepared p;
+    p.Walk("<projecttype>ROCC</projecttype><projecttitle>Closed Circuit</projecttitle>");
+    EXPECT_TRUE(p.report.HasROCC());
+    EXPECT_EQ(p.report.GetModuleType(), wxS("Closed Circuit"));
+    p.Walk("<projecttype>rocc</projecttype>");
+    EXPECT_FALSE(p.report.HasROCC());
+    EXPECT_EQ(p.report.GetCurrentComponenType(), wxS("rocc"));
+    p.Walk("<projecttype>ROCC</projecttype><projecttype>RO</projecttype>");
+    EXPECT_FALSE(p.report.HasROCC());
+    // The module line of every later page shows the title.
+    p.Walk("<projecttitle>UF</projecttitle><page/>");
+    EXPECT_EQ(p.report.PageNo(), 2);
+    const auto& log = p.Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "text UF"), log.end());
+}
+
+TEST(DelvarisReport, CompanyLogoOnlyWhenConfigured) {
+    {
+        Prepared p;
+        p.report.SetXY(50, 60);
+        const size_t before = p.Log().size();
+        p.Walk(R"(<companylogo x="200" y="40"/>)");
+        EXPECT_EQ(p.Log().size(), before);
+        EXPECT_DOUBLE_EQ(p.report.GetX(), 50);
+        EXPECT_DOUBLE_EQ(p.report.GetY(), 60);
+    }
+    DelvarisReportConfig config;
+    config.companyLogo = wxString::FromUTF8(testsupport::Fixture("report/company-logo.jpg").string());
+    Prepared p(std::move(config));
+    p.report.SetXY(50.8, 60.6);
+    p.Walk(R"(<companylogo y="40.2"/>)");
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 50);
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 40);
+    EXPECT_EQ(Count(p.Log(), "image "), 1);  // no resource folder: no header logos
+    // 200 x 100 pixels placed 40 wide: 20 high, at (50, 40).
+    testsupport::TempDir dir;
+    const wxImage page = Render(Save(p.report, dir), 1, dir);
+    EXPECT_TRUE(Near(PixelMm(page, 51, 41), 0xe0, 0x80, 0x20));
+    EXPECT_TRUE(Near(PixelMm(page, 89, 59), 0xe0, 0x80, 0x20));
+    EXPECT_TRUE(Near(PixelMm(page, 89, 61), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 91, 59), 255, 255, 255));
+}
+
+TEST(DelvarisReport, BookmarkLabelsAreInThePrintoutLanguage) {
+    Prepared p;
+    p.Walk(R"(<bookmark label="Results" level="1" position="40"/><bookmark label="Unknown text"/><bookmark/>)");
+    EXPECT_EQ(p.provider.asked, (std::vector<std::string>{"Results", "Unknown text"}));
+    testsupport::TempDir dir;
+    const auto pdf = Save(p.report, dir);
+    const std::string xml = Shell("pdftohtml -xml -i -q -stdout " + Quote(pdf));
+    EXPECT_NE(xml.find(">Ergebnisse</item>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find(">Unknown text</item>"), std::string::npos) << xml;
+}
+
+TEST(DelvarisReport, XmlCellWrapsInsideItsWidthAndRestoresMargins) {
+    Prepared p;
+    p.report.SetX(40);
+    const double right = p.report.GetRightMargin();
+    p.Walk(R"(<xmlcell width="50">A <b>formatted</b> text that is long enough to wrap several times inside fifty millimetres, with a <msg>Permeate flow</msg>.</xmlcell>)");
+    EXPECT_DOUBLE_EQ(p.report.GetLeftMargin(), 10);
+    EXPECT_DOUBLE_EQ(p.report.GetRightMargin(), right);
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
+    EXPECT_GT(p.report.GetY(), 30 + 3 * 4 - 1e-9);  // at least four lines of 4
+    testsupport::TempDir dir;
+    const auto pdf = Save(p.report, dir);
+    bool translated = false;
+    for (const Word& w : Words(pdf)) {
+        if (w.yMin / kMm < 29.5) continue;  // header
+        EXPECT_GE(w.xMin / kMm, 10 - 0.2) << w.text;  // starts at the left margin, not at x 40
+        EXPECT_LE(w.xMax / kMm, 60 + 0.2) << w.text;
+        translated = translated || w.text.rfind("Permeatstrom", 0) == 0;
+    }
+    EXPECT_TRUE(translated);
+}
+
+TEST(DelvarisReport, DiagramDispatchKeepsTheBreakMargin) {
+    Prepared p;
+    std::vector<std::string> seen;
+    bool breakDuring = true;
+    p.report.RegisterDiagramHandler(wxS("PASS"), [&](const wxXmlNode*, const wxPoint& at, double width) {
+        seen.push_back(fmt::format("{} {} {}", at.x, at.y, width));
+        breakDuring = p.report.GetAutoPageBreak();
+    });
+    p.Walk(R"(<diagram type="Pass" x="20.7" y="50" width="100"/>)"
+           R"(<diagram type="pass" width="12.5"/>)"
+           R"(<diagram type="unknown" x="1" y="1" width="1"/>)");
+    EXPECT_EQ(seen, (std::vector<std::string>{"20 50 100", "0 0 0"}));
+    EXPECT_FALSE(breakDuring);
+    EXPECT_TRUE(p.report.GetAutoPageBreak());
+    EXPECT_DOUBLE_EQ(p.report.GetBreakMargin(), 5);
+}
+
+TEST(DelvarisReport, ClosePdfPathPaintsByStyleAndFillingRule) {
+    struct {
+        int style, rule;
+        const char* paint;
+    } cases[] = {{1, PDF_FILL_ODDEVEN, "S"}, {2, PDF_FILL_ODDEVEN, "f*"}, {2, PDF_FILL_WINDING, "f"},
+                 {3, PDF_FILL_ODDEVEN, "B*"}, {3, PDF_FILL_WINDING, "B"}, {0, PDF_FILL_ODDEVEN, "n"},
+                 {7, PDF_FILL_WINDING, "n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        Prepared p;
+        p.report.SetFillingRule(c.rule);
+        p.report.MoveTo(20, 40);
+        p.report.LineTo(40, 40);
+        p.report.LineTo(30, 60);
+        p.report.ClosePdfPath(c.style);
+        const auto& log = p.Log();
+        ASSERT_GE(log.size(), 2U);
+        EXPECT_EQ(log[log.size() - 2], "h");
+        EXPECT_EQ(log.back(), c.paint);
+        EXPECT_EQ(p.report.GetFillingRule(), c.rule);
+    }
+}
+
+TEST(DelvarisReport, TransformWithYAxisMirrorsFirstAndUnitSwitchMovesNothing) {
+    Prepared p;
+    p.report.TransformWithYAxis(1, 0, 0, 1, 0, 0);
+    const auto& log = p.Log();
+    ASSERT_GE(log.size(), 2U);
+    EXPECT_EQ(log[log.size() - 2], "cm 1 0 0 -1 0 0");
+    EXPECT_EQ(log.back(), "cm 1 0 0 1 0 0");
+
+    p.report.SetXY(20, 30);
+    p.report.SetUnit(wxS("pt"));
+    EXPECT_DOUBLE_EQ(p.report.GetScaleFactor(), 1);
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 20);
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 30);
+    p.report.SetUnit(wxS("mm"));
+    EXPECT_DOUBLE_EQ(p.report.GetScaleFactor(), kMm);
+}
+
+TEST(DelvarisReport, BuildsAddTheDisclaimerPageAndReportWriteFailures) {
+    testsupport::TempDir dir;
+    TableProvider provider;
+    {
+        DelvarisReportConfig config;
+        config.pdfFileName = wxString::FromUTF8(dir.File("saved.pdf").string());
+        TestReport report(std::move(config), provider);
+        auto doc = Parse("<r><page/><projecttype>ROCC</projecttype></r>");
+        EXPECT_TRUE(report.CreateAndSaveFile(doc->GetRoot()));
+        EXPECT_EQ(report.calls, (std::vector<std::string>{"disclaimer header on page 2", "disclaimer text",
+                                                          "closed-circuit note"}));
+        EXPECT_NE(PdfInfo(dir.File("saved.pdf")).find("Pages:           2"), std::string::npos);
+    }
+    {
+        DelvarisReportConfig config;
+        config.pdfFileName = wxS("/dev/full");
+        TestReport report(std::move(config), provider);
+        auto doc = Parse("<r/>");
+        EXPECT_FALSE(report.CreateAndSaveFile(doc->GetRoot()));
+        EXPECT_EQ(report.calls.size(), 2U);  // no closed-circuit note
+    }
+    {
+        TestReport report(DelvarisReportConfig(), provider);
+        auto doc = Parse("<r/>");
+        report.Create(doc->GetRoot());
+        EXPECT_FALSE(report.IsClosed());
+        EXPECT_EQ(report.PageNo(), 1);
+    }
+}

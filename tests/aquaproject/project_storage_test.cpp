@@ -1,0 +1,364 @@
+#include "model_fake_logger.h"
+#include "project_fixture.h"
+
+#include <aquacommon/checksum.h>
+#include <aquadata/projectdatabase.h>
+#include <aquaproject/project_data.h>
+
+#include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/zipstrm.h>
+
+#include <wx/zstream.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using modeltest::RecordingLogger;
+using projecttest::DocumentOf;
+using projecttest::FillSampleProject;
+using projecttest::ProjectDatabaseScope;
+using testsupport::TempDir;
+
+const UserProfile kProfile("Ann", "Water Works", "ann@example.org");
+
+std::string Checksum(const std::string& bytes) {
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5)->CalculateChecksum(in).utf8_string();
+}
+
+// An archive with exactly the given entries, in order.
+void WriteArchive(const std::filesystem::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    wxMemoryOutputStream mem;
+    {
+        wxZipOutputStream zip(mem, -1, wxConvUTF8);
+        for (const auto& [name, content] : entries) {
+            ASSERT_TRUE(zip.PutNextEntry(wxString::FromUTF8(name)));
+            zip.Write(content.data(), content.size());
+        }
+        ASSERT_TRUE(zip.Close());
+    }
+    std::string bytes(static_cast<std::size_t>(mem.GetLength()), '\0');
+    mem.CopyTo(bytes.data(), bytes.size());
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
+}
+
+std::string SampleDocument(const std::string& root = "delvaris") {
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    std::string doc = DocumentOf(project);
+    if (root != "delvaris") {
+        doc.replace(doc.find("<delvaris>"), 10, "<" + root + ">");
+        doc.replace(doc.find("</delvaris>"), 11, "</" + root + ">");
+    }
+    return doc;
+}
+
+std::string Compress(const std::string& bytes) {
+    wxMemoryOutputStream mem;
+    {
+        wxZlibOutputStream zlib(mem, -1, wxZLIB_ZLIB);
+        zlib.Write(bytes.data(), bytes.size());
+        zlib.Close();
+    }
+    std::string out(static_cast<std::size_t>(mem.GetLength()), '\0');
+    mem.CopyTo(out.data(), out.size());
+    return out;
+}
+
+// ---- Exchange file --------------------------------------------------------------
+
+TEST(ProjectStorageFileTest, SaveAndLoadReproduceTheProject) {
+    TempDir dir;
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    const wxString path = wxString::FromUTF8(dir.File("demo.dvx").string());
+    ASSERT_TRUE(project.SaveToFile(path));
+
+    int status = -1;
+    const std::string listing = testsupport::RunCommand("unzip -l '" + dir.File("demo.dvx").string() + "'", &status);
+    ASSERT_EQ(status, 0) << listing;
+    const auto projectAt = listing.find("project.dat");
+    const auto checksumAt = listing.find("checksum.dat");
+    ASSERT_NE(projectAt, std::string::npos) << listing;
+    ASSERT_NE(checksumAt, std::string::npos) << listing;
+    EXPECT_LT(projectAt, checksumAt);
+    EXPECT_EQ(testsupport::RunCommand("unzip -p '" + dir.File("demo.dvx").string() + "' project.dat"),
+              DocumentOf(project));
+    const std::string stored = testsupport::RunCommand("unzip -p '" + dir.File("demo.dvx").string() + "' checksum.dat");
+    EXPECT_EQ(stored, Checksum(DocumentOf(project)));
+
+    ProjectData loaded(kProfile, LoggerRef(log));
+    wxString error = "untouched";
+    ASSERT_TRUE(loaded.LoadFromFile(path, 0, error));
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(DocumentOf(loaded), DocumentOf(project));
+}
+
+TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
+    const std::string doc = SampleDocument();
+    std::string tampered = doc;
+    tampered[tampered.find("Agent")] = 'a';
+    const std::string noChild = "<?xml version=\"1.0\"?>\n<delvaris/>\n";
+    const std::string noId = "<?xml version=\"1.0\"?>\n<delvaris><project/></delvaris>\n";
+    const std::string entity = "<?xml version=\"1.0\"?>\n<!DOCTYPE delvaris [<!ENTITY a \"aaaaaaaaaa\">]>\n"
+                               "<delvaris><project id=\"1\"><details><detail class=\"p\" name=\"&a;\" type=\"string\" "
+                               "unit=\"\" value=\"\"/></details></project></delvaris>\n";
+    const std::string plant = SampleDocument("plant");
+    const std::string notXml = "project <";
+    const char* const kChecksumError = "Checksum error in Delvaris Exchange File";
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char* name;
+        Entries entries;
+        int index;
+        const char* error;  // nullptr: loads
+    } cases[] = {
+        {"tampered byte", {{"project.dat", tampered}, {"checksum.dat", Checksum(doc)}}, 0, kChecksumError},
+        {"tampered with its own checksum", {{"project.dat", tampered}, {"checksum.dat", Checksum(tampered)}}, 0, nullptr},
+        {"upper-case digest",
+         {{"project.dat", doc}, {"checksum.dat", wxString::FromUTF8(Checksum(doc)).Upper().utf8_string()}}, 0,
+         kChecksumError},
+        {"empty checksum", {{"project.dat", doc}, {"checksum.dat", ""}}, 0, kChecksumError},
+        {"digest and line end", {{"project.dat", doc}, {"checksum.dat", Checksum(doc) + "\r\n"}}, 0, nullptr},
+        {"root tavorin",
+         {{"project.dat", SampleDocument("tavorin")}, {"checksum.dat", Checksum(SampleDocument("tavorin"))}}, 0, nullptr},
+        {"root delvaris-online",
+         {{"project.dat", SampleDocument("delvaris-online")}, {"checksum.dat", Checksum(SampleDocument("delvaris-online"))}},
+         0, nullptr},
+        {"root plant", {{"project.dat", plant}, {"checksum.dat", Checksum(plant)}}, 0,
+         "Invalid document type in Delvaris Exchange File"},
+        {"no xml", {{"project.dat", notXml}, {"checksum.dat", Checksum(notXml)}}, 0,
+         "Invalid XML format in Delvaris Exchange File"},
+        {"entity declaration", {{"project.dat", entity}, {"checksum.dat", Checksum(entity)}}, 0,
+         "Invalid XML format in Delvaris Exchange File"},
+        {"root without child", {{"project.dat", noChild}, {"checksum.dat", Checksum(noChild)}}, 0,
+         "Invalid data in Delvaris Exchange File"},
+        {"project without id", {{"project.dat", noId}, {"checksum.dat", Checksum(noId)}}, 0,
+         "Invalid data in Delvaris Exchange File"},
+        {"index 2 of a single project", {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}}, 2,
+         "No checksum data found in Delvaris Exchange File"},
+        {"numbered variant", {{"project2.dat", doc}, {"checksum2.dat", Checksum(doc)}}, 2, nullptr},
+        {"numbered variant read as index 0", {{"project2.dat", doc}, {"checksum2.dat", Checksum(doc)}}, 0,
+         "No checksum data found in Delvaris Exchange File"},
+        {"project entry wrongly cased", {{"Project.dat", doc}, {"checksum.dat", Checksum(doc)}}, 0,
+         "No project data found in Delvaris Exchange File"},
+        {"checksum entry wrongly cased", {{"project.dat", doc}, {"CHECKSUM.DAT", Checksum(doc)}}, 0,
+         "No checksum data found in Delvaris Exchange File"},
+        {"entries in a folder", {{"x/project.dat", doc}, {"../checksum.dat", Checksum(doc)}}, 0,
+         "No checksum data found in Delvaris Exchange File"},
+        {"checksum first", {{"checksum.dat", Checksum(doc)}, {"project.dat", doc}}, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteArchive(dir.File("case.dvx"), c.entries);
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        wxString error;
+        const bool ok = project.LoadFromFile(wxString::FromUTF8(dir.File("case.dvx").string()), c.index, error);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(ok) << error;
+            EXPECT_EQ(DocumentOf(project).find("<project id=\"5\">") != std::string::npos, true);
+        } else {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(error, c.error);
+        }
+    }
+}
+
+TEST(ProjectStorageFileTest, TruncatedOrMissingFilesFail) {
+    TempDir dir;
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    const std::filesystem::path path = dir.File("full.dvx");
+    ASSERT_TRUE(project.SaveToFile(wxString::FromUTF8(path.string())));
+    const std::string bytes = testsupport::ReadFileBytes(path);
+    for (const std::size_t keep : {bytes.size() - 30, bytes.size() / 2, std::size_t{40}, std::size_t{0}}) {
+        SCOPED_TRACE(keep);
+        const std::filesystem::path cut = dir.File("cut.dvx");
+        ASSERT_TRUE(testsupport::WriteFileBytes(cut, bytes.substr(0, keep)));
+        ProjectData loaded(kProfile, LoggerRef(log));
+        wxString error;
+        EXPECT_FALSE(loaded.LoadFromFile(wxString::FromUTF8(cut.string()), 0, error));
+        EXPECT_FALSE(error.empty());
+    }
+    ProjectData loaded(kProfile, LoggerRef(log));
+    wxString error;
+    EXPECT_FALSE(loaded.LoadFromFile(wxString::FromUTF8(dir.File("none.dvx").string()), 0, error));
+    EXPECT_EQ(error, "No checksum data found in Delvaris Exchange File");
+}
+
+TEST(ProjectStorageFileTest, FailedWritesAreReported) {
+    TempDir dir;
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    EXPECT_FALSE(project.SaveToFile("/dev/full"));
+    EXPECT_FALSE(project.SaveToFile(wxString::FromUTF8((dir.Path() / "missing" / "p.dvx").string())));
+    EXPECT_FALSE(project.SaveToFile(wxString::FromUTF8(dir.Path().string())));
+}
+
+// ---- Project database --------------------------------------------------------------
+
+TEST(ProjectStorageDatabaseTest, SaveDrawsTheNextIdAndReloads) {
+    ProjectDatabaseScope db;
+    db.Execute("INSERT INTO projects (pid, prjuuid) VALUES (41, 'OTHER');");
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    ASSERT_TRUE(project.SaveToDatabase());
+    EXPECT_EQ(project.GetProjectId(), 42);
+    EXPECT_EQ(db.QueryText("SELECT mtype || '|' || mversion || '|' || dversion || '|' || moddate || '|' || prjuuid"
+                           " || '|' || prjno || '|' || prjdate || '|' || prjtitle || '|' || prjsubtitle || '|' ||"
+                           " prjagent || '|' || prjstate FROM projects WHERE pid = 42"),
+              "IX|2|7|2024-03-06 00:00:00|0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9|P-42 \xC3\xA4|2024-03-05 00:00:00|"
+              "Demin <line> & \"feed\"|Subtitle|Agent|E");
+
+    // A second save replaces the same rows.
+    project.GetDetails()->GetDetail("project/prj.title")->SetValue(wxString("Renamed"));
+    ASSERT_TRUE(project.SaveToDatabase());
+    EXPECT_EQ(project.GetProjectId(), 42);
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM projects"), "2");
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM project_data"), "1");
+    EXPECT_EQ(db.QueryText("SELECT prjtitle FROM projects WHERE pid = 42"), "Renamed");
+
+    ProjectData loaded(kProfile, LoggerRef(log));
+    loaded.SetProjectId(42);
+    ASSERT_TRUE(loaded.LoadFromDatabase());
+    EXPECT_EQ(DocumentOf(loaded), DocumentOf(project));
+    ASSERT_TRUE(loaded.ExtractInfo());
+    EXPECT_EQ(loaded.GetProjectTitle(), "Renamed");
+}
+
+TEST(ProjectStorageDatabaseTest, NeverWritesOverAnotherProjectsRow) {
+    ProjectDatabaseScope db;
+    db.Execute("INSERT INTO projects (pid, prjuuid, prjtitle) VALUES (3, 'SOMEONE-ELSE', 'theirs');"
+               "INSERT INTO project_data (pid, prjdata) VALUES (3, x'0102');");
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    project.SetProjectId(3);
+    EXPECT_FALSE(project.SaveToDatabase());
+    EXPECT_EQ(db.QueryText("SELECT prjtitle FROM projects WHERE pid = 3"), "theirs");
+    EXPECT_EQ(db.QueryText("SELECT hex(prjdata) FROM project_data WHERE pid = 3"), "0102");
+}
+
+TEST(ProjectStorageDatabaseTest, FailedSaveLeavesNeitherRowNorId) {
+    ProjectDatabaseScope db;
+    db.Execute("CREATE TRIGGER refuse BEFORE INSERT ON project_data BEGIN SELECT RAISE(ABORT, 'disk trouble'); END;");
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    EXPECT_ANY_THROW(project.SaveToDatabase());
+    EXPECT_EQ(project.GetProjectId(), 0);
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM projects"), "0");
+}
+
+TEST(ProjectStorageDatabaseTest, MissingOrDamagedDataDoesNotLoad) {
+    ProjectDatabaseScope db;
+    const std::string doc = SampleDocument();
+    const std::string compressed = Compress(doc);
+    std::string hex;
+    for (const unsigned char c : compressed.substr(0, compressed.size() / 2)) {
+        static const char* digits = "0123456789ABCDEF";
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+    }
+    db.Execute("INSERT INTO project_data (pid, prjdata) VALUES (2, x'" + hex + "');"
+               "INSERT INTO project_data (pid, prjdata) VALUES (3, 'not compressed');");
+    for (const int pid : {1, 2, 3}) {
+        SCOPED_TRACE(pid);
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        project.SetProjectId(pid);
+        EXPECT_FALSE(project.LoadFromDatabase());
+    }
+}
+
+class DeletingProject : public ProjectData {
+public:
+    using ProjectData::DeleteFromDatabase;
+    using ProjectData::ProjectData;
+};
+
+TEST(ProjectStorageDatabaseTest, DeleteRemovesRowDataAndFolderLinks) {
+    ProjectDatabaseScope db;
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    ASSERT_TRUE(project.SaveToDatabase());
+    const int pid = project.GetProjectId();
+    db.Execute("INSERT INTO folderprojects (fid, pid) VALUES (1, " + std::to_string(pid) + ");");
+    EXPECT_TRUE(DeletingProject::DeleteFromDatabase(pid));
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM projects"), "0");
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM project_data"), "0");
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM folderprojects"), "0");
+}
+
+TEST(ProjectStorageDatabaseTest, WithoutDatabaseTheErrorPasses) {
+    ProjectDatabase::Close();
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    EXPECT_THROW(project.SaveToDatabase(), std::logic_error);
+    EXPECT_THROW(project.LoadFromDatabase(), std::logic_error);
+    EXPECT_FALSE(DeletingProject::DeleteFromDatabase(1));
+}
+
+// ---- Memory ----------------------------------------------------------------------------
+
+TEST(ProjectStorageMemoryTest, RoundTripReproducesProjectAndHeader) {
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    wxMemoryOutputStream stream;
+    ASSERT_TRUE(project.SaveToMemory(stream));
+
+    ProjectData loaded(kProfile, LoggerRef(log));
+    ASSERT_TRUE(loaded.LoadFromMemory(stream));
+    EXPECT_EQ(DocumentOf(loaded), DocumentOf(project));
+    EXPECT_EQ(loaded.GetProjectUuid(), project.GetProjectUuid());
+    EXPECT_EQ(loaded.GetModuleType(), "IX");
+    EXPECT_EQ(loaded.GetMasterVersion(), 7);
+    EXPECT_EQ(loaded.GetProjectTitle(), project.GetProjectTitle());
+}
+
+TEST(ProjectStorageMemoryTest, DamagedBlocksDoNotLoad) {
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    wxMemoryOutputStream good;
+    ASSERT_TRUE(project.SaveToMemory(good));
+    std::string bytes(static_cast<std::size_t>(good.GetLength()), '\0');
+    good.CopyTo(bytes.data(), bytes.size());
+
+    std::string flipped = bytes;
+    flipped[flipped.size() / 2] ^= 0x55;
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"truncated", bytes.substr(0, bytes.size() - 8)},
+        {"flipped byte", flipped},
+        {"plain text", "<delvaris><project id=\"1\"/></delvaris>"},
+        {"root without child", Compress("<?xml version=\"1.0\"?><delvaris/>")},
+        {"no header cache", Compress("<?xml version=\"1.0\"?><delvaris><project id=\"1\"/></delvaris>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxMemoryOutputStream stream;
+        stream.Write(c.bytes.data(), c.bytes.size());
+        ProjectData loaded(kProfile, LoggerRef(log));
+        EXPECT_FALSE(loaded.LoadFromMemory(stream));
+    }
+}
+
+} // namespace
