@@ -7,9 +7,7 @@
 
 #include <testsupport/paths.h>
 
-#if __has_include(<aquadata/pagecipher.h>)
 #include <aquadata/pagecipher.h>
-#endif
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -63,14 +61,10 @@ INSERT INTO productuse (prodid, produse)
 SELECT 1000 + i, 64 + (i * k) % 64 FROM n, (SELECT 7 AS k UNION ALL SELECT 13 UNION ALL SELECT 29);
 )SQL";
 
-// The catalogue for the whole run. Where the page encryption is built in, our
-// calls read an enciphered catalogue and the stock library a plain copy built
-// from the same scripts; elsewhere both read the same plain file.
-#if __has_include(<aquadata/pagecipher.h>)
+// The catalogue for the whole run: our calls read an enciphered catalogue, the
+// stock library a plain copy built from the same scripts (with kEnciphered
+// false both read the plain file).
 constexpr bool kEnciphered = true;
-#else
-constexpr bool kEnciphered = false;
-#endif
 const char* const kBenchKey = "bench catalogue key";
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -99,13 +93,11 @@ struct BenchCatalogue {
         testsupport::WriteFileBytes(rows, kCatalogueRows);
         BuildPlain(plain, testsupport::ReadFileBytes(schema) + "\n" + kCatalogueRows);
         if constexpr (kEnciphered) {
-#if __has_include(<aquadata/pagecipher.h>)
             aquadata::BuildDatabaseOptions options;
             options.target = path;
             options.scripts = {schema, rows};
             options.key = kBenchKey;
             aquadata::BuildDatabase(options);
-#endif
         } else {
             path = plain;
         }

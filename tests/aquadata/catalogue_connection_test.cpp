@@ -164,7 +164,7 @@ TEST(CatalogueConnection, EveryQueryFailsTheConnectionCheckWithoutACatalogue) {
 }
 
 TEST(CatalogueFixture, TheSampleCatalogueIsEncipheredWhenItHasAKey) {
-    if (cattest::CatalogueKey().empty()) GTEST_SKIP() << "page encryption not built in: plain sample catalogue";
+    if (cattest::CatalogueKey().empty()) GTEST_SKIP() << "sample catalogues set to plain files";
     const std::string head = testsupport::ReadFileBytes(cattest::CataloguePath()).substr(0, 16);
     EXPECT_NE(head, std::string("SQLite format 3\0", 16));
     // Opened through the host's path, it reads.

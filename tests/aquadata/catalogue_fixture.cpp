@@ -10,14 +10,11 @@
 
 #include <sqlite3.h>
 
-// The sample catalogue is enciphered like the shipped one wherever the page
-// encryption is part of the library; elsewhere it stays a plain file.
-#if __has_include(<aquadata/pagecipher.h>)
 #include <aquadata/pagecipher.h>
+
+// The sample catalogues are enciphered like the shipped one. Set this to false
+// to look into them with a plain SQLite shell while debugging.
 #define CATTEST_ENCRYPTED 1
-#else
-#define CATTEST_ENCRYPTED 0
-#endif
 
 namespace cattest {
 
