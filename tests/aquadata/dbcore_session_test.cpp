@@ -49,6 +49,8 @@ std::string MessageOf(F&& f) {
 
 class SessionTest : public testing::Test {
 protected:
+    // Start from empty holders whatever ran before in this process.
+    void SetUp() override { TearDown(); }
     void TearDown() override {
         ProjectDatabase::Close();
         DbHolders::Master().reset();
