@@ -12,6 +12,16 @@ using dbtest::ProjectSql;
 
 namespace {
 
+// Records the text of every statement the session prepares.
+class StatementRecorder : public soci::logger_impl {
+public:
+    explicit StatementRecorder(std::vector<std::string>* sink) : m_sink(sink) {}
+    void start_query(const std::string& query) override { m_sink->push_back(query); }
+private:
+    logger_impl* do_clone() const override { return new StatementRecorder(m_sink); }
+    std::vector<std::string>* m_sink;
+};
+
 class FolderTest : public testing::Test {
 protected:
     // Tree:  1 Projects ── 3 Plants ── 7 North
@@ -192,6 +202,32 @@ TEST_F(FolderTest, ToolsStoreReadUpdateAndDelete) {
     ProjectDatabase::DeleteTool(5);
     EXPECT_EQ(ProjectDatabase::GetTool("edit").tid, -1);
     EXPECT_EQ(Links("foldertools", "tid"), "") << "the deleted tool's links went with it";
+}
+
+TEST_F(FolderTest, MovesRunTheirStatementTextsOncePerList) {
+    ProjectDatabase::InsertTool(MakeTool(5, "edit"));
+    std::vector<std::string> seen;
+    aquadata::DbHolders::CheckedProject().Session().set_logger(new StatementRecorder(&seen));
+    ProjectDatabase::MoveProjectToFolder(4, 3, {12, 13}, /*keepInSource=*/false);
+    ProjectDatabase::MoveToolToFolder(-2, -1, {5}, /*keepInSource=*/false);
+    std::vector<std::string> moves;
+    for (const auto& sql : seen)
+        if (sql.find("folder") != std::string::npos) moves.push_back(sql);
+    const std::string g(37, ' ');   // the gap inside the link statements
+    const std::string gs(39, ' ');  // the gap inside the source unlink
+    const std::vector<std::string> expected{
+        "DELETE FROM folderprojects" + g + "WHERE fid=:targetFolder" + g + "AND pid=:reference;",
+        "INSERT INTO folderprojects (fid,pid)" + g + "SELECT :targetFolder, pid" + g +
+            "FROM meta_projects WHERE pid=:reference;",
+        "DELETE FROM folderprojects" + gs + "WHERE fid=:sourceFolder" + gs + "AND pid=:reference;",
+        "DELETE FROM foldertools" + g + "WHERE fid=:targetFolder" + g + "AND tid=:reference;",
+        "INSERT INTO foldertools (fid,tid)" + g + "SELECT :targetFolder, tid" + g +
+            "FROM tools WHERE tid=:reference;",
+        "DELETE FROM foldertools" + gs + "WHERE fid=:sourceFolder" + gs + "AND tid=:reference;",
+    };
+    EXPECT_EQ(moves, expected);
+    EXPECT_EQ(Links("folderprojects", "pid"), "4:12 4:13");
+    EXPECT_EQ(Links("foldertools", "tid"), "-2:5");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using dbtest::ProjectCount;
@@ -208,6 +209,37 @@ TEST_F(ProjectStoreTest, ProjectListSortKeys) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "key " << c.key << (c.desc ? " desc" : ""));
         EXPECT_EQ(Pids(ProjectDatabase::GetSortedProjectInfo(1, c.key, c.desc, {})), c.pids);
+    }
+}
+
+TEST_F(ProjectStoreTest, ListsNameTheRowAndColumnOfABadCell) {
+    AddEntry(1, "A", "t1", "2024-01-01", {2});
+    AddEntry(2, "B", "t2", "2024-02-01", {2});
+    ProjectSql("UPDATE meta_projects SET dversion = NULL WHERE pid = 1");
+    ProjectDatabase::InsertTool(DBObjects::Tool(5, "edit", "f", "exe", "t", "c", "w", "p", "i", 0));
+    ProjectDatabase::InsertFolderTools(2, 5);
+    ProjectSql("UPDATE tools SET iconindex = NULL WHERE tid = 5");
+
+    struct Case { const char* name; std::function<void()> call; std::string message; };
+    const std::string null = "Null value not allowed for this type Thrown while loading db: row ";
+    const Case cases[] = {
+        {"project list, NULL data version in the second row",
+         [] { ProjectDatabase::GetSortedProjectInfo(1, 1, true, {}); }, null + "2, column: dversion"},
+        {"project list with a search term",
+         [] { ProjectDatabase::GetSortedProjectInfo(2, 1, false, {"t"}); }, null + "1, column: dversion"},
+        {"tools of a folder, NULL icon index", [] { ProjectDatabase::GetToolsInFolder(2); },
+         null + "1, column: iconindex"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "other error: " << e.what();
+        }
     }
 }
 

@@ -27,24 +27,40 @@ long SubtreeCount(const std::string& sql, int fid) {
 // Link moves of projects and tools: delete the target links, link the
 // references that exist, then unlink them from the source unless kept. The
 // id lists are bound in bulk (one run per element) inside one transaction.
-void MoveLinks(const char* linkTable, const char* idColumn, const char* ownerTable, int targetFolder,
-               int sourceFolder, const std::vector<long>& references, bool keepInSource) {
+struct MoveStatements {
+    const char* deleteTarget;
+    const char* insertTarget;
+    const char* deleteSource;
+};
+
+const MoveStatements kProjectMove{
+    "DELETE FROM folderprojects                                     WHERE fid=:targetFolder"
+    "                                     AND pid=:reference;",
+    "INSERT INTO folderprojects (fid,pid)                                     SELECT :targetFolder, pid"
+    "                                     FROM meta_projects WHERE pid=:reference;",
+    "DELETE FROM folderprojects                                       WHERE fid=:sourceFolder"
+    "                                       AND pid=:reference;"};
+
+const MoveStatements kToolMove{
+    "DELETE FROM foldertools                                     WHERE fid=:targetFolder"
+    "                                     AND tid=:reference;",
+    "INSERT INTO foldertools (fid,tid)                                     SELECT :targetFolder, tid"
+    "                                     FROM tools WHERE tid=:reference;",
+    "DELETE FROM foldertools                                       WHERE fid=:sourceFolder"
+    "                                       AND tid=:reference;"};
+
+void MoveLinks(const MoveStatements& statements, int targetFolder, int sourceFolder,
+               const std::vector<long>& references, bool keepInSource) {
     auto& db = DbHolders::CheckedProject();
     std::vector<long long> refs(references.begin(), references.end());
     std::vector<int> targets(refs.size(), targetFolder);
-    const std::string table(linkTable), id(idColumn), owner(ownerTable);
 
     SociDatabase::Savepoint tx(db);
-    db.Prepare("DELETE FROM " + table + " WHERE fid=:targetFolder AND " + id + "=:reference;", targets, refs)
-        .execute(true);
-    db.Prepare("INSERT INTO " + table + " (fid," + id + ") SELECT :targetFolder, " + id + " FROM " + owner +
-                   " WHERE " + id + "=:reference;",
-               targets, refs)
-        .execute(true);
+    db.Prepare(statements.deleteTarget, targets, refs).execute(true);
+    db.Prepare(statements.insertTarget, targets, refs).execute(true);
     if (!keepInSource) {
         std::vector<int> sources(refs.size(), sourceFolder);
-        db.Prepare("DELETE FROM " + table + " WHERE fid=:sourceFolder AND " + id + "=:reference;", sources, refs)
-            .execute(true);
+        db.Prepare(statements.deleteSource, sources, refs).execute(true);
     }
     tx.Commit();
 }
@@ -156,7 +172,7 @@ void ProjectDatabase::DeleteFromFolderProjects(int pid, int fid) {
 
 void ProjectDatabase::MoveProjectToFolder(int targetFolder, int sourceFolder, const std::vector<long>& pids,
                                           bool keepInSource) {
-    MoveLinks("folderprojects", "pid", "meta_projects", targetFolder, sourceFolder, pids, keepInSource);
+    MoveLinks(kProjectMove, targetFolder, sourceFolder, pids, keepInSource);
 }
 
 int ProjectDatabase::GetNextToolId() {
@@ -208,7 +224,7 @@ DBObjects::Tool ProjectDatabase::GetTool(const std::string& toolKey) {
 
 std::vector<DBObjects::Tool> ProjectDatabase::GetToolsInFolder(int fid) {
     auto& db = DbHolders::CheckedProject();
-    const auto rows = db.SelectBound(
+    const auto rows = db.Select(
         std::string(kToolColumns) + "               FROM tools               WHERE tid"
         "               IN (SELECT tid FROM foldertools WHERE fid LIKE :pattern);",
         {DbParam(fid == -1 ? std::string("%") : IntToString(fid))});
@@ -241,5 +257,5 @@ void ProjectDatabase::DeleteToolReference(int tid, int fid) {
 
 void ProjectDatabase::MoveToolToFolder(int targetFolder, int sourceFolder, const std::vector<long>& tids,
                                        bool keepInSource) {
-    MoveLinks("foldertools", "tid", "tools", targetFolder, sourceFolder, tids, keepInSource);
+    MoveLinks(kToolMove, targetFolder, sourceFolder, tids, keepInSource);
 }

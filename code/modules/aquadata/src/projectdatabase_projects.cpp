@@ -230,7 +230,9 @@ std::vector<DBObjects::ProjectInfo> ProjectDatabase::GetSortedProjectInfo(
         " from meta_projects p WHERE (" + condition + ")"
         " AND p.pid IN (SELECT pid FROM folderprojects WHERE fid LIKE :folder)" + order;
 
-    const auto rows = db.SelectBound(sql, values);
+    // A cell error names its row and column, as a list query without
+    // bound values would report it.
+    const auto rows = db.Select(sql, values);
     std::vector<DBObjects::ProjectInfo> result;
     result.reserve(rows.size());
     for (const auto& row : rows) {
