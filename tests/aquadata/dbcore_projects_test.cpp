@@ -135,6 +135,23 @@ TEST_F(ProjectStoreTest, DeletesTakeDependentRowsAlongSoAReusedIdInheritsNothing
     EXPECT_EQ(ProjectDatabase::GetProjectRefCount(4), 0);
 }
 
+TEST_F(ProjectStoreTest, SavingAgainKeepsStoredDataAndFolderLinks) {
+    // A replacing save must not count as a delete of the row: the rows that
+    // go with a deleted project stay with a saved one.
+    ProjectDatabase::InsertProject(Info(5, "p"));
+    ProjectDatabase::InsertIntoProjectsData(5, "data", 4);
+    ProjectDatabase::InsertProject(Info(5, "saved again"));
+    AddEntry(4, "N4", "T", "2024-01-01", {2, 3});
+    ProjectDatabase::InsertIntoMetaProjectsData(4, "meta", 4);
+    AddEntry(4, "N4", "T saved again", "2024-01-01", {});
+
+    unsigned int size = 0;
+    EXPECT_STREQ(ProjectDatabase::GetProjectData(5, size).get(), "data");
+    EXPECT_STREQ(ProjectDatabase::GetMetaProjectData(4, size).get(), "meta");
+    EXPECT_EQ(ProjectDatabase::GetProjectRefCount(4), 2);
+    EXPECT_EQ(ProjectDatabase::GetSortedProjectInfo(1, 1, false, {}).at(0).prjtitle, "T saved again");
+}
+
 TEST_F(ProjectStoreTest, MetaProjectLookupsBindTheirValues) {
     AddEntry(1, "N1", "Plant", "2024-01-01", {2});
     AddEntry(2, "N1", "Plant", "2024-01-02", {2});
