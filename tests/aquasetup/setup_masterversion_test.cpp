@@ -62,6 +62,8 @@ TEST_F(MasterDataVersionTest, AnswersMinusOneWhenNoVersionCanBeRead) {
     MakeCatalogue(noRow, "");
     const auto noTable = m_dir.File("empty.db");
     MakeCatalogue(noTable, "DROP TABLE global_params;");
+    const auto plain = m_dir.File("plain.db");
+    MakeCatalogue(plain, Version(6012), /*key=*/"");
 
     struct Case { const char* name; std::filesystem::path path; };
     const Case cases[] = {
@@ -69,6 +71,7 @@ TEST_F(MasterDataVersionTest, AnswersMinusOneWhenNoVersionCanBeRead) {
         {"plain text file", text},
         {"catalogue without the version row", noRow},
         {"catalogue without global parameters", noTable},
+        {"plain catalogue, not enciphered", plain},
         {"directory", m_dir.Path()},
     };
     for (const auto& c : cases) {
