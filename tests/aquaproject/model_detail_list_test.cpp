@@ -100,7 +100,11 @@ TEST_F(DetailListTest, XmlRoundTripKeepsEveryValue) {
     list.AddDetail("project/tiny", Detail("project", "tiny", "double", "1.234567e-12", U8(u8"m³/h")));
     list.AddDetail("project/count", Detail("project", "count", "long", "-17"));
     list.AddDetail("project/flag", Detail("project", "flag", "bool", "true"));
-    list.AddDetail("project/title", Detail("project", "title", "string", wxString("line\nnext\ttab") + wxUniChar(11) + "end"));
+    // Characters that XML 1.0 cannot carry (control codes but tab and line
+    // ends, U+FFFF) are left out, so the document reads back.
+    list.AddDetail("project/title", Detail("project", "title", "string",
+                                           wxString("line\nnext\ttab") + wxUniChar(11) + "end" + wxUniChar(1) +
+                                               wxUniChar(12) + wxUniChar(27) + wxUniChar(0xFFFF) + "!"));
     list.AddDetail("project/date", Detail("project", "date", "date", "2024-03-07"));
     DetailData flagged("project", "ranged", "double", "", "2.5", 1, "");
     list.AddDetail("project/ranged", flagged);
@@ -124,7 +128,7 @@ TEST_F(DetailListTest, XmlRoundTripKeepsEveryValue) {
     EXPECT_EQ(back.GetDetail("project/tiny")->GetUnit(), U8(u8"m³/h"));
     EXPECT_EQ(back.GetDetail("project/count")->GetLongValue(), -17);
     EXPECT_TRUE(back.GetDetail("project/flag")->GetBoolValue());
-    EXPECT_EQ(back.GetDetail("project/title")->GetStringValue(), "line\nnext\ttabend");
+    EXPECT_EQ(back.GetDetail("project/title")->GetStringValue(), "line\nnext\ttabend!");
     EXPECT_EQ(back.GetDetail("project/date")->GetValueAsString(), "2024-03-07");
     EXPECT_EQ(back.GetDetail("project/ranged")->GetRangeFlag(), 1);
 }

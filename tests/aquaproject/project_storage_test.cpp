@@ -109,6 +109,9 @@ TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
     const std::string entity = "<?xml version=\"1.0\"?>\n<!DOCTYPE delvaris [<!ENTITY a \"aaaaaaaaaa\">]>\n"
                                "<delvaris><project id=\"1\"><details><detail class=\"p\" name=\"&a;\" type=\"string\" "
                                "unit=\"\" value=\"\"/></details></project></delvaris>\n";
+    // The same declaration spelled in UTF-16, which the XML parser also reads.
+    std::string entity16 = "\xFF\xFE";
+    for (const char c : entity) entity16 += std::string{c, '\0'};
     const std::string plant = SampleDocument("plant");
     const std::string notXml = "project <";
     const char* const kChecksumError = "Checksum error in Delvaris Exchange File";
@@ -136,6 +139,8 @@ TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
         {"no xml", {{"project.dat", notXml}, {"checksum.dat", Checksum(notXml)}}, 0,
          "Invalid XML format in Delvaris Exchange File"},
         {"entity declaration", {{"project.dat", entity}, {"checksum.dat", Checksum(entity)}}, 0,
+         "Invalid XML format in Delvaris Exchange File"},
+        {"entity declaration in UTF-16", {{"project.dat", entity16}, {"checksum.dat", Checksum(entity16)}}, 0,
          "Invalid XML format in Delvaris Exchange File"},
         {"root without child", {{"project.dat", noChild}, {"checksum.dat", Checksum(noChild)}}, 0,
          "Invalid data in Delvaris Exchange File"},

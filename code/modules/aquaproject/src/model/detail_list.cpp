@@ -2,6 +2,7 @@
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 
 namespace {
 
@@ -11,6 +12,20 @@ std::string Utf8(const wxString& s) {
 }
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+
+bool IsNonXmlChar(wxUniChar c) {
+    const auto v = c.GetValue();
+    return (v < 0x20 && v != 0x9 && v != 0xA && v != 0xD) || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFFFE ||
+           v == 0xFFFF;
+}
+
+wxString WithoutNonXmlChars(const wxString& text) {
+    wxString kept;
+    kept.reserve(text.length());
+    for (const wxUniChar c : text)
+        if (!IsNonXmlChar(c)) kept += c;
+    return kept;
+}
 
 wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
 
@@ -144,7 +159,9 @@ void DetailList::LoadGroup(const wxString& moduleType, const wxString& attribute
 
 wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {
     wxString value = detail.GetValueAsString();
-    value.Replace(wxString(wxUniChar(11)), wxString());
+    // XML 1.0 cannot carry these characters (the vertical tab among them):
+    // written out, a single one would make the whole document unreadable.
+    if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
     // Wide literals: narrow ones would go through the C library's conversion
     // for every detail written.
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));

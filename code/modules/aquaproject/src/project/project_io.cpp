@@ -73,6 +73,9 @@ bool HasDoctype(const char* p, const char* end) {
 
 bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
     if (data == nullptr || size == 0) return false;
+    // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
+    // would hide a declaration from the prolog check below.
+    if (std::memchr(data, '\0', size) != nullptr) return false;
     if (HasDoctype(data, data + size)) return false;
     wxLogNull quiet;
     wxMemoryInputStream in(data, size);

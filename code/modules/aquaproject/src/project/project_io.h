@@ -21,7 +21,8 @@ wxString FromUtf8(const std::string& s);
 /// A whole 32-bit decimal number (optional sign, nothing else); false otherwise.
 bool ParseId(const wxString& text, long& id);
 
-/// Parses UTF-8 XML bytes into `doc`. Documents carrying a DOCTYPE are
+/// Parses UTF-8 XML bytes into `doc`. Documents carrying a DOCTYPE, and
+/// documents holding a zero byte (UTF-16, which could hide one), are
 /// refused, so no entity is ever declared, expanded or fetched. Quiet: a
 /// failure only returns false.
 bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc);
