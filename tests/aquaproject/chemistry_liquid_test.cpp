@@ -167,8 +167,13 @@ TEST(ChemistryIons, ConversionsOfARecord)
     EXPECT_DOUBLE_EQ(mgl.clPlus.value, 0.25 * kWCl);
     EXPECT_DOUBLE_EQ(mgl.ca.value, 20.04);
     EXPECT_EQ(mgl.etaPlus.value, 0.0);
-    EXPECT_EQ(mgl.na.unit, "mg/l");
-    EXPECT_EQ(mgl.etaPlus.unit, "mg/l");
+    // mg/l values under the default record's unit text in every entry, so
+    // the record still adds to a default-constructed one.
+    for (const Ions::Entry& e : Ions::Entries())
+        EXPECT_EQ((mgl.*e.member).unit, "meq/l") << e.key;
+    Ions sum;
+    EXPECT_NO_THROW(sum += mgl);
+    EXPECT_DOUBLE_EQ(sum.na.value, 2.0 * kWNa);
 
     const Ions terms = ions.ToConductanceTerms();
     EXPECT_DOUBLE_EQ(terms.na.value, 2.0 * 50.1);

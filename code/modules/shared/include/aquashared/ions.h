@@ -110,8 +110,9 @@ struct Ions {
     double GetPhFromFreeAcidOrBase() const;
     /// Total dissolved solids in mg/l (cations, na.plus, anions, cl.plus).
     double GetTds() const;
-    /// The mg/l record of this meq/l record (eta.plus and mor.plus stay 0),
-    /// every entry labelled "mg/l".
+    /// The mg/l values of this meq/l record (eta.plus and mor.plus stay 0).
+    /// The unit texts are those of a default record ("meq/l" in every entry),
+    /// as the calculation modules have always received them.
     Ions ToMgl() const;
     /// The conductance terms (µS/cm) of this meq/l record (na.plus and cl.plus stay 0).
     Ions ToConductanceTerms() const;
@@ -359,9 +360,10 @@ inline double Ions::GetTds() const
 
 inline Ions Ions::ToMgl() const
 {
-    // Labelled "mg/l" so that the record says what it holds and adds cleanly
-    // to other mg/l records.
-    Ions result(std::string("mg/l"));
+    // The result keeps the default record's unit texts, the same in every
+    // entry: the values are mg/l, but code that adds such a record to a
+    // default-constructed one must not meet a unit mismatch.
+    Ions result;
     const auto& entries = Entries();
     const auto& rows = ions_detail::TableRows();
     for (std::size_t i = 0; i < entries.size(); ++i) {
