@@ -1,5 +1,7 @@
 #include <aquacommon/files.h>
 
+#include <wx/filename.h>
+
 #include <gtest/gtest.h>
 #include <testsupport/paths.h>
 
@@ -73,4 +75,20 @@ TEST(FilesTest, TempFileRefusedWhereNoneCanBeCreated)
     EXPECT_TRUE(Files::CreateTempFile(wxS("xml"), wxString::FromUTF8((dir.Path() / "missing").string())).empty());
     EXPECT_TRUE(Files::CreateTempFile(wxS("/../x"), wxString::FromUTF8(dir.Path().string())).empty());
     EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+TEST(FilesTest, TempFileWithoutDirectoryGoesToTheTemporaryFolder)
+{
+    const fs::path tempDir = fs::path(wxFileName::GetTempDir().utf8_string());
+    const std::string plain = Files::CreateTempFile(wxString(), wxString()).utf8_string();
+    const std::string xml = Files::CreateTempFile(wxS("xml"), wxString()).utf8_string();
+    for (const std::string& path : {plain, xml}) {
+        SCOPED_TRACE(path);
+        ASSERT_FALSE(path.empty());
+        EXPECT_EQ(fs::weakly_canonical(fs::path(path).parent_path()), fs::weakly_canonical(tempDir));
+        EXPECT_TRUE(fs::is_regular_file(path));
+    }
+    Files::RemoveTempFiles();
+    EXPECT_FALSE(fs::exists(plain));
+    EXPECT_FALSE(fs::exists(xml));
 }

@@ -54,6 +54,7 @@ const char* const kProjectXml = R"(<?xml version="1.0" encoding="UTF-8"?>
         </filter>
         <filter id="5" refid="abc"><details><detail class="filter" name="h" value="five"/></details></filter>
         <filter id="6" refid=" 99"><details><detail class="filter" name="h" value="six"/></details></filter>
+        <filter id="8" refid="--4"><details><detail class="filter" name="h" value="eight"/></details></filter>
       </filters>
     </step>
   </steps>
@@ -132,6 +133,7 @@ TEST_F(ReplacementTest, DetailTextsByPlaceInTheTree)
         {"referenced compartment's component, empty unit", Row("T_DETAIL", "k/v", -1, 1, 2, 1, 7, 6, true),
          "1e-07"},
         {"unreadable reference: own filter", Row("T_DETAIL", "filter/h", -1, 1, 5, -1, -1), "five"},
+        {"doubled sign is no reference: own filter", Row("T_DETAIL", "filter/h", -1, 1, 8, -1, -1), "eight"},
         {"reference to a missing shared filter", Row("T_DETAIL", "filter/h", -1, 1, 6, -1, -1), ""},
         {"missing step", Row("T_DETAIL", "step/flow", -1, 4, -1, -1, -1), ""},
         {"missing detail", Row("T_DETAIL", "step/none", -1, 1, -1, -1, -1), ""},

@@ -325,3 +325,18 @@ TEST_F(XsltTest, NonAsciiStylesheetPathUnderTheCLocale)
     EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("ok"));
     std::setlocale(LC_ALL, saved.c_str());
 }
+
+TEST_F(XsltTest, EntitiesDeclaredInTheStylesheetAreSubstituted)
+{
+    const auto sheet = Sheet("entities.xsl", R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE xsl:stylesheet [<!ENTITY nbsp "&#160;"><!ENTITY deg "&#176;">]>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><r unit="&deg;C">20&nbsp;<xsl:value-of select="'&deg;C'"/></r></xsl:template>
+</xsl:stylesheet>
+)");
+    const auto root = RunXslt("<a/>", sheet);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->GetAttribute(wxS("unit")).utf8_string(), "\xC2\xB0" "C");
+    ASSERT_TRUE(root->GetChildren());
+    EXPECT_EQ(root->GetChildren()->GetContent().utf8_string(), "20\xC2\xA0\xC2\xB0" "C");
+}

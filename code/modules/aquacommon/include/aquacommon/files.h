@@ -19,7 +19,8 @@ public:
     /// Creates a new, empty, uniquely named file in the directory, atomically
     /// (the name is never free for another process in between), with the
     /// extension (given without the dot, e.g. "xml") when one is given, and
-    /// lists it for RemoveTempFiles. Returns its full path; an empty text when
+    /// lists it for RemoveTempFiles. An empty directory means the system's
+    /// temporary folder. Returns its full path; an empty text when
     /// no file could be created there (nothing is listed then). An extension
     /// holding a path separator is refused the same way.
     static wxString CreateTempFile(const wxString& extension, const wxString& directory);

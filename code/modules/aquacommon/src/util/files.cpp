@@ -52,7 +52,10 @@ wxString Files::CreateTempFile(const wxString& extension, const wxString& direct
 
     wxFileName dir;
     dir.AssignDir(directory);
-    const wxString path = dir.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    wxString path = dir.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
+    // No directory given: the system's temporary folder, not the working directory.
+    if (path.empty())
+        path = wxFileName::GetTempDir() + wxFileName::GetPathSeparator();
 
     // mkstemps creates the file with O_CREAT|O_EXCL under a fresh random name,
     // extension included, so the name is never free for someone else to take

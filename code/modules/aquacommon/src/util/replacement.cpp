@@ -69,6 +69,9 @@ std::optional<int> ReadReference(const std::string& text)
         negative = *p == '-';
         ++p;
     }
+    // Digits must follow the one sign ("--4" is no number).
+    if (p == end || !std::isdigit(static_cast<unsigned char>(*p)))
+        return std::nullopt;
     long long value = 0;
     const auto [ptr, ec] = std::from_chars(p, end, value, 10);
     if (ec != std::errc() || ptr == p)

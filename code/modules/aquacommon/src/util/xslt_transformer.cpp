@@ -31,8 +31,12 @@ namespace {
 // unresolved reference instead of pulling in a local file.
 // The tree is only read, so short texts may be stored compactly.
 constexpr int kInputParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
-// Stylesheets are our own files; they still get no network access.
-constexpr int kStylesheetParseOptions = XML_PARSE_NONET | XML_PARSE_NOCDATA;
+// Stylesheets are our own installed files, read as libxslt reads the ones
+// they import: their entities (such as a declared &nbsp;) are substituted
+// and their DTD's default attributes applied; a stylesheet can read files
+// through document() anyway, so this opens nothing new. No network access.
+constexpr int kStylesheetParseOptions =
+    XML_PARSE_NONET | XML_PARSE_NOCDATA | XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR;
 
 // A stylesheet may read files (document(), imports) but never write files,
 // create directories or touch the network.
