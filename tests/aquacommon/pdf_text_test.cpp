@@ -140,6 +140,47 @@ TEST(PdfText, CellAlignmentAndBorders) {
     EXPECT_TRUE(Near(PixelMm(page, 110, doc.GetTopMargin() + 35), 200, 200, 255, 10));
 }
 
+TEST(PdfText, CellsAndTextsStayOnOneLine) {
+    // Values with line breaks (a remark typed over several lines) must not
+    // spill out of their cell onto the rows below.
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    EXPECT_NEAR(doc.GetStringWidth(wxS("one\ntwo")), doc.GetStringWidth(wxS("one two")), 1e-9);
+    EXPECT_NEAR(doc.GetStringWidth(wxS("one\r\ntwo")), doc.GetStringWidth(wxS("one  two")), 1e-9);
+    struct {
+        const char* text;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {"Remark one\nremark two", "Remark", "two"},
+        {"\n    Padded\n  ", "Padded", "Padded"},
+        {"Right\r\naligned", "Right", "aligned"},
+    };
+    for (const auto& c : cases) doc.Cell(80, 6, wxString::FromUTF8(c.text), PDF_BORDER_FRAME, 1, PDF_ALIGN_RIGHT);
+    doc.Text(20, 80, wxS("Text\nsecond"));
+    const auto pdf = Save(doc, dir);
+    const auto words = Words(pdf);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].text);
+        const Word* first = FindWord(words, cases[i].first);
+        const Word* last = FindWord(words, cases[i].last);
+        ASSERT_TRUE(first && last);
+        const double top = (doc.GetTopMargin() + 6 * i) * kMm;
+        EXPECT_NEAR(first->yMin, last->yMin, 0.1);
+        EXPECT_GT(first->yMin, top);
+        EXPECT_LT(first->yMax, top + 6 * kMm);
+        // Right-aligned with the blanks the breaks became.
+        EXPECT_LE(last->xMax, (doc.GetLeftMargin() + 80 - doc.GetCellMargin()) * kMm + 0.5);
+    }
+    const Word* text = FindWord(words, "Text");
+    const Word* second = FindWord(words, "second");
+    ASSERT_TRUE(text && second);
+    EXPECT_NEAR(text->yMin, second->yMin, 0.1);
+    EXPECT_GT(second->xMin, text->xMax);
+}
+
 TEST(PdfText, MultiCellJustifiesAllButTheLastLine) {
     testsupport::TempDir dir;
     PdfDocument doc(wxLANDSCAPE);

@@ -44,6 +44,20 @@ std::vector<Token> Tokenize(const wxString& paragraph) {
     return tokens;
 }
 
+/// A cell or a text is one line: line breaks and other layout controls in it
+/// are drawn and measured as blanks instead of starting new lines.
+wxString OneLine(const wxString& text) {
+    auto breaks = [](wxUniChar c) {
+        return c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' ||
+               c == wxUniChar(0x85) || c == wxUniChar(0x2028) || c == wxUniChar(0x2029);
+    };
+    if (std::none_of(text.begin(), text.end(), breaks)) return text;
+    wxString line;
+    line.reserve(text.length());
+    for (wxUniChar c : text) line += breaks(c) ? wxUniChar(' ') : c;
+    return line;
+}
+
 std::vector<wxString> SplitLines(const wxString& text) {
     std::vector<wxString> lines;
     wxString current;
@@ -125,17 +139,18 @@ void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text,
 double PdfDocument::Impl::TextWidthPt(const wxString& text) {
     if (text.empty()) return 0;
     EnsureFontMap();
-    SetLayoutText(m_layout, text, false);
+    SetLayoutText(m_layout, OneLine(text), false);
     pango_layout_set_font_description(m_layout, m_measureDesc);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
     return static_cast<double>(logical.width) / PANGO_SCALE * m_font.sizePt / kMeasureSize;
 }
 
-void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& text, double boxX,
-                                 double boxW, int align) {
+void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& original,
+                                 double boxX, double boxW, int align) {
     cairo_t* cr = Cr();
-    if (!cr || text.empty()) return;
+    if (!cr || original.empty()) return;
+    const wxString text = OneLine(original);
     EnsureFontMap();
     Log("text " + std::string(text.utf8_str()));
     if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;

@@ -124,11 +124,13 @@ public:
     double GetFontSize() const;  ///< points
     wxString GetFontFamily() const;
     wxString GetFontStyle() const;
-    /// Width of the text in the current font, in user units (unrounded glyph positions).
+    /// Width of the text in the current font, in user units (unrounded glyph
+    /// positions); line breaks count as blanks.
     double GetStringWidth(const wxString& text) const;
 
     /// A cell of w x h (w 0: to the right margin) at the current position, text
-    /// centred vertically; ln 0 moves right, 1 to the start of the next line,
+    /// centred vertically on one line (line breaks in it are drawn as blanks);
+    /// ln 0 moves right, 1 to the start of the next line,
     /// 2 below the cell. Breaks the page first when the cell would not fit.
     void Cell(double w, double h = 0, const wxString& text = wxString(),
               int border = PDF_BORDER_NONE, int ln = 0, int align = PDF_ALIGN_LEFT,
@@ -142,7 +144,8 @@ public:
     /// Flowing text from the current position, wrapping at the right margin
     /// to the left margin; afterwards the position is at the end of the text.
     void Write(double h, const wxString& text, const PdfLink& link = PdfLink());
-    /// Text with its baseline starting at (x, y).
+    /// Text with its baseline starting at (x, y), on one line (line breaks
+    /// are drawn as blanks).
     void Text(double x, double y, const wxString& text);
     void SetTextColour(const PdfColour& colour);
     void SetTextColour(const wxColour& colour) { SetTextColour(PdfColour(colour)); }
