@@ -255,6 +255,20 @@ INSERT INTO mixedregensconcentrations (mtype, regid, id, label, conc1, conc2) VA
  ('IX','MIX','C70','70/30',0.7,0.3),
  ('IX','NaCl','C10','10 %',0.1,0);
 
+-- Module type NUL: rows with a NULL cell, so that the row queries that
+-- report a bad cell by row and column can be seen doing so.
+INSERT INTO resins (mtype, processid, resin, resinkind, resintype, rseqno, status) VALUES
+ ('NUL','SOFT','ResNullKind',NULL,'SAC',1,'A'),
+ ('NUL','SOFT','ResNullType','CAT',NULL,2,'A');
+INSERT INTO processoptions (mtype, processid, config, optionid, allowed, changeable, defaultvalue) VALUES
+ ('NUL','SOFT','CFG1','OPTN',1,NULL,0);
+INSERT INTO resinconfigurations (mtype, steptype, id) VALUES
+ ('NUL','STEP1',NULL);
+INSERT INTO regseqmediums (mtype, id, label, medium, status, seqno) VALUES
+ ('NUL','NULLMED',NULL,NULL,'A',1);
+INSERT INTO regseqtypetomediums (regseqtype, medium) VALUES
+ ('REGSEQ_NUL','NULLMED');
+
 -- Water chemistry ---------------------------------------------------------
 DELETE FROM periodicsystem;
 INSERT INTO periodicsystem (element, name, atomicmass, atomicnumber, class, electronconfig, group1, group2, period, state, oxidationnumbers, oxnumbercommon) VALUES

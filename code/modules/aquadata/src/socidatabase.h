@@ -80,6 +80,8 @@ public:
     std::vector<DbRow> Select(const std::string& sql, int value);
     std::vector<DbRow> Select(const std::string& sql, unsigned int value);
     std::vector<DbRow> Select(const std::string& sql, const std::string& value);
+    /// The same with any number of values bound in order.
+    std::vector<DbRow> Select(const std::string& sql, const std::vector<DbParam>& values);
     /// Row query with any number of values bound in order; cell errors reach
     /// the caller as SOCI threw them.
     std::vector<DbRow> SelectBound(const std::string& sql, const std::vector<DbParam>& values);
