@@ -269,6 +269,17 @@ INSERT INTO regseqmediums (mtype, id, label, medium, status, seqno) VALUES
 INSERT INTO regseqtypetomediums (regseqtype, medium) VALUES
  ('REGSEQ_NUL','NULLMED');
 
+-- Module type DUP: two rows where a single-value read takes the first one.
+INSERT INTO processes (mtype, processid, description) VALUES
+ ('DUP','P1','First description'),
+ ('DUP','P1','Second description');
+INSERT INTO regenerants (mtype, regid, regkind, regmol, regname, regxml, status) VALUES
+ ('DUP','R1','SALT',10.5,'First','<reg/>','A'),
+ ('DUP','R1','SALT',20.5,'Second','<reg/>','A');
+INSERT INTO settings (mtype, processid, resin, regid, vname, vtype, vunit, vdefault, vrange, vminval, vmaxval) VALUES
+ ('DUP','-','EDUP','-','element.size','double','mm','100.5','',0,0),
+ ('DUP','X','EDUP','-','element.size','double','mm','200.5','',0,0);
+
 -- Water chemistry ---------------------------------------------------------
 DELETE FROM periodicsystem;
 INSERT INTO periodicsystem (element, name, atomicmass, atomicnumber, class, electronconfig, group1, group2, period, state, oxidationnumbers, oxnumbercommon) VALUES
@@ -341,6 +352,11 @@ INSERT INTO brixtoviscosity (brix, temperature, viscosity) VALUES
  (10,30,1.2),
  (10,20,1.5),
  (15,30,1.6);
+
+-- Two descriptions of one water type: the first one is read.
+INSERT INTO watertypes (watertype, status, description) VALUES
+ ('DUPW','A','First water'),
+ ('DUPW','A','Second water');
 
 -- Membranes ---------------------------------------------------------------
 DELETE FROM membranes;

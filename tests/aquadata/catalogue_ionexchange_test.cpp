@@ -104,6 +104,13 @@ TEST_F(CatalogueTest, RowQueriesNameTheRowAndColumnOfANullCell) {
     }
 }
 
+TEST_F(CatalogueTest, SingleValueReadsTakeTheFirstOfSeveralRows) {
+    EXPECT_EQ(MasterDatabase::GetProcessDescription("DUP", "P1"), "First description");
+    EXPECT_DOUBLE_EQ(MasterDatabase::GetRegMol("DUP", "R1"), 10.5);
+    EXPECT_EQ(MasterDatabase::GetWaterTypeDescription("DUPW"), "First water");
+    EXPECT_DOUBLE_EQ(MasterDatabase::GetMembraneDiameter("DUP", "EDUP"), 100.5);
+}
+
 // ---- Settings -------------------------------------------------------------------
 
 TEST_F(CatalogueTest, SettingsNeedExactlyOneRowAndFallBackToTheGeneralResin) {
