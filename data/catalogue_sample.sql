@@ -255,6 +255,31 @@ INSERT INTO mixedregensconcentrations (mtype, regid, id, label, conc1, conc2) VA
  ('IX','MIX','C70','70/30',0.7,0.3),
  ('IX','NaCl','C10','10 %',0.1,0);
 
+-- Module type NUL: rows with a NULL cell, so that the row queries that
+-- report a bad cell by row and column can be seen doing so.
+INSERT INTO resins (mtype, processid, resin, resinkind, resintype, rseqno, status) VALUES
+ ('NUL','SOFT','ResNullKind',NULL,'SAC',1,'A'),
+ ('NUL','SOFT','ResNullType','CAT',NULL,2,'A');
+INSERT INTO processoptions (mtype, processid, config, optionid, allowed, changeable, defaultvalue) VALUES
+ ('NUL','SOFT','CFG1','OPTN',1,NULL,0);
+INSERT INTO resinconfigurations (mtype, steptype, id) VALUES
+ ('NUL','STEP1',NULL);
+INSERT INTO regseqmediums (mtype, id, label, medium, status, seqno) VALUES
+ ('NUL','NULLMED',NULL,NULL,'A',1);
+INSERT INTO regseqtypetomediums (regseqtype, medium) VALUES
+ ('REGSEQ_NUL','NULLMED');
+
+-- Module type DUP: two rows where a single-value read takes the first one.
+INSERT INTO processes (mtype, processid, description) VALUES
+ ('DUP','P1','First description'),
+ ('DUP','P1','Second description');
+INSERT INTO regenerants (mtype, regid, regkind, regmol, regname, regxml, status) VALUES
+ ('DUP','R1','SALT',10.5,'First','<reg/>','A'),
+ ('DUP','R1','SALT',20.5,'Second','<reg/>','A');
+INSERT INTO settings (mtype, processid, resin, regid, vname, vtype, vunit, vdefault, vrange, vminval, vmaxval) VALUES
+ ('DUP','-','EDUP','-','element.size','double','mm','100.5','',0,0),
+ ('DUP','X','EDUP','-','element.size','double','mm','200.5','',0,0);
+
 -- Water chemistry ---------------------------------------------------------
 DELETE FROM periodicsystem;
 INSERT INTO periodicsystem (element, name, atomicmass, atomicnumber, class, electronconfig, group1, group2, period, state, oxidationnumbers, oxnumbercommon) VALUES
@@ -327,6 +352,11 @@ INSERT INTO brixtoviscosity (brix, temperature, viscosity) VALUES
  (10,30,1.2),
  (10,20,1.5),
  (15,30,1.6);
+
+-- Two descriptions of one water type: the first one is read.
+INSERT INTO watertypes (watertype, status, description) VALUES
+ ('DUPW','A','First water'),
+ ('DUPW','A','Second water');
 
 -- Membranes ---------------------------------------------------------------
 DELETE FROM membranes;

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
 
 using cattest::CatalogueTest;
 using ::testing::ElementsAre;
@@ -72,6 +74,41 @@ TEST_F(CatalogueTest, DefaultResinTakesKindBeforeType) {
     EXPECT_EQ(MasterDatabase::GetDefaultResin("IX", "SOFT", "SAC", "CAT"), "");
     EXPECT_EQ(MasterDatabase::GetDefaultResin("IX", "DEMIN", "CAT", "WAC"), "ResW");
     EXPECT_EQ(MasterDatabase::GetDefaultResin("IX", "NONE", "CAT", "SAC"), "");
+}
+
+TEST_F(CatalogueTest, RowQueriesNameTheRowAndColumnOfANullCell) {
+    // These queries read through the row query that reports a bad cell as a
+    // logic_error with its place, not as the SQL library's bare error.
+    struct Case { const char* name; std::function<void()> call; std::string column; };
+    const Case cases[] = {
+        {"GetResin", [] { (void)MasterDatabase::GetResin("NUL", "ResNullKind"); }, "resinkind"},
+        {"GetResinType", [] { (void)MasterDatabase::GetResinType("NUL", "ResNullType"); }, "resintype"},
+        {"GetProcessOption", [] { (void)MasterDatabase::GetProcessOption("NUL", "SOFT", "CFG1", "OPTN"); },
+         "changeable"},
+        {"GetResinConfigurationOptions", [] { (void)MasterDatabase::GetResinConfigurationOptions("NUL", "STEP1"); },
+         "id"},
+        {"GetMediumsByRegSeqType", [] { (void)MasterDatabase::GetMediumsByRegSeqType("NUL", "REGSEQ_NUL"); },
+         "label"},
+        {"GetBwMediumById", [] { (void)MasterDatabase::GetBwMediumById("NUL", "NULLMED"); }, "medium"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_THAT(e.what(), ::testing::EndsWith("Thrown while loading db: row 1, column: " + c.column));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a logic_error: " << e.what();
+        }
+    }
+}
+
+TEST_F(CatalogueTest, SingleValueReadsTakeTheFirstOfSeveralRows) {
+    EXPECT_EQ(MasterDatabase::GetProcessDescription("DUP", "P1"), "First description");
+    EXPECT_DOUBLE_EQ(MasterDatabase::GetRegMol("DUP", "R1"), 10.5);
+    EXPECT_EQ(MasterDatabase::GetWaterTypeDescription("DUPW"), "First water");
+    EXPECT_DOUBLE_EQ(MasterDatabase::GetMembraneDiameter("DUP", "EDUP"), 100.5);
 }
 
 // ---- Settings -------------------------------------------------------------------

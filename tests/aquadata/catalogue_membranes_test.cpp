@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <limits>
+#include <string>
 
 using cattest::CatalogueTest;
 using ::testing::ElementsAre;
@@ -136,4 +138,23 @@ TEST_F(CatalogueTest, UltrafiltrationMembraneProperties) {
     const auto quoted = MasterDatabase::UF_GetMembraneProperties("UF'1");
     EXPECT_EQ(quoted.name, "UF'1");
     EXPECT_EQ(quoted.area, 0);
+}
+
+TEST_F(CatalogueTest, SettingTextsReadAsNumbersUnderACommaLocale) {
+    // The catalogue keeps these numbers as texts with a decimal point; the
+    // process locale (here one with a decimal comma) must not change them.
+    struct NumericLocale {
+        std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+        ~NumericLocale() { std::setlocale(LC_NUMERIC, saved.c_str()); }
+    } restore;
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+    const double diameter = MasterDatabase::GetMembraneDiameter("RO", "E4");
+    const auto uf1 = MasterDatabase::UF_GetMembraneProperties("UF1");
+    const auto large = MasterDatabase::GetROElements("RO", DiameterConstraint::Large);
+    const double dp = MasterDatabase::GetPressureDropCoefficient("ResA");
+    EXPECT_DOUBLE_EQ(diameter, 101.6);
+    EXPECT_DOUBLE_EQ(uf1.backwashFlow, 2.5);
+    ASSERT_EQ(large.size(), 1u);
+    EXPECT_DOUBLE_EQ(large[0].diameter, 203.2);
+    EXPECT_DOUBLE_EQ(dp, 0.35);
 }

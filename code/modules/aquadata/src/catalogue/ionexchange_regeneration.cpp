@@ -221,7 +221,7 @@ std::string MasterDatabase::GetRegSeqMediumLabel(const std::string& moduleType, 
 std::vector<DBObjects::BackwashMedium> MasterDatabase::GetMediumsByRegSeqType(const std::string& moduleType,
                                                                               const std::string& regSeqType) {
     auto& db = Master();
-    return BackwashMediums(db.SelectBound(
+    return BackwashMediums(db.Select(
         "select regseqmediums.mtype, regseqmediums.id, regseqmediums.label, regseqmediums.status,"
         " regseqmediums.seqno     from regseqmediums     join regseqtypetomediums"
         "     on regseqmediums.id = regseqtypetomediums.medium     and regseqmediums.mtype = :mtype"
@@ -236,7 +236,7 @@ std::vector<DBObjects::BackwashMedium> MasterDatabase::GetBwMediums(const std::s
 
 DBObjects::BackwashMedium MasterDatabase::GetBwMediumById(const std::string& moduleType, const std::string& mediumId) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
+    const auto rows = db.Select(
         "select mtype, id, medium, status, seqno                 from regseqmediums"
         "                 where mtype=:mtype and                 status <> 'N' and"
         "                 id =:id                 order by seqno;",

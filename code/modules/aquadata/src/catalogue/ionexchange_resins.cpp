@@ -106,9 +106,12 @@ std::vector<DBObjects::Resin> MasterDatabase::GetResins(const std::string& modul
 
 DBObjects::Resin MasterDatabase::GetResin(const std::string& moduleType, const std::string& resinName) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT mtype, processid, resin, resinkind, resintype, rseqno, status"
-        " FROM resins WHERE mtype=:mtype AND resin =:resin LIMIT 1;",
+    // Select (not SelectBound): a bad cell is reported with its row and column.
+    const auto rows = db.Select(
+        "SELECT \t\t\t\t\t\t\t\tmtype, \t\t\t\t\t\t\t\tprocessid, \t              resin,"
+        " \t              resinkind, \t              resintype, \t              rseqno,"
+        " \t              status \t              FROM resins \t              WHERE mtype=:mtype AND"
+        " \t              resin =:resin \t              LIMIT 1;",
         {moduleType, resinName});
     if (rows.empty()) return {};
     return ResinFromRow(rows.front());
@@ -116,8 +119,9 @@ DBObjects::Resin MasterDatabase::GetResin(const std::string& moduleType, const s
 
 std::string MasterDatabase::GetResinType(const std::string& moduleType, const std::string& resinName) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT resintype FROM resins WHERE mtype=:mtype AND resin =:resin LIMIT 1;",
+    const auto rows = db.Select(
+        "SELECT \t              resintype \t              FROM resins \t              WHERE mtype=:mtype AND"
+        " \t              resin =:resin \t              LIMIT 1;",
         {moduleType, resinName});
     if (rows.size() != 1) return {};
     return Text(rows.front(), 0);
@@ -239,7 +243,7 @@ DBObjects::ProcessOption MasterDatabase::GetProcessOption(const std::string& mod
                                                           const std::string& configuration,
                                                           const std::string& optionId) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
+    const auto rows = db.Select(
         "SELECT mtype, processid, optionid, allowed, changeable, defaultvalue"
         "                 FROM processoptions                 WHERE mtype=:mtype AND"
         "                 processid =:processid AND                 config =:config AND"
@@ -262,7 +266,7 @@ DBObjects::ProcessOption MasterDatabase::GetProcessOption(const std::string& mod
 std::vector<std::string> MasterDatabase::GetResinConfigurationOptions(const std::string& moduleType,
                                                                       const std::string& stepType) {
     auto& db = Master();
-    return FirstTexts(db.SelectBound(
+    return FirstTexts(db.Select(
         "SELECT id                 FROM resinconfigurations                 WHERE mtype=:mtype AND"
         "                 steptype =:steptype;",
         {moduleType, stepType}));
@@ -339,8 +343,8 @@ std::map<std::string, double> MasterDatabase::GetOCRelevantParameter(const std::
 double MasterDatabase::GetPressureDropCoefficient(const std::string& resinName) {
     auto& db = Master();
     const auto rows = db.Select(
-        "SELECT DISTINCT vdefault                 FROM settings"
-        "              WHERE resin=:resinName                AND vname='dp.coef'",
+        "SELECT DISTINCT \t\t\t\t\t\t\t\tvdefault                 FROM settings"
+        "\t              WHERE resin=:resinName                AND vname='dp.coef'",
         resinName);
     if (rows.empty()) return 0.0;
     return ToDoubleInvariant(Text(rows.front(), 0));

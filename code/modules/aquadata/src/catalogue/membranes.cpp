@@ -40,19 +40,21 @@ double GreaterQuality(double first, double second) {
 }
 
 // Runs the band statement, then the fallback (the highest band that starts at
-// or below q); neither yields a row for q below every band.
-std::vector<DbRow> CleaningBand(const std::string& columns, const std::string& waterType, double quality) {
+// or below q); neither yields a row for q below every band. `select` is the
+// statement's head up to its FROM, `fallbackEnd` the fallback's last text.
+std::vector<DbRow> CleaningBand(const std::string& select, const std::string& fallbackEnd,
+                                const std::string& waterType, double quality) {
     auto& db = Master();
-    const std::string from = " \t\t\t\t\t\t\t\t\t\t\tFROM ufmaintenancecleaningfrequency"
+    const std::string from = "\t\t\t\t\t\t\t\t\t\t\tFROM ufmaintenancecleaningfrequency"
                              " \t\t\t\t\t\t\t\t\t\t\tWHERE watertype = :waterType";
-    auto rows = db.SelectBound("SELECT " + columns + from +
+    auto rows = db.SelectBound(select + from +
                                    " \t\t\t\t\t\t\t\t\t\t\tAND :qualityValue < quality_max"
                                    " \t\t\t\t\t\t\t\t\t\t\tAND :qualityValue >= quality_min;",
                                {waterType, quality});
     if (!rows.empty()) return rows;
-    return db.SelectBound("SELECT " + columns + from +
+    return db.SelectBound(select + from +
                               " \t\t\t\t\t\t\t\t\t\t\tAND :qualityValue >= quality_min"
-                              " \t\t\t\t\t\t\t\t\t\t\tORDER BY quality_max DESC;",
+                              " \t\t\t\t\t\t\t\t\t\t\tORDER BY quality_max DESC" + fallbackEnd,
                           {waterType, quality});
 }
 
@@ -78,26 +80,30 @@ std::vector<DBObjects::ROElement> MasterDatabase::GetROElements(const std::strin
     auto& db = Master();
     std::string sql =
         "SELECT m.elementname,                        m.elementtype,                        m.status,"
-        "                        s1.vdefault as permeateflow,                        s2.vdefault as saltrejection,"
-        "                        CAST(s3.vdefault AS VARCHAR) as comment,                        s4.vdefault as diameter,"
-        "                        s5.vdefault as feedspacer,                        s6.vdefault as area"
-        "                 FROM membranes m,                      settings s1,                      settings s2,"
-        "                      settings s3,                      settings s4,                      settings s5,"
+        "                        s1.vdefault as permeateflow,                        s2.vdefault as"
+        " saltrejection,                        CAST(s3.vdefault AS VARCHAR) as comment,"
+        "                        s4.vdefault as diameter,                        s5.vdefault as feedspacer,"
+        "                        s6.vdefault as area                 FROM membranes m,"
+        "                      settings s1,                      settings s2,                      settings"
+        " s3,                      settings s4,                      settings s5,"
         "                      settings s6                 WHERE m.mtype=:mtype and"
-        "                       m.status <> 'N' and"
-        "                       s1.mtype=:mtype and s1.processid='-' and s1.resin=m.elementname and"
-        " s1.regid='-' and s1.vname='nom.flow.perm' and"
-        "                       s2.mtype=:mtype and s2.processid='-' and s2.resin=m.elementname and"
-        " s2.regid='-' and s2.vname='nom.salt.rejection' and"
-        "                       s3.mtype=:mtype and s3.processid='-' and s3.resin=m.elementname and"
-        " s3.regid='-' and s3.vname='element.comment' and"
-        "                       s4.mtype=:mtype and s4.processid='-' and s4.resin=m.elementname and"
-        " s4.regid='-' and s4.vname='element.size' and"
-        "                       s5.mtype=:mtype and s5.processid='-' and s5.resin=m.elementname and"
-        " s5.regid='-' and s5.vname='feed.spacer' and"
-        "                       s6.mtype=:mtype and s6.processid='-' and s6.resin=m.elementname and"
-        " s6.regid='-' and s6.vname='nom.membrane.area' and"
-        "                       CAST(s4.vdefault AS FLOAT) ";
+        "                       m.status <> 'N' and                       s1.mtype=:mtype and"
+        "                       s1.processid='-' and                       s1.resin=m.elementname and"
+        "                       s1.regid='-' and                       s1.vname='nom.flow.perm' and"
+        "                       s2.mtype=:mtype and                       s2.processid='-' and"
+        "                       s2.resin=m.elementname and                       s2.regid='-' and"
+        "                       s2.vname='nom.salt.rejection' and                       s3.mtype=:mtype and"
+        "                       s3.processid='-' and                       s3.resin=m.elementname and"
+        "                       s3.regid='-' and                       s3.vname='element.comment' and"
+        "                       s4.mtype=:mtype and                       s4.processid='-' and"
+        "                       s4.resin=m.elementname and                       s4.regid='-' and"
+        "                       s4.vname='element.size' and                       s5.mtype=:mtype and"
+        "                       s5.processid='-' and                       s5.resin=m.elementname and"
+        "                       s5.regid='-' and                       s5.vname='feed.spacer' and"
+        "                       s6.mtype=:mtype and                       s6.processid='-' and"
+        "                       s6.resin=m.elementname and                       s6.regid='-' and"
+        "                       s6.vname='nom.membrane.area' and                       CAST(s4.vdefault AS"
+        " FLOAT) ";
     sql += DiameterCondition(constraint);
     sql += ";";
     const auto rows = db.Select(sql, moduleType);
@@ -211,7 +217,7 @@ DBObjects::Chemical MasterDatabase::UF_GetChemicalByDisplayName(const std::strin
 
 std::pair<double, double> MasterDatabase::UF_GetMaintenanceCleaningFrequencyAcidBasic(const std::string& waterType,
                                                                                      double qualityValue) {
-    const auto rows = CleaningBand("acidfrequency, basicfrequency", waterType, qualityValue);
+    const auto rows = CleaningBand("SELECT acidfrequency, basicfrequency ", ";", waterType, qualityValue);
     if (rows.empty()) return {0.0, 0.0};
     return {Real(rows.front(), 0), Real(rows.front(), 1)};
 }
@@ -223,7 +229,7 @@ std::pair<double, double> MasterDatabase::UF_GetMaintenanceCleaningFrequencyAcid
 }
 
 double MasterDatabase::UF_GetMaintenanceCleaningFrequencyChlorine(const std::string& waterType, double qualityValue) {
-    const auto rows = CleaningBand("chlorinefrequency", waterType, qualityValue);
+    const auto rows = CleaningBand("SELECT chlorinefrequency", "", waterType, qualityValue);
     if (rows.empty()) return 0.0;
     return Real(rows.front(), 0);
 }
