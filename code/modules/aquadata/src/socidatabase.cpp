@@ -108,6 +108,10 @@ std::vector<DbRow> SociDatabase::Select(const std::string& sql, const std::strin
     return RunRowQuery(sql, {DbParam(value)}, true);
 }
 
+std::vector<DbRow> SociDatabase::Select(const std::string& sql, const std::vector<DbParam>& values) {
+    return RunRowQuery(sql, values, true);
+}
+
 std::vector<DbRow> SociDatabase::SelectBound(const std::string& sql, const std::vector<DbParam>& values) {
     return RunRowQuery(sql, values, false);
 }

@@ -80,6 +80,10 @@ public:
     std::vector<DbRow> Select(const std::string& sql, int value);
     std::vector<DbRow> Select(const std::string& sql, unsigned int value);
     std::vector<DbRow> Select(const std::string& sql, const std::string& value);
+    /// Row query with any number of values bound in order, cell errors
+    /// rewrapped as above: for queries that are plain row queries but bind a
+    /// list one placeholder per element.
+    std::vector<DbRow> Select(const std::string& sql, const std::vector<DbParam>& values);
     /// Row query with any number of values bound in order; cell errors reach
     /// the caller as SOCI threw them.
     std::vector<DbRow> SelectBound(const std::string& sql, const std::vector<DbParam>& values);
