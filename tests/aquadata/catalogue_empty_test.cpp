@@ -8,6 +8,8 @@
 #include <gmock/gmock.h>
 #include <sqlite3.h>
 
+#include <functional>
+
 using ::testing::IsEmpty;
 
 namespace {
@@ -143,5 +145,63 @@ TEST(CatalogueNullCells, ErrorsNameTheCellOrPassTheLayersError) {
             << e.what();
     }
     EXPECT_THROW(MasterDatabase::GetSetting("IX", "-", "ResA", "-", "temp.max"), std::runtime_error);
+    cattest::CloseCatalogue();
+}
+
+// Queries that bind a list one placeholder per element are still plain row
+// queries: a NULL cell names its row and column like every other row query.
+TEST(CatalogueNullCells, QueriesWithBoundListsNameTheCell) {
+    testsupport::TempDir dir;
+    const auto path = dir.File("nulls.db");
+    cattest::BuildCatalogue(path, {"master_schema.sql"});
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    if (!cattest::CatalogueKey().empty()) {
+        std::string quoted;
+        for (char ch : cattest::CatalogueKey()) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
+        ASSERT_EQ(sqlite3_exec(db, ("pragma key='" + quoted + "';").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ASSERT_EQ(sqlite3_exec(db,
+                           "INSERT INTO graphics (mtype, id, filename) VALUES ('IX','OV','ov.svg');"
+                           "INSERT INTO graphicsconfigs VALUES ('C1','t1','T_TEXT','v',NULL,0,0,0,0,0,0);"
+                           "INSERT INTO whatifdetails VALUES (1,'RO',NULL,'Feed/flow',0,1,0,0,0,'double');"
+                           "INSERT INTO whatiftables (rowid, mtype, tablename, detail1, detail2)"
+                           " VALUES (1,'RO','T',1,1);"
+                           "INSERT INTO productscout VALUES (5,0,0,1,2,'Water'), (6,0,0,3,4,NULL);"
+                           "INSERT INTO productinfo VALUES ('1',NULL,'SAC');"
+                           "INSERT INTO productuse VALUES ('1',5);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    cattest::OpenCatalogue(path);
+
+    using M = MasterDatabase;
+    struct Case { const char* name; std::function<void()> call; const char* where; };
+    const Case cases[] = {
+        {"GetGraphicInfo", [] { M::GetGraphicInfo("IX", "OV", {"C1"}); }, "row 1, column: precision"},
+        {"GetWhatIfTable", [] { M::GetWhatIfTable("RO", "T"); }, "row 1, column: label"},
+        {"GetWhatIfTable/step", [] { M::GetWhatIfTable("RO", "T", 1); }, "row 1, column: label"},
+        {"ProdScout_GetAppNodes", [] { M::ProdScout_GetAppNodes({DBObjects::ProductInfo{"1", {}, {}, {}}}); },
+         "row 2, column: application"},
+        {"ProdScout_GetProductInfosByLeaf", [] { M::ProdScout_GetProductInfosByLeaf({5}); },
+         "row 1, column: prodname"},
+        {"ProdScout_GetProductInfosByLeafAndNode", [] { M::ProdScout_GetProductInfosByLeafAndNode({5}, {{1, 2}}); },
+         "row 1, column: prodname"},
+        {"ProdScout_GetProductInfosByNode", [] { M::ProdScout_GetProductInfosByNode({{1, 2}}); },
+         "row 1, column: prodname"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const std::logic_error& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string(" Thrown while loading db: ") + c.where),
+                      std::string::npos)
+                << e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "not a logic_error: " << e.what();
+        }
+    }
     cattest::CloseCatalogue();
 }

@@ -80,8 +80,9 @@ public:
     std::vector<DbRow> Select(const std::string& sql, int value);
     std::vector<DbRow> Select(const std::string& sql, unsigned int value);
     std::vector<DbRow> Select(const std::string& sql, const std::string& value);
-    /// The same with any number of values bound in order, for queries whose
-    /// caller values are bound where the text would otherwise carry them.
+    /// The same with any number of values bound in order (one placeholder
+    /// per list element), for queries whose caller values are bound where
+    /// the text would otherwise carry them.
     std::vector<DbRow> Select(const std::string& sql, const std::vector<DbParam>& values);
     /// Row query with any number of values bound in order; cell errors reach
     /// the caller as SOCI threw them.

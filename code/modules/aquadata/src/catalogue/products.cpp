@@ -102,7 +102,7 @@ std::vector<DBObjects::ProdScoutAppNode> MasterDatabase::ProdScout_GetAppNodes(
         values += "(:prod" + std::to_string(i) + ")";
         params.emplace_back(products[i].prodid);
     }
-    return AppNodes(db.SelectBound(
+    return AppNodes(db.Select(
         "WITH pstemp(prodid) AS (VALUES " + values +
             ")     SELECT     p.nodeid,     p.parentid,     p.nodelevel,     p.lvisit,     p.rvisit,     p.application,"
             "     (SELECT       COUNT(DISTINCT u.prodid)       FROM       productuse u,      productscout q,      pstemp t"
@@ -147,7 +147,7 @@ std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByL
     if (leaves.empty()) return {};
     std::vector<DbParam> params;
     const std::string sql = kProductSelect + LeafCondition(leaves, params) + "; ";
-    return Products(db, db.SelectBound(sql, params));
+    return Products(db, db.Select(sql, params));
 }
 
 std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByLeafAndNode(
@@ -159,7 +159,7 @@ std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByL
     for (std::size_t i = 0; i < subtrees.size(); ++i) sql += " AND" + SubtreeCondition(i);
     sql += ";";
     AppendSubtrees(params, subtrees);
-    return Products(db, db.SelectBound(sql, params));
+    return Products(db, db.Select(sql, params));
 }
 
 std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByNode(
@@ -172,7 +172,7 @@ std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByN
     sql += ";";
     std::vector<DbParam> params;
     AppendSubtrees(params, subtrees);
-    return Products(db, db.SelectBound(sql, params));
+    return Products(db, db.Select(sql, params));
 }
 
 std::vector<DBObjects::ProductComparison> MasterDatabase::ProdScout_GetProductComparisons() {

@@ -69,13 +69,13 @@ std::vector<Report> MasterDatabase::GetReports(const std::string& moduleType) {
 std::vector<DBObjects::WhatIfPair> MasterDatabase::GetWhatIfTable(const std::string& moduleType,
                                                                   const std::string& tableName) {
     auto& db = Master();
-    return WhatIfPairs(db.SelectBound(std::string(kWhatIfSelect) + " ORDER BY t.rowid;", {moduleType, tableName}));
+    return WhatIfPairs(db.Select(std::string(kWhatIfSelect) + " ORDER BY t.rowid;", {moduleType, tableName}));
 }
 
 std::vector<DBObjects::WhatIfPair> MasterDatabase::GetWhatIfTable(const std::string& moduleType,
                                                                   const std::string& tableName, int stepId) {
     auto& db = Master();
-    return WhatIfPairs(db.SelectBound(std::string(kWhatIfSelect) +
+    return WhatIfPairs(db.Select(std::string(kWhatIfSelect) +
                                           " AND d1.stepid = :stepid AND d2.stepid = :stepid ORDER BY t.rowid;",
                                       {moduleType, tableName, stepId}));
 }

@@ -182,7 +182,7 @@ DBObjects::GraphicInfo MasterDatabase::GetGraphicInfo(const std::string& moduleT
 
     std::vector<DbParam> ids;
     const std::string idList = BindInList(configurationIds, "cfg", ids);
-    const auto rows = db.SelectBound(
+    const auto rows = db.Select(
         "SELECT textid, type, value, precision, displayUnit, liquid, step, filter, compartment, component"
         " \t\t\t\t\t\t\t\t           FROM graphicsconfigs \t                         WHERE configid IN " +
             idList,
