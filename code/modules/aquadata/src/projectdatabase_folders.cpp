@@ -11,12 +11,6 @@ using aquadata::SociDatabase;
 
 namespace {
 
-int NextId(const std::string& sql) {
-    auto& db = DbHolders::CheckedProject();
-    int maxId = 0;
-    db.SelectValue(sql, maxId);
-    return maxId + 1;
-}
 
 long SubtreeCount(const std::string& sql, int fid) {
     auto& db = DbHolders::CheckedProject();
@@ -80,7 +74,7 @@ DBObjects::Tool ToolFromRow(const DbRow& row) {
 } // namespace
 
 int ProjectDatabase::GetNextFolderId() {
-    return NextId("SELECT COALESCE(MAX(fid), 0) FROM folders;");
+    return aquadata::NextProjectTableId("SELECT COALESCE(MAX(fid), 0) FROM folders;");
 }
 
 void ProjectDatabase::InsertFolder(int fid, const std::string& name, int parent) {
@@ -176,7 +170,7 @@ void ProjectDatabase::MoveProjectToFolder(int targetFolder, int sourceFolder, co
 }
 
 int ProjectDatabase::GetNextToolId() {
-    return NextId("SELECT COALESCE(MAX(tid), 0) FROM tools;");
+    return aquadata::NextProjectTableId("SELECT COALESCE(MAX(tid), 0) FROM tools;");
 }
 
 void ProjectDatabase::InsertTool(const DBObjects::Tool& tool) {

@@ -11,14 +11,6 @@ using aquadata::SociDatabase;
 
 namespace {
 
-// Next id: the largest stored id plus one. A failing query is an error: a
-// fallback id could make a later write overwrite a stored row.
-int NextId(const std::string& sql) {
-    auto& db = DbHolders::CheckedProject();
-    int maxId = 0;
-    db.SelectValue(sql, maxId);
-    return maxId + 1;
-}
 
 // A count that arrives as text (an expression column), read like std::stoi.
 int CountOf(const std::vector<DbRow>& rows) {
@@ -49,7 +41,7 @@ void WriteProjectRow(const DBObjects::ProjectInfo& info, const char* verb) {
 } // namespace
 
 int ProjectDatabase::GetNextProjectId() {
-    return NextId("SELECT COALESCE(MAX(pid), 0) FROM projects;");
+    return aquadata::NextProjectTableId("SELECT COALESCE(MAX(pid), 0) FROM projects;");
 }
 
 void ProjectDatabase::InsertProject(const DBObjects::ProjectInfo& info) {
@@ -87,7 +79,7 @@ int ProjectDatabase::GetProjectRefCount(int pid) {
 }
 
 int ProjectDatabase::GetNextMetaProjectId() {
-    return NextId("SELECT COALESCE(MAX(pid), 0) FROM meta_projects;");
+    return aquadata::NextProjectTableId("SELECT COALESCE(MAX(pid), 0) FROM meta_projects;");
 }
 
 void ProjectDatabase::InsertIntoMetaProjects(int dversion, const std::string& moddate,

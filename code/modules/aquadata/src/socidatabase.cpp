@@ -204,6 +204,12 @@ SociDatabase& DbHolders::CheckedProject() {
     return *ProjectHolder();
 }
 
+int NextProjectTableId(const std::string& maxSql) {
+    int largest = 0;
+    DbHolders::CheckedProject().SelectValue(maxSql, largest);
+    return largest + 1;
+}
+
 std::unique_ptr<SociDatabase> DbHolders::Open(const std::string& connectString, int type, bool readOnly) {
     try {
         std::unique_ptr<soci::session> session;

@@ -134,6 +134,11 @@ public:
                                               bool readOnly);
 };
 
+/// The largest id that `maxSql` ("SELECT COALESCE(MAX(id), 0) FROM t;") finds
+/// on the project session, plus one. A failing query throws: a fallback id
+/// could make a later insert overwrite a stored row.
+int NextProjectTableId(const std::string& maxSql);
+
 /// An IN list with one placeholder per value: returns "(:<prefix>0,:<prefix>1,...)"
 /// ("()" for no value, which SQLite accepts and which matches nothing) and
 /// appends the values to `bound` in the same order, for SelectBound.

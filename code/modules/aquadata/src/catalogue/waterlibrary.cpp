@@ -86,12 +86,6 @@ bool InOneTransaction(Work&& work) {
     }
 }
 
-int NextId(const std::string& sql) {
-    auto& db = Project();
-    int largest = 0;
-    db.SelectValue(sql, largest);
-    return largest + 1;
-}
 
 } // namespace
 
@@ -203,11 +197,11 @@ std::vector<DBObjects::WaterLibAttr> ProjectDatabase::WaterLib_GetUserAnalysisBy
 }
 
 int ProjectDatabase::GetNextWaterLibCountryId() {
-    return NextId("SELECT COALESCE(MAX(id), 0) FROM user_waterlibcountries;");
+    return aquadata::NextProjectTableId("SELECT COALESCE(MAX(id), 0) FROM user_waterlibcountries;");
 }
 
 int ProjectDatabase::GetNextWaterLibWatersId() {
-    return NextId("SELECT COALESCE(MAX(id), 0) FROM user_waterlibwaters;");
+    return aquadata::NextProjectTableId("SELECT COALESCE(MAX(id), 0) FROM user_waterlibwaters;");
 }
 
 namespace {
