@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench_pages.h"
+
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -94,19 +96,7 @@ size_t BuildWithCairo() {
 
 template <size_t (*Build)()>
 void Pages(benchmark::State& state) {
-    size_t bytes = 0;
-    double milliseconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        bytes = Build();
-        benchmark::DoNotOptimize(bytes);
-        milliseconds += std::chrono::duration<double, std::milli>(
-                            std::chrono::steady_clock::now() - start)
-                            .count();
-    }
-    state.counters["ms_per_page"] =
-        milliseconds / (static_cast<double>(state.iterations()) * kPages);
-    state.counters["bytes_per_page"] = static_cast<double>(bytes) / kPages;
+    bench::MeasurePages(state, kPages, Build);
 }
 
 } // namespace
@@ -114,10 +104,4 @@ void Pages(benchmark::State& state) {
 BENCHMARK(Pages<BuildWithLayer>)->Name("PdfLayer_50Pages")->Unit(benchmark::kMillisecond);
 BENCHMARK(Pages<BuildWithCairo>)->Name("BareCairo_50Pages")->Unit(benchmark::kMillisecond);
 
-int main(int argc, char** argv) {
-    wxInitializer init;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithToolkit(argc, argv); }
