@@ -2,6 +2,7 @@
 
 #include <wx/xml/xml.h>
 
+#include <charconv>
 
 namespace {
 
@@ -12,12 +13,24 @@ std::string Utf8(const wxString& s) {
 
 wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
 
-wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
-
-// Wide names: a narrow one would be converted by the C library on every read.
-wxString Attribute(const wxXmlNode* node, const wchar_t* name, const wxString& fallback) {
-    return node->GetAttribute(name, fallback);
+wxString KeyOf(const DetailData& d) {
+    wxString key;
+    key.reserve(d.GetClass().length() + 1 + d.GetName().length());
+    key += d.GetClass();
+    key += wxS('/');
+    key += d.GetName();
+    return key;
 }
+
+wxString IntText(int v) {
+    char text[16];
+    const auto res = std::to_chars(text, text + sizeof text, v);
+    wchar_t wide[16];
+    std::size_t n = 0;
+    for (const char* c = text; c != res.ptr; ++c) wide[n++] = static_cast<wchar_t>(*c);
+    return wxString(wide, n);
+}
+
 
 } // namespace
 
@@ -103,12 +116,26 @@ bool DetailList::IsDetailNode(const wxXmlNode* node) {
 }
 
 DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
+    // One pass over the attributes; the first of a name counts, as with
+    // GetAttribute.
+    enum { kClass, kName, kType, kUnit, kValue, kRange, kCount };
+    static const wchar_t* const names[kCount] = {L"class", L"name", L"type", L"unit", L"value", L"rangeflag"};
+    const wxString* found[kCount] = {};
+    for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+        const wxString& name = a->GetName();
+        for (int i = 0; i < kCount; ++i) {
+            if (found[i] == nullptr && name.IsSameAs(names[i])) {
+                found[i] = &a->GetValue();
+                break;
+            }
+        }
+    }
+    const wxString none;
+    auto text = [&](int i) -> const wxString& { return found[i] != nullptr ? *found[i] : none; };
     long rangeFlag = 0;
     // A range flag that is no whole number counts as "within the limits".
-    if (!Attribute(node, L"rangeflag", wxS("0")).ToLong(&rangeFlag, 10)) rangeFlag = 0;
-    return DetailData(Attribute(node, L"class", wxString()), Attribute(node, L"name", wxString()),
-                      Attribute(node, L"type", wxString()), Attribute(node, L"unit", wxString()),
-                      Attribute(node, L"value", wxString()), rangeFlag, wxString());
+    if (found[kRange] != nullptr && !found[kRange]->ToLong(&rangeFlag, 10)) rangeFlag = 0;
+    return DetailData(text(kClass), text(kName), text(kType), text(kUnit), text(kValue), rangeFlag, none);
 }
 
 bool DetailList::Load(const wxXmlNode* parent) {
@@ -153,7 +180,7 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
     node->AddAttribute(wxS("type"), detail.GetType());
     node->AddAttribute(wxS("unit"), detail.GetUnit());
     node->AddAttribute(wxS("value"), value);
-    node->AddAttribute(wxS("rangeflag"), wxString() << detail.GetRangeFlag());
+    node->AddAttribute(wxS("rangeflag"), IntText(detail.GetRangeFlag()));
     // AddChild walks the whole child list; inserting after the known last
     // child keeps writing a large list linear.
     parent->InsertChildAfter(node, last);
