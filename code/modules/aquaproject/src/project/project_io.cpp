@@ -295,9 +295,13 @@ namespace {
 
 // ---- Writing ------------------------------------------------------------------
 // The same bytes as the toolkit's writer (UTF-8, "\n" line ends, its escapes
-// and indentation), appended straight to one buffer. Anything this writer does
-// not cover - another file encoding or line end, a document type, text that
-// has no UTF-8 form - returns false, and the toolkit's writer takes over.
+// and indentation), appended straight to one buffer. What this writer does not
+// cover - another file encoding or line end, a document type, raw text or
+// unusual node kinds - is left to the toolkit's writer. Text without a UTF-8
+// form (a lone surrogate, a NUL) fails the whole document: the toolkit would
+// write a broken document and report success.
+
+enum class Outcome { Written, Unsupported, Unencodable };
 
 enum class Escape { None, Text, Attribute };
 
@@ -351,85 +355,96 @@ void AppendIndentation(std::string& out, int indent) {
     out.append(static_cast<std::size_t>(indent), ' ');
 }
 
-bool AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
+#define AQUA_APPEND(text, mode) \
+    if (!AppendText(out, text, mode)) return Outcome::Unencodable
+
+Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
     switch (node->GetType()) {
     case wxXML_CDATA_SECTION_NODE:
         out += "<![CDATA[";
-        if (!AppendText(out, node->GetContent(), Escape::None)) return false;
+        AQUA_APPEND(node->GetContent(), Escape::None);
         out += "]]>";
-        return true;
+        return Outcome::Written;
     case wxXML_TEXT_NODE:
         // Raw text is written by the toolkit in its own way.
-        return !node->GetNoConversion() && AppendText(out, node->GetContent(), Escape::Text);
+        if (node->GetNoConversion()) return Outcome::Unsupported;
+        AQUA_APPEND(node->GetContent(), Escape::Text);
+        return Outcome::Written;
     case wxXML_COMMENT_NODE:
         out += "<!--";
-        if (!AppendText(out, node->GetContent(), Escape::None)) return false;
+        AQUA_APPEND(node->GetContent(), Escape::None);
         out += "-->";
-        return true;
+        return Outcome::Written;
     case wxXML_PI_NODE:
         out += "<?";
-        if (!AppendText(out, node->GetName(), Escape::None)) return false;
+        AQUA_APPEND(node->GetName(), Escape::None);
         out += ' ';
-        if (!AppendText(out, node->GetContent(), Escape::None)) return false;
+        AQUA_APPEND(node->GetContent(), Escape::None);
         out += "?>";
-        return true;
+        return Outcome::Written;
     case wxXML_ELEMENT_NODE:
         break;
     default:
-        return false;
+        return Outcome::Unsupported;
     }
     out += '<';
-    if (!AppendText(out, node->GetName(), Escape::None)) return false;
+    AQUA_APPEND(node->GetName(), Escape::None);
     for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
         out += ' ';
-        if (!AppendText(out, a->GetName(), Escape::None)) return false;
+        AQUA_APPEND(a->GetName(), Escape::None);
         out += "=\"";
-        if (!AppendText(out, a->GetValue(), Escape::Attribute)) return false;
+        AQUA_APPEND(a->GetValue(), Escape::Attribute);
         out += '"';
     }
     const wxXmlNode* child = node->GetChildren();
     if (child == nullptr) {
         out += "/>";
-        return true;
+        return Outcome::Written;
     }
     out += '>';
     const wxXmlNode* prev = nullptr;
     for (; child != nullptr; child = child->GetNext()) {
         if (step >= 0 && child->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent + step);
-        if (!AppendNode(out, child, indent + step, step)) return false;
+        const Outcome done = AppendNode(out, child, indent + step, step);
+        if (done != Outcome::Written) return done;
         prev = child;
     }
     if (step >= 0 && prev->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent);
     out += "</";
-    if (!AppendText(out, node->GetName(), Escape::None)) return false;
+    AQUA_APPEND(node->GetName(), Escape::None);
     out += '>';
-    return true;
+    return Outcome::Written;
 }
 
-bool WriteDirect(const wxXmlDocument& doc, int step, std::string& out) {
+Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out) {
     if (doc.GetFileEncoding().CmpNoCase(wxS("UTF-8")) != 0 || doc.GetEOL() != wxS("\n") ||
         doc.GetDoctype().IsValid() || !doc.GetDoctype().GetRootName().empty())
-        return false;
+        return Outcome::Unsupported;
     out.clear();
     out += "<?xml version=\"";
-    if (!AppendText(out, doc.GetVersion(), Escape::None)) return false;
+    AQUA_APPEND(doc.GetVersion(), Escape::None);
     out += "\" encoding=\"";
-    if (!AppendText(out, doc.GetFileEncoding(), Escape::None)) return false;
+    AQUA_APPEND(doc.GetFileEncoding(), Escape::None);
     out += "\"?>\n";
     for (const wxXmlNode* node = doc.GetDocumentNode()->GetChildren(); node != nullptr; node = node->GetNext()) {
-        if (!AppendNode(out, node, 0, step)) return false;
+        const Outcome done = AppendNode(out, node, 0, step);
+        if (done != Outcome::Written) return done;
         out += '\n';
     }
-    return true;
+    return Outcome::Written;
 }
+
+#undef AQUA_APPEND
 
 } // namespace
 
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes) {
     constexpr int kIndent = 2;
     if (!doc.IsOk()) return false;
-    if (WriteDirect(doc, kIndent, bytes)) return true;
+    const Outcome direct = WriteDirect(doc, kIndent, bytes);
+    if (direct == Outcome::Written) return true;
     bytes.clear();
+    if (direct == Outcome::Unencodable) return false;
     wxMemoryOutputStream out;
     if (!doc.Save(out, kIndent)) return false;
     const std::size_t n = static_cast<std::size_t>(out.GetLength());
