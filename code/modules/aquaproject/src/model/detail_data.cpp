@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -32,8 +33,10 @@ wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.
 
 // Number texts are plain ASCII: widen them directly, without a conversion object.
 wxString FromNumberText(const std::string& s) {
-    std::wstring wide(s.begin(), s.end());
-    return wxString(wide);
+    wchar_t buf[64];
+    if (s.size() > std::size(buf)) return wxString(std::wstring(s.begin(), s.end()));
+    for (std::size_t i = 0; i < s.size(); ++i) buf[i] = static_cast<wchar_t>(s[i]);
+    return wxString(buf, s.size());
 }
 
 // Whole numbers in a detail are 32-bit: round, then keep within that range.

@@ -3,6 +3,7 @@
 #include <wx/xml/xml.h>
 
 #include <charconv>
+#include <utility>
 
 namespace {
 
@@ -142,12 +143,12 @@ bool DetailList::Load(const wxXmlNode* parent) {
     if (parent == nullptr) return false;
     for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
-        const DetailData read = ExtractDetailFromXmlNode(child);
+        DetailData read = ExtractDetailFromXmlNode(child);
         if (!read.IsOk()) return false;
         const wxString key = KeyOf(read);
         const auto it = FindDetail(key);
         if (it == m_details.end()) {
-            m_details.emplace(key, read);
+            m_details.emplace(key, std::move(read));
             continue;
         }
         // The stored detail keeps its own type and limits; the text is parsed
@@ -170,17 +171,25 @@ void DetailList::LoadGroup(const wxString& moduleType, const wxString& attribute
 }
 
 wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {
+    // The names are made once: each element only copies them.
+    static const wxString kDetail(wxS("detail"));
+    static const wxString kNames[] = {wxS("class"), wxS("name"), wxS("type"), wxS("unit"), wxS("value"),
+                                      wxS("rangeflag")};
     wxString value = detail.GetValueAsString();
-    value.Replace(wxString(wxUniChar(11)), wxString());
-    // Wide literals: narrow ones would go through the C library's conversion
-    // for every detail written.
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));
-    node->AddAttribute(wxS("class"), detail.GetClass());
-    node->AddAttribute(wxS("name"), detail.GetName());
-    node->AddAttribute(wxS("type"), detail.GetType());
-    node->AddAttribute(wxS("unit"), detail.GetUnit());
-    node->AddAttribute(wxS("value"), value);
-    node->AddAttribute(wxS("rangeflag"), IntText(detail.GetRangeFlag()));
+    if (value.find(wxUniChar(11)) != wxString::npos) value.Replace(wxString(wxUniChar(11)), wxString());
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, kDetail);
+    // Attributes are chained in order without walking the chain each time.
+    const wxString* values[] = {&detail.GetClass(), &detail.GetName(), &detail.GetType(), &detail.GetUnit(), &value};
+    wxXmlAttribute* tail = nullptr;
+    auto append = [&](wxXmlAttribute* attr) {
+        if (tail == nullptr)
+            node->SetAttributes(attr);
+        else
+            tail->SetNext(attr);
+        tail = attr;
+    };
+    for (int i = 0; i < 5; ++i) append(new wxXmlAttribute(kNames[i], *values[i]));
+    append(new wxXmlAttribute(kNames[5], IntText(detail.GetRangeFlag())));
     // AddChild walks the whole child list; inserting after the known last
     // child keeps writing a large list linear.
     parent->InsertChildAfter(node, last);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 
 namespace projectio {
@@ -107,8 +108,13 @@ struct ParseContext {
 
 // The parser hands out well-formed UTF-8 only.
 wxString FromParser(ParseContext& ctx, const char* s, std::size_t n) {
-    std::wstring& w = ctx.scratch;
-    w.resize(n);
+    // Short texts (names, most values) are decoded on the stack.
+    wchar_t local[128];
+    wchar_t* w = local;
+    if (n > std::size(local)) {
+        ctx.scratch.resize(n);
+        w = ctx.scratch.data();
+    }
     std::size_t k = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     const unsigned char* end = p + n;
@@ -132,7 +138,7 @@ wxString FromParser(ParseContext& ctx, const char* s, std::size_t n) {
             return wxString::FromUTF8Unchecked(s, n);
         }
     }
-    return wxString(w.data(), k);
+    return wxString(w, k);
 }
 
 wxString FromParser(ParseContext& ctx, const char* s) { return FromParser(ctx, s, std::strlen(s)); }
@@ -305,49 +311,67 @@ enum class Outcome { Written, Unsupported, Unencodable };
 
 enum class Escape { None, Text, Attribute };
 
-bool AppendText(std::string& out, const wxString& text, Escape mode) {
-    const wchar_t* p = text.wx_str();
-    const std::size_t n = text.length();
+// Writes the UTF-8 form of `text`, escaped, at `dst`; returns the end, or null
+// for a character without a UTF-8 form. `dst` has room for 6 bytes per character.
+char* EncodeText(char* dst, const wchar_t* p, std::size_t n, Escape mode) {
+    auto put = [&dst](const char* s, std::size_t len) {
+        std::memcpy(dst, s, len);
+        dst += len;
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
         if (c < 0x80) {
-            if (c == 0) return false;
+            if (c == 0) return nullptr;
             if (mode != Escape::None) {
                 switch (c) {
-                case '<': out += "&lt;"; continue;
-                case '>': out += "&gt;"; continue;
-                case '&': out += "&amp;"; continue;
-                case '\r': out += "&#xD;"; continue;
+                case '<': put("&lt;", 4); continue;
+                case '>': put("&gt;", 4); continue;
+                case '&': put("&amp;", 5); continue;
+                case '\r': put("&#xD;", 5); continue;
                 default: break;
                 }
                 if (mode == Escape::Attribute) {
                     switch (c) {
-                    case '"': out += "&quot;"; continue;
-                    case '\t': out += "&#x9;"; continue;
-                    case '\n': out += "&#xA;"; continue;
+                    case '"': put("&quot;", 6); continue;
+                    case '\t': put("&#x9;", 5); continue;
+                    case '\n': put("&#xA;", 5); continue;
                     default: break;
                     }
                 }
             }
-            out += static_cast<char>(c);
+            *dst++ = static_cast<char>(c);
         } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *dst++ = static_cast<char>(0xC0 | (c >> 6));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF) return false;
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            if (c >= 0xD800 && c <= 0xDFFF) return nullptr;
+            *dst++ = static_cast<char>(0xE0 | (c >> 12));
+            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+            *dst++ = static_cast<char>(0xF0 | (c >> 18));
+            *dst++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            *dst++ = static_cast<char>(0x80 | (c & 0x3F));
         } else {
-            return false;
+            return nullptr;
         }
     }
-    return true;
+    return dst;
+}
+
+bool AppendText(std::string& out, const wxString& text, Escape mode) {
+    const std::size_t n = text.length();
+    if (n == 0) return true;
+    const std::size_t old = out.size();
+    bool ok = true;
+    // The longest form of one character is "&quot;".
+    out.resize_and_overwrite(old + 6 * n, [&](char* buf, std::size_t) {
+        char* end = EncodeText(buf + old, text.wx_str(), n, mode);
+        ok = end != nullptr;
+        return ok ? static_cast<std::size_t>(end - buf) : old;
+    });
+    return ok;
 }
 
 void AppendIndentation(std::string& out, int indent) {
