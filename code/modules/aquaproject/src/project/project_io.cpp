@@ -363,15 +363,18 @@ char* EncodeText(char* dst, const wchar_t* p, std::size_t n, Escape mode) {
 bool AppendText(std::string& out, const wxString& text, Escape mode) {
     const std::size_t n = text.length();
     if (n == 0) return true;
-    const std::size_t old = out.size();
-    bool ok = true;
     // The longest form of one character is "&quot;".
-    out.resize_and_overwrite(old + 6 * n, [&](char* buf, std::size_t) {
-        char* end = EncodeText(buf + old, text.wx_str(), n, mode);
-        ok = end != nullptr;
-        return ok ? static_cast<std::size_t>(end - buf) : old;
-    });
-    return ok;
+    char local[6 * 128];
+    std::string heap;
+    char* buf = local;
+    if (n > 128) {
+        heap.resize(6 * n);
+        buf = heap.data();
+    }
+    const char* end = EncodeText(buf, text.wx_str(), n, mode);
+    if (end == nullptr) return false;
+    out.append(buf, static_cast<std::size_t>(end - buf));
+    return true;
 }
 
 void AppendIndentation(std::string& out, int indent) {
