@@ -3,6 +3,7 @@
 #include <wx/xml/xml.h>
 
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -145,10 +146,14 @@ bool DetailList::Load(const wxXmlNode* parent) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
         DetailData read = ExtractDetailFromXmlNode(child);
         if (!read.IsOk()) return false;
-        const wxString key = KeyOf(read);
-        const auto it = FindDetail(key);
-        if (it == m_details.end()) {
-            m_details.emplace(key, std::move(read));
+        wxString key = KeyOf(read);
+        // Documents list their details in key order: a key after the last one
+        // is placed without a search.
+        const bool afterLast = m_details.empty() || std::prev(m_details.end())->first < key;
+        const auto it = afterLast ? m_details.end() : m_details.lower_bound(key);
+        if (it == m_details.end() || key < it->first) {
+            LogMissing(key);
+            m_details.emplace_hint(it, std::move(key), std::move(read));
             continue;
         }
         // The stored detail keeps its own type and limits; the text is parsed
