@@ -33,7 +33,6 @@ wxString IntText(int v) {
     return wxString(wide, n);
 }
 
-
 } // namespace
 
 DetailList::DetailList(const LoggerRef& logger) : m_logger(logger) {}
