@@ -194,9 +194,9 @@ TEST(ProjectXmlReaderTest, BuildsTheToolkitsTree) {
     }
 }
 
-TEST(ProjectXmlReaderTest, TextAcrossReadPiecesMatches) {
-    // The reader takes its input in pieces; text that starts with white space
-    // and straddles a piece boundary is cut exactly where the toolkit cuts it.
+TEST(ProjectXmlReaderTest, TextAcrossReadChunksMatches) {
+    // The reader takes its input in chunks; text that starts with white space
+    // and straddles a chunk boundary is cut exactly where the toolkit cuts it.
     for (int pad = 0; pad < 48; ++pad) {
         SCOPED_TRACE(pad);
         std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">";

@@ -192,7 +192,7 @@ void OnText(void* data, const char* s, int len) {
         ctx.lastAsText->SetContent(ctx.lastAsText->GetContent() + text);
         return;
     }
-    // Text that starts with a piece of white space only loses that piece.
+    // Text that starts with a chunk of white space only loses that chunk.
     if (IsWhiteOnly(text)) return;
     auto* node = new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), text, LineOf(ctx));
     AppendNode(ctx, node);
@@ -274,14 +274,14 @@ bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
     XML_SetDefaultHandler(parser, OnDefault);
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
 
-    // Fed in the same pieces as the toolkit's loader reads its stream.
-    constexpr std::size_t kPiece = 1024;
+    // Fed in the same chunks as the toolkit's loader reads its stream.
+    constexpr std::size_t kChunk = 1024;
     bool ok = true;
     std::size_t offset = 0;
     bool done = false;
     do {
-        const std::size_t len = std::min(kPiece, size - offset);
-        done = len < kPiece;
+        const std::size_t len = std::min(kChunk, size - offset);
+        done = len < kChunk;
         if (XML_Parse(parser, data + offset, static_cast<int>(len), done ? 1 : 0) == XML_STATUS_ERROR) {
             ok = false;
             break;
