@@ -10,6 +10,9 @@ find_package(LibXml2 REQUIRED)
 find_package(LibXslt REQUIRED)
 find_package(fmt REQUIRED)
 find_package(muparser REQUIRED)
+# The project reader builds toolkit XML trees straight from expat (the parser
+# the toolkit itself uses), which keeps large projects fast.
+find_package(EXPAT REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(XLSXWRITER REQUIRED IMPORTED_TARGET xlsxwriter)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)

@@ -11,7 +11,7 @@ PACKAGES=(
   libmuparser-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
   libssl-dev openssl libcurl4-openssl-dev libxml2-dev libxslt1-dev xsltproc
   uuid-dev libfmt-dev
-  libcairo2-dev libpango1.0-dev libfontconfig-dev libproxy-dev
+  libcairo2-dev libpango1.0-dev libfontconfig-dev libproxy-dev libexpat1-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2
   unzip zip tinyproxy python3-pyftpdlib python3-minimal imagemagick

@@ -6,9 +6,11 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -31,8 +33,10 @@ wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.
 
 // Number texts are plain ASCII: widen them directly, without a conversion object.
 wxString FromNumberText(const std::string& s) {
-    std::wstring wide(s.begin(), s.end());
-    return wxString(wide);
+    wchar_t buf[64];
+    if (s.size() > std::size(buf)) return wxString(std::wstring(s.begin(), s.end()));
+    for (std::size_t i = 0; i < s.size(); ++i) buf[i] = static_cast<wchar_t>(s[i]);
+    return wxString(buf, s.size());
 }
 
 // Whole numbers in a detail are 32-bit: round, then keep within that range.
@@ -199,7 +203,11 @@ void DetailData::SetValueLimited(double v) {
 
 wxString DetailData::BoolToString(bool v) { return v ? wxString("true") : wxString("false"); }
 
-wxString DetailData::LongToString(long v) { return wxString::Format("%ld", v); }
+wxString DetailData::LongToString(long v) {
+    char text[24];
+    const auto res = std::to_chars(text, text + sizeof text, v);
+    return FromNumberText(std::string(text, res.ptr));
+}
 
 wxString DetailData::DoubleToString(double v, int precision) {
     return FromNumberText(kPlainConverter.ToString(v, precision));
@@ -306,9 +314,50 @@ long DetailData::StringToLong(const wxString& text) {
     return value;
 }
 
+namespace {
+
+// The plain forms numbers are written in: [-]digits[.digits][(e|E)[+|-]digits].
+// For these the exact reader gives what the stream reader gives; anything
+// else (blanks, '+', "inf", grouping, out of range) goes the general way.
+bool ReadPlainNumber(const wxString& text, double& value) {
+    const std::size_t n = text.length();
+    if (n == 0 || n > 64) return false;
+    char buf[64];
+    const wchar_t* p = text.wx_str();
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < n && p[i] >= L'0' && p[i] <= L'9') ++i;
+        return i > start;
+    };
+    if (p[i] == L'-') ++i;
+    if (!digits()) return false;
+    if (i < n && p[i] == L'.') {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < n && (p[i] == L'e' || p[i] == L'E')) {
+        ++i;
+        if (i < n && (p[i] == L'+' || p[i] == L'-')) ++i;
+        if (!digits()) return false;
+    }
+    if (i != n) return false;
+    for (std::size_t k = 0; k < n; ++k) buf[k] = static_cast<char>(p[k]);
+    double read = 0.0;
+    const auto res = std::from_chars(buf, buf + n, read);
+    if (res.ec != std::errc() || res.ptr != buf + n) return false;
+    // Results at the edges of the range are left to the general reader.
+    if (!std::isnormal(read) && read != 0.0) return false;
+    value = read;
+    return true;
+}
+
+} // namespace
+
 double DetailData::StringToDouble(const wxString& text) {
     if (text.empty()) return 0.0;
     double value = 0.0;
+    if (ReadPlainNumber(text, value)) return value;
     if (!kParseConverter.ToDouble(Utf8(text), value)) {
         wxLogDebug("Invalid double value: %s", text);
         return 0.0;

@@ -3,6 +3,9 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <utility>
 
 namespace {
 
@@ -27,11 +30,22 @@ wxString WithoutNonXmlChars(const wxString& text) {
     return kept;
 }
 
-wxString KeyOf(const DetailData& d) { return d.GetClass() + "/" + d.GetName(); }
+wxString KeyOf(const DetailData& d) {
+    wxString key;
+    key.reserve(d.GetClass().length() + 1 + d.GetName().length());
+    key += d.GetClass();
+    key += wxS('/');
+    key += d.GetName();
+    return key;
+}
 
-// Wide names: a narrow one would be converted by the C library on every read.
-wxString Attribute(const wxXmlNode* node, const wchar_t* name, const wxString& fallback) {
-    return node->GetAttribute(name, fallback);
+wxString IntText(int v) {
+    char text[16];
+    const auto res = std::to_chars(text, text + sizeof text, v);
+    wchar_t wide[16];
+    std::size_t n = 0;
+    for (const char* c = text; c != res.ptr; ++c) wide[n++] = static_cast<wchar_t>(*c);
+    return wxString(wide, n);
 }
 
 } // namespace
@@ -118,24 +132,42 @@ bool DetailList::IsDetailNode(const wxXmlNode* node) {
 }
 
 DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
+    // One pass over the attributes; the first of a name counts, as with
+    // GetAttribute.
+    enum { kClass, kName, kType, kUnit, kValue, kRange, kCount };
+    static const wchar_t* const names[kCount] = {L"class", L"name", L"type", L"unit", L"value", L"rangeflag"};
+    const wxString* found[kCount] = {};
+    for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
+        const wxString& name = a->GetName();
+        for (int i = 0; i < kCount; ++i) {
+            if (found[i] == nullptr && name.IsSameAs(names[i])) {
+                found[i] = &a->GetValue();
+                break;
+            }
+        }
+    }
+    const wxString none;
+    auto text = [&](int i) -> const wxString& { return found[i] != nullptr ? *found[i] : none; };
     long rangeFlag = 0;
     // A range flag that is no whole number counts as "within the limits".
-    if (!Attribute(node, L"rangeflag", wxS("0")).ToLong(&rangeFlag, 10)) rangeFlag = 0;
-    return DetailData(Attribute(node, L"class", wxString()), Attribute(node, L"name", wxString()),
-                      Attribute(node, L"type", wxString()), Attribute(node, L"unit", wxString()),
-                      Attribute(node, L"value", wxString()), rangeFlag, wxString());
+    if (found[kRange] != nullptr && !found[kRange]->ToLong(&rangeFlag, 10)) rangeFlag = 0;
+    return DetailData(text(kClass), text(kName), text(kType), text(kUnit), text(kValue), rangeFlag, none);
 }
 
 bool DetailList::Load(const wxXmlNode* parent) {
     if (parent == nullptr) return false;
     for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
-        const DetailData read = ExtractDetailFromXmlNode(child);
+        DetailData read = ExtractDetailFromXmlNode(child);
         if (!read.IsOk()) return false;
-        const wxString key = KeyOf(read);
-        const auto it = FindDetail(key);
-        if (it == m_details.end()) {
-            m_details.emplace(key, read);
+        wxString key = KeyOf(read);
+        // Documents list their details in key order: a key after the last one
+        // is placed without a search.
+        const bool afterLast = m_details.empty() || std::prev(m_details.end())->first < key;
+        const auto it = afterLast ? m_details.end() : m_details.lower_bound(key);
+        if (it == m_details.end() || key < it->first) {
+            LogMissing(key);
+            m_details.emplace_hint(it, std::move(key), std::move(read));
             continue;
         }
         // The stored detail keeps its own type and limits; the text is parsed
@@ -158,19 +190,27 @@ void DetailList::LoadGroup(const wxString& moduleType, const wxString& attribute
 }
 
 wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {
+    // The names are made once: each element only copies them.
+    static const wxString kDetail(wxS("detail"));
+    static const wxString kNames[] = {wxS("class"), wxS("name"), wxS("type"), wxS("unit"), wxS("value"),
+                                      wxS("rangeflag")};
     wxString value = detail.GetValueAsString();
     // XML 1.0 cannot carry these characters (the vertical tab among them):
     // written out, a single one would make the whole document unreadable.
     if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
-    // Wide literals: narrow ones would go through the C library's conversion
-    // for every detail written.
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));
-    node->AddAttribute(wxS("class"), detail.GetClass());
-    node->AddAttribute(wxS("name"), detail.GetName());
-    node->AddAttribute(wxS("type"), detail.GetType());
-    node->AddAttribute(wxS("unit"), detail.GetUnit());
-    node->AddAttribute(wxS("value"), value);
-    node->AddAttribute(wxS("rangeflag"), wxString() << detail.GetRangeFlag());
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, kDetail);
+    // Attributes are chained in order without walking the chain each time.
+    const wxString* values[] = {&detail.GetClass(), &detail.GetName(), &detail.GetType(), &detail.GetUnit(), &value};
+    wxXmlAttribute* tail = nullptr;
+    auto append = [&](wxXmlAttribute* attr) {
+        if (tail == nullptr)
+            node->SetAttributes(attr);
+        else
+            tail->SetNext(attr);
+        tail = attr;
+    };
+    for (int i = 0; i < 5; ++i) append(new wxXmlAttribute(kNames[i], *values[i]));
+    append(new wxXmlAttribute(kNames[5], IntText(detail.GetRangeFlag())));
     // AddChild walks the whole child list; inserting after the known last
     // child keeps writing a large list linear.
     parent->InsertChildAfter(node, last);

@@ -206,13 +206,29 @@ void ProjectData::ResetStatus() {
 
 void ProjectData::SaveLiquids(wxXmlNode*& liquidsElement) const {
     liquidsElement = new wxXmlNode(wxXML_ELEMENT_NODE, "liquids");
-    for (const auto& [id, liquid] : m_liquids) liquid.Save(liquidsElement);
+    // Each liquid is written into a holder and its elements moved behind the
+    // last one: appending to the growing list itself walks it every time.
+    wxXmlNode* last = nullptr;
+    for (const auto& [id, liquid] : m_liquids) {
+        wxXmlNode holder(wxXML_ELEMENT_NODE, wxString());
+        liquid.Save(&holder);
+        wxXmlNode* child = holder.GetChildren();
+        holder.SetChildren(nullptr);
+        while (child != nullptr) {
+            wxXmlNode* next = child->GetNext();
+            child->SetNext(nullptr);
+            child->SetParent(nullptr);
+            liquidsElement->InsertChildAfter(child, last);
+            last = child;
+            child = next;
+        }
+    }
 }
 
 void ProjectData::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
     auto project = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "project");
-    project->AddAttribute("id", wxString::Format("%d", static_cast<int>(m_id)));
+    project->AddAttribute("id", projectio::IdText(m_id));
     auto* details = new wxXmlNode(wxXML_ELEMENT_NODE, "details");
     project->AddChild(details);
     m_details.Save(details);

@@ -24,7 +24,7 @@ bool LoadGroupElement(wxXmlNode* element, long& id, DetailList& details) {
 void SaveGroupElement(wxXmlNode* parent, const wxString& name, long id, const DetailList& details) {
     if (parent == nullptr) return;
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
-    element->AddAttribute("id", wxString::Format("%d", static_cast<int>(id)));
+    element->AddAttribute("id", projectio::IdText(id));
     auto* detailsNode = new wxXmlNode(wxXML_ELEMENT_NODE, "details");
     try {
         details.Save(detailsNode);

@@ -18,15 +18,19 @@ inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
 std::string Utf8(const wxString& s);
 wxString FromUtf8(const std::string& s);
 
+/// The decimal text of `id` as a 32-bit number (what "%d" gives).
+wxString IdText(long id);
+
 /// A whole 32-bit decimal number (optional sign, nothing else); false otherwise.
 bool ParseId(const wxString& text, long& id);
 
-/// Parses UTF-8 XML bytes into `doc`. Documents carrying a DOCTYPE, and
-/// documents holding a zero byte (UTF-16, which could hide one), are
-/// refused, so no entity is ever declared, expanded or fetched. Quiet: a
-/// failure only returns false.
+/// Parses UTF-8 XML bytes into `doc`, building the same tree as the toolkit's
+/// own loader. Documents carrying a DOCTYPE, and documents holding a zero byte
+/// (UTF-16, which could hide one), are refused, so no entity is ever declared,
+/// expanded or fetched. Quiet: a failure only returns false.
 bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc);
-/// The document as the toolkit's writer produces it, indented by 2.
+/// The document byte for byte as the toolkit's writer produces it, indented
+/// by 2; false when it cannot be written.
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes);
 /// A document with a root element `rootName` holding nothing yet.
 wxXmlNode* NewRoot(wxXmlDocument& doc, const char* rootName);
