@@ -420,6 +420,58 @@ TEST_F(PageCipherTest, HotJournalIsRolledBackOnlyWithTheRightKey) {
     EXPECT_FALSE(fs::exists(journal));
 }
 
+// An open without any key (a plain open of the wrong file, a tool) must not
+// touch an enciphered database's hot journal or committed WAL frames: it can
+// neither check their sums nor write their pages back, and playing them back
+// or dropping them loses committed data.
+TEST_F(PageCipherTest, CompanionFilesSurviveAnOpenWithoutKey) {
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "wal" : "rollback journal");
+        const fs::path path = m_dir.File(wal ? "keyless-wal.db" : "keyless-journal.db");
+        MakeEncrypted(path, "kept key", "aes128cbc", 3000);
+        if (wal) {
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("kept key"), SQLITE_OK);
+            ASSERT_EQ(db.Text("PRAGMA journal_mode=WAL"), "wal");
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Db db(path);
+            db.ProjectDecrypt("kept key");
+            int rc = SQLITE_OK;
+            if (wal) {
+                // Committed into the WAL, never checkpointed.
+                rc = db.Exec("PRAGMA wal_autocheckpoint = 0; UPDATE t SET name = 'committed ' || id;");
+            } else {
+                rc = db.Exec("PRAGMA cache_size = 5; BEGIN; UPDATE t SET name = 'half done ' || id;");
+            }
+            _exit(rc == SQLITE_OK ? 0 : 1); // no commit of the journal, no close
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        const fs::path companion = path.string() + (wal ? "-wal" : "-journal");
+        ASSERT_TRUE(fs::exists(companion));
+        const std::string dbBefore = ReadFileBytes(path);
+        const std::string companionBefore = ReadFileBytes(companion);
+        {
+            Db db(path);
+            int rc = SQLITE_OK;
+            db.Text("SELECT count(*) FROM t", &rc);
+            EXPECT_NE(rc, SQLITE_OK);
+        }
+        EXPECT_EQ(ReadFileBytes(path), dbBefore);
+        ASSERT_TRUE(fs::exists(companion));
+        EXPECT_EQ(ReadFileBytes(companion), companionBefore);
+
+        Db db(path);
+        ASSERT_EQ(db.ProjectDecrypt("kept key"), SQLITE_OK);
+        EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(db.Text("SELECT name FROM t WHERE id = 2"), wal ? "committed 2" : "row 000002 of the table");
+    }
+}
+
 TEST_F(PageCipherTest, WalFramesHoldNoClearText) {
     const fs::path path = m_dir.File("wal.db");
     MakeEncrypted(path, "wal key", "aes128cbc", 100);

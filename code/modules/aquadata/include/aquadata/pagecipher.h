@@ -19,6 +19,15 @@
 // No key ever appears in an error text or a log. `PRAGMA cipher` answering a
 // name shows the layer is active on a connection (without it SQLite ignores
 // both pragmas).
+//
+// Limits: IVs are fixed per place, so someone who keeps two versions of a page
+// (or of a WAL frame place within one WAL generation) sees which leading
+// cipher blocks did not change; two captured versions of a temporary file's
+// range give the XOR of their plain bytes (CTR under the file's one key, kept
+// while the file exists); the WAL generation is 32 bits; there is no MAC,
+// so tampering shows only as SQLite's corruption errors. The passphrase stays
+// in memory (wiped at close) while the database is open, to re-derive the key
+// when another connection creates the file.
 #include <aquadata/aquadata_export.h>
 
 #include <filesystem>

@@ -33,7 +33,9 @@
 //
 // A connection with a key refuses, with SQLITE_NOTADB, every write and every
 // journal or WAL access while its key does not open the database: a wrong key
-// can neither roll back a hot journal with noise nor checkpoint a WAL.
+// can neither roll back a hot journal with noise nor checkpoint a WAL. A
+// connection without a key refuses the journal and WAL of an enciphered
+// database alike, so it cannot drop them as torn.
 //
 // Memory-mapped I/O is not offered (io_methods version 2): SQLite then reads
 // every page through xRead.
@@ -518,7 +520,17 @@ int DatabaseState::Truncate(sqlite3_int64 size) {
 
 int DatabaseState::CryptoForCompanion(PageCrypto** crypto) {
     *crypto = nullptr;
-    if (m_status == KeyStatus::NoKey) return SQLITE_OK;
+    if (m_status == KeyStatus::NoKey) {
+        // Without a key the journal or WAL of an enciphered database can be
+        // neither checked nor played back: SQLite would find its sums wrong,
+        // take it for torn and drop it, losing committed or half-written
+        // pages. It stays untouched for an open with the key.
+        std::uint8_t head[kSaltSize];
+        const int rc = RawRead(m_real, head, sizeof head, 0);
+        if (rc == SQLITE_IOERR_SHORT_READ) return SQLITE_OK; // empty: nothing enciphered
+        if (rc != SQLITE_OK) return rc;
+        return std::memcmp(head, kMagic, kSaltSize) == 0 ? SQLITE_OK : SQLITE_NOTADB;
+    }
     const int rc = UsableKey();
     if (rc != SQLITE_OK) return rc;
     if (m_status == KeyStatus::Wrong || !m_derived) return SQLITE_NOTADB;
