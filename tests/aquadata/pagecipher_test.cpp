@@ -472,6 +472,38 @@ TEST_F(PageCipherTest, CompanionFilesSurviveAnOpenWithoutKey) {
     }
 }
 
+// Without power-safe overwrite a WAL commit is padded to a sector boundary,
+// and SQLite writes the frame that crosses the boundary in two pieces with a
+// sync between them. Commits must succeed and survive a writer that dies
+// before any checkpoint.
+TEST_F(PageCipherTest, WalPaddedToSectorsCommitsAndRecovers) {
+    const fs::path path = m_dir.File("padded.db");
+    MakeEncrypted(path, "pad key", "aes128cbc", 100);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Db db("file:" + path.string() + "?psow=0", SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
+        int rc = db.ProjectDecrypt("pad key");
+        if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=0;");
+        for (int i = 0; i < 7 && rc == SQLITE_OK; ++i) {
+            rc = db.Exec("INSERT INTO t(name) VALUES ('padded " + kMarker + "' || hex(randomblob(" +
+                         std::to_string(100 + 700 * i) + ")))");
+        }
+        _exit(rc == SQLITE_OK ? 0 : 1); // no checkpoint, no close
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const fs::path wal = path.string() + "-wal";
+    ASSERT_TRUE(fs::exists(wal));
+    EXPECT_FALSE(Contains(ReadFileBytes(wal), kMarker));
+    Db db(path);
+    ASSERT_EQ(db.ProjectDecrypt("pad key"), SQLITE_OK);
+    EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(db.Text("SELECT count(*) FROM t WHERE name LIKE 'padded %'"), "7");
+}
+
 TEST_F(PageCipherTest, WalFramesHoldNoClearText) {
     const fs::path path = m_dir.File("wal.db");
     MakeEncrypted(path, "wal key", "aes128cbc", 100);

@@ -618,7 +618,10 @@ private:
 class WalState {
 public:
     explicit WalState(DatabaseState* db) : m_db(db) {}
-    ~WalState() { Wipe(m_unit); }
+    ~WalState() {
+        Wipe(m_unit);
+        Wipe(m_pending);
+    }
     WalState(const WalState&) = delete;
     WalState& operator=(const WalState&) = delete;
 
@@ -688,22 +691,47 @@ public:
         std::uint32_t generation = 0;
         rc = GenerationOf(real, buf, off, amt, &generation);
         if (rc != SQLITE_OK) return rc;
-        m_scratch.assign(buf, buf + amt);
-        for (sqlite3_int64 unit = first; unit < end; unit += m_pageSize + kWalFrameHeader) {
-            const sqlite3_int64 unitEnd = unit + m_pageSize;
-            if (unit >= off && unitEnd <= end) {
-                std::uint8_t* at = m_scratch.data() + (unit - off);
-                if (!crypto->EncryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
-                                         generation)) {
-                    return SQLITE_IOERR_WRITE;
-                }
-                continue;
+        // With padding to sector boundaries (psow=0 and synchronous=FULL),
+        // SQLite splits the write of one padding frame at the sector boundary
+        // and syncs between the two pieces. A unit enciphers only whole: its
+        // first piece is held here and written with the second one. The
+        // padding frame repeats the commit frame already written before the
+        // sync, so it may reach the disk after it.
+        sqlite3_int64 outAt = off;
+        if (first < off) {
+            const bool continues = m_pendingAt == first &&
+                                   first + static_cast<sqlite3_int64>(m_pending.size()) == off &&
+                                   first + m_pageSize <= end;
+            if (!continues) {
+                DropPending();
+                return SQLITE_IOERR_WRITE;
             }
-            // SQLite writes page images whole; a partial one would need the
-            // rest of the unit, which a writer never leaves behind.
-            return SQLITE_IOERR_WRITE;
+            m_scratch.assign(m_pending.begin(), m_pending.end());
+            m_scratch.insert(m_scratch.end(), buf, buf + amt);
+            outAt = first;
+        } else {
+            m_scratch.assign(buf, buf + amt);
         }
-        return RawWrite(real, m_scratch.data(), amt, off);
+        DropPending();
+        const sqlite3_int64 scratchEnd = outAt + static_cast<sqlite3_int64>(m_scratch.size());
+        for (sqlite3_int64 unit = first; unit < scratchEnd; unit += m_pageSize + kWalFrameHeader) {
+            if (unit + m_pageSize > scratchEnd) {
+                // The write ends inside this unit: hold its start.
+                m_pendingAt = unit;
+                m_pending.assign(m_scratch.begin() + (unit - outAt), m_scratch.end());
+                const auto kept = static_cast<std::size_t>(unit - outAt);
+                OPENSSL_cleanse(m_scratch.data() + kept, m_scratch.size() - kept);
+                m_scratch.resize(kept);
+                break;
+            }
+            std::uint8_t* at = m_scratch.data() + (unit - outAt);
+            if (!crypto->EncryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
+                                     generation)) {
+                return SQLITE_IOERR_WRITE;
+            }
+        }
+        if (m_scratch.empty()) return SQLITE_OK;
+        return RawWrite(real, m_scratch.data(), static_cast<int>(m_scratch.size()), outAt);
     }
 
     int Guard() {
@@ -733,6 +761,12 @@ private:
         return SQLITE_OK;
     }
 
+    void DropPending() {
+        Wipe(m_pending);
+        m_pending.clear();
+        m_pendingAt = -1;
+    }
+
     int KnowPageSize(sqlite3_file* real) {
         if (m_pageSize != 0) return SQLITE_OK;
         std::uint8_t header[kWalHeader];
@@ -757,6 +791,8 @@ private:
     std::uint32_t m_pageSize = 0;
     std::vector<std::uint8_t> m_scratch;
     std::vector<std::uint8_t> m_unit; // a deciphered page image
+    std::vector<std::uint8_t> m_pending; // the plain start of a unit written in two pieces
+    sqlite3_int64 m_pendingAt = -1;
 };
 
 /// A temporary file: every byte through the stream transform.
