@@ -484,7 +484,9 @@ TEST_F(PageCipherTest, WalPaddedToSectorsCommitsAndRecovers) {
     if (child == 0) {
         Db db("file:" + path.string() + "?psow=0", SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI);
         int rc = db.ProjectDecrypt("pad key");
-        if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=0;");
+        if (rc == SQLITE_OK) {
+            rc = db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA wal_autocheckpoint=0;");
+        }
         for (int i = 0; i < 7 && rc == SQLITE_OK; ++i) {
             rc = db.Exec("INSERT INTO t(name) VALUES ('padded " + kMarker + "' || hex(randomblob(" +
                          std::to_string(100 + 700 * i) + ")))");

@@ -27,7 +27,9 @@
 // while the file exists); the WAL generation is 32 bits; there is no MAC,
 // so tampering shows only as SQLite's corruption errors. The passphrase stays
 // in memory (wiped at close) while the database is open, to re-derive the key
-// when another connection creates the file.
+// when another connection creates the file. The key belongs to one database
+// file: an attached database or a `VACUUM INTO` target is written plain unless
+// it gets a key of its own before its first page.
 #include <aquadata/aquadata_export.h>
 
 #include <filesystem>

@@ -163,6 +163,7 @@ private:
     KeyStatus m_status = KeyStatus::NoKey;
     bool m_keyInUse = false;   // pages went through the current key
     bool m_plainInUse = false; // a plain database was read without a key
+    bool m_plainOnDisk = false; // the file was seen to start with the plain magic
     PageCrypto m_crypto;
     bool m_derived = false;
     std::uint8_t m_salt[kSaltSize]{};
@@ -525,11 +526,14 @@ int DatabaseState::CryptoForCompanion(PageCrypto** crypto) {
         // neither checked nor played back: SQLite would find its sums wrong,
         // take it for torn and drop it, losing committed or half-written
         // pages. It stays untouched for an open with the key.
+        if (m_plainOnDisk) return SQLITE_OK;
         std::uint8_t head[kSaltSize];
         const int rc = RawRead(m_real, head, sizeof head, 0);
         if (rc == SQLITE_IOERR_SHORT_READ) return SQLITE_OK; // empty: nothing enciphered
         if (rc != SQLITE_OK) return rc;
-        return std::memcmp(head, kMagic, kSaltSize) == 0 ? SQLITE_OK : SQLITE_NOTADB;
+        // The magic of a plain file never changes under an open handle.
+        m_plainOnDisk = std::memcmp(head, kMagic, kSaltSize) == 0;
+        return m_plainOnDisk ? SQLITE_OK : SQLITE_NOTADB;
     }
     const int rc = UsableKey();
     if (rc != SQLITE_OK) return rc;
