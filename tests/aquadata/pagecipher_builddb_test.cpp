@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -128,6 +130,57 @@ TEST_F(BuildDbTest, ToolReplacesATargetOnlyWithForce) {
     output = RunTool("--force --key k '" + target.string() + "' " + Scripts(), &status);
     ASSERT_EQ(status, 0) << output;
     EXPECT_EQ(CountRows(target, "projects", "k"), 2);
+}
+
+// The replaced database's hot journal or WAL belongs to the old file: left
+// beside the new one, the next open would play it back into the new file.
+TEST_F(BuildDbTest, ReplacingATargetDropsItsLeftoverJournal) {
+    for (const char* suffix : {"-journal", "-wal"}) {
+        SCOPED_TRACE(suffix);
+        const fs::path target = m_dir.File(std::string("leftover") + suffix + ".db");
+        const std::string leftover = target.string() + suffix;
+        const bool wal = std::string(suffix) == "-wal";
+        {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(target.c_str(), &db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   wal ? "PRAGMA journal_mode=WAL; CREATE TABLE projects(pid INTEGER PRIMARY KEY, x);"
+                                       : "CREATE TABLE projects(pid INTEGER PRIMARY KEY, x);",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(db,
+                                   "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM c WHERE n<2000) "
+                                   "INSERT INTO projects SELECT n, randomblob(200) FROM c;",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            sqlite3_close(db);
+        }
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Dies with the old file's journal or WAL on disk.
+            sqlite3* db = nullptr;
+            sqlite3_open(target.c_str(), &db);
+            const int rc = sqlite3_exec(db,
+                                        wal ? "PRAGMA wal_autocheckpoint=0; UPDATE projects SET x = randomblob(300);"
+                                            : "PRAGMA cache_size=5; BEGIN; UPDATE projects SET x = randomblob(300);",
+                                        nullptr, nullptr, nullptr);
+            _exit(rc == SQLITE_OK ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        ASSERT_TRUE(fs::exists(leftover));
+
+        aquadata::BuildDatabaseOptions options;
+        options.target = target;
+        options.scripts = {m_schema, m_rows};
+        options.key = "new key";
+        options.overwrite = true;
+        ASSERT_NO_THROW(aquadata::BuildDatabase(options));
+        EXPECT_FALSE(fs::exists(leftover));
+        EXPECT_EQ(CountRows(target, "projects", "new key"), 2);
+    }
 }
 
 TEST_F(BuildDbTest, FailedScriptLeavesNoFileAndTheOldTargetIntact) {

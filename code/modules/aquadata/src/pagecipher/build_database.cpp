@@ -110,6 +110,13 @@ public:
         if (sqlite3_close(m_db) != SQLITE_OK) Fail("cannot close the new database");
         m_db = nullptr;
         std::error_code ec;
+        // A journal or WAL the replaced file left behind belongs to it: the
+        // next open would play it back into the new file.
+        for (const char* suffix : {"-journal", "-wal"}) {
+            const fs::path leftover = target.string() + suffix;
+            fs::remove(leftover, ec);
+            if (ec) throw std::runtime_error("cannot remove " + leftover.string() + ": " + ec.message());
+        }
         fs::rename(m_path, target, ec);
         if (ec) throw std::runtime_error("cannot move the new database to " + target.string() + ": " + ec.message());
         m_kept = true;
