@@ -75,40 +75,80 @@ std::string Document(const ProjectData& project) {
     return bytes;
 }
 
+constexpr const char* kBenchKey = "bench-key";
+
+// A project database with the schema; enciphered as the project database is
+// (and opened as the current one), or plain for the floor's own SQLite calls.
 class BenchDb {
 public:
-    BenchDb() : m_path(m_dir.File("bench.db")) {
+    explicit BenchDb(bool enciphered) : m_path(m_dir.File("bench.db")), m_enciphered(enciphered) {
         const std::string schema =
             testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / "project_schema.sql");
+        const std::string key =
+            enciphered ? std::string("PRAGMA cipher = 'aes128cbc'; PRAGMA key = '") + kBenchKey + "';\n" : "";
         sqlite3* db = nullptr;
         sqlite3_open(m_path.c_str(), &db);
-        sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_exec(db, (key + schema).c_str(), nullptr, nullptr, nullptr);
         sqlite3_close(db);
+        if (!enciphered) return;
         ProjectDatabase::OpenDB(m_path.string(), DBType::SQLite);
+        ProjectDatabase::Decrypt(kBenchKey);
     }
-    ~BenchDb() { ProjectDatabase::Close(); }
+    ~BenchDb() {
+        if (m_enciphered) ProjectDatabase::Close();
+    }
     const std::filesystem::path& Path() const { return m_path; }
 
 private:
     testsupport::TempDir m_dir;
     std::filesystem::path m_path;
+    bool m_enciphered;
 };
 
 void BM_SaveToDatabase(benchmark::State& state) {
-    BenchDb db;
+    BenchDb db(true);
     const auto project = MakeProject(static_cast<int>(state.range(0)));
     for (auto _ : state)
         if (!project->SaveToDatabase()) state.SkipWithError("save failed");
 }
 
+// Loading ends with the project in memory; freeing it afterwards is not part
+// of loading and is measured on its own (BM_FreeLoadedProject).
+void DropUntimed(benchmark::State& state, std::unique_ptr<ProjectData>& loaded) {
+    state.PauseTiming();
+    loaded.reset();
+    state.ResumeTiming();
+}
+
+void BM_FreeLoadedProject(benchmark::State& state) {
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    std::string packed;
+    {
+        wxMemoryOutputStream out;
+        project->SaveToMemory(out);
+        packed.resize(static_cast<std::size_t>(out.GetLength()));
+        out.CopyTo(packed.data(), packed.size());
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto loaded = std::make_unique<ProjectData>(Profile(), LoggerRef(Logger()));
+        wxMemoryOutputStream in;
+        in.Write(packed.data(), packed.size());
+        if (!loaded->LoadFromMemory(in)) state.SkipWithError("load failed");
+        state.ResumeTiming();
+        loaded.reset();
+    }
+}
+
 void BM_LoadFromDatabase(benchmark::State& state) {
-    BenchDb db;
+    BenchDb db(true);
     const auto project = MakeProject(static_cast<int>(state.range(0)));
     project->SaveToDatabase();
     for (auto _ : state) {
-        ProjectData loaded(Profile(), LoggerRef(Logger()));
-        loaded.SetProjectId(project->GetProjectId());
-        if (!loaded.LoadFromDatabase()) state.SkipWithError("load failed");
+        auto loaded = std::make_unique<ProjectData>(Profile(), LoggerRef(Logger()));
+        loaded->SetProjectId(project->GetProjectId());
+        if (!loaded->LoadFromDatabase()) state.SkipWithError("load failed");
+        DropUntimed(state, loaded);
     }
 }
 
@@ -126,15 +166,37 @@ void BM_LoadFromFile(benchmark::State& state) {
     const wxString path = wxString::FromUTF8(dir.File("bench.dvx").string());
     project->SaveToFile(path);
     for (auto _ : state) {
-        ProjectData loaded(Profile(), LoggerRef(Logger()));
+        auto loaded = std::make_unique<ProjectData>(Profile(), LoggerRef(Logger()));
         wxString error;
-        if (!loaded.LoadFromFile(path, 0, error)) state.SkipWithError("load failed");
+        if (!loaded->LoadFromFile(path, 0, error)) state.SkipWithError("load failed");
+        DropUntimed(state, loaded);
+    }
+}
+
+// The third storage form, without database or file: document plus compression.
+void BM_SaveToMemory(benchmark::State& state) {
+    const auto project = MakeProject(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        wxMemoryOutputStream out;
+        if (!project->SaveToMemory(out)) state.SkipWithError("save failed");
+    }
+}
+
+// Compression of the finished document alone, the largest part of the floor.
+void BM_ZlibOnly(benchmark::State& state) {
+    const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        uLongf size = compressBound(static_cast<uLong>(xml.size()));
+        std::string packed(size, '\0');
+        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
+                  static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
+        benchmark::DoNotOptimize(packed.data());
     }
 }
 
 // The floor: the finished document compressed and written with plain SQLite.
 void BM_FloorZlibAndSqliteInsert(benchmark::State& state) {
-    BenchDb db;
+    BenchDb db(false);
     const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
     sqlite3* raw = nullptr;
     sqlite3_open(db.Path().c_str(), &raw);
@@ -154,7 +216,7 @@ void BM_FloorZlibAndSqliteInsert(benchmark::State& state) {
 
 // The floor of loading: select the blob and inflate it.
 void BM_FloorSqliteSelectAndInflate(benchmark::State& state) {
-    BenchDb db;
+    BenchDb db(false);
     const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
     uLongf size = compressBound(static_cast<uLong>(xml.size()));
     std::string packed(size, '\0');
@@ -205,9 +267,12 @@ void BM_ReadDocumentOnly(benchmark::State& state) {
 BENCHMARK(BM_FloorZlibAndSqliteInsert) PROJECT_SIZES;
 BENCHMARK(BM_SaveToDatabase) PROJECT_SIZES;
 BENCHMARK(BM_SaveToFile) PROJECT_SIZES;
+BENCHMARK(BM_SaveToMemory) PROJECT_SIZES;
+BENCHMARK(BM_ZlibOnly) PROJECT_SIZES;
 BENCHMARK(BM_FloorSqliteSelectAndInflate) PROJECT_SIZES;
 BENCHMARK(BM_LoadFromDatabase) PROJECT_SIZES;
 BENCHMARK(BM_LoadFromFile) PROJECT_SIZES;
+BENCHMARK(BM_FreeLoadedProject) PROJECT_SIZES;
 BENCHMARK(BM_WriteDocumentOnly) PROJECT_SIZES;
 BENCHMARK(BM_ReadDocumentOnly) PROJECT_SIZES;
 

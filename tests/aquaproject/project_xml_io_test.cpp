@@ -12,6 +12,8 @@
 #include <wx/zstream.h>
 
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -74,8 +76,17 @@ std::string ToolkitDocument(const ProjectData& project) {
     return bytes;
 }
 
-// Everything a reader of the tree can see, one line per node.
+// Everything a reader of the tree can see, one line per node. The storage
+// forms' reader keeps the `detail` elements of a `details` element out of the
+// tree (the detail list reads them from that element); the toolkit's tree is
+// described the same way to compare the rest.
+bool IsKeptDetail(const wxXmlNode* node) {
+    return node->GetParent() != nullptr && node->GetParent()->GetName() == "details" &&
+           node->GetType() == wxXML_ELEMENT_NODE && node->GetName().IsSameAs("detail", false);
+}
+
 void Describe(const wxXmlNode* node, int depth, std::string& out) {
+    if (IsKeptDetail(node)) return;
     out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
     out += std::to_string(node->GetType()) + " <" + node->GetName().utf8_string() + "> [" +
            node->GetContent().utf8_string() + "] line " + std::to_string(node->GetLineNumber());
@@ -233,6 +244,319 @@ TEST(ProjectXmlReaderTest, RefusesWhatTheToolkitRefuses) {
         SCOPED_TRACE(doc);
         EXPECT_EQ(ToolkitTree(doc), "");
         EXPECT_EQ(ProjectTree(doc), "");
+    }
+}
+
+
+// ---- Documents of elements, attributes and white space ---------------------------
+// These are read by a reader of that subset; everything else by the full
+// parser. Either way the tree must be the toolkit's, and a document the
+// toolkit refuses must be refused.
+
+TEST(ProjectXmlReaderTest, ElementAndAttributeDocumentsBuildTheToolkitsTree) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"plain", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <project id=\"7\">\n    <a b=\"c\"/>\n  </project>\n</r>\n"},
+        {"no declaration", "<r><project id=\"1\"><a/><b x='y' z=\"w\"></b></project></r>"},
+        {"declaration forms",
+         "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<r><project id=\"1\"/></r>"},
+        {"declaration blanks", "<?xml  version = \"1.0\"\tencoding =\"UTF-8\"?><r><project id=\"1\"/></r>"},
+        {"references", "<r><project id=\"1\"><a v=\"&lt;&gt;&amp;&quot;&apos; &#65;&#x42;&#x43;\"/></project></r>"},
+        {"character references",
+         "<r><project id=\"1\"><a t=\"x&#9;y&#xA;z&#xD;\" u=\"&#x20AC;&#128512;&#xFFFD;\"/></project></r>"},
+        {"line ends in values", "<r><project id=\"1\"><a v=\"a\r\nb\rc\nd\te\"/></project></r>"},
+        {"line ends between tags", "<r>\r\n<project id=\"1\">\r\r\n<a/>\n\r<b\r\n c=\"d\"\n/></project></r>"},
+        {"tags over lines", "<r>\n<project\n id=\"1\"\n>\n<a\n\tb = 'c'\n\n  d=\"e\" />\n</project\n>\n</r>\n"},
+        {"utf-8 values", "<r><project id=\"1\"><a u=\"\xC2\xB0" "C m\xC2\xB3/h \xE6\xBC\xA2 \xF0\x9F\x98\x80\"/></project></r>"},
+        {"names", "<r><project id=\"1\"><a:b c:d=\"1\" _e.f-g=\"2\"/><_x/><X1.y-z/></project></r>"},
+        {"empty values", "<r><project id=\"1\"><a b=\"\" c=''/></project></r>"},
+        {"quotes inside", "<r><project id=\"1\"><a b=\"it's\" c='say \"hi\"'/></project></r>"},
+        {"deep", "<r><project id=\"1\"><a><b><c><d><e/></d></c></b></a><f/></project></r>"},
+        {"trailing blanks", "<r><project id=\"1\"/></r>\n\n  \t\n"},
+        {"markup characters", "<r><project id=\"1\"><a v=\"a > b ]]> c\"/></project></r>"},
+    };
+    for (const auto& [name, doc] : cases) {
+        SCOPED_TRACE(name);
+        const std::string expected = ToolkitTree(doc);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(ProjectTree(doc), expected);
+    }
+}
+
+TEST(ProjectXmlReaderTest, DocumentsOutsideTheSubsetReadOrFailAsTheToolkitDoes) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"invalid utf-8", "<r><project id=\"1\"><a v=\"\xC3\x28\"/></project></r>"},
+        {"overlong utf-8", "<r><project id=\"1\"><a v=\"\xC0\xAF\"/></project></r>"},
+        {"surrogate in utf-8", "<r><project id=\"1\"><a v=\"\xED\xA0\x80\"/></project></r>"},
+        {"U+FFFE", "<r><project id=\"1\"><a v=\"\xEF\xBF\xBE\"/></project></r>"},
+        {"control character", "<r><project id=\"1\"><a v=\"\x01\"/></project></r>"},
+        {"markup in value", "<r><project id=\"1\"><a v=\"<\"/></project></r>"},
+        {"undefined entity", "<r><project id=\"1\"><a v=\"&nbsp;\"/></project></r>"},
+        {"bare ampersand", "<r><project id=\"1\"><a v=\"a & b\"/></project></r>"},
+        {"character reference to nothing", "<r><project id=\"1\"><a v=\"&#0;\"/></project></r>"},
+        {"character reference to a surrogate", "<r><project id=\"1\"><a v=\"&#xD800;\"/></project></r>"},
+        {"character reference out of range", "<r><project id=\"1\"><a v=\"&#x110000;\"/></project></r>"},
+        {"repeated attribute", "<r><project id=\"1\"><a v=\"1\" v=\"2\"/></project></r>"},
+        {"attributes without blank", "<r><project id=\"1\"><a v=\"1\"w=\"2\"/></project></r>"},
+        {"attribute without value", "<r><project id=\"1\"><a v/></project></r>"},
+        {"unquoted value", "<r><project id=\"1\"><a v=1/></project></r>"},
+        {"wrong end tag", "<r><project id=\"1\"><a></b></project></r>"},
+        {"blank before name", "<r><project id=\"1\">< a/></project></r>"},
+        {"second root", "<r><project id=\"1\"/></r><r/>"},
+        {"unclosed", "<r><project id=\"1\"><a>"},
+        {"text", "<r><project id=\"1\"><a>value</a></project></r>"},
+        {"comment after root", "<r><project id=\"1\"/></r><!-- done -->"},
+        {"comment before root", "<!-- start --><r><project id=\"1\"/></r>"},
+        {"processing instruction", "<r><project id=\"1\"><?pi data?></project></r>"},
+        {"byte order mark", "\xEF\xBB\xBF<r><project id=\"1\"/></r>"},
+        {"declaration not at the start", " <?xml version=\"1.0\"?><r><project id=\"1\"/></r>"},
+        {"version 1.1", "<?xml version=\"1.1\"?><r><project id=\"1\"/></r>"},
+        {"pseudo-attributes out of order", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><r/>"},
+        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><project id=\"1\"><a v=\"\xE4\"/></project></r>"},
+        {"many attributes",
+         [] {
+             std::string d = "<r><project id=\"1\"><a";
+             for (int i = 0; i < 40; ++i) d += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+             return d + "/></project></r>";
+         }()},
+        {"many attributes, one repeated",
+         [] {
+             std::string d = "<r><project id=\"1\"><a";
+             for (int i = 0; i < 40; ++i) d += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+             return d + " a3=\"x\"/></project></r>";
+         }()},
+    };
+    for (const auto& [name, doc] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ProjectTree(doc), ToolkitTree(doc));
+    }
+}
+
+TEST(ProjectXmlReaderTest, DamagedDocumentsReadOrFailAsTheToolkitDoes) {
+    // Random damage to a document of the subset: whatever the damage, the
+    // project reads the toolkit's tree or refuses what the toolkit refuses.
+    const std::string base =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<r>\n  <project id=\"12\">\n"
+        "    <g id=\"3\" v=\"a &amp; b &#x41;\">\n      <e k='x' l=\"\xC3\xA4\xE2\x82\xAC\" m=\"1.25e-3\"/>\n"
+        "      <f n=\"&lt;&#10;\"/>\n    </g>\n    <h/>\n  </project>\n</r>\n";
+    ASSERT_FALSE(ToolkitTree(base).empty());
+    const std::string alphabet = "<>&;#x\"'= /\n\r\t?!-a1\xC3\xA4\xEF\xBF\xBE\x80";
+    std::mt19937 random(20261212);
+    int accepted = 0;
+    for (int round = 0; round < 10000; ++round) {
+        std::string doc = base;
+        const int edits = 1 + static_cast<int>(random() % 3);
+        for (int e = 0; e < edits && !doc.empty(); ++e) {
+            const std::size_t at = random() % doc.size();
+            const char c = alphabet[random() % alphabet.size()];
+            switch (random() % 4) {
+            case 0: doc[at] = c; break;
+            case 1: doc.insert(at, 1, c); break;
+            case 2: doc.erase(at, 1 + random() % 3); break;
+            default: doc.insert(at, doc.substr(random() % doc.size(), 1 + random() % 8)); break;
+            }
+        }
+        // A damaged encoding name is a different test: bytes that encoding
+        // does not define are refused here, where the toolkit makes them all
+        // one character.
+        const std::size_t declEnd = doc.find("?>");
+        if (declEnd != std::string::npos && doc.find("encoding") < declEnd &&
+            doc.find("encoding=\"UTF-8\"") > declEnd)
+            continue;
+        SCOPED_TRACE(doc);
+        const std::string expected = ToolkitTree(doc);
+        if (!expected.empty()) ++accepted;
+        ASSERT_EQ(ProjectTree(doc), expected);
+    }
+    // Both kinds of outcome were seen.
+    EXPECT_GT(accepted, 100);
+    EXPECT_LT(accepted, 9900);
+}
+
+// ---- Detail elements read and written without a node each -----------------------
+
+// Everything the loaded details hold, one line each, and what was logged.
+std::string DescribeDetails(const DetailList& list) {
+    std::ostringstream out;
+    for (const auto& [key, d] : list)
+        out << key.utf8_string() << " | " << d.GetClass().utf8_string() << " | " << d.GetName().utf8_string() << " | "
+            << d.GetType().utf8_string() << " | " << d.GetUnit().utf8_string() << " | "
+            << d.GetValueAsString().utf8_string() << " | " << d.GetRangeFlag() << "\n";
+    return out.str();
+}
+
+std::string DescribeProject(const ProjectData& project, const RecordingLogger& log) {
+    std::string out = "project\n" + DescribeDetails(*project.GetDetails());
+    for (long id = -2; id < 10; ++id)
+        if (const LiquidData* l = project.GetLiquid(id))
+            out += "liquid " + std::to_string(id) + "\n" + DescribeDetails(*l->GetDetails());
+    for (const std::string& m : log.Messages()) out += "log: " + m + "\n";
+    return out;
+}
+
+// The project as the storage forms read the document, and as the public
+// Load reads the toolkit's tree of it, into a project that already holds
+// `known` (so merging is covered too).
+void ExpectSameLoad(const std::string& doc, const DetailList* known) {
+    RecordingLogger stored, direct;
+    FreeFormProject viaStorage(kProfile, LoggerRef(stored));
+    FreeFormProject viaTree(kProfile, LoggerRef(direct));
+    if (known != nullptr) {
+        *viaStorage.GetDetails() = *known;
+        *viaTree.GetDetails() = *known;
+    }
+    wxMemoryOutputStream packed;
+    Deflate(doc, packed);
+    viaStorage.LoadFromMemory(packed);
+
+    wxLogNull quiet;
+    wxXmlDocument tree;
+    wxMemoryInputStream in(doc.data(), doc.size());
+    ASSERT_TRUE(tree.Load(in));
+    wxXmlNode* project = tree.GetRoot()->GetChildren();
+    while (project != nullptr && project->GetType() != wxXML_ELEMENT_NODE) project = project->GetNext();
+    // As the memory form: the header values only after a successful read.
+    if (viaTree.Load(project)) viaTree.ExtractInfo();
+    EXPECT_EQ(DescribeProject(viaStorage, stored), DescribeProject(viaTree, direct));
+}
+
+TEST(ProjectXmlDetailsTest, KeptDetailElementsLoadAsTheirNodesWould) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris>\n<project id=\"4\">\n";
+    const std::string header =
+        "<details>\n"
+        "<detail class=\"project\" name=\"mtype\" type=\"string\" unit=\"n/a\" value=\"IX\" rangeflag=\"0\"/>\n"
+        "<detail class=\"project\" name=\"mversion\" type=\"long\" unit=\"n/a\" value=\"2\" rangeflag=\"0\"/>\n"
+        "</details>\n";
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"attribute order and absence",
+         "<details><detail value=\"2.5\" unit=\"m\" type=\"double\" name=\"b\" class=\"r\" rangeflag=\"1\"/>"
+         "<detail class=\"r\" name=\"a\" type=\"string\"/><detail name=\"c\" class=\"r\" type=\"long\" value=\"7\"/>"
+         "</details>"},
+        {"range flags",
+         "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"1\" rangeflag=\"-1\"/>"
+         "<detail class=\"r\" name=\"b\" type=\"long\" value=\"1\" rangeflag=\" 1\"/>"
+         "<detail class=\"r\" name=\"c\" type=\"long\" value=\"1\" rangeflag=\"+1\"/>"
+         "<detail class=\"r\" name=\"d\" type=\"long\" value=\"1\" rangeflag=\"2\"/>"
+         "<detail class=\"r\" name=\"e\" type=\"long\" value=\"1\" rangeflag=\"x\"/>"
+         "<detail class=\"r\" name=\"f\" type=\"long\" value=\"1\" rangeflag=\"\"/>"
+         "<detail class=\"r\" name=\"g\" type=\"long\" value=\"1\" rangeflag=\"99999999999999999999\"/></details>"},
+        {"values of every type",
+         "<details><detail class=\"r\" name=\"b\" type=\"bool\" value=\"TRUE\"/>"
+         "<detail class=\"r\" name=\"d\" type=\"double\" value=\" 1.5\"/>"
+         "<detail class=\"r\" name=\"e\" type=\"double\" value=\"1e400\"/>"
+         "<detail class=\"r\" name=\"f\" type=\"double\" value=\"-0.000125\"/>"
+         "<detail class=\"r\" name=\"g\" type=\"double\" value=\"abc\"/>"
+         "<detail class=\"r\" name=\"h\" type=\"date\" value=\"2024-02-29\"/>"
+         "<detail class=\"r\" name=\"l\" type=\"long\" value=\"-12\"/>"
+         "<detail class=\"r\" name=\"s\" type=\"string\" value=\"a &amp; &#x20AC; \xC3\xA4\"/>"
+         "<detail class=\"\xC3\xA4\" name=\"\xE2\x82\xAC\" type=\"string\" unit=\"\xC2\xB0" "C\" value=\"x\"/>"
+         "<detail class=\"r\" name=\"u\" type=\"unknown\" value=\"x\"/></details>"},
+        {"element names in any case, other children, content",
+         "<details>text<DETAIL class=\"r\" name=\"a\" type=\"long\" value=\"1\"/><other class=\"r\" name=\"o\"/>"
+         "<Detail class=\"r\" name=\"b\" type=\"long\" value=\"2\"><detail class=\"r\" name=\"inner\"/>x</Detail>"
+         "<!-- c --><detail class=\"r\" name=\"c\" type=\"long\" value=\"3\"/></details>"},
+        {"an invalid detail stops the reading",
+         "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"1\"/><detail class=\"r\" name=\"?\"/>"
+         "<detail class=\"r\" name=\"z\" type=\"long\" value=\"1\"/></details>"
+         "<liquids><liquid id=\"1\"><details><detail class=\"l\" name=\"x\" type=\"long\" value=\"1\"/>"
+         "</details></liquid></liquids>"},
+        {"liquids and repeated details elements",
+         "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"1\"/></details>"
+         "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"5\"/><detail class=\"r\" name=\"0\" "
+         "type=\"long\" value=\"0\"/></details>"
+         "<liquids><liquid id=\"2\"><details><detail class=\"l\" name=\"x\" type=\"double\" value=\"0.5\"/>"
+         "</details><details><detail class=\"l\" name=\"y\" type=\"double\" value=\"1\"/></details></liquid>"
+         "<liquid id=\"2\"><details><detail class=\"l\" name=\"x\" type=\"double\" value=\"0.75\"/></details>"
+         "</liquid><liquid id=\"3\"><details/></liquid></liquids>"},
+    };
+    RecordingLogger knownLog;
+    DetailList known{LoggerRef(knownLog)};
+    known.AddDetail("r/a", DetailData("r", "a", "double", "m", "9", 0, "9"));
+    known.AddDetail("r/s", DetailData("r", "s", "string", "n/a", "old", 0, ""));
+    for (const auto& [name, body] : cases) {
+        SCOPED_TRACE(name);
+        for (const std::string& doc : {head + header + body + "</project>\n</delvaris>\n",
+                                       head + body + header + "</project>\n</delvaris>\n"}) {
+            ExpectSameLoad(doc, nullptr);
+            ExpectSameLoad(doc, &known);
+        }
+    }
+}
+
+class StepGroup : public ProjectDataGroup {
+public:
+    explicit StepGroup(const LoggerRef& logger) : ProjectDataGroup(5, "step", logger) {}
+};
+
+// A project whose subclass writes a group of its own and reads it back.
+class GroupProject : public ProjectData {
+public:
+    explicit GroupProject(const LoggerRef& logger) : ProjectData(kProfile, logger), group(logger) {}
+    StepGroup group;
+    bool rawText = false;
+
+protected:
+    void DoSave(wxXmlNode* projectElement) const override {
+        group.Save(projectElement);
+        if (rawText) {
+            auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, "raw");
+            auto* text = new wxXmlNode(wxXML_TEXT_NODE, "text", "written &amp; kept");
+            text->SetNoConversion(true);
+            node->AddChild(text);
+            projectElement->AddChild(node);
+        }
+    }
+    bool DoLoad(wxXmlNode* projectElement) override {
+        for (wxXmlNode* c = projectElement->GetChildren(); c != nullptr; c = c->GetNext())
+            if (c->GetName() == "step") return group.Load(c);
+        return false;
+    }
+};
+
+TEST(ProjectXmlDetailsTest, SubclassGroupsAndToolkitOnlyNodesWriteTheToolkitsBytes) {
+    for (const bool rawText : {false, true}) {
+        SCOPED_TRACE(rawText);
+        RecordingLogger log;
+        GroupProject project{LoggerRef(log)};
+        project.rawText = rawText;
+        project.GetDetails()->AddDetail("result/a", Detail("a", "double", "m", "0.1"));
+        DetailList& step = *project.group.GetDetails();
+        step.AddDetail("step/q", DetailData("step", "q", "string", "", U8("x \"<&>\" \xC3\xA4"), 0, ""));
+        step.AddDetail("step/r", DetailData("step", "r", "long", "", "3", -1, ""));
+        step.AddDetail("step/?", DetailData("step", "?", "long", "", "3", 0, "")); // not valid: not written
+        project.InsertLiquid(2)->GetDetails()->AddDetail("l/x", Detail("x", "double", "", "2"));
+        project.InsertLiquid(0);
+
+        wxMemoryOutputStream packed;
+        ASSERT_TRUE(project.SaveToMemory(packed));
+        const std::string written = Inflate(packed);
+        EXPECT_EQ(written, ToolkitDocument(project));
+
+        RecordingLogger readLog;
+        GroupProject read{LoggerRef(readLog)};
+        wxMemoryOutputStream again;
+        again.Write(packed.GetOutputStreamBuffer()->GetBufferStart(), static_cast<std::size_t>(packed.GetLength()));
+        read.LoadFromMemory(again);
+        // Everything but the invalid detail comes back.
+        std::string expected = DescribeDetails(step);
+        expected.erase(0, expected.find('\n') + 1);
+        ASSERT_EQ(DescribeDetails(step).rfind("step/? |", 0), 0u);
+        EXPECT_EQ(DescribeDetails(*read.group.GetDetails()), expected);
+        EXPECT_EQ(DescribeDetails(*read.GetDetails()), DescribeDetails(*project.GetDetails()));
+    }
+}
+
+TEST(ProjectXmlDetailsTest, DetailTextsWithoutUtf8FormFailTheSave) {
+    wxString lone = "a";
+    lone += wxUniChar(0xDC00);
+    wxString nul = "a";
+    nul += wxUniChar(0);
+    for (const wxString& bad : {lone, nul}) {
+        RecordingLogger log;
+        FreeFormProject project(kProfile, LoggerRef(log));
+        project.GetDetails()->AddDetail("result/u", DetailData("result", "u", "string", bad, "x", 0, ""));
+        wxMemoryOutputStream packed;
+        EXPECT_FALSE(project.SaveToMemory(packed));
+        EXPECT_EQ(packed.GetLength(), 0);
     }
 }
 

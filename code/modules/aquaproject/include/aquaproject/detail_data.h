@@ -9,6 +9,7 @@
 #include <exception>
 #include <utility>
 #include <string>
+#include <string_view>
 #include <variant>
 
 /// Thrown by the typed getters when the held value is of another kind:
@@ -144,6 +145,12 @@ public:
     bool IsPrecisionShrinkingPossible(int decimals, int maxDigits, int numberLength) const;
 
 private:
+    friend class DetailList;
+    /// As the public constructor with an empty default, taking over the texts
+    /// (the detail list reads many thousands of them from a document).
+    DetailData(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit, std::string_view value,
+               long rangeFlag);
+
     static wxString BoolToString(bool v);
     static wxString LongToString(long v);
     static wxString DoubleToString(double v, int precision);

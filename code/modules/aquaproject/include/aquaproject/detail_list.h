@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class wxXmlNode;
@@ -79,6 +80,13 @@ private:
     /// Inserts the detail's element after `last` (null: as the first child); returns it.
     wxXmlNode* InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const;
     static DetailData ExtractDetailFromXmlNode(const wxXmlNode* node);
+    /// A detail read from a document, taking over its texts.
+    static DetailData ReadDetail(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit,
+                                 std::string_view value, long rangeFlag);
+    /// One read detail into the list (see Load); false when it is invalid.
+    bool LoadDetail(DetailData&& read);
+    /// Save's elements as finished text, for the storage forms' own writer.
+    void SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const;
     static bool IsDetailNode(const wxXmlNode* node);
     void ClearValuesOf(bool numericOnly);
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -59,6 +61,45 @@ bool IsDroppedControl(wxUniChar::value_type c) {
            (c >= 134 && c <= 159);
 }
 
+// The plain forms numbers are written in: [-]digits[.digits][(e|E)[+|-]digits].
+// For these the exact reader gives what the stream reader gives; anything
+// else (blanks, '+', "inf", grouping, out of range) goes the general way.
+template <typename Char>
+bool ReadPlainNumber(const Char* p, std::size_t n, double& value) {
+    if (n == 0 || n > 64) return false;
+    char buf[64];
+    std::size_t i = 0;
+    auto digits = [&] {
+        const std::size_t start = i;
+        while (i < n && p[i] >= Char('0') && p[i] <= Char('9')) ++i;
+        return i > start;
+    };
+    if (p[i] == Char('-')) ++i;
+    if (!digits()) return false;
+    if (i < n && p[i] == Char('.')) {
+        ++i;
+        if (!digits()) return false;
+    }
+    if (i < n && (p[i] == Char('e') || p[i] == Char('E'))) {
+        ++i;
+        if (i < n && (p[i] == Char('+') || p[i] == Char('-'))) ++i;
+        if (!digits()) return false;
+    }
+    if (i != n) return false;
+    for (std::size_t k = 0; k < n; ++k) buf[k] = static_cast<char>(p[k]);
+    double read = 0.0;
+    const auto res = std::from_chars(buf, buf + n, read);
+    if (res.ec != std::errc() || res.ptr != buf + n) return false;
+    // Results at the edges of the range are left to the general reader.
+    if (!std::isnormal(read) && read != 0.0) return false;
+    value = read;
+    return true;
+}
+
+bool ReadPlainNumber(const wxString& text, double& value) {
+    return ReadPlainNumber(text.wx_str(), text.length(), value);
+}
+
 } // namespace
 
 DetailData::DetailData() = default;
@@ -71,6 +112,19 @@ DetailData::DetailData(const wxString& cls, const wxString& name, const wxString
     : m_class(cls), m_name(name), m_unit(unit), m_type(type) {
     SetVariantFromString(m_value, value);
     SetVariantFromString(m_default, defaultValue);
+    if (IsValidRangeFlag(rangeFlag)) m_rangeFlag = static_cast<int>(rangeFlag);
+}
+
+DetailData::DetailData(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit, std::string_view value,
+                       long rangeFlag)
+    : m_class(std::move(cls)), m_name(std::move(name)), m_unit(std::move(unit)), m_type(std::move(type)) {
+    // Most values of a document are plain numbers: read without a wxString.
+    double number = 0.0;
+    if (IsDouble() && ReadPlainNumber(value.data(), value.size(), number))
+        m_value = number;
+    else
+        SetVariantFromString(m_value, wxString::FromUTF8(value.data(), value.size()));
+    SetVariantFromString(m_default, wxString());
     if (IsValidRangeFlag(rangeFlag)) m_rangeFlag = static_cast<int>(rangeFlag);
 }
 
@@ -313,46 +367,6 @@ long DetailData::StringToLong(const wxString& text) {
     }
     return value;
 }
-
-namespace {
-
-// The plain forms numbers are written in: [-]digits[.digits][(e|E)[+|-]digits].
-// For these the exact reader gives what the stream reader gives; anything
-// else (blanks, '+', "inf", grouping, out of range) goes the general way.
-bool ReadPlainNumber(const wxString& text, double& value) {
-    const std::size_t n = text.length();
-    if (n == 0 || n > 64) return false;
-    char buf[64];
-    const wchar_t* p = text.wx_str();
-    std::size_t i = 0;
-    auto digits = [&] {
-        const std::size_t start = i;
-        while (i < n && p[i] >= L'0' && p[i] <= L'9') ++i;
-        return i > start;
-    };
-    if (p[i] == L'-') ++i;
-    if (!digits()) return false;
-    if (i < n && p[i] == L'.') {
-        ++i;
-        if (!digits()) return false;
-    }
-    if (i < n && (p[i] == L'e' || p[i] == L'E')) {
-        ++i;
-        if (i < n && (p[i] == L'+' || p[i] == L'-')) ++i;
-        if (!digits()) return false;
-    }
-    if (i != n) return false;
-    for (std::size_t k = 0; k < n; ++k) buf[k] = static_cast<char>(p[k]);
-    double read = 0.0;
-    const auto res = std::from_chars(buf, buf + n, read);
-    if (res.ec != std::errc() || res.ptr != buf + n) return false;
-    // Results at the edges of the range are left to the general reader.
-    if (!std::isnormal(read) && read != 0.0) return false;
-    value = read;
-    return true;
-}
-
-} // namespace
 
 double DetailData::StringToDouble(const wxString& text) {
     if (text.empty()) return 0.0;

@@ -1,10 +1,16 @@
 #include <aquaproject/detail_list.h>
 
+#include "project/project_io.h"
+
+#include <aquashared/number_converter.h>
+
 #include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -67,7 +73,13 @@ DetailList& DetailList::operator=(DetailList&& other) noexcept {
 DetailList::~DetailList() = default;
 
 void DetailList::LogMissing(const wxString& key) const {
-    m_logger.Log("Detail: " + Utf8(key) + " doesn't exist.", LogLocation{});
+    // Reading a document into an empty list reports every key: the message
+    // is made in a buffer kept for the purpose.
+    thread_local std::string message;
+    message = "Detail: ";
+    if (!projectio::AppendUtf8(message, key)) message = "Detail: " + Utf8(key);
+    message += " doesn't exist.";
+    m_logger.Log(message, LogLocation{});
 }
 
 DetailList::Map::iterator DetailList::FindDetail(const wxString& key) {
@@ -154,26 +166,64 @@ DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
     return DetailData(text(kClass), text(kName), text(kType), text(kUnit), text(kValue), rangeFlag, none);
 }
 
+DetailData DetailList::ReadDetail(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit,
+                                  std::string_view value, long rangeFlag) {
+    return DetailData(std::move(cls), std::move(name), std::move(type), std::move(unit), value, rangeFlag);
+}
+
+namespace {
+
+// A detail kept by the reader as its attribute texts (see CapturedDetailsNode).
+template <typename Make>
+DetailData CapturedDetail(const projectio::CapturedDetailsNode& captured, std::size_t i, Make make) {
+    using Node = projectio::CapturedDetailsNode;
+    auto text = [&](Node::Field f) {
+        const std::string_view t = captured.Text(i, f);
+        return projectio::FromValidUtf8(t.data(), t.size());
+    };
+    long rangeFlag = 0;
+    if (captured.Has(i, Node::kRangeFlag)) {
+        const std::string_view flag = captured.Text(i, Node::kRangeFlag);
+        if (flag == "0" || flag == "1" || flag == "-1")
+            rangeFlag = flag == "0" ? 0 : (flag == "1" ? 1 : -1);
+        else if (!text(Node::kRangeFlag).ToLong(&rangeFlag, 10))
+            rangeFlag = 0; // as for a detail node: no whole number counts as "within the limits"
+    }
+    return make(text(Node::kClass), text(Node::kName), text(Node::kType), text(Node::kUnit),
+                captured.Text(i, Node::kValue), rangeFlag);
+}
+
+} // namespace
+
+bool DetailList::LoadDetail(DetailData&& read) {
+    if (!read.IsOk()) return false;
+    wxString key = KeyOf(read);
+    // Documents list their details in key order: a key after the last one
+    // is placed without a search.
+    const bool afterLast = m_details.empty() || std::prev(m_details.end())->first < key;
+    const auto it = afterLast ? m_details.end() : m_details.lower_bound(key);
+    if (it == m_details.end() || key < it->first) {
+        LogMissing(key);
+        m_details.emplace_hint(it, std::move(key), std::move(read));
+        return true;
+    }
+    // The stored detail keeps its own type and limits; the text is parsed
+    // by the element's type, written back by it and read by the stored type.
+    it->second.SetValueFromString(read.GetValueAsString());
+    it->second.SetRangeFlag(read.GetRangeFlag());
+    return true;
+}
+
 bool DetailList::Load(const wxXmlNode* parent) {
     if (parent == nullptr) return false;
+    // The storage forms' reader keeps the detail elements as texts; they come
+    // before the node's other children, none of which is a detail element.
+    if (const auto* captured = dynamic_cast<const projectio::CapturedDetailsNode*>(parent))
+        for (std::size_t i = 0; i < captured->Count(); ++i)
+            if (!LoadDetail(CapturedDetail(*captured, i, ReadDetail))) return false;
     for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
-        DetailData read = ExtractDetailFromXmlNode(child);
-        if (!read.IsOk()) return false;
-        wxString key = KeyOf(read);
-        // Documents list their details in key order: a key after the last one
-        // is placed without a search.
-        const bool afterLast = m_details.empty() || std::prev(m_details.end())->first < key;
-        const auto it = afterLast ? m_details.end() : m_details.lower_bound(key);
-        if (it == m_details.end() || key < it->first) {
-            LogMissing(key);
-            m_details.emplace_hint(it, std::move(key), std::move(read));
-            continue;
-        }
-        // The stored detail keeps its own type and limits; the text is parsed
-        // by the element's type, written back by it and read by the stored type.
-        it->second.SetValueFromString(read.GetValueAsString());
-        it->second.SetRangeFlag(read.GetRangeFlag());
+        if (!LoadDetail(ExtractDetailFromXmlNode(child))) return false;
     }
     return true;
 }
@@ -221,8 +271,51 @@ void DetailList::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
     wxXmlNode* last = parent->GetChildren();
     while (last != nullptr && last->GetNext() != nullptr) last = last->GetNext();
+    if (projectio::SerializedDetailsScope::Active()) {
+        SaveSerialized(parent, last);
+        return;
+    }
     for (const auto& [key, detail] : m_details)
         if (detail.IsOk()) last = InsertDetailNode(parent, last, detail);
+}
+
+void DetailList::SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const {
+    // The same elements, attributes and escapes as the nodes would be written with.
+    auto node = std::make_unique<projectio::SerializedDetailsNode>();
+    std::string& out = node->text;
+    // About a hundred bytes per element: one allocation for most lists.
+    out.reserve(m_details.size() * 112);
+    node->ends.reserve(m_details.size());
+    bool ok = true;
+    for (const auto& [key, detail] : m_details) {
+        if (!detail.IsOk()) continue;
+        out += "<detail class=\"";
+        ok = projectio::AppendEscaped(out, detail.GetClass(), true) && ok;
+        out += "\" name=\"";
+        ok = projectio::AppendEscaped(out, detail.GetName(), true) && ok;
+        out += "\" type=\"";
+        ok = projectio::AppendEscaped(out, detail.GetType(), true) && ok;
+        out += "\" unit=\"";
+        ok = projectio::AppendEscaped(out, detail.GetUnit(), true) && ok;
+        out += "\" value=\"";
+        if (detail.IsDouble()) {
+            // A number's text needs no escape and no conversion.
+            out += NumberConverter::ToExactString(detail.GetDoubleValue());
+        } else {
+            wxString value = detail.GetValueAsString();
+            if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
+            ok = projectio::AppendEscaped(out, value, true) && ok;
+        }
+        out += "\" rangeflag=\"";
+        char flag[16];
+        out.append(flag, std::to_chars(flag, flag + sizeof flag, detail.GetRangeFlag()).ptr);
+        out += "\"/>";
+        node->ends.push_back(out.size());
+    }
+    node->unencodable = !ok;
+    // Like an empty list's nodes: nothing at all.
+    if (node->ends.empty()) return;
+    parent->InsertChildAfter(node.release(), last);
 }
 
 std::ostream& operator<<(std::ostream& out, const DetailList& list) {

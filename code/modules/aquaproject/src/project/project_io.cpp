@@ -14,10 +14,14 @@
 #include <cstring>
 #include <cwchar>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace projectio {
 
@@ -93,28 +97,15 @@ namespace {
 // The tree is built exactly as the toolkit's own loader builds it (same parser,
 // same handlers, same 1024-byte feeding, so text is split and white space
 // dropped in the same places), only without its costly text conversions.
+// Documents made only of elements, attributes and white space - every project
+// document this library writes - are read by a much faster reader of that
+// subset; whatever it does not take on is read by the full parser.
 
 static_assert(wxUSE_UNICODE_WCHAR, "wxString is expected to hold wchar_t");
 
-struct ParseContext {
-    XML_Parser parser = nullptr;
-    wxXmlNode* node = nullptr;       // the element being read
-    wxXmlNode* lastChild = nullptr;  // its last child so far
-    wxXmlNode* lastAsText = nullptr; // its last text child, while text goes on
-    wxString encoding;
-    wxString version;
-    std::wstring scratch;
-};
-
-// The parser hands out well-formed UTF-8 only.
-wxString FromParser(ParseContext& ctx, const char* s, std::size_t n) {
-    // Short texts (names, most values) are decoded on the stack.
-    wchar_t local[128];
-    wchar_t* w = local;
-    if (n > std::size(local)) {
-        ctx.scratch.resize(n);
-        w = ctx.scratch.data();
-    }
+// Decodes well-formed UTF-8 into `w` (room for `n` characters); returns the
+// number of characters, or npos for a sequence cut short.
+std::size_t DecodeUtf8(const char* s, std::size_t n, wchar_t* w) {
     std::size_t k = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(s);
     const unsigned char* end = p + n;
@@ -134,14 +125,25 @@ wxString FromParser(ParseContext& ctx, const char* s, std::size_t n) {
                                           (p[3] & 0x3Fu));
             p += 4;
         } else {
-            // Cannot happen with the parser's output; keep what the toolkit would.
-            return wxString::FromUTF8Unchecked(s, n);
+            return std::string::npos;
         }
     }
-    return wxString(w, k);
+    return k;
 }
 
-wxString FromParser(ParseContext& ctx, const char* s) { return FromParser(ctx, s, std::strlen(s)); }
+wxString DecodeWith(std::wstring& scratch, const char* s, std::size_t n) {
+    // Short texts (names, most values) are decoded on the stack.
+    wchar_t local[128];
+    wchar_t* w = local;
+    if (n > std::size(local)) {
+        scratch.resize(n);
+        w = scratch.data();
+    }
+    const std::size_t k = DecodeUtf8(s, n, w);
+    // Cannot happen with the parser's output; keep what the toolkit would.
+    if (k == std::string::npos) return wxString::FromUTF8Unchecked(s, n);
+    return wxString(w, k);
+}
 
 bool IsWhiteOnly(const wxString& text) {
     const wchar_t* p = text.wx_str();
@@ -150,85 +152,192 @@ bool IsWhiteOnly(const wxString& text) {
     return true;
 }
 
-void AppendNode(ParseContext& ctx, wxXmlNode* node) {
-    ctx.node->InsertChildAfter(node, ctx.lastChild);
-    ctx.lastChild = node;
+// The detail reader takes elements named "detail" in any case.
+bool IsDetailName(std::string_view name) {
+    static constexpr std::string_view kDetail = "detail";
+    bool ascii = true;
+    for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) return FromValidUtf8(name.data(), name.size()).IsSameAs(wxS("detail"), false);
+    if (name.size() != kDetail.size()) return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if ((name[i] | 0x20) != kDetail[i]) return false;
+    return true;
 }
 
-int LineOf(const ParseContext& ctx) { return static_cast<int>(XML_GetCurrentLineNumber(ctx.parser)); }
+// Builds the toolkit's tree from the events of either reader.
+class TreeBuilder {
+public:
+    using LineSource = int (*)(const void*);
+
+    TreeBuilder(wxXmlNode* document, bool captureDetails) : m_node(document), m_capture(captureDetails) {}
+
+    void SetLineSource(LineSource source, const void* context) {
+        m_lineSource = source;
+        m_lineContext = context;
+    }
+
+    void StartElement(std::string_view name, const std::string_view* attNames, const std::string_view* attValues,
+                      std::size_t count) {
+        if (m_skipDepth > 0) {
+            ++m_skipDepth;
+            return;
+        }
+        if (m_captured != nullptr && IsDetailName(name)) {
+            m_captured->Add(attNames, attValues, count);
+            m_skipDepth = 1;
+            m_lastAsText = nullptr;
+            return;
+        }
+        const wxString nodeName = Decode(name);
+        wxXmlNode* node = nullptr;
+        CapturedDetailsNode* captured = nullptr;
+        if (m_capture && name == "details")
+            node = captured = new CapturedDetailsNode(nodeName, Line());
+        else
+            node = new wxXmlNode(wxXML_ELEMENT_NODE, nodeName, wxString(), Line());
+        // Attributes are chained in document order without walking the chain.
+        wxXmlAttribute* last = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto* attr = new wxXmlAttribute(Decode(attNames[i]), Decode(attValues[i]));
+            if (last == nullptr)
+                node->SetAttributes(attr);
+            else
+                last->SetNext(attr);
+            last = attr;
+        }
+        Append(node);
+        m_lastAsText = nullptr;
+        m_lastChild = nullptr;
+        m_node = node;
+        m_captured = captured;
+    }
+
+    void EndElement() {
+        if (m_skipDepth > 0) {
+            if (--m_skipDepth == 0) m_lastAsText = nullptr;
+            return;
+        }
+        m_lastChild = m_node;
+        m_node = m_node->GetParent();
+        m_captured = m_capture ? dynamic_cast<CapturedDetailsNode*>(m_node) : nullptr;
+        m_lastAsText = nullptr;
+    }
+
+    void Text(const char* s, std::size_t n) {
+        if (m_skipDepth > 0) return;
+        wxString text = DecodeWith(m_scratch, s, n);
+        if (m_lastAsText != nullptr) {
+            m_lastAsText->SetContent(m_lastAsText->GetContent() + text);
+            return;
+        }
+        // Text that starts with a chunk of white space only loses that chunk.
+        if (IsWhiteOnly(text)) return;
+        auto* node = new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), text, Line());
+        Append(node);
+        m_lastAsText = node;
+    }
+
+    void StartCdata() {
+        if (m_skipDepth > 0) return;
+        auto* node = new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxS(""), Line());
+        Append(node);
+        m_lastAsText = node;
+    }
+
+    void EndCdata() {
+        if (m_skipDepth == 0) m_lastAsText = nullptr;
+    }
+
+    void Comment(std::string_view text) {
+        if (m_skipDepth > 0) return;
+        Append(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), Decode(text), Line()));
+        m_lastAsText = nullptr;
+    }
+
+    void ProcessingInstruction(std::string_view target, std::string_view text) {
+        if (m_skipDepth > 0) return;
+        Append(new wxXmlNode(wxXML_PI_NODE, Decode(target), Decode(text), Line()));
+        m_lastAsText = nullptr;
+    }
+
+    // Only the declaration is looked at: its version and encoding are kept.
+    void Declaration(std::string_view text) {
+        if (text.size() <= 6 || text.substr(0, 6) != "<?xml ") return;
+        const wxString decl = Decode(text);
+        int pos = decl.Find(wxS("encoding="));
+        if (pos != wxNOT_FOUND)
+            m_encoding = decl.Mid(pos + 10).BeforeFirst(decl[static_cast<std::size_t>(pos) + 9]);
+        pos = decl.Find(wxS("version="));
+        if (pos != wxNOT_FOUND) m_version = decl.Mid(pos + 9).BeforeFirst(decl[static_cast<std::size_t>(pos) + 8]);
+    }
+
+    const wxString& Encoding() const { return m_encoding; }
+    const wxString& Version() const { return m_version; }
+
+private:
+    wxString Decode(std::string_view s) { return DecodeWith(m_scratch, s.data(), s.size()); }
+    int Line() const { return m_lineSource(m_lineContext); }
+    void Append(wxXmlNode* node) {
+        m_node->InsertChildAfter(node, m_lastChild);
+        m_lastChild = node;
+    }
+
+    wxXmlNode* m_node;                    // the element being read
+    wxXmlNode* m_lastChild = nullptr;     // its last child so far
+    wxXmlNode* m_lastAsText = nullptr;    // its last text child, while text goes on
+    CapturedDetailsNode* m_captured = nullptr; // m_node, when it keeps its details
+    bool m_capture;
+    int m_skipDepth = 0; // inside a kept detail element: nothing of it is built
+    LineSource m_lineSource = nullptr;
+    const void* m_lineContext = nullptr;
+    wxString m_encoding = wxS("UTF-8");
+    wxString m_version;
+    std::wstring m_scratch;
+};
+
+// ---- The full parser ------------------------------------------------------------
+
+struct ExpatContext {
+    XML_Parser parser = nullptr;
+    TreeBuilder* builder = nullptr;
+    std::vector<std::string_view> names, values;
+};
+
+TreeBuilder& Builder(void* data) { return *static_cast<ExpatContext*>(data)->builder; }
+
+int ExpatLine(const void* data) {
+    return static_cast<int>(XML_GetCurrentLineNumber(static_cast<const ExpatContext*>(data)->parser));
+}
 
 extern "C" {
 
 void OnStartElement(void* data, const char* name, const char** atts) {
-    auto& ctx = *static_cast<ParseContext*>(data);
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, FromParser(ctx, name), wxString(), LineOf(ctx));
-    // Attributes are chained in document order without walking the chain.
-    wxXmlAttribute* last = nullptr;
+    auto& ctx = *static_cast<ExpatContext*>(data);
+    ctx.names.clear();
+    ctx.values.clear();
     for (const char** a = atts; *a != nullptr; a += 2) {
-        auto* attr = new wxXmlAttribute(FromParser(ctx, a[0]), FromParser(ctx, a[1]));
-        if (last == nullptr)
-            node->SetAttributes(attr);
-        else
-            last->SetNext(attr);
-        last = attr;
+        ctx.names.emplace_back(a[0]);
+        ctx.values.emplace_back(a[1]);
     }
-    AppendNode(ctx, node);
-    ctx.lastAsText = nullptr;
-    ctx.lastChild = nullptr;
-    ctx.node = node;
+    ctx.builder->StartElement(name, ctx.names.data(), ctx.values.data(), ctx.names.size());
 }
 
-void OnEndElement(void* data, const char*) {
-    auto& ctx = *static_cast<ParseContext*>(data);
-    ctx.lastChild = ctx.node;
-    ctx.node = ctx.node->GetParent();
-    ctx.lastAsText = nullptr;
-}
+void OnEndElement(void* data, const char*) { Builder(data).EndElement(); }
 
-void OnText(void* data, const char* s, int len) {
-    auto& ctx = *static_cast<ParseContext*>(data);
-    wxString text = FromParser(ctx, s, static_cast<std::size_t>(len));
-    if (ctx.lastAsText != nullptr) {
-        ctx.lastAsText->SetContent(ctx.lastAsText->GetContent() + text);
-        return;
-    }
-    // Text that starts with a chunk of white space only loses that chunk.
-    if (IsWhiteOnly(text)) return;
-    auto* node = new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), text, LineOf(ctx));
-    AppendNode(ctx, node);
-    ctx.lastAsText = node;
-}
+void OnText(void* data, const char* s, int len) { Builder(data).Text(s, static_cast<std::size_t>(len)); }
 
-void OnStartCdata(void* data) {
-    auto& ctx = *static_cast<ParseContext*>(data);
-    auto* node = new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxS(""), LineOf(ctx));
-    AppendNode(ctx, node);
-    ctx.lastAsText = node;
-}
+void OnStartCdata(void* data) { Builder(data).StartCdata(); }
 
-void OnEndCdata(void* data) { static_cast<ParseContext*>(data)->lastAsText = nullptr; }
+void OnEndCdata(void* data) { Builder(data).EndCdata(); }
 
-void OnComment(void* data, const char* text) {
-    auto& ctx = *static_cast<ParseContext*>(data);
-    AppendNode(ctx, new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), FromParser(ctx, text), LineOf(ctx)));
-    ctx.lastAsText = nullptr;
-}
+void OnComment(void* data, const char* text) { Builder(data).Comment(text); }
 
 void OnProcessingInstruction(void* data, const char* target, const char* text) {
-    auto& ctx = *static_cast<ParseContext*>(data);
-    AppendNode(ctx, new wxXmlNode(wxXML_PI_NODE, FromParser(ctx, target), FromParser(ctx, text), LineOf(ctx)));
-    ctx.lastAsText = nullptr;
+    Builder(data).ProcessingInstruction(target, text);
 }
 
-// Only the declaration is looked at: its version and encoding are kept.
 void OnDefault(void* data, const char* s, int len) {
-    if (len <= 6 || std::memcmp(s, "<?xml ", 6) != 0) return;
-    auto& ctx = *static_cast<ParseContext*>(data);
-    const wxString decl = FromParser(ctx, s, static_cast<std::size_t>(len));
-    int pos = decl.Find(wxS("encoding="));
-    if (pos != wxNOT_FOUND) ctx.encoding = decl.Mid(pos + 10).BeforeFirst(decl[static_cast<std::size_t>(pos) + 9]);
-    pos = decl.Find(wxS("version="));
-    if (pos != wxNOT_FOUND) ctx.version = decl.Mid(pos + 9).BeforeFirst(decl[static_cast<std::size_t>(pos) + 8]);
+    Builder(data).Declaration(std::string_view(s, static_cast<std::size_t>(len)));
 }
 
 // Single-byte encodings the parser does not know are mapped through the
@@ -252,22 +361,13 @@ int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
 
 } // extern "C"
 
-} // namespace
-
-bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
-    if (data == nullptr || size == 0) return false;
-    // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
-    // would hide a declaration from the prolog check below.
-    if (std::memchr(data, '\0', size) != nullptr) return false;
-    if (HasDoctype(data, data + size)) return false;
-
+bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
     XML_Parser parser = XML_ParserCreate(nullptr);
     if (parser == nullptr) return false;
-    auto docNode = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
-    ParseContext ctx;
+    ExpatContext ctx;
     ctx.parser = parser;
-    ctx.node = docNode.get();
-    ctx.encoding = wxS("UTF-8");
+    ctx.builder = &builder;
+    builder.SetLineSource(ExpatLine, &ctx);
     XML_SetUserData(parser, &ctx);
     XML_SetElementHandler(parser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(parser, OnText);
@@ -292,10 +392,423 @@ bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
         offset += len;
     } while (!done);
     XML_ParserFree(parser);
-    if (!ok) return false;
+    return ok;
+}
 
-    if (!ctx.version.empty()) doc.SetVersion(ctx.version);
-    if (!ctx.encoding.empty()) doc.SetFileEncoding(ctx.encoding);
+// ---- The reader of elements, attributes and white space -------------------------
+// Takes on a document only when it is sure to read it as the full parser
+// would: UTF-8, a plain declaration, ASCII names, attribute values with the
+// usual references, white space between the elements and nothing else. Any
+// other content - text, comments, processing instructions, sections, other
+// encodings - and anything malformed makes it give up; the caller then reads
+// the document with the full parser, which also decides what is an error.
+
+class SubsetReader {
+public:
+    SubsetReader(const char* data, std::size_t size, TreeBuilder& builder)
+        : m_p(data), m_end(data + size), m_lineMark(data), m_builder(builder),
+          m_hasCr(std::memchr(data, '\r', size) != nullptr) {
+        builder.SetLineSource(LineOfTag, this);
+    }
+
+    // False: not read here (the tree built so far is to be dropped).
+    bool Run() {
+        if (!Declaration()) return false;
+        SkipWhite();
+        if (m_p == m_end || *m_p != '<') return false;
+        while (true) {
+            if (!Tag()) return false;
+            SkipWhite();
+            if (m_open.empty()) return m_p == m_end;
+            // Only white space may stand between two tags.
+            if (m_p == m_end || *m_p != '<') return false;
+        }
+    }
+
+private:
+    static bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool IsNameStart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+    static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    void SkipWhite() {
+        while (m_p < m_end && IsWhite(*m_p)) ++m_p;
+    }
+
+    bool Name(std::string_view& name) {
+        const char* begin = m_p;
+        if (m_p == m_end || !IsNameStart(*m_p)) return false;
+        ++m_p;
+        while (m_p < m_end && IsNameChar(*m_p)) ++m_p;
+        name = std::string_view(begin, static_cast<std::size_t>(m_p - begin));
+        return true;
+    }
+
+    bool Expect(char c) {
+        if (m_p == m_end || *m_p != c) return false;
+        ++m_p;
+        return true;
+    }
+
+    // The line of the current tag's '<', counted as the parser counts: a line
+    // ends with LF, CR or CR LF.
+    static int LineOfTag(const void* self) {
+        auto& r = *const_cast<SubsetReader*>(static_cast<const SubsetReader*>(self));
+        const char* to = r.m_tag;
+        if (!r.m_hasCr) {
+            for (const char* p = r.m_lineMark; p < to;) {
+                const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(to - p));
+                if (nl == nullptr) break;
+                ++r.m_line;
+                p = static_cast<const char*>(nl) + 1;
+            }
+        } else {
+            for (const char* p = r.m_lineMark; p < to; ++p) {
+                if (*p == '\r') {
+                    ++r.m_line;
+                    r.m_afterCr = true;
+                } else {
+                    if (*p == '\n' && !r.m_afterCr) ++r.m_line;
+                    r.m_afterCr = false;
+                }
+            }
+        }
+        r.m_lineMark = to;
+        return r.m_line;
+    }
+
+    // `<?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?>` at the
+    // very start, or no declaration at all.
+    bool Declaration() {
+        static constexpr std::string_view kOpen = "<?xml";
+        const std::string_view all(m_p, static_cast<std::size_t>(m_end - m_p));
+        if (all.substr(0, kOpen.size()) != kOpen) return m_p < m_end && (*m_p == '<' || IsWhite(*m_p));
+        if (all.size() <= kOpen.size() || !IsWhite(all[kOpen.size()])) return false;
+        const std::size_t close = all.find("?>");
+        if (close == std::string_view::npos) return false;
+        const char* begin = m_p;
+        const char* stop = m_p + close;
+        m_p += kOpen.size();
+        std::string_view value;
+        if (!Pseudo(stop, "version", value) || value != "1.0") return false;
+        if (Pseudo(stop, "encoding", value)) {
+            static constexpr std::string_view kUtf8 = "utf-8";
+            if (value.size() != kUtf8.size()) return false;
+            for (std::size_t i = 0; i < kUtf8.size(); ++i) {
+                const char c = value[i] >= 'A' && value[i] <= 'Z' ? static_cast<char>(value[i] + 32) : value[i];
+                if (c != kUtf8[i]) return false;
+            }
+        }
+        if (Pseudo(stop, "standalone", value) && value != "yes" && value != "no") return false;
+        while (m_p < stop && IsWhite(*m_p)) ++m_p;
+        if (m_p != stop) return false;
+        m_p = stop + 2;
+        m_builder.Declaration(std::string_view(begin, static_cast<std::size_t>(m_p - begin)));
+        return true;
+    }
+
+    // White space, `name`, Eq, a quoted value without markup; false (and
+    // nothing taken) when the next pseudo-attribute is not `name`.
+    bool Pseudo(const char* stop, std::string_view name, std::string_view& value) {
+        const char* p = m_p;
+        if (p == stop || !IsWhite(*p)) return false;
+        while (p < stop && IsWhite(*p)) ++p;
+        if (static_cast<std::size_t>(stop - p) < name.size() || std::string_view(p, name.size()) != name) return false;
+        p += name.size();
+        while (p < stop && IsWhite(*p)) ++p;
+        if (p == stop || *p != '=') return false;
+        ++p;
+        while (p < stop && IsWhite(*p)) ++p;
+        if (p == stop || (*p != '"' && *p != '\'')) return false;
+        const char quote = *p++;
+        const char* begin = p;
+        while (p < stop && *p != quote) ++p;
+        if (p == stop) return false;
+        value = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        m_p = p + 1;
+        return true;
+    }
+
+    bool Tag() {
+        m_tag = m_p;
+        ++m_p; // '<'
+        if (m_p < m_end && *m_p == '/') {
+            ++m_p;
+            std::string_view name;
+            if (!Name(name)) return false;
+            SkipWhite();
+            if (!Expect('>') || m_open.empty() || m_open.back() != name) return false;
+            m_open.pop_back();
+            m_builder.EndElement();
+            return true;
+        }
+        std::string_view name;
+        if (!Name(name)) return false;
+        m_values.clear();
+        m_ranges.clear();
+        m_names.clear();
+        bool empty = false;
+        while (true) {
+            const char* before = m_p;
+            SkipWhite();
+            if (m_p == m_end) return false;
+            if (*m_p == '>') {
+                ++m_p;
+                break;
+            }
+            if (*m_p == '/') {
+                ++m_p;
+                if (!Expect('>')) return false;
+                empty = true;
+                break;
+            }
+            // Attributes are separated by white space.
+            if (m_p == before) return false;
+            std::string_view attr;
+            if (!Name(attr)) return false;
+            SkipWhite();
+            if (!Expect('=')) return false;
+            SkipWhite();
+            if (m_p == m_end || (*m_p != '"' && *m_p != '\'')) return false;
+            const std::size_t begin = m_values.size();
+            if (!Value(*m_p++)) return false;
+            // A repeated name is an error the full parser reports; many
+            // attributes are left to it too, whose check does not grow with
+            // their square.
+            if (m_names.size() >= kMaxAttributes) return false;
+            for (const std::string_view& seen : m_names)
+                if (seen == attr) return false;
+            m_names.push_back(attr);
+            m_ranges.emplace_back(begin, m_values.size() - begin);
+        }
+        m_views.clear();
+        for (const auto& [offset, length] : m_ranges) m_views.emplace_back(m_values.data() + offset, length);
+        m_builder.StartElement(name, m_names.data(), m_views.data(), m_names.size());
+        if (empty)
+            m_builder.EndElement();
+        else
+            m_open.push_back(name);
+        return true;
+    }
+
+    // Reads a quoted value after its opening quote into m_values: references
+    // resolved, tab, line end and CR LF each made one blank, UTF-8 checked.
+    bool Value(char quote) {
+        while (true) {
+            const char* run = m_p;
+            while (m_p < m_end && kPlain[static_cast<unsigned char>(*m_p)]) ++m_p;
+            m_values.append(run, static_cast<std::size_t>(m_p - run));
+            if (m_p == m_end) return false;
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == static_cast<unsigned char>(quote)) {
+                ++m_p;
+                return true;
+            }
+            if (c == '"' || c == '\'') {
+                m_values += static_cast<char>(c);
+                ++m_p;
+            } else if (c == '&') {
+                if (!Reference()) return false;
+            } else if (c == '\t' || c == '\n') {
+                m_values += ' ';
+                ++m_p;
+            } else if (c == '\r') {
+                m_values += ' ';
+                ++m_p;
+                if (m_p < m_end && *m_p == '\n') ++m_p;
+            } else if (c >= 0x80) {
+                const std::size_t n = Utf8Length();
+                if (n == 0) return false;
+                m_values.append(m_p, n);
+                m_p += n;
+            } else {
+                return false; // '<' and the other control characters
+            }
+        }
+    }
+
+    // The length of the well-formed UTF-8 sequence at m_p of a character XML
+    // allows; 0 otherwise.
+    std::size_t Utf8Length() const {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_p);
+        const auto left = static_cast<std::size_t>(m_end - m_p);
+        auto cont = [&](std::size_t i, unsigned lo, unsigned hi) { return i < left && p[i] >= lo && p[i] <= hi; };
+        const unsigned c = p[0];
+        if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned hi = c == 0xED ? 0x9F : 0xBF; // no surrogates
+            if (!cont(1, lo, hi) || !cont(2, 0x80, 0xBF)) return 0;
+            if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0; // U+FFFE, U+FFFF
+            return 3;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+            return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // The five predefined entities and character references to characters
+    // XML allows.
+    bool Reference() {
+        ++m_p; // '&'
+        const std::string_view rest(m_p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(m_end - m_p, 16)));
+        const std::size_t semi = rest.find(';');
+        if (semi == std::string_view::npos || semi == 0) return false;
+        const std::string_view ref = rest.substr(0, semi);
+        m_p += semi + 1;
+        if (ref == "lt") m_values += '<';
+        else if (ref == "gt") m_values += '>';
+        else if (ref == "amp") m_values += '&';
+        else if (ref == "quot") m_values += '"';
+        else if (ref == "apos") m_values += '\'';
+        else if (ref[0] != '#') return false;
+        else return CharacterReference(ref.substr(1));
+        return true;
+    }
+
+    bool CharacterReference(std::string_view digits) {
+        int base = 10;
+        if (!digits.empty() && digits[0] == 'x') {
+            base = 16;
+            digits.remove_prefix(1);
+        }
+        if (digits.empty()) return false;
+        std::uint32_t cp = 0;
+        for (const char d : digits) {
+            int v = -1;
+            if (d >= '0' && d <= '9') v = d - '0';
+            else if (base == 16 && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+            else if (base == 16 && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+            if (v < 0) return false;
+            cp = cp * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(v);
+            if (cp > 0x10FFFF) return false;
+        }
+        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+        if (!allowed) return false;
+        char buf[4];
+        std::size_t n = 0;
+        if (cp < 0x80) {
+            buf[n++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            buf[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            buf[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            buf[n++] = static_cast<char>(0xF0 | (cp >> 18));
+            buf[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        m_values.append(buf, n);
+        return true;
+    }
+
+    static constexpr std::size_t kMaxAttributes = 32;
+
+    // Bytes copied as they are inside a value: printable ASCII but the
+    // quotes, '<' and '&'.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+        for (const char c : {'"', '\'', '<', '&'}) plain[static_cast<unsigned char>(c)] = false;
+        return plain;
+    }();
+
+    const char* m_p;
+    const char* const m_end;
+    const char* m_tag = nullptr;
+    const char* m_lineMark;
+    int m_line = 1;
+    bool m_afterCr = false;
+    TreeBuilder& m_builder;
+    const bool m_hasCr;
+    std::vector<std::string_view> m_open;
+    std::string m_values;
+    std::vector<std::pair<std::size_t, std::size_t>> m_ranges;
+    std::vector<std::string_view> m_names, m_views;
+};
+
+// Reads into a fresh document node; null when the document is not read.
+std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool captureDetails, bool subsetOnly,
+                                     wxString& version, wxString& encoding) {
+    auto docNode = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
+    TreeBuilder builder(docNode.get(), captureDetails);
+    const bool ok = subsetOnly ? SubsetReader(data, size, builder).Run() : ParseFull(data, size, builder);
+    if (!ok) return nullptr;
+    version = builder.Version();
+    encoding = builder.Encoding();
+    return docNode;
+}
+
+} // namespace
+
+wxString FromValidUtf8(const char* s, std::size_t n) {
+    std::wstring scratch;
+    return DecodeWith(scratch, s, n);
+}
+
+SerializedDetailsNode::SerializedDetailsNode() : wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail")) {}
+
+namespace {
+thread_local bool t_serializedDetails = false;
+}
+
+SerializedDetailsScope::SerializedDetailsScope() : m_previous(t_serializedDetails) { t_serializedDetails = true; }
+SerializedDetailsScope::~SerializedDetailsScope() { t_serializedDetails = m_previous; }
+bool SerializedDetailsScope::Active() { return t_serializedDetails; }
+
+CapturedDetailsNode::CapturedDetailsNode(const wxString& name, int line)
+    : wxXmlNode(wxXML_ELEMENT_NODE, name, wxString(), line) {}
+
+void CapturedDetailsNode::Add(const std::string_view* names, const std::string_view* values, std::size_t count) {
+    static constexpr std::string_view kNames[kFieldCount] = {"class", "name", "type", "unit", "value", "rangeflag"};
+    Record record{};
+    // Room for many records at a time (the texts of one are about 40 bytes).
+    if (m_text.capacity() - m_text.size() < 4096) m_text.reserve(2 * m_text.capacity() + 65536);
+    for (std::size_t i = 0; i < count; ++i) {
+        // Written documents give the attributes in field order.
+        if (i < kFieldCount && (record.present >> i & 1u) == 0 && names[i] == kNames[i]) {
+            record.present = static_cast<std::uint8_t>(record.present | 1u << i);
+            record.offset[i] = static_cast<std::uint32_t>(m_text.size());
+            record.length[i] = static_cast<std::uint32_t>(values[i].size());
+            m_text.append(values[i]);
+            continue;
+        }
+        for (int f = 0; f < kFieldCount; ++f) {
+            if ((record.present >> f & 1u) != 0 || names[i] != kNames[f]) continue;
+            record.present = static_cast<std::uint8_t>(record.present | 1u << f);
+            // Documents are bounded far below 4 GiB.
+            record.offset[f] = static_cast<std::uint32_t>(m_text.size());
+            record.length[f] = static_cast<std::uint32_t>(values[i].size());
+            m_text.append(values[i]);
+            break;
+        }
+    }
+    m_records.push_back(record);
+}
+
+bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, bool captureDetails) {
+    if (data == nullptr || size == 0) return false;
+    // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
+    // would hide a declaration from the prolog check below.
+    if (std::memchr(data, '\0', size) != nullptr) return false;
+    if (HasDoctype(data, data + size)) return false;
+
+    wxString version, encoding;
+    std::unique_ptr<wxXmlNode> docNode = BuildTree(data, size, captureDetails, true, version, encoding);
+    if (docNode == nullptr) docNode = BuildTree(data, size, captureDetails, false, version, encoding);
+    if (docNode == nullptr) return false;
+
+    if (!version.empty()) doc.SetVersion(version);
+    if (!encoding.empty()) doc.SetFileEncoding(encoding);
     doc.SetDocumentNode(docNode.release());
     return doc.IsOk();
 }
@@ -310,7 +823,7 @@ namespace {
 // form (a lone surrogate, a NUL) fails the whole document: the toolkit would
 // write a broken document and report success.
 
-enum class Outcome { Written, Unsupported, Unencodable };
+using Outcome = WriteOutcome;
 
 enum class Escape { None, Text, Attribute };
 
@@ -366,18 +879,18 @@ char* EncodeText(char* dst, const wchar_t* p, std::size_t n, Escape mode) {
 bool AppendText(std::string& out, const wxString& text, Escape mode) {
     const std::size_t n = text.length();
     if (n == 0) return true;
-    // The longest form of one character is "&quot;".
-    char local[6 * 128];
-    std::string heap;
-    char* buf = local;
-    if (n > 128) {
-        heap.resize(6 * n);
-        buf = heap.data();
-    }
-    const char* end = EncodeText(buf, text.wx_str(), n, mode);
-    if (end == nullptr) return false;
-    out.append(buf, static_cast<std::size_t>(end - buf));
-    return true;
+    // Encoded in place; the longest form of one character is "&quot;".
+    const std::size_t old = out.size();
+    bool ok = true;
+    out.resize_and_overwrite(old + 6 * n, [&](char* buf, std::size_t) {
+        const char* end = EncodeText(buf + old, text.wx_str(), n, mode);
+        if (end == nullptr) {
+            ok = false;
+            return old;
+        }
+        return static_cast<std::size_t>(end - buf);
+    });
+    return ok;
 }
 
 void AppendIndentation(std::string& out, int indent) {
@@ -417,6 +930,17 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     default:
         return Outcome::Unsupported;
     }
+    if (const auto* serialized = dynamic_cast<const SerializedDetailsNode*>(node)) {
+        // The caller has placed the first element on its line.
+        if (serialized->unencodable) return Outcome::Unencodable;
+        std::size_t begin = 0;
+        for (const std::size_t end : serialized->ends) {
+            if (begin != 0 && step >= 0) AppendIndentation(out, indent);
+            out.append(serialized->text, begin, end - begin);
+            begin = end;
+        }
+        return Outcome::Written;
+    }
     out += '<';
     AQUA_APPEND(node->GetName(), Escape::None);
     for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
@@ -446,11 +970,25 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     return Outcome::Written;
 }
 
+// Room for the document's detail texts and lines and some more; the other
+// nodes are few.
+std::size_t ExpectedSize(const wxXmlNode* node) {
+    std::size_t size = 4096;
+    for (const wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext()) {
+        if (const auto* serialized = dynamic_cast<const SerializedDetailsNode*>(child))
+            size += serialized->text.size() + serialized->ends.size() * 16;
+        else
+            size += ExpectedSize(child);
+    }
+    return size;
+}
+
 Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out) {
     if (doc.GetFileEncoding().CmpNoCase(wxS("UTF-8")) != 0 || doc.GetEOL() != wxS("\n") ||
         doc.GetDoctype().IsValid() || !doc.GetDoctype().GetRootName().empty())
         return Outcome::Unsupported;
     out.clear();
+    out.reserve(ExpectedSize(doc.GetDocumentNode()));
     out += "<?xml version=\"";
     AQUA_APPEND(doc.GetVersion(), Escape::None);
     out += "\" encoding=\"";
@@ -467,6 +1005,20 @@ Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out) {
 #undef AQUA_APPEND
 
 } // namespace
+
+bool AppendEscaped(std::string& out, const wxString& text, bool attribute) {
+    return AppendText(out, text, attribute ? Escape::Attribute : Escape::Text);
+}
+
+bool AppendUtf8(std::string& out, const wxString& text) { return AppendText(out, text, Escape::None); }
+
+WriteOutcome WriteProjectXml(const wxXmlDocument& doc, std::string& bytes) {
+    constexpr int kIndent = 2;
+    if (!doc.IsOk()) return WriteOutcome::Unencodable;
+    const Outcome direct = WriteDirect(doc, kIndent, bytes);
+    if (direct != Outcome::Written) bytes.clear();
+    return direct;
+}
 
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes) {
     constexpr int kIndent = 2;
@@ -520,6 +1072,8 @@ bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string&
     if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     zs.avail_in = static_cast<uInt>(size);
+    // Documents shrink to about a tenth: room for most at once.
+    out.reserve(std::min(limit, size * 12 + 65536));
     char chunk[65536];
     int rc = Z_OK;
     while (rc == Z_OK) {

@@ -2,12 +2,14 @@
 // Byte-level helpers of the project documents: ids, UTF-8, untrusted XML,
 // zlib blocks and checked file writes. Internal to the library.
 #include <wx/string.h>
+#include <wx/xml/xml.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
-class wxXmlDocument;
-class wxXmlNode;
 
 namespace projectio {
 
@@ -24,14 +26,91 @@ wxString IdText(long id);
 /// A whole 32-bit decimal number (optional sign, nothing else); false otherwise.
 bool ParseId(const wxString& text, long& id);
 
+/// UTF-8 that is known to be well formed (the parser's output) as a wxString.
+wxString FromValidUtf8(const char* s, std::size_t n);
+
+/// Appends the UTF-8 form of `text` with the writer's escapes (those of an
+/// attribute value when `attribute`); false for a character without a UTF-8
+/// form or a zero character, which no XML document can carry.
+bool AppendEscaped(std::string& out, const wxString& text, bool attribute);
+/// The same without escapes.
+bool AppendUtf8(std::string& out, const wxString& text);
+
+// ---- Detail elements without a node per detail ----------------------------------
+// A large project holds many thousands of details; building and freeing a
+// toolkit node with six attributes for each of them costs far more than the
+// document's bytes. The storage forms therefore let detail lists write their
+// elements as finished text, and the reader keeps the attributes of `detail`
+// elements in their `details` element. Both are internal to the storage forms:
+// a tree handed to `Save`/`Load` by anybody else holds ordinary nodes.
+
+/// While one is alive on this thread, `DetailList::Save` appends its elements
+/// as one SerializedDetailsNode, which only WriteProjectXml can write. Used
+/// around building the document of the storage forms and nowhere else.
+class SerializedDetailsScope {
+public:
+    SerializedDetailsScope();
+    ~SerializedDetailsScope();
+    SerializedDetailsScope(const SerializedDetailsScope&) = delete;
+    SerializedDetailsScope& operator=(const SerializedDetailsScope&) = delete;
+    static bool Active();
+
+private:
+    bool m_previous;
+};
+
+/// The `detail` elements of one detail list as finished UTF-8 text, written
+/// in place of the node, each on its own line at the node's indentation.
+class SerializedDetailsNode : public wxXmlNode {
+public:
+    SerializedDetailsNode();
+    std::string text;             // the elements, one after the other
+    std::vector<std::size_t> ends; // where each element ends in `text`
+    bool unencodable = false;     // a text had no UTF-8 form
+};
+
+/// A `details` element read with its `detail` children kept as attribute
+/// texts instead of nodes; `DetailList::Load` reads them before the node's
+/// remaining children.
+class CapturedDetailsNode : public wxXmlNode {
+public:
+    enum Field { kClass, kName, kType, kUnit, kValue, kRangeFlag, kFieldCount };
+    struct Record {
+        std::uint32_t offset[kFieldCount];
+        std::uint32_t length[kFieldCount];
+        std::uint8_t present; // bit per field: the attribute was given
+    };
+    CapturedDetailsNode(const wxString& name, int line);
+    /// Keeps the first of each known attribute name, as the detail reader does.
+    void Add(const std::string_view* names, const std::string_view* values, std::size_t count);
+    std::size_t Count() const { return m_records.size(); }
+    bool Has(std::size_t i, Field f) const { return (m_records[i].present >> f & 1u) != 0; }
+    /// The UTF-8 text of field `f` of record `i`; empty when not given.
+    std::string_view Text(std::size_t i, Field f) const {
+        return std::string_view(m_text).substr(m_records[i].offset[f], m_records[i].length[f]);
+    }
+
+private:
+    std::string m_text;
+    std::vector<Record> m_records;
+};
+
 /// Parses UTF-8 XML bytes into `doc`, building the same tree as the toolkit's
 /// own loader. Documents carrying a DOCTYPE, and documents holding a zero byte
 /// (UTF-16, which could hide one), are refused, so no entity is ever declared,
-/// expanded or fetched. Quiet: a failure only returns false.
-bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc);
+/// expanded or fetched. Quiet: a failure only returns false. With
+/// `captureDetails`, every element named "details" is a CapturedDetailsNode
+/// holding its `detail` children (name in any case) instead of their nodes.
+bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, bool captureDetails = false);
 /// The document byte for byte as the toolkit's writer produces it, indented
 /// by 2; false when it cannot be written.
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes);
+
+enum class WriteOutcome { Written, Unsupported, Unencodable };
+/// As WriteXml, for a document that may hold SerializedDetailsNodes, without
+/// the toolkit's writer: Unsupported when the document needs it (then build
+/// it again without SerializedDetailsScope and use WriteXml).
+WriteOutcome WriteProjectXml(const wxXmlDocument& doc, std::string& bytes);
 /// A document with a root element `rootName` holding nothing yet.
 wxXmlNode* NewRoot(wxXmlDocument& doc, const char* rootName);
 /// The first element child of `node`, or null.

@@ -14,6 +14,7 @@
 #include <wx/zipstrm.h>
 
 #include <fstream>
+#include <future>
 #include <memory>
 
 using projectio::Utf8;
@@ -31,6 +32,14 @@ std::string ChecksumOf(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     const auto calculator = ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
     return Utf8(calculator->CalculateChecksum(in));
+}
+
+// The checksum of `bytes`, made on another thread when they are many (the
+// caller keeps them unchanged until it has the result).
+std::future<std::string> ChecksumLater(const std::string& bytes) {
+    constexpr std::size_t kAsyncFrom = std::size_t{1} << 20;
+    const auto policy = bytes.size() >= kAsyncFrom ? std::launch::async : std::launch::deferred;
+    return std::async(policy, [&bytes] { return ChecksumOf(bytes); });
 }
 
 // The first word of the checksum entry: blanks, tabs and line ends separate.
@@ -77,6 +86,21 @@ bool IsExchangeRoot(const wxString& name) {
 } // namespace
 
 bool ProjectData::BuildDocument(std::string& bytes) const {
+    {
+        // Detail lists write their elements as text, not as nodes.
+        wxXmlDocument doc;
+        wxXmlNode* root = projectio::NewRoot(doc, "delvaris");
+        {
+            projectio::SerializedDetailsScope serialized;
+            Save(root);
+        }
+        switch (projectio::WriteProjectXml(doc, bytes)) {
+        case projectio::WriteOutcome::Written: return true;
+        case projectio::WriteOutcome::Unencodable: return false;
+        case projectio::WriteOutcome::Unsupported: break;
+        }
+    }
+    // What a subclass added needs the toolkit's writer, which knows nodes only.
     wxXmlDocument doc;
     wxXmlNode* root = projectio::NewRoot(doc, "delvaris");
     Save(root);
@@ -85,7 +109,7 @@ bool ProjectData::BuildDocument(std::string& bytes) const {
 
 bool ProjectData::LoadDocument(const std::string& bytes) {
     wxXmlDocument doc;
-    if (!projectio::ParseXml(bytes.data(), bytes.size(), doc)) return false;
+    if (!projectio::ParseXml(bytes.data(), bytes.size(), doc, true)) return false;
     wxXmlNode* project = projectio::FirstElementChild(doc.GetRoot());
     return project != nullptr && Load(project);
 }
@@ -95,8 +119,8 @@ bool ProjectData::LoadDocument(const std::string& bytes) {
 bool ProjectData::SaveToFile(const wxString& path) const {
     std::string document;
     if (!BuildDocument(document)) return false;
-    const std::string checksum = ChecksumOf(document);
-    if (checksum.empty()) return false;
+    // The checksum of a large document is made while it is compressed.
+    std::future<std::string> pending = ChecksumLater(document);
 
     wxMemoryOutputStream archive;
     {
@@ -104,6 +128,8 @@ bool ProjectData::SaveToFile(const wxString& path) const {
         const wxDateTime now = wxDateTime::Now();
         if (!zip.PutNextEntry("project.dat", now)) return false;
         zip.Write(document.data(), document.size());
+        const std::string checksum = pending.get();
+        if (checksum.empty()) return false;
         if (zip.LastWrite() != document.size() || !zip.PutNextEntry("checksum.dat", now)) return false;
         zip.Write(checksum.data(), checksum.size());
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
@@ -148,12 +174,20 @@ bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error)
         error = _("No project data found in Delvaris Exchange File");
         return false;
     }
-    if (!projectReadable || stored.empty() || ChecksumOf(project) != stored) {
+    if (!projectReadable || stored.empty()) {
         error = _("Checksum error in Delvaris Exchange File");
         return false;
     }
+    // A large document is read while its checksum is made; what was read
+    // counts only when the checksum matches.
+    std::future<std::string> pending = ChecksumLater(project);
     wxXmlDocument doc;
-    if (!projectio::ParseXml(project.data(), project.size(), doc)) {
+    const bool parsed = projectio::ParseXml(project.data(), project.size(), doc, true);
+    if (pending.get() != stored) {
+        error = _("Checksum error in Delvaris Exchange File");
+        return false;
+    }
+    if (!parsed) {
         error = _("Invalid XML format in Delvaris Exchange File");
         return false;
     }
