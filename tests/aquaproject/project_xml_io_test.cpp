@@ -459,6 +459,10 @@ TEST(ProjectXmlDetailsTest, KeptDetailElementsLoadAsTheirNodesWould) {
          "<detail class=\"r\" name=\"z\" type=\"long\" value=\"1\"/></details>"
          "<liquids><liquid id=\"1\"><details><detail class=\"l\" name=\"x\" type=\"long\" value=\"1\"/>"
          "</details></liquid></liquids>"},
+        {"long keys",
+         "<details><detail class=\"r\" name=\"" + std::string(300, 'n') + "\" type=\"long\" value=\"1\"/>"
+         "<detail class=\"" + std::string(200, 'c') + "\" name=\"\xE2\x82\xAC" + std::string(100, 'm') +
+             "\" type=\"string\" value=\"x\"/></details>"},
         {"liquids and repeated details elements",
          "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"1\"/></details>"
          "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"5\"/><detail class=\"r\" name=\"0\" "

@@ -144,13 +144,17 @@ public:
     int GetNumberLength(double x) const;
     bool IsPrecisionShrinkingPossible(int decimals, int maxDigits, int numberLength) const;
 
-private:
-    friend class DetailList;
-    /// As the public constructor with an empty default, taking over the texts
-    /// (the detail list reads many thousands of them from a document).
-    DetailData(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit, std::string_view value,
-               long rangeFlag);
+    /// Made only by the detail list, whose reader builds details in place.
+    class ReadKey {
+        friend class DetailList;
+        ReadKey() = default;
+    };
+    /// As the constructor above with an empty default, from the UTF-8 texts
+    /// of a document (well formed, as the XML reader hands them out).
+    DetailData(ReadKey, std::string_view cls, std::string_view name, std::string_view type, std::string_view unit,
+               std::string_view value, long rangeFlag);
 
+private:
     static wxString BoolToString(bool v);
     static wxString LongToString(long v);
     static wxString DoubleToString(double v, int precision);

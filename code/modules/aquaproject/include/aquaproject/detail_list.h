@@ -80,9 +80,9 @@ private:
     /// Inserts the detail's element after `last` (null: as the first child); returns it.
     wxXmlNode* InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const;
     static DetailData ExtractDetailFromXmlNode(const wxXmlNode* node);
-    /// A detail read from a document, taking over its texts.
-    static DetailData ReadDetail(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit,
-                                 std::string_view value, long rangeFlag);
+    /// One detail given by its document texts (see Load); false when invalid.
+    bool LoadTexts(std::string_view cls, std::string_view name, std::string_view type, std::string_view unit,
+                   std::string_view value, long rangeFlag);
     /// One read detail into the list (see Load); false when it is invalid.
     bool LoadDetail(DetailData&& read);
     /// Save's elements as finished text, for the storage forms' own writer.

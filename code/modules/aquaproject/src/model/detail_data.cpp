@@ -1,6 +1,8 @@
 #include <aquaproject/detail_data.h>
 
 #include <aquaproject/unit_system_manager.h>
+
+#include "project/project_io.h"
 #include <aquashared/number_converter.h>
 
 #include <wx/log.h>
@@ -115,15 +117,19 @@ DetailData::DetailData(const wxString& cls, const wxString& name, const wxString
     if (IsValidRangeFlag(rangeFlag)) m_rangeFlag = static_cast<int>(rangeFlag);
 }
 
-DetailData::DetailData(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit, std::string_view value,
-                       long rangeFlag)
-    : m_class(std::move(cls)), m_name(std::move(name)), m_unit(std::move(unit)), m_type(std::move(type)) {
+// The texts are made in place: wxString is copied, never moved.
+DetailData::DetailData(ReadKey, std::string_view cls, std::string_view name, std::string_view type,
+                       std::string_view unit, std::string_view value, long rangeFlag)
+    : m_class(projectio::FromValidUtf8(cls.data(), cls.size())),
+      m_name(projectio::FromValidUtf8(name.data(), name.size())),
+      m_unit(projectio::FromValidUtf8(unit.data(), unit.size())),
+      m_type(projectio::FromValidUtf8(type.data(), type.size())) {
     // Most values of a document are plain numbers: read without a wxString.
     double number = 0.0;
     if (IsDouble() && ReadPlainNumber(value.data(), value.size(), number))
         m_value = number;
     else
-        SetVariantFromString(m_value, wxString::FromUTF8(value.data(), value.size()));
+        SetVariantFromString(m_value, projectio::FromValidUtf8(value.data(), value.size()));
     SetVariantFromString(m_default, wxString());
     if (IsValidRangeFlag(rangeFlag)) m_rangeFlag = static_cast<int>(rangeFlag);
 }

@@ -166,34 +166,57 @@ DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
     return DetailData(text(kClass), text(kName), text(kType), text(kUnit), text(kValue), rangeFlag, none);
 }
 
-DetailData DetailList::ReadDetail(wxString&& cls, wxString&& name, wxString&& type, wxString&& unit,
-                                  std::string_view value, long rangeFlag) {
-    return DetailData(std::move(cls), std::move(name), std::move(type), std::move(unit), value, rangeFlag);
-}
-
 namespace {
 
-// A detail kept by the reader as its attribute texts (see CapturedDetailsNode).
-template <typename Make>
-DetailData CapturedDetail(const projectio::CapturedDetailsNode& captured, std::size_t i, Make make) {
+// A detail kept by the reader as its attribute texts (see CapturedDetailsNode):
+// its range flag, read as from a detail node.
+long CapturedRangeFlag(const projectio::CapturedDetailsNode& captured, std::size_t i) {
     using Node = projectio::CapturedDetailsNode;
-    auto text = [&](Node::Field f) {
-        const std::string_view t = captured.Text(i, f);
-        return projectio::FromValidUtf8(t.data(), t.size());
-    };
+    if (!captured.Has(i, Node::kRangeFlag)) return 0;
+    const std::string_view flag = captured.Text(i, Node::kRangeFlag);
+    if (flag == "0") return 0;
+    if (flag == "1") return 1;
+    if (flag == "-1") return -1;
     long rangeFlag = 0;
-    if (captured.Has(i, Node::kRangeFlag)) {
-        const std::string_view flag = captured.Text(i, Node::kRangeFlag);
-        if (flag == "0" || flag == "1" || flag == "-1")
-            rangeFlag = flag == "0" ? 0 : (flag == "1" ? 1 : -1);
-        else if (!text(Node::kRangeFlag).ToLong(&rangeFlag, 10))
-            rangeFlag = 0; // as for a detail node: no whole number counts as "within the limits"
-    }
-    return make(text(Node::kClass), text(Node::kName), text(Node::kType), text(Node::kUnit),
-                captured.Text(i, Node::kValue), rangeFlag);
+    // No whole number counts as "within the limits".
+    if (!projectio::FromValidUtf8(flag.data(), flag.size()).ToLong(&rangeFlag, 10)) rangeFlag = 0;
+    return rangeFlag;
 }
 
+std::wstring_view View(const wxString& s) { return std::wstring_view(s.wx_str(), s.length()); }
+
 } // namespace
+
+bool DetailList::LoadTexts(std::string_view cls, std::string_view name, std::string_view type, std::string_view unit,
+                           std::string_view value, long rangeFlag) {
+    const DetailData::ReadKey made;
+    // The key "class/name", decoded on the stack for the common short ones.
+    wchar_t local[256];
+    std::wstring heap;
+    wchar_t* key = local;
+    if (cls.size() + name.size() + 1 > std::size(local)) {
+        heap.resize(cls.size() + name.size() + 1);
+        key = heap.data();
+    }
+    const std::size_t classLength = projectio::DecodeValidUtf8(cls, key);
+    const std::size_t nameLength =
+        classLength == std::string::npos ? std::string::npos : projectio::DecodeValidUtf8(name, key + classLength + 1);
+    const bool valid = !(name == "?" || name.empty() || cls.empty());
+    if (valid && nameLength != std::string::npos) {
+        key[classLength] = L'/';
+        const std::size_t keyLength = classLength + 1 + nameLength;
+        // Documents list their details in key order: a key after the last one
+        // gets its node at the end, built in place.
+        if (m_details.empty() || View(std::prev(m_details.end())->first) < std::wstring_view(key, keyLength)) {
+            const auto it = m_details.emplace_hint(m_details.end(), std::piecewise_construct,
+                                                   std::forward_as_tuple(key, keyLength),
+                                                   std::forward_as_tuple(made, cls, name, type, unit, value, rangeFlag));
+            LogMissing(it->first);
+            return true;
+        }
+    }
+    return LoadDetail(DetailData(made, cls, name, type, unit, value, rangeFlag));
+}
 
 bool DetailList::LoadDetail(DetailData&& read) {
     if (!read.IsOk()) return false;
@@ -218,9 +241,15 @@ bool DetailList::Load(const wxXmlNode* parent) {
     if (parent == nullptr) return false;
     // The storage forms' reader keeps the detail elements as texts; they come
     // before the node's other children, none of which is a detail element.
-    if (const auto* captured = dynamic_cast<const projectio::CapturedDetailsNode*>(parent))
-        for (std::size_t i = 0; i < captured->Count(); ++i)
-            if (!LoadDetail(CapturedDetail(*captured, i, ReadDetail))) return false;
+    if (const auto* captured = dynamic_cast<const projectio::CapturedDetailsNode*>(parent)) {
+        using Node = projectio::CapturedDetailsNode;
+        for (std::size_t i = 0; i < captured->Count(); ++i) {
+            if (!LoadTexts(captured->Text(i, Node::kClass), captured->Text(i, Node::kName),
+                           captured->Text(i, Node::kType), captured->Text(i, Node::kUnit),
+                           captured->Text(i, Node::kValue), CapturedRangeFlag(*captured, i)))
+                return false;
+        }
+    }
     for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
         if (!LoadDetail(ExtractDetailFromXmlNode(child))) return false;

@@ -750,6 +750,8 @@ std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool ca
 
 } // namespace
 
+std::size_t DecodeValidUtf8(std::string_view s, wchar_t* out) { return DecodeUtf8(s.data(), s.size(), out); }
+
 wxString FromValidUtf8(const char* s, std::size_t n) {
     std::wstring scratch;
     return DecodeWith(scratch, s, n);

@@ -28,6 +28,9 @@ bool ParseId(const wxString& text, long& id);
 
 /// UTF-8 that is known to be well formed (the parser's output) as a wxString.
 wxString FromValidUtf8(const char* s, std::size_t n);
+/// The same into `out` (room for s.size() characters); the number of
+/// characters, or npos for a sequence cut short.
+std::size_t DecodeValidUtf8(std::string_view s, wchar_t* out);
 
 /// Appends the UTF-8 form of `text` with the writer's escapes (those of an
 /// attribute value when `attribute`); false for a character without a UTF-8
