@@ -164,6 +164,29 @@ TEST(ProjectXmlWriterTest, WritesTheToolkitsBytesForTrickyContent) {
     EXPECT_EQ(ProjectTree(written), ToolkitTree(written));
 }
 
+TEST(ProjectXmlWriterTest, CompressedFormsAreTheZlibStreamOfTheWholeDocument) {
+    // The document is compressed in pieces as it is written; the stream must
+    // be the one the whole document gives (several pieces' worth here).
+    RecordingLogger log;
+    FreeFormProject project(kProfile, LoggerRef(log));
+    for (int i = 0; i < 6000; ++i) {
+        const wxString name = wxString::Format("value%05d", i);
+        project.GetDetails()->AddDetail("result/" + name, Detail(name, "double", "m", wxString::Format("%d.5", i)));
+    }
+    project.InsertLiquid(1)->GetDetails()->AddDetail("liquid/x", Detail("x", "string", "", U8("\xC3\xA4 & <")));
+    wxMemoryOutputStream packed;
+    ASSERT_TRUE(project.SaveToMemory(packed));
+    const std::string document = ToolkitDocument(project);
+    ASSERT_GT(document.size(), 512u * 1024u);
+    wxMemoryOutputStream whole;
+    Deflate(document, whole);
+    std::string ours(static_cast<std::size_t>(packed.GetLength()), '\0'), theirs(static_cast<std::size_t>(whole.GetLength()), '\0');
+    packed.CopyTo(ours.data(), ours.size());
+    whole.CopyTo(theirs.data(), theirs.size());
+    EXPECT_TRUE(ours == theirs);
+    EXPECT_EQ(Inflate(packed), document);
+}
+
 TEST(ProjectXmlWriterTest, TextWithoutUtf8FormFailsTheSave) {
     // The toolkit would drop the value and its closing quote and still report
     // success; the project refuses to store such a broken document.
@@ -523,6 +546,12 @@ TEST(ProjectXmlDetailsTest, SubclassGroupsAndToolkitOnlyNodesWriteTheToolkitsByt
         GroupProject project{LoggerRef(log)};
         project.rawText = rawText;
         project.GetDetails()->AddDetail("result/a", Detail("a", "double", "m", "0.1"));
+        // Enough to be written in several pieces before the toolkit-only node
+        // is met, which starts the document again.
+        for (int i = 0; i < 4000; ++i) {
+            const wxString name = wxString::Format("v%04d", i);
+            project.GetDetails()->AddDetail("result/" + name, Detail(name, "long", "n/a", "7"));
+        }
         DetailList& step = *project.group.GetDetails();
         step.AddDetail("step/q", DetailData("step", "q", "string", "", U8("x \"<&>\" \xC3\xA4"), 0, ""));
         step.AddDetail("step/r", DetailData("step", "r", "long", "", "3", -1, ""));

@@ -903,7 +903,18 @@ void AppendIndentation(std::string& out, int indent) {
 #define AQUA_APPEND(text, mode) \
     if (!AppendText(out, text, mode)) return Outcome::Unencodable
 
-Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step) {
+// Pieces of about this size are handed to the sink: large enough for few
+// calls, small enough to stay in the cache until they are taken.
+constexpr std::size_t kChunkBytes = 256 * 1024;
+
+bool Hand(std::string& out, ChunkSink* sink) {
+    if (sink == nullptr || out.size() < kChunkBytes) return true;
+    const bool taken = sink->Take(out);
+    out.clear();
+    return taken;
+}
+
+Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step, ChunkSink* sink) {
     switch (node->GetType()) {
     case wxXML_CDATA_SECTION_NODE:
         out += "<![CDATA[";
@@ -940,6 +951,7 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
             if (begin != 0 && step >= 0) AppendIndentation(out, indent);
             out.append(serialized->text, begin, end - begin);
             begin = end;
+            if (!Hand(out, sink)) return Outcome::Unencodable;
         }
         return Outcome::Written;
     }
@@ -961,8 +973,9 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     const wxXmlNode* prev = nullptr;
     for (; child != nullptr; child = child->GetNext()) {
         if (step >= 0 && child->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent + step);
-        const Outcome done = AppendNode(out, child, indent + step, step);
+        const Outcome done = AppendNode(out, child, indent + step, step, sink);
         if (done != Outcome::Written) return done;
+        if (!Hand(out, sink)) return Outcome::Unencodable;
         prev = child;
     }
     if (step >= 0 && prev->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent);
@@ -985,19 +998,21 @@ std::size_t ExpectedSize(const wxXmlNode* node) {
     return size;
 }
 
-Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out) {
+// Writes into `out`; with a sink, `out` is handed over in pieces and holds
+// only the last one at the end.
+Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkSink* sink) {
     if (doc.GetFileEncoding().CmpNoCase(wxS("UTF-8")) != 0 || doc.GetEOL() != wxS("\n") ||
         doc.GetDoctype().IsValid() || !doc.GetDoctype().GetRootName().empty())
         return Outcome::Unsupported;
     out.clear();
-    out.reserve(ExpectedSize(doc.GetDocumentNode()));
+    out.reserve(sink != nullptr ? 2 * kChunkBytes : ExpectedSize(doc.GetDocumentNode()));
     out += "<?xml version=\"";
     AQUA_APPEND(doc.GetVersion(), Escape::None);
     out += "\" encoding=\"";
     AQUA_APPEND(doc.GetFileEncoding(), Escape::None);
     out += "\"?>\n";
     for (const wxXmlNode* node = doc.GetDocumentNode()->GetChildren(); node != nullptr; node = node->GetNext()) {
-        const Outcome done = AppendNode(out, node, 0, step);
+        const Outcome done = AppendNode(out, node, 0, step, sink);
         if (done != Outcome::Written) return done;
         out += '\n';
     }
@@ -1014,18 +1029,72 @@ bool AppendEscaped(std::string& out, const wxString& text, bool attribute) {
 
 bool AppendUtf8(std::string& out, const wxString& text) { return AppendText(out, text, Escape::None); }
 
-WriteOutcome WriteProjectXml(const wxXmlDocument& doc, std::string& bytes) {
+WriteOutcome WriteProjectXml(const wxXmlDocument& doc, ChunkSink& sink) {
     constexpr int kIndent = 2;
     if (!doc.IsOk()) return WriteOutcome::Unencodable;
-    const Outcome direct = WriteDirect(doc, kIndent, bytes);
-    if (direct != Outcome::Written) bytes.clear();
-    return direct;
+    std::string piece;
+    const Outcome direct = WriteDirect(doc, kIndent, piece, &sink);
+    if (direct != Outcome::Written) return direct;
+    return piece.empty() || sink.Take(piece) ? WriteOutcome::Written : WriteOutcome::Unencodable;
+}
+
+bool StringSink::Take(std::string_view bytes) {
+    m_bytes.append(bytes);
+    return true;
+}
+
+struct DeflateSink::Stream {
+    z_stream zs{};
+};
+
+DeflateSink::DeflateSink(std::string& out) : m_stream(new Stream), m_out(out) {
+    m_out.clear();
+    m_ok = deflateInit(&m_stream->zs, Z_DEFAULT_COMPRESSION) == Z_OK;
+}
+
+DeflateSink::~DeflateSink() {
+    deflateEnd(&m_stream->zs);
+    delete m_stream;
+}
+
+bool DeflateSink::Run(std::string_view bytes, int flush) {
+    if (!m_ok) return false;
+    z_stream& zs = m_stream->zs;
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    zs.avail_in = static_cast<uInt>(bytes.size());
+    while (true) {
+        if (m_out.size() - zs.total_out < 65536) m_out.resize(std::max<std::size_t>(2 * m_out.size(), 1 << 20));
+        zs.next_out = reinterpret_cast<Bytef*>(m_out.data() + zs.total_out);
+        zs.avail_out = static_cast<uInt>(std::min<std::size_t>(m_out.size() - zs.total_out, UINT_MAX));
+        const int rc = deflate(&zs, flush);
+        if (rc == Z_STREAM_END) return true;
+        if (rc != Z_OK && rc != Z_BUF_ERROR) return m_ok = false;
+        // Without Z_FINISH the input is taken once none is left and the
+        // output had room to spare.
+        if (flush != Z_FINISH && zs.avail_in == 0 && zs.avail_out != 0) return true;
+    }
+}
+
+bool DeflateSink::Take(std::string_view bytes) {
+    // One piece is far below the 4 GiB a call takes.
+    return Run(bytes, Z_NO_FLUSH);
+}
+
+void DeflateSink::Reset() {
+    m_ok = deflateReset(&m_stream->zs) == Z_OK;
+    m_out.clear();
+}
+
+bool DeflateSink::Finish() {
+    if (!Run({}, Z_FINISH)) return false;
+    m_out.resize(m_stream->zs.total_out);
+    return true;
 }
 
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes) {
     constexpr int kIndent = 2;
     if (!doc.IsOk()) return false;
-    const Outcome direct = WriteDirect(doc, kIndent, bytes);
+    const Outcome direct = WriteDirect(doc, kIndent, bytes, nullptr);
     if (direct == Outcome::Written) return true;
     bytes.clear();
     if (direct == Outcome::Unencodable) return false;

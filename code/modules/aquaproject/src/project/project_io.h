@@ -109,11 +109,54 @@ bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, bool captu
 /// by 2; false when it cannot be written.
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes);
 
+/// Takes a document in pieces as it is written.
+class ChunkSink {
+public:
+    virtual ~ChunkSink() = default;
+    /// False stops the writing.
+    virtual bool Take(std::string_view bytes) = 0;
+    /// Forgets what was taken: the document is written again from its start.
+    virtual void Reset() = 0;
+};
+
+/// Collects the document.
+class StringSink : public ChunkSink {
+public:
+    explicit StringSink(std::string& bytes) : m_bytes(bytes) {}
+    bool Take(std::string_view bytes) override;
+    void Reset() override { m_bytes.clear(); }
+
+private:
+    std::string& m_bytes;
+};
+
+/// Compresses the document as it comes into a zlib stream (RFC 1950 header,
+/// default level): the same bytes as Deflate of the whole.
+class DeflateSink : public ChunkSink {
+public:
+    explicit DeflateSink(std::string& out);
+    ~DeflateSink() override;
+    DeflateSink(const DeflateSink&) = delete;
+    DeflateSink& operator=(const DeflateSink&) = delete;
+    bool Take(std::string_view bytes) override;
+    void Reset() override;
+    /// Ends the stream; false when anything failed.
+    bool Finish();
+
+private:
+    bool Run(std::string_view bytes, int flush);
+    struct Stream;
+    Stream* m_stream;
+    std::string& m_out;
+    bool m_ok;
+};
+
 enum class WriteOutcome { Written, Unsupported, Unencodable };
 /// As WriteXml, for a document that may hold SerializedDetailsNodes, without
-/// the toolkit's writer: Unsupported when the document needs it (then build
-/// it again without SerializedDetailsScope and use WriteXml).
-WriteOutcome WriteProjectXml(const wxXmlDocument& doc, std::string& bytes);
+/// the toolkit's writer, handing the bytes to `sink` in pieces: Unsupported
+/// when the document needs the toolkit's writer (then build it again without
+/// SerializedDetailsScope and use WriteXml).
+WriteOutcome WriteProjectXml(const wxXmlDocument& doc, ChunkSink& sink);
 /// A document with a root element `rootName` holding nothing yet.
 wxXmlNode* NewRoot(wxXmlDocument& doc, const char* rootName);
 /// The first element child of `node`, or null.

@@ -85,26 +85,45 @@ bool IsExchangeRoot(const wxString& name) {
 
 } // namespace
 
-bool ProjectData::BuildDocument(std::string& bytes) const {
+namespace {
+
+// Writes the project's document into `sink`; false when it cannot be written.
+bool WriteDocument(const ProjectData& project, projectio::ChunkSink& sink) {
     {
         // Detail lists write their elements as text, not as nodes.
         wxXmlDocument doc;
         wxXmlNode* root = projectio::NewRoot(doc, "delvaris");
         {
             projectio::SerializedDetailsScope serialized;
-            Save(root);
+            project.Save(root);
         }
-        switch (projectio::WriteProjectXml(doc, bytes)) {
+        switch (projectio::WriteProjectXml(doc, sink)) {
         case projectio::WriteOutcome::Written: return true;
         case projectio::WriteOutcome::Unencodable: return false;
         case projectio::WriteOutcome::Unsupported: break;
         }
     }
     // What a subclass added needs the toolkit's writer, which knows nodes only.
+    sink.Reset();
     wxXmlDocument doc;
     wxXmlNode* root = projectio::NewRoot(doc, "delvaris");
-    Save(root);
-    return projectio::WriteXml(doc, bytes);
+    project.Save(root);
+    std::string bytes;
+    return projectio::WriteXml(doc, bytes) && sink.Take(bytes);
+}
+
+// The document compressed as it is written, never held whole.
+bool CompressedDocument(const ProjectData& project, std::string& compressed) {
+    projectio::DeflateSink sink(compressed);
+    return WriteDocument(project, sink) && sink.Finish();
+}
+
+} // namespace
+
+bool ProjectData::BuildDocument(std::string& bytes) const {
+    bytes.clear();
+    projectio::StringSink sink(bytes);
+    return WriteDocument(*this, sink);
 }
 
 bool ProjectData::LoadDocument(const std::string& bytes) {
@@ -208,8 +227,8 @@ bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error)
 
 bool ProjectData::SaveToDatabase() {
     ExtractInfo();
-    std::string document, compressed;
-    if (!BuildDocument(document) || !projectio::Deflate(document, compressed)) return false;
+    std::string compressed;
+    if (!CompressedDocument(*this, compressed)) return false;
 
     // Row and data are written together or not at all; the id is kept only
     // once both are stored.
@@ -271,8 +290,8 @@ bool ProjectData::DeleteFromDatabase(int pid) {
 
 bool ProjectData::SaveToMemory(wxMemoryOutputStream& stream) {
     ExtractInfo();
-    std::string document, compressed;
-    if (!BuildDocument(document) || !projectio::Deflate(document, compressed)) return false;
+    std::string compressed;
+    if (!CompressedDocument(*this, compressed)) return false;
     stream.Write(compressed.data(), compressed.size());
     return stream.IsOk() && stream.LastWrite() == compressed.size();
 }
