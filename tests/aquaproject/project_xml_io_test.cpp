@@ -64,16 +64,27 @@ void Deflate(const std::string& bytes, wxMemoryOutputStream& packed) {
     z.Close();
 }
 
+// Collects what is written. A memory stream grows by what each write needs,
+// which makes large documents slow under the address sanitizer.
+class StringOutput : public wxOutputStream {
+public:
+    std::string bytes;
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override {
+        bytes.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+};
+
 std::string ToolkitDocument(const ProjectData& project) {
     wxXmlDocument doc;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
     doc.SetRoot(root);
     project.Save(root);
-    wxMemoryOutputStream out;
+    StringOutput out;
     if (!doc.Save(out, 2)) return "(not written)";
-    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
-    return bytes;
+    return out.bytes;
 }
 
 // Everything a reader of the tree can see, one line per node. The storage

@@ -1038,6 +1038,11 @@ WriteOutcome WriteProjectXml(const wxXmlDocument& doc, ChunkSink& sink) {
     return piece.empty() || sink.Take(piece) ? WriteOutcome::Written : WriteOutcome::Unencodable;
 }
 
+size_t StringOutput::OnSysWrite(const void* buffer, size_t size) {
+    m_bytes.append(static_cast<const char*>(buffer), size);
+    return size;
+}
+
 bool StringSink::Take(std::string_view bytes) {
     m_bytes.append(bytes);
     return true;
@@ -1098,11 +1103,11 @@ bool WriteXml(const wxXmlDocument& doc, std::string& bytes) {
     if (direct == Outcome::Written) return true;
     bytes.clear();
     if (direct == Outcome::Unencodable) return false;
-    wxMemoryOutputStream out;
-    if (!doc.Save(out, kIndent)) return false;
-    const std::size_t n = static_cast<std::size_t>(out.GetLength());
-    bytes.resize(n);
-    if (n > 0) out.CopyTo(bytes.data(), n);
+    StringOutput out(bytes);
+    if (!doc.Save(out, kIndent)) {
+        bytes.clear();
+        return false;
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Byte-level helpers of the project documents: ids, UTF-8, untrusted XML,
 // zlib blocks and checked file writes. Internal to the library.
+#include <wx/stream.h>
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
@@ -108,6 +109,20 @@ bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, bool captu
 /// The document byte for byte as the toolkit's writer produces it, indented
 /// by 2; false when it cannot be written.
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes);
+
+/// A stream appending what is written to a string, which grows
+/// geometrically (a memory stream grows by what each write needs: quadratic
+/// for many small writes where the allocator cannot extend in place).
+class StringOutput : public wxOutputStream {
+public:
+    explicit StringOutput(std::string& bytes) : m_bytes(bytes) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override;
+
+private:
+    std::string& m_bytes;
+};
 
 /// Takes a document in pieces as it is written.
 class ChunkSink {

@@ -141,8 +141,9 @@ bool ProjectData::SaveToFile(const wxString& path) const {
     // The checksum of a large document is made while it is compressed.
     std::future<std::string> pending = ChecksumLater(document);
 
-    wxMemoryOutputStream archive;
+    std::string bytes;
     {
+        projectio::StringOutput archive(bytes);
         wxZipOutputStream zip(archive, -1, wxConvUTF8);
         const wxDateTime now = wxDateTime::Now();
         if (!zip.PutNextEntry("project.dat", now)) return false;
@@ -153,8 +154,6 @@ bool ProjectData::SaveToFile(const wxString& path) const {
         zip.Write(checksum.data(), checksum.size());
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
     }
-    std::string bytes(static_cast<std::size_t>(archive.GetLength()), '\0');
-    if (!bytes.empty()) archive.CopyTo(bytes.data(), bytes.size());
     return projectio::WriteFile(path, bytes);
 }
 
