@@ -197,13 +197,23 @@ TEST(ProjectXmlWriterTest, TextWithoutUtf8FormFailsTheSave) {
     nul += wxUniChar(0);
     nul += "b";
     for (const wxString& bad : {lone, nul}) {
-        RecordingLogger log;
-        FreeFormProject project(kProfile, LoggerRef(log));
-        project.GetDetails()->AddDetail("project/mtype", Detail("mtype", "string", "", "IX"));
-        project.extra.emplace_back(Element("bad", {{"v", bad}}));
-        wxMemoryOutputStream packed;
-        EXPECT_FALSE(project.SaveToMemory(packed));
-        EXPECT_EQ(packed.GetLength(), 0);
+        // Also after a node only the toolkit's writer writes (raw text).
+        for (const bool afterRawText : {false, true}) {
+            SCOPED_TRACE(afterRawText);
+            RecordingLogger log;
+            FreeFormProject project(kProfile, LoggerRef(log));
+            project.GetDetails()->AddDetail("project/mtype", Detail("mtype", "string", "", "IX"));
+            if (afterRawText) {
+                auto* text = new wxXmlNode(wxXML_TEXT_NODE, "text", "kept &amp; raw");
+                text->SetNoConversion(true);
+                project.extra.emplace_back(Element("raw", {}));
+                project.extra.back()->AddChild(text);
+            }
+            project.extra.emplace_back(Element("bad", {{"v", bad}}));
+            wxMemoryOutputStream packed;
+            EXPECT_FALSE(project.SaveToMemory(packed));
+            EXPECT_EQ(packed.GetLength(), 0);
+        }
     }
 }
 

@@ -989,10 +989,14 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     }
     out += '>';
     const wxXmlNode* prev = nullptr;
+    // After a node only the toolkit writes, the rest is still gone through:
+    // a text without UTF-8 form anywhere fails the whole document.
+    Outcome result = Outcome::Written;
     for (; child != nullptr; child = child->GetNext()) {
         if (step >= 0 && child->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent + step);
         const Outcome done = AppendNode(out, child, indent + step, step, sink);
-        if (done != Outcome::Written) return done;
+        if (done == Outcome::Unencodable) return done;
+        if (done == Outcome::Unsupported) result = done;
         if (!Hand(out, sink)) return Outcome::Unencodable;
         prev = child;
     }
@@ -1000,7 +1004,7 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     out += "</";
     AQUA_APPEND(node->GetName(), Escape::None);
     out += '>';
-    return Outcome::Written;
+    return result;
 }
 
 // Room for the document's detail texts and lines and some more; the other
@@ -1019,9 +1023,12 @@ std::size_t ExpectedSize(const wxXmlNode* node) {
 // Writes into `out`; with a sink, `out` is handed over in pieces and holds
 // only the last one at the end.
 Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkSink* sink) {
+    // What only the toolkit writes is still gone through for texts without
+    // a UTF-8 form, which the toolkit would write broken and call success.
+    Outcome result = Outcome::Written;
     if (doc.GetFileEncoding().CmpNoCase(wxS("UTF-8")) != 0 || doc.GetEOL() != wxS("\n") ||
         doc.GetDoctype().IsValid() || !doc.GetDoctype().GetRootName().empty())
-        return Outcome::Unsupported;
+        result = Outcome::Unsupported;
     out.clear();
     out.reserve(sink != nullptr ? 2 * kChunkBytes : ExpectedSize(doc.GetDocumentNode()));
     out += "<?xml version=\"";
@@ -1031,10 +1038,11 @@ Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkS
     out += "\"?>\n";
     for (const wxXmlNode* node = doc.GetDocumentNode()->GetChildren(); node != nullptr; node = node->GetNext()) {
         const Outcome done = AppendNode(out, node, 0, step, sink);
-        if (done != Outcome::Written) return done;
+        if (done == Outcome::Unencodable) return done;
+        if (done == Outcome::Unsupported) result = done;
         out += '\n';
     }
-    return Outcome::Written;
+    return result;
 }
 
 #undef AQUA_APPEND
