@@ -11,6 +11,7 @@
 #include <wx/xml/xml.h>
 #include <wx/zstream.h>
 
+#include <chrono>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -207,13 +208,23 @@ TEST(ProjectXmlWriterTest, TextWithoutUtf8FormFailsTheSave) {
     nul += wxUniChar(0);
     nul += "b";
     for (const wxString& bad : {lone, nul}) {
-        RecordingLogger log;
-        FreeFormProject project(kProfile, LoggerRef(log));
-        project.GetDetails()->AddDetail("project/mtype", Detail("mtype", "string", "", "IX"));
-        project.extra.emplace_back(Element("bad", {{"v", bad}}));
-        wxMemoryOutputStream packed;
-        EXPECT_FALSE(project.SaveToMemory(packed));
-        EXPECT_EQ(packed.GetLength(), 0);
+        // Also after a node only the toolkit's writer writes (raw text).
+        for (const bool afterRawText : {false, true}) {
+            SCOPED_TRACE(afterRawText);
+            RecordingLogger log;
+            FreeFormProject project(kProfile, LoggerRef(log));
+            project.GetDetails()->AddDetail("project/mtype", Detail("mtype", "string", "", "IX"));
+            if (afterRawText) {
+                auto* text = new wxXmlNode(wxXML_TEXT_NODE, "text", "kept &amp; raw");
+                text->SetNoConversion(true);
+                project.extra.emplace_back(Element("raw", {}));
+                project.extra.back()->AddChild(text);
+            }
+            project.extra.emplace_back(Element("bad", {{"v", bad}}));
+            wxMemoryOutputStream packed;
+            EXPECT_FALSE(project.SaveToMemory(packed));
+            EXPECT_EQ(packed.GetLength(), 0);
+        }
     }
 }
 
@@ -278,6 +289,49 @@ TEST(ProjectXmlReaderTest, RefusesWhatTheToolkitRefuses) {
         SCOPED_TRACE(doc);
         EXPECT_EQ(ToolkitTree(doc), "");
         EXPECT_EQ(ProjectTree(doc), "");
+    }
+}
+
+TEST(ProjectXmlReaderTest, TextInManyPiecesReadsInLinearTime) {
+    // The parser hands text over one piece per line end and per reference.
+    std::string doc = "<r><project id=\"1\"><t>x";
+    std::string expected = "x";
+    for (int i = 0; i < 150000; ++i) {
+        doc += "a&amp;\n";
+        expected += "a&\n";
+    }
+    doc += "</t></project></r>";
+    const auto start = std::chrono::steady_clock::now();
+    RecordingLogger log;
+    FreeFormProject project(kProfile, LoggerRef(log));
+    wxMemoryOutputStream packed;
+    Deflate(doc, packed);
+    project.LoadFromMemory(packed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    ASSERT_NE(project.loaded, nullptr);
+    const wxXmlNode* t = project.loaded->GetChildren();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->GetNodeContent().utf8_string(), expected);
+}
+
+TEST(ProjectXmlReaderTest, RefusesDocumentsNestedBeyondAnyProject) {
+    // Trees are freed and written by recursion: a hostile depth is refused
+    // rather than exhausting the stack; a deep but sane one still reads.
+    for (const int depth : {1000, 1000000}) {
+        SCOPED_TRACE(depth);
+        std::string doc = "<r><project id=\"1\">";
+        for (int i = 0; i < depth; ++i) doc += "<a>";
+        for (int i = 0; i < depth; ++i) doc += "</a>";
+        doc += "</project></r>";
+        RecordingLogger log;
+        FreeFormProject project(kProfile, LoggerRef(log));
+        wxMemoryOutputStream packed;
+        Deflate(doc, packed);
+        project.LoadFromMemory(packed);
+        EXPECT_EQ(project.loaded != nullptr, depth == 1000);
+        if (depth == 1000) {
+            EXPECT_EQ(ProjectTree(doc), ToolkitTree(doc));
+        }
     }
 }
 

@@ -176,17 +176,20 @@ public:
         m_lineContext = context;
     }
 
-    void StartElement(std::string_view name, const std::string_view* attNames, const std::string_view* attValues,
+    // False when the document nests deeper than kMaxDepth: the tree is
+    // freed, copied and written by recursion, so such a document is refused.
+    bool StartElement(std::string_view name, const std::string_view* attNames, const std::string_view* attValues,
                       std::size_t count) {
+        if (++m_depth > kMaxDepth) return false;
         if (m_skipDepth > 0) {
             ++m_skipDepth;
-            return;
+            return true;
         }
         if (m_captured != nullptr && IsDetailName(name)) {
             m_captured->Add(attNames, attValues, count);
             m_skipDepth = 1;
-            m_lastAsText = nullptr;
-            return;
+            EndText();
+            return true;
         }
         const wxString nodeName = Decode(name);
         wxXmlNode* node = nullptr;
@@ -205,31 +208,35 @@ public:
                 last->SetNext(attr);
             last = attr;
         }
+        EndText();
         Append(node);
-        m_lastAsText = nullptr;
         m_lastChild = nullptr;
         m_node = node;
         m_captured = captured;
+        return true;
     }
 
     void EndElement() {
+        --m_depth;
         if (m_skipDepth > 0) {
-            if (--m_skipDepth == 0) m_lastAsText = nullptr;
+            if (--m_skipDepth == 0) EndText();
             return;
         }
+        EndText();
         m_lastChild = m_node;
         m_node = m_node->GetParent();
         m_captured = m_capture ? dynamic_cast<CapturedDetailsNode*>(m_node) : nullptr;
-        m_lastAsText = nullptr;
     }
 
     void Text(const char* s, std::size_t n) {
         if (m_skipDepth > 0) return;
-        wxString text = DecodeWith(m_scratch, s, n);
+        // The parser hands text over in many pieces (one per line end and per
+        // reference): they are gathered and set once, not appended one by one.
         if (m_lastAsText != nullptr) {
-            m_lastAsText->SetContent(m_lastAsText->GetContent() + text);
+            m_pendingText.append(s, n);
             return;
         }
+        wxString text = DecodeWith(m_scratch, s, n);
         // Text that starts with a chunk of white space only loses that chunk.
         if (IsWhiteOnly(text)) return;
         auto* node = new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), text, Line());
@@ -239,25 +246,34 @@ public:
 
     void StartCdata() {
         if (m_skipDepth > 0) return;
+        EndText();
         auto* node = new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxS(""), Line());
         Append(node);
         m_lastAsText = node;
     }
 
     void EndCdata() {
-        if (m_skipDepth == 0) m_lastAsText = nullptr;
+        if (m_skipDepth == 0) EndText();
+    }
+
+    // Sets the gathered text of the text node being read and ends it.
+    void EndText() {
+        if (m_lastAsText != nullptr && !m_pendingText.empty())
+            m_lastAsText->SetContent(m_lastAsText->GetContent() + Decode(m_pendingText));
+        m_pendingText.clear();
+        m_lastAsText = nullptr;
     }
 
     void Comment(std::string_view text) {
         if (m_skipDepth > 0) return;
+        EndText();
         Append(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), Decode(text), Line()));
-        m_lastAsText = nullptr;
     }
 
     void ProcessingInstruction(std::string_view target, std::string_view text) {
         if (m_skipDepth > 0) return;
+        EndText();
         Append(new wxXmlNode(wxXML_PI_NODE, Decode(target), Decode(text), Line()));
-        m_lastAsText = nullptr;
     }
 
     // Only the declaration is looked at: its version and encoding are kept.
@@ -285,9 +301,12 @@ private:
     wxXmlNode* m_node;                    // the element being read
     wxXmlNode* m_lastChild = nullptr;     // its last child so far
     wxXmlNode* m_lastAsText = nullptr;    // its last text child, while text goes on
+    std::string m_pendingText;            // UTF-8 text of m_lastAsText not yet set
     CapturedDetailsNode* m_captured = nullptr; // m_node, when it keeps its details
     bool m_capture;
     int m_skipDepth = 0; // inside a kept detail element: nothing of it is built
+    int m_depth = 0;     // elements open
+    static constexpr int kMaxDepth = 1024;
     LineSource m_lineSource = nullptr;
     const void* m_lineContext = nullptr;
     wxString m_encoding = wxS("UTF-8");
@@ -319,7 +338,8 @@ void OnStartElement(void* data, const char* name, const char** atts) {
         ctx.names.emplace_back(a[0]);
         ctx.values.emplace_back(a[1]);
     }
-    ctx.builder->StartElement(name, ctx.names.data(), ctx.values.data(), ctx.names.size());
+    if (!ctx.builder->StartElement(name, ctx.names.data(), ctx.values.data(), ctx.names.size()))
+        XML_StopParser(ctx.parser, XML_FALSE);
 }
 
 void OnEndElement(void* data, const char*) { Builder(data).EndElement(); }
@@ -584,7 +604,7 @@ private:
         }
         m_views.clear();
         for (const auto& [offset, length] : m_ranges) m_views.emplace_back(m_values.data() + offset, length);
-        m_builder.StartElement(name, m_names.data(), m_views.data(), m_names.size());
+        if (!m_builder.StartElement(name, m_names.data(), m_views.data(), m_names.size())) return false;
         if (empty)
             m_builder.EndElement();
         else
@@ -773,8 +793,6 @@ CapturedDetailsNode::CapturedDetailsNode(const wxString& name, int line)
 void CapturedDetailsNode::Add(const std::string_view* names, const std::string_view* values, std::size_t count) {
     static constexpr std::string_view kNames[kFieldCount] = {"class", "name", "type", "unit", "value", "rangeflag"};
     Record record{};
-    // Room for many records at a time (the texts of one are about 40 bytes).
-    if (m_text.capacity() - m_text.size() < 4096) m_text.reserve(2 * m_text.capacity() + 65536);
     for (std::size_t i = 0; i < count; ++i) {
         // Written documents give the attributes in field order.
         if (i < kFieldCount && (record.present >> i & 1u) == 0 && names[i] == kNames[i]) {
@@ -971,10 +989,14 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     }
     out += '>';
     const wxXmlNode* prev = nullptr;
+    // After a node only the toolkit writes, the rest is still gone through:
+    // a text without UTF-8 form anywhere fails the whole document.
+    Outcome result = Outcome::Written;
     for (; child != nullptr; child = child->GetNext()) {
         if (step >= 0 && child->GetType() != wxXML_TEXT_NODE) AppendIndentation(out, indent + step);
         const Outcome done = AppendNode(out, child, indent + step, step, sink);
-        if (done != Outcome::Written) return done;
+        if (done == Outcome::Unencodable) return done;
+        if (done == Outcome::Unsupported) result = done;
         if (!Hand(out, sink)) return Outcome::Unencodable;
         prev = child;
     }
@@ -982,7 +1004,7 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     out += "</";
     AQUA_APPEND(node->GetName(), Escape::None);
     out += '>';
-    return Outcome::Written;
+    return result;
 }
 
 // Room for the document's detail texts and lines and some more; the other
@@ -1001,9 +1023,12 @@ std::size_t ExpectedSize(const wxXmlNode* node) {
 // Writes into `out`; with a sink, `out` is handed over in pieces and holds
 // only the last one at the end.
 Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkSink* sink) {
+    // What only the toolkit writes is still gone through for texts without
+    // a UTF-8 form, which the toolkit would write broken and call success.
+    Outcome result = Outcome::Written;
     if (doc.GetFileEncoding().CmpNoCase(wxS("UTF-8")) != 0 || doc.GetEOL() != wxS("\n") ||
         doc.GetDoctype().IsValid() || !doc.GetDoctype().GetRootName().empty())
-        return Outcome::Unsupported;
+        result = Outcome::Unsupported;
     out.clear();
     out.reserve(sink != nullptr ? 2 * kChunkBytes : ExpectedSize(doc.GetDocumentNode()));
     out += "<?xml version=\"";
@@ -1013,10 +1038,11 @@ Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkS
     out += "\"?>\n";
     for (const wxXmlNode* node = doc.GetDocumentNode()->GetChildren(); node != nullptr; node = node->GetNext()) {
         const Outcome done = AppendNode(out, node, 0, step, sink);
-        if (done != Outcome::Written) return done;
+        if (done == Outcome::Unencodable) return done;
+        if (done == Outcome::Unsupported) result = done;
         out += '\n';
     }
-    return Outcome::Written;
+    return result;
 }
 
 #undef AQUA_APPEND
