@@ -648,7 +648,11 @@ TEST(ProjectXmlDetailsTest, DetailTextsWithoutUtf8FormFailTheSave) {
     lone += wxUniChar(0xDC00);
     wxString nul = "a";
     nul += wxUniChar(0);
-    for (const wxString& bad : {lone, nul}) {
+    // Characters XML cannot carry: written, the document would not read back.
+    wxString control = "m\x0B";
+    wxString nonCharacter = "m";
+    nonCharacter += wxUniChar(0xFFFF);
+    for (const wxString& bad : {lone, nul, control, nonCharacter}) {
         RecordingLogger log;
         FreeFormProject project(kProfile, LoggerRef(log));
         project.GetDetails()->AddDetail("result/u", DetailData("result", "u", "string", bad, "x", 0, ""));

@@ -155,13 +155,14 @@ bool IsWhiteOnly(const wxString& text) {
 // The detail reader takes elements named "detail" in any case.
 bool IsDetailName(std::string_view name) {
     static constexpr std::string_view kDetail = "detail";
+    if (name == kDetail) return true;
     bool ascii = true;
     for (const char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (!ascii) return FromValidUtf8(name.data(), name.size()).IsSameAs(wxS("detail"), false);
-    if (name.size() != kDetail.size()) return false;
-    for (std::size_t i = 0; i < name.size(); ++i)
-        if ((name[i] | 0x20) != kDetail[i]) return false;
-    return true;
+    // Another ASCII name of another length never matches; anything else is
+    // compared as the detail reader compares (its case folding follows the
+    // locale).
+    if (ascii && name.size() != kDetail.size()) return false;
+    return FromValidUtf8(name.data(), name.size()).IsSameAs(wxS("detail"), false);
 }
 
 // Builds the toolkit's tree from the events of either reader.
@@ -382,7 +383,9 @@ int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
 } // extern "C"
 
 bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
+    // Freed also when a handler throws (out of memory).
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr), XML_ParserFree);
+    XML_Parser parser = owner.get();
     if (parser == nullptr) return false;
     ExpatContext ctx;
     ctx.parser = parser;
@@ -411,7 +414,6 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
         }
         offset += len;
     } while (!done);
-    XML_ParserFree(parser);
     return ok;
 }
 
@@ -857,7 +859,9 @@ char* EncodeText(char* dst, const wchar_t* p, std::size_t n, Escape mode) {
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
         if (c < 0x80) {
-            if (c == 0) return nullptr;
+            // XML carries no other control character: written out, the
+            // document could not be read back.
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return nullptr;
             if (mode != Escape::None) {
                 switch (c) {
                 case '<': put("&lt;", 4); continue;
@@ -880,7 +884,7 @@ char* EncodeText(char* dst, const wchar_t* p, std::size_t n, Escape mode) {
             *dst++ = static_cast<char>(0xC0 | (c >> 6));
             *dst++ = static_cast<char>(0x80 | (c & 0x3F));
         } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF) return nullptr;
+            if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE) return nullptr;
             *dst++ = static_cast<char>(0xE0 | (c >> 12));
             *dst++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
             *dst++ = static_cast<char>(0x80 | (c & 0x3F));
@@ -1070,6 +1074,8 @@ size_t StringOutput::OnSysWrite(const void* buffer, size_t size) {
 }
 
 bool StringSink::Take(std::string_view bytes) {
+    // What could not be loaded again is not written.
+    if (m_bytes.size() + bytes.size() > kMaxDocumentBytes) return false;
     m_bytes.append(bytes);
     return true;
 }
@@ -1107,13 +1113,20 @@ bool DeflateSink::Run(std::string_view bytes, int flush) {
 }
 
 bool DeflateSink::Take(std::string_view bytes) {
-    // One piece is far below the 4 GiB a call takes.
-    return Run(bytes, Z_NO_FLUSH);
+    // What could not be loaded again is not written.
+    m_taken += bytes.size();
+    if (m_taken > kMaxDocumentBytes) return m_ok = false;
+    // zlib takes at most 4 GiB a call.
+    constexpr std::size_t kPiece = std::size_t{1} << 30;
+    for (std::size_t at = 0; at < bytes.size(); at += kPiece)
+        if (!Run(bytes.substr(at, kPiece), Z_NO_FLUSH)) return false;
+    return m_ok;
 }
 
 void DeflateSink::Reset() {
     m_ok = deflateReset(&m_stream->zs) == Z_OK;
     m_out.clear();
+    m_taken = 0;
 }
 
 bool DeflateSink::Finish() {

@@ -134,7 +134,8 @@ public:
     virtual void Reset() = 0;
 };
 
-/// Collects the document.
+/// Collects the document. Both sinks refuse a document larger than the
+/// loaders accept.
 class StringSink : public ChunkSink {
 public:
     explicit StringSink(std::string& bytes) : m_bytes(bytes) {}
@@ -164,6 +165,7 @@ private:
     Stream* m_stream;
     std::string& m_out;
     bool m_ok;
+    std::size_t m_taken = 0;
 };
 
 enum class WriteOutcome { Written, Unsupported, Unencodable };
