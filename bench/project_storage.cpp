@@ -1,7 +1,11 @@
-// Saving and loading a project of 1,000 to 100,000 details to the project
-// database and to an exchange file, next to the floor of the same work done
-// by hand: zlib compression of the document plus a plain SQLite insert (and
-// the select plus inflation for loading).
+// Saving and loading a project of 1,000 to 100,000 details to the enciphered
+// project database, to an exchange file and to memory, next to the floor: the
+// finished document compressed with zlib plus a plain SQLite insert of it.
+// Save and load are each set against that floor. Also printed: the select
+// plus inflation alone (the storage part of a load), compression alone,
+// freeing a loaded project (not part of a load) and the toolkit's own XML
+// tree reading and writing the same document (where the time would go
+// without the storage forms' own reader and writer).
 #include <aquadata/projectdatabase.h>
 #include <aquaproject/project_data.h>
 
@@ -245,8 +249,8 @@ void BM_FloorSqliteSelectAndInflate(benchmark::State& state) {
     sqlite3_close(raw);
 }
 
-// Where the time goes: the XML document alone, written and read through the
-// toolkit's XML tree, without compression or storage.
+// For comparison: the XML document written and read through the toolkit's
+// XML tree, without compression or storage.
 void BM_WriteDocumentOnly(benchmark::State& state) {
     const auto project = MakeProject(static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(Document(*project));
