@@ -643,6 +643,57 @@ TEST(ProjectXmlDetailsTest, SubclassGroupsAndToolkitOnlyNodesWriteTheToolkitsByt
     }
 }
 
+TEST(ProjectXmlDetailsTest, LargeListsWriteTheToolkitsBytesAndItsFirstError) {
+    // Large lists are written from both ends at once; the result must be the
+    // single walk's: same bytes, invalid details left out, the same detail
+    // named when a value disagrees with its type.
+    const int count = 40000;
+    auto makeProject = [&](RecordingLogger& log) {
+        auto project = std::make_unique<FreeFormProject>(kProfile, LoggerRef(log));
+        DetailList& d = *project->GetDetails();
+        for (int i = 0; i < count; ++i) {
+            const wxString name = wxString::Format("v%05d", i);
+            if (i % 997 == 0)
+                d.AddDetail("result/" + name, Detail("?", "long", "", "1")); // invalid: not written
+            else if (i % 3 == 0)
+                d.AddDetail("result/" + name, Detail(name, "string", "", U8("t\xC3\xA4 & \"q\"")));
+            else
+                d.AddDetail("result/" + name, Detail(name, "double", "m", wxString::Format("%d.25", i)));
+        }
+        return project;
+    };
+    {
+        RecordingLogger log;
+        const auto project = makeProject(log);
+        wxMemoryOutputStream packed;
+        ASSERT_TRUE(project->SaveToMemory(packed));
+        EXPECT_TRUE(Inflate(packed) == ToolkitDocument(*project));
+    }
+    // Wrong kinds: in both halves, in the upper half only (twice).
+    for (const std::vector<int>& wrong : {std::vector<int>{5000, 30000}, std::vector<int>{25000, 38000}}) {
+        RecordingLogger log;
+        const auto project = makeProject(log);
+        for (const int i : wrong)
+            project->GetDetails()->GetDetail(wxString::Format("result/v%05d", i))->SetType("bool");
+        const std::string expected = wxString::Format("Detail v%05d is not from type bool", wrong.front()).utf8_string();
+        wxMemoryOutputStream packed;
+        try {
+            project->SaveToMemory(packed);
+            ADD_FAILURE() << "no exception";
+        } catch (const DetailTypeError& e) {
+            EXPECT_EQ(std::string(e.what()), expected);
+        }
+    }
+    // A text without UTF-8 form in the upper half fails the save.
+    RecordingLogger log;
+    const auto project = makeProject(log);
+    wxString lone = "u";
+    lone += wxUniChar(0xD800);
+    project->GetDetails()->GetDetail("result/v39001")->SetUnit(lone);
+    wxMemoryOutputStream packed;
+    EXPECT_FALSE(project->SaveToMemory(packed));
+}
+
 TEST(ProjectXmlDetailsTest, DetailTextsWithoutUtf8FormFailTheSave) {
     wxString lone = "a";
     lone += wxUniChar(0xDC00);

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -308,42 +310,105 @@ void DetailList::Save(wxXmlNode* parent) const {
         if (detail.IsOk()) last = InsertDetailNode(parent, last, detail);
 }
 
+namespace {
+
+// One `detail` element with the attributes, escapes and value text the node
+// of the detail would be written with; false for a text without UTF-8 form.
+bool AppendDetailElement(std::string& out, const DetailData& detail) {
+    bool ok = true;
+    out += "<detail class=\"";
+    ok = projectio::AppendEscaped(out, detail.GetClass(), true) && ok;
+    out += "\" name=\"";
+    ok = projectio::AppendEscaped(out, detail.GetName(), true) && ok;
+    out += "\" type=\"";
+    ok = projectio::AppendEscaped(out, detail.GetType(), true) && ok;
+    out += "\" unit=\"";
+    ok = projectio::AppendEscaped(out, detail.GetUnit(), true) && ok;
+    out += "\" value=\"";
+    if (detail.IsDouble()) {
+        // A number's text needs no escape and no conversion.
+        out += NumberConverter::ToExactString(detail.GetDoubleValue());
+    } else {
+        wxString value = detail.GetValueAsString();
+        if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
+        ok = projectio::AppendEscaped(out, value, true) && ok;
+    }
+    out += "\" rangeflag=\"";
+    char flag[16];
+    out.append(flag, std::to_chars(flag, flag + sizeof flag, detail.GetRangeFlag()).ptr);
+    out += "\"/>";
+    return ok;
+}
+
+// Writes the valid details of [first, last) one after the other, noting where
+// each element ends; false when a text had no UTF-8 form.
+template <typename Iterator>
+bool AppendDetailElements(Iterator first, Iterator last, std::string& out, std::vector<std::size_t>& ends) {
+    bool ok = true;
+    for (; first != last; ++first) {
+        if (!first->second.IsOk()) continue;
+        ok = AppendDetailElement(out, first->second) && ok;
+        ends.push_back(out.size());
+    }
+    return ok;
+}
+
+} // namespace
+
 void DetailList::SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const {
-    // The same elements, attributes and escapes as the nodes would be written with.
     auto node = std::make_unique<projectio::SerializedDetailsNode>();
     std::string& out = node->text;
+    std::vector<std::size_t>& ends = node->ends;
     // About a hundred bytes per element: one allocation for most lists.
     out.reserve(m_details.size() * 112);
-    node->ends.reserve(m_details.size());
+    ends.reserve(m_details.size());
     bool ok = true;
-    for (const auto& [key, detail] : m_details) {
-        if (!detail.IsOk()) continue;
-        out += "<detail class=\"";
-        ok = projectio::AppendEscaped(out, detail.GetClass(), true) && ok;
-        out += "\" name=\"";
-        ok = projectio::AppendEscaped(out, detail.GetName(), true) && ok;
-        out += "\" type=\"";
-        ok = projectio::AppendEscaped(out, detail.GetType(), true) && ok;
-        out += "\" unit=\"";
-        ok = projectio::AppendEscaped(out, detail.GetUnit(), true) && ok;
-        out += "\" value=\"";
-        if (detail.IsDouble()) {
-            // A number's text needs no escape and no conversion.
-            out += NumberConverter::ToExactString(detail.GetDoubleValue());
-        } else {
-            wxString value = detail.GetValueAsString();
-            if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
-            ok = projectio::AppendEscaped(out, value, true) && ok;
+    // Walking a large map waits on memory at every node: a second thread
+    // walks the upper half from the end meanwhile. Each detail is read by
+    // one thread only, and nothing changes the list while it is written.
+    constexpr std::size_t kTwoWalksFrom = 16384;
+    if (m_details.size() < kTwoWalksFrom) {
+        ok = AppendDetailElements(m_details.begin(), m_details.end(), out, ends);
+    } else {
+        auto middle = m_details.begin();
+        std::advance(middle, static_cast<std::ptrdiff_t>(m_details.size() / 2));
+        std::string upper;
+        std::vector<std::size_t> upperEnds;
+        auto walk = std::async(std::launch::async, [&] {
+            upper.reserve((m_details.size() - m_details.size() / 2) * 112);
+            return AppendDetailElements(std::make_reverse_iterator(m_details.end()),
+                                        std::make_reverse_iterator(middle), upper, upperEnds);
+        });
+        bool lowerOk = true;
+        try {
+            lowerOk = AppendDetailElements(m_details.begin(), middle, out, ends);
+        } catch (...) {
+            // The first wrong detail in key order is in the lower half.
+            walk.wait();
+            throw;
         }
-        out += "\" rangeflag=\"";
-        char flag[16];
-        out.append(flag, std::to_chars(flag, flag + sizeof flag, detail.GetRangeFlag()).ptr);
-        out += "\"/>";
-        node->ends.push_back(out.size());
+        bool upperOk = true;
+        try {
+            upperOk = walk.get();
+        } catch (...) {
+            // Found from the end: walk the upper half forward to throw for the
+            // first wrong detail in key order, as a single walk would.
+            std::string scratch;
+            std::vector<std::size_t> scratchEnds;
+            AppendDetailElements(middle, m_details.end(), scratch, scratchEnds);
+            throw;
+        }
+        ok = lowerOk && upperOk;
+        // The upper half's elements were written last to first.
+        for (std::size_t j = upperEnds.size(); j-- > 0;) {
+            const std::size_t begin = j == 0 ? 0 : upperEnds[j - 1];
+            out.append(upper, begin, upperEnds[j] - begin);
+            ends.push_back(out.size());
+        }
     }
     node->unencodable = !ok;
     // Like an empty list's nodes: nothing at all.
-    if (node->ends.empty()) return;
+    if (ends.empty()) return;
     parent->InsertChildAfter(node.release(), last);
 }
 
