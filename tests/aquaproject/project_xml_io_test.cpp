@@ -694,6 +694,40 @@ TEST(ProjectXmlDetailsTest, LargeListsWriteTheToolkitsBytesAndItsFirstError) {
     EXPECT_FALSE(project->SaveToMemory(packed));
 }
 
+TEST(ProjectXmlDetailsTest, LargeListsOfEveryKindWriteTheToolkitsBytes) {
+    // Both walks format values of every kind at once: dates made without any
+    // text (the first formatting of the process may happen in the two walks),
+    // some outside the range of the C library's time, flags, whole numbers
+    // and texts.
+    const int count = 20000;
+    RecordingLogger log;
+    FreeFormProject project(kProfile, LoggerRef(log));
+    DetailList& d = *project.GetDetails();
+    const int years[] = {1850, 1969, 1970, 2024, 2038, 2100};
+    for (int i = 0; i < count; ++i) {
+        const wxString name = wxString::Format("k%05d", i);
+        switch (i % 5) {
+        case 0: {
+            DetailData date = Detail(name, "date", "", "");
+            date.SetValue(wxDateTime(static_cast<wxDateTime::wxDateTime_t>(1 + i % 28),
+                                     static_cast<wxDateTime::Month>(i % 12), years[i % 6]));
+            d.AddDetail("result/" + name, date);
+            break;
+        }
+        case 1: d.AddDetail("result/" + name, Detail(name, "bool", "", i % 2 == 0 ? "true" : "false")); break;
+        case 2: d.AddDetail("result/" + name, Detail(name, "long", "", wxString::Format("%d", i - 9000))); break;
+        case 3: d.AddDetail("result/" + name, Detail(name, "string", "", U8("t\xC3\xA4 <x>"))); break;
+        default: d.AddDetail("result/" + name, Detail(name, "double", "m", wxString::Format("%d.5", i))); break;
+        }
+    }
+    wxMemoryOutputStream packed;
+    ASSERT_TRUE(project.SaveToMemory(packed));
+    const std::string written = Inflate(packed);
+    EXPECT_TRUE(written == ToolkitDocument(project));
+    EXPECT_NE(written.find("value=\"2100-"), std::string::npos);
+    EXPECT_NE(written.find("value=\"1850-"), std::string::npos);
+}
+
 TEST(ProjectXmlDetailsTest, DetailTextsWithoutUtf8FormFailTheSave) {
     wxString lone = "a";
     lone += wxUniChar(0xDC00);

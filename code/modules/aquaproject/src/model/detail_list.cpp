@@ -4,6 +4,7 @@
 
 #include <aquashared/number_converter.h>
 
+#include <wx/datetime.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -372,6 +373,12 @@ void DetailList::SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const {
     } else {
         auto middle = m_details.begin();
         std::advance(middle, static_cast<std::ptrdiff_t>(m_details.size() / 2));
+        // The toolkit fills some of its date state on first use without a
+        // lock (the time zone; the country whose summer time applies to dates
+        // outside the C library's range): filled here, before the second
+        // thread exists, so that both walks only read it.
+        (void)wxDateTime(1, wxDateTime::Jan, 1850).FormatISODate();
+        (void)wxDateTime(1, wxDateTime::Jan, 2000).FormatISODate();
         std::string upper;
         std::vector<std::size_t> upperEnds;
         auto walk = std::async(std::launch::async, [&] {
