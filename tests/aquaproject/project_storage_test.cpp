@@ -100,6 +100,34 @@ TEST(ProjectStorageFileTest, SaveAndLoadReproduceTheProject) {
     EXPECT_EQ(DocumentOf(loaded), DocumentOf(project));
 }
 
+TEST(ProjectStorageFileTest, EntriesCarryTheirSizesInTheirOwnHeaders) {
+    // No data descriptor follows an entry's data, however large: readers
+    // that go by the local headers alone read the file too.
+    TempDir dir;
+    RecordingLogger log;
+    for (const int details : {0, 20000}) {
+        SCOPED_TRACE(details);
+        ProjectData project(kProfile, LoggerRef(log));
+        FillSampleProject(project);
+        for (int i = 0; i < details; ++i) {
+            const wxString name = wxString::Format("x%05d", i);
+            project.GetDetails()->AddDetail("result/" + name,
+                                            DetailData("result", name, "double", "m", wxString::Format("%d.5", i), 0, ""));
+        }
+        const std::filesystem::path path = dir.File("sizes.dvx");
+        ASSERT_TRUE(project.SaveToFile(wxString::FromUTF8(path.string())));
+        const std::string archive = testsupport::ReadFileBytes(path);
+        ASSERT_GE(archive.size(), 30u);
+        ASSERT_EQ(archive.compare(0, 4, "PK\x03\x04"), 0);
+        EXPECT_EQ(static_cast<unsigned char>(archive[6]) & 0x08, 0); // general purpose flag: no descriptor
+        EXPECT_NE(archive.compare(14, 4, std::string(4, '\0')), 0);  // CRC
+        EXPECT_NE(archive.compare(18, 4, std::string(4, '\0')), 0);  // compressed size
+        ProjectData loaded(kProfile, LoggerRef(log));
+        wxString error;
+        EXPECT_TRUE(loaded.LoadFromFile(wxString::FromUTF8(path.string()), 0, error)) << error.utf8_string();
+    }
+}
+
 TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
     const std::string doc = SampleDocument();
     std::string tampered = doc;

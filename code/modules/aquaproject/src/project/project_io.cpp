@@ -1069,8 +1069,30 @@ WriteOutcome WriteProjectXml(const wxXmlDocument& doc, ChunkSink& sink) {
 }
 
 size_t StringOutput::OnSysWrite(const void* buffer, size_t size) {
-    m_bytes.append(static_cast<const char*>(buffer), size);
+    const char* bytes = static_cast<const char*>(buffer);
+    if (m_position == m_bytes.size()) {
+        m_bytes.append(bytes, size);
+    } else {
+        // Back over what was written: overwrite, then extend.
+        const std::size_t over = std::min(size, m_bytes.size() - m_position);
+        m_bytes.replace(m_position, over, bytes, over);
+        m_bytes.append(bytes + over, size - over);
+    }
+    m_position += size;
     return size;
+}
+
+wxFileOffset StringOutput::OnSysSeek(wxFileOffset pos, wxSeekMode mode) {
+    wxFileOffset base = 0;
+    if (mode == wxFromCurrent)
+        base = static_cast<wxFileOffset>(m_position);
+    else if (mode == wxFromEnd)
+        base = static_cast<wxFileOffset>(m_bytes.size());
+    const wxFileOffset target = base + pos;
+    // Only within what was written, as a memory stream.
+    if (target < 0 || target > static_cast<wxFileOffset>(m_bytes.size())) return wxInvalidOffset;
+    m_position = static_cast<std::size_t>(target);
+    return target;
 }
 
 bool StringSink::Take(std::string_view bytes) {

@@ -110,18 +110,24 @@ bool ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, bool captu
 /// by 2; false when it cannot be written.
 bool WriteXml(const wxXmlDocument& doc, std::string& bytes);
 
-/// A stream appending what is written to a string, which grows
-/// geometrically (a memory stream grows by what each write needs: quadratic
-/// for many small writes where the allocator cannot extend in place).
+/// A stream writing into a string, which grows geometrically (a memory
+/// stream grows by what each write needs: quadratic for many small writes
+/// where the allocator cannot extend in place). Seekable like a memory
+/// stream: an archive writer goes back to complete each entry's header
+/// instead of adding a data descriptor after it.
 class StringOutput : public wxOutputStream {
 public:
-    explicit StringOutput(std::string& bytes) : m_bytes(bytes) {}
+    explicit StringOutput(std::string& bytes) : m_bytes(bytes), m_position(bytes.size()) {}
+    bool IsSeekable() const override { return true; }
 
 protected:
     size_t OnSysWrite(const void* buffer, size_t size) override;
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override;
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(m_position); }
 
 private:
     std::string& m_bytes;
+    std::size_t m_position;
 };
 
 /// Takes a document in pieces as it is written.
