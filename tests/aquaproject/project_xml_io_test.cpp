@@ -11,7 +11,11 @@
 #include <wx/xml/xml.h>
 #include <wx/zstream.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -727,6 +731,37 @@ TEST(ProjectXmlDetailsTest, LargeListsOfEveryKindWriteTheToolkitsBytes) {
     EXPECT_NE(written.find("value=\"2100-"), std::string::npos);
     EXPECT_NE(written.find("value=\"1850-"), std::string::npos);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Saves a large list with room for a few more megabytes, not for a thread's
+// stack; the exit code tells whether the document was written as it should.
+[[noreturn]] void SaveLargeListWithoutRoomForAThread() {
+    RecordingLogger log;
+    FreeFormProject project(kProfile, LoggerRef(log));
+    for (int i = 0; i < 20000; ++i) {
+        const wxString name = wxString::Format("w%05d", i);
+        project.GetDetails()->AddDetail("result/" + name, Detail(name, "double", "m", "1.5"));
+    }
+    const std::string expected = ToolkitDocument(project);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    unsigned long kib = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) kib = std::stoul(line.substr(7));
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = (kib + 5 * 1024) * 1024;
+    if (kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    wxMemoryOutputStream packed;
+    const bool saved = project.SaveToMemory(packed);
+    _exit(saved && Inflate(packed) == expected ? 0 : 1);
+}
+
+TEST(ProjectXmlDetailsTest, LargeListsAreWrittenWithoutASecondThread) {
+    // Where no thread can be started, a large list is still written, in one walk.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SaveLargeListWithoutRoomForAThread(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(ProjectXmlDetailsTest, DetailTextsWithoutUtf8FormFailTheSave) {
     wxString lone = "a";

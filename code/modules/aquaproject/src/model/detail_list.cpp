@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -368,10 +369,12 @@ void DetailList::SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const {
     // walks the upper half from the end meanwhile. Each detail is read by
     // one thread only, and nothing changes the list while it is written.
     constexpr std::size_t kTwoWalksFrom = 16384;
-    if (m_details.size() < kTwoWalksFrom) {
-        ok = AppendDetailElements(m_details.begin(), m_details.end(), out, ends);
-    } else {
-        auto middle = m_details.begin();
+    auto middle = m_details.begin();
+    std::string upper;
+    std::vector<std::size_t> upperEnds;
+    // Declared after what the second walk writes: waited for before it goes.
+    std::future<bool> walk;
+    if (m_details.size() >= kTwoWalksFrom) {
         std::advance(middle, static_cast<std::ptrdiff_t>(m_details.size() / 2));
         // The toolkit fills some of its date state on first use without a
         // lock (the time zone; the country whose summer time applies to dates
@@ -379,13 +382,19 @@ void DetailList::SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const {
         // thread exists, so that both walks only read it.
         (void)wxDateTime(1, wxDateTime::Jan, 1850).FormatISODate();
         (void)wxDateTime(1, wxDateTime::Jan, 2000).FormatISODate();
-        std::string upper;
-        std::vector<std::size_t> upperEnds;
-        auto walk = std::async(std::launch::async, [&] {
-            upper.reserve((m_details.size() - m_details.size() / 2) * 112);
-            return AppendDetailElements(std::make_reverse_iterator(m_details.end()),
-                                        std::make_reverse_iterator(middle), upper, upperEnds);
-        });
+        try {
+            walk = std::async(std::launch::async, [&] {
+                upper.reserve((m_details.size() - m_details.size() / 2) * 112);
+                return AppendDetailElements(std::make_reverse_iterator(m_details.end()),
+                                            std::make_reverse_iterator(middle), upper, upperEnds);
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: a single walk writes the list.
+        }
+    }
+    if (!walk.valid()) {
+        ok = AppendDetailElements(m_details.begin(), m_details.end(), out, ends);
+    } else {
         bool lowerOk = true;
         try {
             lowerOk = AppendDetailElements(m_details.begin(), middle, out, ends);
