@@ -11,7 +11,14 @@
 
 #include <wx/zstream.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -127,6 +134,51 @@ TEST(ProjectStorageFileTest, EntriesCarryTheirSizesInTheirOwnHeaders) {
         EXPECT_TRUE(loaded.LoadFromFile(wxString::FromUTF8(path.string()), 0, error)) << error.utf8_string();
     }
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Saves and reads back a large project where the memory it needs is at hand
+// but no room is left for a thread's stack; the exit code tells whether both
+// worked.
+[[noreturn]] void SaveLargeFileWithoutRoomForAThread(const std::filesystem::path& path) {
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    for (int i = 0; i < 12000; ++i) {
+        const wxString name = wxString::Format("x%05d", i);
+        project.GetDetails()->AddDetail("result/" + name,
+                                        DetailData("result", name, "double", "m", wxString::Format("%d.5", i), 0, ""));
+    }
+    const std::string expected = DocumentOf(project);
+    // The heap keeps 128 MiB it has been given; a stack is mapped apart.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    std::vector<void*> blocks;
+    for (int i = 0; i < 128; ++i) blocks.push_back(std::malloc(1024 * 1024));
+    for (void* block : blocks) std::free(block);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    unsigned long kib = 0;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) kib = std::stoul(line.substr(7));
+    rlimit limit{};
+    if (kib == 0 || getrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    limit.rlim_cur = (kib + 1024) * 1024;
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    if (!project.SaveToFile(wxString::FromUTF8(path.string()))) _exit(4);
+    ProjectData loaded(kProfile, LoggerRef(log));
+    wxString error;
+    if (!loaded.LoadFromFile(wxString::FromUTF8(path.string()), 0, error)) _exit(5);
+    _exit(DocumentOf(loaded) == expected ? 0 : 1);
+}
+
+TEST(ProjectStorageFileTest, LargeFilesAreWrittenAndReadWithoutASecondThread) {
+    // The checksum of a large document is made on another thread; where none
+    // can be started, it is made on this one.
+    TempDir dir;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SaveLargeFileWithoutRoomForAThread(dir.File("large.dvx")), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
     const std::string doc = SampleDocument();

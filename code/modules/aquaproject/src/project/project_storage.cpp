@@ -16,6 +16,7 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <system_error>
 
 using projectio::Utf8;
 
@@ -38,8 +39,14 @@ std::string ChecksumOf(const std::string& bytes) {
 // caller keeps them unchanged until it has the result).
 std::future<std::string> ChecksumLater(const std::string& bytes) {
     constexpr std::size_t kAsyncFrom = std::size_t{1} << 20;
-    const auto policy = bytes.size() >= kAsyncFrom ? std::launch::async : std::launch::deferred;
-    return std::async(policy, [&bytes] { return ChecksumOf(bytes); });
+    if (bytes.size() >= kAsyncFrom) {
+        try {
+            return std::async(std::launch::async, [&bytes] { return ChecksumOf(bytes); });
+        } catch (const std::system_error&) {
+            // No thread to be had: made when it is asked for.
+        }
+    }
+    return std::async(std::launch::deferred, [&bytes] { return ChecksumOf(bytes); });
 }
 
 // The first word of the checksum entry: blanks, tabs and line ends separate.
