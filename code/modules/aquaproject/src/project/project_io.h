@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace projectio {
 
 /// Largest document (inflated or read from an archive entry) the loaders
@@ -35,7 +34,8 @@ std::size_t DecodeValidUtf8(std::string_view s, wchar_t* out);
 
 /// Appends the UTF-8 form of `text` with the writer's escapes (those of an
 /// attribute value when `attribute`); false for a character without a UTF-8
-/// form or a zero character, which no XML document can carry.
+/// form or one no XML document can carry (control characters other than
+/// tab, line feed and carriage return; U+FFFE, U+FFFF).
 bool AppendEscaped(std::string& out, const wxString& text, bool attribute);
 /// The same without escapes.
 bool AppendUtf8(std::string& out, const wxString& text);
