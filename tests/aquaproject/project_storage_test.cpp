@@ -12,12 +12,11 @@
 #include <wx/zstream.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
+#include <testsupport/address_space.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -155,15 +154,7 @@ TEST(ProjectStorageFileTest, EntriesCarryTheirSizesInTheirOwnHeaders) {
     std::vector<void*> blocks;
     for (int i = 0; i < 128; ++i) blocks.push_back(std::malloc(1024 * 1024));
     for (void* block : blocks) std::free(block);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    unsigned long kib = 0;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0) kib = std::stoul(line.substr(7));
-    rlimit limit{};
-    if (kib == 0 || getrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-    limit.rlim_cur = (kib + 1024) * 1024;
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    if (!testsupport::LimitAddressSpace(1024)) _exit(2);
     if (!project.SaveToFile(wxString::FromUTF8(path.string()))) _exit(4);
     ProjectData loaded(kProfile, LoggerRef(log));
     wxString error;

@@ -11,11 +11,10 @@
 #include <wx/xml/xml.h>
 #include <wx/zstream.h>
 
-#include <sys/resource.h>
+#include <testsupport/address_space.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -743,14 +742,7 @@ TEST(ProjectXmlDetailsTest, LargeListsOfEveryKindWriteTheToolkitsBytes) {
         project.GetDetails()->AddDetail("result/" + name, Detail(name, "double", "m", "1.5"));
     }
     const std::string expected = ToolkitDocument(project);
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    unsigned long kib = 0;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0) kib = std::stoul(line.substr(7));
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = (kib + 5 * 1024) * 1024;
-    if (kib == 0 || setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+    if (!testsupport::LimitAddressSpace(5 * 1024)) _exit(2);
     wxMemoryOutputStream packed;
     const bool saved = project.SaveToMemory(packed);
     _exit(saved && Inflate(packed) == expected ? 0 : 1);
