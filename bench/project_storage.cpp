@@ -79,6 +79,16 @@ std::string Document(const ProjectData& project) {
     return bytes;
 }
 
+// The document as one zlib block at the default level, as the floor makes it.
+std::string Compress(const std::string& xml) {
+    uLongf size = compressBound(static_cast<uLong>(xml.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
+              static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
+    packed.resize(size);
+    return packed;
+}
+
 constexpr const char* kBenchKey = "bench-key";
 
 // A project database with the schema; enciphered as the project database is
@@ -190,10 +200,7 @@ void BM_SaveToMemory(benchmark::State& state) {
 void BM_ZlibOnly(benchmark::State& state) {
     const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        uLongf size = compressBound(static_cast<uLong>(xml.size()));
-        std::string packed(size, '\0');
-        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
-                  static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
+        const std::string packed = Compress(xml);
         benchmark::DoNotOptimize(packed.data());
     }
 }
@@ -205,13 +212,10 @@ void BM_FloorZlibAndSqliteInsert(benchmark::State& state) {
     sqlite3* raw = nullptr;
     sqlite3_open(db.Path().c_str(), &raw);
     for (auto _ : state) {
-        uLongf size = compressBound(static_cast<uLong>(xml.size()));
-        std::string packed(size, '\0');
-        compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
-                  static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
+        const std::string packed = Compress(xml);
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(raw, "INSERT OR REPLACE INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &st, nullptr);
-        sqlite3_bind_blob(st, 1, packed.data(), static_cast<int>(size), SQLITE_STATIC);
+        sqlite3_bind_blob(st, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
         sqlite3_step(st);
         sqlite3_finalize(st);
     }
@@ -222,11 +226,7 @@ void BM_FloorZlibAndSqliteInsert(benchmark::State& state) {
 void BM_FloorSqliteSelectAndInflate(benchmark::State& state) {
     BenchDb db(false);
     const std::string xml = Document(*MakeProject(static_cast<int>(state.range(0))));
-    uLongf size = compressBound(static_cast<uLong>(xml.size()));
-    std::string packed(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(xml.data()),
-              static_cast<uLong>(xml.size()), Z_DEFAULT_COMPRESSION);
-    packed.resize(size);
+    const std::string packed = Compress(xml);
     sqlite3* raw = nullptr;
     sqlite3_open(db.Path().c_str(), &raw);
     sqlite3_stmt* insert = nullptr;

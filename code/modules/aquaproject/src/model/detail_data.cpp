@@ -1,9 +1,9 @@
 #include <aquaproject/detail_data.h>
 
 #include <aquaproject/unit_system_manager.h>
+#include <aquashared/number_converter.h>
 
 #include "project/project_io.h"
-#include <aquashared/number_converter.h>
 
 #include <wx/log.h>
 

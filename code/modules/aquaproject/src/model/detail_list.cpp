@@ -40,6 +40,15 @@ wxString WithoutNonXmlChars(const wxString& text) {
     return kept;
 }
 
+// The value as written into a document. XML 1.0 cannot carry some
+// characters (the vertical tab among them): written out, a single one would
+// make the whole document unreadable, so they are left out.
+wxString XmlValueText(const DetailData& detail) {
+    wxString value = detail.GetValueAsString();
+    if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
+    return value;
+}
+
 wxString KeyOf(const DetailData& d) {
     wxString key;
     key.reserve(d.GetClass().length() + 1 + d.GetName().length());
@@ -277,10 +286,7 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
     static const wxString kDetail(wxS("detail"));
     static const wxString kNames[] = {wxS("class"), wxS("name"), wxS("type"), wxS("unit"), wxS("value"),
                                       wxS("rangeflag")};
-    wxString value = detail.GetValueAsString();
-    // XML 1.0 cannot carry these characters (the vertical tab among them):
-    // written out, a single one would make the whole document unreadable.
-    if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
+    const wxString value = XmlValueText(detail);
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, kDetail);
     // Attributes are chained in order without walking the chain each time.
     const wxString* values[] = {&detail.GetClass(), &detail.GetName(), &detail.GetType(), &detail.GetUnit(), &value};
@@ -331,9 +337,7 @@ bool AppendDetailElement(std::string& out, const DetailData& detail) {
         // A number's text needs no escape and no conversion.
         out += NumberConverter::ToExactString(detail.GetDoubleValue());
     } else {
-        wxString value = detail.GetValueAsString();
-        if (std::any_of(value.begin(), value.end(), IsNonXmlChar)) value = WithoutNonXmlChars(value);
-        ok = projectio::AppendEscaped(out, value, true) && ok;
+        ok = projectio::AppendEscaped(out, XmlValueText(detail), true) && ok;
     }
     out += "\" rangeflag=\"";
     char flag[16];

@@ -1011,19 +1011,6 @@ Outcome AppendNode(std::string& out, const wxXmlNode* node, int indent, int step
     return result;
 }
 
-// Room for the document's detail texts and lines and some more; the other
-// nodes are few.
-std::size_t ExpectedSize(const wxXmlNode* node) {
-    std::size_t size = 4096;
-    for (const wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext()) {
-        if (const auto* serialized = dynamic_cast<const SerializedDetailsNode*>(child))
-            size += serialized->text.size() + serialized->ends.size() * 16;
-        else
-            size += ExpectedSize(child);
-    }
-    return size;
-}
-
 // Writes into `out`; with a sink, `out` is handed over in pieces and holds
 // only the last one at the end.
 Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkSink* sink) {
@@ -1034,7 +1021,7 @@ Outcome WriteDirect(const wxXmlDocument& doc, int step, std::string& out, ChunkS
         doc.GetDoctype().IsValid() || !doc.GetDoctype().GetRootName().empty())
         result = Outcome::Unsupported;
     out.clear();
-    out.reserve(sink != nullptr ? 2 * kChunkBytes : ExpectedSize(doc.GetDocumentNode()));
+    if (sink != nullptr) out.reserve(2 * kChunkBytes);
     out += "<?xml version=\"";
     AQUA_APPEND(doc.GetVersion(), Escape::None);
     out += "\" encoding=\"";
@@ -1136,13 +1123,10 @@ bool DeflateSink::Run(std::string_view bytes, int flush) {
 
 bool DeflateSink::Take(std::string_view bytes) {
     // What could not be loaded again is not written.
+    // The limit also keeps each call within zlib's 32-bit byte count.
     m_taken += bytes.size();
     if (m_taken > kMaxDocumentBytes) return m_ok = false;
-    // zlib takes at most 4 GiB a call.
-    constexpr std::size_t kPiece = std::size_t{1} << 30;
-    for (std::size_t at = 0; at < bytes.size(); at += kPiece)
-        if (!Run(bytes.substr(at, kPiece), Z_NO_FLUSH)) return false;
-    return m_ok;
+    return Run(bytes, Z_NO_FLUSH);
 }
 
 void DeflateSink::Reset() {
@@ -1183,22 +1167,6 @@ wxXmlNode* FirstElementChild(const wxXmlNode* node) {
     for (wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext())
         if (child->GetType() == wxXML_ELEMENT_NODE) return child;
     return nullptr;
-}
-
-bool Deflate(const std::string& in, std::string& out) {
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return false;
-    out.resize(deflateBound(&zs, static_cast<uLong>(in.size())));
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = reinterpret_cast<Bytef*>(out.data());
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int rc = deflate(&zs, Z_FINISH);
-    const std::size_t written = zs.total_out;
-    deflateEnd(&zs);
-    if (rc != Z_STREAM_END) return false;
-    out.resize(written);
-    return true;
 }
 
 bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out) {

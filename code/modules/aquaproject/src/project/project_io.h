@@ -153,7 +153,7 @@ private:
 };
 
 /// Compresses the document as it comes into a zlib stream (RFC 1950 header,
-/// default level): the same bytes as Deflate of the whole.
+/// default level): the same bytes as compressing the whole document at once.
 class DeflateSink : public ChunkSink {
 public:
     explicit DeflateSink(std::string& out);
@@ -185,8 +185,6 @@ wxXmlNode* NewRoot(wxXmlDocument& doc, const char* rootName);
 /// The first element child of `node`, or null.
 wxXmlNode* FirstElementChild(const wxXmlNode* node);
 
-/// zlib stream (RFC 1950 header) at the default level.
-bool Deflate(const std::string& in, std::string& out);
 /// Inflates a zlib or gzip stream that must end within `size`; fails for
 /// damaged or truncated data and when the output would exceed `limit`.
 bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out);

@@ -90,10 +90,6 @@ bool IsExchangeRoot(const wxString& name) {
     return name == "tavorin" || name == "delvaris" || name == "delvaris-online";
 }
 
-} // namespace
-
-namespace {
-
 // Writes the project's document into `sink`; false when it cannot be written.
 bool WriteDocument(const ProjectData& project, projectio::ChunkSink& sink) {
     {
