@@ -2,6 +2,7 @@
 #include <aquacommon/save_to_zip.h>
 
 #include <gtest/gtest.h>
+#include <log_capture.h>
 #include <testsupport/paths.h>
 
 #include <memory>
@@ -128,5 +129,8 @@ TEST(SaveToZipTest, FullDiskIsReportedAsFailure)
     SaveToZip writer(data, wxS("compounds"), wxString());
     wxFileOutputStream out(wxS("/dev/full"));
     ASSERT_TRUE(out.IsOk());
+    testsupport::LogCapture log;
     EXPECT_FALSE(writer.Save(out));
+    // It stops at the first failed write instead of writing on into a full disk.
+    EXPECT_LE(log.Messages().size(), 1u);
 }

@@ -3,7 +3,7 @@
 #include <aquaproject/detail_data.h>
 
 #include <gtest/gtest.h>
-#include <wx/log.h>
+#include <log_capture.h>
 
 #include <clocale>
 #include <cmath>
@@ -12,28 +12,9 @@
 #include <variant>
 
 using namespace modeltest;
+using testsupport::LogCapture;
 
 namespace {
-
-// Collects what reaches the toolkit log.
-class CapturingLog : public wxLog {
-public:
-    std::vector<wxString> messages;
-
-protected:
-    void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { messages.push_back(msg); }
-};
-
-class LogCapture {
-public:
-    LogCapture() : m_previous(wxLog::SetActiveTarget(&m_log)) {}
-    ~LogCapture() { wxLog::SetActiveTarget(m_previous); }
-    const std::vector<wxString>& Messages() const { return m_log.messages; }
-
-private:
-    CapturingLog m_log;
-    wxLog* m_previous;
-};
 
 wxString U8(const char8_t* s) { return wxString::FromUTF8(reinterpret_cast<const char*>(s)); }
 

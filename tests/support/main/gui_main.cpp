@@ -7,6 +7,8 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "wx_assertions.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery needs no display
@@ -16,8 +18,9 @@ int main(int argc, char** argv) {
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new wxLogStderr);  // no modal log boxes
+    testsupport::FailTestsOnWxAssertions();
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
-    return rc;
+    return testsupport::WxAssertedOutsideTests() ? 1 : rc;
 }

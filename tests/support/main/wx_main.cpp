@@ -4,10 +4,14 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include "wx_assertions.h"
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     wxInitializer init;
     if (!init.IsOk()) return 2;
     wxLog::SetActiveTarget(new wxLogStderr);
-    return RUN_ALL_TESTS();
+    testsupport::FailTestsOnWxAssertions();
+    const int rc = RUN_ALL_TESTS();
+    return testsupport::WxAssertedOutsideTests() ? 1 : rc;
 }

@@ -20,42 +20,61 @@ void SaveToZip::AddStream(wxMemoryOutputStream& stream, const wxString& comment)
     m_streams.push_back({stream, comment});
 }
 
+namespace {
+
+// The bytes a memory stream holds. A memory input stream made from an empty
+// output stream asserts, so the content is read through the buffer instead.
+wxMemoryInputStream ContentOf(wxMemoryOutputStream& source)
+{
+    static const char none = 0;
+    const wxFileOffset length = source.GetLength();
+    if (length <= 0)
+        return wxMemoryInputStream(&none, 0);
+    return wxMemoryInputStream(source.GetOutputStreamBuffer()->GetBufferStart(), static_cast<size_t>(length));
+}
+
+} // namespace
+
 bool SaveToZip::Save(wxOutputStream& out)
 {
-    bool ok = true;
+    // The archive is built in memory and handed to `out` in one write: a
+    // failing target (a full disk) then fails once, and the archive writer
+    // never goes on writing entries into a stream that has already failed.
+    wxMemoryOutputStream archive;
     {
         // -1: the toolkit's default compression level. Names and comments in UTF-8.
-        wxZipOutputStream zip(out, -1, wxConvUTF8);
+        wxZipOutputStream zip(archive, -1, wxConvUTF8);
         unsigned number = 1;
         for (const Entry& entry : m_streams) {
-            wxMemoryOutputStream& source = entry.stream.get();
-            // A copy of the whole content, so the caller's stream is not consumed.
-            wxMemoryInputStream data(source);
+            // Reads the caller's bytes in place, so the stream is not consumed.
+            wxMemoryInputStream data = ContentOf(entry.stream.get());
 
             auto* dataEntry = new wxZipEntry(
                 wxString::FromUTF8(fmt::format("{}{}.dat", m_prefix, number)), wxDateTime::Now());
             if (!entry.comment.empty())
                 dataEntry->SetComment(entry.comment);
-            ok = zip.PutNextEntry(dataEntry) && ok;
-            if (ok && data.GetLength() > 0) {
-                zip.Write(data);
-                ok = zip.IsOk() && ok;
-            }
+            if (!zip.PutNextEntry(dataEntry))
+                return false;
+            if (data.GetLength() > 0 && !zip.Write(data).IsOk())
+                return false;
 
             data.SeekI(0, wxFromStart);
             const wxString checksum =
                 ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5)->CalculateChecksum(data);
-            ok = !checksum.empty() && ok;
+            if (checksum.empty())
+                return false;
 
-            ok = zip.PutNextEntry(wxString::FromUTF8(fmt::format("checksum{}.dat", number)), wxDateTime::Now()) && ok;
+            if (!zip.PutNextEntry(wxString::FromUTF8(fmt::format("checksum{}.dat", number)), wxDateTime::Now()))
+                return false;
             const wxScopedCharBuffer digits = checksum.utf8_str();
-            ok = zip.WriteAll(digits.data(), digits.length()) && ok;
+            if (!zip.WriteAll(digits.data(), digits.length()))
+                return false;
             ++number;
-            if (!ok)
-                break;
         }
         // Close writes the central directory; its failure means no usable archive.
-        ok = zip.Close() && ok;
+        if (!zip.Close())
+            return false;
     }
-    return ok && out.IsOk();
+    const wxStreamBuffer* buffer = archive.GetOutputStreamBuffer();
+    return out.WriteAll(buffer->GetBufferStart(), static_cast<size_t>(archive.GetLength())) && out.IsOk();
 }
