@@ -75,12 +75,26 @@ public:
 
     // ---- Meta projects (the project list) ----------------------------------
 
+    /// Largest stored pid plus one (1 for an empty list). A failing query
+    /// throws; the id is not reserved.
     static int GetNextMetaProjectId();
+    /// Writes the entry of `pid`, replacing the stored entry of that pid (a
+    /// save; its stored data and folder links stay). An entry of that pid
+    /// with another UUID (NULL reads as "") is never replaced: that throws
+    /// std::runtime_error "Project list entry <pid> belongs to another
+    /// project." and writes nothing.
     static void InsertIntoMetaProjects(int dversion, const std::string& moddate,
                                        const std::string& prjuuid, const std::string& prjno,
                                        const std::string& prjdate, const std::string& prjtitle,
                                        const std::string& prjsubtitle, const std::string& prjagent,
                                        const std::string& prjstate, int pid);
+    /// Writes the entry of a project that has none yet: fails (constraint
+    /// error) rather than replacing a stored entry of that pid.
+    static void InsertNewMetaProject(int dversion, const std::string& moddate,
+                                     const std::string& prjuuid, const std::string& prjno,
+                                     const std::string& prjdate, const std::string& prjtitle,
+                                     const std::string& prjsubtitle, const std::string& prjagent,
+                                     const std::string& prjstate, int pid);
     static void InsertIntoMetaProjectsData(int pid, const char* data, int size);
     static std::shared_ptr<char> GetMetaProjectData(int pid, unsigned int& size);
     /// Pids of the entries with this number and title (database order).
