@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -613,6 +615,175 @@ TEST_F(PageCipherTest, PageSizesAndVacuum) {
         EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(db.Text("PRAGMA page_size"), "4096");
         EXPECT_EQ(db.Text("SELECT count(*) FROM t"), "1500");
+    }
+}
+
+/// Rows of random blobs with the marker in row 1, as a page-size change finds them.
+void MakeBlobTable(Db& db, int rows) {
+    ASSERT_EQ(db.Exec("CREATE TABLE b(id INTEGER PRIMARY KEY, x BLOB);"
+                      "INSERT INTO b(x) VALUES ('" +
+                      kMarker +
+                      "');"
+                      "WITH RECURSIVE c(i) AS (SELECT 2 UNION ALL SELECT i+1 FROM c WHERE i<" +
+                      std::to_string(rows) + ") INSERT INTO b(id, x) SELECT i, randomblob(100) FROM c;"),
+              SQLITE_OK)
+        << db.LastError();
+}
+
+/// Every row's bytes, hashed to keep a failure's message short: to compare a
+/// database before and after.
+std::string BlobDigest(Db& db) {
+    const std::string rows =
+        db.Text("SELECT count(*) || ':' || group_concat(hex(x), ',') FROM (SELECT x FROM b ORDER BY id)");
+    return rows.substr(0, rows.find(':')) + " rows, hash " + std::to_string(std::hash<std::string>{}(rows));
+}
+
+// SQLite changes the page size by copying the new layout into the file in
+// pieces of the old page size; once the database outgrows the page cache,
+// pages reach the file before page 1 announces the new size. The file must
+// come out as a plain one would: whole, same rows, the new page size.
+TEST_F(PageCipherTest, PageSizeChangesWorkAsOnAPlainDatabase) {
+    struct Case {
+        const char* name;
+        int rows;
+        int cacheSize;
+    };
+    const Case cases[] = {{"fits the page cache", 300, 2000}, {"larger than the page cache", 2000, 8}};
+    for (const auto& c : cases) {
+        for (const int target : {512, 1024, 2048, 8192, 65536}) {
+            SCOPED_TRACE(std::string(c.name) + ", 4096 to " + std::to_string(target));
+            TempDir dir;
+            const fs::path path = dir.File("resize.db");
+            std::string before;
+            {
+                Db db(path);
+                ASSERT_EQ(db.ProjectDecrypt("resize key"), SQLITE_OK);
+                ASSERT_EQ(db.Exec("PRAGMA page_size = 4096; PRAGMA cache_size = " + std::to_string(c.cacheSize)),
+                          SQLITE_OK);
+                MakeBlobTable(db, c.rows);
+                before = BlobDigest(db);
+                ASSERT_EQ(db.Exec("PRAGMA page_size = " + std::to_string(target) + "; VACUUM;"), SQLITE_OK)
+                    << db.LastError();
+                EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+                EXPECT_EQ(BlobDigest(db), before);
+            }
+            const std::string bytes = ReadFileBytes(path);
+            EXPECT_EQ(bytes.size() % static_cast<std::size_t>(target), 0u);
+            EXPECT_FALSE(Contains(bytes, kMarker));
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("resize key"), SQLITE_OK);
+            EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(db.Text("PRAGMA page_size"), std::to_string(target));
+            EXPECT_EQ(BlobDigest(db), before);
+        }
+    }
+}
+
+// A backup copies another database's page size into an enciphered one the
+// same way a page-size change does.
+TEST_F(PageCipherTest, BackupFromADatabaseOfAnotherPageSize) {
+    for (const int sourcePageSize : {1024, 16384}) {
+        SCOPED_TRACE(sourcePageSize);
+        TempDir dir;
+        Db source(dir.File("source.db"));
+        ASSERT_EQ(source.Exec("PRAGMA page_size = " + std::to_string(sourcePageSize)), SQLITE_OK);
+        MakeBlobTable(source, 2000);
+        const fs::path path = dir.File("target.db");
+        MakeEncrypted(path, "backup key", "aes256cbc", 500);
+        {
+            Db target(path);
+            ASSERT_EQ(target.MasterDecrypt("backup key"), SQLITE_OK);
+            ASSERT_EQ(target.Exec("PRAGMA cache_size = 8"), SQLITE_OK);
+            sqlite3_backup* backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
+            ASSERT_NE(backup, nullptr) << sqlite3_errmsg(target.Handle());
+            EXPECT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+            EXPECT_EQ(sqlite3_backup_finish(backup), SQLITE_OK);
+        }
+        EXPECT_FALSE(Contains(ReadFileBytes(path), kMarker));
+        Db target(path);
+        ASSERT_EQ(target.MasterDecrypt("backup key"), SQLITE_OK);
+        EXPECT_EQ(target.Text("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(target.Text("PRAGMA page_size"), std::to_string(sourcePageSize));
+        EXPECT_EQ(BlobDigest(target), BlobDigest(source));
+    }
+}
+
+// A writer killed in the middle of a page-size change leaves a hot journal of
+// pages of the old size over a file partly in the new layout. The next open
+// with the key rolls it back to the whole database. The writer changes the
+// page size round after round (4096 to 1024, to 8192, to 512, ...) and is
+// killed in a different round each time, after a different amount of
+// journal, in both journal modes that end a transaction differently.
+TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
+    constexpr int kSizes[] = {1024, 8192, 512, 65536, 2048, 4096};
+    for (const std::string mode : {"delete", "truncate"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const fs::path path = dir.File("killed.db");
+        const fs::path journal = path.string() + "-journal";
+        std::string before;
+        {
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("kill key"), SQLITE_OK);
+            ASSERT_EQ(db.Text("PRAGMA journal_mode = " + mode), mode);
+            MakeBlobTable(db, 6000);
+            before = BlobDigest(db);
+        }
+        int hotJournals = 0;
+        for (int killRound = 0; killRound < 6; ++killRound) {
+            const std::uintmax_t killAt = std::uintmax_t{4096} << (2 * (killRound % 3)); // 4, 16, 64 KiB
+            SCOPED_TRACE(testing::Message() << "killed in round " << killRound << " after " << killAt
+                                            << " bytes of journal");
+            int rounds[2];
+            ASSERT_EQ(pipe(rounds), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(rounds[0]);
+                Db db(path);
+                int rc = db.ProjectDecrypt("kill key");
+                if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode = " + mode + "; PRAGMA cache_size = 8;");
+                for (int round = 0; round < 60 && rc == SQLITE_OK; ++round) {
+                    const char tick = static_cast<char>(round);
+                    if (write(rounds[1], &tick, 1) != 1) _exit(2);
+                    rc = db.Exec("PRAGMA page_size = " + std::to_string(kSizes[round % 6]) + "; VACUUM;");
+                }
+                _exit(rc == SQLITE_OK ? 0 : 1);
+            }
+            close(rounds[1]);
+            char tick = -1;
+            while (tick < killRound && read(rounds[0], &tick, 1) == 1) {
+            }
+            close(rounds[0]);
+            ASSERT_EQ(tick, killRound) << "the writer stopped early";
+            bool exited = false;
+            for (;;) {
+                int status = 0;
+                if (waitpid(child, &status, WNOHANG) == child) {
+                    exited = true;
+                    break;
+                }
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(journal, ec);
+                if (!ec && size >= killAt) break;
+            }
+            ASSERT_FALSE(exited) << "the writer ended before it was killed";
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            std::error_code ec;
+            if (fs::file_size(journal, ec) > 0 && !ec) ++hotJournals;
+            for (const auto& entry : fs::directory_iterator(dir.Path())) {
+                EXPECT_FALSE(Contains(ReadFileBytes(entry.path()), kMarker)) << entry.path();
+            }
+
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("kill key"), SQLITE_OK);
+            EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok") << db.LastError();
+            EXPECT_EQ(BlobDigest(db), before);
+        }
+        EXPECT_GT(hotJournals, 0);
     }
 }
 

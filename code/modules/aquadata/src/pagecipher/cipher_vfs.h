@@ -5,29 +5,36 @@
 // file; cipher_vfs.cpp holds the VFS glue that routes SQLite's calls to them.
 //
 // File layout of an enciphered database (no reserved bytes, so SQLite's page
-// layout is untouched and the file is exactly as long as a plain one):
-//   page 1:  bytes 0..15 the random per-database salt (in place of the
-//            constant magic text), bytes 16..P-1 one AES-CBC chain over the
-//            plain bytes 16..P-1 with the IV of page 1;
-//   page n:  the whole page in AES-CBC chains of 128 bytes, IVs from the
-//            page number (PageCrypto::EncryptUnit).
-// The page size P is not kept in clear: once the key is known, the first
-// cipher block of page 1 (bytes 16..31) deciphers on its own to the header
-// fields page size, format versions and payload fractions. Those fields also
-// prove the key: a wrong one turns them into noise, the read is then handed
-// to SQLite as stored, and SQLite refuses it with "file is not a database".
+// layout is untouched and the file is exactly as long as a plain one). The
+// file is enciphered in units of 512 bytes, whatever its page size, each unit
+// by its place in the file (PageCrypto::EncryptUnits):
+//   bytes 0..511:  bytes 0..15 the random per-database salt (in place of the
+//                  constant magic text), bytes 16..511 one AES-CBC chain over
+//                  the plain bytes 16..511 with the IV of place 0;
+//   every further unit: four AES-CBC chains of 128 bytes, IVs from its place.
+// No unit depends on the page size, so the transform of any byte is the same
+// before, during and after SQLite changes the page size (VACUUM or a backup
+// from a database of another page size writes the new layout in pieces of the
+// old page size and page 1 last), and after a crash in between: the
+// enciphered file behaves exactly as the plain one would.
+// The page size is not kept in clear: once the key is known, the first
+// cipher block (bytes 16..31) deciphers on its own to the header fields page
+// size, format versions and payload fractions. Those fields prove the key: a
+// wrong one turns them into noise, the read is then handed to SQLite as
+// stored, and SQLite refuses it with "file is not a database".
 //
 // Rollback journal: its header, page numbers and checksums stay as SQLite
 // writes them (they hold no row data; a zeroed header must read as zero); each
-// journalled page image is enciphered as its database page, with the page
-// number of its record. SQLite writes and reads a page image as one call of
+// journalled page image is enciphered as the database's bytes at the place its
+// page number and size give (so like units of the database file, the salt
+// unit excepted). SQLite writes and reads a page image as one call of
 // exactly the page size at an offset of 4 mod 8, right after the record's page
 // number, and no other journal write has that shape but a super-journal name
 // that happens to be as long as a page — which is then enciphered and
 // deciphered alike, so stays correct.
 // WAL: the header and frame headers stay plain; each frame's page image is
-// enciphered with IVs from its offset and its WAL generation (the salt of the
-// WAL header). Known residue: the rollback journal
+// enciphered as units with IVs from their offset in the WAL and its WAL
+// generation (the salt of the WAL header). Known residue: the rollback journal
 // and WAL checksums are SQLite's own sums over the plain page, a few bytes
 // that allow testing a guess of a whole page, nothing more.
 // Temporary files (temp databases, sorter and statement journals, VACUUM's
@@ -99,7 +106,16 @@ enum class KeyStatus {
     Wrong,   // the key does not open the file (or it is a plain database)
 };
 
-/// The state of one main database file: pragmas, key, page size.
+/// Bytes of the units the file is enciphered in (see PageCrypto).
+constexpr std::uint32_t kUnit = static_cast<std::uint32_t>(PageCrypto::kUnitBytes);
+
+/// Where a journalled page lives in its database file: its journal image is
+/// enciphered as the database's bytes at that place.
+inline std::uint64_t JournalledPlace(std::uint32_t pgno, std::uint32_t size) {
+    return static_cast<std::uint64_t>(pgno == 0 ? 0 : pgno - 1) * size;
+}
+
+/// The state of one main database file: pragmas, key and salt.
 class DatabaseState {
 public:
     explicit DatabaseState(sqlite3_file* real) : m_real(real) {}
@@ -125,19 +141,21 @@ public:
 
 private:
     /// A page as read or written lately: its bytes on disk and in the clear.
+    /// A unit's ciphertext depends only on its plain bytes and place, so a
+    /// slot stays true until the key or the salt changes.
     struct RecentPage {
-        sqlite3_int64 pgno = 0; // 0: empty
+        sqlite3_int64 offset = -1; // -1: empty
         std::vector<std::uint8_t> cipher;
         std::vector<std::uint8_t> plain;
     };
-    RecentPage& SlotFor(sqlite3_int64 pgno, std::uint32_t size);
+    RecentPage& SlotFor(sqlite3_int64 off, std::uint32_t size);
     void ForgetRecent();
 
     int CheckKey();
     int UsableKey();
-    bool DecipherPage(std::uint8_t* page, std::uint32_t size, sqlite3_int64 pgno);
-    bool EncipherPage(const std::uint8_t* plain, std::uint8_t* out, std::uint32_t size, sqlite3_int64 pgno);
-    int ReadPagesAligned(std::uint8_t* buf, int amt, sqlite3_int64 off);
+    bool DecipherUnits(std::uint8_t* bytes, std::size_t len, sqlite3_int64 off);
+    bool EncipherUnits(const std::uint8_t* plain, std::uint8_t* out, std::size_t len, sqlite3_int64 off);
+    int ReadUnitsAligned(std::uint8_t* buf, int amt, sqlite3_int64 off);
     int ReadPiecewise(std::uint8_t* buf, int amt, sqlite3_int64 off);
     int WritePiecewise(const std::uint8_t* buf, int amt, sqlite3_int64 off);
 
@@ -151,19 +169,17 @@ private:
     PageCrypto m_crypto;
     bool m_derived = false;
     std::uint8_t m_salt[kSaltSize]{};
-    std::uint32_t m_pageSize = 0;
     std::vector<std::uint8_t> m_scratch;
-    std::vector<std::uint8_t> m_page;
-    // Pages read or written lately, slot = page number modulo the count.
+    // Pages read or written lately, slot = page index modulo the count.
     // SQLite journals a page right after reading it: its journal record is
     // then the ciphertext just read, found by comparing the plain bytes,
     // instead of a second encipherment.
     std::vector<RecentPage> m_recent;
 };
 
-/// A rollback journal: page images are the units, recognised by their shape.
-/// Each record is the page number (4 bytes) then the page image; the image is
-/// enciphered as that database page would be (page number as tweak), so a
+/// A rollback journal: page images are recognised by their shape. Each record
+/// is the page number (4 bytes) then the page image; the image is enciphered
+/// as that database page would be (by its place in the database file), so a
 /// journalled page is exactly the ciphertext the database held, which the
 /// database usually still has at hand from reading it.
 class JournalState {
@@ -185,8 +201,8 @@ private:
     std::vector<std::uint8_t> m_scratch;
 };
 
-/// A WAL file: each frame's page image is a unit; header and frame headers
-/// stay plain.
+/// A WAL file: each frame's page image is enciphered whole (as units); header
+/// and frame headers stay plain.
 class WalState {
 public:
     explicit WalState(DatabaseState* db) : m_db(db) {}

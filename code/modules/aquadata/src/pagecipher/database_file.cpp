@@ -19,33 +19,35 @@ bool EqualsNoCase(const char* a, std::string_view b) {
 DatabaseState::~DatabaseState() {
     // Plain page images stay in memory no longer than the file is open.
     for (auto& slot : m_recent) Wipe(slot.plain);
-    Wipe(m_page);
+    Wipe(m_scratch);
 }
 
-DatabaseState::RecentPage& DatabaseState::SlotFor(sqlite3_int64 pgno, std::uint32_t size) {
+DatabaseState::RecentPage& DatabaseState::SlotFor(sqlite3_int64 off, std::uint32_t size) {
     const std::size_t slots = std::max<std::size_t>(4, (256 * 1024) / size);
     if (m_recent.size() != slots) m_recent.assign(slots, RecentPage{});
-    RecentPage& slot = m_recent[static_cast<std::size_t>(pgno) % slots];
-    slot.pgno = 0; // filled by the caller once both images are in place
+    RecentPage& slot = m_recent[static_cast<std::size_t>(off / size) % slots];
+    slot.offset = -1; // filled by the caller once both images are in place
     slot.cipher.resize(size);
     slot.plain.resize(size);
     return slot;
 }
 
 void DatabaseState::ForgetRecent() {
-    for (auto& slot : m_recent) slot.pgno = 0;
+    for (auto& slot : m_recent) slot.offset = -1;
 }
 
 const std::uint8_t* DatabaseState::EncipherJournalled(std::uint32_t pgno, const std::uint8_t* plain, std::uint32_t size,
                                                       std::vector<std::uint8_t>& scratch) {
-    if (!m_recent.empty()) {
-        const RecentPage& slot = m_recent[pgno % m_recent.size()];
-        if (slot.pgno == pgno && slot.plain.size() == size && std::memcmp(slot.plain.data(), plain, size) == 0) {
+    const std::uint64_t place = JournalledPlace(pgno, size);
+    if (!m_recent.empty() && place > 0) {
+        const RecentPage& slot = m_recent[static_cast<std::size_t>(place / size) % m_recent.size()];
+        if (slot.offset == static_cast<sqlite3_int64>(place) && slot.plain.size() == size &&
+            std::memcmp(slot.plain.data(), plain, size) == 0) {
             return slot.cipher.data();
         }
     }
     scratch.resize(size);
-    if (!m_crypto.EncryptUnit(plain, scratch.data(), size, Domain::DatabasePage, pgno)) return nullptr;
+    if (!m_crypto.EncryptUnits(plain, scratch.data(), size, Domain::DatabasePage, place)) return nullptr;
     return scratch.data();
 }
 
@@ -92,8 +94,7 @@ int DatabaseState::FileControlPragma(char** args) {
 }
 
 // Tries the key against the file as it is now: the salt and the first cipher
-// block of page 1. Also picks up a salt or page size that another connection
-// wrote since.
+// block of page 1. Also picks up a salt that another connection wrote since.
 int DatabaseState::CheckKey() {
     if (m_status == KeyStatus::NoKey) return SQLITE_OK;
     std::uint8_t head[32];
@@ -113,7 +114,6 @@ int DatabaseState::CheckKey() {
             } while (std::memcmp(m_salt, kMagic, kSaltSize) == 0);
             if (!m_crypto.Derive(m_passphrase.View(), m_salt, m_cipher)) return SQLITE_IOERR;
             m_derived = true;
-            m_pageSize = 0;
         }
         m_status = KeyStatus::Fresh;
         return SQLITE_OK;
@@ -131,7 +131,7 @@ int DatabaseState::CheckKey() {
     }
     // CBC: the first block deciphers without the rest of the page.
     std::uint8_t h[16];
-    if (!m_crypto.DecryptChain(head + 16, h, 16, Domain::DatabasePage, 1)) return SQLITE_IOERR;
+    if (!m_crypto.DecryptChain(head + 16, h, 16, Domain::DatabasePage, 0)) return SQLITE_IOERR;
     const std::uint32_t pageSize = h[0] == 0 && h[1] == 1 ? kMaxPage : (std::uint32_t(h[0]) << 8) | h[1];
     const bool valid = IsPageSize(pageSize) && (h[2] == 1 || h[2] == 2) && (h[3] == 1 || h[3] == 2) &&
                        pageSize - h[4] >= 480 && h[5] == 64 && h[6] == 32 && h[7] == 32;
@@ -139,8 +139,6 @@ int DatabaseState::CheckKey() {
         m_status = KeyStatus::Wrong;
         return SQLITE_OK;
     }
-    if (pageSize != m_pageSize) ForgetRecent();
-    m_pageSize = pageSize;
     m_status = KeyStatus::Good;
     m_keyInUse = true;
     return SQLITE_OK;
@@ -153,21 +151,26 @@ int DatabaseState::UsableKey() {
     return SQLITE_OK;
 }
 
-bool DatabaseState::DecipherPage(std::uint8_t* page, std::uint32_t size, sqlite3_int64 pgno) {
-    if (pgno == 1) {
-        if (!m_crypto.DecryptChain(page + 16, page + 16, size - 16, Domain::DatabasePage, 1)) return false;
-        std::memcpy(page, kMagic, kSaltSize);
-        return true;
+// Whole units from byte `off` of the file; the first unit of the file is the
+// salt and one chain over bytes 16..511.
+bool DatabaseState::DecipherUnits(std::uint8_t* bytes, std::size_t len, sqlite3_int64 off) {
+    const auto place = static_cast<std::uint64_t>(off);
+    if (off != 0) return m_crypto.DecryptUnits(bytes, bytes, len, Domain::DatabasePage, place);
+    if (!m_crypto.DecryptChain(bytes + kSaltSize, bytes + kSaltSize, kUnit - kSaltSize, Domain::DatabasePage, 0)) {
+        return false;
     }
-    return m_crypto.DecryptUnit(page, page, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
+    std::memcpy(bytes, kMagic, kSaltSize);
+    return len == kUnit || m_crypto.DecryptUnits(bytes + kUnit, bytes + kUnit, len - kUnit, Domain::DatabasePage, kUnit);
 }
 
-bool DatabaseState::EncipherPage(const std::uint8_t* plain, std::uint8_t* out, std::uint32_t size, sqlite3_int64 pgno) {
-    if (pgno == 1) {
-        std::memcpy(out, m_salt, kSaltSize);
-        return m_crypto.EncryptChain(plain + 16, out + 16, size - 16, Domain::DatabasePage, 1);
+bool DatabaseState::EncipherUnits(const std::uint8_t* plain, std::uint8_t* out, std::size_t len, sqlite3_int64 off) {
+    const auto place = static_cast<std::uint64_t>(off);
+    if (off != 0) return m_crypto.EncryptUnits(plain, out, len, Domain::DatabasePage, place);
+    std::memcpy(out, m_salt, kSaltSize);
+    if (!m_crypto.EncryptChain(plain + kSaltSize, out + kSaltSize, kUnit - kSaltSize, Domain::DatabasePage, 0)) {
+        return false;
     }
-    return m_crypto.EncryptUnit(plain, out, size, Domain::DatabasePage, static_cast<std::uint64_t>(pgno));
+    return len == kUnit || m_crypto.EncryptUnits(plain + kUnit, out + kUnit, len - kUnit, Domain::DatabasePage, kUnit);
 }
 
 int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
@@ -186,8 +189,7 @@ int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
         }
         return rc;
     }
-    const bool touchesPage1 = m_pageSize == 0 || off < m_pageSize;
-    int rc = touchesPage1 ? CheckKey() : UsableKey();
+    int rc = off < static_cast<sqlite3_int64>(kUnit) ? CheckKey() : UsableKey();
     if (rc != SQLITE_OK) return rc;
     if (m_status == KeyStatus::Fresh) return RawRead(m_real, buf, amt, off); // empty: a short read
     if (m_status == KeyStatus::Wrong) {
@@ -199,29 +201,27 @@ int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
         }
         return rc;
     }
-    const std::uint32_t p = m_pageSize;
-    if (off % p == 0 && amt % static_cast<int>(p) == 0) return ReadPagesAligned(buf, amt, off);
+    if (off % kUnit == 0 && amt % static_cast<int>(kUnit) == 0) return ReadUnitsAligned(buf, amt, off);
     return ReadPiecewise(buf, amt, off);
 }
 
-int DatabaseState::ReadPagesAligned(std::uint8_t* buf, int amt, sqlite3_int64 off) {
-    const std::uint32_t p = m_pageSize;
-    const sqlite3_int64 first = off / p + 1;
-    if (amt == static_cast<int>(p) && first > 1) {
+int DatabaseState::ReadUnitsAligned(std::uint8_t* buf, int amt, sqlite3_int64 off) {
+    if (IsPageSize(amt) && off > 0 && off % amt == 0) {
         // One page, the usual read: it goes through a recent-page slot.
-        RecentPage& slot = SlotFor(first, p);
+        const auto size = static_cast<std::uint32_t>(amt);
+        RecentPage& slot = SlotFor(off, size);
         const int rc = RawRead(m_real, slot.cipher.data(), amt, off);
         if (rc == SQLITE_IOERR_SHORT_READ) {
             std::memset(buf, 0, static_cast<std::size_t>(amt)); // none or a torn page: not noise
             return rc;
         }
         if (rc != SQLITE_OK) return rc;
-        if (!m_crypto.DecryptUnit(slot.cipher.data(), buf, p, Domain::DatabasePage,
-                                  static_cast<std::uint64_t>(first))) {
+        if (!m_crypto.DecryptUnits(slot.cipher.data(), buf, size, Domain::DatabasePage,
+                                   static_cast<std::uint64_t>(off))) {
             return SQLITE_IOERR_READ;
         }
-        std::memcpy(slot.plain.data(), buf, p);
-        slot.pgno = first;
+        std::memcpy(slot.plain.data(), buf, size);
+        slot.offset = off;
         return SQLITE_OK;
     }
     int rc = RawRead(m_real, buf, amt, off);
@@ -232,42 +232,38 @@ int DatabaseState::ReadPagesAligned(std::uint8_t* buf, int amt, sqlite3_int64 of
     } else if (rc != SQLITE_OK) {
         return rc;
     }
-    const int whole = present / static_cast<int>(p);
-    for (int i = 0; i < whole; ++i) {
-        if (!DecipherPage(buf + static_cast<std::size_t>(i) * p, p, first + i)) return SQLITE_IOERR_READ;
-    }
-    // A torn last page is not handed out as noise.
-    if (whole * static_cast<int>(p) < amt) {
-        std::memset(buf + static_cast<std::size_t>(whole) * p, 0, static_cast<std::size_t>(amt) - whole * p);
-    }
+    const std::size_t whole = static_cast<std::size_t>(present) / kUnit * kUnit;
+    if (whole > 0 && !DecipherUnits(buf, whole, off)) return SQLITE_IOERR_READ;
+    // A torn last unit is not handed out as noise.
+    if (whole < static_cast<std::size_t>(amt)) std::memset(buf + whole, 0, static_cast<std::size_t>(amt) - whole);
     return rc;
 }
 
-// Reads that are not whole pages: the header fields at offset 24 read at the
-// start of every transaction, or pages of a size SQLite has not yet learnt.
+// Reads that are not whole units: the header read at open and the header
+// fields at offset 24 read at the start of every transaction.
 int DatabaseState::ReadPiecewise(std::uint8_t* buf, int amt, sqlite3_int64 off) {
-    const std::uint32_t p = m_pageSize;
-    m_page.resize(p);
+    std::uint8_t unit[kUnit];
     bool shortRead = false;
     sqlite3_int64 pos = off;
     const sqlite3_int64 end = off + amt;
     while (pos < end) {
-        const sqlite3_int64 pgno = pos / p + 1;
-        const sqlite3_int64 pageStart = (pgno - 1) * p;
-        const sqlite3_int64 from = pos - pageStart;
-        const sqlite3_int64 count = std::min<sqlite3_int64>(end - pos, p - from);
-        const int rc = RawRead(m_real, m_page.data(), static_cast<int>(p), pageStart);
+        const sqlite3_int64 unitStart = pos / kUnit * kUnit;
+        const sqlite3_int64 from = pos - unitStart;
+        const sqlite3_int64 count = std::min<sqlite3_int64>(end - pos, kUnit - from);
+        const int rc = RawRead(m_real, unit, static_cast<int>(kUnit), unitStart);
         if (rc == SQLITE_IOERR_SHORT_READ) {
             std::memset(buf + (pos - off), 0, static_cast<std::size_t>(count));
             shortRead = true;
         } else if (rc != SQLITE_OK) {
+            OPENSSL_cleanse(unit, sizeof unit);
             return rc;
         } else {
-            if (!DecipherPage(m_page.data(), p, pgno)) return SQLITE_IOERR_READ;
-            std::memcpy(buf + (pos - off), m_page.data() + from, static_cast<std::size_t>(count));
+            if (!DecipherUnits(unit, kUnit, unitStart)) return SQLITE_IOERR_READ;
+            std::memcpy(buf + (pos - off), unit + from, static_cast<std::size_t>(count));
         }
         pos += count;
     }
+    OPENSSL_cleanse(unit, sizeof unit);
     return shortRead ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
 }
 
@@ -277,45 +273,24 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
     int rc = UsableKey();
     if (rc != SQLITE_OK) return rc;
     if (m_status == KeyStatus::Wrong) return SQLITE_NOTADB;
-    if (off == 0 && amt >= 18) {
-        // Page 1 carries the page size the file is laid out in from now on (a
-        // new database, or VACUUM to another size). The units are that size
-        // even where SQLite writes the new layout in pieces of the old one.
-        const std::uint32_t declared =
-            buf[16] == 0 && buf[17] == 1 ? kMaxPage : (std::uint32_t(buf[16]) << 8) | buf[17];
-        const std::uint32_t size = IsPageSize(declared) ? declared
-                                   : IsPageSize(amt)    ? static_cast<std::uint32_t>(amt)
-                                                        : m_pageSize;
-        if (size != m_pageSize) ForgetRecent();
-        m_pageSize = size;
-    }
-    if (m_pageSize == 0) return SQLITE_IOERR_WRITE;
-    const std::uint32_t p = m_pageSize;
-    if (off % p != 0 || amt % static_cast<int>(p) != 0) {
-        ForgetRecent();
-        return WritePiecewise(buf, amt, off);
-    }
-    const sqlite3_int64 first = off / p + 1;
-    if (amt == static_cast<int>(p) && first > 1) {
+    if (off % kUnit != 0 || amt % static_cast<int>(kUnit) != 0) return WritePiecewise(buf, amt, off);
+    if (IsPageSize(amt) && off > 0 && off % amt == 0) {
         // One page, the usual write: it goes through a recent-page slot.
-        RecentPage& slot = SlotFor(first, p);
-        if (!m_crypto.EncryptUnit(buf, slot.cipher.data(), p, Domain::DatabasePage,
-                                  static_cast<std::uint64_t>(first))) {
+        const auto size = static_cast<std::uint32_t>(amt);
+        RecentPage& slot = SlotFor(off, size);
+        if (!m_crypto.EncryptUnits(buf, slot.cipher.data(), size, Domain::DatabasePage,
+                                   static_cast<std::uint64_t>(off))) {
             return SQLITE_IOERR_WRITE;
         }
         rc = RawWrite(m_real, slot.cipher.data(), amt, off);
         if (rc == SQLITE_OK) {
-            std::memcpy(slot.plain.data(), buf, p);
-            slot.pgno = first;
+            std::memcpy(slot.plain.data(), buf, size);
+            slot.offset = off;
         }
         return rc;
     }
-    if (amt != static_cast<int>(p)) ForgetRecent(); // several pages at once: not kept
     m_scratch.resize(static_cast<std::size_t>(amt));
-    for (int i = 0; i < amt / static_cast<int>(p); ++i) {
-        const std::size_t at = static_cast<std::size_t>(i) * p;
-        if (!EncipherPage(buf + at, m_scratch.data() + at, p, first + i)) return SQLITE_IOERR_WRITE;
-    }
+    if (!EncipherUnits(buf, m_scratch.data(), m_scratch.size(), off)) return SQLITE_IOERR_WRITE;
     rc = RawWrite(m_real, m_scratch.data(), amt, off);
     if (rc == SQLITE_OK && off == 0 && m_status == KeyStatus::Fresh) {
         m_status = KeyStatus::Good; // the salt is on disk now
@@ -324,34 +299,36 @@ int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
     return rc;
 }
 
-// Parts of pages: read, decipher, patch, encipher, write back, page by page.
+// Parts of units: read, decipher, patch, encipher, write back, unit by unit.
+// SQLite writes whole pages; this keeps any other write correct.
 int DatabaseState::WritePiecewise(const std::uint8_t* buf, int amt, sqlite3_int64 off) {
-    const std::uint32_t p = m_pageSize;
-    m_page.resize(p);
-    m_scratch.resize(p);
+    std::uint8_t unit[kUnit];
+    std::uint8_t cipher[kUnit];
     sqlite3_int64 pos = off;
     const sqlite3_int64 end = off + amt;
-    while (pos < end) {
-        const sqlite3_int64 pgno = pos / p + 1;
-        const sqlite3_int64 pageStart = (pgno - 1) * p;
-        const sqlite3_int64 from = pos - pageStart;
-        const sqlite3_int64 count = std::min<sqlite3_int64>(end - pos, p - from);
-        int rc = RawRead(m_real, m_page.data(), static_cast<int>(p), pageStart);
+    int rc = SQLITE_OK;
+    while (pos < end && rc == SQLITE_OK) {
+        const sqlite3_int64 unitStart = pos / kUnit * kUnit;
+        const sqlite3_int64 from = pos - unitStart;
+        const sqlite3_int64 count = std::min<sqlite3_int64>(end - pos, kUnit - from);
+        rc = RawRead(m_real, unit, static_cast<int>(kUnit), unitStart);
         if (rc == SQLITE_IOERR_SHORT_READ) {
-            std::fill(m_page.begin(), m_page.end(), 0);
-            if (pgno == 1) std::memcpy(m_page.data(), kMagic, kSaltSize);
-        } else if (rc != SQLITE_OK) {
-            return rc;
-        } else if (!DecipherPage(m_page.data(), p, pgno)) {
-            return SQLITE_IOERR_WRITE;
+            std::memset(unit, 0, sizeof unit);
+            rc = SQLITE_OK;
+        } else if (rc == SQLITE_OK && !DecipherUnits(unit, kUnit, unitStart)) {
+            rc = SQLITE_IOERR_WRITE;
         }
-        std::memcpy(m_page.data() + from, buf + (pos - off), static_cast<std::size_t>(count));
-        if (!EncipherPage(m_page.data(), m_scratch.data(), p, pgno)) return SQLITE_IOERR_WRITE;
-        rc = RawWrite(m_real, m_scratch.data(), static_cast<int>(p), pageStart);
-        if (rc != SQLITE_OK) return rc;
+        if (rc != SQLITE_OK) break;
+        std::memcpy(unit + from, buf + (pos - off), static_cast<std::size_t>(count));
+        if (!EncipherUnits(unit, cipher, kUnit, unitStart)) {
+            rc = SQLITE_IOERR_WRITE;
+            break;
+        }
+        rc = RawWrite(m_real, cipher, static_cast<int>(kUnit), unitStart);
         pos += count;
     }
-    return SQLITE_OK;
+    OPENSSL_cleanse(unit, sizeof unit);
+    return rc;
 }
 
 int DatabaseState::Truncate(sqlite3_int64 size) {
@@ -360,7 +337,6 @@ int DatabaseState::Truncate(sqlite3_int64 size) {
         if (rc != SQLITE_OK) return rc;
         if (m_status == KeyStatus::Wrong) return SQLITE_NOTADB;
     }
-    ForgetRecent();
     return m_real->pMethods->xTruncate(m_real, size);
 }
 

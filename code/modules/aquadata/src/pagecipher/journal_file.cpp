@@ -22,7 +22,8 @@ int JournalState::Read(sqlite3_file* real, void* buffer, int amt, sqlite3_int64 
         std::uint32_t pgno = 0;
         rc = PageNumberBefore(real, off, &pgno);
         if (rc != SQLITE_OK) return rc;
-        if (!crypto->DecryptUnit(buf, buf, static_cast<std::size_t>(amt), Domain::DatabasePage, pgno)) {
+        if (!crypto->DecryptUnits(buf, buf, static_cast<std::size_t>(amt), Domain::DatabasePage,
+                                   JournalledPlace(pgno, static_cast<std::uint32_t>(amt)))) {
             return SQLITE_IOERR_READ;
         }
     }

@@ -39,8 +39,8 @@ int WalState::Read(sqlite3_file* real, void* buffer, int amt, sqlite3_int64 off)
         const sqlite3_int64 unitEnd = unit + m_pageSize;
         if (unit >= off && unitEnd <= end) {
             std::uint8_t* at = buf + (unit - off);
-            if (!crypto->DecryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
-                                     generation)) {
+            if (!crypto->DecryptUnits(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
+                                      generation)) {
                 return SQLITE_IOERR_READ;
             }
             continue;
@@ -50,8 +50,8 @@ int WalState::Read(sqlite3_file* real, void* buffer, int amt, sqlite3_int64 off)
         const int unitRc = RawRead(real, m_unit.data(), static_cast<int>(m_pageSize), unit);
         if (unitRc == SQLITE_IOERR_SHORT_READ) continue;
         if (unitRc != SQLITE_OK) return unitRc;
-        if (!crypto->DecryptUnit(m_unit.data(), m_unit.data(), m_pageSize, Domain::WalFrame,
-                                 static_cast<std::uint64_t>(unit), generation)) {
+        if (!crypto->DecryptUnits(m_unit.data(), m_unit.data(), m_pageSize, Domain::WalFrame,
+                                  static_cast<std::uint64_t>(unit), generation)) {
             return SQLITE_IOERR_READ;
         }
         const sqlite3_int64 from = std::max(unit, off);
@@ -111,8 +111,8 @@ int WalState::Write(sqlite3_file* real, const void* buffer, int amt, sqlite3_int
             break;
         }
         std::uint8_t* at = m_scratch.data() + (unit - outAt);
-        if (!crypto->EncryptUnit(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
-                                 generation)) {
+        if (!crypto->EncryptUnits(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
+                                  generation)) {
             return SQLITE_IOERR_WRITE;
         }
     }
