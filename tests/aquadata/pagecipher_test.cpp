@@ -1,6 +1,10 @@
 // The page-cipher layer on real files: what reaches the disk, what opens and
 // what refuses, through the same pragmas the session layer sends.
+#include <aquadata/masterdatabase.h>
 #include <aquadata/pagecipher.h>
+#include <aquadata/projectdatabase.h>
+
+#include "pagecipher/version_guard.h"
 
 #include <testsupport/paths.h>
 
@@ -138,6 +142,91 @@ TEST_F(PageCipherTest, RegisteredAsTheDefaultVfsOverTheStockOne) {
     EXPECT_EQ(sqlite3_vfs_find(nullptr), vfs);
     EXPECT_STREQ(aquadata::DefaultPageCipher(), "aes256cbc");
     EXPECT_EQ(aquadata::PageCipherNames(), (std::vector<std::string>{"aes128cbc", "aes256cbc"}));
+}
+
+// The cipher finds journal page images and WAL frames by the shape of
+// SQLite's writes, so it runs only under the SQLite versions its tests ran
+// on: these tests run on the version the system is built with.
+TEST_F(PageCipherTest, RunsUnderATestedSqliteVersion) {
+    EXPECT_EQ(aquadata::pagecipher::SqliteVersionRefusal(), "") << sqlite3_libversion();
+}
+
+// Under any other version (faked here) an enciphered open fails with an error
+// naming the version, reads and writes nothing, not even a new database in
+// clear; plain databases still open.
+TEST_F(PageCipherTest, UntestedSqliteVersionRefusesEncipheredOpens) {
+    const fs::path enciphered = m_dir.File("enciphered.db");
+    const fs::path plain = m_dir.File("plain.db");
+    MakeEncrypted(enciphered, "version key", "aes128cbc", 100);
+    {
+        Db db(plain);
+        MakeTable(db, 100);
+    }
+    const std::string encipheredBefore = ReadFileBytes(enciphered);
+    struct Restore {
+        ~Restore() { aquadata::pagecipher::JudgeSqliteVersionAs(0); }
+    } restore;
+
+    struct Case {
+        int version;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3046001, "Enciphered databases are not opened under SQLite 3.46.1: the page cipher was tested with "
+                  "SQLite 3.40.1 only."},
+        {3039004, "Enciphered databases are not opened under SQLite 3.39.4: the page cipher was tested with "
+                  "SQLite 3.40.1 only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        aquadata::pagecipher::JudgeSqliteVersionAs(c.version);
+        {
+            Db db(enciphered);
+            EXPECT_EQ(db.ProjectDecrypt("version key"), SQLITE_ERROR);
+            EXPECT_EQ(db.LastError(), c.message);
+            int rc = SQLITE_OK;
+            db.Text("SELECT count(*) FROM t", &rc);
+            EXPECT_EQ(rc, SQLITE_NOTADB);
+            EXPECT_NE(db.Exec("INSERT INTO t(name) VALUES ('x')"), SQLITE_OK);
+        }
+        EXPECT_EQ(ReadFileBytes(enciphered), encipheredBefore);
+        {
+            const fs::path fresh = m_dir.File("fresh" + std::to_string(c.version) + ".db");
+            Db db(fresh);
+            EXPECT_EQ(db.MasterDecrypt("version key"), SQLITE_ERROR);
+            EXPECT_NE(db.Exec("CREATE TABLE t(x); INSERT INTO t VALUES ('" + kMarker + "')"), SQLITE_OK);
+            db.Close();
+            EXPECT_EQ(ReadFileBytes(fresh), "");
+        }
+        {
+            Db db(plain);
+            EXPECT_EQ(db.Text("SELECT count(*) FROM t"), "100");
+        }
+        // The database classes and the builder pass the refusal on.
+        ProjectDatabase::OpenDB(enciphered.string(), DBType::SQLite);
+        try {
+            ProjectDatabase::Decrypt("version key");
+            ADD_FAILURE() << "the key was applied";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        ProjectDatabase::Close();
+        aquadata::BuildDatabaseOptions options;
+        options.target = m_dir.File("built" + std::to_string(c.version) + ".db");
+        options.key = "version key";
+        try {
+            aquadata::BuildDatabase(options);
+            ADD_FAILURE() << "built an enciphered database";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("cannot set the key: ") + c.message);
+        }
+        EXPECT_FALSE(fs::exists(options.target));
+    }
+
+    aquadata::pagecipher::JudgeSqliteVersionAs(0);
+    Db db(enciphered);
+    ASSERT_EQ(db.ProjectDecrypt("version key"), SQLITE_OK);
+    EXPECT_EQ(db.Text("SELECT count(*) FROM t"), "100");
 }
 
 TEST_F(PageCipherTest, BothCiphersWriteNoClearTextAndReopenWithTheirKey) {

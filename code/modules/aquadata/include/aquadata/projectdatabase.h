@@ -29,7 +29,9 @@ public:
     static void OpenDB(const std::string& connectString, const DBType& type);
     /// Selects the cipher "aes128cbc" and sends the key (an empty key sends
     /// nothing). A refused key gives std::runtime_error "The database key
-    /// could not be applied." and never carries the key.
+    /// could not be applied." and never carries the key; under an SQLite
+    /// version the page cipher was not tested with, the text names that
+    /// version instead (see aquadata/pagecipher.h).
     static void Decrypt(const std::string& key);
     /// Closes the session and forgets it; does nothing when none is open.
     static void Close();

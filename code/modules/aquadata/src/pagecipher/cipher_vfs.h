@@ -50,6 +50,7 @@
 // Memory-mapped I/O is not offered (io_methods version 2): SQLite then reads
 // every page through xRead.
 #include "pagecipher/page_crypto.h"
+#include "pagecipher/version_guard.h"
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
@@ -104,6 +105,7 @@ enum class KeyStatus {
     Fresh,   // a key is set and the file is still empty: the salt is ours
     Good,    // the key opens the file
     Wrong,   // the key does not open the file (or it is a plain database)
+    Refused, // a key came under an untested SQLite version: no I/O at all
 };
 
 /// Bytes of the units the file is enciphered in (see PageCrypto).

@@ -69,7 +69,7 @@ int DatabaseState::FileControlPragma(char** args) {
             if (m_keyInUse) return fail("the cipher cannot change while the database is open with a key");
             m_cipher = *kind;
             m_derived = false;
-            if (m_status != KeyStatus::NoKey) m_status = KeyStatus::Unknown;
+            if (m_status != KeyStatus::NoKey && m_status != KeyStatus::Refused) m_status = KeyStatus::Unknown;
         }
         return SQLITE_OK;
     }
@@ -78,6 +78,12 @@ int DatabaseState::FileControlPragma(char** args) {
         if (!value) return SQLITE_OK;
         const std::string_view key(value);
         if (key.empty()) return fail("an empty key is not accepted");
+        if (const std::string refusal = SqliteVersionRefusal(); !refusal.empty()) {
+            // Nothing this connection reads or writes may go past the cipher
+            // now, not even a new database in clear.
+            if (!m_keyInUse) m_status = KeyStatus::Refused;
+            return fail(refusal.c_str());
+        }
         if (m_keyInUse) {
             if (m_passphrase.Equals(key)) return SQLITE_OK;
             return fail("the key cannot change while the database is open");
@@ -189,6 +195,7 @@ int DatabaseState::Read(void* buffer, int amt, sqlite3_int64 off) {
         }
         return rc;
     }
+    if (m_status == KeyStatus::Refused) return SQLITE_NOTADB;
     int rc = off < static_cast<sqlite3_int64>(kUnit) ? CheckKey() : UsableKey();
     if (rc != SQLITE_OK) return rc;
     if (m_status == KeyStatus::Fresh) return RawRead(m_real, buf, amt, off); // empty: a short read
@@ -270,6 +277,7 @@ int DatabaseState::ReadPiecewise(std::uint8_t* buf, int amt, sqlite3_int64 off) 
 int DatabaseState::Write(const void* buffer, int amt, sqlite3_int64 off) {
     const auto* buf = static_cast<const std::uint8_t*>(buffer);
     if (m_status == KeyStatus::NoKey) return RawWrite(m_real, buf, amt, off);
+    if (m_status == KeyStatus::Refused) return SQLITE_NOTADB;
     int rc = UsableKey();
     if (rc != SQLITE_OK) return rc;
     if (m_status == KeyStatus::Wrong) return SQLITE_NOTADB;
@@ -335,7 +343,7 @@ int DatabaseState::Truncate(sqlite3_int64 size) {
     if (m_status != KeyStatus::NoKey) {
         const int rc = UsableKey();
         if (rc != SQLITE_OK) return rc;
-        if (m_status == KeyStatus::Wrong) return SQLITE_NOTADB;
+        if (m_status == KeyStatus::Wrong || m_status == KeyStatus::Refused) return SQLITE_NOTADB;
     }
     return m_real->pMethods->xTruncate(m_real, size);
 }
@@ -358,7 +366,7 @@ int DatabaseState::CryptoForCompanion(PageCrypto** crypto) {
     }
     const int rc = UsableKey();
     if (rc != SQLITE_OK) return rc;
-    if (m_status == KeyStatus::Wrong || !m_derived) return SQLITE_NOTADB;
+    if (m_status == KeyStatus::Wrong || m_status == KeyStatus::Refused || !m_derived) return SQLITE_NOTADB;
     *crypto = &m_crypto;
     return SQLITE_OK;
 }
