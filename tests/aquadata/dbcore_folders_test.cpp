@@ -35,7 +35,7 @@ protected:
         ProjectDatabase::InsertFolder(-1, "Tools", 0);
         ProjectDatabase::InsertFolder(-2, "Editors", -1);
         for (int pid : {12, 13, 99})
-            ProjectDatabase::InsertIntoMetaProjects(1, "m", "u", "n", "d", "t", "s", "a", "x", pid);
+            ProjectDatabase::InsertNewMetaProject(1, "m", "u", "n", "d", "t", "s", "a", "x", pid);
     }
     static DBObjects::Tool MakeTool(int tid, const std::string& key) {
         return DBObjects::Tool(tid, key, "/usr/bin/" + key, "exe", "Title " + key, "sum", "/work", "--flag",
