@@ -799,10 +799,11 @@ TEST_F(PageCipherTest, BackupFromADatabaseOfAnotherPageSize) {
 
 // A writer killed in the middle of a page-size change leaves a hot journal of
 // pages of the old size over a file partly in the new layout. The next open
-// with the key rolls it back to the whole database. The writer changes the
-// page size round after round (4096 to 1024, to 8192, to 512, ...) and is
-// killed in a different round each time, after a different amount of
-// journal, in both journal modes that end a transaction differently.
+// with the key rolls it back to the whole database. Each writer changes the
+// page size once and is killed during its second change, after a different
+// amount of journal each time, so that every change of the cycle 4096, 1024,
+// 8192, 512, 65536, 2048 is cut once; in both journal modes that end a
+// transaction differently.
 TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
     constexpr int kSizes[] = {1024, 8192, 512, 65536, 2048, 4096};
     for (const std::string mode : {"delete", "truncate"}) {
@@ -815,38 +816,38 @@ TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
             Db db(path);
             ASSERT_EQ(db.ProjectDecrypt("kill key"), SQLITE_OK);
             ASSERT_EQ(db.Text("PRAGMA journal_mode = " + mode), mode);
-            MakeBlobTable(db, 6000);
+            MakeBlobTable(db, 3000);
             before = BlobDigest(db);
         }
         int hotJournals = 0;
-        for (int killRound = 0; killRound < 6; ++killRound) {
-            const std::uintmax_t killAt = std::uintmax_t{4096} << (2 * (killRound % 3)); // 4, 16, 64 KiB
-            SCOPED_TRACE(testing::Message() << "killed in round " << killRound << " after " << killAt
+        for (int writer = 0; writer < 6; ++writer) {
+            const int from = kSizes[writer];
+            const int to = kSizes[(writer + 1) % 6];
+            const std::uintmax_t killAt = std::uintmax_t{4096} << (2 * (writer % 3)); // 4, 16, 64 KiB
+            SCOPED_TRACE(testing::Message() << from << " to " << to << ", killed after " << killAt
                                             << " bytes of journal");
-            int rounds[2];
-            ASSERT_EQ(pipe(rounds), 0);
+            int started[2];
+            ASSERT_EQ(pipe(started), 0);
             const pid_t child = fork();
             ASSERT_GE(child, 0);
             if (child == 0) {
-                close(rounds[0]);
+                close(started[0]);
                 Db db(path);
                 int rc = db.ProjectDecrypt("kill key");
                 if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode = " + mode + "; PRAGMA cache_size = 8;");
-                for (int round = 0; round < 60 && rc == SQLITE_OK; ++round) {
-                    const char tick = static_cast<char>(round);
-                    if (write(rounds[1], &tick, 1) != 1) _exit(2);
-                    rc = db.Exec("PRAGMA page_size = " + std::to_string(kSizes[round % 6]) + "; VACUUM;");
+                if (rc == SQLITE_OK) rc = db.Exec("PRAGMA page_size = " + std::to_string(from) + "; VACUUM;");
+                // The second change, the one that is cut: tell the parent.
+                if (rc == SQLITE_OK && write(started[1], "x", 1) == 1) {
+                    rc = db.Exec("PRAGMA page_size = " + std::to_string(to) + "; VACUUM;");
                 }
                 _exit(rc == SQLITE_OK ? 0 : 1);
             }
-            close(rounds[1]);
-            char tick = -1;
-            while (tick < killRound && read(rounds[0], &tick, 1) == 1) {
-            }
-            close(rounds[0]);
-            ASSERT_EQ(tick, killRound) << "the writer stopped early";
-            bool exited = false;
-            for (;;) {
+            close(started[1]);
+            char tick = 0;
+            const bool secondStarted = read(started[0], &tick, 1) == 1;
+            close(started[0]);
+            bool exited = !secondStarted;
+            while (!exited) {
                 int status = 0;
                 if (waitpid(child, &status, WNOHANG) == child) {
                     exited = true;
@@ -855,8 +856,13 @@ TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
                 std::error_code ec;
                 const std::uintmax_t size = fs::file_size(journal, ec);
                 if (!ec && size >= killAt) break;
+                usleep(100);
             }
-            ASSERT_FALSE(exited) << "the writer ended before it was killed";
+            if (exited) {
+                int status = 0;
+                waitpid(child, &status, 0);
+                FAIL() << "the writer ended before it was killed";
+            }
             kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -870,6 +876,10 @@ TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
             Db db(path);
             ASSERT_EQ(db.ProjectDecrypt("kill key"), SQLITE_OK);
             EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok") << db.LastError();
+            // Rolled back; or, when the change committed just before the kill
+            // landed, done.
+            const std::string pageSize = db.Text("PRAGMA page_size");
+            EXPECT_TRUE(pageSize == std::to_string(from) || pageSize == std::to_string(to)) << pageSize;
             EXPECT_EQ(BlobDigest(db), before);
         }
         EXPECT_GT(hotJournals, 0);
