@@ -21,7 +21,9 @@
 // cipher block (bytes 16..31) deciphers on its own to the header fields page
 // size, format versions and payload fractions. Those fields prove the key: a
 // wrong one turns them into noise, the read is then handed to SQLite as
-// stored, and SQLite refuses it with "file is not a database".
+// stored, and SQLite refuses it with "file is not a database". The key
+// derivation names the layout ("page cipher 2"), so a file of the earlier
+// layout (units of a whole page) is refused the same way, never misread.
 //
 // Rollback journal: its header, page numbers and checksums stay as SQLite
 // writes them (they hold no row data; a zeroed header must read as zero); each
@@ -45,7 +47,9 @@
 // journal or WAL access while its key does not open the database: a wrong key
 // can neither roll back a hot journal with noise nor checkpoint a WAL. A
 // connection without a key refuses the journal and WAL of an enciphered
-// database alike, so it cannot drop them as torn.
+// database alike, so it cannot drop them as torn. A connection whose key came
+// under an SQLite version the cipher was not tested with reads and writes
+// nothing at all (see version_guard.h).
 //
 // Memory-mapped I/O is not offered (io_methods version 2): SQLite then reads
 // every page through xRead.

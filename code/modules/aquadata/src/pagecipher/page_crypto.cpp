@@ -163,6 +163,8 @@ bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, C
     }
     const std::size_t keyBytes = static_cast<std::size_t>(Info(kind).keyBytes);
     WipedBytes<64> keys;
+    // The label names the file layout (2: units of 512 bytes), so a file of
+    // another layout fails the key check instead of being misread.
     if (!Hkdf(master.data, sizeof master.data, std::string("page cipher 2 ") + CipherName(kind), keys.data,
               2 * keyBytes)) {
         return false;
