@@ -87,7 +87,8 @@ inline void ExpectLeftArrow(const std::vector<Shape>& s, double x, double y) {
         << "left arrow at " << x << "," << y;
 }
 inline void ExpectUpArrow(const std::vector<Shape>& s, double x, double y) {
-    EXPECT_TRUE(HasFilledOutline(s, kBlack, {{x, y}, {x - 2, y + 5}, {x + 2, y + 5}})) << "up arrow at " << x << "," << y;
+    EXPECT_TRUE(HasFilledOutline(s, kBlack, {{x, y}, {x - 2, y + 5}, {x + 2, y + 5}}))
+        << "up arrow at " << x << "," << y;
 }
 inline void ExpectDownArrow(const std::vector<Shape>& s, double x, double y) {
     EXPECT_TRUE(HasFilledOutline(s, kBlack, {{x, y}, {x - 2, y - 5}, {x + 2, y - 5}}))

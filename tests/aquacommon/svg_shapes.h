@@ -13,6 +13,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,24 +64,30 @@ struct Matrix {
     }
 };
 
+/// Every number in a text, whatever separates them ("1,2 -3e1" gives 1, 2,
+/// -30); read with '.' whatever the locale.
 inline std::vector<double> Numbers(const std::string& text) {
     std::vector<double> out;
-    std::string token;
-    auto flush = [&] {
-        if (!token.empty()) out.push_back(std::stod(token));
-        token.clear();
-    };
-    for (char ch : text) {
-        if ((ch >= '0' && ch <= '9') || ch == '.' || ch == 'e' || ch == 'E' ||
-            ((ch == '-' || ch == '+') && (token.empty() || token.back() == 'e' || token.back() == 'E'))) {
-            if ((ch == '-' || ch == '+') && !token.empty() && token.back() != 'e' && token.back() != 'E') flush();
-            token += ch;
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        double value = 0;
+        const char* start = *p == '+' ? p + 1 : p;
+        const auto [next, error] = std::from_chars(start, end, value);
+        if (error == std::errc() && next != start) {
+            out.push_back(value);
+            p = next;
         } else {
-            flush();
+            ++p;
         }
     }
-    flush();
     return out;
+}
+
+/// One number; 0 when the text holds none.
+inline double Number(const std::string& text) {
+    const std::vector<double> v = Numbers(text);
+    return v.empty() ? 0 : v.front();
 }
 
 inline Matrix ParseTransform(const std::string& text) {
@@ -160,9 +167,9 @@ inline void ApplyStyle(Shape& s, const std::map<std::string, std::string>& style
     };
     s.fill = Colour(get("fill", "#000000"));
     s.stroke = Colour(get("stroke", "none"));
-    if (style.count("stroke-opacity") && std::stod(style.at("stroke-opacity")) == 0) s.stroke = "none";
-    if (style.count("fill-opacity") && std::stod(style.at("fill-opacity")) == 0) s.fill = "none";
-    s.strokeWidth = std::stod(get("stroke-width", "1"));
+    if (style.count("stroke-opacity") && Number(style.at("stroke-opacity")) == 0) s.stroke = "none";
+    if (style.count("fill-opacity") && Number(style.at("fill-opacity")) == 0) s.fill = "none";
+    s.strokeWidth = Number(get("stroke-width", "1"));
 }
 
 inline bool IsCommand(char ch) { return std::isalpha(static_cast<unsigned char>(ch)) && ch != 'e' && ch != 'E'; }
@@ -225,7 +232,7 @@ inline void Walk(const wxXmlNode* node, const Inherited& outer, std::vector<Shap
                     if (u->GetType() != wxXML_ELEMENT_NODE || u->GetName() != "use") continue;
                     Matrix um = here.m;
                     if (!Attr(u, "transform").empty()) um = um.Then(ParseTransform(Attr(u, "transform")));
-                    const Point p = um.Apply({std::stod("0" + Attr(u, "x")), std::stod("0" + Attr(u, "y"))});
+                    const Point p = um.Apply({Number(Attr(u, "x")), Number(Attr(u, "y"))});
                     if (count++ == 0) s.at = p;
                 }
                 s.text = std::to_string(count);
@@ -248,18 +255,18 @@ inline void Walk(const wxXmlNode* node, const Inherited& outer, std::vector<Shap
             s.closed = name == "polygon";
             s.subpaths.push_back(pts);
         } else if (name == "ellipse" || name == "circle") {
-            const Point c = here.m.Apply({std::stod(Attr(child, "cx")), std::stod(Attr(child, "cy"))});
+            const Point c = here.m.Apply({Number(Attr(child, "cx")), Number(Attr(child, "cy"))});
             s.cx = c.x, s.cy = c.y;
-            s.rx = name == "circle" ? std::stod(Attr(child, "r")) : std::stod(Attr(child, "rx"));
-            s.ry = name == "circle" ? s.rx : std::stod(Attr(child, "ry"));
+            s.rx = name == "circle" ? Number(Attr(child, "r")) : Number(Attr(child, "rx"));
+            s.ry = name == "circle" ? s.rx : Number(Attr(child, "ry"));
         } else if (name == "rect") {
-            const double x = std::stod(Attr(child, "x")), y = std::stod(Attr(child, "y"));
-            const double w = std::stod(Attr(child, "width")), h = std::stod(Attr(child, "height"));
+            const double x = Number(Attr(child, "x")), y = Number(Attr(child, "y"));
+            const double w = Number(Attr(child, "width")), h = Number(Attr(child, "height"));
             s.subpaths.push_back({here.m.Apply({x, y}), here.m.Apply({x + w, y}), here.m.Apply({x + w, y + h}),
                                   here.m.Apply({x, y + h}), here.m.Apply({x, y})});
             s.closed = true;
         } else if (name == "text") {
-            s.at = here.m.Apply({std::stod("0" + Attr(child, "x")), std::stod("0" + Attr(child, "y"))});
+            s.at = here.m.Apply({Number(Attr(child, "x")), Number(Attr(child, "y"))});
             for (const wxXmlNode* t = child->GetChildren(); t; t = t->GetNext())
                 s.text += t->GetType() == wxXML_ELEMENT_NODE ? t->GetNodeContent().utf8_string()
                                                              : t->GetContent().utf8_string();
@@ -278,9 +285,8 @@ inline std::vector<Shape> Read(const std::string& file) {
     if (const char* keep = std::getenv("AQUA_SVG_TEST_KEEP")) {
         static int serial = 0;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::filesystem::copy_file(file,
-                                   std::filesystem::path(keep) /
-                                       (std::string(info ? info->name() : "svg") + "-" + std::to_string(++serial) + ".svg"),
+        const std::string name = std::string(info ? info->name() : "svg") + "-" + std::to_string(++serial) + ".svg";
+        std::filesystem::copy_file(file, std::filesystem::path(keep) / name,
                                    std::filesystem::copy_options::overwrite_existing);
     }
     wxXmlDocument doc;

@@ -130,7 +130,8 @@ void ROOverviewDiagram::InitializePass(const ROOverviewInitConfig& config) {
         ROPassInfo& pass = *m_passes[at];
         pass.passIndex = i;
         if (m_passCount > 1)
-            pass.interPassConcentrateRecirculation = config.interPassRecirculationEnabled && config.interPassRecirculation;
+            pass.interPassConcentrateRecirculation =
+                config.interPassRecirculationEnabled && config.interPassRecirculation;
         pass.permeateBlending = EntryOr(config.permeateBlending, at, false);
         pass.concentrateRecirculation = EntryOr(config.concentrateRecirculation, at, false);
         pass.concentrateRecirculationLocal = EntryOr(config.concentrateRecirculationLocal, at, false);
@@ -142,7 +143,9 @@ void ROOverviewDiagram::InitializePass(const ROOverviewInitConfig& config) {
     }
 }
 
-void ROOverviewDiagram::UpdatePermeateBlending(int passNumber, bool value) { Pass(passNumber).permeateBlending = value; }
+void ROOverviewDiagram::UpdatePermeateBlending(int passNumber, bool value) {
+    Pass(passNumber).permeateBlending = value;
+}
 void ROOverviewDiagram::UpdatePermeateRecirculation(int passNumber, bool value) {
     Pass(passNumber).permeateRecirculation = value;
 }

@@ -47,7 +47,8 @@ public:
     }
 
     /// The translated caption, the separator and "value unit"; empty when absent.
-    wxString Labelled(const wxString& name, const wxString& caption, const wxString& separator = wxS(": ")) const {
+    wxString Labelled(const wxString& name, const wxString& caption,
+                      const wxString& separator = wxS(": ")) const {
         return Has(name) ? T(caption) + separator + Quantity(name) : wxString();
     }
 
@@ -142,9 +143,11 @@ void UFOverviewDiagram::Create() {
     if (!m_element) return;
     const Parameters p(m_element);
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
-        const uf::OverviewGraph drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")), p.Labelled(wxS("treated"), wxS("Permeate")),
-                          p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")), p.Tank(wxS("acid")), p.Flow(wxS("acid")),
-                          p.Tank(wxS("base")), p.Flow(wxS("base")), p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
+        const uf::OverviewGraph drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")),
+                                        p.Labelled(wxS("treated"), wxS("Permeate")),
+                                        p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")),
+                                        p.Tank(wxS("acid")), p.Flow(wxS("acid")), p.Tank(wxS("base")),
+                                        p.Flow(wxS("base")), p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
     });
 }
 
@@ -163,8 +166,9 @@ void UFOverviewSeawaterDiagram::Create() {
     const Parameters p(m_element);
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
         const uf::OverviewGraphSeawater drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")),
-                                  p.Labelled(wxS("treated"), wxS("Permeate")), p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")),
-                                  p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
+                                                p.Labelled(wxS("treated"), wxS("Permeate")),
+                                                p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")),
+                                                p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
     });
 }
 
