@@ -8,6 +8,8 @@
 #include <wx/dcgraph.h>
 #include <wx/graphics.h>
 
+#include <climits>
+
 using namespace rolayout;
 
 namespace {
@@ -288,6 +290,10 @@ TEST(ROPassDiagram, OutOfRangeStagesDrawNothingForThatStage) {
         {"turbocharger on stage 5", Element({{"stage.count", "4"}, {"erd.type", "TURBO"}, {"erd.bp.stage", "5"}}),
          4, 1, 0},
         {"device type missing: a turbocharger without a stage", Element({{"stage.count", "2"}}), 2, 1, 0},
+        {"numbers at the bottom of the int range",
+         Element({{"stage.count", "3"}, {"booster", "true"}, {"booster.stage", "-99999999999"}, {"erd.type", "TURBO"},
+                  {"erd.bp.stage", "-2147483648"}}),
+         3, 1, 0},
         {"turbocharger on stage 4 of four", Element({{"stage.count", "4"}, {"erd.type", "TURBO"},
                                                       {"erd.bp.stage", "4"}}),
          4, 3, 1},
@@ -333,6 +339,19 @@ TEST(ROPassDiagram, SettersOutsideTheStageEntriesChangeNothing) {
     config.secondBooster = true;  // the stage after 4 does not exist
     diagram.InitializePass(config);
     EXPECT_EQ(Describe(StagesOf(diagram.GetPassInfo())), "-- -- -- B- ");
+
+    // Numbers at the ends of the int range.
+    config.passNumber = INT_MIN;
+    config.boosterStage = INT_MAX;
+    diagram.InitializePass(config);
+    EXPECT_EQ(diagram.GetPassInfo().passIndex, INT_MIN);
+    EXPECT_EQ(Describe(StagesOf(diagram.GetPassInfo())), "-- -- -- -- ");
+    config.erdType = wxS("HT");
+    config.erdStage = INT_MIN;
+    diagram.InitializePass(config);
+    EXPECT_EQ(diagram.GetPassInfo().erdStage, 0);
+    diagram.SetPassIndex(INT_MIN);
+    EXPECT_EQ(diagram.GetPassInfo().passIndex, INT_MIN);
 }
 
 TEST(ROPassDiagram, LabelsNumberTheStreams) {

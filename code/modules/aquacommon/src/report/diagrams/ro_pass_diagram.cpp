@@ -9,6 +9,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <climits>
 
 using namespace aquacommon::diagrams;
 
@@ -23,6 +24,10 @@ ROStageInfo* StageAt(ROPassInfo& pass, int index) {
 }
 
 bool ValidStageIndex(int index) { return index >= 0 && index < kStageEntries; }
+
+/// The 0-based index of a stage or pass number counted from 1; numbers at
+/// the bottom of the int range stay there instead of overflowing.
+int IndexOfNumber(int number) { return number > INT_MIN ? number - 1 : INT_MIN; }
 
 void MarkBooster(ROPassInfo& pass, int index, bool booster) {
     if (ROStageInfo* stage = StageAt(pass, index)) stage->booster = booster;
@@ -170,8 +175,8 @@ void ROPassDiagram::Create(const wxXmlNode* element, bool isClosedCircuit) {
     for (int i = 0; i < DrawnStages(r.stageCount); ++i)
         pass.stages[static_cast<size_t>(i)].throttle = r.throttlingPerm && ((r.throttlingStages >> i) & 1) != 0;
 
-    if (r.booster) MarkBooster(pass, r.boosterStage - 1, true);
-    if (r.booster2) MarkBooster(pass, r.booster2Stage - 1, true);
+    if (r.booster) MarkBooster(pass, IndexOfNumber(r.boosterStage), true);
+    if (r.booster2) MarkBooster(pass, IndexOfNumber(r.booster2Stage), true);
 
     if (r.erdType != wxS("NO")) {
         pass.erd = true;
@@ -181,7 +186,7 @@ void ROPassDiagram::Create(const wxXmlNode* element, bool isClosedCircuit) {
             MarkBooster(pass, 0, false);
         } else {
             pass.erdIsobaric = false;
-            pass.erdStage = r.erdBoosterStage - 1;
+            pass.erdStage = IndexOfNumber(r.erdBoosterStage);
             MarkBooster(pass, pass.erdStage, true);
         }
     }
@@ -197,7 +202,7 @@ void ROPassDiagram::Create(const wxXmlNode* element, bool isClosedCircuit) {
 
 void ROPassDiagram::InitializePass(const ROPassInitConfig& config) {
     ROPassInfo& pass = *m_pass;
-    pass.passIndex = config.passNumber - 1;
+    pass.passIndex = IndexOfNumber(config.passNumber);
     pass.stageCount = std::max(config.stageCount, 1);
     pass.interPassConcentrateRecirculation =
         config.passCount > 1 && config.interPassRecirculationEnabled && config.interPassRecirculation;
@@ -223,16 +228,17 @@ void ROPassDiagram::InitializePass(const ROPassInitConfig& config) {
 
     if (config.erdType == wxS("BP")) {
         const int first = std::max(config.boosterStage, 2);
-        MarkBooster(pass, first - 1, true);
+        MarkBooster(pass, IndexOfNumber(first), true);
         if (config.secondBooster) {
-            // A number past the first one is kept; otherwise the stage after it.
-            const int second = config.secondBoosterStage > first ? config.secondBoosterStage : first + 1;
-            MarkBooster(pass, second - 1, true);
+            // A number past the first one is kept; otherwise the stage after
+            // the first, whose index is the first one's number.
+            const int second = config.secondBoosterStage > first ? IndexOfNumber(config.secondBoosterStage) : first;
+            MarkBooster(pass, second, true);
         }
     } else if (config.erdType == wxS("HT")) {
         pass.erd = true;
         pass.erdIsobaric = false;
-        pass.erdStage = std::max(config.erdStage - 1, 0);
+        pass.erdStage = std::max(IndexOfNumber(config.erdStage), 0);
         MarkBooster(pass, pass.erdStage, true);
     } else if (config.erdType == wxS("IB")) {
         pass.erd = true;
@@ -247,7 +253,7 @@ void ROPassDiagram::SetIsClosedCircuit(bool isClosedCircuit, DiagramMode mode) {
     m_diagramMode = mode;
 }
 
-void ROPassDiagram::SetPassIndex(int passNumber) { m_pass->passIndex = passNumber - 1; }
+void ROPassDiagram::SetPassIndex(int passNumber) { m_pass->passIndex = IndexOfNumber(passNumber); }
 
 void ROPassDiagram::UpdatePermeateBlending(bool value) { m_pass->permeateBlending = value; }
 void ROPassDiagram::UpdatePermeateRecirculation(bool value) { m_pass->permeateRecirculation = value; }
