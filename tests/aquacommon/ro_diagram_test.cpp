@@ -121,12 +121,14 @@ TEST(ROPassDiagram, ReadsTheRecirculationFlags) {
                            {"partial", "true"},
                            {"split.partial", "true"},
                            {"erd.type", "NO"}});
-    const ROPassInfo& pass = ROPassDiagram(element.Node(), true).GetPassInfo();
+    const ROPassDiagram all(element.Node(), true);
+    const ROPassInfo& pass = all.GetPassInfo();
     EXPECT_TRUE(pass.permeateBlending && pass.permeateRecirculation && pass.concentrateRecirculation &&
                 pass.concentrateRecirculationLocal && pass.interPassConcentrateRecirculation && pass.partialPass2 &&
                 pass.splitPartial);
     EXPECT_FALSE(pass.phAdjust);
-    const ROPassInfo& none = ROPassDiagram(Element({{"erd.type", "NO"}}).Node(), true).GetPassInfo();
+    const ROPassDiagram plain(Element({{"erd.type", "NO"}}).Node(), true);
+    const ROPassInfo& none = plain.GetPassInfo();
     EXPECT_FALSE(none.permeateBlending || none.permeateRecirculation || none.concentrateRecirculation ||
                  none.concentrateRecirculationLocal || none.interPassConcentrateRecirculation ||
                  none.partialPass2 || none.splitPartial);
