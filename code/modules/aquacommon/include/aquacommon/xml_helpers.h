@@ -46,5 +46,9 @@ AQUACOMMON_EXPORT wxString GetNodeContent(const wxXmlNode* node);
 /// further node appended in order; the caller owns it, the inputs stay
 /// unchanged. Null for an empty list.
 AQUACOMMON_EXPORT std::unique_ptr<wxXmlNode> MergeNodes(const std::vector<wxXmlNode*>& nodes);
+/// The text with every markup tag removed: from a "<" up to and including
+/// the next ">" is dropped ("m<sup>3</sup>/h" gives "m3/h"); a ">" outside a
+/// tag stays, everything after an unclosed "<" is dropped.
+AQUACOMMON_EXPORT wxString StringWithoutMarkUp(const wxString& text);
 
 } // namespace XMLHelpers

@@ -39,10 +39,6 @@ void DelvarisReport::CreateXMLHandlerMap() {
     RegisterXmlHandler(wxS("plantoverview_xml"), bind(&DelvarisReport::AddPlantOverviewXml));
 }
 
-// The diagram types are registered by the diagram drawings themselves
-// (RegisterDiagramHandler); until then every type is skipped as unknown.
-void DelvarisReport::CreateDiagramHandlerMap() {}
-
 void DelvarisReport::RegisterXmlHandler(const wxString& element, XmlHandler handler) {
     m_xmlHandlers[element.Lower()] = std::move(handler);
 }

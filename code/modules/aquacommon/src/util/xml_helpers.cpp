@@ -211,4 +211,20 @@ std::unique_ptr<wxXmlNode> MergeNodes(const std::vector<wxXmlNode*>& nodes)
     return merged;
 }
 
+wxString StringWithoutMarkUp(const wxString& text)
+{
+    wxString result;
+    result.reserve(text.length());
+    bool inTag = false;
+    for (const wxUniChar c : text) {
+        if (c == '<')
+            inTag = true;
+        else if (!inTag)
+            result += c;
+        else if (c == '>')
+            inTag = false;
+    }
+    return result;
+}
+
 } // namespace XMLHelpers

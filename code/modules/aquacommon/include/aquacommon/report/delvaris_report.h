@@ -24,6 +24,8 @@
 #include <unordered_map>
 
 class wxXmlNode;
+class BaseDiagram;
+class DelvarisReportDiagram;
 
 /// What the host fills in for one report; moved into the report, which then
 /// owns the diagram factory and the message formatter.
@@ -172,6 +174,29 @@ protected:
     /// Dispatches the diagram by its type with automatic page breaks off.
     void AddDiagram(const wxXmlNode* node);
 
+    // ---- Diagram handlers: the element, its position and its width ---------------
+    /// "pass": an RO pass diagram, closed-circuit when the project is (HasROCC),
+    /// drawn on a 460 x 180 template.
+    void AddROPassDiagram(const wxXmlNode* node, const wxPoint& position, double width);
+    /// "overview": an RO overview diagram on a 540 x 200 template.
+    void AddROOverviewDiagram(const wxXmlNode* node, const wxPoint& position, double width);
+    /// "uf_design", "uf_backwash", "uf_overview", "uf_overview_seawater": the
+    /// picture the configuration's diagram factory makes for types 0 to 3.
+    void AddUFDesignDiagram(const wxXmlNode* node, const wxPoint& position, double width);
+    void AddUFBackwashDiagram(const wxXmlNode* node, const wxPoint& position, double width);
+    void AddUFOverviewDiagram(const wxXmlNode* node, const wxPoint& position, double width);
+    void AddUFOverviewDiagramSeawater(const wxXmlNode* node, const wxPoint& position, double width);
+    /// Draws the diagram with its labels off through a device context in
+    /// millimetres onto a template of templateWidth x templateHeight, and
+    /// places that at (x, y) scaled to width (0: its own size), the height
+    /// in proportion.
+    void DrawDiagram(BaseDiagram& diagram, double x, double y, double width, double templateWidth,
+                     double templateHeight);
+    /// Places the picture on a template of its pixel size in user units,
+    /// filling it, at (x, y) scaled to width, the height in proportion.
+    /// Null draws nothing. Every placed picture is its own image in the PDF.
+    void DrawDiagram(const DelvarisReportDiagram* diagram, int x, int y, int width);
+
     // ---- Drawn by the messages, disclaimer and plant overview code ----------------
     // This document draws nothing for them; a build that draws them overrides these.
     /// "notes": the active messages of a module.
@@ -213,6 +238,7 @@ private:
     void CreateXMLHandlerMap();
     void CreateDiagramHandlerMap();
     void BuildPages(wxXmlNode* root);
+    void AddUFDiagram(const wxXmlNode* node, const wxPoint& position, double width, int diagramType);
 
     std::unordered_map<wxString, XmlHandler, wxStringHash, wxStringEqual> m_xmlHandlers;
     std::unordered_map<wxString, DiagramHandler, wxStringHash, wxStringEqual> m_diagramHandlers;
@@ -225,4 +251,5 @@ private:
     wxString m_delvarisLogoFilePath;
     bool m_hasROCC = false;
     const ITranslationProvider* m_translationProvider;
+    int m_placedPictures = 0;  ///< numbers the picture diagrams' images
 };
