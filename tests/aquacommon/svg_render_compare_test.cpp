@@ -7,6 +7,8 @@
 
 #include <aquacommon/svg/svg_graphic_info.h>
 
+#include <iostream>
+
 using namespace svgtest;
 
 namespace {
@@ -26,8 +28,8 @@ TEST(SvgRenderCompare, FixturesLookAsRsvgConvertDrawsThem) {
     ASSERT_EQ(status, 0) << "rsvg-convert (package librsvg2-bin) is needed; scripts/setup.sh installs it";
 
     const Fixture fixtures[] = {
-        {"holes", 0.005}, {"clips", 0.005}, {"gradients", 0.01},
-        {"transforms", 0.005}, {"text", 0.02}, {"paint", 0.005},
+        {"holes", 0.003}, {"clips", 0.003}, {"gradients", 0.003},
+        {"transforms", 0.003}, {"text", 0.006}, {"paint", 0.003},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
@@ -59,8 +61,9 @@ TEST(SvgRenderCompare, FixturesLookAsRsvgConvertDrawsThem) {
         Keep(dir.File("reference.png"), std::string(f.name) + "-rsvg.png");
         Keep(ours, std::string(f.name) + "-ours.pdf");
         const Difference d = Compare(mine, theirs);
+        std::cout << f.name << ": " << d.differingShare * 100 << " % differ, mean " << d.meanDifference << "\n";
         EXPECT_LE(d.differingShare, f.maxDifferingShare)
             << "mean difference " << d.meanDifference << " over " << d.width << "x" << d.height;
-        EXPECT_LT(d.meanDifference, 4.0);
+        EXPECT_LT(d.meanDifference, 3.0);
     }
 }
