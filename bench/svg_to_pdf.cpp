@@ -1,4 +1,5 @@
-// An SVG drawing of 1,000, 10,000 and 100,000 elements made into a PDF page:
+// An SVG drawing of 1,000, 10,000 and 100,000 elements (and 3,000 and 30,000
+// between, to show how the time grows) made into a PDF page:
 // our converter (parse the file, convert onto a report page, close the
 // document to its PDF bytes) next to `rsvg-convert -f pdf` of the same file
 // (a process per run, so its start-up is in its figure: about that of an
@@ -149,7 +150,7 @@ void BM_RsvgConvert(benchmark::State& state) { Measure<ConvertWithRsvg>(state); 
 
 } // namespace
 
-BENCHMARK(BM_Converter)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Converter)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RsvgConvert)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
