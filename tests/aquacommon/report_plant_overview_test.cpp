@@ -143,7 +143,8 @@ TEST_F(PlantOverview, ProjectGraphicsByStep) {
         testsupport::LogCapture log;
         const std::string xml = std::string("<report><page/><plantoverview ") + c.attributes +
                                 " w='135' h='75'/><plantoverview " + c.attributes + " y='80' w='135' h='75'/></report>";
-        const std::string page = pdftest::PageText(Build(xml, config()), 1);
+        const std::string page =
+            pdftest::PageText(Build(xml, config(), "steps-" + std::to_string(&c - cases) + ".pdf"), 1);
         // Drawn twice from the same graphic: each drawing starts from the loaded document.
         std::size_t count = 0;
         for (std::size_t at = page.find("423.6 gpm"); at != std::string::npos; at = page.find("423.6 gpm", at + 1))
