@@ -58,11 +58,41 @@ struct Entry {
     std::string bytes;
 };
 
+// A seekable output stream into a string. A memory output stream grows by
+// each write, which makes archives of many entries slow to build.
+class StringOutput : public wxOutputStream {
+public:
+    explicit StringOutput(std::string& bytes) : m_bytes(bytes) {}
+
+private:
+    size_t OnSysWrite(const void* data, size_t size) override
+    {
+        if (m_position + size > m_bytes.size())
+            m_bytes.resize(m_position + size);
+        m_bytes.replace(m_position, size, static_cast<const char*>(data), size);
+        m_position += size;
+        return size;
+    }
+    wxFileOffset OnSysSeek(wxFileOffset offset, wxSeekMode mode) override
+    {
+        const wxFileOffset base = mode == wxFromStart     ? 0
+                                  : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_position)
+                                                          : static_cast<wxFileOffset>(m_bytes.size());
+        m_position = static_cast<std::size_t>(base + offset);
+        return static_cast<wxFileOffset>(m_position);
+    }
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(m_position); }
+
+    std::string& m_bytes;
+    std::size_t m_position = 0;
+};
+
 // A zip archive of the entries as given (names in UTF-8); `stored` writes
 // them uncompressed.
 std::string Zip(const std::vector<Entry>& entries, bool stored = false)
 {
-    wxMemoryOutputStream out;
+    std::string bytes;
+    StringOutput out(bytes);
     {
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         for (const Entry& e : entries) {
@@ -75,8 +105,7 @@ std::string Zip(const std::vector<Entry>& entries, bool stored = false)
         }
         EXPECT_TRUE(zip.Close());
     }
-    const auto* buffer = out.GetOutputStreamBuffer();
-    return std::string(static_cast<const char*>(buffer->GetBufferStart()), static_cast<std::size_t>(out.GetLength()));
+    return bytes;
 }
 
 // The entries of an archive in order, read with the toolkit.
