@@ -73,11 +73,6 @@ const FormulaCase kFormulas[] = {
     // Hydrates count their water with its multiplier.
     {"CuSO4*5H2O", {{"Cu", 1}, {"S", 1}, {"O", 9}, {"H", 10}}, 249.677, 25.45128305771056},
     {"CaSO4.2H2O", {{"Ca", 1}, {"S", 1}, {"O", 6}, {"H", 4}}, 172.164, 23.278966566761923},
-    {"CuSO4\xC2\xB7"
-     "5H2O",
-     {{"Cu", 1}, {"S", 1}, {"O", 9}, {"H", 10}},
-     249.677,
-     25.45128305771056},
     {"CaSO4.H2O", {{"Ca", 1}, {"S", 1}, {"O", 5}, {"H", 2}}, 154.149, 40.078 * 100 / 154.149},
     {"(CuSO4*5H2O)2", {{"Cu", 2}, {"S", 2}, {"O", 18}, {"H", 20}}, 499.354, 25.45128305771056},
     // A leading number is skipped; a count of 0 after a symbol is raised to 1.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <new>
 #include <string>
 
 #include <wx/log.h>
@@ -211,8 +212,10 @@ bool VerifyCompoundFileChecksums(const wxString& prefix, const std::vector<Compo
     return std::all_of(verified.begin(), verified.end(), [](bool v) { return v; });
 }
 
-CompoundFileResult ReadCompoundFile(const wxString& prefix, wxInputStream& stream,
-                                    std::vector<std::unique_ptr<wxXmlDocument>>& documents)
+namespace {
+
+CompoundFileResult ReadCompoundFileUnguarded(const wxString& prefix, wxInputStream& stream,
+                                             std::vector<std::unique_ptr<wxXmlDocument>>& documents)
 {
     // The toolkit logs what it finds wrong with an archive; the result says it.
     const wxLogNull quiet;
@@ -278,6 +281,20 @@ CompoundFileResult ReadCompoundFile(const wxString& prefix, wxInputStream& strea
     for (auto& document : read)
         documents.push_back(std::move(document));
     return {true, std::string()};
+}
+
+} // namespace
+
+CompoundFileResult ReadCompoundFile(const wxString& prefix, wxInputStream& stream,
+                                    std::vector<std::unique_ptr<wxXmlDocument>>& documents)
+{
+    // Running out of memory on a file is a file that could not be read, not
+    // an exception for the dialog that imports it.
+    try {
+        return ReadCompoundFileUnguarded(prefix, stream, documents);
+    } catch (const std::bad_alloc&) {
+        return Failure(kInvalidData);
+    }
 }
 
 } // namespace aquagui::compounds

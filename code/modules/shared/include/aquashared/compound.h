@@ -14,7 +14,7 @@
 //     ones, optionally followed by a count ("H2", "Ca");
 //   - "(" or "[" opens a group and ")" or "]" closes it (the kinds need not
 //     match), optionally followed by a multiplier;
-//   - "*", "." and the middle dot U+00B7 separate the units of a hydrate; a
+//   - "*" and "." separate the units of a hydrate; a
 //     unit may start with a multiplier ("CuSO4*5H2O", "CaSO4.2H2O");
 //   - any other character is skipped; a formula with "+" or "-" anywhere
 //     (a charged formula such as "Na+" or "SO4-2") gives no elements.
@@ -221,15 +221,13 @@ private:
     static bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-    // Length of the hydrate separator at `position` ("*", "." or U+00B7 in
-    // UTF-8), 0 when there is none.
+    // Length of the hydrate separator at `position` ("*" or "."), 0 when
+    // there is none.
     static std::size_t SeparatorLength(const std::string& formula, std::size_t position)
     {
         const char c = formula[position];
         if (c == '*' || c == '.')
             return 1;
-        if (c == '\xC2' && position + 1 < formula.size() && formula[position + 1] == '\xB7')
-            return 2;
         return 0;
     }
 
