@@ -112,19 +112,24 @@ std::vector<DBObjects::Compound> Import(const wxXmlNode* root)
     return compounds;
 }
 
-std::vector<DBObjects::Compound> Import(wxInputStream& stream)
+std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream)
 {
     const std::string bytes = ReadAll(stream);
     CheckDocument(bytes);
 
     wxMemoryInputStream memory(bytes.data(), bytes.size());
-    wxXmlDocument document;
+    auto document = std::make_unique<wxXmlDocument>();
     {
         const wxLogNull quiet; // failures are reported by the exception below
-        if (!document.Load(memory) || !document.GetRoot())
+        if (!document->Load(memory) || !document->GetRoot())
             throw std::runtime_error("The compound document is not well-formed XML.");
     }
-    return Import(document.GetRoot());
+    return document;
+}
+
+std::vector<DBObjects::Compound> Import(wxInputStream& stream)
+{
+    return Import(ReadDocument(stream)->GetRoot());
 }
 
 } // namespace CompoundsImporter
