@@ -17,6 +17,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 
 bool IsLoginHeader(std::string_view line)
 {
+    // The FTP login command carries the password in clear.
+    if (StartsWithNoCase(line, "pass ")) return true;
     // Leading blanks would make a folded continuation line; a login header
     // never has them, but a sender that writes "Authorization :" is caught too.
     static constexpr std::array<std::string_view, 2> names = {"authorization", "proxy-authorization"};
@@ -41,7 +43,7 @@ std::string RedactHeaderLines(std::string_view block)
         block.remove_prefix(line.size());
         if (IsLoginHeader(line)) {
             const size_t colon = line.find(':');
-            out.append(line.substr(0, colon + 1));
+            out.append(line.substr(0, colon == std::string_view::npos ? 4 : colon + 1));
             out += ' ';
             out.append(kRemoved);
             if (line.ends_with("\r\n")) out += "\r\n";

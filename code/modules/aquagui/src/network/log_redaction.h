@@ -11,9 +11,10 @@ namespace aquagui::network {
 /// The text that stands for a removed secret.
 inline constexpr std::string_view kRemoved = "[removed]";
 
-/// A block of request header lines (as sent, "\r\n" or "\n" separated) with
-/// the value of every login header ("Authorization", "Proxy-Authorization",
-/// any letter case) replaced by kRemoved.
+/// A block of request header lines or FTP commands (as sent, "\r\n" or "\n"
+/// separated) with the value of every login line ("Authorization",
+/// "Proxy-Authorization" headers, the FTP "PASS" command; any letter case)
+/// replaced by kRemoved.
 std::string RedactHeaderLines(std::string_view block);
 
 /// The URL with the user name and password of its authority part (the text

@@ -30,7 +30,10 @@ std::wstring ProxySettingsLibproxy::GetProxyList(const std::wstring& url) const
 {
     pxProxyFactory* factory = px_proxy_factory_new();
     if (!factory) return {};
-    const wxScopedCharBuffer urlBytes = wxString(url).utf8_str();
+    // The buffer of a temporary string's conversion may point into that
+    // string: keep the string.
+    const wxString urlText(url);
+    const wxScopedCharBuffer urlBytes = urlText.utf8_str();
     char** proxies = px_proxy_factory_get_proxies(factory, urlBytes.data());
     wxString list;
     bool proxyFound = false;
