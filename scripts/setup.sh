@@ -17,6 +17,16 @@ PACKAGES=(
   unzip zip tinyproxy python3-pyftpdlib python3-minimal imagemagick
 )
 
+# Only the tests and benchmarks need these (servers on loopback, the test
+# certificates, the command the download benchmark compares with); they are
+# installed when setup runs with --tests, as scripts/test.sh does.
+TEST_PACKAGES=(
+  tinyproxy-bin python3-minimal python3-pyftpdlib openssl curl
+)
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 

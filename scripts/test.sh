@@ -4,7 +4,7 @@
 # display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --tests
 jobs=$(nproc)
 passed=0; failed=0
 # Runs ctest in a build directory and adds its counts to the totals.
