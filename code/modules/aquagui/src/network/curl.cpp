@@ -26,6 +26,11 @@ constexpr long kDefaultLowSpeedTimeout = 60;
 // Progress events are a display matter: ten a second is plenty, and a fast
 // transfer would otherwise flood the handler's queue.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+// Receive buffer of 100 KiB (the library's default is 16 KiB): a fifth of the
+// write calls into the stream and of the system calls behind it. Measured on
+// 200 MB from a loopback server (bench/network_download.cpp): 25-35% less
+// time into /dev/null, 15-25% less through a download thread into a file.
+constexpr long kReceiveBufferSize = 100 * 1024;
 
 std::string Utf8(const wxString& text)
 {
@@ -285,6 +290,7 @@ bool CurlBase::Perform(Method method, const wxString& url, wxOutputStream& out, 
     set(CURLOPT_PROTOCOLS_STR, protocols);
     set(CURLOPT_DEFAULT_PROTOCOL, defaultProtocol.c_str());
     set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_BUFFERSIZE, kReceiveBufferSize);
     set(CURLOPT_ERRORBUFFER, d.errorBuffer);
     d.errorBuffer[0] = '\0';
     set(CURLOPT_WRITEFUNCTION, &Impl::OnWrite);
