@@ -210,9 +210,9 @@ TEST_F(DownloadThreadTest, UrlsChooseTheSession)
 // A running thread refuses every change and goes on with its transfer.
 TEST_F(DownloadThreadTest, RunningThreadRefusesChanges)
 {
-    wxMemoryOutputStream out;
+    CountingStream out;
     DownloadThread thread(nullptr, -1, Url("/stall?n=1000"), &out);
-    ASSERT_TRUE(nettest::PumpUntil([&] { return thread.IsAlive(); }));
+    ASSERT_TRUE(nettest::PumpUntil([&] { return out.written == 1000; }));
     const wxString kept(m_dir.File("kept.bin").string());
     testsupport::WriteFileBytes(m_dir.File("kept.bin"), "keep me");
     wxMemoryOutputStream other;
@@ -242,7 +242,30 @@ TEST_F(DownloadThreadTest, RunningThreadRefusesChanges)
     EXPECT_EQ(thread.Abort(), CurlThreadNoError);
     EXPECT_EQ(reinterpret_cast<long>(thread.Wait()), 0);
     EXPECT_EQ(thread.GetOutputStream(), &out);
+    EXPECT_EQ(out.bytes, PatternBytes(1000));
     EXPECT_EQ(other.GetLength(), 0);
+}
+
+// A pause holds the transfer (the thread waits in its stop check) until it is
+// resumed; the download then completes.
+TEST_F(DownloadThreadTest, PauseHoldsTheTransferUntilResumed)
+{
+    CountingStream out;
+    DownloadThread thread(nullptr, -1, Url("/trickle?n=300000"), &out);
+    EXPECT_EQ(thread.Resume(), CurlThreadNotRunning);
+    ASSERT_TRUE(nettest::PumpUntil([&] { return out.written > 0; }));
+    ASSERT_EQ(thread.Pause(), CurlThreadNoError);
+    EXPECT_TRUE(thread.IsPaused());
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pause takes hold at the next check
+    const size_t held = out.written;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(out.written, held);
+    EXPECT_LT(held, 300000u);
+    EXPECT_TRUE(thread.IsAlive());
+    ASSERT_EQ(thread.Resume(), CurlThreadNoError);
+    EXPECT_EQ(ExitCode(thread), 1);
+    EXPECT_EQ(out.bytes, PatternBytes(300000));
+    EXPECT_EQ(thread.Pause(), CurlThreadNotRunning);
 }
 
 // A stop request ends a transfer whose server has stopped sending, long

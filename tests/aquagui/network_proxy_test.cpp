@@ -200,4 +200,29 @@ TEST_F(CurlProxyTest, ProxyPasswordNeverReachesALog)
     }
 }
 
+// A proxy that offers Digest besides Basic gets Digest: the password is not
+// sent in clear. (The loopback server plays the proxy here; it reports the
+// scheme it was answered with.)
+TEST(CurlProxyLoginTest, StrongerLoginThanBasicIsChosen)
+{
+    testsupport::TempDir dir;
+    testsupport::LoopbackHttpServer proxy;
+    std::string reason;
+    if (!proxy.Start(dir.Path(), reason)) AQUA_SERVER_UNAVAILABLE(reason);
+    CurlHTTP request("http://update.example.invalid/file.zip");
+    request.UseProxy(true);
+    request.SetProxyHost("127.0.0.1");
+    request.SetProxyPort(proxy.Port());
+    request.SetProxyUsername(kUser);
+    request.SetProxyPassword(kPassword);
+    request.SetVerbose(true);
+    wxMemoryOutputStream out;
+    ASSERT_TRUE(request.Get(out)) << Utf8(request.GetDetailedErrorString());
+    EXPECT_EQ(Bytes(out), "Digest");
+    wxString log;
+    request.GetVerboseString(log);
+    EXPECT_NE(Utf8(log).find("> Proxy-Authorization: [removed]"), std::string::npos) << Utf8(log);
+    EXPECT_EQ(Utf8(log).find("Digest username"), std::string::npos) << Utf8(log);
+}
+
 } // namespace

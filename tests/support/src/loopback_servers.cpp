@@ -49,7 +49,7 @@ bool CanConnect(int port)
 bool ReadPort(ChildProcess& process, const std::filesystem::path& stderrFile, int& port, std::string& reason)
 {
     std::string line;
-    if (!process.ReadLine(line, 15000) || line.rfind("PORT ", 0) != 0) {
+    if (!process.ReadLine(line, 30000) || line.rfind("PORT ", 0) != 0) {
         reason = "no port announced; its error output: " + Tail(stderrFile);
         process.Stop();
         return false;
@@ -301,7 +301,7 @@ bool LoopbackProxy::Start(const std::filesystem::path& workDir, const std::strin
             reason = "could not start " + tinyproxy;
             return false;
         }
-        const auto deadline = Clock::now() + std::chrono::seconds(10);
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
         while (Clock::now() < deadline && m_process.Running()) {
             if (CanConnect(m_port)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
