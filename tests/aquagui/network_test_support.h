@@ -93,7 +93,9 @@ inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
-        if (wxTheApp) wxTheApp->ProcessPendingEvents();
+        // The console main has a console application object, which the
+        // wxTheApp macro would wrongly cast to a GUI one.
+        if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
         if (pred()) return true;
         if (std::chrono::steady_clock::now() > deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
