@@ -17,6 +17,7 @@
 #include <memory>
 
 #include <wx/mstream.h>
+#include <wx/stream.h>
 
 namespace {
 
@@ -325,8 +326,9 @@ TEST_F(CurlHttpTest, EventsFollowTheFlags)
         nettest::RecordingHandler handler;
         CurlHTTP http(Url("/bytes?n=" + std::to_string(size)), "", "", &handler, 77, c.flags);
         http.m_threadTransfer = c.threadTransfer;
-        wxMemoryOutputStream out;
+        wxCountingOutputStream out;  // only the events matter here
         ASSERT_TRUE(http.Get(out));
+        EXPECT_EQ(out.GetLength(), static_cast<wxFileOffset>(size));
         if (c.threadTransfer) {
             // Queued: nothing has been handled yet.
             EXPECT_TRUE(handler.ends.empty());
