@@ -17,17 +17,22 @@ PACKAGES=(
   unzip zip tinyproxy python3-pyftpdlib python3-minimal imagemagick
 )
 
-# Needed by the tests only: rsvg-convert draws the SVG fixtures the converter's
-# output is compared with.
+# Only the tests and benchmarks need these (rsvg-convert draws the SVG fixtures
+# the converter's output is compared with; servers on loopback, the test
+# certificates, the command the download benchmark compares with); they are
+# installed when setup runs with --tests, as scripts/test.sh does.
 TEST_PACKAGES=(
-  librsvg2-bin
+  librsvg2-bin tinyproxy-bin python3-minimal python3-pyftpdlib openssl curl
 )
+if [ "${1:-}" = "--tests" ]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
-for p in "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
+for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

@@ -4,7 +4,7 @@
 # display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/setup.sh"
+bash "$root/scripts/setup.sh" --tests
 jobs=$(nproc)
 passed=0; failed=0
 # Runs ctest in a build directory and adds its counts to the totals.
@@ -38,6 +38,6 @@ echo "== sanitizer tests (no display)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE gui || status=1
+run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE '^gui$' || status=1
 echo "$passed passed, $failed failed"
 exit $status
