@@ -142,7 +142,10 @@ enum wxXlsxFormatBorders : int {
 /// workbook owns it: once the workbook is closed or destroyed the format is
 /// no longer usable (IsOk false, setters ignored). A default-constructed
 /// format stands for the library's default format when passed to a write.
-/// Colours are passed as 0xRRGGBB (alpha ignored).
+/// Colours are passed as 0xRRGGBB (alpha ignored). A number that doesn't fit
+/// the library's argument type (a byte for the options, index and indent) is
+/// ignored rather than cut to another valid value; the library checks the
+/// ranges of what it gets and warns on standard error.
 class AQUAPROJECT_EXPORT wxXlsxFormat {
 public:
     wxXlsxFormat();
