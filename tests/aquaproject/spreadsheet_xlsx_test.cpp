@@ -406,6 +406,10 @@ TEST(XlsxWriterTest, AFailedWriteLeavesThePreviousFile) {
     EXPECT_EQ(nowhere.Close(), wxXLSX_ERROR_CREATING_XLSX_FILE);
     EXPECT_FALSE(fs::exists(dir.File("missing")));
 
+    wxXlsxWorkbook noPath{wxString()};
+    noPath.AddWorksheet().WriteNumber(0, 0, 1);
+    EXPECT_EQ(noPath.Close(), wxXLSX_ERROR_CREATING_XLSX_FILE);
+
     // A target that is a folder: the written file can't replace it.
     fs::create_directory(dir.File("taken.xlsx"));
     wxXlsxWorkbook onFolder(Path(dir.File("taken.xlsx")));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <utility>
@@ -305,17 +306,32 @@ wxXlsxError wxXlsxWorksheet::SetFooterOpt(const wxString& text, double margin) {
     });
 }
 
+// The library copies the breaks into an array of its own on every call but
+// frees only the last one: the array of an earlier call is released here
+// first. It is the sheet's own (allocated by the library with calloc), and a
+// library that frees it itself finds null.
+template <class T>
+void ForgetBreaks(T*& breaks, uint16_t& count) {
+    std::free(breaks);
+    breaks = nullptr;
+    count = 0;
+}
+
 wxXlsxError wxXlsxWorksheet::SetHorizontalPageBreaks(const wxArrayInt& rows) {
     auto breaks = Breaks<lxw_row_t>(rows, LXW_ROW_MAX - 1);
     return CellCall(0, 0, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t, lxw_col_t, lxw_format*) {
-        return breaks ? worksheet_set_h_pagebreaks(ws, breaks->data()) : LXW_ERROR_PARAMETER_VALIDATION;
+        if (!breaks) return LXW_ERROR_PARAMETER_VALIDATION;
+        ForgetBreaks(ws->hbreaks, ws->hbreaks_count);
+        return worksheet_set_h_pagebreaks(ws, breaks->data());
     });
 }
 
 wxXlsxError wxXlsxWorksheet::SetVerticalPageBreaks(const wxArrayInt& cols) {
     auto breaks = Breaks<lxw_col_t>(cols, LXW_COL_MAX - 1);
     return CellCall(0, 0, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t, lxw_col_t, lxw_format*) {
-        return breaks ? worksheet_set_v_pagebreaks(ws, breaks->data()) : LXW_ERROR_PARAMETER_VALIDATION;
+        if (!breaks) return LXW_ERROR_PARAMETER_VALIDATION;
+        ForgetBreaks(ws->vbreaks, ws->vbreaks_count);
+        return worksheet_set_v_pagebreaks(ws, breaks->data());
     });
 }
 
