@@ -150,15 +150,19 @@ int PaperCode(wxPaperSize paper) {
 
 // The writer's enumerations carry the library's option numbers; these
 // checks keep them in step with the library as built.
-static_assert(int{wxXLSX_HIDE_ALL_GRIDLINES} == int{LXW_HIDE_ALL_GRIDLINES} && int{wxXLSX_SHOW_ALL_GRIDLINES} == int{LXW_SHOW_ALL_GRIDLINES} &&
-              int{wxXLSX_SHOW_SCREEN_GRIDLINES} == int{LXW_SHOW_SCREEN_GRIDLINES} &&
-              int{wxXLSX_SHOW_PRINT_GRIDLINES} == int{LXW_SHOW_PRINT_GRIDLINES});
-static_assert(int{wxXLSX_UNDERLINE_DOUBLE_ACCOUNTING} == int{LXW_UNDERLINE_DOUBLE_ACCOUNTING} &&
-              int{wxXLSX_UNDERLINE_SINGLE} == int{LXW_UNDERLINE_SINGLE});
-static_assert(int{wxXLSX_FONT_SUPERSCRIPT} == int{LXW_FONT_SUPERSCRIPT} && int{wxXLSX_FONT_SUBSCRIPT} == int{LXW_FONT_SUBSCRIPT});
-static_assert(int{wxXLSX_ALIGN_CENTER_ACROSS} == int{LXW_ALIGN_CENTER_ACROSS} &&
-              int{wxXLSX_ALIGN_VERTICAL_DISTRIBUTED} == int{LXW_ALIGN_VERTICAL_DISTRIBUTED});
-static_assert(int{wxXLSX_PATTERN_SOLID} == int{LXW_PATTERN_SOLID} && int{wxXLSX_PATTERN_GRAY_0625} == int{LXW_PATTERN_GRAY_0625});
-static_assert(int{wxXLSX_BORDER_HAIR} == int{LXW_BORDER_HAIR} && int{wxXLSX_BORDER_SLANT_DASH_DOT} == int{LXW_BORDER_SLANT_DASH_DOT});
+static_assert(int{wxXLSX_HIDE_ALL_GRIDLINES} == int{LXW_HIDE_ALL_GRIDLINES});
+static_assert(int{wxXLSX_SHOW_ALL_GRIDLINES} == int{LXW_SHOW_ALL_GRIDLINES});
+static_assert(int{wxXLSX_SHOW_SCREEN_GRIDLINES} == int{LXW_SHOW_SCREEN_GRIDLINES});
+static_assert(int{wxXLSX_SHOW_PRINT_GRIDLINES} == int{LXW_SHOW_PRINT_GRIDLINES});
+static_assert(int{wxXLSX_UNDERLINE_DOUBLE_ACCOUNTING} == int{LXW_UNDERLINE_DOUBLE_ACCOUNTING});
+static_assert(int{wxXLSX_UNDERLINE_SINGLE} == int{LXW_UNDERLINE_SINGLE});
+static_assert(int{wxXLSX_FONT_SUPERSCRIPT} == int{LXW_FONT_SUPERSCRIPT});
+static_assert(int{wxXLSX_FONT_SUBSCRIPT} == int{LXW_FONT_SUBSCRIPT});
+static_assert(int{wxXLSX_ALIGN_CENTER_ACROSS} == int{LXW_ALIGN_CENTER_ACROSS});
+static_assert(int{wxXLSX_ALIGN_VERTICAL_DISTRIBUTED} == int{LXW_ALIGN_VERTICAL_DISTRIBUTED});
+static_assert(int{wxXLSX_PATTERN_SOLID} == int{LXW_PATTERN_SOLID});
+static_assert(int{wxXLSX_PATTERN_GRAY_0625} == int{LXW_PATTERN_GRAY_0625});
+static_assert(int{wxXLSX_BORDER_HAIR} == int{LXW_BORDER_HAIR});
+static_assert(int{wxXLSX_BORDER_SLANT_DASH_DOT} == int{LXW_BORDER_SLANT_DASH_DOT});
 
 } // namespace aquaproject::spreadsheet
