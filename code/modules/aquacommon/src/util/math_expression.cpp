@@ -13,52 +13,79 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 struct MathExpression::Impl {
-    double xmin = 0.0;
-    double xmax = 0.0;
-    bool xminActive = false;
-    bool xmaxActive = false;
-    double x = 0.0; // the storage the parser reads as "x"
+    // The parser keeps the address of `x`: an Impl never moves once built,
+    // and a copy builds a parser of its own from the record.
+    explicit Impl(const DBObjects::MathExpressionFormula& formula);
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    DBObjects::MathExpressionFormula record; // both texts, limits, flags, coefficients
+    double x = 0.0;                          // the storage the parser reads as "x"
     std::array<double, 10> a{};
     mu::Parser parser;
 };
 
-MathExpression::MathExpression(const DBObjects::MathExpressionFormula& formula) : m_impl(std::make_unique<Impl>())
+MathExpression::Impl::Impl(const DBObjects::MathExpressionFormula& formula)
+    : record(formula),
+      a{formula.a0, formula.a1, formula.a2, formula.a3, formula.a4,
+        formula.a5, formula.a6, formula.a7, formula.a8, formula.a9}
 {
-    Impl& impl = *m_impl;
-    impl.xmin = formula.xminval;
-    impl.xmax = formula.xmaxval;
-    impl.xminActive = formula.xminActive;
-    impl.xmaxActive = formula.xmaxActive;
-    impl.a = {formula.a0, formula.a1, formula.a2, formula.a3, formula.a4,
-              formula.a5, formula.a6, formula.a7, formula.a8, formula.a9};
-    // A faulty formula must not fail construction: its error shows in Evaluate.
+    // A faulty formula must not fail construction: its error shows when evaluated.
     try {
-        impl.parser.SetExpr(formula.formula);
+        parser.SetExpr(record.formula);
     } catch (const mu::ParserError&) {
     }
     try {
-        impl.parser.DefineVar("x", &impl.x);
-        for (size_t i = 0; i < impl.a.size(); ++i)
-            impl.parser.DefineConst("a" + std::to_string(i), impl.a[i]);
+        parser.DefineVar("x", &x);
+        for (size_t i = 0; i < a.size(); ++i)
+            parser.DefineConst("a" + std::to_string(i), a[i]);
     } catch (const mu::ParserError&) {
     }
 }
 
+MathExpression::MathExpression(const DBObjects::MathExpressionFormula& formula) : m_impl(std::make_unique<Impl>(formula))
+{
+}
+
 MathExpression::~MathExpression() = default;
 
-double MathExpression::Evaluate(double x)
+MathExpression::MathExpression(const MathExpression& other)
+    : m_impl(other.m_impl ? std::make_unique<Impl>(other.m_impl->record) : nullptr)
 {
+    if (m_impl)
+        m_impl->x = other.m_impl->x;
+}
+
+MathExpression& MathExpression::operator=(const MathExpression& other)
+{
+    if (this != &other) {
+        MathExpression copy(other);
+        std::swap(m_impl, copy.m_impl);
+    }
+    return *this;
+}
+
+MathExpression::MathExpression(MathExpression&& other) noexcept = default;
+MathExpression& MathExpression::operator=(MathExpression&& other) noexcept = default;
+
+double MathExpression::Evaluate(double x) { return TryEvaluate(x).value_or(0.0); }
+
+std::expected<double, std::string> MathExpression::TryEvaluate(double x)
+{
+    if (!m_impl)
+        return std::unexpected(std::string("The expression is empty."));
     Impl& impl = *m_impl;
     impl.x = x;
-    if (impl.xminActive && impl.xmin > impl.x)
-        impl.x = impl.xmin;
-    if (impl.xmaxActive && impl.x > impl.xmax)
-        impl.x = impl.xmax;
+    if (impl.record.xminActive && impl.record.xminval > impl.x)
+        impl.x = impl.record.xminval;
+    if (impl.record.xmaxActive && impl.x > impl.record.xmaxval)
+        impl.x = impl.record.xmaxval;
     try {
         return impl.parser.Eval();
-    } catch (const mu::ParserError&) {
-        return 0.0;
+    } catch (const mu::ParserError& e) {
+        return std::unexpected(e.GetMsg());
     }
 }

@@ -7,8 +7,10 @@
 
 #include <aquadata/dbobjects.h>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /// The catalogue's unit record under the name the model has used for it. For
@@ -47,6 +49,17 @@ public:
     /// The liquid-settings row of these three keys (found false for none or several).
     virtual DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
                                                       const std::string& name) const;
+    /// The variable names of the module type's functions, each with 0.
+    virtual std::map<std::string, double> GetOCRelevantParameter(const std::string& moduleType) const;
+    /// The formula references of one use in sequence order, each with its
+    /// function definition (formula or lookup table) and reference name.
+    virtual std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> GetMathExpressions(
+        const std::string& moduleType, const std::string& processId, const std::string& resin,
+        const std::string& regenerantId, const std::string& functionName) const;
+    /// The offered resins that have settings, by name.
+    virtual std::vector<std::string> GetResinNames() const;
+    /// The resin's pressure-drop coefficient; 0 without one.
+    virtual double GetPressureDropCoefficient(const std::string& resin) const;
 };
 
 /// Installs the catalogue the model reads; null goes back to the databases.

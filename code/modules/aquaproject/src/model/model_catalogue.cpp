@@ -46,6 +46,23 @@ DBObjects::LiquidSetting ModelCatalogue::GetLiquidSetting(const std::string& mty
     return MasterDatabase::GetLiquidSetting(mtype, liquidType, name);
 }
 
+std::map<std::string, double> ModelCatalogue::GetOCRelevantParameter(const std::string& moduleType) const {
+    return MasterDatabase::GetOCRelevantParameter(moduleType);
+}
+
+std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> ModelCatalogue::GetMathExpressions(
+    const std::string& moduleType, const std::string& processId, const std::string& resin,
+    const std::string& regenerantId, const std::string& functionName) const {
+    // The database layer takes the five keys in another order.
+    return MasterDatabase::GetMathExpressions(moduleType, functionName, regenerantId, resin, processId);
+}
+
+std::vector<std::string> ModelCatalogue::GetResinNames() const { return MasterDatabase::GetResinNames(); }
+
+double ModelCatalogue::GetPressureDropCoefficient(const std::string& resin) const {
+    return MasterDatabase::GetPressureDropCoefficient(resin);
+}
+
 void SetModelCatalogue(std::shared_ptr<const ModelCatalogue> catalogue) { Installed() = std::move(catalogue); }
 
 const ModelCatalogue& GetModelCatalogue() {

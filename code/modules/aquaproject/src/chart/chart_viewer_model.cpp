@@ -1,0 +1,39 @@
+#include <aquaproject/chart_viewer_model.h>
+#include <aquaproject/model_catalogue.h>
+
+ChartViewerModel::ChartViewerModel(const std::string& resin, DIAGRAM_TYPE diagramType, MEDIUM medium,
+                                   double startValue, double endValue)
+    : m_resin(resin), m_diagramType(diagramType), m_mediumType(medium), m_startValue(startValue),
+      m_endValue(endValue) {}
+
+ChartViewerModel::~ChartViewerModel() = default;
+
+void ChartViewerModel::DoSetStartValue(double v) {
+    if (v < m_endValue) m_startValue = v;
+}
+
+void ChartViewerModel::DoSetEndValue(double v) {
+    if (v > m_startValue) m_endValue = v;
+}
+
+std::vector<std::string> ChartViewerModel::DoGetResinNames() const { return GetModelCatalogue().GetResinNames(); }
+
+std::vector<std::pair<long, wxString>> ChartViewerModel::DoGetResins() const {
+    const std::vector<std::string> names = DoGetResinNames();
+    std::vector<std::pair<long, wxString>> resins;
+    resins.reserve(names.size());
+    long index = 0;
+    // Catalogue texts are UTF-8; the current locale's conversion would lose
+    // every name with a non-ASCII letter under the C locale.
+    for (const std::string& name : names) resins.emplace_back(index++, wxString::FromUTF8(name.data(), name.size()));
+    return resins;
+}
+
+double ChartViewerModel::DoGetPressureDropCoefficient(const std::string& resin) const {
+    return GetModelCatalogue().GetPressureDropCoefficient(resin);
+}
+
+std::reference_wrapper<const BedExpansionI> ChartViewerModel::DoGetBedExpansionCoefficient(const std::string& resin) {
+    m_bedExpansion = BedExpansionDesktopFactory::Create(resin);
+    return std::cref(*m_bedExpansion);
+}

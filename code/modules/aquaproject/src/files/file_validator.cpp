@@ -1,0 +1,64 @@
+#include <aquaproject/file_validator.h>
+
+#include <aquacommon/checksum.h>
+
+#include <memory>
+
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+namespace {
+
+/// A catalogue file name may only name a file in the one folder it belongs
+/// to: anything that could climb out of it or name the folder itself is refused.
+bool IsPlainFileName(const wxString& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    for (const wxUniChar c : name)
+        if (c == '/' || c == '\\' || c == 0) return false;
+    return true;
+}
+
+} // namespace
+
+IFileValidator::~IFileValidator() = default;
+
+FileValidator::FileValidator(const ChecksumCalculator& calculator) : m_calculator(calculator) {}
+
+FileValidator::~FileValidator() = default;
+
+wxString FileValidator::CalculateChecksum(const wxString& location) const {
+    const wxLogNull quiet; // a file that can't be opened is an answer, not a message
+    // A plain path goes straight to the file: the virtual file system would
+    // read '#' and '%' in a file name as parts of a location.
+    if (wxFileName::FileExists(location)) {
+        wxFFileInputStream in(location);
+        if (!in.IsOk()) return wxString();
+        return m_calculator.CalculateChecksum(in);
+    }
+    wxFileSystem fs;
+    const std::unique_ptr<wxFSFile> file(fs.OpenFile(location, wxFS_READ));
+    if (!file || !file->GetStream()) return wxString();
+    return m_calculator.CalculateChecksum(*file->GetStream());
+}
+
+bool FileValidator::ValidateCheckSums(const wxString& directory, const std::vector<DBObjects::Checksum>& rows) const {
+    wxFileName base = wxFileName::DirName(directory);
+    base.AppendDir("..");
+    const wxString basePath = base.GetPath(wxPATH_GET_VOLUME, wxPATH_NATIVE);
+
+    bool ok = true;
+    for (const DBObjects::Checksum& row : rows) {
+        if (!ok) continue;
+        const wxString name = wxString::FromUTF8(row.filename.data(), row.filename.size());
+        if (!IsPlainFileName(name)) {
+            ok = false;
+            continue;
+        }
+        const wxString actual = CalculateChecksum(basePath + wxFileName::GetPathSeparator() + name);
+        // An unreadable file has no checksum: it never matches, not even an empty row.
+        ok = !actual.empty() && wxString::FromUTF8(row.checksum.data(), row.checksum.size()) == actual;
+    }
+    return ok;
+}

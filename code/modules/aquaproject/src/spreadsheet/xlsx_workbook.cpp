@@ -1,0 +1,291 @@
+#include <aquaproject/spreadsheet/xlsx_workbook.h>
+
+#include "xlsx_datetime.h"
+#include "xlsx_library.h"
+
+#include <xlsxwriter.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+using aquaproject::spreadsheet::BookState;
+using aquaproject::spreadsheet::FromLibraryError;
+
+namespace {
+
+/// The permissions fopen would give a new file: 0666 less the umask, read
+/// from /proc so the process-wide umask is never changed to learn it.
+fs::perms NewFilePermissions() {
+    unsigned mask = 022;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) == 0) {
+            mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            break;
+        }
+    }
+    return static_cast<fs::perms>(0666u & ~mask);
+}
+
+/// A new, empty, uniquely named file beside the target (created atomically);
+/// empty when none can be made there.
+std::string ReserveDraft(const std::string& target) {
+    const fs::path path(target);
+    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) return std::string();
+    ::close(fd);
+    std::error_code ignored; // mkstemp's 0600 would surprise whoever shares the folder
+    fs::permissions(pattern, NewFilePermissions(), fs::perm_options::replace, ignored);
+    return pattern;
+}
+
+void RemoveDraft(const std::string& draft) {
+    if (draft.empty()) return;
+    std::error_code ignored;
+    fs::remove(draft, ignored);
+}
+
+uint8_t ChartTypeCode(wxXlsxChartType type) {
+    // By name: the library's numbering has kinds the writer doesn't offer.
+    switch (type) {
+    case wxXLSX_CHART_AREA: return LXW_CHART_AREA;
+    case wxXLSX_CHART_AREA_STACKED: return LXW_CHART_AREA_STACKED;
+    case wxXLSX_CHART_AREA_STACKED_PERCENT: return LXW_CHART_AREA_STACKED_PERCENT;
+    case wxXLSX_CHART_BAR: return LXW_CHART_BAR;
+    case wxXLSX_CHART_BAR_STACKED: return LXW_CHART_BAR_STACKED;
+    case wxXLSX_CHART_BAR_STACKED_PERCENT: return LXW_CHART_BAR_STACKED_PERCENT;
+    case wxXLSX_CHART_COLUMN: return LXW_CHART_COLUMN;
+    case wxXLSX_CHART_COLUMN_STACKED: return LXW_CHART_COLUMN_STACKED;
+    case wxXLSX_CHART_COLUMN_STACKED_PERCENT: return LXW_CHART_COLUMN_STACKED_PERCENT;
+    case wxXLSX_CHART_DOUGHNUT: return LXW_CHART_DOUGHNUT;
+    case wxXLSX_CHART_LINE: return LXW_CHART_LINE;
+    case wxXLSX_CHART_PIE: return LXW_CHART_PIE;
+    case wxXLSX_CHART_SCATTER: return LXW_CHART_SCATTER;
+    case wxXLSX_CHART_SCATTER_STRAIGHT: return LXW_CHART_SCATTER_STRAIGHT;
+    case wxXLSX_CHART_SCATTER_STRAIGHT_WITH_MARKERS: return LXW_CHART_SCATTER_STRAIGHT_WITH_MARKERS;
+    case wxXLSX_CHART_SCATTER_SMOOTH: return LXW_CHART_SCATTER_SMOOTH;
+    case wxXLSX_CHART_SCATTER_SMOOTH_WITH_MARKERS: return LXW_CHART_SCATTER_SMOOTH_WITH_MARKERS;
+    case wxXLSX_CHART_RADAR: return LXW_CHART_RADAR;
+    case wxXLSX_CHART_RADAR_WITH_MARKERS: return LXW_CHART_RADAR_WITH_MARKERS;
+    case wxXLSX_CHART_RADAR_FILLED: return LXW_CHART_RADAR_FILLED;
+    default: return LXW_CHART_NONE;
+    }
+}
+
+/// Whether a spreadsheet application accepts the name (after an optional
+/// "Sheet!" prefix, whose sheet the library checks): a letter, '_' or '\\'
+/// first, then letters, digits, '_', '.' and '\\'; at most 255 characters;
+/// not a cell reference in either notation. The library writes any name, and one of these breaks
+/// the whole file for the application that opens it.
+bool IsDefinableName(const wxString& qualified) {
+    const int bang = qualified.Find('!', true);
+    const wxString name = bang == wxNOT_FOUND ? qualified : qualified.Mid(static_cast<size_t>(bang) + 1);
+    if (name.empty() || name.length() > 255) return false;
+    // Letters by code point, not by the current locale: any character beyond
+    // ASCII counts as one.
+    const auto letter = [](wxUniChar c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c.GetValue() > 0x7F;
+    };
+    const wxUniChar first = name[0];
+    if (!(letter(first) || first == '_' || first == '\\')) return false;
+    for (const wxUniChar c : name)
+        if (!(letter(c) || (c >= '0' && c <= '9') || c == '_' || c == '.' || c == '\\')) return false;
+    static const std::regex a1(R"(^[A-Za-z]{1,3}[0-9]+$)");
+    static const std::regex r1c1(R"(^[Rr][0-9]*([Cc][0-9]*)?$|^[Cc][0-9]*$)");
+    const std::string text = name.utf8_string();
+    return !std::regex_match(text, a1) && !std::regex_match(text, r1c1);
+}
+
+/// Seconds since 1970 (UTC) without the toolkit's range assertion.
+time_t ToTimeT(const wxDateTime& value) {
+    const wxDateTime epoch(static_cast<time_t>(0));
+    return static_cast<time_t>((value - epoch).GetSeconds().GetValue());
+}
+
+} // namespace
+
+wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory)
+    : m_book(std::make_shared<BookState>()) {
+    // Fixed now: a later change of the working folder must not move the file.
+    std::error_code ec;
+    const std::string given = path.utf8_string();
+    const std::string target = given.empty() ? std::string() : fs::absolute(fs::path(given), ec).string();
+    m_target = wxString::FromUTF8(target);
+    m_draft = target.empty() || ec ? std::string() : ReserveDraft(target);
+    // Without a draft Close can't write; the workbook still takes content so
+    // that the failure is reported there, once.
+    const std::string& name = m_draft.empty() ? target : m_draft;
+    if (constantMemory != 0) {
+        lxw_workbook_options options{};
+        options.constant_memory = 1;
+        m_workbook = workbook_new_opt(name.c_str(), &options);
+    } else {
+        m_workbook = workbook_new(name.c_str());
+    }
+    if (!m_workbook) m_book->open = false;
+}
+
+wxXlsxWorkbook::wxXlsxWorkbook(wxXlsxWorkbook&& other) noexcept
+    : m_workbook(std::exchange(other.m_workbook, nullptr)), m_book(std::move(other.m_book)),
+      m_target(other.m_target), m_draft(std::exchange(other.m_draft, std::string())) {}
+
+wxXlsxWorkbook& wxXlsxWorkbook::operator=(wxXlsxWorkbook&& other) noexcept {
+    if (this != &other) {
+        Release();
+        m_workbook = std::exchange(other.m_workbook, nullptr);
+        m_book = std::move(other.m_book);
+        m_target = other.m_target;
+        m_draft = std::exchange(other.m_draft, std::string());
+    }
+    return *this;
+}
+
+wxXlsxWorkbook::~wxXlsxWorkbook() { Release(); }
+
+void wxXlsxWorkbook::Release() {
+    if (m_book) m_book->open = false;
+    if (m_workbook) lxw_workbook_free(m_workbook);
+    m_workbook = nullptr;
+    RemoveDraft(m_draft);
+    m_draft.clear();
+}
+
+wxXlsxWorksheet wxXlsxWorkbook::AddWorksheet(const wxString& name) {
+    if (!m_workbook) return wxXlsxWorksheet();
+    const wxScopedCharBuffer text = name.utf8_str();
+    lxw_worksheet* ws = workbook_add_worksheet(m_workbook, name.empty() ? nullptr : text.data());
+    return ws ? wxXlsxWorksheet(ws, m_book) : wxXlsxWorksheet();
+}
+
+wxXlsxWorksheet wxXlsxWorkbook::GetWorksheetByName(const wxString& name) {
+    if (!m_workbook) return wxXlsxWorksheet();
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(m_workbook, name.utf8_str());
+    return ws ? wxXlsxWorksheet(ws, m_book) : wxXlsxWorksheet();
+}
+
+wxXlsxFormat wxXlsxWorkbook::AddFormat() {
+    if (!m_workbook) return wxXlsxFormat();
+    lxw_format* format = workbook_add_format(m_workbook);
+    return format ? wxXlsxFormat(format, m_book) : wxXlsxFormat();
+}
+
+wxXlsxChart wxXlsxWorkbook::AddChart(wxXlsxChartType type) {
+    const uint8_t code = ChartTypeCode(type);
+    // The library makes a chart of no kind that crashes it once it is used.
+    if (!m_workbook || code == LXW_CHART_NONE) return wxXlsxChart();
+    lxw_chart* chart = workbook_add_chart(m_workbook, code);
+    return chart ? wxXlsxChart(chart, m_book) : wxXlsxChart();
+}
+
+wxXlsxError wxXlsxWorkbook::DefineName(const wxString& name, const wxString& formula) {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    if (!IsDefinableName(name)) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_define_name(m_workbook, name.utf8_str(), formula.utf8_str()));
+}
+
+bool wxXlsxWorkbook::SetProperties(const wxXlsxDocProperties& properties) {
+    if (!m_workbook) return false;
+    // The record's texts are not const in the library's interface; it copies them.
+    std::string texts[10] = {properties.GetTitle().utf8_string(),    properties.GetSubject().utf8_string(),
+                             properties.GetAuthor().utf8_string(),   properties.GetManager().utf8_string(),
+                             properties.GetCompany().utf8_string(),  properties.GetCategory().utf8_string(),
+                             properties.GetKeywords().utf8_string(), properties.GetComments().utf8_string(),
+                             properties.GetStatus().utf8_string(),   properties.GetHyperlinkBase().utf8_string()};
+    const auto text = [&texts](int i) { return texts[i].empty() ? nullptr : texts[i].data(); };
+    lxw_doc_properties record{};
+    record.title = text(0);
+    record.subject = text(1);
+    record.author = text(2);
+    record.manager = text(3);
+    record.company = text(4);
+    record.category = text(5);
+    record.keywords = text(6);
+    record.comments = text(7);
+    record.status = text(8);
+    record.hyperlink_base = text(9);
+    // 0 lets the library stamp the time of writing.
+    const wxDateTime created = properties.GetCreationTime();
+    record.created = created.IsValid() ? ToTimeT(created) : 0;
+    return workbook_set_properties(m_workbook, &record) == LXW_NO_ERROR;
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const wxString& value) {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    return FromLibraryError(workbook_set_custom_property_string(m_workbook, name.utf8_str(), value.utf8_str()));
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const wxDateTime& value) {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    std::optional<lxw_datetime> date = aquaproject::spreadsheet::ToLibraryDate(value);
+    if (!date) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_set_custom_property_datetime(m_workbook, name.utf8_str(), &*date));
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, int value) {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    return FromLibraryError(workbook_set_custom_property_integer(m_workbook, name.utf8_str(), value));
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, double value) {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    return FromLibraryError(workbook_set_custom_property_number(m_workbook, name.utf8_str(), value));
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, bool value) {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    return FromLibraryError(workbook_set_custom_property_boolean(m_workbook, name.utf8_str(), value ? 1 : 0));
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const char* value) {
+    return SetCustomProperty(name, value ? wxString::FromUTF8(value) : wxString());
+}
+
+wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const wchar_t* value) {
+    return SetCustomProperty(name, value ? wxString(value) : wxString());
+}
+
+wxXlsxError wxXlsxWorkbook::Close() {
+    if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
+    m_book->open = false;
+    lxw_workbook* workbook = std::exchange(m_workbook, nullptr);
+    if (m_draft.empty()) {
+        lxw_workbook_free(workbook);
+        return wxXLSX_ERROR_CREATING_XLSX_FILE;
+    }
+    // The library frees the workbook whatever the result.
+    const wxXlsxError result = FromLibraryError(workbook_close(workbook));
+    const std::string draft = std::exchange(m_draft, std::string());
+    if (result != wxXLSX_NO_ERROR) {
+        RemoveDraft(draft);
+        return result;
+    }
+    std::error_code ec;
+    fs::rename(draft, fs::path(m_target.utf8_string()), ec);
+    if (ec) {
+        RemoveDraft(draft);
+        return wxXLSX_ERROR_CREATING_XLSX_FILE;
+    }
+    return wxXLSX_NO_ERROR;
+}
+
+void wxXlsxWorkbook::AssembleXmlFile() {
+    // The library writes this part into the file it assembles while closing;
+    // before that it has no file and would write through a null stream.
+    if (m_workbook && m_workbook->file) lxw_workbook_assemble_xml_file(m_workbook);
+}
+
+void wxXlsxWorkbook::SetDefaultXfIndices() {
+    if (m_workbook) lxw_workbook_set_default_xf_indices(m_workbook);
+}

@@ -1,0 +1,100 @@
+// The resin chart viewer's model: its range rules and what it reads from the
+// catalogue.
+#include "formula_catalogue_scope.h"
+
+#include <aquaproject/chart_viewer_model.h>
+
+#include <aquashared/temperature.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+TEST(ChartViewerModelTest, TheRangeKeepsItsStartBelowItsEnd) {
+    struct Case {
+        const char* name;
+        bool setStart;
+        double value;
+        double start;
+        double end;
+    } cases[] = {
+        {"start at the end", true, 10, 0, 10},
+        {"start beyond the end", true, 12, 0, 10},
+        {"start below the end", true, 9.5, 9.5, 10},
+        {"start NaN", true, std::numeric_limits<double>::quiet_NaN(), 0, 10},
+        {"end at the start", false, 0, 0, 10},
+        {"end below the start", false, -1, 0, 10},
+        {"end just above the start", false, 0.1, 0, 0.1},
+        {"end NaN", false, std::numeric_limits<double>::quiet_NaN(), 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartViewerModel model("ResA", DIAGRAM_PRESSURE_DROP, MEDIUM_WATER, 0, 10);
+        if (c.setStart)
+            model.DoSetStartValue(c.value);
+        else
+            model.DoSetEndValue(c.value);
+        EXPECT_EQ(model.DoGetStartValue(), c.start);
+        EXPECT_EQ(model.DoGetEndValue(), c.end);
+    }
+}
+
+TEST(ChartViewerModelTest, ChoicesAreKeptAsGiven) {
+    ChartViewerModel model("ResA", DIAGRAM_PRESSURE_DROP, MEDIUM_WATER, 0, 100);
+    model.DoSetResin("Résine B");
+    model.DoSetDiagramType(DIAGRAM_BED_EXPANSION);
+    model.DoSetMediumType(static_cast<MEDIUM>(7)); // any id of the viewer's list
+    EXPECT_EQ(model.DoGetResin(), "Résine B");
+    EXPECT_EQ(model.DoGetDiagramType(), DIAGRAM_BED_EXPANSION);
+    EXPECT_EQ(model.DoGetMediumType(), 7);
+}
+
+class ChartViewerCatalogueTest : public ::testing::Test {
+protected:
+    formulatest::CatalogueScope m_catalogue;
+    ChartViewerModel m_model{"ResA", DIAGRAM_PRESSURE_DROP, MEDIUM_WATER, 0, 100};
+};
+
+TEST_F(ChartViewerCatalogueTest, ResinNamesComeInTheCataloguesOrder) {
+    // "ResOff" has status N; UTF-8 names survive whatever the C locale is.
+    EXPECT_EQ(m_model.DoGetResinNames(), (std::vector<std::string>{"ResA", "Résine B"}));
+    const auto resins = m_model.DoGetResins();
+    ASSERT_EQ(resins.size(), 2u);
+    EXPECT_EQ(resins[0].first, 0);
+    EXPECT_EQ(resins[0].second, "ResA");
+    EXPECT_EQ(resins[1].first, 1);
+    EXPECT_EQ(resins[1].second, wxString::FromUTF8("Résine B"));
+}
+
+TEST_F(ChartViewerCatalogueTest, PressureDropCoefficients) {
+    EXPECT_DOUBLE_EQ(m_model.DoGetPressureDropCoefficient("ResA"), 0.35);
+    EXPECT_EQ(m_model.DoGetPressureDropCoefficient("Résine B"), 0);
+}
+
+TEST_F(ChartViewerCatalogueTest, EachBedExpansionLawReplacesTheOneBefore) {
+    const BedExpansionI& first = m_model.DoGetBedExpansionCoefficient("ResA");
+    EXPECT_TRUE(first.HasFormula());
+    EXPECT_EQ(first.GetCoefficientText(), ""); // a0 is not 0
+    const BedExpansionI& second = m_model.DoGetBedExpansionCoefficient("Résine B");
+    EXPECT_EQ(second.GetCoefficientText(), "2");
+    // 2 * 10 percent at 20 °C.
+    EXPECT_NEAR(second.GetExpansion(10, Temperature(20, 1)), 0.2, 1e-12);
+    const BedExpansionI& none = m_model.DoGetBedExpansionCoefficient("NoSuchResin");
+    EXPECT_FALSE(none.HasFormula());
+    EXPECT_EQ(none.GetCoefficientText(), "N/A");
+}
+
+TEST(ChartViewerNoCatalogueTest, AFailedFetchKeepsThePreviousLaw) {
+    ChartViewerModel model("ResA", DIAGRAM_BED_EXPANSION, MEDIUM_WATER, 0, 100);
+    std::optional<std::reference_wrapper<const BedExpansionI>> law;
+    {
+        formulatest::CatalogueScope catalogue;
+        law = model.DoGetBedExpansionCoefficient("Résine B");
+    }
+    EXPECT_THROW(model.DoGetBedExpansionCoefficient("ResA"), std::exception); // the catalogue is closed
+    EXPECT_EQ(law->get().GetCoefficientText(), "2");
+    EXPECT_THROW(model.DoGetResinNames(), std::exception);
+}
