@@ -826,43 +826,52 @@ TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
             const std::uintmax_t killAt = std::uintmax_t{4096} << (2 * (writer % 3)); // 4, 16, 64 KiB
             SCOPED_TRACE(testing::Message() << from << " to " << to << ", killed after " << killAt
                                             << " bytes of journal");
-            int started[2];
-            ASSERT_EQ(pipe(started), 0);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
+            // A busy machine can let the writer finish its change before the
+            // journal is seen to grow; the change is then simply done again.
+            pid_t child = -1;
+            for (int attempt = 0; attempt < 8 && child < 0; ++attempt) {
+                int started[2];
+                ASSERT_EQ(pipe(started), 0);
+                const pid_t writerPid = fork();
+                ASSERT_GE(writerPid, 0);
+                if (writerPid == 0) {
+                    close(started[0]);
+                    // Lower priority than the watching parent, so the parent sees the journal grow.
+                    [[maybe_unused]] const int niceness = nice(10);
+                    Db db(path);
+                    int rc = db.ProjectDecrypt("kill key");
+                    if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode = " + mode + "; PRAGMA cache_size = 8;");
+                    if (rc == SQLITE_OK) rc = db.Exec("PRAGMA page_size = " + std::to_string(from) + "; VACUUM;");
+                    // The second change, the one that is cut: tell the parent.
+                    if (rc == SQLITE_OK && write(started[1], "x", 1) == 1) {
+                        rc = db.Exec("PRAGMA page_size = " + std::to_string(to) + "; VACUUM;");
+                    }
+                    _exit(rc == SQLITE_OK ? 0 : 1);
+                }
+                close(started[1]);
+                char tick = 0;
+                const bool secondStarted = read(started[0], &tick, 1) == 1;
                 close(started[0]);
-                Db db(path);
-                int rc = db.ProjectDecrypt("kill key");
-                if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode = " + mode + "; PRAGMA cache_size = 8;");
-                if (rc == SQLITE_OK) rc = db.Exec("PRAGMA page_size = " + std::to_string(from) + "; VACUUM;");
-                // The second change, the one that is cut: tell the parent.
-                if (rc == SQLITE_OK && write(started[1], "x", 1) == 1) {
-                    rc = db.Exec("PRAGMA page_size = " + std::to_string(to) + "; VACUUM;");
+                bool exited = false;
+                while (secondStarted) {
+                    int status = 0;
+                    if (waitpid(writerPid, &status, WNOHANG) == writerPid) {
+                        exited = true;
+                        break;
+                    }
+                    std::error_code ec;
+                    const std::uintmax_t size = fs::file_size(journal, ec);
+                    if (!ec && size >= killAt) break;
+                    usleep(100);
                 }
-                _exit(rc == SQLITE_OK ? 0 : 1);
-            }
-            close(started[1]);
-            char tick = 0;
-            const bool secondStarted = read(started[0], &tick, 1) == 1;
-            close(started[0]);
-            bool exited = !secondStarted;
-            while (!exited) {
-                int status = 0;
-                if (waitpid(child, &status, WNOHANG) == child) {
-                    exited = true;
-                    break;
+                if (!secondStarted) {
+                    int status = 0;
+                    waitpid(writerPid, &status, 0);
+                    FAIL() << "the writer failed before its second change";
                 }
-                std::error_code ec;
-                const std::uintmax_t size = fs::file_size(journal, ec);
-                if (!ec && size >= killAt) break;
-                usleep(100);
+                if (!exited) child = writerPid;
             }
-            if (exited) {
-                int status = 0;
-                waitpid(child, &status, 0);
-                FAIL() << "the writer ended before it was killed";
-            }
+            ASSERT_GT(child, 0) << "the writer ended before it was killed, every time";
             kill(child, SIGKILL);
             int status = 0;
             ASSERT_EQ(waitpid(child, &status, 0), child);
