@@ -37,10 +37,7 @@ DelvarisReport::~DelvarisReport() = default;
 void DelvarisReport::BuildPages(wxXmlNode* root) {
     PrepareReportSettings();
     CreateReportPartFromXML(root);
-    AddPage(-1, true);
-    AddDisclaimerHeader();
-    AddDisclaimerMainPart();
-    if (HasROCC()) AddROCCDisclaimer();
+    AddDisclaimer();
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
@@ -276,14 +273,12 @@ wxString DelvarisReport::TranslateText(const wxString& text) const {
 
 wxString DelvarisReport::TranslateMessage(const wxString& text) const { return TranslateText(text); }
 
-// ---- Hooks drawn elsewhere ------------------------------------------------------------
+// ---- Plant overviews ---------------------------------------------------------------
+// Placeholder: the SVG plant overviews are drawn by the plant graphics code,
+// which replaces these two bodies; until then the elements draw nothing.
 
-void DelvarisReport::AddMessages(const wxXmlNode*) {}
 void DelvarisReport::AddPlantOverview(const wxXmlNode*) {}
 void DelvarisReport::AddPlantOverviewXml(const wxXmlNode*) {}
-void DelvarisReport::AddDisclaimerHeader() {}
-void DelvarisReport::AddDisclaimerMainPart() {}
-void DelvarisReport::AddROCCDisclaimer() {}
 
 // ---- Getters and setters ---------------------------------------------------------------
 
