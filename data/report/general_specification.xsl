@@ -39,18 +39,22 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="'Project information'"/>
     </xsl:call-template>
-    <xsl:call-template name="detail-table">
-      <xsl:with-param name="details"
-          select="$details[@class = 'project' and (@name = 'prj.no' or @name = 'prj.title' or @name = 'customer'
-                  or @name = 'location' or @name = 'ac.agent' or @name = 'prj.date' or @name = 'mod.date')]"/>
-    </xsl:call-template>
     <xmlcell width="160">
-      <table border="1">
-        <tr>
-          <td width="55%"><msg>Unit system</msg></td>
-          <td width="45%" align="right"><xsl:value-of select="$unitsystem"/></td>
-        </tr>
-      </table>
+      <font size="9">
+        <table border="1">
+          <xsl:for-each select="$details[@class = 'project' and @name = 'prj.no']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$details[@class = 'project' and @name = 'prj.title']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$details[@class = 'project' and @name = 'customer']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$details[@class = 'project' and @name = 'location']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$details[@class = 'project' and @name = 'ac.agent']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$details[@class = 'project' and @name = 'prj.date']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$details[@class = 'project' and @name = 'mod.date']"><xsl:call-template name="row"/></xsl:for-each>
+          <tr>
+            <td width="55%"><msg>Unit system</msg></td>
+            <td width="45%" align="right"><xsl:value-of select="$unitsystem"/></td>
+          </tr>
+        </table>
+      </font>
     </xmlcell>
     <ln height="6"/>
     <xsl:for-each select="$project/liquids/liquid">
@@ -64,15 +68,17 @@
         <xsl:with-param name="level" select="1"/>
       </xsl:call-template>
       <xmlcell width="100">
-        <table border="1">
-          <tr><th width="50%"><msg>Ion</msg></th><th width="50%" align="right"><msg>Concentration</msg></th></tr>
-          <xsl:for-each select="details/detail">
-            <tr>
-              <td width="50%"><xsl:call-template name="ion-name"/></td>
-              <td width="50%" align="right"><xsl:call-template name="detail-value"/></td>
-            </tr>
-          </xsl:for-each>
-        </table>
+        <font size="9">
+          <table border="1">
+            <tr><th width="50%"><msg>Ion</msg></th><th width="50%" align="right"><msg>Concentration</msg></th></tr>
+            <xsl:for-each select="details/detail">
+              <tr>
+                <td width="50%"><xsl:call-template name="ion-name"/></td>
+                <td width="50%" align="right"><xsl:call-template name="detail-value"/></td>
+              </tr>
+            </xsl:for-each>
+          </table>
+        </font>
       </xmlcell>
       <ln height="4"/>
     </xsl:for-each>
@@ -81,7 +87,15 @@
                    x="0" y="0" w="150" h="80"/>
   </xsl:template>
 
-  <!-- "na.meql" reads as "Na". -->
+  <!-- One row of the project table: translated label, value. -->
+  <xsl:template name="row">
+    <tr>
+      <td width="55%"><msg><xsl:call-template name="detail-label"/></msg></td>
+      <td width="45%" align="right"><xsl:call-template name="detail-value"/></td>
+    </tr>
+  </xsl:template>
+
+  <!-- The ion of a water detail: "na.meql" reads as "Na", "hco3.meql" as "HCO3". -->
   <xsl:template name="ion-name">
     <xsl:variable name="base">
       <xsl:choose>
@@ -89,7 +103,18 @@
         <xsl:otherwise><xsl:value-of select="@name"/></xsl:otherwise>
       </xsl:choose>
     </xsl:variable>
-    <xsl:value-of select="concat(translate(substring($base, 1, 1), 'abcdefghijklmnopqrstuvwxyz',
-                          'ABCDEFGHIJKLMNOPQRSTUVWXYZ'), substring($base, 2))"/>
+    <xsl:variable name="upper" select="'ABCDEFGHIJKLMNOPQRSTUVWXYZ'"/>
+    <xsl:variable name="lower" select="'abcdefghijklmnopqrstuvwxyz'"/>
+    <xsl:choose>
+      <!-- Anions and molecules are written in capitals, silica as SiO2. -->
+      <xsl:when test="$base = 'sio2'">SiO2</xsl:when>
+      <xsl:when test="$base = 'hco3' or $base = 'co3' or $base = 'so4' or $base = 'no3' or $base = 'po4'
+                      or $base = 'co2' or $base = 'oh'">
+        <xsl:value-of select="translate($base, $lower, $upper)"/>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:value-of select="concat(translate(substring($base, 1, 1), $lower, $upper), substring($base, 2))"/>
+      </xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 </xsl:stylesheet>

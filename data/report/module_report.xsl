@@ -67,7 +67,9 @@
           </xsl:for-each>
         </diagram>
         <xsl:for-each select="$project/passes/pass">
-          <diagram type="pass" x="{10 + (position() - 1) * 140}" y="105" width="135">
+          <setxy x="{10 + (position() - 1) * 140}" y="72"/>
+          <cell width="60" height="5"><xsl:value-of select="concat('Pass ', position())"/></cell>
+          <diagram type="pass" x="{10 + (position() - 1) * 140}" y="78" width="135">
             <parameter name="stage.count" value="{count(stages/stage)}"/>
             <xsl:for-each select="details/detail[@class = 'diagram']">
               <parameter name="{@name}" value="{@value}"/>
@@ -77,13 +79,17 @@
       </xsl:when>
       <xsl:otherwise>
         <xsl:variable name="uf" select="$details[@class = 'uf']"/>
-        <diagram type="uf_design" x="10" y="110" width="88">
+        <setxy x="10" y="66"/>
+        <cell width="93" height="5">Filtration</cell>
+        <cell width="93" height="5">Backwash</cell>
+        <cell width="88" height="5" ln="1">Plant overview</cell>
+        <diagram type="uf_design" x="10" y="72" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-        <diagram type="uf_backwash" x="103" y="110" width="88">
+        <diagram type="uf_backwash" x="103" y="72" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-        <diagram x="196" y="110" width="88">
+        <diagram x="196" y="72" width="88">
           <xsl:attribute name="type">
             <xsl:choose>
               <xsl:when test="$details[@class = 'system' and @name = 'seawater']/@value = 'true'">uf_overview_seawater</xsl:when>
@@ -130,6 +136,7 @@
         <xsl:with-param name="level" select="1"/>
       </xsl:call-template>
       <xmlcell width="277">
+        <font size="9">
         <table border="1">
           <tr>
             <th width="16%"><msg>Stage</msg></th>
@@ -146,6 +153,7 @@
             </tr>
           </xsl:for-each>
         </table>
+        </font>
       </xmlcell>
       <ln height="4"/>
     </xsl:for-each>

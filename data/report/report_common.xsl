@@ -104,14 +104,16 @@
     <xsl:param name="details"/>
     <xsl:param name="width" select="160"/>
     <xmlcell width="{$width}">
-      <table border="1">
-        <xsl:for-each select="$details">
-          <tr>
-            <td width="55%"><msg><xsl:call-template name="detail-label"/></msg></td>
-            <td width="45%" align="right"><xsl:call-template name="detail-value"/></td>
-          </tr>
-        </xsl:for-each>
-      </table>
+      <font size="9">
+        <table border="1">
+          <xsl:for-each select="$details">
+            <tr>
+              <td width="55%"><msg><xsl:call-template name="detail-label"/></msg></td>
+              <td width="45%" align="right"><xsl:call-template name="detail-value"/></td>
+            </tr>
+          </xsl:for-each>
+        </table>
+      </font>
     </xmlcell>
     <ln height="3"/>
   </xsl:template>

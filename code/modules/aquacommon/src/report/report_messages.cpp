@@ -150,6 +150,10 @@ void DelvarisReport::AddROCCDisclaimer() {
                             wxS(":</b><br />") +
                             EscapeMarkup(TranslateText(wxString::FromUTF8(ClosedCircuitNote()))) + wxS("<br />") +
                             WebSentenceMarkup(TranslateText(wxString::FromUTF8(WebSentence())));
+    // Lines as far apart as those of the disclaimer text above.
+    const double lineHeight = GetLineHeight();
+    SetLineHeight(5);
     WriteXml(markup);
+    SetLineHeight(lineHeight);
     SetLeftMargin(leftMargin);
 }
