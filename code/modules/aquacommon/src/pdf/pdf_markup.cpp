@@ -508,7 +508,8 @@ void PdfDocument::WriteXml(const wxString& markup) {
     {
         wxLogNull quiet;
         wxStringInputStream stream(wxS("<body>") + markup + wxS("</body>"));
-        loaded = document.Load(stream) && document.GetRoot();
+        // Blanks between tags are text too ("<b>a</b> <i>b</i>", "x &amp; y").
+        loaded = document.Load(stream, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES) && document.GetRoot();
     }
     if (!loaded) {
         const double h = d.m_lineHeight > 0 ? d.m_lineHeight : 1.25 * d.m_font.sizePt / d.m_k;
