@@ -6,14 +6,17 @@
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include "report/xml_text.h"
+
 #include <wx/filename.h>
-#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <exception>
 #include <future>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -80,17 +83,16 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
-    wxString text;
-    {
-        // The document takes over the tree and frees it once it is text.
-        wxXmlDocument document;
-        document.SetRoot(root.release());
-        wxStringOutputStream out(&text);
-        if (!document.IsOk() || !document.Save(out, 2))
-            throw std::runtime_error("Unable to save project data structure to stream");
-    }
+    // The tree becomes the text the toolkit would save for it (UTF-8,
+    // indented by 2), written straight into the bytes the transformer reads;
+    // the tree is freed as soon as it is text.
+    std::string text;
+    const bool written = root && aquacommon::report::AppendXmlDocumentText(*root, 2, text);
+    root.reset();
+    if (!written) throw std::runtime_error("Unable to save project data structure to stream");
     XsltInMemoryTransformer transformer;
-    return Result(transformer.Transform(text, stylesheetPath, unitSystem, decimalSeparator, pageList));
+    return Result(transformer.Transform(std::string_view(text), stylesheetPath, unitSystem, decimalSeparator,
+                                        pageList));
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const {
