@@ -145,6 +145,19 @@ void BM_OnePart(benchmark::State& state) {
 }
 BENCHMARK(BM_OnePart)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
+void BM_Xsltproc(benchmark::State& state) {
+    const std::string command = "xsltproc --stringparam unitsystem iso --stringparam decsep . --param pagelist -1 '" +
+                                (SheetDir() / "module_report.xsl").string() + "' '" + XmlFile().string() +
+                                "' > /dev/null";
+    Measure(
+        state, RUSAGE_CHILDREN, [] { return 0; },
+        [&](int) {
+            if (std::system(command.c_str()) != 0) std::abort();
+        });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Xml().size()));
+}
+BENCHMARK(BM_Xsltproc)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+
 /// The eight project trees of one report: the general one and seven modules.
 Input EightParts() {
     Input input;
