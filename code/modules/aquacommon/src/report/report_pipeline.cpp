@@ -135,13 +135,22 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
     std::vector<std::future<Result>> tasks;
     tasks.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
+        // The path is made here; a name that is refused fails its own part,
+        // so the first failure in start order is still the one reported.
+        wxString path;
+        std::exception_ptr refused;
+        try {
+            path = StylesheetPath(m_input.xsltDirectory, parts[i].stylesheet);
+        } catch (const std::runtime_error&) {
+            refused = std::current_exception();
+        }
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
-        tasks.push_back(Start([tree = &owned[i], directory = wxString(m_input.xsltDirectory),
-                               name = wxString(parts[i].stylesheet), unitSystem = wxString(m_input.unitSystem),
+        tasks.push_back(Start([tree = &owned[i], path, refused, unitSystem = wxString(m_input.unitSystem),
                                separator = wxString(m_input.decimalSeparator), pageList = parts[i].pageList] {
             Result root = std::move(*tree);
-            return ConvertPart(std::move(root), StylesheetPath(directory, name), unitSystem, separator, pageList);
+            if (refused) std::rethrow_exception(refused);
+            return ConvertPart(std::move(root), path, unitSystem, separator, pageList);
         }));
     }
 
