@@ -173,7 +173,9 @@ protected:
     void AddLineFeed(const wxXmlNode* node);
     void AddCell(const wxXmlNode* node);
     void AddXMLCell(const wxXmlNode* node);
-    /// Dispatches the diagram by its type with automatic page breaks off.
+    /// Dispatches the diagram by its type with automatic page breaks off;
+    /// afterwards they are on with the bottom margin as it was before, also
+    /// when the diagram throws.
     void AddDiagram(const wxXmlNode* node);
 
     // ---- Diagram handlers: the element, its position and its width ---------------
