@@ -32,7 +32,6 @@
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/report/report_diagram_factory.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <map>
