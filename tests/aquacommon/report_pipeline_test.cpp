@@ -336,7 +336,7 @@ TEST(ReportPipeline, MarkedTextsAreTranslatedBeforeTheReportIsBuilt) {
         <setxy x="10" y="40"/>
         <xmlcell width="200"><msg>Feed water</msg> | <msg>Untranslated</msg> | <msg>Other</msg> | <b>Feed water</b></xmlcell>
         <cell width="100" height="6" ln="1">Feed water</cell>
-        <plantoverview_xml><replacement element="t1" value="Feed water"/><replacement element="t2" value="Other"/></plantoverview_xml>
+        <plantoverview_xml filename="missing.svg" stepid="1"><replacement element="t1" value="Feed water"/><replacement element="t2" value="Other"/></plantoverview_xml>
       </report></xsl:template>
     </xsl:stylesheet>)");
     const TableParser parser(std::map<std::string, std::string>{{"Feed water", "Zulaufwasser"}, {"Other", ""}});

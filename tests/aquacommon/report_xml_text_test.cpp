@@ -42,27 +42,27 @@ std::string OurText(const wxXmlNode& root, int indent) {
     return text;
 }
 
-wxXmlNode* Element(const wxString& name) { return new wxXmlNode(wxXML_ELEMENT_NODE, name); }
+wxXmlNode* NewElement(const wxString& name) { return new wxXmlNode(wxXML_ELEMENT_NODE, name); }
 
 } // namespace
 
 TEST(ReportXmlText, SameBytesAsTheToolkitsWriter) {
     // Trees built by hand, for what a parser would not give.
-    auto mixed = std::unique_ptr<wxXmlNode>(Element(wxS("root")));
+    auto mixed = std::unique_ptr<wxXmlNode>(NewElement(wxS("root")));
     mixed->AddAttribute(wxS("quote"), wxS("a\"b'c<d>&e\tf\ng\rh"));
     mixed->AddAttribute(wxS("unicode"), wxString::FromUTF8("m³/h °C \xF0\x9F\x92\xA7 \xE2\x82\xAC"));
     mixed->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxS("lead <&> \"q\" \t\r\n tail")));
-    wxXmlNode* child = Element(wxS("child"));
+    wxXmlNode* child = NewElement(wxS("child"));
     mixed->AddChild(child);
-    child->AddChild(Element(wxS("empty")));
+    child->AddChild(NewElement(wxS("empty")));
     child->AddChild(new wxXmlNode(wxXML_COMMENT_NODE, wxString(), wxS(" a comment & <b> ")));
     child->AddChild(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxString(), wxS("raw <&> ]] text")));
     child->AddChild(new wxXmlNode(wxXML_PI_NODE, wxS("target"), wxS("data <&>")));
     mixed->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxS("between")));
-    wxXmlNode* deep = Element(wxS("a"));
+    wxXmlNode* deep = NewElement(wxS("a"));
     mixed->AddChild(deep);
     for (int i = 0; i < 20; ++i) {
-        wxXmlNode* next = Element(wxString::Format(wxS("d%d"), i));
+        wxXmlNode* next = NewElement(wxString::Format(wxS("d%d"), i));
         deep->AddChild(next);
         if (i % 3 == 0) deep->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxS("t")));
         deep = next;
@@ -75,7 +75,7 @@ TEST(ReportXmlText, SameBytesAsTheToolkitsWriter) {
         const char* name;
         std::unique_ptr<wxXmlNode> tree;
     } cases[] = {
-        {"an empty element", std::unique_ptr<wxXmlNode>(Element(wxS("only")))},
+        {"an empty element", std::unique_ptr<wxXmlNode>(NewElement(wxS("only")))},
         {"mixed content and every kind of node", std::move(mixed)},
         {"a project tree", std::unique_ptr<wxXmlNode>(Parse(testsupport::ReadFileBytes(
                                 testsupport::Fixture("report/project/rocc.xml")))->DetachRoot())},
@@ -97,10 +97,10 @@ TEST(ReportXmlText, SameBytesAsTheToolkitsWriter) {
 
 // Tens of thousands of siblings and a deep nesting are written without recursion.
 TEST(ReportXmlText, WideAndDeepTrees) {
-    auto wide = std::unique_ptr<wxXmlNode>(Element(wxS("wide")));
+    auto wide = std::unique_ptr<wxXmlNode>(NewElement(wxS("wide")));
     wxXmlNode* last = nullptr;
     for (int i = 0; i < 50000; ++i) {
-        wxXmlNode* item = Element(wxS("item"));
+        wxXmlNode* item = NewElement(wxS("item"));
         item->AddAttribute(wxS("n"), wxString::Format(wxS("%d"), i));
         if (last)
             wide->InsertChildAfter(item, last);
@@ -112,9 +112,9 @@ TEST(ReportXmlText, WideAndDeepTrees) {
 
     // The toolkit writes and frees a tree by recursion: this one is taken
     // apart from the bottom.
-    std::vector<wxXmlNode*> chain{Element(wxS("deep"))};
+    std::vector<wxXmlNode*> chain{NewElement(wxS("deep"))};
     for (int i = 0; i < 200000; ++i) {
-        chain.push_back(Element(wxS("d")));
+        chain.push_back(NewElement(wxS("d")));
         chain[chain.size() - 2]->AddChild(chain.back());
     }
     std::string text;
@@ -135,7 +135,7 @@ TEST(ReportXmlText, WideAndDeepTrees) {
 TEST(ReportXmlText, TextsWithoutAUtf8FormFail) {
     for (const wxUint32 bad : {0xD800u, 0xDFFFu, 0x110000u}) {
         SCOPED_TRACE(bad);
-        auto root = std::unique_ptr<wxXmlNode>(Element(wxS("r")));
+        auto root = std::unique_ptr<wxXmlNode>(NewElement(wxS("r")));
         wxString text(wxS("ok "));
         text += wxUniChar(bad);
         root->AddAttribute(wxS("a"), text);

@@ -273,13 +273,6 @@ wxString DelvarisReport::TranslateText(const wxString& text) const {
 
 wxString DelvarisReport::TranslateMessage(const wxString& text) const { return TranslateText(text); }
 
-// ---- Plant overviews ---------------------------------------------------------------
-// Placeholder: the SVG plant overviews are drawn by the plant graphics code,
-// which replaces these two bodies; until then the elements draw nothing.
-
-void DelvarisReport::AddPlantOverview(const wxXmlNode*) {}
-void DelvarisReport::AddPlantOverviewXml(const wxXmlNode*) {}
-
 // ---- Getters and setters ---------------------------------------------------------------
 
 wxString DelvarisReport::GetLongTitle() const { return m_config.longTitle; }
