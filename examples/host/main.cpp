@@ -31,10 +31,14 @@
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/report/report_diagram_factory.h>
+#include <aquacommon/replacement.h>
+#include <aquacommon/svg/svg_graphic_info.h>
 
 #include <unistd.h>
 
 #include <map>
+#include <memory>
+#include <vector>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
@@ -307,11 +311,19 @@ wxXmlNode* ClosedCircuitTree() {
     return root;
 }
 
-// Placeholder, to be connected once the plant overview drawing is part of the
-// libraries: the project's plant graphics (config.projectGraphics, by project
-// UUID) for the general page's "plantoverview" element. Until then that
-// element draws nothing.
-void AddPlantGraphics(DelvarisReportConfig&, const wxString&) {}
+// The project's plant graphics, step 1 first, for the general page's
+// "plantoverview" element: the plant drawing of the image archive installed
+// with the data, its texts filled with the sample plant's values.
+void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid) {
+    const std::vector<std::shared_ptr<TextReplaceMapping>> values{
+        std::make_shared<StaticReplaceMapping>(wxS("T_FEED"), wxString::FromUTF8("110 m³/h")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), wxString::FromUTF8("93.5 m³/h")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_RECOVERY"), wxS("Recovery 85 %"))};
+    // The archive is named by its folder, which ends with a separator.
+    const std::string folder = std::string(AQUA_DATA_DIR) + "/";
+    config.projectGraphics[projectUuid] = {
+        SvgGraphicInfo<ArchiveLoadPolicy>("svg/plant.svg", folder, config.unitSystem.utf8_string(), values)};
+}
 
 // Writes the bytes to a temporary file in the same folder and renames it
 // over the target, so a failed write leaves no half report behind.
