@@ -162,6 +162,40 @@ TEST(PdfMarkup, BlanksBetweenTagsAndBesideEntitiesAreKept) {
     EXPECT_EQ(words, (std::vector<std::string>{"bold", "italic", "link", "&amp;", "more", "&lt;here&gt;"}));
 }
 
+// Blanks between tags of any kind separate words, wherever they stand; no
+// blank joins them. Runs of blanks count as one.
+TEST(PdfMarkup, BlanksBetweenTagsSeparateWordsAndNoBlankJoinsThem) {
+    const struct {
+        const char* name;
+        const wxChar* markup;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"a line break and an indent between tags", wxS("<b>bold</b>\n    <i>italic</i>"), {"bold", "italic"}},
+        {"a tab between tags", wxS("<u>under</u>\t<b>bold</b>"), {"under", "bold"}},
+        {"no blank between tags", wxS("<b>bold</b><i>italic</i>"), {"bolditalic"}},
+        {"the blank inside the first tag", wxS("<b>bold </b><i>italic</i>"), {"bold", "italic"}},
+        {"the blank inside the second tag", wxS("<b>bold</b><i> italic</i>"), {"bold", "italic"}},
+        {"between nested tags", wxS("<b><i>one</i> <u>two</u></b> <msg>three</msg>"), {"one", "two", "three"}},
+        {"inside a table cell", wxS("<table><tr><td><b>left</b> <i>right</i></td></tr></table>"),
+         {"left", "right"}},
+        {"an entity without blanks", wxS("x&amp;y"), {"x&amp;y"}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = WriteMarkup(dir, c.markup);
+        std::vector<std::string> words;
+        for (const Word& w : page.words) words.push_back(w.text);
+        EXPECT_EQ(words, c.words);
+    }
+    // Many blanks between two tags leave one blank's room, not more.
+    const auto one = WriteMarkup(dir, wxS("<b>first</b> <b>second</b>"));
+    const auto many = WriteMarkup(dir, wxS("<b>first</b>   \n\n   <b>second</b>"));
+    ASSERT_EQ(one.words.size(), 2U);
+    ASSERT_EQ(many.words.size(), 2U);
+    EXPECT_NEAR(many.words[1].xMin, one.words[1].xMin, 0.01);
+}
+
 TEST(PdfMarkup, LongTextBreaksThePage) {
     testsupport::TempDir dir;
     wxString text;
