@@ -27,6 +27,21 @@
 
 #include <wx/init.h>
 
+// ---- The sample report (its own block) ----
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/report/report_controller.h>
+#include <aquacommon/report/report_diagram_factory.h>
+#include <aquacommon/replacement.h>
+#include <aquacommon/svg/svg_graphic_info.h>
+
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
 namespace {
 
 // Path of the shared object that holds the given function.
@@ -152,6 +167,242 @@ void ProjectRoundTrip(const std::filesystem::path& dir) {
     std::printf("  %d message(s) to the project logger\n", logger.count);
 }
 
+// ---- The sample report ------------------------------------------------------------
+// The host's road of a report: the general project tree and one tree per
+// calculation module go through the report stylesheets installed with the
+// data; the PDF comes back in memory and the host writes it.
+
+// Report texts stay English: no text has a translation.
+class EnglishProvider : public ITranslationProvider {
+public:
+    std::string Translate(const std::string&) const override { return {}; }
+};
+
+class EnglishParser : public IPOParser {
+public:
+    std::string GetTranslation(const std::string&, const std::string&) const override { return {}; }
+};
+
+// Fills the placeholders of module messages, "$(name)" or "$(name,qualifier)",
+// with the sample project's limits; an unknown one stays as it is.
+class SampleMessageFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override {
+        static const std::map<std::string, std::string> values{
+            {"toc.limit", "3 mg/l"},         {"sdi.limit", "3"},
+            {"turbidity.limit", "1 NTU"},    {"range.recovery.min", "75 %"},
+            {"range.recovery.max", "95 %"},  {"range.recovery.cc.min", "80 %"},
+            {"range.recovery.cc.max", "97 %"}};
+        std::string out;
+        size_t at = 0;
+        for (size_t open; (open = text.find("$(", at)) != std::string::npos;) {
+            const size_t close = text.find(')', open);
+            if (close == std::string::npos) break;
+            const std::string name = text.substr(open + 2, close - open - 2);
+            const auto value = values.find(name.substr(0, name.find(',')));
+            out += text.substr(at, open - at);
+            out += value == values.end() ? text.substr(open, close + 1 - open) : value->second;
+            at = close + 1;
+        }
+        return out + text.substr(at);
+    }
+};
+
+// A new element appended as the last child of parent (the toolkit's
+// constructor with a parent puts it first).
+wxXmlNode* AppendElement(wxXmlNode* parent, const char* name) {
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    parent->AddChild(element);
+    return element;
+}
+
+// A detail element as the project writes them.
+void AddDetailElement(wxXmlNode* details, const char* cls, const char* name, const char* type, const char* unit,
+                      const char* value) {
+    wxXmlNode* detail = AppendElement(details, "detail");
+    detail->AddAttribute("class", cls);
+    detail->AddAttribute("name", name);
+    detail->AddAttribute("type", type);
+    detail->AddAttribute("unit", wxString::FromUTF8(unit));
+    detail->AddAttribute("value", wxString::FromUTF8(value));
+}
+
+struct SampleDetail {
+    const char* cls;
+    const char* name;
+    const char* type;
+    const char* unit;
+    const char* value;
+};
+
+wxXmlNode* AddGroup(wxXmlNode* parent, const char* name, int id, std::initializer_list<SampleDetail> details) {
+    wxXmlNode* group = AppendElement(parent, name);
+    group->AddAttribute("id", wxString::Format("%d", id));
+    wxXmlNode* list = AppendElement(group, "details");
+    for (const SampleDetail& d : details) AddDetailElement(list, d.cls, d.name, d.type, d.unit, d.value);
+    return group;
+}
+
+// The tree a calculation module's project writes: delvaris/project with its
+// details; the caller adds the module's own groups.
+wxXmlNode* ModuleTree(std::initializer_list<SampleDetail> details, wxXmlNode*& project) {
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
+    project = AddGroup(root, "project", 1, details);
+    return root;
+}
+
+// The sample plant: ultrafiltration ahead of a closed-circuit RO.
+wxXmlNode* UltrafiltrationTree() {
+    wxXmlNode* project = nullptr;
+    return ModuleTree({{"project", "mtype", "string", "n/a", "UF"},
+                       {"project", "title", "string", "n/a", "Ultrafiltration"},
+                       {"system", "feed.flow", "double", "m3/h", "120"},
+                       {"system", "permeate.flow", "double", "m3/h", "110"},
+                       {"system", "recovery", "double", "%", "91.7"},
+                       {"system", "modules", "long", "n/a", "24"},
+                       {"system", "module.type", "string", "n/a", "UFX-77"},
+                       {"system", "flux", "double", "l/m2h", "58.5"},
+                       {"messages", "flags1", "long", "n/a", "65"},
+                       {"messages", "flags2", "long", "n/a", "0"},
+                       {"uf", "feed", "double", "m3/h", "120"},
+                       {"uf", "bw", "double", "m3/h", "35"},
+                       {"uf", "treated", "double", "m3/h", "110"},
+                       {"uf", "airscour", "double", "Nm3/h", "12"},
+                       {"uf", "acid", "string", "n/a", "HCl"},
+                       {"uf", "acidtank", "double", "m3", "2"},
+                       {"uf", "acidflow", "double", "l/h", "3"},
+                       {"uf", "base", "string", "n/a", "NaOH"},
+                       {"uf", "basetank", "double", "m3", "4"},
+                       {"uf", "baseflow", "double", "l/h", "5"},
+                       {"uf", "chlorite", "string", "n/a", "NaOCl"},
+                       {"uf", "chloritetank", "double", "m3", "6"},
+                       {"uf", "chloriteflow", "double", "l/h", "7"}},
+                      project);
+}
+
+wxXmlNode* ClosedCircuitTree() {
+    wxXmlNode* project = nullptr;
+    wxXmlNode* root = ModuleTree({{"project", "mtype", "string", "n/a", "ROCC"},
+                                  {"project", "title", "string", "n/a", "Closed-circuit RO"},
+                                  {"system", "feed.flow", "double", "m3/h", "110"},
+                                  {"system", "permeate.flow", "double", "m3/h", "93.5"},
+                                  {"system", "recovery", "double", "%", "85"},
+                                  {"system", "temperature", "double", "°C", "18"},
+                                  {"system", "feed.pressure", "double", "bar", "11.2"},
+                                  {"messages", "flags1", "long", "n/a", "132129"},
+                                  {"messages", "flags2", "long", "n/a", "0"}},
+                                 project);
+    wxXmlNode* passes = AppendElement(project, "passes");
+    const SampleDetail stageDetails[][4] = {
+        {{"stage", "vessels", "long", "n/a", "6"}, {"stage", "elements", "long", "n/a", "6"},
+         {"stage", "feed.flow", "double", "m3/h", "110"}, {"stage", "permeate.flow", "double", "m3/h", "61.2"}},
+        {{"stage", "vessels", "long", "n/a", "3"}, {"stage", "elements", "long", "n/a", "6"},
+         {"stage", "feed.flow", "double", "m3/h", "48.8"}, {"stage", "permeate.flow", "double", "m3/h", "32.3"}}};
+    wxXmlNode* pass = AddGroup(passes, "pass", 1,
+                               {{"diagram", "erd.type", "string", "n/a", "NO"},
+                                {"diagram", "booster", "bool", "n/a", "true"},
+                                {"diagram", "booster.stage", "long", "n/a", "2"},
+                                {"overview", "adjust.ph", "bool", "n/a", "true"},
+                                {"overview", "chemical", "string", "n/a", "NaOH"}});
+    wxXmlNode* stages = AppendElement(pass, "stages");
+    int id = 0;
+    for (const auto& stage : stageDetails)
+        AddGroup(stages, "stage", ++id, {stage[0], stage[1], stage[2], stage[3]});
+    return root;
+}
+
+// The project's plant graphics, step 1 first, for the general page's
+// "plantoverview" element: the plant drawing of the image archive installed
+// with the data, its texts filled with the sample plant's values.
+void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid) {
+    const std::vector<std::shared_ptr<TextReplaceMapping>> values{
+        std::make_shared<StaticReplaceMapping>(wxS("T_FEED"), wxString::FromUTF8("110 m³/h")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), wxString::FromUTF8("93.5 m³/h")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_RECOVERY"), wxS("Recovery 85 %"))};
+    // The archive is named by its folder, which ends with a separator.
+    const std::string folder = std::string(AQUA_DATA_DIR) + "/";
+    config.projectGraphics[projectUuid] = {
+        SvgGraphicInfo<ArchiveLoadPolicy>("svg/plant.svg", folder, config.unitSystem.utf8_string(), values)};
+}
+
+// Writes the bytes to a temporary file in the same folder and renames it
+// over the target, so a failed write leaves no half report behind.
+void WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size) {
+    std::string temp = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) throw std::runtime_error("cannot create a temporary file beside " + target.string());
+    const char* p = static_cast<const char*>(data);
+    bool ok = true;
+    for (size_t left = size; ok && left > 0;) {
+        const ssize_t n = ::write(fd, p, left);
+        ok = n > 0;
+        if (ok) p += n, left -= static_cast<size_t>(n);
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, target, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
+        throw std::runtime_error("writing " + target.string() + " failed");
+    }
+}
+
+// Builds the sample project's report through the report pipeline and writes
+// it as dir/report.pdf.
+void WriteSampleReport(const std::filesystem::path& dir) {
+    std::printf("aquahost: sample report\n");
+    CountingLogger logger;
+    ProjectData project(UserProfile("Host Example", "Example Water", "host@example.org"), LoggerRef(logger));
+    FillDemoProject(project);
+    AddDetail(*project.GetDetails(), "project", "customer", "string", "n/a", "Example Water");
+    AddDetail(*project.GetDetails(), "project", "location", "string", "n/a", "Harbour works, line 2");
+    if (LiquidData* feed = project.GetLiquid(0)) {
+        AddDetail(*feed->GetDetails(), "liquid", "mg.meql", "double", "meq/l", "0.9");
+        AddDetail(*feed->GetDetails(), "liquid", "hco3.meql", "double", "meq/l", "2.1");
+        AddDetail(*feed->GetDetails(), "liquid", "cl.meql", "double", "meq/l", "2.3");
+        AddDetail(*feed->GetDetails(), "liquid", "so4.meql", "double", "meq/l", "0.55");
+    }
+    if (!project.ExtractInfo()) throw std::runtime_error("the sample project is incomplete");
+    auto* general = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
+    project.Save(general);
+
+    ProjectDataToXmlConverter::Input input;
+    input.root = general;
+    input.modules = {{UltrafiltrationTree(), "UF"}, {ClosedCircuitTree(), "ROCC"}};
+    input.unitSystem = "iso";
+    input.xsltDirectory = wxString::FromUTF8(DataFile("report").string());
+    input.decimalSeparator = ".";
+
+    DelvarisReportConfig config;
+    config.longTitle = project.GetProjectTitle() + " - " + "ultrafiltration and closed-circuit RO";
+    config.shortTitle = "Sample report";
+    config.versionInfo = aquacommon::LibraryInfo();
+    config.unitSystem = input.unitSystem;
+    config.author = "Host Example";
+    config.projectNumber = project.GetProjectNumber();
+    config.projectTitle = project.GetProjectTitle();
+    config.projectAgent = "Host example";
+    config.resourceDirectory = input.xsltDirectory;
+    config.font = {"UTF", "Arial"};
+    config.diagramFactory = std::make_unique<DelvarisReportDiagramFactory>();
+    config.messageFormatter = std::make_unique<SampleMessageFormatter>();
+    AddPlantGraphics(config, project.GetProjectUuid());
+
+    const EnglishProvider provider;
+    const EnglishParser parser;
+    // Pages: 1 design, 2 stages, 4 notes (8, the appendix, is left out).
+    ReportController controller(input, std::move(config), provider);
+    const wxMemoryOutputStream& pdf = controller.CreateReportTranslated(
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}}, parser, "en_GB");
+    const wxStreamBuffer& bytes = *pdf.GetOutputStreamBuffer();
+    const auto target = dir / "report.pdf";
+    WriteFileAtomically(target, bytes.GetBufferStart(), bytes.GetIntPosition());
+    std::printf("  wrote report.pdf (%ju bytes) from the general part and the parts UF and ROCC\n",
+                static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
+}
+// ---- End of the sample report -------------------------------------------------------
+
 int Run(const std::filesystem::path& dir) {
     const auto master = dir / "catalogue.db";
     const auto projects = dir / "projects.db";
@@ -171,6 +422,7 @@ int Run(const std::filesystem::path& dir) {
         std::printf("  opened and deciphered both databases; catalogue says master_version %d\n",
                     MasterDatabase::GetMasterVersion());
         ProjectRoundTrip(dir);
+        WriteSampleReport(dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "aquahost: %s\n", e.what());
         ProjectDatabase::Close();

@@ -153,6 +153,49 @@ TEST(PdfMarkup, MessagesAndTextThatIsNoMarkup) {
     }
 }
 
+// A blank between two tags, or beside an entity, separates the words.
+TEST(PdfMarkup, BlanksBetweenTagsAndBesideEntitiesAreKept) {
+    testsupport::TempDir dir;
+    const auto page = WriteMarkup(dir, wxS("<b>bold</b> <i>italic</i> <a href=\"x\">link</a> &amp; more &lt;here&gt;"));
+    std::vector<std::string> words;
+    for (const Word& w : page.words) words.push_back(w.text);
+    EXPECT_EQ(words, (std::vector<std::string>{"bold", "italic", "link", "&amp;", "more", "&lt;here&gt;"}));
+}
+
+// Blanks between tags of any kind separate words, wherever they stand; no
+// blank joins them. Runs of blanks count as one.
+TEST(PdfMarkup, BlanksBetweenTagsSeparateWordsAndNoBlankJoinsThem) {
+    const struct {
+        const char* name;
+        const wxChar* markup;
+        std::vector<std::string> words;
+    } cases[] = {
+        {"a line break and an indent between tags", wxS("<b>bold</b>\n    <i>italic</i>"), {"bold", "italic"}},
+        {"a tab between tags", wxS("<u>under</u>\t<b>bold</b>"), {"under", "bold"}},
+        {"no blank between tags", wxS("<b>bold</b><i>italic</i>"), {"bolditalic"}},
+        {"the blank inside the first tag", wxS("<b>bold </b><i>italic</i>"), {"bold", "italic"}},
+        {"the blank inside the second tag", wxS("<b>bold</b><i> italic</i>"), {"bold", "italic"}},
+        {"between nested tags", wxS("<b><i>one</i> <u>two</u></b> <msg>three</msg>"), {"one", "two", "three"}},
+        {"inside a table cell", wxS("<table><tr><td><b>left</b> <i>right</i></td></tr></table>"),
+         {"left", "right"}},
+        {"an entity without blanks", wxS("x&amp;y"), {"x&amp;y"}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = WriteMarkup(dir, c.markup);
+        std::vector<std::string> words;
+        for (const Word& w : page.words) words.push_back(w.text);
+        EXPECT_EQ(words, c.words);
+    }
+    // Many blanks between two tags leave one blank's room, not more.
+    const auto one = WriteMarkup(dir, wxS("<b>first</b> <b>second</b>"));
+    const auto many = WriteMarkup(dir, wxS("<b>first</b>   \n\n   <b>second</b>"));
+    ASSERT_EQ(one.words.size(), 2U);
+    ASSERT_EQ(many.words.size(), 2U);
+    EXPECT_NEAR(many.words[1].xMin, one.words[1].xMin, 0.01);
+}
+
 TEST(PdfMarkup, LongTextBreaksThePage) {
     testsupport::TempDir dir;
     wxString text;
@@ -192,4 +235,46 @@ TEST(PdfMarkup, MessagesAreTranslatedOnlyInTranslationMode) {
         EXPECT_NE(FindWord(words, "cleaning"), nullptr);  // text outside msg stays
     }
     wxTranslations::Set(nullptr);
+}
+
+// What the writer does not draw is reported once per call, never dropped
+// without a word; its text is still written.
+TEST(PdfMarkup, TagsAndAttributesItDoesNotDrawAreReported) {
+    const std::string prefix = "PDF markup: ";
+    const std::string suffix = " is not supported and was left out; its text is written without it.";
+    const struct {
+        const char* name;
+        const wxChar* markup;
+        std::vector<std::string> reported;
+    } cases[] = {
+        {"everything it draws",
+         wxS("<b>b</b><strong>s</strong><i>i</i><em>e</em><u>u</u><br/><p align=\"center\">p</p>"
+             "<font color=\"red\" colour=\"blue\" size=\"9\" face=\"Arial\">f</font><span size=\"8\">s</span>"
+             "<sup>2</sup><sub>x</sub><a href=\"https://example.org\">a</a><msg>m</msg>"
+             "<table border=\"1\"><thead><tr><th width=\"20\" align=\"right\">h</th></tr></thead>"
+             "<tbody><tr><td width=\"50%\">d</td></tr></tbody><tr><td>e</td></tr></table>"),
+         {}},
+        {"unknown tags, each once", wxS("<h1>Title</h1> <blink>one</blink> <H1>again</H1>"), {"<h1>", "<blink>", "<H1>"}},
+        {"attributes it does not draw",
+         wxS("<p style=\"x\">p</p><b class=\"c\">b</b><a href=\"h\" target=\"t\">a</a><table width=\"5\"><tr "
+             "height=\"3\"><td colspan=\"2\">c</td></tr></table>"),
+         {"attribute \"style\" of <p>", "attribute \"class\" of <b>", "attribute \"target\" of <a>",
+          "attribute \"width\" of <table>", "attribute \"height\" of <tr>", "attribute \"colspan\" of <td>"}},
+        {"what a table does not hold",
+         wxS("<table><caption>c</caption><tbody><td>loose</td></tbody><tr><div>x</div><td>ok</td></tr></table>"),
+         {"<caption>", "<td>", "<div>"}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningLog log;
+        const auto page = WriteMarkup(dir, c.markup);
+        std::vector<std::string> expected;
+        for (const std::string& item : c.reported) expected.push_back(prefix + item + suffix);
+        EXPECT_EQ(log.warnings, expected);
+    }
+    // The text of an unknown tag is still there.
+    WarningLog log;
+    const auto page = WriteMarkup(dir, wxS("before <h1>Title</h1> after"));
+    EXPECT_NE(FindWord(page.words, "Title"), nullptr);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <cmath>
@@ -122,5 +123,23 @@ inline std::string Bytes(PdfDocument& doc) {
 }
 
 constexpr double kMm = 72.0 / 25.4;
+
+/// Collects the warnings logged on this thread while it is the active log target.
+class WarningLog : public wxLog {
+public:
+    WarningLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~WarningLog() override { wxLog::SetActiveTarget(m_previous); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+    std::vector<std::string> warnings;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override {
+        if (level == wxLOG_Warning) warnings.push_back(text.utf8_string());
+    }
+
+private:
+    wxLog* m_previous;
+};
 
 } // namespace pdftest

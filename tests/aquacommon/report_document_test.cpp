@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <stdexcept>
 
 using namespace pdftest;
 using namespace reporttest;
@@ -368,21 +369,47 @@ TEST(DelvarisReport, XmlCellWrapsInsideItsWidthAndRestoresMargins) {
     EXPECT_TRUE(translated);
 }
 
-TEST(DelvarisReport, DiagramDispatchKeepsTheBreakMargin) {
+// Diagrams are drawn without page breaks; afterwards breaks are on again
+// with the bottom margin the report had, whatever the diagram did to it and
+// however it ended, also for a type without a handler.
+TEST(DelvarisReport, DiagramsRestoreTheBottomMargin) {
     Prepared p;
     std::vector<std::string> seen;
     bool breakDuring = true;
     p.report.RegisterDiagramHandler(wxS("PASS"), [&](const wxXmlNode*, const wxPoint& at, double width) {
         seen.push_back(fmt::format("{} {} {}", at.x, at.y, width));
         breakDuring = p.report.GetAutoPageBreak();
+        p.report.SetAutoPageBreak(false, 0);
     });
-    p.Walk(R"(<diagram type="Pass" x="20.7" y="50" width="100"/>)"
-           R"(<diagram type="pass" width="12.5"/>)"
-           R"(<diagram type="unknown" x="1" y="1" width="1"/>)");
+    p.report.RegisterDiagramHandler(wxS("fails"), [&](const wxXmlNode*, const wxPoint&, double) {
+        p.report.SetAutoPageBreak(true, 17);
+        throw std::runtime_error("diagram failed");
+    });
+    const struct {
+        const char* name;
+        const char* xml;
+    } cases[] = {
+        {"a diagram that changes the margin", R"(<diagram type="Pass" x="20.7" y="50" width="100"/>)"},
+        {"a width with a decimal point", R"(<diagram type="pass" width="12.5"/>)"},
+        {"a type without a handler", R"(<diagram type="unknown" x="1" y="1" width="1"/>)"},
+        {"a diagram that throws", R"(<diagram type="fails"/>)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "a diagram that throws")
+            EXPECT_THROW(p.Walk(c.xml), std::runtime_error);
+        else
+            p.Walk(c.xml);
+        EXPECT_TRUE(p.report.GetAutoPageBreak());
+        EXPECT_DOUBLE_EQ(p.report.GetBreakMargin(), 5);
+    }
     EXPECT_EQ(seen, (std::vector<std::string>{"20 50 100", "0 0 0"}));
     EXPECT_FALSE(breakDuring);
-    EXPECT_TRUE(p.report.GetAutoPageBreak());
-    EXPECT_DOUBLE_EQ(p.report.GetBreakMargin(), 5);
+    // A cell that reaches into the last 5 mm goes to the next page.
+    p.report.SetXY(10, p.report.GetPageHeight() - 8);
+    const int page = p.report.PageNo();
+    p.report.Cell(20, 4, wxS("last"));
+    EXPECT_EQ(p.report.PageNo(), page + 1);
 }
 
 TEST(DelvarisReport, ClosePdfPathPaintsByStyleAndFillingRule) {

@@ -5,6 +5,9 @@
 #include "report_test_support.h"
 #include "svg_test_support.h"
 
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/report/report_controller.h>
+
 #include <testsupport/paths.h>
 
 #include "log_capture.h"
@@ -199,4 +202,44 @@ TEST_F(PlantOverview, DefaultSizeAndThePositionStays) {
     const pdftest::Word* after = pdftest::FindWord(words, "after", 1);
     ASSERT_TRUE(after);
     EXPECT_NEAR(after->yMin * 25.4 / 72, 35, 2.5);
+}
+
+// From a stylesheet through the report pipeline: the replacement values
+// reach the drawing translated into the printout language, an untranslated
+// one as it is.
+TEST_F(PlantOverview, ReplacementsArriveTranslatedThroughThePipeline) {
+    testsupport::TempDir sheets;
+    ASSERT_TRUE(testsupport::WriteFileBytes(sheets.File("general_specification.xsl"), R"(<?xml version="1.0"?>
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:template match="/"><report><page/>
+    <plantoverview_xml filename="#zip:svg/plant.svg" stepid="1" x="0" y="5" w="270" h="150">
+      <replacement element="T_FEED" value="{/*/@feed}"/>
+      <replacement element="T_RECOVERY" value="Recovery"/>
+    </plantoverview_xml>
+  </report></xsl:template>
+</xsl:stylesheet>
+)"));
+    class Parser : public IPOParser {
+    public:
+        std::string GetTranslation(const std::string& language, const std::string& text) const override {
+            return language == "de_DE" && text == "Recovery" ? "Ausbeute" : std::string();
+        }
+    };
+    ProjectDataToXmlConverter::Input input;
+    wxXmlDocument project;
+    wxStringInputStream xml(wxS("<project feed=\"Feed 12\"/>"));
+    ASSERT_TRUE(project.Load(xml));
+    input.root = project.DetachRoot();
+    input.xsltDirectory = wxString::FromUTF8(sheets.Path().string());
+    TableProvider provider;
+    ReportController controller(input, FixtureConfig(), provider);
+    const wxMemoryOutputStream& bytes = controller.CreateReportTranslated({}, Parser(), "de_DE");
+    const auto pdf = m_out.File("pipeline.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        pdf, std::string(static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart()), bytes.GetLength())));
+    const std::string page = pdftest::PageText(pdf, 1);
+    EXPECT_TRUE(Has(page, "Ausbeute")) << page;
+    EXPECT_TRUE(Has(page, "Feed 12")) << page;
+    EXPECT_TRUE(Has(page, "RO plant")) << page;
+    EXPECT_FALSE(Has(page, "Recovery")) << page;
 }

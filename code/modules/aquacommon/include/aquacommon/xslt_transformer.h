@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -41,11 +42,14 @@ public:
     ///  "PDF Report: Markup invalid.".
     wxXmlNode* Transform(const wxString& xml, const wxString& stylesheetPath, const wxString& unitSystem,
                          const wxString& decimalSeparator, int pageList);
+    /// The same for XML text already held as UTF-8 bytes.
+    wxXmlNode* Transform(std::string_view utf8Xml, const wxString& stylesheetPath, const wxString& unitSystem,
+                         const wxString& decimalSeparator, int pageList);
 
 private:
     struct Impl;
 
-    void DoTransform(const wxString& xml, const wxString& stylesheetPath, const wxString& unitSystem,
+    void DoTransform(std::string_view utf8Xml, const wxString& stylesheetPath, const wxString& unitSystem,
                      const wxString& decimalSeparator, int pageList);
     void SerialiseResult();
     void ConvertResultStringToXmlDoc();

@@ -9,6 +9,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace pdfimpl;
 
@@ -79,12 +80,45 @@ wxString AllText(const wxXmlNode* node) {
     return text;
 }
 
+/// Tags the writer knows that take no attributes.
+bool IsPlainTag(const wxString& name) {
+    for (const wxChar* tag : {wxS("b"), wxS("strong"), wxS("i"), wxS("em"), wxS("u"), wxS("br"), wxS("sup"),
+                              wxS("sub"), wxS("msg")})
+        if (name == tag) return true;
+    return false;
+}
+
+/// What the writer does not draw: tags and attributes it does not know, in
+/// the order met, each once.
+class Unsupported {
+public:
+    void Tag(const wxString& tag) { Add(wxString::Format(wxS("<%s>"), tag)); }
+    void Attribute(const wxString& tag, const wxString& attribute) {
+        Add(wxString::Format(wxS("attribute \"%s\" of <%s>"), attribute, tag));
+    }
+    /// Every attribute of the node not in the list.
+    void Attributes(const wxXmlNode* node, const wxString& tag, std::initializer_list<const wxChar*> known) {
+        for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+            const wxString name = a->GetName().Lower();
+            if (std::none_of(known.begin(), known.end(), [&](const wxChar* k) { return name == k; }))
+                Attribute(tag, a->GetName());
+        }
+    }
+    const std::vector<wxString>& Items() const { return m_items; }
+
+private:
+    void Add(const wxString& item) {
+        if (std::find(m_items.begin(), m_items.end(), item) == m_items.end()) m_items.push_back(item);
+    }
+    std::vector<wxString> m_items;
+};
+
 class Builder {
 public:
     /// translator: the document whose TranslateMessage translates msg
-    /// contents; null leaves them as they are.
-    Builder(std::vector<Block>& out, const PdfDocument* translator)
-        : m_out(out), m_translator(translator) {}
+    /// contents; null leaves them as they are. What is not drawn goes to unsupported.
+    Builder(std::vector<Block>& out, const PdfDocument* translator, Unsupported& unsupported)
+        : m_out(out), m_translator(translator), m_unsupported(unsupported) {}
 
     void Children(const wxXmlNode* node, const Style& style, int align) {
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
@@ -96,6 +130,7 @@ public:
 private:
     std::vector<Block>& m_out;
     const PdfDocument* m_translator;
+    Unsupported& m_unsupported;
     Block* m_current = nullptr;
     int m_currentAlign = PDF_ALIGN_LEFT;
 
@@ -132,6 +167,16 @@ private:
         if (node->GetType() != wxXML_ELEMENT_NODE) return;
         const wxString name = node->GetName().Lower();
         Style style = parent;
+        if (name == wxS("p"))
+            m_unsupported.Attributes(node, name, {wxS("align")});
+        else if (name == wxS("font") || name == wxS("span"))
+            m_unsupported.Attributes(node, name, {wxS("color"), wxS("colour"), wxS("size"), wxS("face")});
+        else if (name == wxS("a"))
+            m_unsupported.Attributes(node, name, {wxS("href")});
+        else if (name == wxS("table"))
+            m_unsupported.Attributes(node, name, {wxS("border")});
+        else if (IsPlainTag(name))
+            m_unsupported.Attributes(node, name, {});
         if (name == wxS("b") || name == wxS("strong")) {
             style.fontStyle += wxS("B");
         } else if (name == wxS("i") || name == wxS("em")) {
@@ -186,26 +231,40 @@ private:
             for (const wxXmlNode* tr = node->GetChildren(); tr; tr = tr->GetNext()) {
                 if (tr->GetType() != wxXML_ELEMENT_NODE) continue;
                 const wxString trName = tr->GetName().Lower();
+                m_unsupported.Attributes(tr, trName, {});
                 // Row groups are transparent.
                 std::vector<const wxXmlNode*> rows;
                 if (trName == wxS("tr")) rows.push_back(tr);
-                else if (trName == wxS("thead") || trName == wxS("tbody"))
-                    for (const wxXmlNode* r = tr->GetChildren(); r; r = r->GetNext())
-                        if (r->GetType() == wxXML_ELEMENT_NODE && r->GetName().Lower() == wxS("tr"))
+                else if (trName == wxS("thead") || trName == wxS("tbody")) {
+                    for (const wxXmlNode* r = tr->GetChildren(); r; r = r->GetNext()) {
+                        if (r->GetType() != wxXML_ELEMENT_NODE) continue;
+                        if (r->GetName().Lower() == wxS("tr")) {
+                            m_unsupported.Attributes(r, wxS("tr"), {});
                             rows.push_back(r);
+                        } else {
+                            m_unsupported.Tag(r->GetName());
+                        }
+                    }
+                } else {
+                    m_unsupported.Tag(tr->GetName());
+                }
                 for (const wxXmlNode* row : rows) {
                     std::vector<TableCell> cells;
                     for (const wxXmlNode* td = row->GetChildren(); td; td = td->GetNext()) {
                         if (td->GetType() != wxXML_ELEMENT_NODE) continue;
                         const wxString tdName = td->GetName().Lower();
-                        if (tdName != wxS("td") && tdName != wxS("th")) continue;
+                        if (tdName != wxS("td") && tdName != wxS("th")) {
+                            m_unsupported.Tag(td->GetName());
+                            continue;
+                        }
+                        m_unsupported.Attributes(td, tdName, {wxS("width"), wxS("align")});
                         TableCell cell;
                         cell.width = td->GetAttribute(wxS("width"));
                         Style cellStyle = style;
                         if (tdName == wxS("th")) cellStyle.fontStyle += wxS("B");
                         const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")),
                                                          PDF_ALIGN_LEFT);
-                        Builder inner(cell.blocks, m_translator);
+                        Builder inner(cell.blocks, m_translator, m_unsupported);
                         inner.Children(td, cellStyle, cellAlign);
                         cells.push_back(std::move(cell));
                     }
@@ -215,6 +274,9 @@ private:
             m_out.push_back(std::move(table));
             Close();
             return;
+        } else {
+            // Its text is still written, without whatever the tag meant.
+            m_unsupported.Tag(node->GetName());
         }
         Children(node, style, align);
     }
@@ -418,9 +480,12 @@ void PdfDocument::WriteXml(const wxXmlNode* node) {
     style.fontStyle = d.m_font.style;
     style.size = d.m_font.sizePt;
     style.colour = d.m_state.text;
-    Builder builder(blocks, d.m_translateMessages ? this : nullptr);
+    Unsupported unsupported;
+    Builder builder(blocks, d.m_translateMessages ? this : nullptr, unsupported);
     builder.Children(node, style, PDF_ALIGN_LEFT);
     builder.Finish();
+    for (const wxString& item : unsupported.Items())
+        wxLogWarning(wxS("PDF markup: %s is not supported and was left out; its text is written without it."), item);
 
     const FontSpec font = d.m_font;
     const PdfColour text = d.m_state.text;
@@ -443,7 +508,8 @@ void PdfDocument::WriteXml(const wxString& markup) {
     {
         wxLogNull quiet;
         wxStringInputStream stream(wxS("<body>") + markup + wxS("</body>"));
-        loaded = document.Load(stream) && document.GetRoot();
+        // Blanks between tags are text too ("<b>a</b> <i>b</i>", "x &amp; y").
+        loaded = document.Load(stream, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES) && document.GetRoot();
     }
     if (!loaded) {
         const double h = d.m_lineHeight > 0 ? d.m_lineHeight : 1.25 * d.m_font.sizePt / d.m_k;

@@ -37,10 +37,7 @@ DelvarisReport::~DelvarisReport() = default;
 void DelvarisReport::BuildPages(wxXmlNode* root) {
     PrepareReportSettings();
     CreateReportPartFromXML(root);
-    AddPage(-1, true);
-    AddDisclaimerHeader();
-    AddDisclaimerMainPart();
-    if (HasROCC()) AddROCCDisclaimer();
+    AddDisclaimer();
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
@@ -275,13 +272,6 @@ wxString DelvarisReport::TranslateText(const wxString& text) const {
 }
 
 wxString DelvarisReport::TranslateMessage(const wxString& text) const { return TranslateText(text); }
-
-// ---- Hooks drawn elsewhere ------------------------------------------------------------
-
-void DelvarisReport::AddMessages(const wxXmlNode*) {}
-void DelvarisReport::AddDisclaimerHeader() {}
-void DelvarisReport::AddDisclaimerMainPart() {}
-void DelvarisReport::AddROCCDisclaimer() {}
 
 // ---- Getters and setters ---------------------------------------------------------------
 

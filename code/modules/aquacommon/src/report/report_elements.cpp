@@ -139,9 +139,21 @@ void DelvarisReport::AddXMLCell(const wxXmlNode* node) {
 }
 
 void DelvarisReport::AddDiagram(const wxXmlNode* node) {
-    // Off while the diagram is placed, on again with the break margin the
-    // document set.
+    // A diagram stays where the stylesheet put it: no page break while it is
+    // drawn. Afterwards breaks are on again with the bottom margin the report
+    // had before, whatever the drawing did to it and however it ended.
+    class Restore {
+    public:
+        explicit Restore(DelvarisReport& report) : m_report(report), m_margin(report.GetBreakMargin()) {}
+        ~Restore() { m_report.SetAutoPageBreak(true, m_margin); }
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+
+    private:
+        DelvarisReport& m_report;
+        double m_margin;
+    };
+    const Restore restore(*this);
     DisableAutoPageBreak();
     CallDiagramNodeHandler(node);
-    EnableAutoPageBreak();
 }

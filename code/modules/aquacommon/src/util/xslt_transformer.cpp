@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <limits>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -282,12 +283,19 @@ wxXmlNode* XsltInMemoryTransformer::Transform(const wxString& xml, const wxStrin
                                               const wxString& unitSystem, const wxString& decimalSeparator,
                                               int pageList)
 {
-    DoTransform(xml, stylesheetPath, unitSystem, decimalSeparator, pageList);
+    return Transform(std::string_view(xml.utf8_string()), stylesheetPath, unitSystem, decimalSeparator, pageList);
+}
+
+wxXmlNode* XsltInMemoryTransformer::Transform(std::string_view utf8Xml, const wxString& stylesheetPath,
+                                              const wxString& unitSystem, const wxString& decimalSeparator,
+                                              int pageList)
+{
+    DoTransform(utf8Xml, stylesheetPath, unitSystem, decimalSeparator, pageList);
     ConvertResultStringToXmlDoc();
     return GetXmlDocumentDetachedRoot();
 }
 
-void XsltInMemoryTransformer::DoTransform(const wxString& xml, const wxString& stylesheetPath,
+void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxString& stylesheetPath,
                                           const wxString& unitSystem, const wxString& decimalSeparator,
                                           int pageList)
 {
@@ -302,8 +310,11 @@ void XsltInMemoryTransformer::DoTransform(const wxString& xml, const wxString& s
     if (!m_impl->stylesheet)
         throw std::runtime_error("Failed to parse XSLT stylesheet: " + stylesheetPath.utf8_string());
 
-    const std::string text = xml.utf8_string();
-    m_impl->input = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, "UTF-8", kInputParseOptions);
+    // libxml2 takes sizes as int.
+    if (utf8Xml.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+        throw std::runtime_error("Failed to parse XML document");
+    m_impl->input =
+        xmlReadMemory(utf8Xml.data(), static_cast<int>(utf8Xml.size()), nullptr, "UTF-8", kInputParseOptions);
     if (!m_impl->input)
         throw std::runtime_error("Failed to parse XML document");
 

@@ -156,9 +156,10 @@ public:
     /// Writes formatted text at the current position between the margins.
     /// Tags: b, strong, i, em, u, br, p (align), font and span (color, size,
     /// face), sup, sub, a (href), msg, table/tr/td (width, align; table
-    /// border). Unknown tags pass their content through; text that is not
-    /// well-formed is written as plain text. Afterwards x is the left margin
-    /// and y below the text.
+    /// border). Unknown tags pass their content through; each tag and each
+    /// attribute not drawn is reported once per call as a warning to the
+    /// toolkit's log. Text that is not well-formed is written as plain text.
+    /// Afterwards x is the left margin and y below the text.
     void WriteXml(const wxString& markup);
     /// With translation mode on, the content of msg elements is translated
     /// with TranslateMessage.

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -176,7 +177,9 @@ protected:
     void AddLineFeed(const wxXmlNode* node);
     void AddCell(const wxXmlNode* node);
     void AddXMLCell(const wxXmlNode* node);
-    /// Dispatches the diagram by its type with automatic page breaks off.
+    /// Dispatches the diagram by its type with automatic page breaks off;
+    /// afterwards they are on with the bottom margin as it was before, also
+    /// when the diagram throws.
     void AddDiagram(const wxXmlNode* node);
 
     // ---- Diagram handlers: the element, its position and its width ---------------
@@ -202,10 +205,15 @@ protected:
     /// Null draws nothing. Every placed picture is its own image in the PDF.
     void DrawDiagram(const DelvarisReportDiagram* diagram, int x, int y, int width);
 
-    // ---- Drawn by the messages, disclaimer and plant overview code ----------------
-    // This document draws nothing for them; a build that draws them overrides these.
-    /// "notes": the active messages of a module.
+    // ---- Module messages, disclaimer and plant overviews -----------------------
+    /// "notes": after a line break of 5, the active messages of the module
+    /// "mtype" (exact code; another draws nothing more), switched on by the
+    /// 32-bit flag words "flags1" (messages 0 to 31) and "flags2" (32 to 63).
     virtual void AddMessages(const wxXmlNode* node);
+    /// Each text translated by the provider and completed by the configured
+    /// message formatter, as a bulleted list in the current font; nothing
+    /// without a formatter.
+    void PrintMessages(const std::vector<std::string>& texts, const std::string& moduleType);
     /// "plantoverview": the graphic "stepid" (1 the first) of the project
     /// "projectuuid" in the configuration's projectGraphics; nothing when
     /// there is none. Throws std::runtime_error "XSLT attribute stepid
@@ -216,10 +224,15 @@ protected:
     /// element's children as fixed replacements ("element" id, "value"
     /// text). The same errors as AddPlantOverview for "stepid".
     virtual void AddPlantOverviewXml(const wxXmlNode* node);
-    /// The disclaimer page's heading, text and closed-circuit note; the page
-    /// itself is added by the build.
+    /// A new page with the disclaimer: heading, text, and the closed-circuit
+    /// note when the last project type was "ROCC".
+    void AddDisclaimer();
+    /// The heading, also an outline entry of level 0.
     virtual void AddDisclaimerHeader();
+    /// The general disclaimer text, justified.
     virtual void AddDisclaimerMainPart();
+    /// The closed-circuit note below the current position, indented by the
+    /// cell margin. Translations are inserted into its markup as text.
     virtual void AddROCCDisclaimer();
 
     // ---- Plant graphics ---------------------------------------------------------

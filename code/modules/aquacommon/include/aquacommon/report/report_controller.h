@@ -1,0 +1,44 @@
+#pragma once
+// The report pipeline: project XML through the stylesheets into one report
+// tree, its marked texts translated, built into PDF bytes in memory.
+#include <aquacommon/aquacommon_export.h>
+#include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/report/project_data_to_xml_converter.h>
+
+#include <string>
+#include <vector>
+
+class IPOParser;
+class wxMemoryOutputStream;
+
+/// One report: built once per report and used once.
+class AQUACOMMON_EXPORT ReportController {
+public:
+    /// Keeps the Input (its trees are consumed by CreateReportTranslated, see
+    /// ProjectDataToXmlConverter::Input) and builds the report document from
+    /// the configuration. The provider must outlive the controller.
+    ReportController(ProjectDataToXmlConverter::Input input, DelvarisReportConfig&& config,
+                     const ITranslationProvider& translationProvider);
+    ~ReportController();
+    ReportController(const ReportController&) = delete;
+    ReportController& operator=(const ReportController&) = delete;
+
+    /// Converts the project trees with the chosen report parts, translates
+    /// every "msg" element's text and every "replacement" element's "value"
+    /// into the language with the parser (an empty translation keeps the
+    /// text), and builds the PDF. Returns its bytes, which belong to the
+    /// controller and live as long as it does. Nothing is written to disk.
+    ///
+    /// Every failure is an exception: the converter's std::runtime_error
+    /// texts (ProjectDataToXmlConverter::GetAsXml), what the report build
+    /// throws unchanged, and std::runtime_error "The report of this
+    /// controller was already created" on a second call.
+    const wxMemoryOutputStream& CreateReportTranslated(
+        const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
+        const std::string& language);
+
+private:
+    ProjectDataToXmlConverter::Input m_input;
+    DelvarisReport m_report;
+    bool m_used = false;
+};

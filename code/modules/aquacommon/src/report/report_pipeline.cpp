@@ -1,0 +1,199 @@
+// The report pipeline: project XML trees through their stylesheets, one
+// task per report part, joined into one report tree, translated and built.
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/language.h>
+#include <aquacommon/report/project_data_to_xml_converter.h>
+#include <aquacommon/report/report_controller.h>
+#include <aquacommon/xslt_transformer.h>
+
+#include "report/xml_text.h"
+
+#include <wx/filename.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <exception>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+using Result = std::unique_ptr<wxXmlNode>;
+
+/// The stylesheet's full path: a plain file name inside the folder. Names
+/// come from the catalogue, so one that would reach elsewhere is refused.
+wxString StylesheetPath(const wxString& directory, const wxString& name) {
+    const bool plain = !name.empty() && name != wxS(".") && name != wxS("..") &&
+                       name.find_first_of(wxString(wxS("/\\")) + wxUniChar(0)) == wxString::npos;
+    if (!plain) throw std::runtime_error("Report stylesheet name not allowed: " + name.utf8_string());
+    wxFileName path(directory, name);
+    path.MakeAbsolute();
+    return path.GetFullPath();
+}
+
+/// Starts the task on a thread of its own. Where no thread can be started
+/// the task runs here and now, so the report is still made.
+template <class Task>
+std::future<Result> Start(Task task) {
+    try {
+        return std::async(std::launch::async, task);
+    } catch (const std::system_error&) {
+        std::promise<Result> done;
+        try {
+            done.set_value(task());
+        } catch (...) {
+            done.set_exception(std::current_exception());
+        }
+        return done.get_future();
+    }
+}
+
+/// Moves the children of `from` behind the last child of `to` (null when it
+/// has none); returns the new last child. Linear in the children moved.
+wxXmlNode* MoveChildren(wxXmlNode* from, wxXmlNode* to, wxXmlNode* last) {
+    wxXmlNode* first = from->GetChildren();
+    if (!first) return last;
+    from->SetChildren(nullptr);
+    wxXmlNode* end = nullptr;
+    for (wxXmlNode* child = first; child; child = child->GetNext()) {
+        child->SetParent(to);
+        end = child;
+    }
+    if (last)
+        last->SetNext(first);
+    else
+        to->SetChildren(first);
+    return end;
+}
+
+} // namespace
+
+// ---- ProjectDataToXmlConverter ---------------------------------------------------
+
+ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const std::vector<ActiveReport>& reports)
+    : m_input(input), m_reports(reports) {}
+
+Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath,
+                                              const wxString& unitSystem, const wxString& decimalSeparator,
+                                              int pageList) {
+    // Numbers are formatted in the "C" locale on this thread alone; other
+    // threads and the process keep theirs.
+    const LocaleGuard cLocale("C");
+    // The tree becomes the text the toolkit would save for it (UTF-8,
+    // indented by 2), written straight into the bytes the transformer reads;
+    // the tree is freed as soon as it is text.
+    std::string text;
+    const bool written = root && aquacommon::report::AppendXmlDocumentText(*root, 2, text);
+    root.reset();
+    if (!written) throw std::runtime_error("Unable to save project data structure to stream");
+    XsltInMemoryTransformer transformer;
+    return Result(transformer.Transform(std::string_view(text), stylesheetPath, unitSystem, decimalSeparator,
+                                        pageList));
+}
+
+Result ProjectDataToXmlConverter::GetAsXml() const {
+    if (m_converted) throw std::runtime_error("Report project data trees were already converted");
+
+    struct Part {
+        wxXmlNode* root;
+        wxString stylesheet;
+        int pageList;
+    };
+    std::vector<Part> parts{{m_input.root, wxString::FromUTF8(kGeneralStylesheet), -1}};
+    for (const ModuleXml& module : m_input.modules) {
+        const auto report = std::find_if(m_reports.begin(), m_reports.end(), [&](const ActiveReport& r) {
+            return wxString::FromUTF8(r.module) == module.module;
+        });
+        if (report != m_reports.end())
+            parts.push_back({module.root, wxString::FromUTF8(report->xsltFile), report->pageList});
+    }
+
+    // Each tree is freed by its task: one shared by two parts, or still part
+    // of another tree, would be freed twice.
+    std::vector<const wxXmlNode*> roots;
+    for (const Part& part : parts) {
+        if (!part.root) continue;
+        if (part.root->GetParent())
+            throw std::runtime_error("Report project data trees must be distinct trees of their own");
+        roots.push_back(part.root);
+    }
+    std::sort(roots.begin(), roots.end());
+    if (std::adjacent_find(roots.begin(), roots.end()) != roots.end())
+        throw std::runtime_error("Report project data trees must be distinct trees of their own");
+
+    // From here on every tree is owned here until its task takes it over, so
+    // each is freed exactly once however the conversion ends.
+    m_converted = true;
+    std::vector<Result> owned;
+    owned.reserve(parts.size());
+    for (const Part& part : parts) owned.emplace_back(part.root);
+
+    std::vector<std::future<Result>> tasks;
+    tasks.reserve(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        // The path is made here; a name that is refused fails its own part,
+        // so the first failure in start order is still the one reported.
+        wxString path;
+        std::exception_ptr refused;
+        try {
+            path = StylesheetPath(m_input.xsltDirectory, parts[i].stylesheet);
+        } catch (const std::runtime_error&) {
+            refused = std::current_exception();
+        }
+        // Each task gets its own copies of the texts: a wxString is not safe
+        // to convert from several threads at once.
+        tasks.push_back(Start([tree = &owned[i], path, refused, unitSystem = wxString(m_input.unitSystem),
+                               separator = wxString(m_input.decimalSeparator), pageList = parts[i].pageList] {
+            Result root = std::move(*tree);
+            if (refused) std::rethrow_exception(refused);
+            return ConvertPart(std::move(root), path, unitSystem, separator, pageList);
+        }));
+    }
+
+    // Every task is waited for, in start order; the first failure in that
+    // order is the one reported, and the results already made are freed.
+    std::vector<Result> results;
+    results.reserve(tasks.size());
+    std::exception_ptr failure;
+    for (std::future<Result>& task : tasks) {
+        try {
+            results.push_back(task.get());
+        } catch (...) {
+            if (!failure) failure = std::current_exception();
+        }
+    }
+    if (failure) std::rethrow_exception(failure);
+
+    // The module results are only passed on: their children move into the
+    // general result instead of being copied.
+    Result merged = std::move(results.front());
+    wxXmlNode* last = merged->GetChildren();
+    while (last && last->GetNext()) last = last->GetNext();
+    for (size_t i = 1; i < results.size(); ++i) last = MoveChildren(results[i].get(), merged.get(), last);
+    return merged;
+}
+
+// ---- ReportController -------------------------------------------------------------
+
+ReportController::ReportController(ProjectDataToXmlConverter::Input input, DelvarisReportConfig&& config,
+                                   const ITranslationProvider& translationProvider)
+    : m_input(std::move(input)), m_report(std::move(config), translationProvider) {}
+
+ReportController::~ReportController() = default;
+
+const wxMemoryOutputStream& ReportController::CreateReportTranslated(
+    const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
+    const std::string& language) {
+    if (m_used) throw std::runtime_error("The report of this controller was already created");
+    m_used = true;
+    const ProjectDataToXmlConverter converter(m_input, reports);
+    const Result tree = converter.GetAsXml();
+    const TranslateXmlNodes translation(parser, language,
+                                        {{0, "msg", std::string()}, {1, "replacement", "value"}});
+    translation.Translate(tree.get());
+    return m_report.CreateReport(tree.get());
+}

@@ -1,0 +1,173 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- The part of one calculation module, from that module's project data tree:
+     delvaris/project with its details ("project/mtype", "project/title",
+     "system/...", "messages/flags1" and "flags2", UF drawing values of
+     class "uf") and, for reverse osmosis, passes/pass with stages/stage;
+     pass details of class "diagram" are the pass diagram's parameters,
+     those of class "overview" the overview diagram's.
+     Pages (parameter pagelist): 1 design, 2 stages, 4 notes, 8 appendix. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:include href="report_common.xsl"/>
+  <xsl:output method="xml" encoding="UTF-8"/>
+
+  <xsl:variable name="project" select="/*/project[1]"/>
+  <xsl:variable name="details" select="$project/details/detail"/>
+  <xsl:variable name="mtype" select="string($details[@class = 'project' and @name = 'mtype']/@value)"/>
+  <xsl:variable name="title" select="string($details[@class = 'project' and @name = 'title']/@value)"/>
+  <xsl:variable name="ro" select="boolean($project/passes/pass)"/>
+
+  <xsl:template match="/">
+    <report>
+      <projecttype><xsl:value-of select="$mtype"/></projecttype>
+      <projecttitle><xsl:value-of select="$title"/></projecttitle>
+      <xsl:variable name="design">
+        <xsl:call-template name="page-chosen"><xsl:with-param name="bit" select="1"/></xsl:call-template>
+      </xsl:variable>
+      <xsl:if test="$design = 'true'"><xsl:call-template name="design-page"/></xsl:if>
+      <xsl:variable name="stages">
+        <xsl:call-template name="page-chosen"><xsl:with-param name="bit" select="2"/></xsl:call-template>
+      </xsl:variable>
+      <xsl:if test="$stages = 'true' and $ro"><xsl:call-template name="stage-page"/></xsl:if>
+      <xsl:variable name="notes">
+        <xsl:call-template name="page-chosen"><xsl:with-param name="bit" select="4"/></xsl:call-template>
+      </xsl:variable>
+      <xsl:if test="$notes = 'true'"><xsl:call-template name="notes-page"/></xsl:if>
+      <xsl:variable name="appendix">
+        <xsl:call-template name="page-chosen"><xsl:with-param name="bit" select="8"/></xsl:call-template>
+      </xsl:variable>
+      <xsl:if test="$appendix = 'true'">
+        <xsl:call-template name="detail-appendix">
+          <xsl:with-param name="root" select="$project"/>
+          <xsl:with-param name="title" select="concat($title, ': all values')"/>
+        </xsl:call-template>
+      </xsl:if>
+    </report>
+  </xsl:template>
+
+  <!-- Design: the system values and the diagrams. -->
+  <xsl:template name="design-page">
+    <page/>
+    <setxy x="10" y="33"/>
+    <xsl:call-template name="heading">
+      <xsl:with-param name="text" select="concat($title, ': design')"/>
+    </xsl:call-template>
+    <xsl:call-template name="detail-table">
+      <xsl:with-param name="details" select="$details[@class = 'system']"/>
+      <xsl:with-param name="width" select="120"/>
+    </xsl:call-template>
+    <xsl:choose>
+      <xsl:when test="$ro">
+        <diagram type="overview" x="140" y="38" width="145">
+          <parameter name="pass.count" value="{count($project/passes/pass)}"/>
+          <xsl:for-each select="$project/passes/pass">
+            <xsl:variable name="pass" select="position()"/>
+            <xsl:for-each select="details/detail[@class = 'overview']">
+              <parameter name="{@name}" value="{@value}" pass="{$pass}"/>
+            </xsl:for-each>
+          </xsl:for-each>
+        </diagram>
+        <xsl:for-each select="$project/passes/pass">
+          <setxy x="{10 + (position() - 1) * 140}" y="72"/>
+          <cell width="60" height="5"><xsl:value-of select="concat('Pass ', position())"/></cell>
+          <diagram type="pass" x="{10 + (position() - 1) * 140}" y="78" width="135">
+            <parameter name="stage.count" value="{count(stages/stage)}"/>
+            <xsl:for-each select="details/detail[@class = 'diagram']">
+              <parameter name="{@name}" value="{@value}"/>
+            </xsl:for-each>
+          </diagram>
+        </xsl:for-each>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:variable name="uf" select="$details[@class = 'uf']"/>
+        <setxy x="10" y="66"/>
+        <cell width="93" height="5">Filtration</cell>
+        <cell width="93" height="5">Backwash</cell>
+        <cell width="88" height="5" ln="1">Plant overview</cell>
+        <diagram type="uf_design" x="10" y="72" width="88">
+          <xsl:apply-templates select="$uf" mode="parameter"/>
+        </diagram>
+        <diagram type="uf_backwash" x="103" y="72" width="88">
+          <xsl:apply-templates select="$uf" mode="parameter"/>
+        </diagram>
+        <diagram x="196" y="72" width="88">
+          <xsl:attribute name="type">
+            <xsl:choose>
+              <xsl:when test="$details[@class = 'system' and @name = 'seawater']/@value = 'true'">uf_overview_seawater</xsl:when>
+              <xsl:otherwise>uf_overview</xsl:otherwise>
+            </xsl:choose>
+          </xsl:attribute>
+          <xsl:apply-templates select="$uf" mode="parameter"/>
+        </diagram>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A UF drawing value: number and unit in the unit system, texts as they are. -->
+  <xsl:template match="detail" mode="parameter">
+    <xsl:choose>
+      <xsl:when test="@type = 'double' or @type = 'long'">
+        <parameter name="{@name}">
+          <xsl:attribute name="value">
+            <xsl:call-template name="number">
+              <xsl:with-param name="value" select="@value"/>
+              <xsl:with-param name="pattern" select="'0.#'"/>
+            </xsl:call-template>
+          </xsl:attribute>
+          <xsl:attribute name="unit">
+            <xsl:call-template name="unit-label"><xsl:with-param name="unit" select="@unit"/></xsl:call-template>
+          </xsl:attribute>
+        </parameter>
+      </xsl:when>
+      <xsl:otherwise><parameter name="{@name}" value="{@value}"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- Stages: one table row per stage of every pass. -->
+  <xsl:template name="stage-page">
+    <page/>
+    <setxy x="10" y="33"/>
+    <xsl:call-template name="heading">
+      <xsl:with-param name="text" select="concat($title, ': stages')"/>
+    </xsl:call-template>
+    <xsl:for-each select="$project/passes/pass">
+      <xsl:variable name="pass" select="position()"/>
+      <xsl:call-template name="heading">
+        <xsl:with-param name="text" select="concat('Pass ', $pass)"/>
+        <xsl:with-param name="level" select="1"/>
+      </xsl:call-template>
+      <xmlcell width="277">
+        <font size="9">
+        <table border="1">
+          <tr>
+            <th width="16%"><msg>Stage</msg></th>
+            <xsl:for-each select="stages/stage[1]/details/detail">
+              <th align="right"><msg><xsl:call-template name="detail-label"/></msg></th>
+            </xsl:for-each>
+          </tr>
+          <xsl:for-each select="stages/stage">
+            <tr>
+              <td width="16%"><xsl:value-of select="concat($pass, '.', position())"/></td>
+              <xsl:for-each select="details/detail">
+                <td align="right"><xsl:call-template name="detail-value"/></td>
+              </xsl:for-each>
+            </tr>
+          </xsl:for-each>
+        </table>
+        </font>
+      </xmlcell>
+      <ln height="4"/>
+    </xsl:for-each>
+  </xsl:template>
+
+  <!-- Notes: the module's messages, switched on by its two flag words. -->
+  <xsl:template name="notes-page">
+    <page/>
+    <setxy x="10" y="33"/>
+    <xsl:call-template name="heading">
+      <xsl:with-param name="text" select="concat($title, ': notes')"/>
+    </xsl:call-template>
+    <xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell>
+    <notes mtype="{$mtype}" flags1="{$details[@class = 'messages' and @name = 'flags1']/@value}"
+           flags2="{$details[@class = 'messages' and @name = 'flags2']/@value}"/>
+  </xsl:template>
+</xsl:stylesheet>
