@@ -228,6 +228,33 @@ TEST_F(TextControlsTest, ARejectedEntryLeavesTheDetailAlone) {
     EXPECT_EQ(statusBar->GetStatusText(0), wxS("Not a number: 4..5"));
 }
 
+// A money value per volume in the "us" system with the project's currency
+// rate: shown multiplied by the rate, stored divided by it, in ISO units.
+TEST_F(TextControlsTest, MoneyFieldThroughABindingWithARate) {
+    const double eurPerGal = 264.172052;
+    DetailData price = MakeDoubleDetail("price", "EUR/m3", 0.5);
+    double value = 0.0;
+    auto* field = new DvTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, -1), 0,
+                                 DoubleValidator(&value, DvTextCtrlFormat::Fixed, 6, F::Common, 0, 1e6, 0));
+    sizer->Add(field, 0, wxALL, 4);
+    TransferContainer bindings;
+    bindings.AddTransfer(std::make_unique<TransferDetail>(TransferFlags::FromWindow | TransferFlags::MarksChanged,
+                                                          &value, field, &price));
+    bindings.TransferToWindow(wxS("us"), 2.0);
+    panel->TransferDataToWindow();
+    EXPECT_EQ(field->GetValue(), wxS("0.003785"));
+
+    field->ChangeValue(wxString());
+    ASSERT_TRUE(TypeInto(field, "0.01", wxS("0.01")));
+    ASSERT_TRUE(LeaveField());
+    panel->TransferDataFromWindow();
+    bool changed = false;
+    EXPECT_TRUE(bindings.TransferFromWindow(wxS("us"), changed, 2.0));
+    EXPECT_TRUE(changed);
+    EXPECT_NEAR(price.GetDoubleValue(), 0.01 / 2.0 * eurPerGal, 1e-12);
+    EXPECT_TRUE(price.HasChanged());
+}
+
 TEST_F(TextControlsTest, SetToDefaultWritesTheRecordsDefault) {
     DetailData pressure = MakeDoubleDetail("pressure", "kPa", 4.0);
     DvValidatedDoubleTextCtrl* field = AddDoubleField(pressure);

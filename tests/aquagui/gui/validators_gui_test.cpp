@@ -91,13 +91,15 @@ TEST_F(ValidatorGuiTest, ParseAndFormatFollowTheLocale) {
         {"de_DE.UTF-8", "1.5", false, 7.0, "7,00"},
         {"de_DE.UTF-8", "12,5e2", true, 1250.0, "1.250,00"},
     };
+    // scripts/setup.sh generates both locales; a system without them skips.
+    for (const char* name : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+        const CLocaleScope probe(name);
+        if (!probe.Ok()) GTEST_SKIP() << "locale " << name << " is not installed (see `locale -a`)";
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " '" + c.typed + "'");
-        CLocaleScope locale(c.locale);
-        if (!locale.Ok()) {
-            ADD_FAILURE() << "locale " << c.locale << " is not available on this system";
-            continue;
-        }
+        const CLocaleScope locale(c.locale);
+        ASSERT_TRUE(locale.Ok());
         double value = 7.0;
         DvTextCtrl* field =
             AddField(DoubleValidator(&value, DvTextCtrlFormat::Fixed, 2, F::DigitGrouping, 0, 0, 0));
@@ -255,8 +257,15 @@ TEST_F(ValidatorGuiTest, AStatusBarWithOneFieldGetsOnlyTheFirstHint) {
     EXPECT_EQ(single->GetStatusText(0), wxS("Min: 0"));
     ASSERT_TRUE(LeaveField());
     EXPECT_TRUE(single->GetStatusText(0).empty());
+
+    // The validator does not own the status bar; once it is gone the hints
+    // have nowhere to go.
     frame->SetStatusBar(statusBar);
-    single->Destroy();
+    delete single;
+    ASSERT_TRUE(Focus(field));
+    Enter(field, wxS("x"));
+    ASSERT_TRUE(LeaveField());
+    EXPECT_EQ(value, 1.0);
 }
 
 } // namespace
