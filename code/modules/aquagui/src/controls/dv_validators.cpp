@@ -1,0 +1,611 @@
+#include <aquagui/dv_validators.h>
+
+#include <aquashared/number_converter.h>
+
+#include <wx/intl.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+#include <wx/translation.h>
+#include <wx/utils.h>
+
+#include <cmath>
+#include <cwctype>
+#include <string>
+
+namespace ValidatorColours {
+wxColour Input() { return wxColour(255, 248, 208, 255); }
+wxColour BelowMinimum() { return wxColour(128, 192, 255, 255); }
+wxColour AboveMaximum() { return wxColour(255, 160, 144, 255); }
+} // namespace ValidatorColours
+
+namespace {
+
+wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+
+// The first character of a locale text as a byte; `fallback` when the text
+// is empty or its first character is not ASCII (the number converters work
+// on single bytes).
+char LocaleSeparator(wxLocaleInfo index, char fallback) {
+    const wxString text = wxLocale::GetInfo(index, wxLOCALE_CAT_NUMBER);
+    if (text.empty()) return fallback;
+    const wxUniChar c = text[0];
+    return c.IsAscii() ? static_cast<char>(c.GetValue()) : fallback;
+}
+
+wxString FormatDouble(const NumberConverter& converter, DvTextCtrlFormat format, double value, int precision,
+                      bool trim) {
+    switch (format) {
+    case DvTextCtrlFormat::Fixed: return FromUtf8(converter.ToFixedString(value, precision, trim));
+    case DvTextCtrlFormat::Exponential: return FromUtf8(converter.ToScientificString(value, precision));
+    default: return FromUtf8(converter.ToString(value, precision));
+    }
+}
+
+// Rounds up to `digits` decimals, as the limit tests see the value. The
+// product with the power of ten carries the binary error of the value
+// (0.07 * 100 gives 7.000000000000001); a product that lies within that error
+// of a whole number counts as that number, so a value typed exactly as a
+// limit is not rounded past it.
+double RoundUp(double value, int digits) {
+    const double scale = std::pow(10.0, digits);
+    double scaled = value * scale;
+    const double nearest = std::round(scaled);
+    if (std::fabs(scaled - nearest) <= 1e-9 * std::fmax(1.0, std::fabs(scaled))) scaled = nearest;
+    return std::ceil(scaled) / scale;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Validator
+
+Validator::Validator() { Init(); }
+
+Validator::Validator(int flags) : m_flags(flags) { Init(); }
+
+Validator::Validator(const Validator& other)
+    : wxValidator(), m_flags(other.m_flags), m_statusBar(other.m_statusBar) {
+    wxValidator::Copy(other);
+    Init();
+}
+
+Validator& Validator::operator=(const Validator& other) {
+    if (this != &other) {
+        wxValidator::Copy(other);
+        m_flags = other.m_flags;
+        m_statusBar = other.m_statusBar;
+        m_entryRejected = false;
+        m_rejectedText.clear();
+    }
+    return *this;
+}
+
+Validator::~Validator() = default;
+
+void Validator::Init() {
+    BindEvents();
+    InitDefaultColor();
+}
+
+void Validator::BindEvents() {
+    Bind(wxEVT_CHAR, &Validator::OnChar, this);
+    Bind(wxEVT_SET_FOCUS, &Validator::OnFocusGot, this);
+    Bind(wxEVT_KILL_FOCUS, &Validator::OnFocusLost, this);
+    Bind(wxEVT_TEXT, &Validator::OnTextChanged, this);
+    Bind(wxEVT_TEXT_ENTER, &Validator::OnTextEnter, this);
+}
+
+void Validator::InitDefaultColor() {
+    if (m_defaultColor.IsOk()) return;
+    const wxTextCtrl* control = GetControl();
+    m_defaultColor = control != nullptr ? control->GetBackgroundColour() : *wxWHITE;
+}
+
+wxObject* Validator::Clone() const { return DoClone(); }
+
+bool Validator::Validate(wxWindow*) {
+    m_entryRejected = false;
+    TransferFromWindow();
+    return !m_entryRejected;
+}
+
+bool Validator::TransferToWindow() {
+    DoTransferToWindow();
+    return true;
+}
+
+bool Validator::TransferFromWindow() {
+    if (GetControl() != nullptr && IsControlModified()) DoTransferFromWindow();
+    return true;
+}
+
+void Validator::SetDefaultColor(const wxColour& colour) { m_defaultColor = colour; }
+
+void Validator::SetStatusBar(wxStatusBar* statusBar) {
+    if (statusBar != nullptr) m_statusBar = statusBar;
+}
+
+wxTextCtrl* Validator::GetControl() const { return dynamic_cast<wxTextCtrl*>(GetWindow()); }
+
+wxString Validator::GetControlValue() const {
+    const wxTextCtrl* control = GetControl();
+    return control != nullptr ? control->GetValue() : wxString();
+}
+
+void Validator::SetControlValue(const wxString& value) {
+    wxTextCtrl* control = GetControl();
+    if (control == nullptr) return;
+    control->SetValue(value);
+    control->Refresh(true);
+    control->Update();
+}
+
+bool Validator::IsControlEmpty() const {
+    const wxTextCtrl* control = GetControl();
+    if (control == nullptr) return true;
+    wxString text = control->GetValue();
+    text.Trim(true).Trim(false);
+    return text.empty();
+}
+
+bool Validator::IsControlModified() const {
+    const wxTextCtrl* control = GetControl();
+    return control != nullptr && control->IsModified();
+}
+
+void Validator::SetControlBackgroundColor(const wxColour& colour) {
+    if (wxTextCtrl* control = GetControl()) control->SetBackgroundColour(colour);
+}
+
+void Validator::SetStatusbarText(const wxString& text, int field) const {
+    // The status bar belongs to the frame and may have fewer fields than the
+    // hints use; a field it lacks is skipped instead of failing.
+    if (m_statusBar == nullptr || field < 0 || field >= m_statusBar->GetFieldsCount()) return;
+    m_statusBar->wxStatusBarBase::SetStatusText(text, field);
+}
+
+void Validator::RejectEntry(const wxString& text) {
+    m_entryRejected = true;
+    m_rejectedText = text;
+    ShowRejection();
+}
+
+void Validator::ShowRejection() const {
+    SetStatusbarText(wxGetTranslation(wxS("Not a number")) + wxS(": ") + m_rejectedText, 0);
+}
+
+void Validator::ClearStatusbar() const {
+    if (m_statusBar == nullptr) return;
+    for (int field = 0; field < m_statusBar->GetFieldsCount(); ++field)
+        m_statusBar->wxStatusBarBase::SetStatusText(wxString(), field);
+}
+
+void Validator::SendTextEventToControl() {
+    wxTextCtrl* control = GetControl();
+    if (control == nullptr) return;
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, control->GetId());
+    enter.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(enter);
+}
+
+void Validator::OnChar(wxKeyEvent& event) {
+    if (IsAllowedKey(event.GetKeyCode())) {
+        event.Skip();
+        return;
+    }
+    if (!wxValidator::IsSilent()) wxBell();
+}
+
+void Validator::OnFocusGot(wxFocusEvent& event) {
+    UpdateStatusbar();
+    event.Skip();
+}
+
+void Validator::OnFocusLost(wxFocusEvent& event) {
+    // A window that is being destroyed loses the focus too; its owner and
+    // its frame are going, so there is nothing to commit or show.
+    const wxTextCtrl* control = GetControl();
+    if (control != nullptr && control->IsBeingDeleted()) {
+        event.Skip();
+        return;
+    }
+    bool rejected = false;
+    if (GetControl() != nullptr && IsControlModified()) {
+        m_entryRejected = false;
+        TransferFromWindow();
+        rejected = m_entryRejected;
+        // A rejected text changed nothing, so the owner has nothing to commit.
+        if (!rejected) SendTextEventToControl();
+    }
+    ClearStatusbar();
+    if (rejected) ShowRejection();
+    event.Skip();
+}
+
+void Validator::OnTextChanged(wxCommandEvent& event) { event.Skip(); }
+
+void Validator::OnTextEnter(wxCommandEvent& event) { event.Skip(); }
+
+// ---------------------------------------------------------------------------
+// NumericValidator
+
+NumericValidator::NumericValidator()
+    : m_colorBelowMin(ValidatorColours::BelowMinimum()), m_colorAboveMax(ValidatorColours::AboveMaximum()) {}
+
+NumericValidator::NumericValidator(DvTextCtrlFormat format, int flags)
+    : Validator(flags), m_format(format), m_colorBelowMin(ValidatorColours::BelowMinimum()),
+      m_colorAboveMax(ValidatorColours::AboveMaximum()) {}
+
+NumericValidator::NumericValidator(const NumericValidator& other)
+    : Validator(other), m_format(other.m_format), m_rangeFlag(other.m_rangeFlag),
+      m_colorBelowMin(other.m_colorBelowMin), m_colorAboveMax(other.m_colorAboveMax) {}
+
+NumericValidator& NumericValidator::operator=(const NumericValidator& other) {
+    if (this != &other) {
+        Validator::operator=(other);
+        m_format = other.m_format;
+        m_rangeFlag = other.m_rangeFlag;
+        m_colorBelowMin = other.m_colorBelowMin;
+        m_colorAboveMax = other.m_colorAboveMax;
+    }
+    return *this;
+}
+
+bool NumericValidator::Validate(wxWindow* parent) {
+    const bool accepted = Validator::Validate(parent);
+    return accepted && m_rangeFlag == 0;
+}
+
+const NumberConverter& NumericValidator::GetConverter(bool grouping) {
+    const char decimal = LocaleSeparator(wxLOCALE_DECIMAL_POINT, '.');
+    // '\0' never occurs in a text, so a locale without a thousands separator
+    // reads no grouping; it also formats without grouping.
+    const char thousands = LocaleSeparator(wxLOCALE_THOUSANDS_SEP, '\0');
+    if (grouping && thousands != '\0') return *NumberConverter::GetGroupingInstance(decimal, thousands);
+    return *NumberConverter::GetInstance(decimal, thousands);
+}
+
+bool NumericValidator::IsAllowedKey(int keyCode) const {
+    if (keyCode < 32 || keyCode == 127 || keyCode > 300) return true;
+    if (std::iswdigit(static_cast<wint_t>(keyCode))) return true;
+    switch (keyCode) {
+    case '.':
+    case ',':
+    case '+':
+    case '-':
+    case 'e':
+    case 'E': return true;
+    default: return false;
+    }
+}
+
+void NumericValidator::DoTransferFromWindow() {
+    if (IsControlEmpty()) {
+        SetValueToUndef();
+    } else if (!ConvertStringToValue()) {
+        // The old value stays; show it again so that the control says what
+        // is stored.
+        RejectEntry(GetControlValue());
+        DoTransferToWindow();
+        return;
+    }
+    CheckLimits();
+    SetControlBackGroundColorFromRangeFlag();
+}
+
+void NumericValidator::DoTransferToWindow() {
+    if (!IsValueNumeric()) {
+        SetControlValue(wxString());
+        return;
+    }
+    CheckLimits();
+    SetControlBackGroundColorFromRangeFlag();
+    if (HasFlag(ValidatorFlags::ZeroAsEmpty) && IsValueZero())
+        SetControlValue(wxString());
+    else
+        SetControlValue(DoFormatValueAsString(0));
+}
+
+void NumericValidator::CheckLimits() {
+    m_rangeFlag = 0;
+    if (IsMinimumLimitViolated()) HandleMinimumLimitViolation();
+    if (IsMaximumLimitedViolated()) HandleMaximumLimitViolation();
+}
+
+bool NumericValidator::IsMinimumLimitViolated() {
+    return (HasFlag(ValidatorFlags::BelowMinimum) && IsValueLesserMininum()) ||
+           (HasFlag(ValidatorFlags::AtOrBelowMinimum) && IsValueLesserOrEqualMininum());
+}
+
+bool NumericValidator::IsMaximumLimitedViolated() {
+    return (HasFlag(ValidatorFlags::AboveMaximum) && IsValueGreaterMaximum()) ||
+           (HasFlag(ValidatorFlags::AtOrAboveMaximum) && IsValueGreaterOrEqualMaximum());
+}
+
+void NumericValidator::HandleMinimumLimitViolation() {
+    if (HasFlag(ValidatorFlags::Clamp)) {
+        SetValueToMinimum();
+        return;
+    }
+    SetControlBackgroundColor(m_colorBelowMin);
+    m_rangeFlag = -1;
+}
+
+void NumericValidator::HandleMaximumLimitViolation() {
+    if (HasFlag(ValidatorFlags::Clamp)) {
+        SetValueToMaximum();
+        return;
+    }
+    SetControlBackgroundColor(m_colorAboveMax);
+    m_rangeFlag = 1;
+}
+
+void NumericValidator::SetControlBackGroundColorFromRangeFlag() {
+    if (m_rangeFlag == 1)
+        SetControlBackgroundColor(m_colorAboveMax);
+    else if (m_rangeFlag == -1)
+        SetControlBackgroundColor(m_colorBelowMin);
+    else
+        SetControlBackgroundColor(GetDefaultColor());
+}
+
+void NumericValidator::UpdateStatusbar() const {
+    if (HasFlag(ValidatorFlags::BelowMinimum | ValidatorFlags::AtOrBelowMinimum)) UpdateStatusBarMin();
+    if (HasFlag(ValidatorFlags::AboveMaximum | ValidatorFlags::AtOrAboveMaximum)) UpdateStatusBarMax();
+    if (HasFlag(ValidatorFlags::PreciseValueInStatus)) UpdateStatusBarPreciseValue();
+}
+
+void NumericValidator::UpdateStatusBarMin() const { SetStatusbarText(wxS("Min: ") + FormatMinValueAsString(), 0); }
+
+void NumericValidator::UpdateStatusBarMax() const { SetStatusbarText(wxS("Max: ") + FormatMaxValueAsString(), 1); }
+
+void NumericValidator::UpdateStatusBarPreciseValue() const {
+    wxString value;
+    if (!(HasFlag(ValidatorFlags::ZeroAsEmpty) && IsValueZero())) value = DoFormatValueAsString(2);
+    SetStatusbarText(wxGetTranslation(wxS("Value")) + wxS(": ") + value, 2);
+}
+
+// ---------------------------------------------------------------------------
+// DoubleValidator
+
+DoubleValidator::DoubleValidator() = default;
+
+DoubleValidator::DoubleValidator(double* value, DvTextCtrlFormat format, int digits, int flags, double minValue,
+                                 double maxValue, double undefValue)
+    : NumericValidator(format, flags), m_value(value), m_digits(digits), m_minValue(minValue),
+      m_maxValue(maxValue), m_undefValue(undefValue) {}
+
+DoubleValidator::DoubleValidator(const DoubleValidator& other)
+    : NumericValidator(other), m_value(other.m_value), m_digits(other.m_digits), m_minValue(other.m_minValue),
+      m_maxValue(other.m_maxValue), m_undefValue(other.m_undefValue) {}
+
+DoubleValidator& DoubleValidator::operator=(const DoubleValidator& other) {
+    if (this != &other) {
+        NumericValidator::operator=(other);
+        m_value = other.m_value;
+        m_digits = other.m_digits;
+        m_minValue = other.m_minValue;
+        m_maxValue = other.m_maxValue;
+        m_undefValue = other.m_undefValue;
+    }
+    return *this;
+}
+
+wxObject* DoubleValidator::DoClone() const { return new DoubleValidator(*this); }
+
+double DoubleValidator::GetValue() const { return m_value != nullptr ? *m_value : 0.0; }
+
+double DoubleValidator::GetRoundedValue() const { return RoundUp(GetValue(), m_digits); }
+
+bool DoubleValidator::ConvertStringToValue() {
+    double parsed = 0.0;
+    if (!GetConverter(false).ToDouble(GetControlValue().utf8_string(), parsed)) return false;
+    if (m_value != nullptr) *m_value = parsed;
+    return true;
+}
+
+wxString DoubleValidator::DoFormatValueAsString(int extraDigits) const {
+    return FormatDouble(GetConverter(HasFlag(ValidatorFlags::DigitGrouping)), GetFormat(), GetValue(),
+                        GetPrecision(extraDigits), HasFlag(ValidatorFlags::TrimZeros));
+}
+
+wxString DoubleValidator::FormatLimit(double limit) const {
+    return FromUtf8(GetConverter(false).ToString(limit, m_digits < 6 ? 7 : m_digits + 1));
+}
+
+wxString DoubleValidator::FormatMinValueAsString() const { return FormatLimit(m_minValue); }
+wxString DoubleValidator::FormatMaxValueAsString() const { return FormatLimit(m_maxValue); }
+
+void DoubleValidator::SetValueToUndef() {
+    if (m_value != nullptr) *m_value = m_undefValue;
+}
+
+bool DoubleValidator::IsValueNumeric() { return m_value != nullptr && std::isfinite(*m_value); }
+
+bool DoubleValidator::IsValueLesserMininum() { return GetRoundedValue() < m_minValue; }
+bool DoubleValidator::IsValueLesserOrEqualMininum() { return GetRoundedValue() <= m_minValue; }
+bool DoubleValidator::IsValueGreaterMaximum() { return GetRoundedValue() > m_maxValue; }
+bool DoubleValidator::IsValueGreaterOrEqualMaximum() { return GetRoundedValue() >= m_maxValue; }
+
+void DoubleValidator::SetValueToMinimum() {
+    if (m_value != nullptr) *m_value = m_minValue;
+}
+
+void DoubleValidator::SetValueToMaximum() {
+    if (m_value != nullptr) *m_value = m_maxValue;
+}
+
+bool DoubleValidator::IsValueZero() const { return m_value == nullptr || std::fabs(*m_value) <= 1e-99; }
+
+// ---------------------------------------------------------------------------
+// IntegerValidator
+
+IntegerValidator::IntegerValidator() = default;
+
+IntegerValidator::IntegerValidator(long* value, DvTextCtrlFormat format, int flags, long minValue, long maxValue,
+                                   long undefValue)
+    : NumericValidator(format, flags), m_value(value), m_minValue(minValue), m_maxValue(maxValue),
+      m_undefValue(undefValue) {}
+
+IntegerValidator::IntegerValidator(const IntegerValidator& other)
+    : NumericValidator(other), m_value(other.m_value), m_minValue(other.m_minValue), m_maxValue(other.m_maxValue),
+      m_undefValue(other.m_undefValue) {}
+
+IntegerValidator& IntegerValidator::operator=(const IntegerValidator& other) {
+    if (this != &other) {
+        NumericValidator::operator=(other);
+        m_value = other.m_value;
+        m_minValue = other.m_minValue;
+        m_maxValue = other.m_maxValue;
+        m_undefValue = other.m_undefValue;
+    }
+    return *this;
+}
+
+wxObject* IntegerValidator::DoClone() const { return new IntegerValidator(*this); }
+
+bool IntegerValidator::ConvertStringToValue() {
+    const wxString text = GetControlValue();
+    long parsed = 0;
+    if (text.ToLong(&parsed, 10)) {
+        // `long` has 64 bits here; the values are 32-bit quantities.
+        if (parsed < kMinValue) parsed = kMinValue;
+        if (parsed > kMaxValue) parsed = kMaxValue;
+    } else {
+        double number = 0.0;
+        if (!GetConverter(false).ToDouble(text.utf8_string(), number)) return false;
+        if (number < static_cast<double>(kMinValue)) number = static_cast<double>(kMinValue);
+        if (number > static_cast<double>(kMaxValue)) number = static_cast<double>(kMaxValue);
+        parsed = static_cast<long>(std::trunc(number));
+    }
+    if (m_value != nullptr) *m_value = parsed;
+    return true;
+}
+
+wxString IntegerValidator::DoFormatValueAsString(int) const { return wxString::Format(wxS("%ld"), GetValue()); }
+wxString IntegerValidator::FormatMinValueAsString() const { return wxString::Format(wxS("%ld"), m_minValue); }
+wxString IntegerValidator::FormatMaxValueAsString() const { return wxString::Format(wxS("%ld"), m_maxValue); }
+
+void IntegerValidator::SetValueToUndef() {
+    if (m_value != nullptr) *m_value = m_undefValue;
+}
+
+bool IntegerValidator::IsValueNumeric() { return m_value != nullptr; }
+bool IntegerValidator::IsValueLesserMininum() { return GetValue() < m_minValue; }
+bool IntegerValidator::IsValueLesserOrEqualMininum() { return GetValue() <= m_minValue; }
+bool IntegerValidator::IsValueGreaterMaximum() { return GetValue() > m_maxValue; }
+bool IntegerValidator::IsValueGreaterOrEqualMaximum() { return GetValue() >= m_maxValue; }
+
+void IntegerValidator::SetValueToMinimum() {
+    if (m_value != nullptr) *m_value = m_minValue;
+}
+
+void IntegerValidator::SetValueToMaximum() {
+    if (m_value != nullptr) *m_value = m_maxValue;
+}
+
+bool IntegerValidator::IsValueZero() const { return GetValue() == 0; }
+
+// ---------------------------------------------------------------------------
+// TemperatureValidator
+
+TemperatureValidator::TemperatureValidator() = default;
+
+TemperatureValidator::TemperatureValidator(Temperature* value, DvTextCtrlFormat format, int digits, int flags,
+                                           Temperature minValue, Temperature maxValue, Temperature undefValue)
+    : NumericValidator(format, flags), m_value(value), m_digits(digits), m_minValue(minValue),
+      m_maxValue(maxValue), m_undefValue(undefValue) {}
+
+TemperatureValidator::TemperatureValidator(const TemperatureValidator& other)
+    : NumericValidator(other), m_value(other.m_value), m_digits(other.m_digits), m_minValue(other.m_minValue),
+      m_maxValue(other.m_maxValue), m_undefValue(other.m_undefValue) {}
+
+TemperatureValidator& TemperatureValidator::operator=(const TemperatureValidator& other) {
+    if (this != &other) {
+        NumericValidator::operator=(other);
+        m_value = other.m_value;
+        m_digits = other.m_digits;
+        m_minValue = other.m_minValue;
+        m_maxValue = other.m_maxValue;
+        m_undefValue = other.m_undefValue;
+    }
+    return *this;
+}
+
+wxObject* TemperatureValidator::DoClone() const { return new TemperatureValidator(*this); }
+
+Temperature TemperatureValidator::GetValue() const {
+    return m_value != nullptr ? *m_value : Temperature(0.0, TemperatureUnit::Celsius);
+}
+
+double TemperatureValidator::GetRoundedValue() const { return RoundUp(GetValue().GetValue(), m_digits); }
+
+bool TemperatureValidator::ConvertStringToValue() {
+    double parsed = 0.0;
+    if (!GetConverter(false).ToDouble(GetControlValue().utf8_string(), parsed)) return false;
+    if (m_value != nullptr) m_value->SetValue(parsed);
+    return true;
+}
+
+wxString TemperatureValidator::DoFormatValueAsString(int extraDigits) const {
+    return FormatDouble(GetConverter(HasFlag(ValidatorFlags::DigitGrouping)), GetFormat(), GetValue().GetValue(),
+                        GetPrecision(extraDigits), HasFlag(ValidatorFlags::TrimZeros));
+}
+
+wxString TemperatureValidator::FormatLimit(double limit) const {
+    return FromUtf8(GetConverter(false).ToString(limit, m_digits < 6 ? 7 : m_digits + 1));
+}
+
+wxString TemperatureValidator::FormatMinValueAsString() const { return FormatLimit(m_minValue.GetValue()); }
+wxString TemperatureValidator::FormatMaxValueAsString() const { return FormatLimit(m_maxValue.GetValue()); }
+
+void TemperatureValidator::SetValueToUndef() {
+    if (m_value != nullptr) *m_value = m_undefValue;
+}
+
+bool TemperatureValidator::IsValueNumeric() { return m_value != nullptr && std::isfinite(m_value->GetValue()); }
+bool TemperatureValidator::IsValueLesserMininum() { return GetRoundedValue() < m_minValue.GetValue(); }
+bool TemperatureValidator::IsValueLesserOrEqualMininum() { return GetRoundedValue() <= m_minValue.GetValue(); }
+bool TemperatureValidator::IsValueGreaterMaximum() { return GetRoundedValue() > m_maxValue.GetValue(); }
+bool TemperatureValidator::IsValueGreaterOrEqualMaximum() { return GetRoundedValue() >= m_maxValue.GetValue(); }
+
+void TemperatureValidator::SetValueToMinimum() {
+    if (m_value != nullptr) *m_value = ConvertTemperature(m_minValue, m_value->GetUnit());
+}
+
+void TemperatureValidator::SetValueToMaximum() {
+    if (m_value != nullptr) *m_value = ConvertTemperature(m_maxValue, m_value->GetUnit());
+}
+
+bool TemperatureValidator::IsValueZero() const { return std::fabs(GetValue().GetValue()) <= 1e-99; }
+
+// ---------------------------------------------------------------------------
+// TextEnterValidator
+
+TextEnterValidator::TextEnterValidator() = default;
+
+TextEnterValidator::TextEnterValidator(wxString* value) : m_value(value) {}
+
+TextEnterValidator::TextEnterValidator(const TextEnterValidator& other) : Validator(other), m_value(other.m_value) {}
+
+TextEnterValidator& TextEnterValidator::operator=(const TextEnterValidator& other) {
+    if (this != &other) {
+        Validator::operator=(other);
+        m_value = other.m_value;
+    }
+    return *this;
+}
+
+wxObject* TextEnterValidator::DoClone() const { return new TextEnterValidator(*this); }
+
+void TextEnterValidator::DoTransferFromWindow() {
+    if (m_value != nullptr) *m_value = GetControlValue();
+}
+
+void TextEnterValidator::DoTransferToWindow() {
+    if (m_value != nullptr) SetControlValue(*m_value);
+}
+
+void TextEnterValidator::UpdateStatusbar() const {}
+
+bool TextEnterValidator::IsAllowedKey(int) const { return true; }
