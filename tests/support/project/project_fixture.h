@@ -17,6 +17,11 @@ namespace projecttest {
 /// that needs every digit, a text with markup characters and two liquids.
 void FillSampleProject(ProjectData& project);
 
+/// The header details ExtractInfo needs and `count` more: three quarters
+/// "result" doubles of the project, a quarter "liquid" doubles spread over
+/// eight liquids (the project the storage benchmark measures).
+void FillLargeProject(ProjectData& project, int count);
+
 /// DetailData of a type from its text form.
 DetailData MakeDetail(const wxString& cls, const wxString& name, const wxString& type, const wxString& value,
                       const wxString& unit = "n/a");
@@ -31,6 +36,10 @@ public:
     std::vector<AttributeRow> GetAttributes(const std::string& moduleType,
                                             const std::string& attributeClass) const override;
 };
+
+/// A new plain (not enciphered) database at `path` with the tables of
+/// data/project_schema.sql, for plain SQLite calls beside the project's own.
+void CreatePlainProjectDatabase(const std::filesystem::path& path);
 
 /// A fresh project database made from data/project_schema.sql in a
 /// temporary directory, opened (and keyed) as the process's project database;
