@@ -251,10 +251,18 @@ TEST(ProjectStorageFileTest, FailedWritesAreReported) {
 }
 
 // Runs `body` in a child process and gives its exit status (-1: it did not
-// exit normally). The child shares this process's files and paths.
+// exit normally; 100: an exception left it). The child shares this process's
+// files and paths.
 int InChild(const std::function<int()>& body) {
     const pid_t child = fork();
-    if (child == 0) _exit(body());
+    if (child == 0) {
+        int status = 100;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
+    }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
@@ -644,32 +652,41 @@ std::string FloodDocument(std::size_t bytes) {
     return doc + "</project></delvaris>\n";
 }
 
+// Loads a project from the exchange file and from memory with room for some
+// megabytes more; the exit code tells whether both loads failed as they
+// should (1: loaded from the file, 2: another message, 3: loaded from memory,
+// 4: no limit set).
+[[noreturn]] void LoadWithRoomFor(std::size_t roomBytes, const wxString& file, const wxMemoryOutputStream& packed,
+                                  const wxString& expectedError) {
+    if (!testsupport::LimitAddressSpace(roomBytes / 1024)) _exit(4);
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    wxString error;
+    if (project.LoadFromFile(file, 0, error)) _exit(1);
+    if (error != expectedError) _exit(2);
+    if (project.LoadFromMemory(packed)) _exit(3);
+    _exit(0);
+}
+
 TEST(ProjectStorageTest, DocumentsThatWouldBuildTooMuchAreRefused) {
-    constexpr std::size_t kDocument = 16u * 1024 * 1024;
+    // Run in a process of its own: the room is what the process maps.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::size_t kDocument = 8u * 1024 * 1024;
     TempDir dir;
     const std::string doc = FloodDocument(kDocument);
     WriteArchive(dir.File("flood.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
-    wxMemoryOutputStream packed;
-    {
-        const std::string compressed = Compress(doc);
-        packed.Write(compressed.data(), compressed.size());
-    }
     ASSERT_LT(testsupport::ReadFileBytes(dir.File("flood.dvx")).size(), kDocument / 100);
-    // Room for the document twice over and the tree budget, not for the tree.
-    const int status = InChild([&] {
-        if (!testsupport::LimitAddressSpace(32 * kDocument / 1024)) return 2;
-        RecordingLogger log;
-        ProjectData project(kProfile, LoggerRef(log));
-        wxString error;
-        if (project.LoadFromFile(wxString::FromUTF8(dir.File("flood.dvx").string()), 0, error)) return 3;
-        if (error != "Invalid data in Delvaris Exchange File") return 4;
-        if (project.LoadFromMemory(packed)) return 5;
-        return 0;
-    });
-    EXPECT_EQ(status, 0);
+    wxMemoryOutputStream packed;
+    const std::string compressed = Compress(doc);
+    packed.Write(compressed.data(), compressed.size());
+    // Room for the document and its tree budget, not for a node per element.
+    EXPECT_EXIT(LoadWithRoomFor(32 * kDocument, wxString::FromUTF8(dir.File("flood.dvx").string()), packed,
+                                "Invalid data in Delvaris Exchange File"),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     RecordingLogger log;
     ProjectData project(kProfile, LoggerRef(log));
@@ -678,16 +695,8 @@ TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
     ASSERT_TRUE(project.SaveToFile(file));
     wxMemoryOutputStream packed;
     ASSERT_TRUE(project.SaveToMemory(packed));
-    const int status = InChild([&] {
-        if (!testsupport::LimitAddressSpace(512)) return 2;
-        ProjectData loaded(kProfile, LoggerRef(log));
-        wxString error;
-        if (loaded.LoadFromFile(file, 0, error)) return 3;
-        if (error != "Invalid data in Delvaris Exchange File") return 4;
-        if (loaded.LoadFromMemory(packed)) return 5;
-        return 0;
-    });
-    EXPECT_EQ(status, 0);
+    EXPECT_EXIT(LoadWithRoomFor(512 * 1024, file, packed, "Invalid data in Delvaris Exchange File"),
+                ::testing::ExitedWithCode(0), "");
 }
 #endif
 

@@ -84,18 +84,18 @@ bool IsExchangeRoot(const wxString& name) {
     return name == "tavorin" || name == "delvaris" || name == "delvaris-online";
 }
 
-// Writes the project's document, every node Save puts into the tree, into
-// `sink`; false when it can't be written faithfully or the sink refused it.
-bool WriteDocument(const ProjectData& project, projectio::ChunkSink& sink) {
-    wxXmlDocument doc;
+// The project's document: a root "delvaris" holding what Save appends.
+void BuildDocument(const ProjectData& project, wxXmlDocument& doc) {
     project.Save(projectio::NewRoot(doc, "delvaris"));
-    return projectio::WriteXml(doc, sink);
 }
 
-// The document compressed as it is written, never held whole.
+// The document compressed as it is written, never held whole; false when it
+// can't be written faithfully.
 bool CompressedDocument(const ProjectData& project, std::string& compressed) {
+    wxXmlDocument doc;
+    BuildDocument(project, doc);
     projectio::DeflateSink sink(compressed);
-    return WriteDocument(project, sink) && sink.Finish();
+    return projectio::WriteXml(doc, sink) && sink.Finish();
 }
 
 // Reads a document of the database or memory form into the project: any
@@ -113,8 +113,12 @@ bool LoadDocument(ProjectData& project, const std::string& bytes) {
 
 bool ProjectData::SaveToFile(const wxString& path) const {
     std::string document;
-    projectio::StringSink sink(document);
-    if (!WriteDocument(*this, sink)) return false;
+    {
+        wxXmlDocument doc;
+        BuildDocument(*this, doc);
+        projectio::StringSink sink(document);
+        if (!projectio::WriteXml(doc, sink)) return false;
+    }
     const std::string checksum = ChecksumOf(document);
     if (checksum.empty()) return false;
 

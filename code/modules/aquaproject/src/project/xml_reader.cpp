@@ -258,11 +258,13 @@ private:
     // Element and attribute names repeat (six attribute names for every
     // detail): the few seen first are decoded once and copied after that.
     const wxString& Name(std::string_view s) {
-        for (const auto& [utf8, name] : m_names)
-            if (utf8 == s) return name;
-        if (m_names.size() < kNamesKept) {
-            m_names.emplace_back(std::string(s), Decode(s));
-            return m_names.back().second;
+        for (std::size_t i = 0; i < m_namesKept; ++i)
+            if (m_names[i].utf8 == s) return m_names[i].name;
+        if (m_namesKept < m_names.size()) {
+            KeptName& kept = m_names[m_namesKept++];
+            kept.utf8 = s;
+            kept.name = Decode(s);
+            return kept.name;
         }
         m_nameScratch = Decode(s);
         return m_nameScratch;
@@ -300,7 +302,15 @@ private:
     wxString m_encoding = wxS("UTF-8");
     wxString m_version;
     std::wstring m_scratch;
-    std::vector<std::pair<std::string, wxString>> m_names;
+    struct KeptName {
+        std::string utf8;
+        wxString name;
+    };
+    // A fixed table: a block of this size taken from the heap while the
+    // tree is built makes the C library's allocator sort all the small blocks
+    // freed before (those of the last tree) at once.
+    std::array<KeptName, kNamesKept> m_names;
+    std::size_t m_namesKept = 0;
     wxString m_nameScratch;
 };
 

@@ -28,6 +28,21 @@ enum class Outcome {
 
 enum class Escape { None, Text, Attribute };
 
+// ASCII characters written as they are, without escape, in each mode.
+struct PlainTable {
+    bool plain[3][128] = {};
+    constexpr PlainTable() {
+        for (int mode = 0; mode < 3; ++mode) {
+            for (int c = 0x20; c < 0x80; ++c) plain[mode][c] = true;
+            plain[mode]['\t'] = plain[mode]['\n'] = plain[mode]['\r'] = true;
+        }
+        for (const int mode : {static_cast<int>(Escape::Text), static_cast<int>(Escape::Attribute)})
+            for (const char c : {'<', '>', '&', '\r'}) plain[mode][static_cast<int>(c)] = false;
+        for (const char c : {'"', '\t', '\n'}) plain[static_cast<int>(Escape::Attribute)][static_cast<int>(c)] = false;
+    }
+};
+constexpr PlainTable kPlain;
+
 // Writes the UTF-8 form of `text`, escaped, at `dst`; returns the end, or null
 // for a character without a UTF-8 form or one XML can't carry. `dst` has room
 // for 6 bytes per character.
@@ -36,9 +51,12 @@ char* EncodeText(char* dst, const wchar_t* p, std::size_t n, Escape mode) {
         std::memcpy(dst, s, len);
         dst += len;
     };
+    const bool* plain = kPlain.plain[static_cast<int>(mode)];
     for (std::size_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::uint32_t>(p[i]);
-        if (c < 0x80) {
+        if (c < 0x80 && plain[c]) {
+            *dst++ = static_cast<char>(c);
+        } else if (c < 0x80) {
             // XML carries no other control character: written out, the
             // document could not be read back.
             if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return nullptr;
