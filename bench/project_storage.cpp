@@ -7,10 +7,12 @@
 //    inflation and one expat pass over it whose handlers build nothing.
 // Saves are set against the first, loads against the second. Every figure is
 // given as wall time and as the CPU time of the whole process. Also printed:
-// compression alone, freeing a loaded project (not part of a load) and the
-// toolkit's own XML tree reading and writing the same document.
+// compression alone, the exchange file's checksum alone, freeing a loaded
+// project (not part of a load) and the toolkit's own XML tree reading and
+// writing the same document.
 #include "project_fixture.h"
 
+#include <aquacommon/checksum.h>
 #include <aquadata/projectdatabase.h>
 #include <aquaproject/project_data.h>
 
@@ -126,6 +128,17 @@ void BM_SaveToMemory(benchmark::State& state) {
     for (auto _ : state) {
         wxMemoryOutputStream out;
         if (!project->SaveToMemory(out)) state.SkipWithError("save failed");
+    }
+}
+
+// The checksum of an exchange file's document alone: the most a second thread
+// making it beside the archive could save of SaveToFile or LoadFromFile.
+void BM_ChecksumOnly(benchmark::State& state) {
+    const std::string xml = Document(state);
+    for (auto _ : state) {
+        wxMemoryInputStream in(xml.data(), xml.size());
+        benchmark::DoNotOptimize(
+            ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5)->CalculateChecksum(in));
     }
 }
 
@@ -271,6 +284,7 @@ BENCHMARK(BM_SaveToDatabase) PROJECT_SIZES;
 BENCHMARK(BM_SaveToFile) PROJECT_SIZES;
 BENCHMARK(BM_SaveToMemory) PROJECT_SIZES;
 BENCHMARK(BM_ZlibOnly) PROJECT_SIZES;
+BENCHMARK(BM_ChecksumOnly) PROJECT_SIZES;
 BENCHMARK(BM_FloorSelectInflateParse) PROJECT_SIZES;
 BENCHMARK(BM_SelectAndInflateOnly) PROJECT_SIZES;
 BENCHMARK(BM_LoadFromDatabase) PROJECT_SIZES;

@@ -642,6 +642,26 @@ TEST(ProjectStorageTest, NumbersWithoutValueAndInfinitiesRoundTrip) {
     }
 }
 
+TEST(ProjectStorageTest, DenseDocumentsLoadWithinTheirBudget) {
+    // The tree of detail elements written without any white space and with
+    // the shortest texts takes the most memory per byte a project document
+    // needs; it stays within the budget.
+    std::string doc = "<delvaris><project id=\"1\"><details>";
+    for (int i = 0; i < 10000; ++i)
+        doc += "<detail class=\"r\" name=\"" + std::to_string(i) + "\" type=\"long\" unit=\"\" value=\"1\" "
+               "rangeflag=\"0\"/>";
+    doc += "</details></project></delvaris>";
+    wxMemoryOutputStream packed;
+    const std::string compressed = Compress(doc);
+    packed.Write(compressed.data(), compressed.size());
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    // The header details are missing: the document loads, ExtractInfo fails.
+    EXPECT_FALSE(project.LoadFromMemory(packed));
+    EXPECT_EQ(project.GetDetails()->Size(), 10000u);
+    EXPECT_EQ(project.GetId(), 1);
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A document of tiny elements, compressed to a thousandth of its size: read
 // into toolkit nodes it would take some 40 times its size in memory.

@@ -2,15 +2,14 @@
 
 #include <aquashared/number_converter.h>
 
-#include <wx/datetime.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <iterator>
 #include <cwchar>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>

@@ -268,16 +268,11 @@ bool ProjectData::SaveToDatabase() {
 }
 
 bool ProjectData::LoadFromDatabase() {
-    unsigned int size = 0;
-    std::shared_ptr<char> data;
     try {
-        data = ProjectDatabase::GetProjectData(m_projectId, size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    // The buffer ends with one added zero byte that is not part of the data.
-    if (!data || size <= 1) return false;
-    try {
+        unsigned int size = 0;
+        const std::shared_ptr<char> data = ProjectDatabase::GetProjectData(m_projectId, size);
+        // The buffer ends with one added zero byte that is not part of the data.
+        if (!data || size <= 1) return false;
         std::string document;
         return projectio::Inflate(data.get(), size - 1, projectio::kMaxDocumentBytes, document) &&
                LoadDocument(*this, document);

@@ -20,6 +20,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -152,14 +153,14 @@ public:
         wxXmlAttribute* last = nullptr;
         for (std::size_t i = 0; i < count; ++i) {
             auto* attr = new wxXmlAttribute(Name(attNames[i]), wxString());
-            // wxString 3.2 cannot move: the value is decoded straight into the
-            // attribute's own string instead of being made and then copied.
-            DecodeInto(const_cast<wxString&>(attr->GetValue()), attValues[i]);
             if (last == nullptr)
                 node->SetAttributes(attr);
             else
                 last->SetNext(attr);
             last = attr;
+            // wxString 3.2 cannot move: the value is decoded straight into the
+            // attribute's own string instead of being made and then copied.
+            DecodeInto(const_cast<wxString&>(attr->GetValue()), attValues[i]);
         }
         EndText();
         wxXmlNode* element = Append(node.release());
@@ -216,8 +217,8 @@ public:
     }
 
     // Only the declaration is looked at: its version and encoding are kept,
-    // read as the toolkit's loader reads them (the text after `name=` up to
-    // the next quote of the kind that opened it).
+    // read as the toolkit's loader reads them, on purpose (the text after
+    // `name=` up to the next quote of the kind that opened it).
     void Declaration(std::string_view text) {
         if (text.size() <= 6 || text.substr(0, 6) != "<?xml ") return;
         const wxString decl = Decode(text);
@@ -437,8 +438,9 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
     XML_SetDefaultHandler(parser, OnDefault);
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
 
-    // Fed in the same chunks as the toolkit's loader reads its stream: where
-    // text is split, and so which white space it drops, depends on them.
+    // Fed in the same chunks as the toolkit's loader reads its stream, on
+    // purpose: where text is split, and so which white space it drops,
+    // depends on them.
     constexpr std::size_t kChunk = 1024;
     bool ok = true;
     std::size_t offset = 0;
@@ -453,6 +455,8 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
         offset += len;
     } while (!done);
     if (ctx.failure) std::rethrow_exception(ctx.failure);
+    // The parser's own allocations failed: no verdict on the document.
+    if (!ok && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
     return ok;
 }
 

@@ -215,7 +215,8 @@ private:
         m_out += '>';
         const wxXmlNode* prev = nullptr;
         Outcome result = Outcome::Written;
-        // The toolkit's layout: every child but text on a line of its own.
+        // The toolkit writer's layout, copied on purpose: every child but text
+        // on a line of its own, so mixed content keeps its text unindented.
         for (; child != nullptr; child = child->GetNext()) {
             if (child->GetType() != wxXML_TEXT_NODE) Indent(indent + kIndent);
             result = Merge(result, Node(child, indent + kIndent));
