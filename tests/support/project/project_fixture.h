@@ -1,6 +1,7 @@
 #pragma once
-// Shared arrangements of the project tests: a filled project data root, a
-// catalogue with the "project" attribute group, and a project database.
+// Shared arrangements of the project tests and the storage benchmark: a
+// filled project data root, a large one, a catalogue with the "project"
+// attribute group, and project databases.
 #include "model_fake_logger.h"
 #include "model_fake_units.h"
 
