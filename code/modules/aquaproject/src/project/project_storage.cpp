@@ -19,6 +19,7 @@
 #include <fstream>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace projectio = aquaproject::projectio;
 using projectio::Utf8;
@@ -99,10 +100,12 @@ bool CompressedDocument(const ProjectData& project, std::string& compressed) {
 }
 
 // Reads a document of the database or memory form into the project: any
-// root, its first element child as the project element.
-bool LoadDocument(ProjectData& project, const std::string& bytes) {
+// root, its first element child as the project element. The bytes are let go
+// once they are parsed: the tree and the details need the room.
+bool LoadDocument(ProjectData& project, std::string&& bytes) {
     wxXmlDocument doc;
     if (projectio::ParseXml(bytes.data(), bytes.size(), doc) != projectio::ParseResult::Read) return false;
+    std::string().swap(bytes);
     wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
     return element != nullptr && project.Load(element);
 }
@@ -270,12 +273,13 @@ bool ProjectData::SaveToDatabase() {
 bool ProjectData::LoadFromDatabase() {
     try {
         unsigned int size = 0;
-        const std::shared_ptr<char> data = ProjectDatabase::GetProjectData(m_projectId, size);
+        std::shared_ptr<char> data = ProjectDatabase::GetProjectData(m_projectId, size);
         // The buffer ends with one added zero byte that is not part of the data.
         if (!data || size <= 1) return false;
         std::string document;
-        return projectio::Inflate(data.get(), size - 1, projectio::kMaxDocumentBytes, document) &&
-               LoadDocument(*this, document);
+        if (!projectio::Inflate(data.get(), size - 1, projectio::kMaxDocumentBytes, document)) return false;
+        data.reset();
+        return LoadDocument(*this, std::move(document));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -311,7 +315,7 @@ bool ProjectData::LoadFromMemory(const wxMemoryOutputStream& stream) {
         std::string document;
         if (!projectio::Inflate(static_cast<const char*>(buffer->GetBufferStart()), static_cast<std::size_t>(length),
                                 projectio::kMaxDocumentBytes, document) ||
-            !LoadDocument(*this, document))
+            !LoadDocument(*this, std::move(document)))
             return false;
         return ExtractInfo();
     } catch (const std::bad_alloc&) {
