@@ -54,11 +54,14 @@ public:
     /// extracted and the module's message flags are loaded. False when nothing
     /// readable is stored or the header is incomplete; database errors pass.
     virtual bool Load();
-    /// Stores the project in the project database (see the .cpp for the
-    /// steps). A new project (id 0) or a copy receives a new id; a copy also a
-    /// new UUID. True: the project id is the stored one, copy and changed
-    /// flags are cleared. False or an exception: the project keeps the UUID
-    /// and the ids it had, and its flags.
+    /// Stores the project in the project database: the modification date
+    /// becomes now and the module's two message-flag words go into their
+    /// details; a new project (id 0) gets a new id, a copy a new UUID and a
+    /// row of its own (never its source's). True: the project id is the
+    /// stored one, copy and changed flags are cleared. False, or an exception
+    /// of the database layer (which passes): the project keeps the UUID and
+    /// the ids it had, and its flags. A copy for which libuuid gives no UUID
+    /// is not saved (false, logged).
     virtual bool Save();
     /// "project/mod.date" becomes now.
     virtual void SetModDate();

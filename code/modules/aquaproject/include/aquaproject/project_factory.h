@@ -12,13 +12,14 @@
 
 #include <memory>
 
-/// Hands a project back to the module that made it.
+/// Hands a project back to the module that made it (a deleter without a
+/// module deletes the project through its virtual destructor).
 struct AQUAPROJECT_EXPORT ProjectDeleter {
     ModuleBase* module = nullptr;
     void operator()(Project* project) const;
 };
 
-/// Hands a panel factory back to the module that made it.
+/// Hands a panel factory back to the module that made it (without a module: nothing).
 struct AQUAPROJECT_EXPORT PanelFactoryDeleter {
     ModuleBase* module = nullptr;
     void operator()(ProjectPanelFactory* factory) const;

@@ -82,22 +82,16 @@ bool Project::Save() {
     const int previousRootId = root->GetProjectId();
     const auto restore = [&] {
         root->SetProjectUuid(previousUuid);
-        if (hadUuidDetail)
-            if (DetailData* d = details.GetDetail("project/prj.uuid")) d->SetValue(previousUuidText);
+        if (hadUuidDetail) details.GetDetail("project/prj.uuid")->SetValue(previousUuidText);
         root->SetProjectId(previousRootId);
     };
 
     root->SetModDate();
     SaveMessageFlagsToDetails();
     if (m_copy) {
+        // A root without the detail gets one, with a new UUID, from the storage's ExtractInfo.
         root->SetProjectUuid(newUuid);
-        if (DetailData* d = details.GetDetail("project/prj.uuid")) {
-            d->SetValue(newUuid);
-        } else {
-            DetailData uuid("project", "prj.uuid", "string", "n/a");
-            uuid.SetValue(newUuid);
-            details.AddDetail("project/prj.uuid", uuid);
-        }
+        if (hadUuidDetail) details.GetDetail("project/prj.uuid")->SetValue(newUuid);
         // A copy gets a row of its own, whatever id its root came with.
         root->SetProjectId(0);
     } else {
