@@ -17,11 +17,17 @@ PACKAGES=(
   unzip zip tinyproxy python3-pyftpdlib python3-minimal imagemagick
 )
 
+# Needed by the tests only: rsvg-convert draws the SVG fixtures the converter's
+# output is compared with.
+TEST_PACKAGES=(
+  librsvg2-bin
+)
+
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
-for p in "${PACKAGES[@]}"; do
+for p in "${PACKAGES[@]}" "${TEST_PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi

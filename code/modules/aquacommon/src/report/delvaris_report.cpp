@@ -279,8 +279,6 @@ wxString DelvarisReport::TranslateMessage(const wxString& text) const { return T
 // ---- Hooks drawn elsewhere ------------------------------------------------------------
 
 void DelvarisReport::AddMessages(const wxXmlNode*) {}
-void DelvarisReport::AddPlantOverview(const wxXmlNode*) {}
-void DelvarisReport::AddPlantOverviewXml(const wxXmlNode*) {}
 void DelvarisReport::AddDisclaimerHeader() {}
 void DelvarisReport::AddDisclaimerMainPart() {}
 void DelvarisReport::AddROCCDisclaimer() {}

@@ -13,6 +13,7 @@
 #include <aquacommon/report/message_text_formatter.h>
 #include <aquacommon/report/report_diagram_factory.h>
 #include <aquacommon/report/translation_provider.h>
+#include <aquacommon/svg/svg_graphic_info.h>
 
 #include <wx/gdicmn.h>
 #include <wx/hashmap.h>
@@ -20,8 +21,10 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 class wxXmlNode;
 
@@ -62,6 +65,8 @@ struct AQUACOMMON_EXPORT DelvarisReportConfig {
     wxString resourceDirectory;  ///< folder of the header logos and stylesheets
     wxString fontSearchPath;     ///< folder added to the font manager's search path
     FontInfo font;               ///< the report font
+    /// Project UUID to that project's plant graphics in step order (step 1 first).
+    std::map<wxString, std::vector<SvgGraphicInfo<ArchiveLoadPolicy>>> projectGraphics;
     std::unique_ptr<DelvarisReportDiagramFactory> diagramFactory;  ///< maker of picture diagrams
     std::unique_ptr<MessageTextFormatter> messageFormatter;  ///< none: module messages are left out
 };
@@ -176,15 +181,39 @@ protected:
     // This document draws nothing for them; a build that draws them overrides these.
     /// "notes": the active messages of a module.
     virtual void AddMessages(const wxXmlNode* node);
-    /// "plantoverview": a plant graphic of the project.
+    /// "plantoverview": the graphic "stepid" (1 the first) of the project
+    /// "projectuuid" in the configuration's projectGraphics; nothing when
+    /// there is none. Throws std::runtime_error "XSLT attribute stepid
+    /// missing" or "Invalid XSLT attribute stepid".
     virtual void AddPlantOverview(const wxXmlNode* node);
-    /// "plantoverview_xml": a plant graphic from a file.
+    /// "plantoverview_xml": the graphic "filename" ("#zip:" and an entry of
+    /// data/aquabase.zrc, or an .svg file below the folder "data"), with the
+    /// element's children as fixed replacements ("element" id, "value"
+    /// text). The same errors as AddPlantOverview for "stepid".
     virtual void AddPlantOverviewXml(const wxXmlNode* node);
     /// The disclaimer page's heading, text and closed-circuit note; the page
     /// itself is added by the build.
     virtual void AddDisclaimerHeader();
     virtual void AddDisclaimerMainPart();
     virtual void AddROCCDisclaimer();
+
+    // ---- Plant graphics ---------------------------------------------------------
+    /// An .svg file named relative to the folder "data" (a leading "/" is
+    /// allowed; no "..", ".", empty or backslash parts), with the mappings
+    /// from the node `firstMapping` and its following siblings. A name that
+    /// is no such file, or a drawing that can't be loaded, gives a graphic
+    /// without document (logged at debug level: "Could not create Graphic").
+    SvgGraphicInfo<FileLoadPolicy> GetGraphic(const wxString& fileName, const wxXmlNode* firstMapping) const;
+    /// The entry of data/aquabase.zrc, with the mappings as GetGraphic.
+    SvgGraphicInfo<ArchiveLoadPolicy> GetGraphicArchive(const wxString& entryName,
+                                                        const wxXmlNode* firstMapping) const;
+    /// A copy of the project's graphics; empty when the UUID has none.
+    std::vector<SvgGraphicInfo<ArchiveLoadPolicy>> GetProjectGraphics(const wxString& projectUuid) const;
+    /// Draws the graphic with its texts replaced, at the element's "x", "y"
+    /// (offsets from the current position) and "w", "h" (0: 270 and 190),
+    /// under the application language "en_EN". The current position stays.
+    template <class LoadPolicy>
+    void DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<LoadPolicy>& graphic);
 
     // ---- Page header parts --------------------------------------------------------
     void AddHeaderLogos();

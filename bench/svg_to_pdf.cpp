@@ -1,0 +1,165 @@
+// An SVG drawing of 1,000, 10,000 and 100,000 elements (and 3,000 and 30,000
+// between, to show how the time grows) made into a PDF page:
+// our converter (parse the file, convert onto a report page, close the
+// document to its PDF bytes) next to `rsvg-convert -f pdf` of the same file
+// (a process per run, so its start-up is in its figure: about that of an
+// empty drawing, measured as BM_RsvgConvert/0).
+//
+// The drawings mix what plant overviews hold: groups placed by transforms,
+// rectangles (plain, rounded, one in ten with a gradient), circles,
+// ellipses, lines, dashed polylines, polygons, paths with curves and arcs,
+// and a label in each group; classes from a style element for some.
+// Figures: ms per drawing (real time) and the size of the PDF.
+#include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/svg/svg_to_pdf_converter.h>
+
+#include <benchmark/benchmark.h>
+
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <fmt/format.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+/// Ten drawn elements and one group per step.
+std::string Drawing(int elements) {
+    std::string svg =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1120\" height=\"790\" viewBox=\"0 0 1120 790\">\n"
+        "<defs><linearGradient id=\"steel\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\"><stop offset=\"0\" "
+        "stop-color=\"#f4f4f4\"/><stop offset=\"1\" stop-color=\"#8a8f96\"/></linearGradient></defs>\n"
+        "<style>.pipe{fill:none;stroke:#234;stroke-width:2} .label{font-family:DejaVu Sans;font-size:6px}</style>\n";
+    const int groups = std::max(1, elements / 10);
+    const int columns = 40;
+    for (int g = 0; g < groups; ++g) {
+        const double x = 5 + (g % columns) * 27.8, y = 5 + ((g / columns) % 28) * 28;
+        svg += fmt::format("<g transform=\"translate({:.1f} {:.1f})\">", x, y);
+        svg += fmt::format("<rect x=\"1\" y=\"1\" width=\"12\" height=\"9\" rx=\"2\" fill=\"{}\" stroke=\"#234\"/>",
+                           g % 10 == 0 ? "url(#steel)" : "#cde");
+        svg += "<circle cx=\"19\" cy=\"5\" r=\"4\" fill=\"#fc3\" stroke=\"#234\" stroke-width=\"1.5\"/>";
+        svg += "<ellipse cx=\"19\" cy=\"14\" rx=\"4\" ry=\"2\" style=\"fill:#8ac;stroke:none\"/>";
+        svg += "<line x1=\"0\" y1=\"12\" x2=\"14\" y2=\"12\" stroke=\"#234\" stroke-width=\"0.8\"/>";
+        svg += "<polyline points=\"0,16 4,18 8,16 12,18\" fill=\"none\" stroke=\"#080\" stroke-dasharray=\"2,1\"/>";
+        svg += "<polygon points=\"22,18 26,20 22,22\" fill=\"#234\"/>";
+        svg += "<path class=\"pipe\" d=\"M 14 6 C 16 2 18 2 20 6 S 24 10 26 6\"/>";
+        svg += "<path d=\"M 2 20 a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0 z M 4 20 h 2 v 1 h -2 z\" fill-rule=\"evenodd\" "
+               "fill=\"#f80\"/>";
+        svg += "<rect x=\"10\" y=\"19\" width=\"6\" height=\"4\" fill=\"#fff\" stroke=\"#999\" stroke-width=\"0.5\"/>";
+        svg += fmt::format("<text class=\"label\" x=\"7\" y=\"27\" text-anchor=\"middle\">P{}</text>", g);
+        svg += "</g>\n";
+    }
+    return svg + "</svg>\n";
+}
+
+class SilentProvider : public ITranslationProvider {
+public:
+    std::string Translate(const std::string&) const override { return {}; }
+};
+
+class PlainReport : public DelvarisReport {
+public:
+    PlainReport() : DelvarisReport(Config(), Provider()) {}
+    void Header() override {}
+
+private:
+    static DelvarisReportConfig Config() {
+        DelvarisReportConfig config;
+        config.unit = wxS("pt");
+        return config;
+    }
+    static const SilentProvider& Provider() {
+        static SilentProvider provider;
+        return provider;
+    }
+};
+
+/// The drawing files, written once per size.
+const std::filesystem::path& DrawingFile(int elements) {
+    static std::map<int, std::filesystem::path> files;
+    auto it = files.find(elements);
+    if (it == files.end()) {
+        const auto dir = std::filesystem::temp_directory_path() / fmt::format("bench_svg_{}", getpid());
+        std::filesystem::create_directories(dir);
+        const auto path = dir / fmt::format("plant_{}.svg", elements);
+        std::ofstream(path) << (elements > 0 ? Drawing(elements) : std::string(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"));
+        it = files.emplace(elements, path).first;
+    }
+    return it->second;
+}
+
+std::size_t ConvertWithOurs(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    wxXmlDocument doc;
+    wxMemoryInputStream stream(text.data(), text.size());
+    doc.Load(stream, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES);
+    PlainReport report;
+    report.AddPage(wxLANDSCAPE);
+    report.SetXY(0, 0);
+    SvgToPdfConverter converter;
+    converter.ConvertSvgToPdf(doc.GetRoot(), &report, 0, 0, 840, 592.5);
+    return report.CloseAndGetBuffer().GetLength();
+}
+
+std::size_t ConvertWithRsvg(const std::filesystem::path& file) {
+    const std::string out = file.string() + ".rsvg.pdf";
+    const std::string in = file.string();
+    const char* argv[] = {"rsvg-convert", "-f", "pdf", "-o", out.c_str(), in.c_str(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "rsvg-convert", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return 0;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 0;
+    return std::filesystem::file_size(out);
+}
+
+template <std::size_t (*Convert)(const std::filesystem::path&)>
+void Measure(benchmark::State& state) {
+    const int elements = static_cast<int>(state.range(0));
+    const auto& file = DrawingFile(elements);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = Convert(file);
+        benchmark::DoNotOptimize(bytes);
+    }
+    if (bytes == 0) state.SkipWithError("conversion failed");
+    state.counters["pdf_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_Converter(benchmark::State& state) { Measure<ConvertWithOurs>(state); }
+void BM_RsvgConvert(benchmark::State& state) { Measure<ConvertWithRsvg>(state); }
+
+} // namespace
+
+BENCHMARK(BM_Converter)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RsvgConvert)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    wxInitializer init;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / fmt::format("bench_svg_{}", getpid()),
+                                ignored);
+    return 0;
+}

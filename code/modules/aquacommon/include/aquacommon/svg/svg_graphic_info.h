@@ -1,0 +1,122 @@
+#pragma once
+// An SVG drawing of a plant with what it needs to be shown: the document as
+// a load policy read it (from the image archive or from a file), the unit
+// system its values are shown in, and the replacements that put project
+// values into its text elements. A value type: copies share the loaded
+// document and the replacement objects; each copy has its own working
+// document, in which texts are replaced before a drawing.
+//
+// The class is defined here so that every library using it compiles it in;
+// the policies' Load and the helpers below are exported by aquacommon.
+// Everything runs on the thread that owns the user interface.
+#include <aquacommon/aquacommon_export.h>
+#include <aquacommon/replacement.h>
+
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/// Drawings from the image archive "aquabase.zrc" (a zip read through
+/// "#zip:" URLs).
+struct AQUACOMMON_EXPORT ArchiveLoadPolicy {
+    /// Reads the entry `entryName` of the archive resourcePath +
+    /// "aquabase.zrc" (no separator is inserted: a folder must end with one,
+    /// as "data/"). An entry that is no well-formed XML gives a document
+    /// without root. Throws std::runtime_error "SvgRenderer: File not found
+    /// in archive" when the entry can't be opened, "SvgRenderer: Invalid
+    /// entry name in archive" for a name holding "#" or ":" (it would be
+    /// read as another URL), "SvgRenderer: Entry too large in archive" beyond
+    /// 64 MiB and "SvgRenderer: Drawing nested too deeply" beyond 512 levels.
+    static std::shared_ptr<wxXmlDocument> Load(const wxString& entryName, const wxString& resourcePath);
+};
+
+/// Drawings from plain files.
+struct AQUACOMMON_EXPORT FileLoadPolicy {
+    /// Reads resourcePath/fileName (the separator is inserted when missing).
+    /// Throws std::runtime_error "SvgRenderer: File not found at path: " +
+    /// path, "SvgRenderer: Failed to open file: " + path, "SvgRenderer:
+    /// Failed to parse XML from file: <path> error: line: <l>, column: <c>,
+    /// message: <m>", "SvgRenderer: File too large: " + path (over 64 MiB)
+    /// and "SvgRenderer: Drawing nested too deeply: " + path.
+    static std::shared_ptr<wxXmlDocument> Load(const wxString& fileName, const wxString& resourcePath);
+};
+
+/// The node and its following siblings, each followed by the matching
+/// nodes of its subtree (pre-order), that are of the given type.
+AQUACOMMON_EXPORT std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const wxXmlNodeType& type);
+
+namespace aquacommon::svg {
+/// Puts `value` into the element's own text: its first text (or character
+/// data) in its subtree that is not only blanks, else its first text, else
+/// a new text child. Nothing outside the element changes.
+AQUACOMMON_EXPORT void SetOwnText(wxXmlNode* element, const wxString& value);
+/// The trace lines of loading a graphic, on standard output.
+AQUACOMMON_EXPORT void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName,
+                                        const wxString& resourcePath);
+} // namespace aquacommon::svg
+
+template <class LoadPolicy>
+class SvgGraphicInfo {
+public:
+    using Mappings = std::vector<std::shared_ptr<TextReplaceMapping>>;
+
+    /// No document, an empty working document, unit system "iso", no replacements.
+    SvgGraphicInfo() = default;
+
+    /// Loads the drawing through the policy (file name and resource path as
+    /// UTF-8); what Load throws leaves the constructor.
+    SvgGraphicInfo(const std::string& fileName, const std::string& resourcePath, const std::string& unitSystem,
+                   const Mappings& mappings)
+        : m_unitSystem(wxString::FromUTF8(unitSystem)), m_mappings(mappings) {
+        const wxString file = wxString::FromUTF8(fileName), resource = wxString::FromUTF8(resourcePath);
+        aquacommon::svg::TraceGraphicLoad(m_unitSystem, file, resource);
+        m_document = LoadPolicy::Load(file, resource);
+    }
+
+    /// In the subtree of `node` (the node and its descendants), every
+    /// element whose non-empty "id" a replacement names (the first such
+    /// replacement counts) gets that replacement's text for the unit system
+    /// as its own text (see SetOwnText).
+    void ReplaceTexts(wxXmlNode* node) {
+        if (!node || m_mappings.empty()) return;
+        std::vector<wxXmlNode*> next{node};
+        while (!next.empty()) {
+            wxXmlNode* current = next.back();
+            next.pop_back();
+            if (current->GetType() != wxXML_ELEMENT_NODE) continue;
+            wxString id;
+            if (current->GetAttribute(wxS("id"), &id) && !id.empty()) {
+                for (const auto& mapping : m_mappings) {
+                    if (mapping && mapping->GetId() == id) {
+                        aquacommon::svg::SetOwnText(current, mapping->GetDisplayValue(m_unitSystem));
+                        break;
+                    }
+                }
+            }
+            std::vector<wxXmlNode*> children;
+            for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext())
+                children.push_back(child);
+            next.insert(next.end(), children.rbegin(), children.rend());
+        }
+    }
+
+    /// Makes the working document a fresh copy of the loaded one (an empty
+    /// document when none was loaded), so replacements never reach the
+    /// shared document and a graphic can be drawn again.
+    void ResetWorkingDocument() { m_workingDocument = m_document ? *m_document : wxXmlDocument(); }
+
+    const std::shared_ptr<wxXmlDocument>& GetDocument() const { return m_document; }
+    wxXmlDocument& GetWorkingDocument() { return m_workingDocument; }
+    const wxString& GetUnitSystem() const { return m_unitSystem; }
+    void SetUnitSystem(const wxString& unitSystem) { m_unitSystem = unitSystem; }
+    const Mappings& GetMappings() const { return m_mappings; }
+
+private:
+    std::shared_ptr<wxXmlDocument> m_document;
+    wxXmlDocument m_workingDocument;
+    wxString m_unitSystem = wxS("iso");
+    Mappings m_mappings;
+};

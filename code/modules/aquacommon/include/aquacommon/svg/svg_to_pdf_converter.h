@@ -1,0 +1,214 @@
+#pragma once
+// Draws an SVG drawing, given as the root element of a parsed XML tree, into
+// the report as vector graphics, fitted into a rectangle at the report's
+// current position.
+//
+// What is drawn: "path", "rect", "circle", "ellipse", "line", "polyline",
+// "polygon", "text" with "tspan", "use" (of any element with an id, also a
+// "symbol"), "g" and "a"; "clipPath", "linearGradient" and "radialGradient"
+// wherever they stand; "style" elements with class rules; "transform" lists
+// (matrix, translate, scale, rotate, skewX, skewY); paint from presentation
+// attributes, class rules and the "style" attribute, in that order of
+// precedence, inherited from the enclosing elements as SVG inherits it;
+// lengths in px, pt, pc, mm, cm and in (1 in = 96 user units). Elements with
+// display "none" are left out. Everything else is passed over silently.
+//
+// Known simplifications: gradients are drawn with their first and last stop
+// (at those stops' offsets), without stop opacity and with the pad spread;
+// a gradient stroke, or gradient text, is drawn in the gradient's first
+// colour; clip paths ignore clipPathUnits; text takes its position, anchor,
+// font family, weight, style, size and underline, not spacings or rotations.
+//
+// The converter throws nothing; a conversion leaves the report's position,
+// unit, font and graphics state as they were.
+#include <aquacommon/aquacommon_export.h>
+#include <aquacommon/pdf/pdf_types.h>
+#include <aquacommon/svg/svg_path_parser.h>
+
+#include <wx/colour.h>
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+class wxXmlNode;
+class DelvarisReport;
+
+namespace aquacommon::svg {
+struct Outline;
+struct TextLayout;
+} // namespace aquacommon::svg
+
+/// An affine matrix in SVG's order: x' = a x + c y + e, y' = b x + d y + f.
+struct SvgMatrix {
+    double a = 1.0;
+    double b = 0.0;
+    double c = 0.0;
+    double d = 1.0;
+    double e = 0.0;
+    double f = 0.0;
+};
+
+/// The font of a text as its attributes and styles give it.
+struct SvgTextStyle {
+    wxString fontFamily = wxS("Arial");
+    double fontSize = 12.0;  ///< drawing units
+    wxString fontWeight = wxS("normal");
+    wxString fontStyle = wxS("normal");
+    wxString textAnchor = wxS("start");
+    wxString textDecoration = wxS("none");
+    double letterSpacing = 0.0;
+    double wordSpacing = 0.0;
+};
+
+/// One stop of a gradient: its position (0 to 1) and colour.
+struct SvgGradientStop {
+    double offset = 0.0;
+    PdfColour colour;
+};
+
+class AQUACOMMON_EXPORT SvgToPdfConverter {
+public:
+    SvgToPdfConverter();
+    ~SvgToPdfConverter();
+    SvgToPdfConverter(const SvgToPdfConverter&) = delete;
+    SvgToPdfConverter& operator=(const SvgToPdfConverter&) = delete;
+
+    /// Draws the drawing whose root element is `root` onto the report's
+    /// current page. (x, y) is the offset of the target rectangle from the
+    /// report's current position and (width, height) its size, all in the
+    /// report's user unit. The drawing's viewBox (or, without one, its width
+    /// and height) is fitted into that rectangle as its preserveAspectRatio
+    /// says (by default scaled uniformly and centred) and clipped to it;
+    /// without a positive target size it is drawn at its own size (one user
+    /// unit 0.75 pt). A drawing may be converted again: nothing of an
+    /// earlier one is kept. False, drawing nothing, when root or report is
+    /// null; true otherwise.
+    bool ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width,
+                         double height);
+
+    // ---- Attribute values ------------------------------------------------------
+    /// The attribute as a length in user units: a number, optionally with
+    /// "px", "pt", "pc", "mm", "cm" or "in" (converted at 96 units per inch);
+    /// the default when it is absent or is not such a length (e.g. "50%").
+    double ParseLength(const wxXmlNode* node, const wxString& name, double defaultValue) const;
+    /// A transform list (functions separated by blanks or commas) as one
+    /// matrix; the identity when the text is not a valid list.
+    SvgMatrix ParseTransform(const wxString& text) const;
+    /// "#rgb", "#rrggbb", "rgb(r, g, b)" (integers or percentages, clamped
+    /// to 0..255) or a colour keyword of SVG (any case); black otherwise.
+    wxColour ParseColour(const wxString& text) const;
+    /// The id in "url(#id)", or the text itself.
+    wxString ExtractUrlId(const wxString& text) const;
+    /// Adds the class rules of a "style" element (".a, .b { ... }"; CSS
+    /// comments and other selectors are skipped). Rules apply in the order
+    /// they were read; several rules of one class add up.
+    void ParseStyleElement(const wxXmlNode* node);
+    /// The paint of an element: the parent's (inherited) paint, or SVG's
+    /// initial paint (stroke width 1, the rest as SvgStyle's defaults), then
+    /// the presentation attributes, the class rules of each of its classes,
+    /// and its "style" attribute; each names only what it sets, "inherit"
+    /// takes the parent's value.
+    SvgStyle ResolveStyle(const wxXmlNode* node, const SvgStyle* parent = nullptr) const;
+    /// The font of an element, resolved like its paint (attributes, classes,
+    /// style attribute) from the parent's font or SvgTextStyle's defaults.
+    SvgTextStyle ResolveTextStyle(const wxXmlNode* node, const SvgTextStyle* parent = nullptr) const;
+    /// The draw-style code of a paint: 1 stroke, 2 fill, 3 both, 0 none. The
+    /// fill is on unless it is "none" (no fill given means black); the
+    /// stroke is on when given, not "none" and of a width above 0.
+    int GetDrawStyle(const SvgStyle& style) const;
+    /// The content of the node's own text and character-data children.
+    static wxString GetTextContent(const wxXmlNode* node);
+
+private:
+    struct Inherited {
+        SvgStyle paint;
+        SvgTextStyle font;
+    };
+    /// What ApplyStyle set: the code for the shape call and a gradient fill
+    /// to paint before it.
+    struct Applied {
+        int code = 0;
+        const wxXmlNode* fillGradient = nullptr;
+    };
+    struct ClassRule {
+        std::size_t order;
+        wxString body;
+    };
+
+    void Register(const wxXmlNode* root, DelvarisReport& report);
+    void RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
+                       int depth);
+    void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
+                        int depth);
+    void RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
+    /// Sets the clip of the clip path `id`; false (nothing pushed) for an unknown id.
+    bool ApplyClipPath(const wxString& id, DelvarisReport& report);
+
+    Applied ApplyStyle(const SvgStyle& style, DelvarisReport& report);
+    void PaintShape(const SvgStyle& style, DelvarisReport& report,
+                    const aquacommon::svg::Outline& outline);
+    void RenderPath(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderRect(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderCircle(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderEllipse(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderLine(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderText(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited);
+    void RenderTextSpan(const wxXmlNode* node, aquacommon::svg::TextLayout& layout,
+                        const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report, int depth);
+    void CollectText(const wxXmlNode* node, aquacommon::svg::TextLayout& layout,
+                     const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report, int depth);
+    void ApplyTextStyle(const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report);
+    /// Draws the text chunk gathered so far (anchored as its start says).
+    void FlushText(aquacommon::svg::TextLayout& layout, DelvarisReport& report);
+    /// Starts a new text chunk at x and/or y (the others continue).
+    void NewTextChunk(aquacommon::svg::TextLayout& layout, const wxXmlNode* node, const SvgTextStyle& font,
+                      DelvarisReport& report);
+    /// The outline of a shape element (for clipping and gradients); empty
+    /// for elements without one.
+    aquacommon::svg::Outline ShapeOutline(const wxXmlNode* node);
+
+    void ParseLinearGradient(const wxXmlNode* node, DelvarisReport& report);
+    void ParseRadialGradient(const wxXmlNode* node, DelvarisReport& report);
+    /// The handle of the referenced gradient in its own coordinates,
+    /// registered once; -1 when it is no gradient or has no stop.
+    int CreateGradient(const wxXmlNode* node, DelvarisReport& report);
+    void PaintGradient(const wxXmlNode* gradient, const aquacommon::svg::Outline& outline,
+                       DelvarisReport& report);
+    /// A gradient's stops, its own or those of the gradient it refers to.
+    std::vector<SvgGradientStop> GradientStops(const wxXmlNode* node) const;
+    /// A gradient attribute, its own or that of the gradient it refers to.
+    wxString GradientAttribute(const wxXmlNode* node, const wxString& name) const;
+    const wxXmlNode* GradientOf(const wxString& paint) const;
+
+    template <class Fn>
+    void ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) const;
+    /// The value of a property that is not inherited: the element's
+    /// attribute, class rules, then style attribute; empty when none gives it.
+    wxString OwnProperty(const wxXmlNode* node, const wxString& name) const;
+    /// False for an element whose "display" is "none".
+    bool IsDisplayed(const wxXmlNode* node) const;
+
+    SvgPathParser m_parser;
+    SvgViewBox m_viewBox;
+    double m_scaleX = 1.0;
+    double m_scaleY = 1.0;
+    /// Elements by id (the first with an id wins); nodes of the caller's tree.
+    std::unordered_map<wxString, const wxXmlNode*, wxStringHash, wxStringEqual> m_elementsById;
+    /// Gradient handles of the document by gradient id, in the gradient's own
+    /// coordinates.
+    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_gradientsById;
+    /// Handles of gradients mapped onto a square (x, y, side) of their space.
+    std::map<std::tuple<const wxXmlNode*, double, double, double>, int> m_placedGradients;
+    std::unordered_map<wxString, std::vector<ClassRule>, wxStringHash, wxStringEqual> m_classStyles;
+    std::size_t m_classRuleCount = 0;
+    /// The chain of "use" elements being drawn (a reference to one of them
+    /// would never end) and how many elements were drawn.
+    std::vector<const wxXmlNode*> m_useChain;
+    std::size_t m_rendered = 0;
+};

@@ -1,0 +1,147 @@
+// The plant overview elements of the report: an SVG graphic of the project
+// or from a file, with project values in its texts, drawn as vector graphics.
+#include <aquacommon/language.h>
+#include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/xml_helpers.h>
+
+#include <fmt/format.h>
+
+#include <wx/log.h>
+#include <wx/xml/xml.h>
+
+#include <charconv>
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+/// The required "stepid": a decimal whole number.
+int ReadStepId(const wxXmlNode* node) {
+    const wxString text = XMLHelpers::AttributeAsString(node, wxS("stepid"), wxString());
+    if (text.empty()) throw std::runtime_error("XSLT attribute stepid missing");
+    const std::string digits(text.utf8_str());
+    int value = 0;
+    const char* begin = digits.data();
+    const char* end = begin + digits.size();
+    const auto [ptr, ec] = std::from_chars(begin + (digits[0] == '+' ? 1 : 0), end, value);
+    if (ec != std::errc() || ptr != end) throw std::runtime_error("Invalid XSLT attribute stepid");
+    return value;
+}
+
+/// Fixed replacements from the node and its following siblings.
+std::vector<std::shared_ptr<TextReplaceMapping>> MappingsFrom(const wxXmlNode* first) {
+    std::vector<std::shared_ptr<TextReplaceMapping>> mappings;
+    for (const wxXmlNode* node = first; node; node = node->GetNext())
+        mappings.push_back(std::make_shared<StaticReplaceMapping>(
+            XMLHelpers::AttributeAsString(node, wxS("element"), wxString()),
+            XMLHelpers::AttributeAsString(node, wxS("value"), wxString())));
+    return mappings;
+}
+
+/// Splits a report's file name into its folder below "data" and its file
+/// name; throws for anything that is not an .svg file inside that folder.
+void SplitDataPath(const wxString& name, wxString& folder, wxString& file) {
+    const auto refuse = [&] {
+        throw std::runtime_error("SvgRenderer: Not an .svg file in the data folder: " + std::string(name.utf8_str()));
+    };
+    wxString relative = name;
+    if (relative.StartsWith(wxS("/"))) relative.Remove(0, 1);
+    if (relative.empty() || relative.Contains(wxS("\\"))) refuse();
+    const wxArrayString parts = wxSplit(relative, wxS('/'), 0);
+    for (const wxString& part : parts)
+        if (part.empty() || part == wxS(".") || part == wxS("..")) refuse();
+    file = parts.Last();
+    if (file.length() <= 4 || !file.Lower().EndsWith(wxS(".svg"))) refuse();
+    folder = wxS("data");
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) folder += wxS("/") + parts[i];
+}
+
+} // namespace
+
+void DelvarisReport::AddPlantOverview(const wxXmlNode* node) {
+    const wxString uuid = XMLHelpers::AttributeAsString(node, wxS("projectuuid"), wxString());
+    const int step = ReadStepId(node);
+    std::vector<SvgGraphicInfo<ArchiveLoadPolicy>> graphics = GetProjectGraphics(uuid);
+    if (step >= 1 && step <= static_cast<int>(graphics.size())) DrawSvgPlantOverview(node, graphics[step - 1]);
+}
+
+void DelvarisReport::AddPlantOverviewXml(const wxXmlNode* node) {
+    const wxString fileName = XMLHelpers::AttributeAsString(node, wxS("filename"), wxString());
+    ReadStepId(node);  // required, though its value serves nothing here
+    if (fileName.StartsWith(wxS("#zip:"))) {
+        SvgGraphicInfo<ArchiveLoadPolicy> graphic = GetGraphicArchive(fileName.Mid(5), node->GetChildren());
+        DrawSvgPlantOverview(node, graphic);
+    } else {
+        SvgGraphicInfo<FileLoadPolicy> graphic = GetGraphic(fileName, node->GetChildren());
+        DrawSvgPlantOverview(node, graphic);
+    }
+}
+
+SvgGraphicInfo<FileLoadPolicy> DelvarisReport::GetGraphic(const wxString& fileName,
+                                                          const wxXmlNode* firstMapping) const {
+    std::cout << "GetGraphic called with filename: " << fileName.utf8_str() << std::endl;
+    try {
+        wxString folder, file;
+        SplitDataPath(fileName, folder, file);
+        return SvgGraphicInfo<FileLoadPolicy>(std::string(file.utf8_str()), std::string(folder.utf8_str()),
+                                              std::string(m_config.unitSystem.utf8_str()), MappingsFrom(firstMapping));
+    } catch (const std::exception&) {
+        wxLogDebug("Could not create Graphic");
+        return SvgGraphicInfo<FileLoadPolicy>();
+    }
+}
+
+SvgGraphicInfo<ArchiveLoadPolicy> DelvarisReport::GetGraphicArchive(const wxString& entryName,
+                                                                    const wxXmlNode* firstMapping) const {
+    std::cout << "GetGraphic called with filename: " << entryName.utf8_str() << std::endl;
+    try {
+        return SvgGraphicInfo<ArchiveLoadPolicy>(std::string(entryName.utf8_str()), "data/",
+                                                 std::string(m_config.unitSystem.utf8_str()),
+                                                 MappingsFrom(firstMapping));
+    } catch (const std::exception&) {
+        wxLogDebug("Could not create Graphic");
+        return SvgGraphicInfo<ArchiveLoadPolicy>();
+    }
+}
+
+std::vector<SvgGraphicInfo<ArchiveLoadPolicy>> DelvarisReport::GetProjectGraphics(const wxString& projectUuid) const {
+    const auto it = m_config.projectGraphics.find(projectUuid);
+    if (it == m_config.projectGraphics.end()) {
+        wxLogDebug("No graphic for project with UUID %s found", projectUuid);
+        return {};
+    }
+    return it->second;
+}
+
+template <class LoadPolicy>
+void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<LoadPolicy>& graphic) {
+    const DVLocaleGuard language("en_EN");
+    const int x = XMLHelpers::AttributeAsInt(node, wxS("x"));
+    const int y = XMLHelpers::AttributeAsInt(node, wxS("y"));
+    int w = XMLHelpers::AttributeAsInt(node, wxS("w"));
+    int h = XMLHelpers::AttributeAsInt(node, wxS("h"));
+    wxLogDebug("DrawSvgPlantOverview - x=%d, y=%d, w=%d, h=%d", x, y, w, h);
+    std::cout << fmt::format("DrawSvgPlantOverview - x={}, y={}, w={}, h={}", x, y, w, h);
+    if (w == 0) w = 270;
+    if (h == 0) h = 190;
+
+    graphic.ResetWorkingDocument();
+    wxXmlNode* root = graphic.GetWorkingDocument().GetRoot();
+    if (!root) {
+        wxLogDebug("SVG root is NULL!");
+        return;
+    }
+    graphic.ReplaceTexts(root);
+    wxLogDebug("SVG attributes - width=%s, height=%s, viewBox=%s", root->GetAttribute(wxS("width"), wxS("not set")),
+               root->GetAttribute(wxS("height"), wxS("not set")), root->GetAttribute(wxS("viewBox"), wxS("not set")));
+    wxLogDebug("About to call ConvertSvgToPdf with x=%f, y=%f, w=%f, h=%f", static_cast<double>(x),
+               static_cast<double>(y), static_cast<double>(w), static_cast<double>(h));
+    SvgToPdfConverter converter;
+    const bool converted = converter.ConvertSvgToPdf(root, this, x, y, w, h);
+    wxLogDebug("ConvertSvgToPdf returned: %s", converted ? "true" : "false");
+}
+
+template void DelvarisReport::DrawSvgPlantOverview<FileLoadPolicy>(const wxXmlNode*, SvgGraphicInfo<FileLoadPolicy>&);
+template void DelvarisReport::DrawSvgPlantOverview<ArchiveLoadPolicy>(const wxXmlNode*,
+                                                                      SvgGraphicInfo<ArchiveLoadPolicy>&);

@@ -1,0 +1,51 @@
+#pragma once
+// The outline of a shape in drawing units: subpaths of lines and cubic
+// curves, drawn once as a whole, so holes stay holes.
+#include <aquacommon/svg/svg_to_pdf_converter.h>
+
+#include <vector>
+
+class PdfDocument;
+
+namespace aquacommon::svg {
+
+struct Outline {
+    enum Op : unsigned char { OpMove, OpLine, OpCurve, OpClose };
+    std::vector<Op> ops;
+    std::vector<double> points;  ///< 2 per move and line, 6 per curve
+
+    bool Empty() const { return ops.empty(); }
+    void MoveTo(double x, double y);
+    void LineTo(double x, double y);
+    void CurveTo(double x1, double y1, double x2, double y2, double x, double y);
+    void Close();
+
+    /// An elliptical arc as SVG's path data gives it, from (x0, y0) to
+    /// (x, y), as cubic curves (a straight line when a radius is 0).
+    void ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc,
+               bool sweep, double x, double y);
+    /// Closed shapes, each drawn clockwise on the page (like a rectangle).
+    void AddRect(double x, double y, double w, double h);
+    void AddRoundedRect(double x, double y, double w, double h, double rx, double ry);
+    void AddEllipse(double cx, double cy, double rx, double ry);
+
+    /// Maps every point through the matrix.
+    void Transform(const SvgMatrix& m);
+    /// The exact bounding box (curves included); false when empty.
+    bool Bounds(double& x0, double& y0, double& x1, double& y1) const;
+    /// MoveTo/LineTo/CurveTo/ClosePath(closeStyle) on the document.
+    void Emit(PdfDocument& doc, int closeStyle) const;
+};
+
+/// The outline of absolute path commands: commands before the first moveto
+/// and commands short of numbers are skipped; smooth curves reflect the
+/// previous control point; quadratic curves become cubic ones and arcs
+/// curves.
+Outline PathOutline(const std::vector<SvgPathCommand>& absolute);
+
+/// The product a·b (b applied first).
+SvgMatrix Multiply(const SvgMatrix& a, const SvgMatrix& b);
+bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
+bool IsIdentity(const SvgMatrix& m);
+
+} // namespace aquacommon::svg

@@ -1,0 +1,316 @@
+// The SVG-to-PDF converter: placing the drawing, the document structure
+// (definitions, class rules, groups, references, transforms, clipping).
+#include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/svg/svg_to_pdf_converter.h>
+
+#include "svg_numbers.h"
+#include "svg_outline.h"
+
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace aquacommon::svg;
+
+namespace {
+
+/// Elements nested deeper than this are not drawn; the drawing routines
+/// recurse along the nesting.
+constexpr int kMaxDepth = 256;
+/// At most this many elements are drawn per conversion, so references that
+/// multiply each other ("use" of groups of "use"s) end in seconds; plant
+/// drawings have a few thousand.
+constexpr std::size_t kMaxRendered = 500'000;
+/// Points per user unit when the drawing is drawn at its own size.
+constexpr double kPointsPerPixel = 0.75;
+
+enum class Kind { Other, Group, Use, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Text };
+
+Kind KindOf(const wxString& name) {
+    if (name == wxS("path")) return Kind::Path;
+    if (name == wxS("g") || name == wxS("a")) return Kind::Group;
+    if (name == wxS("rect")) return Kind::Rect;
+    if (name == wxS("text")) return Kind::Text;
+    if (name == wxS("circle")) return Kind::Circle;
+    if (name == wxS("line")) return Kind::Line;
+    if (name == wxS("use")) return Kind::Use;
+    if (name == wxS("ellipse")) return Kind::Ellipse;
+    if (name == wxS("polyline")) return Kind::Polyline;
+    if (name == wxS("polygon")) return Kind::Polygon;
+    return Kind::Other;
+}
+
+/// The unit name of a scale factor (points per unit), for switching back.
+wxString UnitOf(double k) {
+    if (std::fabs(k - 1.0) < 1e-9) return wxS("pt");
+    if (std::fabs(k - 72.0 / 2.54) < 1e-9) return wxS("cm");
+    if (std::fabs(k - 72.0) < 1e-9) return wxS("in");
+    return wxS("mm");
+}
+
+/// Where the viewBox goes in the target and how it is scaled
+/// (preserveAspectRatio): fractions 0, 0.5 or 1 of the free room.
+struct Placement {
+    double alignX = 0.5;
+    double alignY = 0.5;
+    bool none = false;
+    bool slice = false;
+};
+
+Placement ReadPlacement(const wxString& text) {
+    Placement p;
+    const wxArrayString words = wxSplit(Trimmed(text), wxS(' '), 0);
+    for (const wxString& word : words) {
+        if (word == wxS("none")) {
+            p.none = true;
+        } else if (word == wxS("slice")) {
+            p.slice = true;
+        } else if (word.length() == 8 && word[0] == 'x' && word[4] == 'Y') {
+            const wxString ax = word.Mid(1, 3), ay = word.Mid(5, 3);
+            p.alignX = ax == wxS("Min") ? 0 : ax == wxS("Max") ? 1 : 0.5;
+            p.alignY = ay == wxS("Min") ? 0 : ay == wxS("Max") ? 1 : 0.5;
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+SvgToPdfConverter::SvgToPdfConverter() = default;
+SvgToPdfConverter::~SvgToPdfConverter() = default;
+
+bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y,
+                                        double width, double height) {
+    if (!root || !report) return false;
+    DelvarisReport& r = *report;
+    const double x0 = r.GetX(), y0 = r.GetY();
+    const double k = r.GetScaleFactor();
+    const wxString fontFamily = r.GetFontFamily(), fontStyle = r.GetFontStyle();
+    const double fontSize = r.GetFontSize();
+    const int renderMode = r.GetTextRenderMode();
+
+    // The target's top-left corner becomes the origin, in user units; from
+    // there on one user unit is a point and the drawing's own scale is set
+    // once, so nothing is scaled twice.
+    r.StartTransform();
+    r.Translate(x0 + x, y0 + y);
+    r.StartTransform();
+    r.SetUnit(wxS("pt"));
+    const double targetW = k * width, targetH = k * height;
+
+    m_elementsById.clear();
+    m_gradientsById.clear();
+    m_placedGradients.clear();
+    m_classStyles.clear();
+    m_classRuleCount = 0;
+    m_useChain.clear();
+    m_rendered = 0;
+
+    m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
+    const double svgW = ParseLength(root, wxS("width"), 0);
+    const double svgH = ParseLength(root, wxS("height"), 0);
+
+    // The drawing's own box in user units: the viewBox, else its size.
+    bool hasBox = true, drawable = true;
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    if (m_viewBox.valid) {
+        bx = m_viewBox.x;
+        by = m_viewBox.y;
+        bw = m_viewBox.width;
+        bh = m_viewBox.height;
+        drawable = bw > 0 && bh > 0;  // an empty viewBox draws nothing
+    } else if (svgW > 0 && svgH > 0) {
+        bw = svgW;
+        bh = svgH;
+    } else {
+        hasBox = false;
+    }
+
+    bool clipped = false;
+    if (drawable) {
+        // The viewport: the target, or the drawing's own size in points.
+        double viewW = targetW, viewH = targetH;
+        if (!(viewW > 0 && viewH > 0) && hasBox) {
+            viewW = kPointsPerPixel * (svgW > 0 ? svgW : bw);
+            viewH = kPointsPerPixel * (svgH > 0 ? svgH : bh);
+        }
+        double sx = kPointsPerPixel, sy = kPointsPerPixel, tx = 0, ty = 0;
+        if (hasBox && viewW > 0 && viewH > 0) {
+            const Placement p = ReadPlacement(root->GetAttribute(wxS("preserveAspectRatio"), wxString()));
+            sx = viewW / bw;
+            sy = viewH / bh;
+            if (!p.none) {
+                sx = sy = p.slice ? std::max(sx, sy) : std::min(sx, sy);
+                tx = p.alignX * (viewW - bw * sx);
+                ty = p.alignY * (viewH - bh * sy);
+            }
+            r.ClippingRect(0, 0, viewW, viewH, false);
+            clipped = true;
+        }
+        m_scaleX = sx;
+        m_scaleY = sy;
+        if (tx != 0 || ty != 0) r.Translate(tx, ty);
+        r.Scale(100 * sx, 100 * sy, 0, 0);
+        if (bx != 0 || by != 0) r.Translate(-bx, -by);
+
+        Register(root, r);
+        const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
+        RenderChildren(root, r, inherited, 1);
+    }
+    if (clipped) r.UnsetClipping();
+
+    r.StopTransform();
+    r.SetUnit(UnitOf(k));
+    r.StopTransform();
+    r.SetFont(fontFamily, fontStyle, fontSize);
+    r.SetTextRenderMode(renderMode);
+    r.SetXY(x0, y0);
+    return true;
+}
+
+void SvgToPdfConverter::Register(const wxXmlNode* root, DelvarisReport& report) {
+    // Ids and class rules first, from the whole tree; gradients then, since
+    // one may take its stops from another defined later.
+    std::vector<const wxXmlNode*> gradients;
+    std::vector<const wxXmlNode*> next{root};
+    while (!next.empty()) {
+        const wxXmlNode* node = next.back();
+        next.pop_back();
+        if (node->GetType() != wxXML_ELEMENT_NODE) continue;
+        wxString id;
+        if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_elementsById.emplace(id, node);
+        const wxString& name = node->GetName();
+        if (name == wxS("style")) ParseStyleElement(node);
+        else if (name == wxS("linearGradient") || name == wxS("radialGradient")) gradients.push_back(node);
+        // Children in reverse, so they come off the stack in document order.
+        std::vector<const wxXmlNode*> children;
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+            children.push_back(child);
+        next.insert(next.end(), children.rbegin(), children.rend());
+    }
+    for (const wxXmlNode* gradient : gradients) {
+        if (gradient->GetName() == wxS("linearGradient")) ParseLinearGradient(gradient, report);
+        else ParseRadialGradient(gradient, report);
+    }
+}
+
+void SvgToPdfConverter::RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
+                                       int depth) {
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+        RenderElement(child, report, inherited, depth);
+}
+
+void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
+                                      int depth) {
+    if (node->GetType() != wxXML_ELEMENT_NODE) return;
+    const Kind kind = KindOf(node->GetName());
+    if (kind == Kind::Other || depth > kMaxDepth || m_rendered >= kMaxRendered) return;
+    ++m_rendered;
+    if (!IsDisplayed(node)) return;
+
+    const wxString transform = node->GetAttribute(wxS("transform"), wxString());
+    SvgMatrix m;
+    if (!transform.empty()) {
+        m = ParseTransform(transform);
+        SvgMatrix inverse;
+        if (!Invert(m, inverse)) return;  // a singular transform shows nothing
+    }
+    const SvgStyle paint = ResolveStyle(node, &inherited.paint);
+    if (!transform.empty()) {
+        report.StartTransform();
+        report.Transform(m.a, m.b, m.c, m.d, m.e, m.f);
+    }
+    const wxString clip = node->GetAttribute(wxS("clip-path"), wxString());
+    const bool clipped = !clip.empty() && ApplyClipPath(ExtractUrlId(clip), report);
+
+    switch (kind) {
+    case Kind::Path: RenderPath(node, report, paint); break;
+    case Kind::Rect: RenderRect(node, report, paint); break;
+    case Kind::Circle: RenderCircle(node, report, paint); break;
+    case Kind::Ellipse: RenderEllipse(node, report, paint); break;
+    case Kind::Line: RenderLine(node, report, paint); break;
+    case Kind::Polyline:
+    case Kind::Polygon: RenderPolyline(node, report, paint); break;
+    case Kind::Text: RenderText(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}); break;
+    case Kind::Use: RenderUse(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}, depth); break;
+    case Kind::Group:
+        RenderChildren(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}, depth + 1);
+        break;
+    case Kind::Other: break;
+    }
+
+    // Each clip and transform set here is undone here, so nested ones
+    // unwind in order.
+    if (clipped) report.UnsetClipping();
+    if (!transform.empty()) report.StopTransform();
+}
+
+void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
+                                  int depth) {
+    wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
+    if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
+    if (!reference.StartsWith(wxS("#"))) return;
+    const auto it = m_elementsById.find(reference.Mid(1));
+    if (it == m_elementsById.end()) return;
+    // A reference back into the chain being drawn would never end.
+    if (std::find(m_useChain.begin(), m_useChain.end(), node) != m_useChain.end()) return;
+    const wxXmlNode* target = it->second;
+    const double dx = ParseLength(node, wxS("x"), 0);
+    const double dy = ParseLength(node, wxS("y"), 0);
+    report.StartTransform();
+    report.Transform(1, 0, 0, 1, dx, dy);
+    m_useChain.push_back(node);
+    if (target->GetName() == wxS("symbol")) {
+        if (IsDisplayed(target))
+            RenderChildren(target, report,
+                           Inherited{ResolveStyle(target, &inherited.paint),
+                                     ResolveTextStyle(target, &inherited.font)},
+                           depth + 1);
+    } else {
+        RenderElement(target, report, inherited, depth + 1);
+    }
+    m_useChain.pop_back();
+    report.StopTransform();
+}
+
+bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report) {
+    const auto it = m_elementsById.find(id);
+    if (it == m_elementsById.end() || it->second->GetName() != wxS("clipPath")) return false;
+    const wxXmlNode* clipPath = it->second;
+    const SvgMatrix clipTransform = ParseTransform(clipPath->GetAttribute(wxS("transform"), wxString()));
+
+    struct Piece {
+        Outline outline;
+        const wxXmlNode* plainRect = nullptr;  // a rectangle that needs no outline
+    };
+    std::vector<Piece> pieces;
+    bool evenOdd = true;
+    for (const wxXmlNode* child = clipPath->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || !IsDisplayed(child)) continue;
+        Piece piece;
+        piece.outline = ShapeOutline(child);
+        if (piece.outline.Empty()) continue;
+        const SvgMatrix m =
+            Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
+        const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) &&
+                           ParseLength(child, wxS("rx"), 0) <= 0 && ParseLength(child, wxS("ry"), 0) <= 0;
+        if (plain) piece.plainRect = child;
+        else if (!IsIdentity(m)) piece.outline.Transform(m);
+        evenOdd = evenOdd && OwnProperty(child, wxS("clip-rule")) == wxS("evenodd");
+        pieces.push_back(std::move(piece));
+    }
+    // The clip is the union of the children; nothing inside means nothing shows.
+    report.ClippingPath();
+    report.SetFillingRule(evenOdd && !pieces.empty() ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING);
+    for (const Piece& piece : pieces) {
+        if (piece.plainRect)
+            report.ClippingRect(ParseLength(piece.plainRect, wxS("x"), 0), ParseLength(piece.plainRect, wxS("y"), 0),
+                                ParseLength(piece.plainRect, wxS("width"), 0),
+                                ParseLength(piece.plainRect, wxS("height"), 0), false);
+        else
+            piece.outline.Emit(report, PDF_STYLE_NOOP);
+    }
+    report.EndPath(PDF_STYLE_NOOP);
+    return true;
+}

@@ -1,0 +1,202 @@
+// Plant overviews in a report: the image archive fixture and the plant
+// drawing as a file, with project values put into their texts, found back in
+// the PDF with pdftotext; step numbers, file names the report refuses, and
+// where the drawing lands.
+#include "report_test_support.h"
+#include "svg_test_support.h"
+
+#include <testsupport/paths.h>
+
+#include "log_capture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace reporttest;
+
+namespace {
+
+/// Runs in a folder holding data/aquabase.zrc and data/svg/plant.svg, the
+/// way the report finds them below the current directory.
+class PlantOverview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_saved = std::filesystem::current_path();
+        const auto data = m_dir.Path() / "data";
+        std::filesystem::create_directories(data / "svg");
+        std::filesystem::copy_file(testsupport::Fixture("report/plant/aquabase.zrc"), data / "aquabase.zrc");
+        std::filesystem::copy_file(testsupport::Fixture("report/plant/svg/plant.svg"), data / "svg" / "plant.svg");
+        std::filesystem::copy_file(testsupport::Fixture("report/plant/svg/plant.svg"), data / "plant.svg");
+        std::filesystem::current_path(m_dir.Path());
+    }
+    void TearDown() override { std::filesystem::current_path(m_saved); }
+
+    /// Builds the report from the XML and writes it; returns the file.
+    std::filesystem::path Build(const std::string& xml, DelvarisReportConfig config = FixtureConfig(),
+                                const std::string& name = "report.pdf") {
+        TableProvider provider;
+        DelvarisReport report(std::move(config), provider);
+        auto doc = Parse(xml);
+        const wxMemoryOutputStream& bytes = report.CreateReport(doc->GetRoot());
+        const auto path = m_out.File(name);
+        const auto* start = static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart());
+        EXPECT_TRUE(testsupport::WriteFileBytes(path, std::string(start, bytes.GetLength())));
+        svgtest::Keep(path, name);
+        return path;
+    }
+
+    static std::string Overview(const std::string& filename, const std::string& extra = "") {
+        return "<report><page/><plantoverview_xml filename='" + filename + "' stepid='1' x='0' y='5' w='270' h='150' " +
+               extra +
+               ">"
+               "<replacement element='T_FEED' value='120.5 m³/h'/>"
+               "<replacement element='T_PERMEATE' value='96.2 m³/h'/>"
+               "<replacement element='T_RECOVERY' value='Recovery 80 %'/>"
+               "</plantoverview_xml></report>";
+    }
+
+    testsupport::TempDir m_dir;
+    testsupport::TempDir m_out;
+    std::filesystem::path m_saved;
+};
+
+/// A value for the project graphics that depends on the unit system.
+class PermeateFlow : public TextReplaceMapping {
+public:
+    PermeateFlow() : TextReplaceMapping(wxS("T_PERMEATE")) {}
+    wxString GetDisplayValue(const wxString& unitSystem) const override {
+        return unitSystem == wxS("us") ? wxS("423.6 gpm") : wxString::FromUTF8("96.2 m³/h");
+    }
+};
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+} // namespace
+
+TEST_F(PlantOverview, FromTheImageArchiveWithProjectValues) {
+    const auto pdf = Build(Overview("#zip:svg/plant.svg"), FixtureConfig(), "archive.pdf");
+    const std::string page = pdftest::PageText(pdf, 1);
+    for (const char* text : {"120.5 m³/h", "96.2 m³/h", "permeate", "Recovery 80 %", "feed tank", "concentrate",
+                             "RO plant"})
+        EXPECT_TRUE(Has(page, text)) << text << "\n" << page;
+    EXPECT_FALSE(Has(page, "###")) << page;
+
+    // The 540 x 300 drawing fills 270 x 150 mm from (10, 35) mm, half a
+    // millimetre a unit: its frame's sides and the pump's yellow at (200, 185).
+    const wxImage image = pdftest::Render(pdf, 1, m_out);
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 110, 127.5), 255, 204, 51)) << "pump";
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 11, 100), 153, 170, 187, 60)) << "left frame";
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 279, 100), 153, 170, 187, 60)) << "right frame";
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 140, 36), 153, 170, 187, 60)) << "top frame";
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 140, 184), 153, 170, 187, 60)) << "bottom frame";
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 140, 187), 255, 255, 255)) << "below the drawing";
+    // The tank's water: the gradient inside the tank's clip.
+    const wxColour water = pdftest::PixelMm(image, 10 + 85 / 2.0, 35 + 210 / 2.0);
+    EXPECT_TRUE(water.Blue() > 200 && water.Red() < 150) << water.GetAsString().utf8_string();
+}
+
+TEST_F(PlantOverview, FileNamesBelowTheDataFolder) {
+    struct Case {
+        const char* filename;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"svg/plant.svg", true},        {"/svg/plant.svg", true},    {"plant.svg", true},
+        {"/plant.SVG", false},           // no such file (names are case-sensitive)
+        {"../data/plant.svg", false},    {"svg/../plant.svg", false}, {"/etc/passwd", false},
+        {"//svg/plant.svg", false},      {"svg/./plant.svg", false},  {"svg\\plant.svg", false},
+        {"svg/plant.xml", false},        {".svg", false},             {"", false},
+        {"#zip:svg/plant.svg#zip:a", false}, {"#zip:svg/none.svg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.filename);
+        testsupport::LogCapture log;
+        const std::string page = pdftest::PageText(Build(Overview(c.filename)), 1);
+        EXPECT_EQ(Has(page, "120.5 m³/h"), c.drawn) << page;
+        EXPECT_EQ(Has(page, "RO plant"), c.drawn) << page;
+        // Refusals and failed loads are reported at debug level only.
+        const auto& messages = log.Messages();
+        const bool reported =
+            std::find(messages.begin(), messages.end(), wxS("Could not create Graphic")) != messages.end();
+        EXPECT_EQ(reported, !c.drawn);
+    }
+}
+
+TEST_F(PlantOverview, ProjectGraphicsByStep) {
+    auto config = [] {
+        DelvarisReportConfig c = FixtureConfig();
+        const std::vector<std::shared_ptr<TextReplaceMapping>> mappings{std::make_shared<PermeateFlow>()};
+        c.projectGraphics[wxS("{P-17}")].emplace_back("svg/plant.svg", "data/", "us", mappings);
+        return c;
+    };
+    struct Case {
+        const char* attributes;
+        int drawings;
+    };
+    const Case cases[] = {
+        {"projectuuid='{P-17}' stepid='1'", 1},  {"projectuuid='{P-17}' stepid='2'", 0},
+        {"projectuuid='{P-17}' stepid='0'", 0},  {"projectuuid='{P-17}' stepid='-1'", 0},
+        {"projectuuid='{P-99}' stepid='1'", 0},  {"stepid='1'", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        testsupport::LogCapture log;
+        const std::string xml = std::string("<report><page/><plantoverview ") + c.attributes +
+                                " w='135' h='75'/><plantoverview " + c.attributes + " y='80' w='135' h='75'/></report>";
+        const std::string page =
+            pdftest::PageText(Build(xml, config(), "steps-" + std::to_string(&c - cases) + ".pdf"), 1);
+        // Drawn twice from the same graphic: each drawing starts from the loaded document.
+        std::size_t count = 0;
+        for (std::size_t at = page.find("423.6 gpm"); at != std::string::npos; at = page.find("423.6 gpm", at + 1))
+            ++count;
+        EXPECT_EQ(count, 2u * c.drawings) << page;
+        EXPECT_FALSE(Has(page, "96.2")) << page;  // the value for the graphic's own unit system
+        const bool unknown = Has(c.attributes, "{P-99}");
+        const auto& messages = log.Messages();
+        EXPECT_EQ(std::find(messages.begin(), messages.end(), wxS("No graphic for project with UUID {P-99} found")) !=
+                      messages.end(),
+                  unknown);
+    }
+}
+
+TEST_F(PlantOverview, StepNumbersAreRequired) {
+    struct Case {
+        const char* xml;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"<plantoverview projectuuid='x'/>", "XSLT attribute stepid missing"},
+        {"<plantoverview projectuuid='x' stepid=''/>", "XSLT attribute stepid missing"},
+        {"<plantoverview projectuuid='x' stepid='abc'/>", "Invalid XSLT attribute stepid"},
+        {"<plantoverview projectuuid='x' stepid='1.5'/>", "Invalid XSLT attribute stepid"},
+        {"<plantoverview projectuuid='x' stepid='99999999999'/>", "Invalid XSLT attribute stepid"},
+        {"<plantoverview_xml filename='#zip:svg/plant.svg'/>", "XSLT attribute stepid missing"},
+        {"<plantoverview_xml filename='#zip:svg/plant.svg' stepid='abc'/>", "Invalid XSLT attribute stepid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xml);
+        TableProvider provider;
+        DelvarisReport report(FixtureConfig(), provider);
+        auto doc = Parse(std::string("<report><page/>") + c.xml + "</report>");
+        try {
+            report.CreateReport(doc->GetRoot());
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}
+
+TEST_F(PlantOverview, DefaultSizeAndThePositionStays) {
+    // Without "w" and "h" the drawing is 270 x 190 mm; its 540 x 300 units
+    // fit 270 wide (0.5 mm a unit), 150 high, centred in the 190: from
+    // 35 + 20 mm down. A cell after it starts where the position was.
+    const auto pdf = Build("<report><page/><setxy x='10' y='35'/><plantoverview_xml filename='svg/plant.svg' "
+                           "stepid='7'/><cell width='50' height='5'>after the drawing</cell></report>");
+    const wxImage image = pdftest::Render(pdf, 1, m_out);
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(image, 110, 147.5), 255, 204, 51)) << "pump";
+    const auto words = pdftest::Words(pdf);
+    const pdftest::Word* after = pdftest::FindWord(words, "after", 1);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->yMin * 25.4 / 72, 35, 2.5);
+}

@@ -1,0 +1,537 @@
+// The SVG-to-PDF converter seen through the operations it records on the
+// page (call sequences), and a few rendered pixels where only colour tells.
+#include "svg_test_support.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+
+using namespace svgtest;
+
+namespace {
+
+/// The index of the first operation equal to `op` at or after `from`; -1 when none.
+int Find(const std::vector<std::string>& ops, const std::string& op, int from = 0) {
+    for (int i = from; i < static_cast<int>(ops.size()); ++i)
+        if (ops[static_cast<std::size_t>(i)] == op) return i;
+    return -1;
+}
+
+bool Balanced(const std::vector<std::string>& ops) { return Count(ops, "q") == Count(ops, "Q"); }
+
+/// Renders the SVG into the 100 x 100 mm rectangle at (20, 30) mm of an
+/// A4 page at 72 dpi.
+wxImage RenderSvg(const std::string& svg, const testsupport::TempDir& dir, double x = 0, double y = 0,
+                  double w = 100, double h = 100) {
+    PlainReport report;
+    report.AddPage();
+    report.SetXY(20, 30);
+    auto doc = ParseSvg(svg);
+    SvgToPdfConverter converter;
+    EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, x, y, w, h));
+    return pdftest::Render(pdftest::Save(report, dir), 1, dir);
+}
+
+} // namespace
+
+// ---- The conversion as a whole -------------------------------------------------------
+
+TEST(SvgConverter, NothingWithoutRootOrReport) {
+    PlainReport report;
+    report.AddPage();
+    const std::size_t before = report.GetOperationLog(1).size();
+    auto doc = ParseSvg(Svg("<rect width='10' height='10'/>"));
+    SvgToPdfConverter converter;
+    EXPECT_FALSE(converter.ConvertSvgToPdf(nullptr, &report, 0, 0, 100, 100));
+    EXPECT_FALSE(converter.ConvertSvgToPdf(doc->GetRoot(), nullptr, 0, 0, 100, 100));
+    EXPECT_EQ(report.GetOperationLog(1).size(), before);
+}
+
+TEST(SvgConverter, LeavesPositionUnitFontAndStateAsTheyWere) {
+    PlainReport report;
+    report.AddPage();
+    report.SetFont(wxS("Arial"), wxS("B"), 9);
+    report.SetXY(33.3, 44.4);
+    const double k = report.GetScaleFactor();
+    auto doc = ParseSvg(Svg("<g transform='translate(5 5)' clip-path='url(#c)'><clipPath id='c'><rect width='50' "
+                            "height='50'/></clipPath><text font-size='30' font-family='Serif' font-style='italic' "
+                            "fill='none' stroke='red'>T</text><rect width='10' height='10' fill-opacity='0.2'/></g>"));
+    SvgToPdfConverter converter;
+    EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 5, 5, 50, 50));
+    EXPECT_DOUBLE_EQ(report.GetX(), 33.3);
+    EXPECT_DOUBLE_EQ(report.GetY(), 44.4);
+    EXPECT_DOUBLE_EQ(report.GetScaleFactor(), k);
+    EXPECT_EQ(report.GetFontFamily(), wxS("Arial"));
+    EXPECT_EQ(report.GetFontStyle(), wxS("B"));
+    EXPECT_DOUBLE_EQ(report.GetFontSize(), 9);
+    EXPECT_EQ(report.GetTextRenderMode(), PDF_TEXT_RENDER_FILL);
+    EXPECT_TRUE(Balanced(report.GetOperationLog(1)));
+    // A report in centimetres gets its own unit back, not millimetres.
+    PlainReport cm(wxS("cm"));
+    cm.AddPage();
+    EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &cm, 0, 0, 5, 5));
+    EXPECT_DOUBLE_EQ(cm.GetScaleFactor(), 72 / 2.54);
+}
+
+TEST(SvgConverter, PlacesTheDrawingIntoTheRectangleOnce) {
+    struct Case {
+        const char* name;
+        const char* root;
+        std::vector<std::string> expected;  ///< in this order
+    };
+    const Case cases[] = {
+        {"viewBox 200 x 100 into 100 x 100 mm: uniform scale, centred",
+         "width='400' height='200' viewBox='0 0 200 100'",
+         {"q", "cm 1 0 0 1 56.69 85.04", "q", "q", "re 0 0 283.5 283.5", "W n", "cm 1 0 0 1 0 70.87",
+          "cm 1.417 0 0 1.417 0 0"}},
+        {"aligned top-left", "viewBox='0 0 200 100' preserveAspectRatio='xMinYMin meet'",
+         {"re 0 0 283.5 283.5", "W n", "cm 1.417 0 0 1.417 0 0"}},
+        {"the viewBox's origin is applied", "viewBox='50 50 100 100'",
+         {"cm 2.835 0 0 2.835 0 0", "cm 1 0 0 1 -50 -50"}},
+        {"stretched", "viewBox='0 0 200 100' preserveAspectRatio='none'", {"cm 1.417 0 0 2.835 0 0"}},
+        {"width and height in millimetres without viewBox", "width='50mm' height='50mm'",
+         {"cm 1.5 0 0 1.5 0 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg("<rect width='1' height='1'/>", c.root), 0, 0, 100, 100);
+        ASSERT_TRUE(conv.result);
+        int at = 0;
+        for (const std::string& op : c.expected) {
+            const int found = Find(conv.ops, op, at);
+            EXPECT_GE(found, at) << op << "\n" << Joined(conv.ops);
+            if (found >= 0) at = found + 1;
+        }
+    }
+}
+
+TEST(SvgConverter, DrawingFillsExactlyTheGivenRectangle) {
+    // A red drawing of the rectangle's proportions, 10 mm right and 20 mm
+    // down from the current position (20, 30), 50 x 30 mm.
+    testsupport::TempDir dir;
+    const wxImage page = RenderSvg(Svg("<rect width='100' height='60' fill='#f00'/>", "viewBox='0 0 100 60'"), dir,
+                                   10, 20, 50, 30);
+    for (const auto& [x, y] : {std::pair{31.0, 51.0}, {79.0, 51.0}, {31.0, 79.0}, {79.0, 79.0}, {55.0, 65.0}})
+        EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, x, y), 255, 0, 0)) << x << "," << y;
+    for (const auto& [x, y] : {std::pair{28.0, 65.0}, {82.0, 65.0}, {55.0, 48.0}, {55.0, 82.0}})
+        EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, x, y), 255, 255, 255)) << x << "," << y;
+}
+
+TEST(SvgConverter, AnEmptyViewBoxDrawsNothing) {
+    const Conversion conv = Convert(Svg("<rect width='10' height='10'/>", "viewBox='0 0 0 0'"));
+    EXPECT_TRUE(conv.result);
+    EXPECT_EQ(Count(conv.ops, "re 0 0 10 10"), 0);
+    EXPECT_TRUE(Balanced(conv.ops));
+}
+
+// ---- Paths ---------------------------------------------------------------------------
+
+TEST(SvgConverter, PathCallSequences) {
+    struct Case {
+        const char* name;
+        const char* element;
+        std::vector<std::string> ops;  ///< the drawing's operations, exactly
+    };
+    const Case cases[] = {
+        {"a closed path: one close, one paint", "<path d='M 10 10 L 20 10 L 20 20 Z'/>",
+         {"q", "m 10 10", "l 20 10", "l 20 20", "h", "f", "Q"}},
+        {"a path with a hole is painted once", "<path fill-rule='evenodd' d='M0 0H30V30H0Z M10 10H20V20H10Z'/>",
+         {"q", "m 0 0", "l 30 0", "l 30 30", "l 0 30", "h", "m 10 10", "l 20 10", "l 20 20", "l 10 20", "h", "f*",
+          "Q"}},
+        {"fill and stroke", "<path d='M0 0 L5 5' fill='red' stroke='blue'/>", {"q", "m 0 0", "l 5 5", "B", "Q"}},
+        {"no d draws nothing", "<path/>", {}},
+        {"no moveto draws nothing", "<path d='L 5 5 L 6 6'/>", {"q", "Q"}},
+        {"quadratic as cubic", "<path d='M 0 0 Q 30 30 60 0' fill='none' stroke='#000'/>",
+         {"q", "m 0 0", "c 20 20 40 20 60 0", "S", "Q"}},
+        {"smooth cubic reflects the control point",
+         "<path d='M 0 0 C 10 10 20 10 30 0 S 50 -10 60 0' fill='none' stroke='#000'/>",
+         {"q", "m 0 0", "c 10 10 20 10 30 0", "c 40 -10 50 -10 60 0", "S", "Q"}},
+        {"smooth cubic after a line starts at the current point",
+         "<path d='M 0 0 L 30 0 S 50 -10 60 0' fill='none' stroke='#000'/>",
+         {"q", "m 0 0", "l 30 0", "c 30 0 50 -10 60 0", "S", "Q"}},
+        {"after Z the current point is the subpath start",
+         "<path d='M 0 0 L 10 0 L 10 10 Z H 5' fill='none' stroke='#000'/>",
+         {"q", "m 0 0", "l 10 0", "l 10 10", "h", "l 5 0", "S", "Q"}},
+        {"a zero radius arc is a line", "<path d='M 0 0 A 0 5 0 0 1 10 0' fill='none' stroke='#000'/>",
+         {"q", "m 0 0", "l 10 0", "S", "Q"}},
+        {"fill none and no stroke paints nothing", "<path d='M 0 0 L 10 0' fill='none'/>", {"q", "Q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(c.element, "viewBox='0 0 100 100' preserveAspectRatio='none'"), 0, 0,
+                                        100 * 25.4 / 72, 100 * 25.4 / 72);  // one unit = one point
+        EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, ArcsAreCurvesThroughTheirEndPoint) {
+    // The end points of the curves an arc from (0, 0) becomes.
+    struct Case {
+        const char* name;
+        const char* arc;
+        std::vector<std::string> ends;
+    };
+    const Case cases[] = {
+        {"half circle, sweep 1 passes above (y grows downwards)", "A 5 5 0 0 1 10 0", {"5 -5", "10 0"}},
+        {"half circle, sweep 0 passes below", "A 5 5 0 0 0 10 0", {"5 5", "10 0"}},
+        {"radii too small grow until they fit", "A 1 1 0 0 1 10 0", {"5 -5", "10 0"}},
+        {"the large arc: three quarters round (10, 0)", "A 10 10 0 1 1 10 10", {"10 -10", "20 0", "10 10"}},
+        {"the small arc: one quarter", "A 10 10 0 0 1 10 10", {"10 10"}},
+        {"rotated ellipse, half of it", "A 10 5 90 0 1 0 20", {"5 10", "0 20"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv =
+            Convert(Svg(std::string("<path d='M 0 0 ") + c.arc + "' fill='none' stroke='#000'/>",
+                        "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                    0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+        std::vector<std::string> ends;
+        for (const std::string& op : DrawingOps(conv.ops)) {
+            if (op.rfind("c ", 0) != 0) continue;
+            const std::size_t last = op.rfind(' ');
+            const std::size_t before = op.rfind(' ', last - 1);
+            const double x = std::stod(op.substr(before + 1, last - before - 1)), y = std::stod(op.substr(last + 1));
+            auto round = [](double v) { return std::fabs(v) < 1e-9 ? 0.0 : v; };
+            ends.push_back(fmt::format("{:g} {:g}", round(x), round(y)));
+        }
+        EXPECT_EQ(ends, c.ends) << Joined(conv.ops);
+    }
+}
+
+// ---- Shapes --------------------------------------------------------------------------
+
+TEST(SvgConverter, ShapeCallSequences) {
+    struct Case {
+        const char* name;
+        const char* element;
+        std::vector<std::string> ops;
+    };
+    const Case cases[] = {
+        {"rectangle", "<rect x='1' y='2' width='3' height='4'/>", {"re 1 2 3 4", "f"}},
+        {"one radius serves both", "<rect width='20' height='10' rx='0' ry='4'/>", {"roundedrect 0 0 20 10 4", "f"}},
+        {"radii are at most half the side: 8 across, 5 down", "<rect width='20' height='10' rx='8'/>",
+         {"m 8 0", "l 12 0", "c 16.42 0 20 2.239 20 5", "l 20 5", "c 20 7.761 16.42 10 12 10", "l 8 10",
+          "c 3.582 10 0 7.761 0 5", "l 0 5", "c 0 2.239 3.582 0 8 0", "h", "f"}},
+        {"no size, no drawing", "<rect width='0' height='10'/><rect width='-5' height='10'/>", {}},
+        {"circle", "<circle cx='5' cy='6' r='7' stroke='#000'/>", {"ellipse 5 6 7 7", "B"}},
+        {"circle without radius", "<circle cx='5' cy='6'/>", {}},
+        {"ellipse keeps its radii", "<ellipse cx='5' cy='6' rx='10' ry='5' fill='none' stroke='#000'/>",
+         {"ellipse 5 6 10 5", "S"}},
+        {"ellipse with a zero radius", "<ellipse cx='5' cy='6' rx='10' ry='0'/>", {}},
+        {"line with a stroke", "<line x1='1' y1='2' x2='3' y2='4' stroke='#000'/>", {"m 1 2", "l 3 4", "S"}},
+        {"line without a stroke shows nothing", "<line x1='1' y1='2' x2='3' y2='4'/>", {}},
+        {"polygon", "<polygon points='10,20 30,40 50,60'/>", {"polygon 3", "f"}},
+        {"points with blanks and commas, odd last number",
+         "<polygon points='10, 20, 30, 40 50'/>", {"polygon 2", "f"}},
+        {"polyline stays open", "<polyline points='0,0 10,0 10,10' fill='none' stroke='#000'/>",
+         {"m 0 0", "l 10 0", "l 10 10", "S"}},
+        {"polyline filled: its fill closes it, its stroke does not",
+         "<polyline points='0,0 10,0 10,10' stroke='#000'/>", {"m 0 0", "l 10 0", "l 10 10", "B"}},
+        {"display none", "<rect width='5' height='5' display='none'/><g style='display:none'><rect/></g>", {}},
+        {"unknown elements draw nothing, nor do their children", "<foo><rect width='5' height='5'/></foo>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(c.element, "viewBox='0 0 100 100' preserveAspectRatio='none'"), 0, 0,
+                                        100 * 25.4 / 72, 100 * 25.4 / 72);
+        std::vector<std::string> ops = DrawingOps(conv.ops);
+        // A path's own q/Q pair is kept; shapes drawn by the report have none.
+        EXPECT_EQ(ops, c.ops) << Joined(conv.ops);
+    }
+}
+
+// ---- Structure: groups, transforms, references -----------------------------------------
+
+TEST(SvgConverter, TransformsWrapTheirElement) {
+    const Conversion conv = Convert(Svg("<g transform='translate(10 20) rotate(90)'><rect width='5' height='5'/></g>"
+                                        "<rect width='1' height='1' transform='scale(0)'/>"
+                                        "<rect width='2' height='2' transform='nonsense'/>",
+                                        "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                                    0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+    const auto ops = DrawingOps(conv.ops);
+    const std::vector<std::string> expected{"q", "cm 0 1 -1 0 10 20", "re 0 0 5 5", "f", "Q",
+                                            // scale(0) shows nothing; an unreadable transform is the identity
+                                            "q", "cm 1 0 0 1 0 0", "re 0 0 2 2", "f", "Q"};
+    EXPECT_EQ(ops, expected) << Joined(conv.ops);
+}
+
+TEST(SvgConverter, UseDrawsItsTargetShifted) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> ops;
+    };
+    const Case cases[] = {
+        {"target in defs", "<defs><rect id='r' width='5' height='5'/></defs><use xlink:href='#r' x='10'/>",
+         {"q", "cm 1 0 0 1 10 0", "re 0 0 5 5", "f", "Q"}},
+        {"target anywhere, plain href", "<g><rect id='r' width='5' height='5'/></g><use href='#r' y='3'/>",
+         {"re 0 0 5 5", "f", "q", "cm 1 0 0 1 0 3", "re 0 0 5 5", "f", "Q"}},
+        {"unknown target", "<use xlink:href='#nothing'/>", {}},
+        {"not a local reference", "<defs><rect id='r' width='5' height='5'/></defs><use xlink:href='r'/>", {}},
+        {"a symbol draws its children", "<symbol id='s'><rect width='5' height='5'/></symbol><use href='#s'/>",
+         {"q", "cm 1 0 0 1 0 0", "re 0 0 5 5", "f", "Q"}},
+        {"a use of its own ancestor ends",
+         "<defs><g id='a'><rect width='1' height='1'/><use href='#a' x='1'/></g></defs><use href='#a'/>",
+         {"q", "cm 1 0 0 1 0 0", "re 0 0 1 1", "f", "q", "cm 1 0 0 1 1 0", "re 0 0 1 1", "f", "Q", "Q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(c.body, "viewBox='0 0 100 100' preserveAspectRatio='none'"), 0, 0,
+                                        100 * 25.4 / 72, 100 * 25.4 / 72);
+        EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, ReferencesThatMultiplyEnd) {
+    // 24 levels of two references each would draw 2^24 rectangles; the
+    // conversion stops at its limit of elements instead.
+    std::string body = "<defs><rect id='l0' width='1' height='1'/>";
+    for (int i = 1; i <= 24; ++i)
+        body += fmt::format("<g id='l{}'><use href='#l{}'/><use href='#l{}' x='1'/></g>", i, i - 1, i - 1);
+    body += "</defs><use href='#l24'/>";
+    const auto start = std::chrono::steady_clock::now();
+    const Conversion conv = Convert(Svg(body));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(conv.result);
+    EXPECT_TRUE(Balanced(conv.ops));
+    EXPECT_GT(Count(conv.ops, "re 0 0 1 1"), 100000);
+    EXPECT_LE(Count(conv.ops, "re 0 0 1 1"), 500000);
+    EXPECT_LT(seconds, 120);
+}
+
+TEST(SvgConverter, DeepNestingDrawsTheReachableLevels) {
+    std::string body;
+    for (int i = 0; i < 5000; ++i) body += "<g>";
+    body += "<rect width='1' height='1'/>";
+    for (int i = 0; i < 5000; ++i) body += "</g>";
+    const Conversion conv = Convert(Svg("<rect width='2' height='2'/>" + body));
+    EXPECT_TRUE(conv.result);
+    EXPECT_EQ(Count(conv.ops, "re 0 0 1 1"), 0);
+    EXPECT_TRUE(Balanced(conv.ops));
+}
+
+// ---- Clipping --------------------------------------------------------------------------
+
+TEST(SvgConverter, ClipPathsAreUnionsAndUnwindInOrder) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> ops;
+    };
+    const Case cases[] = {
+        {"two rectangles make one clip",
+         "<clipPath id='c'><rect width='5' height='5'/><rect x='3' y='3' width='5' height='5'/></clipPath>"
+         "<rect width='10' height='10' clip-path='url(#c)'/><rect width='1' height='1'/>",
+         {"q", "re 0 0 5 5", "re 3 3 5 5", "W n", "re 0 0 10 10", "f", "Q", "re 0 0 1 1", "f"}},
+        {"shapes of every kind, transformed",
+         "<clipPath id='c'><circle r='2'/><path d='M 0 0 L 4 0 L 4 4 Z' transform='translate(1 1)'/></clipPath>"
+         "<rect width='10' height='10' clip-path='url(#c)'/>",
+         {"q", "m 2 0", "c 2 1.105 1.105 2 0 2", "c -1.105 2 -2 1.105 -2 0", "c -2 -1.105 -1.105 -2 0 -2",
+          "c 1.105 -2 2 -1.105 2 0", "h", "m 1 1", "l 5 1", "l 5 5", "h", "W n", "re 0 0 10 10", "f", "Q"}},
+        {"nested clips each end once",
+         "<clipPath id='a'><rect width='8' height='8'/></clipPath><clipPath id='b'><rect width='4' height='4'/>"
+         "</clipPath><g clip-path='url(#a)'><rect width='10' height='10' clip-path='url(#b)'/>"
+         "<rect width='9' height='9'/></g><rect width='1' height='1'/>",
+         {"q", "re 0 0 8 8", "W n", "q", "re 0 0 4 4", "W n", "re 0 0 10 10", "f", "Q", "re 0 0 9 9", "f", "Q",
+          "re 0 0 1 1", "f"}},
+        {"an unknown clip draws unclipped", "<rect width='10' height='10' clip-path='url(#none)'/>",
+         {"re 0 0 10 10", "f"}},
+        {"a clip of only a line clips everything away",
+         "<clipPath id='c'><line x2='5' y2='5'/></clipPath><rect width='10' height='10' clip-path='url(#c)'/>",
+         {"q", "W n", "re 0 0 10 10", "f", "Q"}},
+        {"clip-rule evenodd of every child", "<clipPath id='c'><path clip-rule='evenodd' d='M0 0H9V9H0Z M3 3H6V6H3Z'/>"
+         "</clipPath><rect width='10' height='10' clip-path='url(#c)'/>",
+         {"q", "m 0 0", "l 9 0", "l 9 9", "l 0 9", "h", "m 3 3", "l 6 3", "l 6 6", "l 3 6", "h", "W* n",
+          "re 0 0 10 10", "f", "Q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(c.body, "viewBox='0 0 100 100' preserveAspectRatio='none'"), 0, 0,
+                                        100 * 25.4 / 72, 100 * 25.4 / 72);
+        EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
+        EXPECT_TRUE(Balanced(conv.ops));
+    }
+}
+
+// ---- Gradients ----------------------------------------------------------------------------
+
+TEST(SvgConverter, GradientFillsArePaintedInsideTheShape) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> ops;
+    };
+    const char* defs = "<defs><linearGradient id='g'><stop offset='0' stop-color='red'/><stop offset='1' "
+                       "stop-color='blue'/></linearGradient><linearGradient id='empty'/>"
+                       "<linearGradient id='one'><stop stop-color='#0f0'/></linearGradient>"
+                       "<linearGradient id='ref' href='#g' gradientUnits='userSpaceOnUse' x2='20'/></defs>";
+    const Case cases[] = {
+        {"clip, the gradient over the bounding box, then the stroke",
+         "<rect x='10' y='20' width='30' height='40' fill='url(#g)' stroke='#000'/>",
+         {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 30 0 0 40 10 20", "gradient 1", "Q",
+          "re 10 20 30 40", "S"}},
+        {"user space: a square of that space", "<rect x='10' y='20' width='30' height='40' fill='url(#ref)'/>",
+         {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 1 0 0 1 0 0", "gradient 4", "Q"}},
+        {"a gradient without stops paints nothing", "<rect width='5' height='5' fill='url(#empty)'/>", {}},
+        {"one stop is a plain colour", "<rect width='5' height='5' fill='url(#one)'/>", {"re 0 0 5 5", "f"}},
+        {"an unknown gradient with a fallback colour", "<rect width='5' height='5' fill='url(#nothing) red'/>",
+         {"re 0 0 5 5", "f"}},
+        {"an unknown gradient without one", "<rect width='5' height='5' fill='url(#nothing)'/>", {}},
+        {"no area, no gradient", "<path d='M 0 0 H 10' fill='url(#g)' stroke='#000'/>",
+         {"q", "m 0 0", "l 10 0", "S", "Q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(std::string(defs) + c.body, "viewBox='0 0 100 100' "
+                                                                        "preserveAspectRatio='none'"),
+                                        0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+        EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, GradientColoursAndStopsAsDrawn) {
+    // Left end, middle and right end of gradient bands 100 mm wide.
+    struct Case {
+        const char* name;
+        const char* stops;
+        int left[3], middle[3], right[3];
+    };
+    const Case cases[] = {
+        {"red to blue", "<stop offset='0%' stop-color='#ff0000'/><stop offset='100%' stop-color='#0000ff'/>",
+         {255, 0, 0}, {128, 0, 128}, {0, 0, 255}},
+        {"three stops: first and last count", "<stop offset='0' stop-color='red'/><stop offset='0.5' "
+                                              "stop-color='#0f0'/><stop offset='1' stop-color='blue'/>",
+         {255, 0, 0}, {128, 0, 128}, {0, 0, 255}},
+        {"the style's stop colour wins", "<stop offset='0' stop-color='#ff0000' style='stop-color:#00ff00'/>"
+                                         "<stop offset='1' stop-color='#00ff00'/>",
+         {0, 255, 0}, {0, 255, 0}, {0, 255, 0}},
+        {"offsets are kept", "<stop offset='0.5' stop-color='#000'/><stop offset='1' stop-color='#fff'/>",
+         {0, 0, 0}, {0, 0, 0}, {255, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        const wxImage page = RenderSvg(
+            Svg(std::string("<linearGradient id='g'>") + c.stops +
+                    "</linearGradient><rect width='100' height='10' fill='url(#g)'/>",
+                "viewBox='0 0 100 10'"),
+            dir, 0, 0, 100, 10);
+        EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 21, 35), c.left[0], c.left[1], c.left[2]));
+        EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 70, 35), c.middle[0], c.middle[1], c.middle[2], 50));
+        EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 119, 35), c.right[0], c.right[1], c.right[2]));
+    }
+}
+
+// ---- Paint ---------------------------------------------------------------------------------
+
+TEST(SvgConverter, PaintAsSvgMeansIt) {
+    // Each case draws a 10 mm square at x = 20 + 15 i mm after a red one
+    // that leaves the red fill in the document.
+    struct Case {
+        const char* name;
+        const char* attributes;
+        int rgb[3];
+    };
+    const Case cases[] = {
+        {"no fill is black", "", {0, 0, 0}},
+        {"short red", "fill='#f00'", {255, 0, 0}},
+        {"short white", "fill='#fff'", {255, 255, 255}},
+        {"a colour name", "fill='DarkOrange'", {255, 140, 0}},
+        {"rgb() clamped", "fill='rgb(300, 0, 0)'", {255, 0, 0}},
+        {"fill from the group", "fill='inherit'", {0, 0, 255}},
+        {"the style attribute beats the attribute", "fill='red' style='fill:lime'", {0, 255, 0}},
+        {"fill none shows what is below", "fill='none'", {255, 0, 0}},
+        {"an opacity", "fill='#000' fill-opacity='0.5'", {128, 0, 0}},
+    };
+    std::string body = "<g fill='blue'>";
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        body += fmt::format("<rect x='{}' y='0' width='10' height='10' fill='red'/><rect x='{}' y='0' width='10' "
+                            "height='10' {}/>",
+                            15 * i, 15 * i, cases[i].attributes);
+    body += "</g>";
+    // The group's blue is what "inherit" reaches; the rest set their own paint
+    // or none (then the initial black, not the blue: a case without fill is
+    // drawn outside the group).
+    body += "<rect x='0' y='20' width='10' height='10' fill='red'/><rect x='0' y='20' width='10' height='10'/>";
+    testsupport::TempDir dir;
+    const wxImage page = RenderSvg(Svg(body, "viewBox='0 0 200 40'"), dir, 0, 0, 200, 40);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        if (i == 0) continue;  // inside the group "no fill" is the group's blue; see below
+        EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 25 + 15.0 * i, 35), cases[i].rgb[0], cases[i].rgb[1],
+                                  cases[i].rgb[2], 30));
+    }
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 25, 35), 0, 0, 255, 30)) << "inherited from the group";
+    EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 25, 55), 0, 0, 0, 30)) << "no fill anywhere: black";
+}
+
+// ---- Text ---------------------------------------------------------------------------------
+
+TEST(SvgConverter, TextCallSequences) {
+    struct Case {
+        const char* name;
+        const char* element;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"content once", "<text x='1' y='2'>Hello</text>", {"text Hello"}},
+        {"blanks collapse and the ends go", "<text>  a \n  b\tc  </text>", {"text a b c"}},
+        {"a span and the text around it", "<text>Flow: <tspan font-weight='bold'>12.5</tspan> m3/h</text>",
+         {"text Flow: ", "text 12.5", "text  m3/h"}},
+        {"character data", "<text><![CDATA[a<b]]></text>", {"text a<b"}},
+        {"nested spans", "<text><tspan>a<tspan>b</tspan></tspan></text>", {"text a", "text b"}},
+        {"spans in other elements are not text", "<text>a<foo>b</foo></text>", {"text a"}},
+        {"empty text draws nothing", "<text>   </text>", {}},
+        {"a hidden span", "<text>a<tspan display='none'>b</tspan></text>", {"text a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(c.element));
+        std::vector<std::string> texts;
+        for (const std::string& op : conv.ops)
+            if (op.rfind("text ", 0) == 0) texts.push_back(op);
+        EXPECT_EQ(texts, c.texts) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, TextPlacementAndPaint) {
+    // Words found back with their boxes: anchors, spans continuing the line,
+    // dx, absolute spans, sizes and colours.
+    testsupport::TempDir dir;
+    PlainReport report;
+    report.AddPage();
+    report.SetXY(0, 0);
+    auto doc = ParseSvg(Svg("<g font-family='DejaVu Sans' font-size='10'>"
+                            "<text x='100' y='20' text-anchor='middle'>Centre</text>"
+                            "<text x='100' y='40' text-anchor='end'>Right</text>"
+                            "<text x='10' y='60'>Flow <tspan fill='red'>12.5</tspan> <tspan dx='20'>m3</tspan></text>"
+                            "<text x='10' y='80'><tspan x='50'>Moved</tspan></text>"
+                            "<text x='10' y='100' font-size='20' style='font-size:5'>small</text>"
+                            "<text x='10' y='120' fill='none'>invisible</text>"
+                            "</g>",
+                            "viewBox='0 0 200 200'"));
+    SvgToPdfConverter converter;
+    // 1 unit = 1 mm
+    ASSERT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 200, 200));
+    const auto words = pdftest::Words(pdftest::Save(report, dir));
+    auto mm = [](double pt) { return pt * 25.4 / 72; };
+    const pdftest::Word* centre = pdftest::FindWord(words, "Centre");
+    ASSERT_TRUE(centre);
+    EXPECT_NEAR(mm((centre->xMin + centre->xMax) / 2), 100, 0.5);
+    const pdftest::Word* right = pdftest::FindWord(words, "Right");
+    ASSERT_TRUE(right);
+    EXPECT_NEAR(mm(right->xMax), 100, 0.5);
+    const pdftest::Word* flow = pdftest::FindWord(words, "Flow");
+    const pdftest::Word* value = pdftest::FindWord(words, "12.5");
+    const pdftest::Word* unit = pdftest::FindWord(words, "m3");
+    ASSERT_TRUE(flow && value && unit);
+    EXPECT_GT(value->xMin, flow->xMax);  // the span follows, it does not overlap
+    EXPECT_NEAR(mm(unit->xMin - value->xMax), 20 + mm(value->xMax - value->xMin) * 0 + 2.8, 1.5);
+    const pdftest::Word* moved = pdftest::FindWord(words, "Moved");
+    ASSERT_TRUE(moved);
+    EXPECT_NEAR(mm(moved->xMin), 50, 0.5);
+    const pdftest::Word* small = pdftest::FindWord(words, "small");
+    ASSERT_TRUE(small);
+    EXPECT_LT(mm(small->yMax - small->yMin), 7);  // drawn at 5, not 20
+    EXPECT_FALSE(pdftest::FindWord(words, "invisible"));
+}

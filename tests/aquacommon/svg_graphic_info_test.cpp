@@ -1,0 +1,228 @@
+// SVG graphics: loading through the archive and file policies, text
+// replacement in the working copy, and the node walk.
+#include "svg_test_support.h"
+
+#include <aquacommon/svg/svg_graphic_info.h>
+
+#include <fmt/format.h>
+
+#include <fstream>
+
+using namespace svgtest;
+
+namespace {
+
+using Mappings = std::vector<std::shared_ptr<TextReplaceMapping>>;
+
+/// A replacement whose text depends on the unit system.
+class FlowMapping : public TextReplaceMapping {
+public:
+    explicit FlowMapping(const wxString& id) : TextReplaceMapping(id) {}
+    wxString GetDisplayValue(const wxString& unitSystem) const override {
+        return unitSystem == wxS("us") ? wxS("530.6 gpm") : wxString::FromUTF8("120.5 m³/h");
+    }
+};
+
+std::shared_ptr<TextReplaceMapping> Static(const char* id, const char* value) {
+    return std::make_shared<StaticReplaceMapping>(wxString::FromUTF8(id), wxString::FromUTF8(value));
+}
+
+/// A data folder with the image archive and the plant drawing as a file.
+struct DataFolder {
+    testsupport::TempDir dir;
+    DataFolder() {
+        const auto data = dir.Path() / "data";
+        std::filesystem::create_directories(data / "svg");
+        std::filesystem::copy_file(testsupport::Fixture("report/plant/aquabase.zrc"), data / "aquabase.zrc");
+        std::filesystem::copy_file(testsupport::Fixture("report/plant/svg/plant.svg"), data / "svg" / "plant.svg");
+    }
+    wxString Data() const { return wxString::FromUTF8((dir.Path() / "data").string() + "/"); }
+};
+
+void Write(const std::filesystem::path& path, const std::string& text) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, text));
+}
+
+/// The text of the element with the id, as the drawing would show it.
+wxString TextOf(wxXmlNode* root, const wxString& id) {
+    for (wxXmlNode* node : GetNodesOfType(root, wxXML_ELEMENT_NODE))
+        if (node->GetAttribute(wxS("id"), wxString()) == id) return SvgToPdfConverter::GetTextContent(node);
+    return wxS("(no such element)");
+}
+
+} // namespace
+
+TEST(SvgGraphicInfo, ArchiveEntriesByName) {
+    DataFolder folder;
+    const auto doc = ArchiveLoadPolicy::Load(wxS("svg/plant.svg"), folder.Data());
+    ASSERT_TRUE(doc && doc->GetRoot());
+    EXPECT_EQ(doc->GetRoot()->GetName(), wxS("svg"));
+
+    struct Case {
+        const char* name;
+        const char* entry;
+        wxString resource;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a missing entry", "svg/none.svg", folder.Data(), "SvgRenderer: File not found in archive"},
+        {"a resource path without separator runs into the archive name", "svg/plant.svg",
+         folder.Data().BeforeLast('/'), "SvgRenderer: File not found in archive"},
+        {"'#' would start another location", "svg/plant.svg#zip:x.svg", folder.Data(),
+         "SvgRenderer: Invalid entry name in archive"},
+        {"':' would name a protocol", "file:/etc/passwd", folder.Data(), "SvgRenderer: Invalid entry name in archive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ArchiveLoadPolicy::Load(wxString::FromUTF8(c.entry), c.resource);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+}
+
+TEST(SvgGraphicInfo, ArchiveEntryThatIsNoXmlHasNoRoot) {
+    testsupport::TempDir dir;
+    const auto zip = dir.File("aquabase.zrc");
+    testsupport::RunCommand("cd " + pdftest::Quote(dir.Path()) + " && printf 'not xml' > a.svg && zip -q -X " +
+                            pdftest::Quote(zip) + " a.svg");
+    const auto doc = ArchiveLoadPolicy::Load(wxS("a.svg"), wxString::FromUTF8(dir.Path().string() + "/"));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->GetRoot(), nullptr);
+}
+
+TEST(SvgGraphicInfo, FilesAndTheirErrors) {
+    testsupport::TempDir dir;
+    const wxString folder = wxString::FromUTF8(dir.Path().string());
+    Write(dir.File("good.svg"), Svg("<rect/>"));
+    Write(dir.File("bad.svg"), "<svg>\n  <rect>\n</svg>");
+    std::string deep = "<svg>";
+    for (int i = 0; i < 100000; ++i) deep += "<g>";
+    for (int i = 0; i < 100000; ++i) deep += "</g>";
+    Write(dir.File("deep.svg"), deep + "</svg>");
+    std::filesystem::create_directory(dir.File("folder.svg"));
+
+    EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder)->GetRoot());
+    EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder + wxS("/"))->GetRoot());
+
+    const std::string path = dir.Path().string() + "/";
+    struct Case {
+        const char* file;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"none.svg", "SvgRenderer: File not found at path: " + path + "none.svg"},
+        {"bad.svg", "SvgRenderer: Failed to parse XML from file: " + path +
+                        "bad.svg error: line: 3, column: 2, message: mismatched tag"},
+        {"deep.svg", "SvgRenderer: Drawing nested too deeply: " + path + "deep.svg"},
+        {"folder.svg", "SvgRenderer: File not found at path: " + path + "folder.svg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        try {
+            FileLoadPolicy::Load(wxString::FromUTF8(c.file), folder);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
+}
+
+TEST(SvgGraphicInfo, ConstructionLoadsAndKeepsItsSettings) {
+    DataFolder folder;
+    const SvgGraphicInfo<ArchiveLoadPolicy> none;
+    EXPECT_FALSE(none.GetDocument());
+    EXPECT_EQ(none.GetUnitSystem(), wxS("iso"));
+
+    const Mappings mappings{std::make_shared<FlowMapping>(wxS("T_FEED"))};
+    SvgGraphicInfo<ArchiveLoadPolicy> graphic("svg/plant.svg", std::string(folder.Data().utf8_str()), "us", mappings);
+    ASSERT_TRUE(graphic.GetDocument());
+    EXPECT_EQ(graphic.GetUnitSystem(), wxS("us"));
+    EXPECT_EQ(graphic.GetMappings().size(), 1u);
+    EXPECT_THROW(SvgGraphicInfo<ArchiveLoadPolicy>("svg/none.svg", std::string(folder.Data().utf8_str()), "iso", {}),
+                 std::runtime_error);
+
+    // Copies share the loaded document and the mappings.
+    SvgGraphicInfo<ArchiveLoadPolicy> copy = graphic;
+    EXPECT_EQ(copy.GetDocument(), graphic.GetDocument());
+    EXPECT_EQ(copy.GetMappings()[0], graphic.GetMappings()[0]);
+}
+
+TEST(SvgGraphicInfo, TextsAreReplacedInTheWorkingCopyOnly) {
+    DataFolder folder;
+    const Mappings mappings{std::make_shared<FlowMapping>(wxS("T_FEED")), Static("T_PERMEATE", "96.2 m³/h"),
+                            Static("T_FEED", "second mapping of an id"), Static("T_RECOVERY", "Recovery 80 %"),
+                            Static("", "no id")};
+    SvgGraphicInfo<ArchiveLoadPolicy> graphic("svg/plant.svg", std::string(folder.Data().utf8_str()), "iso", mappings);
+    for (const char* unitSystem : {"iso", "us"}) {
+        SCOPED_TRACE(unitSystem);
+        graphic.SetUnitSystem(wxString::FromUTF8(unitSystem));
+        graphic.ResetWorkingDocument();
+        wxXmlNode* root = graphic.GetWorkingDocument().GetRoot();
+        ASSERT_TRUE(root);
+        graphic.ReplaceTexts(root);
+        EXPECT_EQ(TextOf(root, wxS("T_FEED")),
+                  std::string(unitSystem) == "us" ? wxS("530.6 gpm") : wxString::FromUTF8("120.5 m³/h"));
+        EXPECT_EQ(TextOf(root, wxS("T_PERMEATE")), wxString::FromUTF8("96.2 m³/h"));
+        // The element without a text of its own gets one; its neighbours keep theirs.
+        EXPECT_EQ(TextOf(root, wxS("T_RECOVERY")), wxS("Recovery 80 %"));
+        const wxString all = [&] {
+            wxString text;
+            for (wxXmlNode* node : GetNodesOfType(root, wxXML_TEXT_NODE)) text += node->GetContent() + wxS("|");
+            return text;
+        }();
+        EXPECT_TRUE(all.Contains(wxS("|permeate|"))) << all;
+        EXPECT_TRUE(all.Contains(wxS("|feed tank|"))) << all;
+        EXPECT_TRUE(all.Contains(wxS("|RO plant|"))) << all;
+        EXPECT_FALSE(all.Contains(wxS("no id"))) << all;
+        EXPECT_FALSE(all.Contains(wxS("###"))) << all;
+    }
+    // The loaded document still holds the placeholders.
+    EXPECT_EQ(TextOf(graphic.GetDocument()->GetRoot(), wxS("T_FEED")), wxS("###"));
+}
+
+TEST(SvgGraphicInfo, OwnTextIsTheFirstTextThatIsNotBlank) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* after;  ///< all texts of the drawing after the replacement of "e"
+    };
+    const Case cases[] = {
+        {"direct text", "<text id='e'>old</text><text>next</text>", "new|next|"},
+        {"blanks before a span", "<text id='e'>\n  <tspan>old</tspan>\n</text>", "\n  |new|\n|"},
+        {"only blanks", "<text id='e'> </text><text>next</text>", "new|next|"},
+        {"no text: a text is added, the neighbour keeps its own", "<text id='e'/><text>next</text>", "new|next|"},
+        {"character data", "<text id='e'><![CDATA[old]]></text>", "new|"},
+        {"only the first text", "<text id='e'><tspan>a</tspan><tspan>b</tspan></text>", "new|b|"},
+        {"elements inside are visited too", "<g id='e'><text id='e'>inner</text></g>", "new|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Mappings mappings{Static("e", "new")};
+        testsupport::TempDir dir;
+        Write(dir.File("d.svg"), Svg(c.body));
+        SvgGraphicInfo<FileLoadPolicy> loaded("d.svg", dir.Path().string(), "iso", mappings);
+        loaded.ResetWorkingDocument();
+        loaded.ReplaceTexts(loaded.GetWorkingDocument().GetRoot());
+        wxString texts;
+        for (wxXmlNode* node : GetNodesOfType(loaded.GetWorkingDocument().GetRoot()->GetChildren(), wxXML_TEXT_NODE))
+            texts += node->GetContent() + wxS("|");
+        for (wxXmlNode* node :
+             GetNodesOfType(loaded.GetWorkingDocument().GetRoot()->GetChildren(), wxXML_CDATA_SECTION_NODE))
+            texts += node->GetContent() + wxS("|");
+        EXPECT_EQ(texts, wxString::FromUTF8(c.after));
+    }
+}
+
+TEST(SvgGraphicInfo, NodesOfTypeInPreOrderOverSiblings) {
+    auto doc = ParseSvg("<r><a>1<b>2</b></a><c>3</c>4</r>");
+    wxXmlNode* a = doc->GetRoot()->GetChildren();
+    wxString order;
+    for (wxXmlNode* node : GetNodesOfType(a, wxXML_TEXT_NODE)) order += node->GetContent();
+    EXPECT_EQ(order, wxS("1234"));
+    order.clear();
+    for (wxXmlNode* node : GetNodesOfType(a, wxXML_ELEMENT_NODE)) order += node->GetName();
+    EXPECT_EQ(order, wxS("abc"));
+}
