@@ -60,6 +60,9 @@ public:
     virtual std::vector<std::string> GetResinNames() const;
     /// The resin's pressure-drop coefficient; 0 without one.
     virtual double GetPressureDropCoefficient(const std::string& resin) const;
+    /// The distinct rows of the module table by module type; only the
+    /// selectable ones when asked.
+    virtual std::vector<DBObjects::Module> GetModules(bool selectableOnly) const;
 };
 
 /// Installs the catalogue the model reads; null goes back to the databases.

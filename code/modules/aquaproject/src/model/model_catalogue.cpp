@@ -63,6 +63,10 @@ double ModelCatalogue::GetPressureDropCoefficient(const std::string& resin) cons
     return MasterDatabase::GetPressureDropCoefficient(resin);
 }
 
+std::vector<DBObjects::Module> ModelCatalogue::GetModules(bool selectableOnly) const {
+    return MasterDatabase::GetModules(selectableOnly);
+}
+
 void SetModelCatalogue(std::shared_ptr<const ModelCatalogue> catalogue) { Installed() = std::move(catalogue); }
 
 const ModelCatalogue& GetModelCatalogue() {
