@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-using projectio::Utf8;
+namespace projectio = aquaproject::projectio;
 
 wxString NewProjectUuid() {
     uuid_t bytes;
@@ -22,44 +22,7 @@ wxString NewProjectUuid() {
 }
 
 ProjectData::ProjectData(const UserProfile& profile, const LoggerRef& logger)
-    : m_details(logger), m_logger(logger), m_profile(profile) {}
-
-ProjectData::ProjectData(const ProjectData& other) = default;
-
-ProjectData::ProjectData(ProjectData&& other) noexcept
-    : m_details(std::move(other.m_details)), m_projectId(other.m_projectId), m_id(other.m_id),
-      m_logger(other.m_logger), m_liquids(std::move(other.m_liquids)), m_mtype(std::move(other.m_mtype)),
-      m_moduleVersion(other.m_moduleVersion), m_masterVersion(other.m_masterVersion), m_modDate(other.m_modDate),
-      m_uuid(std::move(other.m_uuid)), m_projectNumber(std::move(other.m_projectNumber)),
-      m_projectDate(other.m_projectDate), m_title(std::move(other.m_title)), m_subtitle(std::move(other.m_subtitle)),
-      m_agent(std::move(other.m_agent)), m_state(std::move(other.m_state)), m_profile(std::move(other.m_profile)) {}
-
-ProjectData& ProjectData::operator=(const ProjectData& other) {
-    if (this == &other) return *this;
-    ProjectData copy(other);
-    return *this = std::move(copy);
-}
-
-ProjectData& ProjectData::operator=(ProjectData&& other) noexcept {
-    if (this == &other) return *this;
-    m_details = std::move(other.m_details);
-    m_projectId = other.m_projectId;
-    m_id = other.m_id;
-    m_liquids = std::move(other.m_liquids);
-    m_mtype = std::move(other.m_mtype);
-    m_moduleVersion = other.m_moduleVersion;
-    m_masterVersion = other.m_masterVersion;
-    m_modDate = other.m_modDate;
-    m_uuid = std::move(other.m_uuid);
-    m_projectNumber = std::move(other.m_projectNumber);
-    m_projectDate = other.m_projectDate;
-    m_title = std::move(other.m_title);
-    m_subtitle = std::move(other.m_subtitle);
-    m_agent = std::move(other.m_agent);
-    m_state = std::move(other.m_state);
-    m_profile = std::move(other.m_profile);
-    return *this;
-}
+    : m_details(logger), m_profile(profile) {}
 
 ProjectData::~ProjectData() = default;
 
@@ -96,7 +59,7 @@ LiquidData* ProjectData::GetLiquid(long id) {
 LiquidData* ProjectData::InsertLiquid(long id) {
     auto it = m_liquids.find(id);
     if (it == m_liquids.end()) {
-        it = m_liquids.emplace(id, LiquidData(m_logger)).first;
+        it = m_liquids.emplace(id, LiquidData(Logger())).first;
         it->second.SetId(id);
     }
     return &it->second;
@@ -265,7 +228,7 @@ bool ProjectData::Load(wxXmlNode* projectElement) {
                         ok = existing->Load(l);
                         continue;
                     }
-                    LiquidData read(m_logger);
+                    LiquidData read(Logger());
                     ok = read.Load(l);
                     if (ok) m_liquids.emplace(read.GetId(), std::move(read));
                 }

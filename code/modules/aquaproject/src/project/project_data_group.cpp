@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace projectio = aquaproject::projectio;
+
 namespace {
 
 // The shared reading of a group element: id first, then every "details" child.
