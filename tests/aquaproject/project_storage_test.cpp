@@ -672,51 +672,66 @@ std::string FloodDocument(std::size_t bytes) {
     return doc + "</project></delvaris>\n";
 }
 
-// Loads a project from the exchange file and from memory with room for some
-// megabytes more; the exit code tells whether both loads failed as they
-// should (1: loaded from the file, 2: another message, 3: loaded from memory,
-// 4: no limit set).
-[[noreturn]] void LoadWithRoomFor(std::size_t roomBytes, const wxString& file, const wxMemoryOutputStream& packed,
-                                  const wxString& expectedError) {
-    if (!testsupport::LimitAddressSpace(roomBytes / 1024)) _exit(4);
-    RecordingLogger log;
-    ProjectData project(kProfile, LoggerRef(log));
-    wxString error;
-    if (project.LoadFromFile(file, 0, error)) _exit(1);
-    if (error != expectedError) _exit(2);
-    if (project.LoadFromMemory(packed)) _exit(3);
-    _exit(0);
+// One compressed document in each stored form a project loads from.
+struct StoredDocument {
+    wxString file;                // an exchange file holding it
+    wxMemoryOutputStream packed;  // the memory form
+    std::string compressed;       // the block the project database holds
+};
+
+// Loads `stored` in each form, in a child process whose address space has
+// room for `roomBytes` more than it maps when the load starts. Every load
+// must report failure, the exchange file with "Invalid data in Delvaris
+// Exchange File"; the child's status says which did not (1: the exchange
+// file loaded, 2: its message differs, 3: memory loaded, 4: the database
+// loaded, 5: no limit could be set, 100: an exception left a load).
+int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored) {
+    return InChild([&] {
+        RecordingLogger log;
+        // The child's own database: a connection is never used across a fork.
+        ProjectDatabaseScope db;
+        constexpr int kPid = 3;
+        ProjectDatabase::InsertIntoProjectsData(kPid, stored.compressed.data(),
+                                                static_cast<unsigned int>(stored.compressed.size()));
+        ProjectData project(kProfile, LoggerRef(log));
+        project.SetProjectId(kPid);
+        if (!testsupport::LimitAddressSpace(roomBytes / 1024)) return 5;
+        wxString error;
+        if (project.LoadFromFile(stored.file, 0, error)) return 1;
+        if (error != "Invalid data in Delvaris Exchange File") return 2;
+        if (project.LoadFromMemory(stored.packed)) return 3;
+        if (project.LoadFromDatabase()) return 4;
+        return 0;
+    });
 }
 
 TEST(ProjectStorageTest, DocumentsThatWouldBuildTooMuchAreRefused) {
-    // Run in a process of its own: the room is what the process maps.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     constexpr std::size_t kDocument = 8u * 1024 * 1024;
     TempDir dir;
-    const std::string doc = FloodDocument(kDocument);
-    WriteArchive(dir.File("flood.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+    StoredDocument stored;
+    {
+        const std::string doc = FloodDocument(kDocument);
+        WriteArchive(dir.File("flood.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+        stored.compressed = Compress(doc);
+    }
+    stored.file = wxString::FromUTF8(dir.File("flood.dvx").string());
     ASSERT_LT(testsupport::ReadFileBytes(dir.File("flood.dvx")).size(), kDocument / 100);
-    wxMemoryOutputStream packed;
-    const std::string compressed = Compress(doc);
-    packed.Write(compressed.data(), compressed.size());
+    stored.packed.Write(stored.compressed.data(), stored.compressed.size());
     // Room for the document and its tree budget, not for a node per element.
-    EXPECT_EXIT(LoadWithRoomFor(32 * kDocument, wxString::FromUTF8(dir.File("flood.dvx").string()), packed,
-                                "Invalid data in Delvaris Exchange File"),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(LoadEveryFormWithRoomFor(32 * kDocument, stored), 0);
 }
 
 TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     TempDir dir;
     RecordingLogger log;
     ProjectData project(kProfile, LoggerRef(log));
     projecttest::FillLargeProject(project, 20000);
-    const wxString file = wxString::FromUTF8(dir.File("large.dvx").string());
-    ASSERT_TRUE(project.SaveToFile(file));
-    wxMemoryOutputStream packed;
-    ASSERT_TRUE(project.SaveToMemory(packed));
-    EXPECT_EXIT(LoadWithRoomFor(512 * 1024, file, packed, "Invalid data in Delvaris Exchange File"),
-                ::testing::ExitedWithCode(0), "");
+    StoredDocument stored;
+    stored.file = wxString::FromUTF8(dir.File("large.dvx").string());
+    ASSERT_TRUE(project.SaveToFile(stored.file));
+    ASSERT_TRUE(project.SaveToMemory(stored.packed));
+    stored.compressed = Compress(DocumentOf(project));
+    EXPECT_EQ(LoadEveryFormWithRoomFor(512 * 1024, stored), 0);
 }
 #endif
 

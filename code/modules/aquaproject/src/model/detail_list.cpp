@@ -313,7 +313,8 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
     static const wxString kDetail(wxS("detail"));
     static const wxString kNames[] = {wxS("class"), wxS("name"), wxS("type"), wxS("unit"), wxS("value"),
                                       wxS("rangeflag")};
-    wxString value = XmlValueText(detail);
+    // Made first: a value of the wrong kind throws before any node exists.
+    const wxString value = XmlValueText(detail);
     auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, kDetail);
     // Attributes are chained in order without walking the chain each time.
     wxXmlAttribute* tail = nullptr;
@@ -328,10 +329,7 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
     append(new wxXmlAttribute(kNames[1], detail.GetName()));
     append(new wxXmlAttribute(kNames[2], detail.GetType()));
     append(new wxXmlAttribute(kNames[3], detail.GetUnit()));
-    append(new wxXmlAttribute(kNames[4], wxString()));
-    // wxString 3.2 cannot move: the value made for the element is swapped
-    // into the attribute's own string instead of being copied there.
-    const_cast<wxString&>(tail->GetValue()).swap(value);
+    append(new wxXmlAttribute(kNames[4], value));
     append(new wxXmlAttribute(kNames[5], IntText(detail.GetRangeFlag())));
     // AddChild walks the whole child list; inserting after the known last
     // child keeps writing a large list linear.
