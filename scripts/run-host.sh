@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs the example host.
+# Installs what is missing, builds the example host (and only what it needs)
+# and runs it. Arguments go to the host (aquahost [WORKDIR]).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
-bash "$root/scripts/build.sh" "$root/build"
+bash "$root/scripts/build.sh" "$root/build" --target aquahost
 cd "$root/build"
 exec ./bin/aquahost "$@"
