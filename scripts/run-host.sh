@@ -5,5 +5,4 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" "$root/build" --target aquahost
-cd "$root/build"
-exec ./bin/aquahost "$@"
+exec "$root/build/bin/aquahost" "$@"
