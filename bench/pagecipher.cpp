@@ -8,6 +8,11 @@
 // NoSync blob variant turns disk flushes off to show the cipher's CPU cost
 // alone; the Durable one keeps SQLite's default flush per commit, as the
 // databases are used.
+//
+// Run it as
+//   bench_pagecipher --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
+// so that plain and enciphered runs alternate in random order and a change in
+// the machine's load falls on all of them alike.
 #include <aquadata/pagecipher.h>
 
 #include <testsupport/paths.h>

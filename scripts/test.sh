@@ -54,7 +54,8 @@ echo "== sanitizer tests (no display)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE gui || status=1
+# A label is a pattern: the exact label gui only (aquagui is a label too).
+run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE '^gui$' || status=1
 asan_passed=$run_passed; asan_failed=$run_failed
 
 # The sanitizer run repeats the non-GUI tests: the sum counts them twice.

@@ -35,7 +35,7 @@ protected:
         ProjectDatabase::InsertFolder(-1, "Tools", 0);
         ProjectDatabase::InsertFolder(-2, "Editors", -1);
         for (int pid : {12, 13, 99})
-            ProjectDatabase::InsertIntoMetaProjects(1, "m", "u", "n", "d", "t", "s", "a", "x", pid);
+            ProjectDatabase::InsertNewMetaProject(1, "m", "u", "n", "d", "t", "s", "a", "x", pid);
     }
     static DBObjects::Tool MakeTool(int tid, const std::string& key) {
         return DBObjects::Tool(tid, key, "/usr/bin/" + key, "exe", "Title " + key, "sum", "/work", "--flag",
@@ -137,6 +137,25 @@ TEST_F(FolderTest, ProjectLinksDeleteAndMove) {
 
     EXPECT_ANY_THROW(ProjectDatabase::MoveProjectToFolder(3, 4, {}, false));
     EXPECT_EQ(Links("folderprojects", "pid"), "4:12 4:99");
+}
+
+// A move onto the folder the projects or tools are already in: they stay
+// there, whether or not the source link is to be kept.
+TEST_F(FolderTest, MovingOntoTheFolderTheyAreInKeepsThemThere) {
+    ProjectDatabase::InsertTool(MakeTool(5, "edit"));
+    ProjectDatabase::InsertIntoFolderProjects(3, 12);
+    ProjectDatabase::InsertIntoFolderProjects(3, 13);
+    ProjectDatabase::InsertIntoFolderProjects(4, 12);
+    ProjectDatabase::InsertFolderTools(-2, 5);
+    for (const bool keepInSource : {false, true}) {
+        SCOPED_TRACE(keepInSource ? "keeping the source link" : "without the source link");
+        ProjectDatabase::MoveProjectToFolder(3, 3, {12, 13}, keepInSource);
+        ProjectDatabase::MoveToolToFolder(-2, -2, {5}, keepInSource);
+        EXPECT_EQ(Links("folderprojects", "pid"), "3:12 3:13 4:12");
+        EXPECT_EQ(Links("foldertools", "tid"), "-2:5");
+        EXPECT_EQ(ProjectDatabase::GetSortedProjectInfo(3, 1, false, {}).size(), 2u);
+        EXPECT_EQ(ProjectDatabase::GetToolsInFolder(-2).size(), 1u);
+    }
 }
 
 TEST_F(FolderTest, MovesAreAllOrNothing) {

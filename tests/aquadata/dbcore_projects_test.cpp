@@ -152,6 +152,53 @@ TEST_F(ProjectStoreTest, SavingAgainKeepsStoredDataAndFolderLinks) {
     EXPECT_EQ(ProjectDatabase::GetSortedProjectInfo(1, 1, false, {}).at(0).prjtitle, "T saved again");
 }
 
+// Two new list entries that drew the same next id before either was
+// written: the second must neither replace the first nor take over its
+// stored data and folder links, and nothing may overwrite an entry of
+// another project.
+TEST_F(ProjectStoreTest, NewListEntriesNeverReplaceAnother) {
+    const auto write = [](bool isNew, int pid, const std::string& uuid, const std::string& title) {
+        const auto call = isNew ? &ProjectDatabase::InsertNewMetaProject : &ProjectDatabase::InsertIntoMetaProjects;
+        call(1, "2024-01-01 12:00:00", uuid, "N", "2024-01-01", title, "sub", "agent", "open", pid);
+    };
+    const int first = ProjectDatabase::GetNextMetaProjectId();
+    const int second = ProjectDatabase::GetNextMetaProjectId();
+    ASSERT_EQ(first, second);
+    write(true, first, "uuid-A", "A");
+    ProjectDatabase::InsertIntoMetaProjectsData(first, "data of A", 9);
+    ProjectDatabase::InsertIntoFolderProjects(3, first);
+    const auto entryOfA = [first] {
+        unsigned int size = 0;
+        EXPECT_EQ(ProjectCount("SELECT count(*) FROM meta_projects"), 1);
+        EXPECT_EQ(dbtest::ProjectText("SELECT prjuuid || ' ' || prjtitle FROM meta_projects WHERE pid=" +
+                                      std::to_string(first)),
+                  "uuid-A A");
+        EXPECT_STREQ(ProjectDatabase::GetMetaProjectData(first, size).get(), "data of A");
+        EXPECT_EQ(ProjectDatabase::GetProjectRefCount(first), 1);
+    };
+
+    EXPECT_THROW(write(true, second, "uuid-B", "B"), soci::soci_error);
+    entryOfA();
+    try {
+        write(false, second, "uuid-B", "B");
+        ADD_FAILURE() << "replaced the entry of another project";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Project list entry " + std::to_string(first) + " belongs to another project.");
+    }
+    entryOfA();
+
+    // The entry itself saved again replaces its row and keeps the rest.
+    write(false, first, "uuid-A", "A saved again");
+    unsigned int size = 0;
+    EXPECT_EQ(dbtest::ProjectText("SELECT prjtitle FROM meta_projects WHERE pid=" + std::to_string(first)),
+              "A saved again");
+    EXPECT_STREQ(ProjectDatabase::GetMetaProjectData(first, size).get(), "data of A");
+    EXPECT_EQ(ProjectDatabase::GetProjectRefCount(first), 1);
+    write(true, ProjectDatabase::GetNextMetaProjectId(), "uuid-B", "B");
+    EXPECT_EQ(ProjectCount("SELECT count(*) FROM meta_projects"), 2);
+}
+
 TEST_F(ProjectStoreTest, MetaProjectLookupsBindTheirValues) {
     AddEntry(1, "N1", "Plant", "2024-01-01", {2});
     AddEntry(2, "N1", "Plant", "2024-01-02", {2});

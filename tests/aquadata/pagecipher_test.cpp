@@ -1,14 +1,20 @@
 // The page-cipher layer on real files: what reaches the disk, what opens and
 // what refuses, through the same pragmas the session layer sends.
+#include <aquadata/masterdatabase.h>
 #include <aquadata/pagecipher.h>
+#include <aquadata/projectdatabase.h>
+
+#include "pagecipher/version_guard.h"
 
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <sys/wait.h>
@@ -136,6 +142,91 @@ TEST_F(PageCipherTest, RegisteredAsTheDefaultVfsOverTheStockOne) {
     EXPECT_EQ(sqlite3_vfs_find(nullptr), vfs);
     EXPECT_STREQ(aquadata::DefaultPageCipher(), "aes256cbc");
     EXPECT_EQ(aquadata::PageCipherNames(), (std::vector<std::string>{"aes128cbc", "aes256cbc"}));
+}
+
+// The cipher finds journal page images and WAL frames by the shape of
+// SQLite's writes, so it runs only under the SQLite versions its tests ran
+// on: these tests run on the version the system is built with.
+TEST_F(PageCipherTest, RunsUnderATestedSqliteVersion) {
+    EXPECT_EQ(aquadata::pagecipher::SqliteVersionRefusal(), "") << sqlite3_libversion();
+}
+
+// Under any other version (faked here) an enciphered open fails with an error
+// naming the version, reads and writes nothing, not even a new database in
+// clear; plain databases still open.
+TEST_F(PageCipherTest, UntestedSqliteVersionRefusesEncipheredOpens) {
+    const fs::path enciphered = m_dir.File("enciphered.db");
+    const fs::path plain = m_dir.File("plain.db");
+    MakeEncrypted(enciphered, "version key", "aes128cbc", 100);
+    {
+        Db db(plain);
+        MakeTable(db, 100);
+    }
+    const std::string encipheredBefore = ReadFileBytes(enciphered);
+    struct Restore {
+        ~Restore() { aquadata::pagecipher::JudgeSqliteVersionAs(0); }
+    } restore;
+
+    struct Case {
+        int version;
+        const char* message;
+    };
+    const Case cases[] = {
+        {3046001, "Enciphered databases are not opened under SQLite 3.46.1: the page cipher was tested with "
+                  "SQLite 3.40.1 only."},
+        {3039004, "Enciphered databases are not opened under SQLite 3.39.4: the page cipher was tested with "
+                  "SQLite 3.40.1 only."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        aquadata::pagecipher::JudgeSqliteVersionAs(c.version);
+        {
+            Db db(enciphered);
+            EXPECT_EQ(db.ProjectDecrypt("version key"), SQLITE_ERROR);
+            EXPECT_EQ(db.LastError(), c.message);
+            int rc = SQLITE_OK;
+            db.Text("SELECT count(*) FROM t", &rc);
+            EXPECT_EQ(rc, SQLITE_NOTADB);
+            EXPECT_NE(db.Exec("INSERT INTO t(name) VALUES ('x')"), SQLITE_OK);
+        }
+        EXPECT_EQ(ReadFileBytes(enciphered), encipheredBefore);
+        {
+            const fs::path fresh = m_dir.File("fresh" + std::to_string(c.version) + ".db");
+            Db db(fresh);
+            EXPECT_EQ(db.MasterDecrypt("version key"), SQLITE_ERROR);
+            EXPECT_NE(db.Exec("CREATE TABLE t(x); INSERT INTO t VALUES ('" + kMarker + "')"), SQLITE_OK);
+            db.Close();
+            EXPECT_EQ(ReadFileBytes(fresh), "");
+        }
+        {
+            Db db(plain);
+            EXPECT_EQ(db.Text("SELECT count(*) FROM t"), "100");
+        }
+        // The database classes and the builder pass the refusal on.
+        ProjectDatabase::OpenDB(enciphered.string(), DBType::SQLite);
+        try {
+            ProjectDatabase::Decrypt("version key");
+            ADD_FAILURE() << "the key was applied";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        ProjectDatabase::Close();
+        aquadata::BuildDatabaseOptions options;
+        options.target = m_dir.File("built" + std::to_string(c.version) + ".db");
+        options.key = "version key";
+        try {
+            aquadata::BuildDatabase(options);
+            ADD_FAILURE() << "built an enciphered database";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("cannot set the key: ") + c.message);
+        }
+        EXPECT_FALSE(fs::exists(options.target));
+    }
+
+    aquadata::pagecipher::JudgeSqliteVersionAs(0);
+    Db db(enciphered);
+    ASSERT_EQ(db.ProjectDecrypt("version key"), SQLITE_OK);
+    EXPECT_EQ(db.Text("SELECT count(*) FROM t"), "100");
 }
 
 TEST_F(PageCipherTest, BothCiphersWriteNoClearTextAndReopenWithTheirKey) {
@@ -613,6 +704,185 @@ TEST_F(PageCipherTest, PageSizesAndVacuum) {
         EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
         EXPECT_EQ(db.Text("PRAGMA page_size"), "4096");
         EXPECT_EQ(db.Text("SELECT count(*) FROM t"), "1500");
+    }
+}
+
+/// Rows of random blobs with the marker in row 1, as a page-size change finds them.
+void MakeBlobTable(Db& db, int rows) {
+    ASSERT_EQ(db.Exec("CREATE TABLE b(id INTEGER PRIMARY KEY, x BLOB);"
+                      "INSERT INTO b(x) VALUES ('" +
+                      kMarker +
+                      "');"
+                      "WITH RECURSIVE c(i) AS (SELECT 2 UNION ALL SELECT i+1 FROM c WHERE i<" +
+                      std::to_string(rows) + ") INSERT INTO b(id, x) SELECT i, randomblob(100) FROM c;"),
+              SQLITE_OK)
+        << db.LastError();
+}
+
+/// Every row's bytes, hashed to keep a failure's message short: to compare a
+/// database before and after.
+std::string BlobDigest(Db& db) {
+    const std::string rows =
+        db.Text("SELECT count(*) || ':' || group_concat(hex(x), ',') FROM (SELECT x FROM b ORDER BY id)");
+    return rows.substr(0, rows.find(':')) + " rows, hash " + std::to_string(std::hash<std::string>{}(rows));
+}
+
+// SQLite changes the page size by copying the new layout into the file in
+// pieces of the old page size; once the database outgrows the page cache,
+// pages reach the file before page 1 announces the new size. The file must
+// come out as a plain one would: whole, same rows, the new page size.
+TEST_F(PageCipherTest, PageSizeChangesWorkAsOnAPlainDatabase) {
+    struct Case {
+        const char* name;
+        int rows;
+        int cacheSize;
+    };
+    const Case cases[] = {{"fits the page cache", 300, 2000}, {"larger than the page cache", 2000, 8}};
+    for (const auto& c : cases) {
+        for (const int target : {512, 1024, 2048, 8192, 65536}) {
+            SCOPED_TRACE(std::string(c.name) + ", 4096 to " + std::to_string(target));
+            TempDir dir;
+            const fs::path path = dir.File("resize.db");
+            std::string before;
+            {
+                Db db(path);
+                ASSERT_EQ(db.ProjectDecrypt("resize key"), SQLITE_OK);
+                ASSERT_EQ(db.Exec("PRAGMA page_size = 4096; PRAGMA cache_size = " + std::to_string(c.cacheSize)),
+                          SQLITE_OK);
+                MakeBlobTable(db, c.rows);
+                before = BlobDigest(db);
+                ASSERT_EQ(db.Exec("PRAGMA page_size = " + std::to_string(target) + "; VACUUM;"), SQLITE_OK)
+                    << db.LastError();
+                EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+                EXPECT_EQ(BlobDigest(db), before);
+            }
+            const std::string bytes = ReadFileBytes(path);
+            EXPECT_EQ(bytes.size() % static_cast<std::size_t>(target), 0u);
+            EXPECT_FALSE(Contains(bytes, kMarker));
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("resize key"), SQLITE_OK);
+            EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok");
+            EXPECT_EQ(db.Text("PRAGMA page_size"), std::to_string(target));
+            EXPECT_EQ(BlobDigest(db), before);
+        }
+    }
+}
+
+// A backup copies another database's page size into an enciphered one the
+// same way a page-size change does.
+TEST_F(PageCipherTest, BackupFromADatabaseOfAnotherPageSize) {
+    for (const int sourcePageSize : {1024, 16384}) {
+        SCOPED_TRACE(sourcePageSize);
+        TempDir dir;
+        Db source(dir.File("source.db"));
+        ASSERT_EQ(source.Exec("PRAGMA page_size = " + std::to_string(sourcePageSize)), SQLITE_OK);
+        MakeBlobTable(source, 2000);
+        const fs::path path = dir.File("target.db");
+        MakeEncrypted(path, "backup key", "aes256cbc", 500);
+        {
+            Db target(path);
+            ASSERT_EQ(target.MasterDecrypt("backup key"), SQLITE_OK);
+            ASSERT_EQ(target.Exec("PRAGMA cache_size = 8"), SQLITE_OK);
+            sqlite3_backup* backup = sqlite3_backup_init(target.Handle(), "main", source.Handle(), "main");
+            ASSERT_NE(backup, nullptr) << sqlite3_errmsg(target.Handle());
+            EXPECT_EQ(sqlite3_backup_step(backup, -1), SQLITE_DONE);
+            EXPECT_EQ(sqlite3_backup_finish(backup), SQLITE_OK);
+        }
+        EXPECT_FALSE(Contains(ReadFileBytes(path), kMarker));
+        Db target(path);
+        ASSERT_EQ(target.MasterDecrypt("backup key"), SQLITE_OK);
+        EXPECT_EQ(target.Text("PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(target.Text("PRAGMA page_size"), std::to_string(sourcePageSize));
+        EXPECT_EQ(BlobDigest(target), BlobDigest(source));
+    }
+}
+
+// A writer killed in the middle of a page-size change leaves a hot journal of
+// pages of the old size over a file partly in the new layout. The next open
+// with the key rolls it back to the whole database. Each writer changes the
+// page size once and is killed during its second change, after a different
+// amount of journal each time, so that every change of the cycle 4096, 1024,
+// 8192, 512, 65536, 2048 is cut once; in both journal modes that end a
+// transaction differently.
+TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
+    constexpr int kSizes[] = {1024, 8192, 512, 65536, 2048, 4096};
+    for (const std::string mode : {"delete", "truncate"}) {
+        SCOPED_TRACE(mode);
+        TempDir dir;
+        const fs::path path = dir.File("killed.db");
+        const fs::path journal = path.string() + "-journal";
+        std::string before;
+        {
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("kill key"), SQLITE_OK);
+            ASSERT_EQ(db.Text("PRAGMA journal_mode = " + mode), mode);
+            MakeBlobTable(db, 3000);
+            before = BlobDigest(db);
+        }
+        int hotJournals = 0;
+        for (int writer = 0; writer < 6; ++writer) {
+            const int from = kSizes[writer];
+            const int to = kSizes[(writer + 1) % 6];
+            const std::uintmax_t killAt = std::uintmax_t{4096} << (2 * (writer % 3)); // 4, 16, 64 KiB
+            SCOPED_TRACE(testing::Message() << from << " to " << to << ", killed after " << killAt
+                                            << " bytes of journal");
+            int started[2];
+            ASSERT_EQ(pipe(started), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                close(started[0]);
+                Db db(path);
+                int rc = db.ProjectDecrypt("kill key");
+                if (rc == SQLITE_OK) rc = db.Exec("PRAGMA journal_mode = " + mode + "; PRAGMA cache_size = 8;");
+                if (rc == SQLITE_OK) rc = db.Exec("PRAGMA page_size = " + std::to_string(from) + "; VACUUM;");
+                // The second change, the one that is cut: tell the parent.
+                if (rc == SQLITE_OK && write(started[1], "x", 1) == 1) {
+                    rc = db.Exec("PRAGMA page_size = " + std::to_string(to) + "; VACUUM;");
+                }
+                _exit(rc == SQLITE_OK ? 0 : 1);
+            }
+            close(started[1]);
+            char tick = 0;
+            const bool secondStarted = read(started[0], &tick, 1) == 1;
+            close(started[0]);
+            bool exited = !secondStarted;
+            while (!exited) {
+                int status = 0;
+                if (waitpid(child, &status, WNOHANG) == child) {
+                    exited = true;
+                    break;
+                }
+                std::error_code ec;
+                const std::uintmax_t size = fs::file_size(journal, ec);
+                if (!ec && size >= killAt) break;
+                usleep(100);
+            }
+            if (exited) {
+                int status = 0;
+                waitpid(child, &status, 0);
+                FAIL() << "the writer ended before it was killed";
+            }
+            kill(child, SIGKILL);
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            std::error_code ec;
+            if (fs::file_size(journal, ec) > 0 && !ec) ++hotJournals;
+            for (const auto& entry : fs::directory_iterator(dir.Path())) {
+                EXPECT_FALSE(Contains(ReadFileBytes(entry.path()), kMarker)) << entry.path();
+            }
+
+            Db db(path);
+            ASSERT_EQ(db.ProjectDecrypt("kill key"), SQLITE_OK);
+            EXPECT_EQ(db.Text("PRAGMA integrity_check"), "ok") << db.LastError();
+            // Rolled back; or, when the change committed just before the kill
+            // landed, done.
+            const std::string pageSize = db.Text("PRAGMA page_size");
+            EXPECT_TRUE(pageSize == std::to_string(from) || pageSize == std::to_string(to)) << pageSize;
+            EXPECT_EQ(BlobDigest(db), before);
+        }
+        EXPECT_GT(hotJournals, 0);
     }
 }
 

@@ -52,7 +52,9 @@ void MoveLinks(const MoveStatements& statements, int targetFolder, int sourceFol
     SociDatabase::Savepoint tx(db);
     db.Prepare(statements.deleteTarget, targets, refs).execute(true);
     db.Prepare(statements.insertTarget, targets, refs).execute(true);
-    if (!keepInSource) {
+    // Moved onto the folder they are in, the links just made are the source
+    // links: removing them would leave the references in no folder at all.
+    if (!keepInSource && sourceFolder != targetFolder) {
         std::vector<int> sources(refs.size(), sourceFolder);
         db.Prepare(statements.deleteSource, sources, refs).execute(true);
     }

@@ -3,6 +3,9 @@
 
 #include "socidatabase.h"
 
+#include <stdexcept>
+#include <string>
+
 using aquadata::Cell;
 using aquadata::DbHolders;
 using aquadata::DbParam;
@@ -82,25 +85,56 @@ int ProjectDatabase::GetNextMetaProjectId() {
     return aquadata::NextProjectTableId("SELECT COALESCE(MAX(pid), 0) FROM meta_projects;");
 }
 
+namespace {
+
+void WriteMetaProjectRow(const char* verb, int dversion, const std::string& moddate, const std::string& prjuuid,
+                         const std::string& prjno, const std::string& prjdate, const std::string& prjtitle,
+                         const std::string& prjsubtitle, const std::string& prjagent, const std::string& prjstate,
+                         int pid) {
+    auto& db = DbHolders::CheckedProject();
+    std::string m = moddate, u = prjuuid, n = prjno, d = prjdate, t = prjtitle, s = prjsubtitle,
+                a = prjagent, st8 = prjstate;
+    int dv = dversion, id = pid;
+    auto st = db.Prepare(std::string(verb) +
+                             " INTO meta_projects"
+                             "               (dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent,"
+                             "               prjstate, pid)"
+                             "               VALUES (:dversion,                      :moddate,"
+                             "                      :prjuuid,                      :prjno,"
+                             "                      :prjdate,                      :prjtitle,"
+                             "                      :prjsubtitle,                      :prjagent,"
+                             "                      :prjstate,                      :pid);",
+                         dv, m, u, n, d, t, s, a, st8, id);
+    st.execute(true);
+}
+
+} // namespace
+
 void ProjectDatabase::InsertIntoMetaProjects(int dversion, const std::string& moddate,
                                              const std::string& prjuuid, const std::string& prjno,
                                              const std::string& prjdate, const std::string& prjtitle,
                                              const std::string& prjsubtitle, const std::string& prjagent,
                                              const std::string& prjstate, int pid) {
     auto& db = DbHolders::CheckedProject();
-    std::string m = moddate, u = prjuuid, n = prjno, d = prjdate, t = prjtitle, s = prjsubtitle,
-                a = prjagent, st8 = prjstate;
-    int dv = dversion, id = pid;
-    auto st = db.Prepare("INSERT OR REPLACE INTO meta_projects"
-                         "               (dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent,"
-                         "               prjstate, pid)"
-                         "               VALUES (:dversion,                      :moddate,"
-                         "                      :prjuuid,                      :prjno,"
-                         "                      :prjdate,                      :prjtitle,"
-                         "                      :prjsubtitle,                      :prjagent,"
-                         "                      :prjstate,                      :pid);",
-                         dv, m, u, n, d, t, s, a, st8, id);
-    st.execute(true);
+    // A replace keeps the entry's stored data and folder links (no delete
+    // trigger fires), so it may only replace the same project's entry: the
+    // check and the write are one unit.
+    SociDatabase::Savepoint tx(db);
+    const auto stored = db.SelectBound("SELECT COALESCE(CAST(prjuuid AS TEXT), '') FROM meta_projects WHERE pid=:pid;",
+                                       {DbParam(pid)});
+    if (!stored.empty() && Cell<std::string>(stored.front(), 0) != prjuuid)
+        throw std::runtime_error("Project list entry " + std::to_string(pid) + " belongs to another project.");
+    WriteMetaProjectRow("INSERT OR REPLACE", dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle,
+                        prjagent, prjstate, pid);
+    tx.Commit();
+}
+
+void ProjectDatabase::InsertNewMetaProject(int dversion, const std::string& moddate, const std::string& prjuuid,
+                                           const std::string& prjno, const std::string& prjdate,
+                                           const std::string& prjtitle, const std::string& prjsubtitle,
+                                           const std::string& prjagent, const std::string& prjstate, int pid) {
+    WriteMetaProjectRow("INSERT", dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent,
+                        prjstate, pid);
 }
 
 void ProjectDatabase::InsertIntoMetaProjectsData(int pid, const char* data, int size) {

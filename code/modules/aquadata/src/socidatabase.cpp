@@ -1,6 +1,7 @@
 #include "socidatabase.h"
 
 #include "emptybackend.h"
+#include "pagecipher/version_guard.h"
 
 #include <soci/sqlite3/soci-sqlite3.h>
 
@@ -259,7 +260,12 @@ void ExecuteKeyPragma(SociDatabase& db, const std::string& key) {
     } catch (...) {
     }
     std::fill(literal.begin(), literal.end(), '\0');
-    if (failed) throw std::runtime_error("The database key could not be applied.");
+    if (failed) {
+        // Under an SQLite version the page cipher was not tested with, say so:
+        // that refusal names the version, never the key.
+        const std::string refusal = pagecipher::SqliteVersionRefusal();
+        throw std::runtime_error(refusal.empty() ? "The database key could not be applied." : refusal);
+    }
 }
 
 } // namespace aquadata

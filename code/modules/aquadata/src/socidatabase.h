@@ -1,10 +1,8 @@
 #pragma once
 // The query layer beneath every MasterDatabase and ProjectDatabase function:
 // one SOCI session, its statement kinds, the typed cells of a row query, and
-// the two process-wide session holders. Internal to aquadata (exported only
-// so that the library's own tests reach it).
-#include <aquadata/aquadata_export.h>
-
+// the two process-wide session holders. Internal to aquadata: nothing here is
+// exported (the library's own tests link its objects).
 #include "soci_include.h"
 
 #include <ctime>
@@ -22,7 +20,7 @@ using DbRow = std::vector<DbValue>;
 /// A value bound by SelectBound.
 using DbParam = std::variant<int, double, std::string>;
 
-class AQUADATA_EXPORT SociDatabase {
+class SociDatabase {
 public:
     explicit SociDatabase(std::unique_ptr<soci::session> session);
     ~SociDatabase();
@@ -117,7 +115,7 @@ private:
 };
 
 /// The two process-wide session holders (empty at load).
-class AQUADATA_EXPORT DbHolders {
+class DbHolders {
 public:
     static std::unique_ptr<SociDatabase>& Master();
     static std::unique_ptr<SociDatabase>& Project();
@@ -142,11 +140,11 @@ int NextProjectTableId(const std::string& maxSql);
 /// An IN list with one placeholder per value: returns "(:<prefix>0,:<prefix>1,...)"
 /// ("()" for no value, which SQLite accepts and which matches nothing) and
 /// appends the values to `bound` in the same order, for SelectBound.
-AQUADATA_EXPORT std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
-                                       std::vector<DbParam>& bound);
+std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
+                       std::vector<DbParam>& bound);
 
 /// Runs a key pragma without ever letting the key reach an exception text.
-AQUADATA_EXPORT void ExecuteKeyPragma(SociDatabase& db, const std::string& key);
+void ExecuteKeyPragma(SociDatabase& db, const std::string& key);
 
 /// The cell of a row by the kind a record field needs; a cell of another
 /// kind throws std::bad_variant_access.

@@ -37,7 +37,9 @@ public:
 
     /// Sends the key to the catalogue's page encryption (an empty key sends
     /// nothing). The key never appears in an exception text: a refused key
-    /// gives std::runtime_error "The database key could not be applied.".
+    /// gives std::runtime_error "The database key could not be applied.";
+    /// under an SQLite version the page cipher was not tested with, the text
+    /// names that version instead (see aquadata/pagecipher.h).
     static void Decrypt(const std::string& key);
 
     /// Closes the session; queries afterwards fail in SOCI ("Session is not

@@ -11,8 +11,9 @@
 //     PRAGMA cipher;                 -- answers the cipher in force
 //
 // With a key, every page of the database, of its rollback journal and of its
-// WAL is written enciphered with AES in CBC mode (IVs derived from the page
-// number; in the WAL from the frame's place), under a key derived from the
+// WAL is written enciphered with AES in CBC mode (IVs derived from the place
+// in the file, in units of 512 bytes whatever the page size, so a page-size
+// change works as on a plain database), under a key derived from the
 // passphrase with PBKDF2 and HKDF and a random per-database salt; temporary
 // files are enciphered under a key of their own. A wrong key makes the first
 // statement fail with SQLite's "file is not a database" and writes nothing.
@@ -30,6 +31,12 @@
 // when another connection creates the file. The key belongs to one database
 // file: an attached database or a `VACUUM INTO` target is written plain unless
 // it gets a key of its own before its first page.
+//
+// SQLite versions: the cipher recognises journal page images and WAL frames by
+// the shape of SQLite's writes. Under an SQLite version outside the range its
+// tests ran on (3.40.1, Debian 12's), the key pragma fails with an error that
+// names the running version, and that connection then reads and writes
+// nothing; plain databases opened without a key are not affected.
 #include <aquadata/aquadata_export.h>
 
 #include <filesystem>

@@ -29,7 +29,9 @@ public:
     static void OpenDB(const std::string& connectString, const DBType& type);
     /// Selects the cipher "aes128cbc" and sends the key (an empty key sends
     /// nothing). A refused key gives std::runtime_error "The database key
-    /// could not be applied." and never carries the key.
+    /// could not be applied." and never carries the key; under an SQLite
+    /// version the page cipher was not tested with, the text names that
+    /// version instead (see aquadata/pagecipher.h).
     static void Decrypt(const std::string& key);
     /// Closes the session and forgets it; does nothing when none is open.
     static void Close();
@@ -75,12 +77,26 @@ public:
 
     // ---- Meta projects (the project list) ----------------------------------
 
+    /// Largest stored pid plus one (1 for an empty list). A failing query
+    /// throws; the id is not reserved.
     static int GetNextMetaProjectId();
+    /// Writes the entry of `pid`, replacing the stored entry of that pid (a
+    /// save; its stored data and folder links stay). An entry of that pid
+    /// with another UUID (NULL reads as "") is never replaced: that throws
+    /// std::runtime_error "Project list entry <pid> belongs to another
+    /// project." and writes nothing.
     static void InsertIntoMetaProjects(int dversion, const std::string& moddate,
                                        const std::string& prjuuid, const std::string& prjno,
                                        const std::string& prjdate, const std::string& prjtitle,
                                        const std::string& prjsubtitle, const std::string& prjagent,
                                        const std::string& prjstate, int pid);
+    /// Writes the entry of a project that has none yet: fails (constraint
+    /// error) rather than replacing a stored entry of that pid.
+    static void InsertNewMetaProject(int dversion, const std::string& moddate,
+                                     const std::string& prjuuid, const std::string& prjno,
+                                     const std::string& prjdate, const std::string& prjtitle,
+                                     const std::string& prjsubtitle, const std::string& prjagent,
+                                     const std::string& prjstate, int pid);
     static void InsertIntoMetaProjectsData(int pid, const char* data, int size);
     static std::shared_ptr<char> GetMetaProjectData(int pid, unsigned int& size);
     /// Pids of the entries with this number and title (database order).

@@ -143,7 +143,7 @@ PageCrypto::~PageCrypto() {
     for (EVP_CIPHER_CTX* ctx : {m_cbcEncrypt, m_cbcDecrypt, m_ecbEncrypt, m_ecbDecrypt, m_ivMaker}) {
         EVP_CIPHER_CTX_free(ctx);
     }
-    if (!m_plain.empty()) OPENSSL_cleanse(m_plain.data(), m_plain.size());
+    if (!m_work.empty()) OPENSSL_cleanse(m_work.data(), m_work.size());
 }
 
 void PageCrypto::Clear() {
@@ -163,7 +163,9 @@ bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, C
     }
     const std::size_t keyBytes = static_cast<std::size_t>(Info(kind).keyBytes);
     WipedBytes<64> keys;
-    if (!Hkdf(master.data, sizeof master.data, std::string("page cipher 1 ") + CipherName(kind), keys.data,
+    // The label names the file layout (2: units of 512 bytes), so a file of
+    // another layout fails the key check instead of being misread.
+    if (!Hkdf(master.data, sizeof master.data, std::string("page cipher 2 ") + CipherName(kind), keys.data,
               2 * keyBytes)) {
         return false;
     }
@@ -184,85 +186,110 @@ bool PageCrypto::Derive(std::string_view passphrase, const std::uint8_t* salt, C
     return true;
 }
 
+namespace {
+
+constexpr std::size_t kChainsPerUnit = PageCrypto::kUnitBytes / PageCrypto::kChainBytes;
+constexpr std::size_t kSteps = PageCrypto::kChainBytes / 16;
+constexpr std::size_t kStepBytes = kChainsPerUnit * 16; // one block of each chain of a unit
+
 // IV block: domain, whether it seeds a single chain or chain c of a unit, the
-// chain number, the generation and the tweak, enciphered under the IV key.
-bool PageCrypto::MakeIvs(Domain domain, std::uint64_t tweak, std::uint32_t generation, std::size_t chains,
-                         bool single) {
-    std::uint8_t first[16]{};
-    first[0] = static_cast<std::uint8_t>(domain);
-    first[1] = single ? 0 : 1;
-    for (int i = 0; i < 4; ++i) first[4 + i] = static_cast<std::uint8_t>(generation >> (24 - 8 * i));
-    for (int i = 0; i < 8; ++i) first[8 + i] = static_cast<std::uint8_t>(tweak >> (56 - 8 * i));
-    m_ivs.resize(chains * 16);
-    for (std::size_t c = 0; c < chains; ++c) {
-        std::uint8_t* block = m_ivs.data() + 16 * c;
-        std::memcpy(block, first, 16);
-        block[2] = static_cast<std::uint8_t>(c >> 8);
-        block[3] = static_cast<std::uint8_t>(c);
+// chain number, the generation and the place; enciphered under the IV key.
+void IvBlock(std::uint8_t* block, Domain domain, bool single, std::size_t chain, std::uint32_t generation,
+             std::uint64_t place) {
+    block[0] = static_cast<std::uint8_t>(domain);
+    block[1] = single ? 0 : 1;
+    block[2] = static_cast<std::uint8_t>(chain >> 8);
+    block[3] = static_cast<std::uint8_t>(chain);
+    for (int i = 0; i < 4; ++i) block[4 + i] = static_cast<std::uint8_t>(generation >> (24 - 8 * i));
+    for (int i = 0; i < 8; ++i) block[8 + i] = static_cast<std::uint8_t>(place >> (56 - 8 * i));
+}
+
+} // namespace
+
+// The IVs of the chains of `units` units from `place` on: unit u, chain c at
+// m_ivs[16 * (4u + c)], which is where step 0 of that chain sits in a run.
+bool PageCrypto::MakeUnitIvs(Domain domain, std::uint64_t place, std::uint32_t generation, std::size_t units) {
+    m_ivs.resize(units * kStepBytes);
+    for (std::size_t u = 0; u < units; ++u) {
+        for (std::size_t c = 0; c < kChainsPerUnit; ++c) {
+            IvBlock(m_ivs.data() + u * kStepBytes + 16 * c, domain, false, c, generation, place + u * kUnitBytes);
+        }
     }
     return Ecb(m_ivMaker, m_ivs.data(), m_ivs.data(), m_ivs.size());
 }
 
-// Chain c of a unit is its blocks c, c+n, c+2n, ... (n chains), so step j
-// of every chain is the contiguous run of blocks [jn, jn+n): one XOR with the
-// step before and one AES call over the run, with the chains side by side.
-bool PageCrypto::EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                             std::uint64_t tweak, std::uint32_t generation) {
-    if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
-    const std::size_t chains = len / kChainBytes;
-    const std::size_t step = chains * 16;
-    if (!MakeIvs(domain, tweak, generation, chains, false)) return false;
-    // In place works: step j reads only its own input run and the output of
-    // step j-1.
-    for (std::size_t j = 0; j < kChainBytes / 16; ++j) {
-        const std::uint8_t* previous = j == 0 ? m_ivs.data() : out + (j - 1) * step;
-        XorRun(out + j * step, in + j * step, previous, step);
-        if (!Ecb(m_ecbEncrypt, out + j * step, out + j * step, step)) return false;
+// Step j of chain c of unit u is block 4j + c of the unit. The work buffer
+// holds the run step by step (step j of every unit side by side), so each
+// step is one XOR pass and one AES call over all chains of the run; the
+// result goes back into the units' layout at the end.
+bool PageCrypto::EncryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                              std::uint64_t place, std::uint32_t generation) {
+    if (!m_ready || len == 0 || len % kUnitBytes != 0) return false;
+    const std::size_t units = len / kUnitBytes;
+    const std::size_t step = units * kStepBytes;
+    if (!MakeUnitIvs(domain, place, generation, units)) return false;
+    m_work.resize(len);
+    for (std::size_t j = 0; j < kSteps; ++j) {
+        std::uint8_t* now = m_work.data() + j * step;
+        const std::uint8_t* before = j == 0 ? m_ivs.data() : now - step;
+        for (std::size_t u = 0; u < units; ++u) {
+            XorRun(now + u * kStepBytes, in + u * kUnitBytes + j * kStepBytes, before + u * kStepBytes, kStepBytes);
+        }
+        if (!Ecb(m_ecbEncrypt, now, now, step)) return false;
+    }
+    // Every input byte was read above, so in place works.
+    for (std::size_t u = 0; u < units; ++u) {
+        for (std::size_t j = 0; j < kSteps; ++j) {
+            std::memcpy(out + u * kUnitBytes + j * kStepBytes, m_work.data() + j * step + u * kStepBytes,
+                        kStepBytes);
+        }
     }
     return true;
 }
 
-bool PageCrypto::DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                             std::uint64_t tweak, std::uint32_t generation) {
-    if (!m_ready || len == 0 || len % kChainBytes != 0) return false;
-    const std::size_t chains = len / kChainBytes;
-    const std::size_t step = chains * 16;
-    if (!MakeIvs(domain, tweak, generation, chains, false)) return false;
+bool PageCrypto::DecryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                              std::uint64_t place, std::uint32_t generation) {
+    if (!m_ready || len == 0 || len % kUnitBytes != 0) return false;
+    const std::size_t units = len / kUnitBytes;
+    if (!MakeUnitIvs(domain, place, generation, units)) return false;
     // CBC deciphers every block at once, then XORs each with the cipher block
-    // before it in its chain (the run before), back to front so that in
-    // place the cipher runs still needed are not yet overwritten.
-    std::uint8_t* deciphered = out;
+    // before it in its chain (64 bytes back in its unit) or with the chain's
+    // IV. In place, the cipher blocks are kept aside first.
+    const std::uint8_t* cipher = in;
     if (in == out) {
-        m_plain.resize(len);
-        deciphered = m_plain.data();
+        m_work.assign(in, in + len);
+        cipher = m_work.data();
     }
-    if (!Ecb(m_ecbDecrypt, in, deciphered, len)) return false;
-    for (std::size_t j = kChainBytes / 16; j-- > 0;) {
-        const std::uint8_t* previous = j == 0 ? m_ivs.data() : in + (j - 1) * step;
-        XorRun(out + j * step, deciphered + j * step, previous, step);
+    if (!Ecb(m_ecbDecrypt, in, out, len)) return false;
+    for (std::size_t u = 0; u < units; ++u) {
+        std::uint8_t* unit = out + u * kUnitBytes;
+        XorRun(unit, unit, m_ivs.data() + u * kStepBytes, kStepBytes);
+        XorRun(unit + kStepBytes, unit + kStepBytes, cipher + u * kUnitBytes, kUnitBytes - kStepBytes);
     }
     return true;
 }
 
 bool PageCrypto::RunChain(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len,
-                          Domain domain, std::uint64_t tweak) {
+                          Domain domain, std::uint64_t place) {
     if (!m_ready || len % 16 != 0) return false;
-    if (!MakeIvs(domain, tweak, 0, 1, true)) return false;
+    std::uint8_t iv[16];
+    IvBlock(iv, domain, true, 0, 0, place);
+    if (!Ecb(m_ivMaker, iv, iv, sizeof iv)) return false;
     // Only the IV changes: the key schedule stays in the context.
-    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, m_ivs.data(), -1) != 1) return false;
+    if (EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, iv, -1) != 1) return false;
     int outLen = 0;
     return EVP_CipherUpdate(ctx, out, &outLen, in, static_cast<int>(len)) == 1 &&
            static_cast<std::size_t>(outLen) == len;
 }
 
 bool PageCrypto::EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                              std::uint64_t tweak) {
-    return RunChain(m_cbcEncrypt, in, out, len, domain, tweak);
+                              std::uint64_t place) {
+    return RunChain(m_cbcEncrypt, in, out, len, domain, place);
 }
 
 bool PageCrypto::DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                              std::uint64_t tweak) {
-    return RunChain(m_cbcDecrypt, in, out, len, domain, tweak);
+                              std::uint64_t place) {
+    return RunChain(m_cbcDecrypt, in, out, len, domain, place);
 }
 
 // ---- StreamCrypto

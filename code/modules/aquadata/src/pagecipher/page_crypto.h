@@ -49,20 +49,29 @@ enum class Domain : std::uint8_t { DatabasePage = 'D', WalFrame = 'W' };
 
 /// The page transform of one database, AES in CBC mode without padding.
 ///
-/// A unit (a page, or a page image in a journal or WAL) is enciphered as
-/// independent CBC chains of 128 bytes (8 blocks): with n = size / 128
-/// chains, chain c is made of the blocks c, c+n, c+2n, ... of the unit.
-/// The IV of a chain is AES-ECB, under a second derived key, of (domain,
-/// chain, tweak) where the tweak is the page number or the file offset: equal
-/// bytes at different places never encipher alike and no IV is stored.
-/// Chains let the AES rounds of a page's chains run side by side, which is
-/// what keeps enciphered writes near the speed of plain ones; a change shows
-/// at 128-byte granularity at the finest, coarser than the 16 bytes of the
-/// usual disk-encryption modes.
-/// Page 1 instead is one CBC chain from its byte 16 (see the VFS): its first
-/// block then deciphers on its own and yields the page size.
+/// Bytes are enciphered in units of 512 bytes, SQLite's smallest page: every
+/// page is a whole number of units and every page-aligned read or write
+/// covers whole units, whatever the page size. A unit's ciphertext depends
+/// only on its plain bytes and its place, never on the page size, so a file
+/// that SQLite is moving to another page size (written in pieces of the old
+/// size, page 1 last) is enciphered consistently at every moment, and so is
+/// its journal.
+///
+/// A unit is four independent CBC chains of 128 bytes (8 blocks): chain c is
+/// made of the blocks c, c+4, c+8, ... of the unit. The IV of a chain is
+/// AES-ECB, under a second derived key, of (domain, chain, generation, place)
+/// where the place is the unit's byte offset in its file (in the database's
+/// file for a journalled page): equal bytes at different places never
+/// encipher alike and no IV is stored. The chains of all units of a run are
+/// enciphered side by side, which is what keeps enciphered writes near the
+/// speed of plain ones; a change shows at 128-byte granularity at the finest,
+/// coarser than the 16 bytes of the usual disk-encryption modes.
+/// The first unit of a database file instead is its salt and one CBC chain
+/// over bytes 16..511 (see the VFS): its first block then deciphers on its
+/// own and yields the header fields that prove the key.
 class PageCrypto {
 public:
+    static constexpr std::size_t kUnitBytes = 512;
     static constexpr std::size_t kChainBytes = 128;
 
     PageCrypto();
@@ -77,30 +86,30 @@ public:
     bool Ready() const { return m_ready; }
     void Clear();
 
-    /// A unit of a multiple of 128 bytes, as chains. In place is allowed.
-    /// `generation` further separates units that reuse a place (WAL frames
-    /// of successive WAL generations).
-    bool EncryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak,
-                     std::uint32_t generation = 0);
-    bool DecryptUnit(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak,
-                     std::uint32_t generation = 0);
+    /// A run of whole units, the first at byte `place` of its file (unit k at
+    /// place + 512k). In place is allowed. `generation` further separates
+    /// units that reuse a place (WAL frames of successive WAL generations).
+    bool EncryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                      std::uint64_t place, std::uint32_t generation = 0);
+    bool DecryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
+                      std::uint64_t place, std::uint32_t generation = 0);
 
     /// One CBC chain over a multiple of 16 bytes. In place is allowed.
-    bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
-    bool DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t tweak);
+    bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t place);
+    bool DecryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t place);
 
 private:
-    bool MakeIvs(Domain domain, std::uint64_t tweak, std::uint32_t generation, std::size_t chains, bool single);
+    bool MakeUnitIvs(Domain domain, std::uint64_t place, std::uint32_t generation, std::size_t units);
     bool RunChain(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                  std::uint64_t tweak);
+                  std::uint64_t place);
 
     EVP_CIPHER_CTX* m_cbcEncrypt;
     EVP_CIPHER_CTX* m_cbcDecrypt;
     EVP_CIPHER_CTX* m_ecbEncrypt;
     EVP_CIPHER_CTX* m_ecbDecrypt;
     EVP_CIPHER_CTX* m_ivMaker;
-    std::vector<std::uint8_t> m_ivs; // one IV per chain
-    std::vector<std::uint8_t> m_plain;
+    std::vector<std::uint8_t> m_ivs;  // one IV per chain
+    std::vector<std::uint8_t> m_work; // the blocks of a run, step by step
     bool m_ready = false;
 };
 
