@@ -1,8 +1,9 @@
 #include <aquaproject/detail_list.h>
 
-#include "project/project_io.h"
-
+#include <aquacommon/utf8.h>
 #include <aquashared/number_converter.h>
+
+#include "project/project_io.h"
 
 #include <wx/datetime.h>
 #include <wx/xml/xml.h>
@@ -19,12 +20,8 @@
 
 namespace {
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+using aquacommon::FromUtf8;
+using aquacommon::Utf8;
 
 bool IsNonXmlChar(wxUniChar c) {
     const auto v = c.GetValue();
@@ -56,15 +53,6 @@ wxString KeyOf(const DetailData& d) {
     key += wxS('/');
     key += d.GetName();
     return key;
-}
-
-wxString IntText(int v) {
-    char text[16];
-    const auto res = std::to_chars(text, text + sizeof text, v);
-    wchar_t wide[16];
-    std::size_t n = 0;
-    for (const char* c = text; c != res.ptr; ++c) wide[n++] = static_cast<wchar_t>(*c);
-    return wxString(wide, n);
 }
 
 } // namespace
@@ -299,7 +287,7 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
         tail = attr;
     };
     for (int i = 0; i < 5; ++i) append(new wxXmlAttribute(kNames[i], *values[i]));
-    append(new wxXmlAttribute(kNames[5], IntText(detail.GetRangeFlag())));
+    append(new wxXmlAttribute(kNames[5], projectio::IntText(detail.GetRangeFlag())));
     // AddChild walks the whole child list; inserting after the known last
     // child keeps writing a large list linear.
     parent->InsertChildAfter(node, last);

@@ -1,5 +1,7 @@
 #include "project_io.h"
 
+#include <aquacommon/utf8.h>
+
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/strconv.h>
@@ -25,17 +27,12 @@
 
 namespace projectio {
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
+using aquacommon::Utf8;
 
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
-
-wxString IdText(long id) {
-    char text[24];
-    const auto res = std::to_chars(text, text + sizeof text, static_cast<int>(id));
-    wchar_t wide[24];
+wxString IntText(long value) {
+    char text[16];
+    const auto res = std::to_chars(text, text + sizeof text, static_cast<int>(value));
+    wchar_t wide[16];
     std::size_t n = 0;
     for (const char* c = text; c != res.ptr; ++c) wide[n++] = static_cast<wchar_t>(*c);
     return wxString(wide, n);

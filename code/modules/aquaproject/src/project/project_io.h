@@ -17,11 +17,9 @@ namespace projectio {
 /// accept; larger input is refused rather than read into memory.
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
 
-std::string Utf8(const wxString& s);
-wxString FromUtf8(const std::string& s);
-
-/// The decimal text of `id` as a 32-bit number (what "%d" gives).
-wxString IdText(long id);
+/// The decimal text of `value` as a 32-bit number (what "%d" gives), widened
+/// without a conversion object.
+wxString IntText(long value);
 
 /// A whole 32-bit decimal number (optional sign, nothing else); false otherwise.
 bool ParseId(const wxString& text, long& id);

@@ -5,6 +5,7 @@
 #include "project_io.h"
 
 #include <aquacommon/checksum.h>
+#include <aquacommon/utf8.h>
 #include <aquadata/projectdatabase.h>
 
 #include <wx/intl.h>
@@ -18,7 +19,7 @@
 #include <memory>
 #include <system_error>
 
-using projectio::Utf8;
+using aquacommon::Utf8;
 
 namespace {
 
