@@ -3,6 +3,9 @@
 # One shared library per folder code/modules/<name>: public headers under
 # include/<name>/, sources (any depth) under src/. Symbols are hidden unless
 # marked with the generated <NAME>_EXPORT macro from <name>/<name>_export.h.
+# PCH lists headers to precompile. No library uses it: precompiled toolkit
+# headers made aquacommon and aquaproject build no faster on two cores and
+# much slower on eight (each compile loads a 110-125 MB header image).
 function(aqua_add_library name)
   cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;PCH" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,32 +1,39 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests, the benchmarks and the
-# example host need, and generates the locales the tests switch to.
-# Idempotent: when everything is present it only checks and returns.
+# Installs the Debian packages this repository needs and generates the locales
+# the tests switch to. Idempotent: when everything is present it only checks
+# and returns. It installs no service and starts nothing.
+#   setup.sh          what the build, the benchmarks and the example host need
+#   setup.sh --tests  that, and what only the tests run (scripts/test.sh)
 set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config gettext locales
   libwxgtk3.2-dev
-  libsoci-dev libsqlite3-dev sqlite3
+  libsoci-dev libsqlite3-dev
   libmuparser-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
-  libssl-dev openssl libcurl4-openssl-dev libxml2-dev libxslt1-dev xsltproc
+  libssl-dev libcurl4-openssl-dev libxml2-dev libxslt1-dev
   uuid-dev libfmt-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libproxy-dev libexpat1-dev
+  # The default configuration builds the tests and the benchmarks.
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth poppler-utils fonts-dejavu-core fonts-liberation2
-  unzip zip tinyproxy python3-pyftpdlib python3-minimal imagemagick
+  # Tools the benchmarks compare against.
+  openssl xsltproc zip
 )
 
-# Only the tests and benchmarks need these (rsvg-convert draws the SVG fixtures
-# the converter's output is compared with; servers on loopback, the test
-# certificates, the command the download benchmark compares with); they are
-# installed when setup runs with --tests, as scripts/test.sh does.
+# Programs and data only the tests use.
 TEST_PACKAGES=(
-  librsvg2-bin tinyproxy-bin python3-minimal python3-pyftpdlib openssl curl
+  xvfb xauth                                        # GUI tests on a virtual display
+  poppler-utils fonts-dejavu-core fonts-liberation2 # PDFs read back; fonts with stable metrics
+  sqlite3 unzip python3-minimal                     # oracles: stock SQLite shell, unzip, the generator check
+  librsvg2-bin                                      # draws the SVG fixtures the converter is compared with
+  tinyproxy-bin python3-pyftpdlib curl              # loopback proxy and FTP server; the download benchmark's command
 )
-if [ "${1:-}" = "--tests" ]; then
-  PACKAGES+=("${TEST_PACKAGES[@]}")
-fi
+
+case "${1:-}" in
+  "") ;;
+  --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi

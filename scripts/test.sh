@@ -1,35 +1,51 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, runs every test (GUI tests under Xvfb),
-# then builds with AddressSanitizer + UBSan and runs the tests that need no
-# display.
+# checks that a project builds against the installed libraries, then builds
+# with AddressSanitizer + UBSan and runs the tests that need no display.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" --tests
 jobs=$(nproc)
-passed=0; failed=0
-# Runs ctest in a build directory and adds its counts to the totals.
+# Runs ctest in a build directory; its counts are left in run_passed and run_failed.
 run_ctest() {
   local dir=$1; shift
   local log; log=$(mktemp)
   local rc=0
+  run_passed=0; run_failed=0
   (cd "$dir" && "$@") 2>&1 | tee "$log" || rc=$?
   local line; line=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -1 || true)
   if [ -n "$line" ]; then
-    local total fail
+    local total
     total=$(echo "$line" | sed -E 's/.*out of ([0-9]+).*/\1/')
-    fail=$(echo "$line" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
-    passed=$((passed + total - fail)); failed=$((failed + fail))
+    run_failed=$(echo "$line" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
+    run_passed=$((total - run_failed))
   fi
   rm -f "$log"
   return $rc
 }
 
+# One of the non-default option combinations, configured in the same tree so
+# that the full build below reuses everything it compiled.
+echo "== build without the tests (benchmarks on)"
+bash "$root/scripts/build.sh" "$root/build" -DAQUA_BUILD_TESTS=OFF -DAQUA_BUILD_BENCH=ON
 echo "== build"
-bash "$root/scripts/build.sh" "$root/build"
+bash "$root/scripts/build.sh" "$root/build" -DAQUA_BUILD_TESTS=ON -DAQUA_BUILD_BENCH=ON -DAQUA_BUILD_GUI_TESTS=ON
 echo "== tests (GUI tests under Xvfb)"
 status=0
 run_ctest "$root/build" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
   ctest --output-on-failure -j "$jobs" || status=1
+normal_passed=$run_passed; normal_failed=$run_failed
+
+echo "== package: install into a temporary prefix, build and run a project against it"
+package=$(mktemp -d)
+package_result=ok
+if ! { cmake --install "$root/build" --prefix "$package/prefix" >/dev/null &&
+       cmake -S "$root/tests/consumer" -B "$package/build" -G Ninja -DCMAKE_PREFIX_PATH="$package/prefix" >/dev/null &&
+       cmake --build "$package/build" &&
+       "$package/build/aqua_consumer"; }; then
+  package_result=FAILED; status=1
+fi
+rm -rf "$package"
 
 echo "== sanitizer build"
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DAQUA_SANITIZE=ON \
@@ -38,6 +54,13 @@ echo "== sanitizer tests (no display)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A label is a pattern: the exact label gui only (aquagui is a label too).
 run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE '^gui$' || status=1
-echo "$passed passed, $failed failed"
+asan_passed=$run_passed; asan_failed=$run_failed
+
+# The sanitizer run repeats the non-GUI tests: the sum counts them twice.
+echo "package consumer: $package_result"
+echo "normal build: $normal_passed passed, $normal_failed failed; sanitizer build: $asan_passed passed," \
+  "$asan_failed failed; both runs together: $((normal_passed + asan_passed)) passed," \
+  "$((normal_failed + asan_failed)) failed"
 exit $status

@@ -5,6 +5,10 @@
 //
 //   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
 //                        live in a temporary directory removed at the end.
+//
+// The last line says whether every step succeeded ("aquahost: every step
+// succeeded") or which one failed ("aquahost: FAILED: ..."); the exit status
+// agrees.
 #include <aquacommon/library_info.h>
 #include <aquadata/library_info.h>
 #include <aquagui/library_info.h>
@@ -463,11 +467,17 @@ void ModuleRoad() {
     std::printf("  %d detail(s) reported as read into the reopened project\n", logger.detailReports);
 }
 
-int Run(const std::filesystem::path& dir) {
+// Runs every step with the sample databases in dir; returns the failure, or
+// an empty text when every step succeeded.
+std::string Run(const std::filesystem::path& dir, bool temporary) {
     const auto master = dir / "catalogue.db";
     const auto projects = dir / "projects.db";
+    std::string failure;
     try {
-        std::printf("aquahost: sample databases in %s\n", dir.c_str());
+        if (temporary)
+            std::printf("aquahost: sample databases in a temporary directory, removed at the end\n");
+        else
+            std::printf("aquahost: sample databases in %s\n", dir.c_str());
         BuildSampleDatabases(master, projects);
         std::printf("  catalogue %s, project database %s\n",
                     LooksEnciphered(master) ? "enciphered" : "PLAIN",
@@ -485,13 +495,20 @@ int Run(const std::filesystem::path& dir) {
         WriteSampleReport(dir);
         ModuleRoad();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "aquahost: %s\n", e.what());
-        ProjectDatabase::Close();
-        MasterDatabase::CloseDB();
-        return 1;
+        failure = e.what();
     }
     ProjectDatabase::Close();
     MasterDatabase::CloseDB();
+    return failure;
+}
+
+// The closing line and the exit status.
+int Finish(const std::string& failure) {
+    if (!failure.empty()) {
+        std::printf("aquahost: FAILED: %s\n", failure.c_str());
+        return 1;
+    }
+    std::printf("aquahost: every step succeeded\n");
     return 0;
 }
 
@@ -499,10 +516,8 @@ int Run(const std::filesystem::path& dir) {
 
 int main(int argc, char** argv) {
     wxInitializer init(argc, argv);
-    if (!init.IsOk()) {
-        std::fprintf(stderr, "aquahost: wxWidgets failed to initialise\n");
-        return 1;
-    }
+    if (!init.IsOk())
+        return Finish("wxWidgets failed to initialise");
     std::printf("aquahost: libraries loaded\n");
     ReportLibrary(aquadata::LibraryInfo(), reinterpret_cast<const void*>(&aquadata::LibraryInfo));
     ReportLibrary(aquacommon::LibraryInfo(), reinterpret_cast<const void*>(&aquacommon::LibraryInfo));
@@ -513,15 +528,18 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir(argv[1]);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        return Run(dir);
+        return Finish(Run(dir, false));
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "aquahost: cannot create a temporary directory\n");
-        return 1;
-    }
-    const int rc = Run(pattern);
-    std::error_code ignored;
-    std::filesystem::remove_all(pattern, ignored);
-    return rc;
+    if (mkdtemp(pattern.data()) == nullptr)
+        return Finish("cannot create a temporary directory");
+    std::string failure = Run(pattern, true);
+    // The directory is gone at the end: a failure names it in words only.
+    for (size_t at; (at = failure.find(pattern)) != std::string::npos;)
+        failure.replace(at, pattern.size(), "(temporary directory)");
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
+    if (ec && failure.empty())
+        failure = "the temporary directory " + pattern + " could not be removed: " + ec.message();
+    return Finish(failure);
 }

@@ -11,6 +11,7 @@ using namespace pdftest;
 TEST(PdfDC, MetricDiagramFillsTheTemplateAndIsPlacedScaled) {
     testsupport::TempDir dir;
     PdfDocument doc(wxLANDSCAPE);
+    doc.EnableOperationLog();
     doc.AddPage();
     const int id = doc.BeginTemplate(0, 0, 460, 180);
     {

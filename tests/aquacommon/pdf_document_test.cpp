@@ -141,6 +141,7 @@ TEST(PdfDocument, AutomaticPageBreakKeepsTheBottomMarginAndHeader) {
 
 TEST(PdfDocument, UnitSwitchKeepsNumbers) {
     UnitDocument doc(wxPORTRAIT, wxS("mm"));
+    doc.EnableOperationLog();
     doc.AddPage();
     doc.SetXY(20, 30);
     doc.Rect(10, 10, 5, 5);
@@ -237,6 +238,7 @@ TEST(PdfDocument, PathPaintOperators) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PdfDocument doc;
+        doc.EnableOperationLog();
         doc.AddPage();
         doc.SetFillingRule(c.rule);
         doc.MoveTo(10, 10);
@@ -258,6 +260,7 @@ TEST(PdfDocument, PathPaintOperators) {
     for (const EndCase& c : ends) {
         SCOPED_TRACE(c.op);
         PdfDocument doc;
+        doc.EnableOperationLog();
         doc.AddPage();
         doc.SetFillingRule(c.rule);
         doc.MoveTo(10, 10);
@@ -272,6 +275,7 @@ TEST(PdfDocument, PathPaintOperators) {
 
 TEST(PdfDocument, ClippingKeepsTheGraphicsStateBalanced) {
     PdfDocument doc;
+    doc.EnableOperationLog();
     doc.AddPage();
     // A clipping path of a closed subpath and a rectangle: one push, one clip.
     doc.StartTransform();
@@ -404,9 +408,37 @@ TEST(PdfDocument, ShapesLineStylesAlphaAndGradients) {
     EXPECT_LT(PixelMm(page, 101, 91).Red(), PixelMm(page, 115, 105).Red());  // darker outwards
 }
 
+TEST(PdfDocument, OperationLogIsKeptOnlyWhileSwitchedOn) {
+    PdfDocument doc;
+    EXPECT_FALSE(doc.IsOperationLogEnabled());
+    doc.AddPage();
+    doc.Rect(10, 10, 5, 5);
+    doc.Text(10, 30, wxS("before"));
+    EXPECT_TRUE(doc.GetOperationLog(1).empty());
+
+    doc.EnableOperationLog();
+    EXPECT_TRUE(doc.IsOperationLogEnabled());
+    doc.Rect(10, 10, 5, 5);
+    doc.Text(10, 30, wxS("while"));
+    const int id = doc.BeginTemplate(0, 0, 20, 20);
+    doc.Line(0, 0, 5, 5);
+    doc.EndTemplate();
+    const std::vector<std::string> whileOn = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(whileOn, "re 28.35 28.35 14.17 14.17"), 1);
+    EXPECT_EQ(Count(whileOn, "text while"), 1);
+    EXPECT_EQ(Count(whileOn, "text before"), 0);
+    EXPECT_EQ(Count(doc.GetTemplateOperationLog(id), "l 14.17 14.17"), 1);
+
+    doc.EnableOperationLog(false);
+    doc.Rect(20, 20, 5, 5);
+    doc.Text(10, 40, wxS("after"));
+    EXPECT_EQ(doc.GetOperationLog(1), whileOn);
+}
+
 TEST(PdfDocument, TemplatesAreDrawnScaledAndProportional) {
     testsupport::TempDir dir;
     PdfDocument doc;
+    doc.EnableOperationLog();
     doc.AddPage();
     doc.SetXY(33, 44);
     const int id = doc.BeginTemplate(0, 0, 40, 20);
@@ -442,6 +474,7 @@ TEST(PdfDocument, TemplatesAreDrawnScaledAndProportional) {
 TEST(PdfDocument, CurvesAndPartialEllipsesRunCounterClockwise) {
     testsupport::TempDir dir;
     PdfDocument doc;
+    doc.EnableOperationLog();
     doc.AddPage();
     doc.SetFillColour(wxColour(0, 0, 0));
     // Upper half of a circle: from 0 to 180 degrees, closed through the centre.

@@ -105,6 +105,7 @@ TEST(PdfText, FontsAreEmbedded) {
 TEST(PdfText, CellAlignmentAndBorders) {
     testsupport::TempDir dir;
     PdfDocument doc;
+    doc.EnableOperationLog();
     doc.AddPage();
     doc.SetFont(wxS("Arial"), wxString(), 10);
     struct Case {

@@ -20,6 +20,7 @@ namespace {
 struct Prepared {
     explicit Prepared(DelvarisReportConfig config = DelvarisReportConfig())
         : provider(GermanTable()), report(std::move(config), provider) {
+        report.EnableOperationLog();
         report.PrepareReportSettings();
         report.AddPage(-1, true);
     }

@@ -5,7 +5,7 @@
 
 #include <aquashared/temperature.h>
 
-#include "util_testdb.h"
+#include <test_database.h>
 
 #include <gtest/gtest.h>
 
@@ -136,7 +136,7 @@ TEST(BedExpansionTest, CoefficientTextAndLawWithoutFormula)
 
 TEST(BedExpansionTest, FactoryReadsTheResinsFormulaFromTheCatalogue)
 {
-    const utiltest::MasterCatalogue catalogue(
+    const testsupport::MasterCatalogue catalogue(
         "INSERT INTO bedexpansion VALUES ('R1', 'a0 + a1*x', 0, 2.5);"
         "INSERT INTO bedexpansion VALUES ('R2', 'a0 + a1*x', 1, 3);");
     const Temperature t20(20, TemperatureUnit::Celsius);

@@ -34,6 +34,17 @@ TEST(FilesTest, ConstructFileName)
         {"nothing allowed", "\\/:*?\"<>|", ""},
         {"cut to 72", allowed100, allowed100.substr(0, 72)},
         {"cut after trim may end with a space", spaceAt72, spaceAt72.substr(0, 72)},
+        // Dots alone name folders, never a file.
+        {"current folder", ".", ""},
+        {"parent folder", "..", ""},
+        {"parent folder after removed characters", "/..", ""},
+        {"parent folder before trailing spaces", "..  ", ""},
+        {"parent folder of a path", "../", ""},
+        {"only dots", "....", ""},
+        {"only dots after the cut", std::string(80, '.'), ""},
+        {"dots inside a name stay", "..a..", "..a.."},
+        {"dots after leading spaces stay", " ..", " .."},
+        {"dots before a space stay", ".. b", ".. b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 #include <aquacommon/language.h>
 
-#include "util_testdb.h"
+#include <test_database.h>
 
 #include <gtest/gtest.h>
 
@@ -112,8 +112,8 @@ TEST(DVLocaleTest, TestCatalogueTranslatesAndUnknownNamesFallBack)
     const testsupport::TempDir catalogues;
     AddTestCatalogue(catalogues.Path(), "de", "delvaris");
     AddTestCatalogue(catalogues.Path(), "de", "delvscout");
-    const utiltest::MasterCatalogue master(kLocaleRows);
-    const utiltest::ProjectStore project(StoredLanguageRow("de_DE"));
+    const testsupport::MasterCatalogue master(kLocaleRows);
+    const testsupport::ProjectStore project(StoredLanguageRow("de_DE"));
 
     DVLocale::Init(Prefix(catalogues.Path()));
     EXPECT_EQ(DVLocale::GetName(), "de_DE");
@@ -140,8 +140,8 @@ TEST(DVLocaleTest, GuardRestoresThePreviousLanguageAfterAnException)
 {
     const testsupport::TempDir catalogues;
     AddTestCatalogue(catalogues.Path(), "de", "delvaris");
-    const utiltest::MasterCatalogue master(kLocaleRows);
-    const utiltest::ProjectStore project(StoredLanguageRow("de_DE"));
+    const testsupport::MasterCatalogue master(kLocaleRows);
+    const testsupport::ProjectStore project(StoredLanguageRow("de_DE"));
     DVLocale::Init(Prefix(catalogues.Path()));
     ASSERT_EQ(Translate("Test text"), "Testtext");
 
@@ -164,8 +164,8 @@ TEST(DVLocaleTest, AvailableLanguagesAreBuiltAfreshOnEachInit)
     const testsupport::TempDir catalogues;
     for (const char* folder : {"de", "es_ES", "fr_FR", "xx_YY"})
         fs::create_directories(catalogues.Path() / folder);
-    const utiltest::MasterCatalogue master(kLocaleRows);
-    const utiltest::ProjectStore project;
+    const testsupport::MasterCatalogue master(kLocaleRows);
+    const testsupport::ProjectStore project;
 
     // de_AT: regional, no folder of its own and not the reference locale of
     // "de"; en_GB: the reference locale of English, needs no folder; en_US:
@@ -207,11 +207,11 @@ TEST(DVLocaleTest, ChoiceOfTheStartLanguage)
     };
     const testsupport::TempDir catalogues;
     fs::create_directories(catalogues.Path() / "de");
-    const utiltest::MasterCatalogue master(kLocaleRows);
+    const testsupport::MasterCatalogue master(kLocaleRows);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const SystemLanguage system(c.system);
-        const utiltest::ProjectStore project(c.stored ? StoredLanguageRow(*c.stored) : std::string());
+        const testsupport::ProjectStore project(c.stored ? StoredLanguageRow(*c.stored) : std::string());
         DVLocale::Init(Prefix(catalogues.Path()));
         EXPECT_EQ(DVLocale::GetName(), c.expected);
         // The start language is stored again, as chosen.
@@ -223,7 +223,7 @@ TEST(DVLocaleTest, ChoiceOfTheStartLanguage)
 TEST(DVLocaleTest, ChangeAndSaveStoresTheNameAndAFailedStoreGoesUnnoticed)
 {
     {
-        const utiltest::ProjectStore project;
+        const testsupport::ProjectStore project;
         DVLocale::ChangeLocaleAndSave("de_DE");
         EXPECT_EQ(project.UserParameterText("/Settings/Language"), "de_DE");
         EXPECT_EQ(DVLocale::GetName(), "de_DE");
@@ -235,8 +235,8 @@ TEST(DVLocaleTest, ChangeAndSaveStoresTheNameAndAFailedStoreGoesUnnoticed)
 
 TEST(DVLocaleTest, BuiltCataloguesOfTheApplication)
 {
-    const utiltest::MasterCatalogue master(kLocaleRows);
-    const utiltest::ProjectStore project(StoredLanguageRow("de_DE"));
+    const testsupport::MasterCatalogue master(kLocaleRows);
+    const testsupport::ProjectStore project(StoredLanguageRow("de_DE"));
     DVLocale::Init(Prefix(testsupport::BinaryDir() / "locale"));
     ASSERT_EQ(DVLocale::GetName(), "de_DE");
     EXPECT_EQ(Translate("Flow"), "Durchfluss");

@@ -39,7 +39,7 @@ void BuildCatalogue(const std::filesystem::path& path, const std::vector<std::st
     options.key = CatalogueKey();
     aquadata::BuildDatabase(options);
 #else
-    dbtest::CreateDatabase(path, scripts);
+    testsupport::CreateDatabase(path, scripts);
 #endif
 }
 

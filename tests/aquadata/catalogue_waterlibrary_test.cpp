@@ -80,7 +80,7 @@ TEST_F(CatalogueTest, WaterLibraryAnalysis) {
 
 class UserWaterLibraryTest : public ::testing::Test {
 protected:
-    dbtest::ProjectDbFixture m_db;
+    testsupport::ProjectStore m_db;
 
     // Two countries with three waters and their analyses.
     void Fill() {

@@ -45,7 +45,7 @@ protected:
         return dbtest::ProjectText(std::string("SELECT group_concat(fid || ':' || ") + id + ", ' ') FROM (SELECT * FROM " +
                                    table + " ORDER BY fid, " + id + ")");
     }
-    dbtest::ProjectDbFixture m_db;
+    testsupport::ProjectStore m_db;
 };
 
 TEST_F(FolderTest, ClosureTableFollowsInsertMoveAndDelete) {

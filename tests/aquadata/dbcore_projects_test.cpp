@@ -46,7 +46,7 @@ protected:
         for (const auto& p : list) pids.push_back(p.pid);
         return pids;
     }
-    dbtest::ProjectDbFixture m_db;
+    testsupport::ProjectStore m_db;
 };
 
 TEST_F(ProjectStoreTest, NextIdIsLargestPlusOneAndAFailedQueryIsAnError) {

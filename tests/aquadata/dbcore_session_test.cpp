@@ -74,7 +74,7 @@ TEST_F(SessionTest, QueriesBeforeOpenFailTheConnectionCheck) {
 
 TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
     const auto good = m_dir.File("project.db");
-    dbtest::CreateDatabase(good, {"project_schema.sql"});
+    testsupport::CreateDatabase(good, {"project_schema.sql"});
     ProjectDatabase::OpenDB(good.string(), DBType::SQLite);
     ASSERT_TRUE(ProjectDatabase::SetConversionRate("USD", 1.25));
 
@@ -106,9 +106,9 @@ TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
 TEST_F(SessionTest, SecondOpenReplacesTheSession) {
     const auto first = m_dir.File("first.db");
     const auto second = m_dir.File("second dir with blanks.db");
-    dbtest::CreateDatabase(first, {"project_schema.sql"}, "INSERT INTO conversionrates VALUES ('EUR', 1.0);"
+    testsupport::CreateDatabase(first, {"project_schema.sql"}, "INSERT INTO conversionrates VALUES ('EUR', 1.0);"
                                                           "INSERT INTO conversionrates VALUES ('USD', 2.0);");
-    dbtest::CreateDatabase(second, {"project_schema.sql"}, "INSERT INTO conversionrates VALUES ('USD', 3.0);");
+    testsupport::CreateDatabase(second, {"project_schema.sql"}, "INSERT INTO conversionrates VALUES ('USD', 3.0);");
     ProjectDatabase::OpenDB(first.string(), DBType::SQLite);
     EXPECT_DOUBLE_EQ(ProjectDatabase::GetConversionRate("USD"), 2.0);
     ProjectDatabase::OpenDB(second.string(), DBType::SQLite);
@@ -117,7 +117,7 @@ TEST_F(SessionTest, SecondOpenReplacesTheSession) {
 
 TEST_F(SessionTest, MasterIsReadOnlyAndCloseDbKeepsAClosedSession) {
     const auto path = m_dir.File("master.db");
-    dbtest::CreateDatabase(path, {"master_schema.sql", "master_sample.sql"});
+    testsupport::CreateDatabase(path, {"master_schema.sql", "master_sample.sql"});
     MasterDatabase::OpenDB(path.string(), DBType::SQLite);
     EXPECT_EQ(MasterDatabase::GetMasterVersion(), 6012);
     EXPECT_THROW(DbHolders::CheckedMaster().Execute("DELETE FROM global_params"), soci::soci_error);
@@ -130,12 +130,12 @@ TEST_F(SessionTest, MasterIsReadOnlyAndCloseDbKeepsAClosedSession) {
 
 TEST_F(SessionTest, MasterVersionIsMinusOneWithoutItsRowAndAnErrorForText) {
     const auto path = m_dir.File("master.db");
-    dbtest::CreateDatabase(path, {"master_schema.sql"});
+    testsupport::CreateDatabase(path, {"master_schema.sql"});
     MasterDatabase::OpenDB(path.string(), DBType::SQLite);
     EXPECT_EQ(MasterDatabase::GetMasterVersion(), -1);
 
     const auto bad = m_dir.File("bad.db");
-    dbtest::CreateDatabase(bad, {"master_schema.sql"},
+    testsupport::CreateDatabase(bad, {"master_schema.sql"},
                            "INSERT INTO global_params VALUES ('master_version', 'int', 'seven');");
     MasterDatabase::OpenDB(bad.string(), DBType::SQLite);
     EXPECT_THROW(MasterDatabase::GetMasterVersion(), std::exception);
@@ -143,9 +143,9 @@ TEST_F(SessionTest, MasterVersionIsMinusOneWithoutItsRowAndAnErrorForText) {
 
 TEST_F(SessionTest, DecryptSendsExactlyTheKeyPragmas) {
     const auto path = m_dir.File("project.db");
-    dbtest::CreateDatabase(path, {"project_schema.sql"});
+    testsupport::CreateDatabase(path, {"project_schema.sql"});
     const auto master = m_dir.File("master.db");
-    dbtest::CreateDatabase(master, {"master_schema.sql", "master_sample.sql"});
+    testsupport::CreateDatabase(master, {"master_schema.sql", "master_sample.sql"});
 
     std::vector<std::string> project, catalogue;
     ProjectDatabase::OpenDB(path.string(), DBType::SQLite);
@@ -174,7 +174,7 @@ TEST_F(SessionTest, DecryptSendsExactlyTheKeyPragmas) {
 
 TEST_F(SessionTest, ARefusedKeyNeverReachesTheExceptionText) {
     const auto path = m_dir.File("project.db");
-    dbtest::CreateDatabase(path, {"project_schema.sql"});
+    testsupport::CreateDatabase(path, {"project_schema.sql"});
     ProjectDatabase::OpenDB(path.string(), DBType::SQLite);
     std::vector<std::string> sink;
     DbHolders::CheckedProject().Session().set_logger(new RecordingLogger(&sink, "pragma key"));
@@ -212,7 +212,7 @@ protected:
         dbtest::ProjectSql("CREATE TABLE t (i INTEGER, b BLOB, r REAL, s TEXT, big BIGINT, d DATE)");
     }
     aquadata::SociDatabase& Db() { return DbHolders::CheckedProject(); }
-    dbtest::ProjectDbFixture m_db;
+    testsupport::ProjectStore m_db;
 };
 
 TEST_F(QueryLayerTest, CellsFollowTheDeclaredTypeAndBlobColumnsAreSkipped) {

@@ -18,7 +18,7 @@ protected:
     static void Store(const std::string& name, const std::string& value) {
         ASSERT_TRUE(ProjectDatabase::SetUserParameter(name, value));
     }
-    dbtest::ProjectDbFixture m_db;
+    testsupport::ProjectStore m_db;
 };
 
 TEST_F(UserDataTest, StoredTextReadsAsEveryType) {
@@ -169,7 +169,7 @@ protected:
         for (const auto& c : list) names.push_back(c.name);
         return names;
     }
-    dbtest::ProjectDbFixture m_db;
+    testsupport::ProjectStore m_db;
 };
 
 TEST_F(CompoundTest, ElementMatchIsExactOnSymbols) {

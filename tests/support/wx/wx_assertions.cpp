@@ -1,5 +1,7 @@
 #include "wx_assertions.h"
 
+#include <aquacommon/utf8.h>
+
 #include <gtest/gtest.h>
 #include <wx/debug.h>
 #include <wx/string.h>
@@ -24,10 +26,7 @@ std::vector<Assertion> g_pending;  // fired since the current test started
 bool g_outsideTests = false;
 bool g_inTest = false;
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
+using aquacommon::Utf8;
 
 // The handler may run on any thread, so it only records; the listener reports
 // on the test's own thread when the test ends.

@@ -13,7 +13,9 @@ public:
     /// The text reduced to a file name that is safe on every file system:
     /// characters outside [A-Za-z0-9 _+-.#$] become one space (none after a
     /// space), trailing white space is removed, then the result is cut to at
-    /// most 72 characters (so it may end with a space). Touches no file.
+    /// most 72 characters (so it may end with a space). Empty when no name
+    /// is left: no allowed character, or only dots ("." and ".." name
+    /// folders). Touches no file.
     static wxString ConstructFileName(const wxString& text);
 
     /// Creates a new, empty, uniquely named file in the directory, atomically

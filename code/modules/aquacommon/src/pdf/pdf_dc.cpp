@@ -5,7 +5,7 @@
 
 #include <wx/graphics.h>
 
-namespace pdfdetail {
+namespace aquacommon::pdf {
 
 PdfDCCanvas::PdfDCCanvas(PdfDocument& document) {
     PdfDocument::Impl& d = *document.m_impl;
@@ -43,10 +43,10 @@ wxGraphicsContext* PdfDCCanvas::TakeContext() {
     return context;
 }
 
-} // namespace pdfdetail
+} // namespace aquacommon::pdf
 
 PdfDC::PdfDC(PdfDocument* document, double templateWidth, double templateHeight)
-    : pdfdetail::PdfDCCanvas(*document), wxGCDC(TakeContext()) {
+    : aquacommon::pdf::PdfDCCanvas(*document), wxGCDC(TakeContext()) {
     const double k = document->GetScaleFactor();
     if (wxGraphicsContext* gc = GetGraphicsContext())
         gc->Clip(0, 0, templateWidth * k, templateHeight * k);

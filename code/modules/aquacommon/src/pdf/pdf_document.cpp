@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace pdfimpl;
+using namespace aquacommon::pdf;
 
 namespace {
 
@@ -201,7 +201,7 @@ void PdfDocument::Impl::PaintPath(bool fill, bool stroke, bool evenOdd, bool clo
         ApplyStroke(cr);
         cairo_stroke(cr);
     }
-    Log(fill ? (stroke ? (evenOdd ? "B*" : "B") : (evenOdd ? "f*" : "f")) : "S");
+    Log("{}", fill ? (stroke ? (evenOdd ? "B*" : "B") : (evenOdd ? "f*" : "f")) : "S");
 }
 
 void PdfDocument::Impl::PaintPath(int style) {
@@ -264,7 +264,7 @@ std::string PdfDocument::Impl::Write() {
 
     // Outline: each entry hangs below the last entry of a lower level.
     std::vector<std::pair<int, int>> parents;  // level, outline id
-    for (const pdfimpl::Bookmark& b : m_bookmarks) {
+    for (const aquacommon::pdf::Bookmark& b : m_bookmarks) {
         while (!parents.empty() && parents.back().first >= b.level) parents.pop_back();
         const int parent = parents.empty() ? CAIRO_PDF_OUTLINE_ROOT : parents.back().second;
         const std::string target = fmt::format("page={} pos=[0 {}]", b.page, b.yPt);
@@ -538,7 +538,7 @@ void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
     cairo_rectangle(cr, t.xPt, t.yPt, t.wPt, t.hPt);
     cairo_fill(cr);
     cairo_restore(cr);
-    d.Log(fmt::format("template {}", id));
+    d.Log("template {}", id);
 }
 
 // ---------------------------------------------------------------------------
@@ -601,8 +601,8 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2) {
     cairo_new_path(cr);
     cairo_move_to(cr, x1 * d.m_k, y1 * d.m_k);
     cairo_line_to(cr, x2 * d.m_k, y2 * d.m_k);
-    d.Log(fmt::format("m {} {}", Num(x1 * d.m_k), Num(y1 * d.m_k)));
-    d.Log(fmt::format("l {} {}", Num(x2 * d.m_k), Num(y2 * d.m_k)));
+    d.Log("m {} {}", Num(x1 * d.m_k), Num(y1 * d.m_k));
+    d.Log("l {} {}", Num(x2 * d.m_k), Num(y2 * d.m_k));
     d.PaintPath(PDF_STYLE_DRAW);
 }
 
@@ -612,8 +612,7 @@ void PdfDocument::Rect(double x, double y, double w, double h, int style) {
     if (!cr) return;
     cairo_new_path(cr);
     cairo_rectangle(cr, x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k);
-    d.Log(fmt::format("re {} {} {} {}", Num(x * d.m_k), Num(y * d.m_k), Num(w * d.m_k),
-                      Num(h * d.m_k)));
+    d.Log("re {} {} {} {}", Num(x * d.m_k), Num(y * d.m_k), Num(w * d.m_k), Num(h * d.m_k));
     d.PaintPath(style);
 }
 
@@ -642,8 +641,7 @@ void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, 
     if (rr > 0) cairo_arc(cr, x0 + rr, y0 + rr, rr, kPi, 3 * kPi / 2);
     else cairo_line_to(cr, x0, y0);
     cairo_close_path(cr);
-    d.Log(fmt::format("roundedrect {} {} {} {} {}", Num(x0), Num(y0), Num(x1 - x0), Num(y1 - y0),
-                      Num(r)));
+    d.Log("roundedrect {} {} {} {} {}", Num(x0), Num(y0), Num(x1 - x0), Num(y1 - y0), Num(r));
     d.PaintPath(style);
 }
 
@@ -674,7 +672,7 @@ void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double ang
     }
     if (full || doSector) cairo_close_path(cr);
     cairo_set_matrix(cr, &saved);
-    d.Log(fmt::format("ellipse {} {} {} {}", Num(x0 * k), Num(y0 * k), Num(rx * k), Num(ry * k)));
+    d.Log("ellipse {} {} {} {}", Num(x0 * k), Num(y0 * k), Num(rx * k), Num(ry * k));
     d.PaintPath(style);
 }
 
@@ -689,7 +687,7 @@ void PdfDocument::Polygon(const std::vector<double>& x, const std::vector<double
         else cairo_line_to(cr, x[i] * d.m_k, y[i] * d.m_k);
     }
     cairo_close_path(cr);
-    d.Log(fmt::format("polygon {}", n));
+    d.Log("polygon {}", n);
     d.PaintPath(style);
 }
 
@@ -702,7 +700,7 @@ void PdfDocument::MoveTo(double x, double y) {
     if (!cr) return;
     cairo_move_to(cr, x * d.m_k, y * d.m_k);
     d.m_pathOpen = true;
-    d.Log(fmt::format("m {} {}", Num(x * d.m_k), Num(y * d.m_k)));
+    d.Log("m {} {}", Num(x * d.m_k), Num(y * d.m_k));
 }
 
 void PdfDocument::LineTo(double x, double y) {
@@ -711,7 +709,7 @@ void PdfDocument::LineTo(double x, double y) {
     if (!cr) return;
     cairo_line_to(cr, x * d.m_k, y * d.m_k);
     d.m_pathOpen = true;
-    d.Log(fmt::format("l {} {}", Num(x * d.m_k), Num(y * d.m_k)));
+    d.Log("l {} {}", Num(x * d.m_k), Num(y * d.m_k));
 }
 
 void PdfDocument::CurveTo(double x1, double y1, double x2, double y2, double x3, double y3) {
@@ -721,8 +719,8 @@ void PdfDocument::CurveTo(double x1, double y1, double x2, double y2, double x3,
     const double k = d.m_k;
     cairo_curve_to(cr, x1 * k, y1 * k, x2 * k, y2 * k, x3 * k, y3 * k);
     d.m_pathOpen = true;
-    d.Log(fmt::format("c {} {} {} {} {} {}", Num(x1 * k), Num(y1 * k), Num(x2 * k), Num(y2 * k),
-                      Num(x3 * k), Num(y3 * k)));
+    d.Log("c {} {} {} {} {} {}", Num(x1 * k), Num(y1 * k), Num(x2 * k), Num(y2 * k), Num(x3 * k),
+          Num(y3 * k));
 }
 
 void PdfDocument::ClosePath(int /*style*/) {
@@ -743,7 +741,7 @@ void PdfDocument::EndPath(int style) {
         cairo_clip(cr);
         d.m_clipBuilding = false;
         d.m_pathOpen = false;
-        d.Log(evenOdd ? "W* n" : "W n");
+        d.Log("{}", evenOdd ? "W* n" : "W n");
         return;
     }
     d.PaintPath(style);
@@ -798,7 +796,7 @@ void PdfDocument::Transform(double a, double b, double c, double d, double tx, d
         return;
     }
     cairo_transform(cr, &m);
-    impl.Log(fmt::format("cm {} {} {} {} {} {}", Num(a), Num(b), Num(c), Num(d), Num(tx), Num(ty)));
+    impl.Log("cm {} {} {} {} {} {}", Num(a), Num(b), Num(c), Num(d), Num(tx), Num(ty));
 }
 
 void PdfDocument::ClippingPath() {
@@ -814,11 +812,10 @@ void PdfDocument::ClippingRect(double x, double y, double w, double h, bool outl
     cairo_t* cr = d.Cr();
     if (!cr) return;
     const double k = d.m_k;
-    const std::string re =
-        fmt::format("re {} {} {} {}", Num(x * k), Num(y * k), Num(w * k), Num(h * k));
+    const auto logRect = [&] { d.Log("re {} {} {} {}", Num(x * k), Num(y * k), Num(w * k), Num(h * k)); };
     if (d.m_clipBuilding) {
         cairo_rectangle(cr, x * k, y * k, w * k, h * k);
-        d.Log(re);
+        logRect();
         return;
     }
     d.Push();
@@ -827,13 +824,13 @@ void PdfDocument::ClippingRect(double x, double y, double w, double h, bool outl
         cairo_rectangle(cr, x * k, y * k, w * k, h * k);
         d.ApplyStroke(cr);
         cairo_stroke(cr);
-        d.Log(re);
+        logRect();
         d.Log("S");
     }
     cairo_new_path(cr);
     cairo_rectangle(cr, x * k, y * k, w * k, h * k);
     cairo_clip(cr);
-    d.Log(re);
+    logRect();
     d.Log("W n");
 }
 
@@ -894,9 +891,13 @@ bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gr
     cairo_set_source(cr, d.m_gradients[gradient - 1]);
     cairo_paint_with_alpha(cr, d.m_state.fillAlpha);
     cairo_restore(cr);
-    d.Log(fmt::format("gradient {}", gradient));
+    d.Log("gradient {}", gradient);
     return true;
 }
+
+void PdfDocument::EnableOperationLog(bool enable) { m_impl->m_recordOperations = enable; }
+
+bool PdfDocument::IsOperationLogEnabled() const { return m_impl->m_recordOperations; }
 
 const std::vector<std::string>& PdfDocument::GetOperationLog(int page) const {
     static const std::vector<std::string> none;

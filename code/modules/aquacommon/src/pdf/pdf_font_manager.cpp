@@ -86,7 +86,7 @@ bool PdfFontManager::IsRegistered(const wxString& aliasName) const {
     return m_impl->faces.count(aliasName.Lower()) > 0;
 }
 
-namespace pdfimpl {
+namespace aquacommon::pdf {
 
 unsigned FontGeneration() { return g_generation.load(); }
 
@@ -171,4 +171,4 @@ bool HasCjkFont() {
     return found;
 }
 
-} // namespace pdfimpl
+} // namespace aquacommon::pdf

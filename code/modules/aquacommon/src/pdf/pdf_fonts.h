@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace pdfimpl {
+namespace aquacommon::pdf {
 
 /// Grows whenever a font file is registered (font maps then need rebuilding).
 unsigned FontGeneration();
@@ -17,4 +17,4 @@ bool FamilyAvailable(const wxString& family);
 /// Whether fontconfig has a font for Chinese text.
 bool HasCjkFont();
 
-} // namespace pdfimpl
+} // namespace aquacommon::pdf

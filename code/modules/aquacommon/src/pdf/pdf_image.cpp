@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace pdfimpl;
+using namespace aquacommon::pdf;
 
 namespace {
 
@@ -108,7 +108,7 @@ void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, doubl
     cairo_rectangle(cr, 0, 0, entry.width, entry.height);
     cairo_fill(cr);
     cairo_restore(cr);
-    Log("image " + std::string(key.utf8_str()));
+    if (Recording()) Log("image {}", key.utf8_string());
     if (link.IsValid()) m_owner.Link(x, y, w, h, link);
 }
 

@@ -10,9 +10,10 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-namespace pdfimpl {
+namespace aquacommon::pdf {
 
 /// Drawing state that StartTransform/StopTransform save and restore.
 struct DrawState {
@@ -99,13 +100,22 @@ struct FontSpec {
     double sizePt = 12;
 };
 
-/// Formats a number for the operation log.
-inline std::string Num(double v) {
-    if (v == 0) v = 0;  // no "-0"
-    return fmt::format("{:.4g}", v);
-}
+/// A number in the operation log (points, four significant digits, never
+/// "-0"). Only formatted when the log is recorded.
+struct Num {
+    double value;
+};
 
-} // namespace pdfimpl
+} // namespace aquacommon::pdf
+
+template <>
+struct fmt::formatter<aquacommon::pdf::Num> {
+    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
+    template <typename Context>
+    auto format(aquacommon::pdf::Num n, Context& ctx) const {
+        return fmt::format_to(ctx.out(), "{:.4g}", n.value == 0 ? 0.0 : n.value);
+    }
+};
 
 class PdfDocument::Impl {
 public:
@@ -119,15 +129,16 @@ public:
     double m_defaultWidthPt = 595.28;   // portrait size
     double m_defaultHeightPt = 841.89;
     int m_defaultOrientation = wxPORTRAIT;
-    std::vector<std::unique_ptr<pdfimpl::Canvas>> m_pages;
-    pdfimpl::Canvas* m_canvas = nullptr;  ///< where drawing goes (page or open template)
-    std::vector<std::unique_ptr<pdfimpl::Template>> m_templates;
-    pdfimpl::Template* m_openTemplate = nullptr;
+    std::vector<std::unique_ptr<aquacommon::pdf::Canvas>> m_pages;
+    aquacommon::pdf::Canvas* m_canvas = nullptr;  ///< where drawing goes (page or open template)
+    std::vector<std::unique_ptr<aquacommon::pdf::Template>> m_templates;
+    aquacommon::pdf::Template* m_openTemplate = nullptr;
     wxString m_alias;
     wxString m_author, m_title, m_creator;
     bool m_closed = false;
     wxMemoryOutputStream m_buffer;
     bool m_inHeader = false;
+    bool m_recordOperations = false;  ///< operation log for inspection; off unless asked for
 
     // layout
     double m_x = 0, m_y = 0, m_lasth = 0;
@@ -138,13 +149,13 @@ public:
     bool m_translateMessages = false;
 
     // drawing state
-    pdfimpl::DrawState m_state;
+    aquacommon::pdf::DrawState m_state;
     int m_textRenderMode = PDF_TEXT_RENDER_FILL;
     bool m_clipBuilding = false;
     bool m_pathOpen = false;
 
     // fonts
-    pdfimpl::FontSpec m_font;
+    aquacommon::pdf::FontSpec m_font;
     bool m_fontKnown = true;
     PangoFontMap* m_fontMap = nullptr;
     PangoContext* m_context = nullptr;
@@ -154,8 +165,8 @@ public:
     unsigned m_fontGeneration = 0;
 
     // resources
-    std::map<wxString, pdfimpl::ImageEntry> m_images;
-    std::vector<pdfimpl::Bookmark> m_bookmarks;
+    std::map<wxString, aquacommon::pdf::ImageEntry> m_images;
+    std::vector<aquacommon::pdf::Bookmark> m_bookmarks;
     std::vector<std::pair<int, double>> m_linkTargets;  ///< page, y in points
     std::vector<cairo_pattern_t*> m_gradients;
     std::map<std::tuple<double, double, int>, int> m_alphaIds;
@@ -164,8 +175,13 @@ public:
     double PageWidth() const;
     double PageHeight() const;
     cairo_t* Cr() const { return m_canvas ? m_canvas->cr : nullptr; }
-    void Log(std::string entry) {
-        if (m_canvas) m_canvas->log.push_back(std::move(entry));
+    /// Whether drawing calls are recorded in the operation log now.
+    bool Recording() const { return m_recordOperations && m_canvas; }
+    /// Adds an entry to the operation log of the canvas drawn on; formats
+    /// nothing unless the document records its operations.
+    template <typename... Args>
+    void Log(fmt::format_string<Args...> format, Args&&... args) {
+        if (Recording()) m_canvas->log.push_back(fmt::format(format, std::forward<Args>(args)...));
     }
     void BeginPage(int orientation);
     void EndPage();
@@ -189,14 +205,14 @@ public:
     /// aligned inside it when the document is written.
     void ShowText(double xPt, double baselinePt, const wxString& text, double boxX = 0,
                   double boxW = -1, int align = PDF_ALIGN_LEFT);
-    void ReplayDeferred(cairo_t* cr, const pdfimpl::DeferredText& text, int total);
+    void ReplayDeferred(cairo_t* cr, const aquacommon::pdf::DeferredText& text, int total);
     double BaselineInCell(double y, double h) const;
     void DrawCellFrame(double x, double y, double w, double h, int border, int fill);
     void DrawJustifiedLine(double x, double y, double w, double h, const wxString& line);
 
     // images (pdf_image.cpp)
-    pdfimpl::ImageEntry* LoadImage(const wxString& key, const wxImage& image,
+    aquacommon::pdf::ImageEntry* LoadImage(const wxString& key, const wxImage& image,
                                    const std::string& jpegBytes);
-    void PlaceImage(const wxString& key, pdfimpl::ImageEntry& entry, double x, double y,
+    void PlaceImage(const wxString& key, aquacommon::pdf::ImageEntry& entry, double x, double y,
                     double w, double h, const PdfLink& link);
 };

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-using namespace pdfimpl;
+using namespace aquacommon::pdf;
 
 namespace {
 
@@ -330,7 +330,7 @@ private:
     void BreakIfNeeded(double& y, double h, bool draw, bool allowBreak) {
         if (!draw || !allowBreak || m_d.m_inHeader || m_d.m_openTemplate) return;
         if (y + h > m_d.PageHeight() - m_d.m_bMargin && m_doc.AcceptPageBreak()) {
-            const pdfimpl::FontSpec font = m_d.m_font;
+            const aquacommon::pdf::FontSpec font = m_d.m_font;
             m_doc.AddPage(m_d.m_pages.back()->orientation);
             m_d.m_font = font;
             m_d.UpdateFontDescription();

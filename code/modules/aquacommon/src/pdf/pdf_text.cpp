@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace pdfimpl;
+using namespace aquacommon::pdf;
 
 namespace {
 
@@ -152,7 +152,7 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
     if (!cr || original.empty()) return;
     const wxString text = OneLine(original);
     EnsureFontMap();
-    Log("text " + std::string(text.utf8_str()));
+    if (Recording()) Log("text {}", text.utf8_string());
     if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;
     const bool underline = m_font.style.Contains(wxS("U"));
     if (!m_alias.empty() && !m_openTemplate && text.Contains(m_alias)) {
@@ -247,7 +247,7 @@ void PdfDocument::Impl::DrawCellFrame(double x, double y, double w, double h, in
         const bool frame = (border & PDF_BORDER_FRAME) == PDF_BORDER_FRAME;
         cairo_new_path(cr);
         cairo_rectangle(cr, x * k, y * k, w * k, h * k);
-        Log(fmt::format("re {} {} {} {}", Num(x * k), Num(y * k), Num(w * k), Num(h * k)));
+        Log("re {} {} {} {}", Num(x * k), Num(y * k), Num(w * k), Num(h * k));
         PaintPath(fill ? (frame ? PDF_STYLE_FILLDRAW : PDF_STYLE_FILL) : PDF_STYLE_DRAW);
         if (frame) return;
     }
@@ -255,8 +255,8 @@ void PdfDocument::Impl::DrawCellFrame(double x, double y, double w, double h, in
         cairo_new_path(cr);
         cairo_move_to(cr, x1 * k, y1 * k);
         cairo_line_to(cr, x2 * k, y2 * k);
-        Log(fmt::format("m {} {}", Num(x1 * k), Num(y1 * k)));
-        Log(fmt::format("l {} {}", Num(x2 * k), Num(y2 * k)));
+        Log("m {} {}", Num(x1 * k), Num(y1 * k));
+        Log("l {} {}", Num(x2 * k), Num(y2 * k));
         PaintPath(PDF_STYLE_DRAW);
     };
     if (border & PDF_BORDER_LEFT) edge(x, y, x, y + h);

@@ -42,7 +42,13 @@ wxString Files::ConstructFileName(const wxString& text)
         }
     }
     result.Trim(true);
-    return result.Left(kMaxFileNameLength);
+    result.Truncate(kMaxFileNameLength);
+    // "." and ".." (and longer runs of dots, which some file systems treat
+    // alike) name folders, not files: such a text gives no name at all, as a
+    // text without any allowed character does.
+    if (result.find_first_not_of(wxS('.')) == wxString::npos)
+        result.clear();
+    return result;
 }
 
 wxString Files::CreateTempFile(const wxString& extension, const wxString& directory)

@@ -1,4 +1,5 @@
 #include <aquacommon/language.h>
+#include <aquacommon/utf8.h>
 
 #include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
@@ -41,7 +42,7 @@ LanguageState& State()
     return state;
 }
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 // The one read of the catalogue's locales: all of them, ordered by name.
 std::vector<DBObjects::Locale> CatalogueLocales() { return MasterDatabase::GetLocales("%"); }

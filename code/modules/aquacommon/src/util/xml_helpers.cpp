@@ -1,4 +1,5 @@
 #include <aquacommon/pdf_utility.h>
+#include <aquacommon/utf8.h>
 #include <aquacommon/xml_helpers.h>
 #include <aquacommon/xml_node_view.h>
 
@@ -13,9 +14,8 @@
 
 namespace {
 
-// Names, values and contents cross as UTF-8 in both directions, never through
-// the current C locale ("°C" must survive under the "C" locale).
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+// Names, values and contents cross as UTF-8 in both directions.
+using aquacommon::FromUtf8;
 
 wxString Attribute(const wxXmlNode* node, const wxString& name, const wxString& defaultValue)
 {

@@ -68,7 +68,11 @@ private:
 class Draft {
 public:
     explicit Draft(const fs::path& target) {
-        std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".build-XXXXXX")).string();
+        // Appended piece by piece: GCC 12 at -O3 reports a false overlap for "." + string.
+        std::string name(1, '.');
+        name += target.filename().string();
+        name += ".build-XXXXXX";
+        std::string pattern = (target.parent_path() / name).string();
         const int fd = mkstemp(pattern.data()); // unique and created atomically
         if (fd < 0) {
             throw std::runtime_error("cannot create a file beside " + target.string() + ": " +

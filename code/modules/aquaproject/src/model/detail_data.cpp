@@ -1,6 +1,7 @@
 #include <aquaproject/detail_data.h>
 
 #include <aquaproject/unit_system_manager.h>
+#include <aquacommon/utf8.h>
 #include <aquashared/number_converter.h>
 
 #include <wx/log.h>
@@ -26,12 +27,8 @@ constinit const NumberConverter kParseConverter;
 constexpr long kLongMin = INT32_MIN;
 constexpr long kLongMax = INT32_MAX;
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+using aquacommon::FromUtf8;
+using aquacommon::Utf8;
 
 // Number texts are plain ASCII: widen them directly, without a conversion object.
 wxString FromNumberText(const std::string& s) {

@@ -1,5 +1,7 @@
 #include <aquaproject/detail_list.h>
 
+#include <aquacommon/int_text.h>
+#include <aquacommon/utf8.h>
 #include <aquashared/number_converter.h>
 
 #include <wx/xml/xml.h>
@@ -18,12 +20,9 @@
 
 namespace {
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+using aquacommon::FromUtf8;
+using aquacommon::IntText;
+using aquacommon::Utf8;
 
 bool IsNonXmlChar(wxUniChar c) {
     const auto v = c.GetValue();
@@ -55,15 +54,6 @@ wxString KeyOf(const DetailData& d) {
     key += wxS('/');
     key += d.GetName();
     return key;
-}
-
-wxString IntText(int v) {
-    char text[16];
-    const auto res = std::to_chars(text, text + sizeof text, v);
-    wchar_t wide[16];
-    std::size_t n = 0;
-    for (const char* c = text; c != res.ptr; ++c) wide[n++] = static_cast<wchar_t>(*c);
-    return wxString(wide, n);
 }
 
 } // namespace

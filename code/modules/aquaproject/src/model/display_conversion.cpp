@@ -1,6 +1,7 @@
 #include <aquaproject/display_conversion.h>
 
 #include <aquaproject/unit_system_manager.h>
+#include <aquacommon/utf8.h>
 #include <aquashared/number_converter.h>
 
 #include <wx/intl.h>
@@ -11,10 +12,7 @@ namespace {
 
 const wxString kIso = "iso";
 
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
+using aquacommon::Utf8;
 
 bool IsPassThrough(const PassThroughUnits& units, const DetailData& detail) {
     if (!units) return false;

@@ -1,5 +1,6 @@
 #include <aquaproject/settings.h>
 
+#include <aquacommon/utf8.h>
 #include <aquashared/number_converter.h>
 
 #include <climits>
@@ -7,7 +8,7 @@
 
 namespace {
 
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+using aquacommon::FromUtf8;
 
 // std::stol's reading rules, with the 32-bit range of a detail's whole numbers.
 long ToLong(const std::string& text) {

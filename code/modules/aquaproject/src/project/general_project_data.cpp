@@ -5,13 +5,15 @@
 
 #include "project_io.h"
 
+#include <aquacommon/utf8.h>
+
 #include <wx/xml/xml.h>
 
 #include <utility>
 
 namespace projectio = aquaproject::projectio;
-using projectio::FromUtf8;
-using projectio::Utf8;
+using aquacommon::FromUtf8;
+using aquacommon::Utf8;
 
 namespace {
 

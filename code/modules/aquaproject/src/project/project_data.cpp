@@ -2,6 +2,8 @@
 
 #include "project_io.h"
 
+#include <aquacommon/utf8.h>
+
 #include <wx/debug.h>
 #include <wx/xml/xml.h>
 
@@ -11,6 +13,7 @@
 #include <utility>
 
 namespace projectio = aquaproject::projectio;
+using aquacommon::Utf8;
 
 wxString NewProjectUuid() {
     uuid_t bytes;
@@ -200,7 +203,7 @@ void ProjectData::SaveLiquids(wxXmlNode*& liquidsElement) const {
 void ProjectData::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
     auto project = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, "project");
-    project->AddAttribute("id", projectio::IdText(m_id));
+    project->AddAttribute("id", projectio::IntText(m_id));
     auto* details = new wxXmlNode(wxXML_ELEMENT_NODE, "details");
     project->AddChild(details);
     m_details.Save(details);

@@ -2,6 +2,8 @@
 
 #include "project_io.h"
 
+#include <aquacommon/utf8.h>
+
 #include <wx/xml/xml.h>
 
 #include <utility>
@@ -26,7 +28,7 @@ bool LoadGroupElement(wxXmlNode* element, long& id, DetailList& details) {
 void SaveGroupElement(wxXmlNode* parent, const wxString& name, long id, const DetailList& details) {
     if (parent == nullptr) return;
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
-    element->AddAttribute("id", projectio::IdText(id));
+    element->AddAttribute("id", projectio::IntText(id));
     auto* detailsNode = new wxXmlNode(wxXML_ELEMENT_NODE, "details");
     try {
         details.Save(detailsNode);
@@ -80,7 +82,7 @@ ProjectDataGroup::~ProjectDataGroup() = default;
 bool ProjectDataGroup::Load(wxXmlNode* element) { return LoadGroupElement(element, m_id, m_details); }
 
 void ProjectDataGroup::Save(wxXmlNode* parent) const {
-    SaveGroupElement(parent, projectio::FromUtf8(m_elementName), m_id, m_details);
+    SaveGroupElement(parent, aquacommon::FromUtf8(m_elementName), m_id, m_details);
 }
 
 const DetailData* ProjectDataGroup::FindDetail(const wxString& key) const { return m_details.GetDetail(key); }
@@ -124,7 +126,7 @@ LiquidData::~LiquidData() = default;
 
 const DetailData* LiquidData::FindDetail(const wxString& key) const {
     const DetailData* detail = m_details.GetDetail(key);
-    if (detail == nullptr) m_logger.Log("LiquidData Detail: " + projectio::Utf8(key) + " doesn't exist.");
+    if (detail == nullptr) m_logger.Log("LiquidData Detail: " + aquacommon::Utf8(key) + " doesn't exist.");
     return detail;
 }
 

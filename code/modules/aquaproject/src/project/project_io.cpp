@@ -2,26 +2,9 @@
 
 #include <wx/xml/xml.h>
 
-#include <charconv>
 #include <climits>
 
 namespace aquaproject::projectio {
-
-std::string Utf8(const wxString& s) {
-    const wxScopedCharBuffer buf = s.utf8_str();
-    return std::string(buf.data(), buf.length());
-}
-
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
-
-wxString IdText(long id) {
-    char text[24];
-    const auto res = std::to_chars(text, text + sizeof text, static_cast<int>(id));
-    wchar_t wide[24];
-    std::size_t n = 0;
-    for (const char* c = text; c != res.ptr; ++c) wide[n++] = static_cast<wchar_t>(*c);
-    return wxString(wide, n);
-}
 
 bool ParseId(const wxString& text, long& id) {
     if (text.empty()) return false;

@@ -3,6 +3,9 @@
 // (limits, text conversions, ids, tree helpers). Reading lives in
 // xml_reader.h, writing in xml_writer.h, the byte sinks and zlib blocks in
 // byte_sinks.h. Internal to the library; the model knows nothing of it.
+#include <aquacommon/int_text.h>
+#include <aquacommon/utf8.h>
+
 #include <wx/string.h>
 
 #include <cstddef>
@@ -17,11 +20,9 @@ namespace aquaproject::projectio {
 /// accept; larger input is refused rather than read into memory.
 inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
 
-std::string Utf8(const wxString& s);
-wxString FromUtf8(const std::string& s);
-
-/// The decimal text of `id` as a 32-bit number (what "%d" gives).
-wxString IdText(long id);
+using aquacommon::FromUtf8;
+using aquacommon::IntText;
+using aquacommon::Utf8;
 
 /// A whole 32-bit decimal number (optional sign, nothing else); false otherwise.
 bool ParseId(const wxString& text, long& id);

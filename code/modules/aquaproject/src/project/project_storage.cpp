@@ -8,6 +8,7 @@
 #include "xml_writer.h"
 
 #include <aquacommon/checksum.h>
+#include <aquacommon/utf8.h>
 #include <aquadata/projectdatabase.h>
 
 #include <wx/intl.h>
@@ -22,7 +23,7 @@
 #include <utility>
 
 namespace projectio = aquaproject::projectio;
-using projectio::Utf8;
+using aquacommon::Utf8;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "xml_reader.h"
 #include "xml_writer.h"
 
+#include <aquacommon/utf8.h>
 #include <aquacommon/xml_helpers.h>
 
 #include <wx/filename.h>
@@ -41,7 +42,7 @@ wxString ChildContent(const wxXmlNode* unit, const char* name) {
 
 wxXmlNode* TextElement(const char* name, const std::string& text) {
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
-    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), projectio::FromUtf8(text)));
+    element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), aquacommon::FromUtf8(text)));
     return element;
 }
 
@@ -74,7 +75,7 @@ wxString Generate(const wxString& inputDirectory, const wxString& outputDirector
     const wxString inputPath = wxFileName(inputDirectory, "units.xml").GetFullPath();
     const wxString outputPath = wxFileName(outputDirectory, "units_user.xml").GetFullPath();
 
-    std::ifstream in(projectio::Utf8(inputPath), std::ios::binary);
+    std::ifstream in(aquacommon::Utf8(inputPath), std::ios::binary);
     if (!in) return wxString();
     const std::string inputBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     wxXmlDocument input;
@@ -86,20 +87,20 @@ wxString Generate(const wxString& inputDirectory, const wxString& outputDirector
     wxXmlNode* root = projectio::NewRoot(output, "units");
     for (const wxXmlNode* unit = input.GetRoot()->GetChildren(); unit != nullptr; unit = unit->GetNext()) {
         if (unit->GetType() != wxXML_ELEMENT_NODE || unit->GetName() != "unit") continue;
-        const std::string id = projectio::Utf8(unit->GetAttribute("id", wxString()));
+        const std::string id = aquacommon::Utf8(unit->GetAttribute("id", wxString()));
         std::string label, factor;
         if (const auto it = config.units.find(id); it != config.units.end()) {
             label = it->second.label;
             factor = it->second.factor;
         } else if (config.baseSystem == "us") {
-            label = projectio::Utf8(ChildContent(unit, "label-us"));
-            factor = projectio::Utf8(ChildContent(unit, "factor"));
+            label = aquacommon::Utf8(ChildContent(unit, "label-us"));
+            factor = aquacommon::Utf8(ChildContent(unit, "factor"));
         } else {
-            label = projectio::Utf8(ChildContent(unit, "label-iso"));
+            label = aquacommon::Utf8(ChildContent(unit, "label-iso"));
             factor = std::string(1, '1');
         }
         auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, "unit");
-        element->AddAttribute("id", projectio::FromUtf8(id));
+        element->AddAttribute("id", aquacommon::FromUtf8(id));
         element->AddChild(TextElement("label", label));
         element->AddChild(TextElement("factor", factor));
         root->AddChild(element);

@@ -135,7 +135,7 @@ struct Ions {
     Ions& operator+=(const Ions& other);
 };
 
-namespace ions_detail {
+namespace aquashared::ions {
 
 using M = Ions::Member;
 
@@ -243,7 +243,7 @@ inline double LimitPh(double ph)
     return ph;
 }
 
-} // namespace ions_detail
+} // namespace aquashared::ions
 
 inline const std::array<Ions::Entry, 33>& Ions::Entries()
 {
@@ -285,21 +285,21 @@ inline const std::array<Ions::Entry, 33>& Ions::Entries()
     return entries;
 }
 
-inline double Ions::GetCationSum() const { return ions_detail::Sum(*this, ions_detail::kCations); }
+inline double Ions::GetCationSum() const { return aquashared::ions::Sum(*this, aquashared::ions::kCations); }
 
-inline double Ions::GetAnionSum() const { return ions_detail::Sum(*this, ions_detail::kSummedAnions); }
+inline double Ions::GetAnionSum() const { return aquashared::ions::Sum(*this, aquashared::ions::kSummedAnions); }
 
-inline double Ions::GetIonicStrength() const { return ions_detail::IonicStrengthOf(*this); }
+inline double Ions::GetIonicStrength() const { return aquashared::ions::IonicStrengthOf(*this); }
 
 inline double Ions::GetConductivity(double temperatureC, double addedConductance) const
 {
     const Ions t = ToConductanceTerms();
     IonConcentration s = t.na;
-    for (std::size_t i = 1; i < ions_detail::kCations.size(); ++i)
-        s += t.*ions_detail::kCations[i];
+    for (std::size_t i = 1; i < aquashared::ions::kCations.size(); ++i)
+        s += t.*aquashared::ions::kCations[i];
     s += t.etaPlus;
     s += t.morPlus;
-    for (ions_detail::M m : ions_detail::kAnions)
+    for (aquashared::ions::M m : aquashared::ions::kAnions)
         s += t.*m;
     s += t.hPlus;
     s += t.ohMinus;
@@ -316,7 +316,7 @@ inline double Ions::GetOsmoticPressure(double temperatureC) const
     const UnitConverter& uc = UnitConverter::Instance();
     const auto& entries = Entries();
     double activity = 0.0;
-    ions_detail::ForCationsAndAnions([&](std::size_t i) {
+    aquashared::ions::ForCationsAndAnions([&](std::size_t i) {
         activity += uc.GetActivity((this->*entries[i].member).value, entries[i].tableKey, strength);
     });
     return (temperatureC + 273.15) * 0.09 * activity * 100.0;
@@ -327,12 +327,12 @@ inline double Ions::CalculatePh(double temperatureK) const
     const double strength = GetIonicStrength();
     const double s = 0.5 * co3.value + hco3.value;
     if (s <= 0.0)
-        return ions_detail::LimitPh(0.0);
-    const double k1 = std::pow(10.0, -ions_detail::Pk1(temperatureK, strength));
-    const double k2 = std::pow(10.0, -ions_detail::Pk2(temperatureK, strength));
+        return aquashared::ions::LimitPh(0.0);
+    const double k1 = std::pow(10.0, -aquashared::ions::Pk1(temperatureK, strength));
+    const double k2 = std::pow(10.0, -aquashared::ions::Pk2(temperatureK, strength));
     const double a = k1 * co2.value / s;
     const double h = a / 2.0 + std::sqrt(a * a / 4.0 + k1 * k2 * co2.value / s);
-    return ions_detail::LimitPh(-std::log10(h));
+    return aquashared::ions::LimitPh(-std::log10(h));
 }
 
 inline double Ions::GetPhFromFreeAcidOrBase() const
@@ -342,17 +342,17 @@ inline double Ions::GetPhFromFreeAcidOrBase() const
         ph = -std::log10(hPlus.value / 1000.0);
     else if (ohMinus.value > 0.0)
         ph = 14.0 + std::log10(ohMinus.value / 1000.0);
-    return ions_detail::LimitPh(ph);
+    return aquashared::ions::LimitPh(ph);
 }
 
 inline double Ions::GetTds() const
 {
     const Ions m = ToMgl();
     IonConcentration s = m.na;
-    for (std::size_t i = 1; i < ions_detail::kCations.size(); ++i)
-        s += m.*ions_detail::kCations[i];
+    for (std::size_t i = 1; i < aquashared::ions::kCations.size(); ++i)
+        s += m.*aquashared::ions::kCations[i];
     s += m.naPlus;
-    for (ions_detail::M a : ions_detail::kAnions)
+    for (aquashared::ions::M a : aquashared::ions::kAnions)
         s += m.*a;
     s += m.clPlus;
     return s.value;
@@ -365,7 +365,7 @@ inline Ions Ions::ToMgl() const
     // default-constructed one must not meet a unit mismatch.
     Ions result;
     const auto& entries = Entries();
-    const auto& rows = ions_detail::TableRows();
+    const auto& rows = aquashared::ions::TableRows();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Member m = entries[i].member;
         if (m == &Ions::etaPlus || m == &Ions::morPlus)
@@ -380,7 +380,7 @@ inline Ions Ions::ToConductanceTerms() const
 {
     Ions result;
     const auto& entries = Entries();
-    const auto& rows = ions_detail::TableRows();
+    const auto& rows = aquashared::ions::TableRows();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Member m = entries[i].member;
         if (m == &Ions::naPlus || m == &Ions::clPlus)
@@ -410,14 +410,14 @@ inline void Ions::SetUniformUnit()
 
 inline Ions& Ions::operator*=(double factor)
 {
-    for (Member m : ions_detail::kMixed)
+    for (Member m : aquashared::ions::kMixed)
         (this->*m).value *= factor;
     return *this;
 }
 
 inline Ions& Ions::operator+=(const Ions& other)
 {
-    for (Member m : ions_detail::kMixed)
+    for (Member m : aquashared::ions::kMixed)
         this->*m += other.*m;
     return *this;
 }

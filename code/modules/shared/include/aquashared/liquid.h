@@ -161,7 +161,7 @@ struct Liquid {
     void CalculateIonsFromConductivity();
 };
 
-namespace liquid_detail {
+namespace aquashared::liquid {
 
 // Ion product of water as log10 Kw, at T (kelvin) and ionic strength I (mol/l).
 inline double Log10Kw(double temperatureK, double ionicStrength)
@@ -181,7 +181,7 @@ inline double Hydroxide(double ph, double temperatureK, double ionicStrength)
 // [H+] in mmol/l at the given pH.
 inline double Hydrogen(double ph) { return std::pow(10.0, -ph) * 1000.0; }
 
-} // namespace liquid_detail
+} // namespace aquashared::liquid
 
 inline void Liquid::BalanceIons(bool withFreeAcidOrBase)
 {
@@ -206,7 +206,7 @@ inline void Liquid::CalculateCo2()
     const IonConcentration savedCo3 = ions.co3;
     ions.co3.value = 0.0;
     ionicStrength = ions.GetIonicStrength();
-    const double k1 = std::pow(10.0, -ions_detail::Pk1(temperature.GetKelvin(), ionicStrength));
+    const double k1 = std::pow(10.0, -aquashared::ions::Pk1(temperature.GetKelvin(), ionicStrength));
     const double h = std::pow(10.0, -ph);
     ions.co2.value = ions.hco3.value * h / k1;
     mglIons.co2.value = UnitConverter::Instance().MeqlToMgl(ions.co2.value, "co2");
@@ -270,14 +270,14 @@ inline void Liquid::CalculateIonsFromTds()
     const double wNa = uc.GetEquivalentWeight("na");
     const double wCl = uc.GetEquivalentWeight("cl");
     const double kelvin = temperature.GetKelvin();
-    const double hydrogen = liquid_detail::Hydrogen(ph);
+    const double hydrogen = aquashared::liquid::Hydrogen(ph);
 
     // The salt concentration e (mg/l) must at least carry the excess of free
     // acid (as chloride) or free base (as sodium) at the given pH.
     double e = tdsShort;
     double f = 0.0;
     for (int pass = 0; pass < 50; ++pass) {
-        const double hydroxide = liquid_detail::Hydroxide(ph, kelvin, e / 1000.0);
+        const double hydroxide = aquashared::liquid::Hydroxide(ph, kelvin, e / 1000.0);
         f = hydrogen - hydroxide;
         if (f > e / wCl)
             e = f * wCl;
@@ -320,7 +320,7 @@ inline void Liquid::CalculateIonsFromConductivity()
 
     const double celsius = temperature.GetCelsius();
     const double kelvin = temperature.GetKelvin();
-    const double hydrogen = liquid_detail::Hydrogen(ph);
+    const double hydrogen = aquashared::liquid::Hydrogen(ph);
     double d = g * (1.0 + 0.022 * (25.0 - celsius)) - uc.MeqlToConductance(hydrogen, "h.plus");
     if (d < 0.0)
         d = 0.0;
@@ -348,7 +348,7 @@ inline void Liquid::CalculateIonsFromConductivity()
         }
         sodium = uc.MeqlToMgl(na, "na");
         chloride = uc.MeqlToMgl(cl, "cl");
-        const double next = liquid_detail::Hydroxide(ph, kelvin, (chloride + sodium) / 1000.0);
+        const double next = aquashared::liquid::Hydroxide(ph, kelvin, (chloride + sodium) / 1000.0);
         const bool settled = std::fabs(next - hydroxide) <= 1e-7 * std::fabs(hydroxide);
         hydroxide = next;
         if (settled)

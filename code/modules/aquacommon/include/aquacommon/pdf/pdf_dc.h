@@ -14,7 +14,7 @@
 
 class PdfDocument;
 
-namespace pdfdetail {
+namespace aquacommon::pdf {
 /// Holds the drawing context under the DC; a base so that it outlives wxGCDC.
 class AQUACOMMON_EXPORT PdfDCCanvas {
 protected:
@@ -28,9 +28,9 @@ private:
     void* m_cairo = nullptr;
     wxGraphicsContext* m_context = nullptr;
 };
-} // namespace pdfdetail
+} // namespace aquacommon::pdf
 
-class AQUACOMMON_EXPORT PdfDC : private pdfdetail::PdfDCCanvas, public wxGCDC {
+class AQUACOMMON_EXPORT PdfDC : private aquacommon::pdf::PdfDCCanvas, public wxGCDC {
 public:
     /// templateWidth and templateHeight (user units) bound the drawing: what
     /// lies outside that area from the origin is clipped.

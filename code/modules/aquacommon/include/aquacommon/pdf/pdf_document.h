@@ -5,7 +5,8 @@
 // user unit chosen at construction ("pt", "mm", "cm", "in"); font sizes are in
 // points. Each page (and each template) is recorded as drawing operations and
 // the PDF is written when the document is closed, so the page-total alias is
-// known everywhere and tests can read the operation log of every page.
+// known everywhere. On request (EnableOperationLog) the document also keeps a
+// readable log of the drawing calls, for tests.
 //
 // Graphics state: StartTransform/StopTransform, ClippingPath, ClippingRect
 // and UnsetClipping push and pop one shared stack; a pop without a push does
@@ -28,7 +29,7 @@
 #include <vector>
 
 class wxXmlNode;
-namespace pdfdetail {
+namespace aquacommon::pdf {
 class PdfDCCanvas;
 }
 
@@ -293,14 +294,20 @@ public:
     bool SetFillGradient(double x, double y, double w, double h, int gradient);
 
     // ---- Inspection ----------------------------------------------------------
-    /// The drawing operations recorded on a page (1-based), one entry each,
+    /// Switches the operation log. Off by default, since it costs a formatted
+    /// text per drawing call; when on, every drawing call from then on adds
+    /// an entry to the log of the page or template it draws on.
+    void EnableOperationLog(bool enable = true);
+    bool IsOperationLogEnabled() const;
+    /// The drawing operations logged on a page (1-based), one entry each,
     /// named like PDF operators: "q", "Q", "cm a b c d e f", "m x y", "l x y",
     /// "c ...", "re x y w h", "h", "S", "f", "f*", "B", "B*", "n", "W n",
     /// "W* n", and "text <t>", "image <name>", "template <id>", "gradient <id>",
     /// "link", "dc" (a PdfDC began drawing), "roundedrect ...", "ellipse ...",
-    /// "polygon <n>". Numbers are in points, y downwards. Empty for an unknown page.
+    /// "polygon <n>". Numbers are in points, y downwards. Empty for an unknown
+    /// page, and for everything drawn while the log was off.
     const std::vector<std::string>& GetOperationLog(int page) const;
-    /// The operations recorded in a template (id from BeginTemplate).
+    /// The operations logged in a template (id from BeginTemplate).
     const std::vector<std::string>& GetTemplateOperationLog(int id) const;
 
 protected:
@@ -314,6 +321,6 @@ public:
     class Impl;  ///< opaque; defined by the layer's sources
 
 private:
-    friend class pdfdetail::PdfDCCanvas;
+    friend class aquacommon::pdf::PdfDCCanvas;
     std::unique_ptr<Impl> m_impl;
 };

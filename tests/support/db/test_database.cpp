@@ -1,4 +1,4 @@
-#include "util_testdb.h"
+#include "test_database.h"
 
 #include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-namespace utiltest {
+namespace testsupport {
 
-void CreateDatabase(const std::filesystem::path& path, const std::string& schema, const std::string& extraSql)
-{
-    const std::string text = testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / schema);
-    ASSERT_FALSE(text.empty()) << schema;
+void CreateDatabase(const std::filesystem::path& path, const std::vector<std::string>& dataScripts,
+                    const std::string& extraSql) {
+    std::string sql;
+    for (const auto& script : dataScripts) {
+        const std::string text = ReadFileBytes(SourceDir() / "data" / script);
+        ASSERT_FALSE(text.empty()) << script;
+        sql += text + "\n";
+    }
+    sql += extraSql;
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const std::string sql = text + "\n" + extraSql;
     char* error = nullptr;
     const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
     const std::string message = error ? error : "";
@@ -23,29 +27,24 @@ void CreateDatabase(const std::filesystem::path& path, const std::string& schema
     ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
-MasterCatalogue::MasterCatalogue(const std::string& rowsSql)
-{
-    const auto path = m_dir.File("master.db");
-    CreateDatabase(path, "master_schema.sql", rowsSql);
-    MasterDatabase::OpenDB(path.string(), DBType::SQLite);
+MasterCatalogue::MasterCatalogue(const std::string& rowsSql) : m_path(m_dir.File("master.db")) {
+    CreateDatabase(m_path, {"master_schema.sql"}, rowsSql);
+    MasterDatabase::OpenDB(m_path.string(), DBType::SQLite);
 }
 
 MasterCatalogue::~MasterCatalogue() { MasterDatabase::CloseDB(); }
 
-ProjectStore::ProjectStore(const std::string& rowsSql)
-{
-    const auto path = m_dir.File("project.db");
-    CreateDatabase(path, "project_schema.sql", rowsSql);
-    ProjectDatabase::OpenDB(path.string(), DBType::SQLite);
+ProjectStore::ProjectStore(const std::string& rowsSql) : m_path(m_dir.File("project.db")) {
+    CreateDatabase(m_path, {"project_schema.sql"}, rowsSql);
+    ProjectDatabase::OpenDB(m_path.string(), DBType::SQLite);
 }
 
 ProjectStore::~ProjectStore() { ProjectDatabase::Close(); }
 
-std::string ProjectStore::UserParameterText(const std::string& name) const
-{
+std::string ProjectStore::UserParameterText(const std::string& name) const {
     std::string value;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(m_dir.File("project.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(m_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, "SELECT CAST(pvalue AS TEXT) FROM user_params WHERE pname = ?1", -1, &stmt,
                                nullptr) == SQLITE_OK) {
@@ -59,4 +58,4 @@ std::string ProjectStore::UserParameterText(const std::string& name) const
     return value;
 }
 
-} // namespace utiltest
+} // namespace testsupport
