@@ -47,6 +47,14 @@ public:
     /// The liquid-settings row of these three keys (found false for none or several).
     virtual DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
                                                       const std::string& name) const;
+    /// The regeneration step type of that module type and id; empty texts and
+    /// both input flags false when there is none (or several).
+    virtual DBObjects::RegSeqType GetRegSeqStepType(const std::string& mtype, const std::string& id) const;
+    /// The module type's regeneration step types, mediums and flow
+    /// directions, each ordered by label.
+    virtual std::vector<DBObjects::RegSeqType> GetRegSeqStepTypes(const std::string& mtype) const;
+    virtual std::vector<DBObjects::RegSeqMedium> GetRegSeqMediumTypes(const std::string& mtype) const;
+    virtual std::vector<DBObjects::RegSeqDirection> GetRegSeqStepDirections(const std::string& mtype) const;
 };
 
 /// Installs the catalogue the model reads; null goes back to the databases.
