@@ -17,6 +17,7 @@ IexCatalogue::IexCatalogue() {
     for (const char* group : {"step", "stepcomp", "filter", "filtcomp", "compartment", "compcomp"})
         groups[group] = {Row(group, "value", "double", "1.5")};
     groups["stepcomp"].push_back(Row("stepcomp", "has.conditioning", "bool", "false"));
+    groups["step"].push_back(Row("step", "number.components", "long", "0"));
     groups["regseqstep"] = {
         Row("regseqstep", "type", "string", ""),       Row("regseqstep", "medium", "string", ""),
         Row("regseqstep", "direction", "string", "UP"), Row("regseqstep", "active", "bool", "true"),

@@ -11,8 +11,8 @@ namespace projecttest {
 
 /// The units and user parameters of FakeUnitCatalogue, and for every module
 /// type the attribute groups "step", "stepcomp", "filter", "filtcomp",
-/// "compartment", "compcomp" (one double "<group>/value" = 1.5 each, and
-/// "stepcomp/has.conditioning" = false), "regseqstep" (every detail a
+/// "compartment", "compcomp" (one double "<group>/value" = 1.5 each, with
+/// "step/number.components" = 0 and "stepcomp/has.conditioning" = false), "regseqstep" (every detail a
 /// sequence row carries), "feedcompound" and "project" (the arrangement and
 /// regeneration details). Step types: "REGSEQ_BACKWASH" and
 /// "REGSEQ_REGENERATION" take velocity and time input, "REGSEQ_SOAKING"
