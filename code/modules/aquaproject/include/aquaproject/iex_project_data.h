@@ -88,6 +88,9 @@ public:
     /// sequence; the two bases (details, liquids, header) stay.
     friend AQUAPROJECT_EXPORT void swap(IEXProjectData& a, IEXProjectData& b) noexcept;
 
+    /// A copy as above, as an ion-exchange root.
+    std::unique_ptr<ProjectData> Clone() const override;
+
     /// step < 0: the project-level detail (other ids ignored); otherwise
     /// StepData::FindDetail (name, filter, compartment, component, -1) of
     /// that step. A missing step (or lower child) throws std::out_of_range

@@ -47,6 +47,9 @@ public:
     /// The liquid-settings row of these three keys (found false for none or several).
     virtual DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
                                                       const std::string& name) const;
+    /// The distinct rows of the module table by module type; only the
+    /// selectable ones when asked.
+    virtual std::vector<DBObjects::Module> GetModules(bool selectableOnly) const;
     /// The regeneration step type of that module type and id; empty texts and
     /// both input flags false when there is none (or several).
     virtual DBObjects::RegSeqType GetRegSeqStepType(const std::string& mtype, const std::string& id) const;

@@ -12,12 +12,15 @@
 #include <wx/string.h>
 
 #include <map>
+#include <memory>
 
 class wxMemoryOutputStream;
 class wxXmlNode;
 
-/// A new project UUID: 16 random bytes as upper-case hex in the form
-/// 8-4-4-4-12 (36 characters).
+/// A new project UUID from libuuid, as upper-case hex in the form
+/// 8-4-4-4-12 (36 characters). The generated value is checked: an empty text
+/// when libuuid gave none that can be used (a nil UUID, or one that is neither
+/// random nor time-based).
 AQUAPROJECT_EXPORT wxString NewProjectUuid();
 
 /// Owns its details and liquids. The header cache (module type, versions,
@@ -35,6 +38,11 @@ public:
     ProjectData& operator=(const ProjectData& other) = default;
     ProjectData& operator=(ProjectData&& other) noexcept = default;
     virtual ~ProjectData();
+
+    /// A copy of the whole tree as an object of the same class. Every root that
+    /// adds members or groups of its own overrides it, so that a copied
+    /// project keeps everything its type holds.
+    virtual std::unique_ptr<ProjectData> Clone() const;
 
     /// The project-level detail `name`; the base ignores the four ids (the
     /// family roots route them to their groups). Missing: null, logged once.
@@ -73,8 +81,8 @@ public:
     /// "project/prj.date", "project/prj.title", "project/ac.agent"; and
     /// "project/master.version", "project/mod.date" unless the module version
     /// is 1) is missing; what was read before stays. A missing
-    /// "project/prj.uuid" is created with a new UUID. A detail of the wrong
-    /// kind throws DetailTypeError.
+    /// "project/prj.uuid" is created with a new UUID (false, and no detail,
+    /// when none can be made). A detail of the wrong kind throws DetailTypeError.
     bool ExtractInfo();
     /// Member and detail together, only when the detail exists.
     void SetModuleVersion(int version);

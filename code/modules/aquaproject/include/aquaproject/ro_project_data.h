@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include <map>
+#include <memory>
 
 class wxXmlNode;
 
@@ -62,6 +63,9 @@ public:
     ROProjectData& operator=(const ROProjectData& other) = default;
     ROProjectData& operator=(ROProjectData&& other) noexcept = default;
     ~ROProjectData() override;
+
+    /// A copy of the whole tree as an RO root.
+    std::unique_ptr<ProjectData> Clone() const override;
 
     /// pass < 0: the project-level detail (other ids ignored); otherwise that
     /// pass's FindDetail (name, stage, element, stream). A missing child

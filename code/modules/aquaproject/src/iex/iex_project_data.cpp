@@ -7,6 +7,7 @@
 
 #include <wx/xml/xml.h>
 
+#include <memory>
 #include <utility>
 
 namespace tree = aquaproject::tree;
@@ -84,6 +85,8 @@ IEXProjectData& IEXProjectData::operator=(IEXProjectData other) noexcept {
 }
 
 IEXProjectData::~IEXProjectData() = default;
+
+std::unique_ptr<ProjectData> IEXProjectData::Clone() const { return std::make_unique<IEXProjectData>(*this); }
 
 void swap(IEXProjectData& a, IEXProjectData& b) noexcept {
     a.m_filters.swap(b.m_filters);

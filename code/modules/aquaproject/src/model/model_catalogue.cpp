@@ -46,6 +46,10 @@ DBObjects::LiquidSetting ModelCatalogue::GetLiquidSetting(const std::string& mty
     return MasterDatabase::GetLiquidSetting(mtype, liquidType, name);
 }
 
+std::vector<DBObjects::Module> ModelCatalogue::GetModules(bool selectableOnly) const {
+    return MasterDatabase::GetModules(selectableOnly);
+}
+
 DBObjects::RegSeqType ModelCatalogue::GetRegSeqStepType(const std::string& mtype, const std::string& id) const {
     return MasterDatabase::GetRegSeqStepType(mtype, id);
 }

@@ -15,16 +15,24 @@ namespace projectio = aquaproject::projectio;
 wxString NewProjectUuid() {
     uuid_t bytes;
     uuid_generate(bytes);
+    // libuuid reports no error of its own: what it produced is checked instead.
+    // It makes random UUIDs, and time-based ones when it has no random source.
+    const int type = uuid_type(bytes);
+    if (uuid_is_null(bytes) || uuid_variant(bytes) != UUID_VARIANT_DCE ||
+        (type != UUID_TYPE_DCE_RANDOM && type != UUID_TYPE_DCE_TIME))
+        return wxString();
     // Byte order as held in memory, upper case, dashes after bytes 4, 6, 8 and 10.
-    char text[37];
+    char text[37] = {};
     uuid_unparse_upper(bytes, text);
-    return wxString::FromAscii(text);
+    return wxString::FromAscii(text, 36);
 }
 
 ProjectData::ProjectData(const UserProfile& profile, const LoggerRef& logger)
     : m_details(logger), m_profile(profile) {}
 
 ProjectData::~ProjectData() = default;
+
+std::unique_ptr<ProjectData> ProjectData::Clone() const { return std::make_unique<ProjectData>(*this); }
 
 // ---- Tree access ------------------------------------------------------------
 
@@ -98,6 +106,7 @@ bool ProjectData::ExtractInfo() {
         m_uuid = d->GetStringValue();
     } else {
         m_uuid = NewProjectUuid();
+        if (m_uuid.empty()) return false;
         DetailData uuid("project", "prj.uuid", "string", "n/a");
         uuid.SetValue(m_uuid);
         m_details.AddDetail("project/prj.uuid", uuid);

@@ -53,6 +53,9 @@ ProjectDataGroup& ProjectDataGroup::operator=(ProjectDataGroup&& other) noexcept
     return *this;
 }
 
+// Key function: keeps the exception's vtable and type information in this library.
+DelvarisException::~DelvarisException() = default;
+
 ProjectDataGroup::~ProjectDataGroup() = default;
 
 bool ProjectDataGroup::Load(wxXmlNode* element) { return LoadGroupElement(element, m_id, m_details); }

@@ -32,6 +32,8 @@ ROProjectData::ROProjectData(const UserProfile& profile, const LoggerRef& logger
 
 ROProjectData::~ROProjectData() = default;
 
+std::unique_ptr<ProjectData> ROProjectData::Clone() const { return std::make_unique<ROProjectData>(*this); }
+
 const DetailData* ROProjectData::FindDetail(const wxString& name, long pass, long stage, long element,
                                             long stream) const {
     if (pass < 0) return ProjectData::FindDetail(name, pass, stage, element, stream);
