@@ -30,11 +30,34 @@ IexCatalogue::IexCatalogue() {
     groups["feedcompound"] = {Row("feedcompound", "name", "string", ""),
                               Row("feedcompound", "conc.meql", "double", "0", "meq/l")};
     groups["project"] = {
-        Row("project", "mtype", "string", "IX"),        Row("arrangement", "type", "string", "CF"),
+        Row("arrangement", "type", "string", "CF"),
         Row("arrangement", "ca.config.a", "string", "A"), Row("arrangement", "ca.config.c", "string", "C"),
         Row("arrangement", "number.steps", "long", "0"), Row("regeneration", "reg.type", "string", "CO"),
         Row("regeneration", "cyclerinse", "bool", "false"),
+        Row("arrangement", "calculate.qbrutto", "bool", "false"),
+        Row("project", "regseq.remarks", "string", ""),
+        Row("project", "qbrutto", "double", "0", "m3/h"),
+        Row("project", "lz", "double", "0", "h"),
+        Row("project", "wbrutto", "double", "0", "m3"),
+        Row("cost", "op.name.cond1", "string", "acid"),
+        Row("cost", "op.amount.cond1", "double", "3"),
+        Row("liquid", "y3", "double", "0"),
+        Row("liquid", "hplus", "double", "0"),
+        Row("liquid", "ohminus", "double", "0"),
+        Row("liquid", "sumc", "double", "0"),
+        Row("liquid", "suma", "double", "0"),
+        Row("liquid", "toc", "double", "0"),
+        Row("liquid", "x1", "double", "0"),
+        Row("liquid", "x2", "double", "0"),
+        Row("liquid", "y1", "double", "0"),
+        Row("liquid", "y2", "double", "0"),
     };
+    groups["step"].push_back(Row("step", "wqsio2", "double", "0"));
+    groups["step"].push_back(Row("step", "wqsio2.info", "double", "0"));
+    groups["step"].push_back(Row("step", "wqws", "double", "0"));
+    groups["step"].push_back(Row("step", "wqws.info", "double", "0"));
+    groups["step"].push_back(Row("step", "wqlf", "double", "0"));
+    groups["step"].push_back(Row("step", "wqlf.info", "double", "0"));
     stepTypes = {
         {"*", "REGSEQ_BACKWASH", "Backwash", true, true, "A"},
         {"*", "REGSEQ_DRAIN", "Drain", false, false, "A"},
@@ -46,10 +69,13 @@ IexCatalogue::IexCatalogue() {
 std::vector<AttributeRow> IexCatalogue::GetAttributes(const std::string& moduleType,
                                                       const std::string& attributeClass) const {
     ++groupReads[attributeClass];
+    std::vector<AttributeRow> rows = DesignCatalogue::GetAttributes(moduleType, attributeClass);
     const auto it = groups.find(attributeClass);
-    if (it == groups.end()) return {};
-    std::vector<AttributeRow> rows = it->second;
-    for (AttributeRow& row : rows) row.mtype = moduleType;
+    if (it == groups.end()) return rows;
+    for (AttributeRow row : it->second) {
+        row.mtype = moduleType;
+        rows.push_back(row);
+    }
     return rows;
 }
 
