@@ -1,5 +1,6 @@
 #pragma once
 // Helpers shared by the network tests of aquagui.
+#include <aquacommon/utf8.h>
 #include <aquagui/network/curl.h>
 
 #include <chrono>
@@ -17,11 +18,7 @@
 
 namespace nettest {
 
-inline std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
+using aquacommon::Utf8;
 
 inline std::string Bytes(const wxMemoryOutputStream& stream)
 {

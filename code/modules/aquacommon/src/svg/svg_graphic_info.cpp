@@ -1,6 +1,7 @@
 // Loading SVG drawings from the image archive and from files, and the
 // helpers of SvgGraphicInfo.
 #include <aquacommon/svg/svg_graphic_info.h>
+#include <aquacommon/utf8.h>
 
 #include <expat.h>
 #include <fmt/format.h>
@@ -24,7 +25,7 @@ constexpr std::size_t kMaxDrawingBytes = 64u << 20;
 /// refused (plant drawings nest a few levels).
 constexpr int kMaxNesting = 512;
 
-std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+using aquacommon::Utf8;
 
 /// Reads the whole stream; false when it holds more than the limit.
 bool ReadAll(wxInputStream& in, std::string& out) {

@@ -1,4 +1,5 @@
 #include <aquagui/dv_validators.h>
+#include <aquacommon/utf8.h>
 
 #include <aquashared/number_converter.h>
 
@@ -20,7 +21,7 @@ wxColour AboveMaximum() { return wxColour(255, 160, 144, 255); }
 
 namespace {
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 // The first character of a locale text as a byte; `fallback` when the text
 // is empty or its first character is not ASCII (the number converters work

@@ -1,4 +1,5 @@
 #include <aquagui/network/curl.h>
+#include <aquacommon/utf8.h>
 
 #include "network/log_redaction.h"
 
@@ -32,11 +33,7 @@ constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 // time into /dev/null, 15-25% less through a download thread into a file.
 constexpr long kReceiveBufferSize = 100 * 1024;
 
-std::string Utf8(const wxString& text)
-{
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
+using aquacommon::Utf8;
 
 // Transfer logs are mostly ASCII; a server may send header bytes that are not
 // UTF-8, which must not make the whole log vanish.

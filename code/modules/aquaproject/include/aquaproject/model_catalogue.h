@@ -63,6 +63,14 @@ public:
     /// The distinct rows of the module table by module type; only the
     /// selectable ones when asked.
     virtual std::vector<DBObjects::Module> GetModules(bool selectableOnly) const;
+    /// The regeneration step type of that module type and id; empty texts and
+    /// both input flags false when there is none (or several).
+    virtual DBObjects::RegSeqType GetRegSeqStepType(const std::string& mtype, const std::string& id) const;
+    /// The module type's regeneration step types, mediums and flow
+    /// directions, each ordered by label.
+    virtual std::vector<DBObjects::RegSeqType> GetRegSeqStepTypes(const std::string& mtype) const;
+    virtual std::vector<DBObjects::RegSeqMedium> GetRegSeqMediumTypes(const std::string& mtype) const;
+    virtual std::vector<DBObjects::RegSeqDirection> GetRegSeqStepDirections(const std::string& mtype) const;
 };
 
 /// Installs the catalogue the model reads; null goes back to the databases.

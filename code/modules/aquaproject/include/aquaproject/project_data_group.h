@@ -10,6 +10,7 @@
 #include <exception>
 #include <ostream>
 #include <string>
+#include <utility>
 
 class wxXmlNode;
 
@@ -73,6 +74,8 @@ public:
 protected:
     ProjectDataGroup(long id, std::string elementName, const LoggerRef& logger);
     const LoggerRef& GetLogger() const { return m_logger; }
+    /// For groups whose element name is settled only when they are read.
+    void SetElementName(std::string name) { m_elementName = std::move(name); }
 
 private:
     long m_id;

@@ -67,6 +67,22 @@ std::vector<DBObjects::Module> ModelCatalogue::GetModules(bool selectableOnly) c
     return MasterDatabase::GetModules(selectableOnly);
 }
 
+DBObjects::RegSeqType ModelCatalogue::GetRegSeqStepType(const std::string& mtype, const std::string& id) const {
+    return MasterDatabase::GetRegSeqStepType(mtype, id);
+}
+
+std::vector<DBObjects::RegSeqType> ModelCatalogue::GetRegSeqStepTypes(const std::string& mtype) const {
+    return MasterDatabase::GetRegSeqStepTypes(mtype);
+}
+
+std::vector<DBObjects::RegSeqMedium> ModelCatalogue::GetRegSeqMediumTypes(const std::string& mtype) const {
+    return MasterDatabase::GetRegSeqMediumTypes(mtype);
+}
+
+std::vector<DBObjects::RegSeqDirection> ModelCatalogue::GetRegSeqStepDirections(const std::string& mtype) const {
+    return MasterDatabase::GetRegSeqStepDirections(mtype);
+}
+
 void SetModelCatalogue(std::shared_ptr<const ModelCatalogue> catalogue) { Installed() = std::move(catalogue); }
 
 const ModelCatalogue& GetModelCatalogue() {

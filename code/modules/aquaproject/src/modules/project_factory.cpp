@@ -1,4 +1,5 @@
 #include <aquaproject/project_factory.h>
+#include <aquacommon/utf8.h>
 
 #include <aquaproject/model_catalogue.h>
 #include <aquaproject/project_data_group.h>
@@ -33,7 +34,7 @@ struct Registry {
 
 Registry registry;
 
-wxString FromUtf8(const std::string& s) { return wxString::FromUTF8(s.data(), s.size()); }
+using aquacommon::FromUtf8;
 
 wxString AbsoluteFolder(const wxString& folder) {
     std::error_code ec;

@@ -1,6 +1,7 @@
 #include <aquaproject/project_data_group.h>
 
 #include "project_io.h"
+#include "tree_xml.h"
 
 #include <aquacommon/utf8.h>
 
@@ -12,33 +13,13 @@ namespace projectio = aquaproject::projectio;
 
 namespace {
 
-// The shared reading of a group element: id first, then every "details" child.
 bool LoadGroupElement(wxXmlNode* element, long& id, DetailList& details) {
-    if (element == nullptr) return false;
-    long read = 0;
-    if (!projectio::ParseId(element->GetAttribute("id", wxString()), read)) return false;
-    id = read;
-    for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "details") continue;
-        if (!details.Load(child)) return false;
-    }
-    return true;
+    return aquaproject::tree::LoadIdAndDetails(element, id, details);
 }
 
 void SaveGroupElement(wxXmlNode* parent, const wxString& name, long id, const DetailList& details) {
     if (parent == nullptr) return;
-    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, name);
-    element->AddAttribute("id", projectio::IntText(id));
-    auto* detailsNode = new wxXmlNode(wxXML_ELEMENT_NODE, "details");
-    try {
-        details.Save(detailsNode);
-    } catch (...) {
-        delete detailsNode;
-        delete element;
-        throw;
-    }
-    element->AddChild(detailsNode);
-    parent->AddChild(element);
+    parent->AddChild(aquaproject::tree::NewGroupElement(name, id, details).release());
 }
 
 } // namespace
