@@ -159,6 +159,19 @@ TEST_F(CheckTreeTest, RealClicks) {
     EXPECT_EQ(tree->GetSelection(), line2);
     EXPECT_EQ(Image(line2), 0);
     EXPECT_EQ(notices.size(), 1u);
+
+    // A double-click on the image: the press checks, the double-click
+    // clears again.
+    notices.clear();
+    wxUIActionSimulator sim;
+    sim.MouseMove(tree->ClientToScreen(ImagePoint(line2)));
+    testsupport::PumpEvents(30);
+    sim.MouseDblClick();
+    testsupport::PumpEvents(200);
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].type, wxEVT_CKTR_ITEM_SELECTED);
+    EXPECT_EQ(notices[1].type, wxEVT_CKTR_ITEM_UNSELECTED);
+    EXPECT_EQ(Image(line2), 0);
 }
 
 TEST_F(CheckTreeTest, ADoubleClickOnTheImageTogglesTwice) {
