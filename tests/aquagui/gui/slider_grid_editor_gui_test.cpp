@@ -205,10 +205,10 @@ TEST_F(GridEditorTest, TranslatedLabels) {
     editor->IncRef();
     wxComboBox* combo = Edit(editor);
     EXPECT_EQ(Items(combo), Texts({"Wasser", "Sand"}));
-    combo->SetValue(wxS("Wasser"));
-    EXPECT_EQ(editor->GetSelectedId(), wxS("a"));
     combo->SetValue(wxS("Water"));
     EXPECT_EQ(editor->GetSelectedId(), wxString()) << "the untranslated label is not what the list shows";
+    combo->SetValue(wxS("Wasser"));
+    EXPECT_EQ(editor->GetSelectedId(), wxS("a"));
     EXPECT_TRUE(widgettest::Screenshot(grid, "grid_choice_editor").IsOk());
     grid->DisableCellEditControl();
     editor->DecRef();

@@ -49,8 +49,18 @@ GermanWidgetTexts::~GermanWidgetTexts() {
     if (m_data->installed) wxTranslations::Set(nullptr);
 }
 
-wxImage Screenshot(wxWindow* window, const std::string& name) {
+namespace {
+
+// Native children (a text entry, say) redraw on their own schedule: ask each.
+void RefreshAll(wxWindow* window) {
     window->Refresh();
+    for (wxWindow* child : window->GetChildren()) RefreshAll(child);
+}
+
+} // namespace
+
+wxImage Screenshot(wxWindow* window, const std::string& name) {
+    RefreshAll(window);
     window->Update();
     testsupport::PumpEvents(300);
     // Read back through the top-level window: a screen device context keeps
