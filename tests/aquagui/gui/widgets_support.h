@@ -1,0 +1,48 @@
+#pragma once
+// Helpers of the dialog and widget tests: a frame to put controls in, German
+// translations from a test catalogue and pictures of windows.
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/string.h>
+
+#include <memory>
+#include <string>
+
+namespace widgettest {
+
+/// A shown frame with a panel and a vertical sizer, destroyed after the test.
+class WidgetFrame : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    wxFrame* frame = nullptr;
+    wxWindow* panel = nullptr;
+};
+
+/// While alive, the toolkit translates through the German test catalogue
+/// tests/fixtures/widgets/de/aquagui_widgets_test.po.
+class GermanWidgetTexts {
+public:
+    GermanWidgetTexts();
+    ~GermanWidgetTexts();
+    GermanWidgetTexts(const GermanWidgetTexts&) = delete;
+    GermanWidgetTexts& operator=(const GermanWidgetTexts&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+    bool m_ok = false;
+};
+
+/// What is on screen inside the window (with its children), as the display
+/// shows it; kept as build/screenshots/<name>.png. Empty image on failure.
+wxImage Screenshot(wxWindow* window, const std::string& name);
+
+/// Share of the pixels of `image` (inside `rect`) whose colour is within
+/// `tolerance` of `colour` in every channel.
+double ColourShare(const wxImage& image, const wxRect& rect, const wxColour& colour, int tolerance = 0);
+
+} // namespace widgettest
