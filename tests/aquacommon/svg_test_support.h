@@ -31,8 +31,11 @@ inline const NoTranslation& Translations() {
 /// A report in the given unit on portrait A4 pages that draws no page header.
 class PlainReport : public DelvarisReport {
 public:
+    /// Keeps the operation log the call-sequence tests read.
     explicit PlainReport(const wxString& unit = wxS("mm"))
-        : DelvarisReport(Config(unit), Translations()) {}
+        : DelvarisReport(Config(unit), Translations()) {
+        EnableOperationLog();
+    }
     void Header() override {}
 
 private:
