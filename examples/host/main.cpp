@@ -1,6 +1,7 @@
 // A minimal host: links the five libraries as the real host application does,
 // builds the sample databases, opens and deciphers them, prints the master-data
-// version through the installer's call, and saves and reloads a project.
+// version through the installer's call, saves and reloads a project, and runs
+// the road of a project through the module factory with the test modules.
 //
 //   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
 //                        live in a temporary directory removed at the end.
@@ -15,6 +16,7 @@
 #include <aquadata/projectdatabase.h>
 #include <aquasetup/masterdataversion.h>
 #include <aquaproject/project_data.h>
+#include <aquaproject/project_factory.h>
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -62,6 +64,7 @@ void BuildSampleDatabases(const std::filesystem::path& master, const std::filesy
     catalogue.scripts = {DataFile("master_schema.sql"), DataFile("master_sample.sql")};
     if (std::filesystem::exists(DataFile("catalogue_sample.sql")))
         catalogue.scripts.push_back(DataFile("catalogue_sample.sql"));
+    catalogue.scripts.push_back(AQUA_HOST_MODULES_SQL);
     catalogue.key = aquasetup::MasterDataKey();
     catalogue.overwrite = true;
     aquadata::BuildDatabase(catalogue);
@@ -152,6 +155,63 @@ void ProjectRoundTrip(const std::filesystem::path& dir) {
     std::printf("  %d message(s) to the project logger\n", logger.count);
 }
 
+// Prints what the modules' projects tell the host, as a host writes its log;
+// only counts the details a project read from storage reports adding.
+class PrintingLogger : public ILogger {
+public:
+    void Log(const std::string& message, const LogLocation&) override {
+        if (message.starts_with("Detail: "))
+            ++detailReports;
+        else
+            std::printf("    [project log] %s\n", message.c_str());
+    }
+    int detailReports = 0;
+};
+
+wxString DetailText(const Project& project, const char* key, long liquid = -1) {
+    const DetailData* d = project.FindDetail(key, liquid, -1, -1, -1, -1);
+    if (d == nullptr) return "(none)";
+    return d->GetUnit() == "n/a" ? d->GetValueAsString() : d->GetValueAsString() + " " + d->GetUnit();
+}
+
+// The road of a project: the factory finds the installed modules, the RO
+// module makes a new project, which is saved to the project database and
+// opened again through the factory.
+void ModuleRoad() {
+    std::printf("aquahost: the road of a project\n");
+    const std::filesystem::path modules(AQUA_TEST_MODULES_DIR);
+    ProjectFactory::Initialize(wxString::FromUTF8((modules / "app").string()),
+                               wxString::FromUTF8((modules / "modules").string()));
+    std::printf("  module factory: BASE %s, RO %s (version %d)\n",
+                ProjectFactory::IsInstalled("BASE") ? "installed" : "missing",
+                ProjectFactory::IsInstalled("RO") ? "installed" : "missing", ProjectFactory::GetModuleVersion("RO"));
+
+    PrintingLogger logger;
+    const UserProfile profile("Host Example", "Example Water", "host@example.org");
+    const int master = MasterDatabase::GetMasterVersion();
+    int pid = 0;
+    {
+        ProjectHandle project = ProjectFactory::AllocateProject(profile, "RO", 1, 1, master, 0, false, LoggerRef(logger));
+        DetailList& details = *project->GetProjectData()->GetDetails();
+        details.GetDetail("project/prj.no")->SetValue(wxString("RO-7"));
+        details.GetDetail("project/prj.title")->SetValue(wxString("Brackish water, two passes"));
+        project->GetLiquid(1)->FindDetail("liquid/na.orig")->SetValue(412.5);
+        project->GetLiquid(1)->FindDetail("liquid/flow.rate")->SetValue(80.0);
+        if (!project->Save()) throw std::runtime_error("saving the module's project failed");
+        pid = project->GetProjectId();
+        std::printf("  saved as project %d, uuid %s\n", pid,
+                    project->GetProjectData()->GetProjectUuid().utf8_string().c_str());
+    }
+    ProjectHandle reloaded = ProjectFactory::AllocateProject(profile, "RO", 1, 1, master, pid, false, LoggerRef(logger));
+    std::printf("  module RO: reloaded project %d \"%s\"\n", reloaded->GetProjectId(),
+                reloaded->GetTitle().utf8_string().c_str());
+    for (const char* key : {"project/prj.uuid", "project/mod.date"})
+        std::printf("    %s = %s\n", key, DetailText(*reloaded, key).utf8_string().c_str());
+    for (const char* key : {"liquid/na.orig", "liquid/na.unit", "liquid/flow.rate"})
+        std::printf("    feed 1 %s = %s\n", key, DetailText(*reloaded, key, 1).utf8_string().c_str());
+    std::printf("  %d detail(s) reported as read into the reopened project\n", logger.detailReports);
+}
+
 int Run(const std::filesystem::path& dir) {
     const auto master = dir / "catalogue.db";
     const auto projects = dir / "projects.db";
@@ -171,6 +231,7 @@ int Run(const std::filesystem::path& dir) {
         std::printf("  opened and deciphered both databases; catalogue says master_version %d\n",
                     MasterDatabase::GetMasterVersion());
         ProjectRoundTrip(dir);
+        ModuleRoad();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "aquahost: %s\n", e.what());
         ProjectDatabase::Close();

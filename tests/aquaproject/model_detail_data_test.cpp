@@ -125,6 +125,35 @@ TEST(DetailDataTest, DatesParseAtMidnightOrFallBackToNow) {
     }
 }
 
+TEST(DetailDataTest, NumbersThatAreNotFiniteKeepTheirTextForms) {
+    // The text of a number without a value (NaN) is empty; infinities are
+    // written as the exact form writes them and read back.
+    DetailData d = Make("double");
+    d.SetValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(d.GetValueAsString(), "");
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {{"inf", std::numeric_limits<double>::infinity()},
+                 {"-inf", -std::numeric_limits<double>::infinity()},
+                 {"1e+300", 1e300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        d.SetValue(c.value);
+        EXPECT_EQ(d.GetValueAsString(), c.text);
+        d.SetValue(0.0);
+        d.SetValueFromString(c.text);
+        EXPECT_EQ(d.GetDoubleValue(), c.value);
+    }
+    for (const char* text : {"nan", "-nan"}) {
+        d.SetValueFromString(text);
+        EXPECT_TRUE(std::isnan(d.GetDoubleValue())) << text;
+    }
+    // The empty text itself reads as 0, as it always has.
+    d.SetValueFromString("");
+    EXPECT_EQ(d.GetDoubleValue(), 0.0);
+}
+
 TEST(DetailDataTest, NumbersKeepTheDetailsNumericType) {
     DetailData l = Make("long");
     l.SetValue(2.5);

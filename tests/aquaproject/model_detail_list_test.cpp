@@ -9,6 +9,8 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -172,6 +174,43 @@ TEST_F(DetailListTest, LoadUpdatesKnownDetailsByTheirOwnType) {
     EXPECT_EQ(list.GetDetail("step/later")->GetDoubleValue(), 1.0);  // after the invalid element
 
     EXPECT_FALSE(list.Load(nullptr));
+}
+
+TEST_F(DetailListTest, NumbersWithoutValueAreEmptyFields) {
+    // NaN is written as an empty value and read back as NaN, into a new
+    // detail and into a known one; infinities keep their sign.
+    DetailList list(m_ref);
+    DetailData none("r", "none", "double", "m");
+    none.SetValue(std::numeric_limits<double>::quiet_NaN());
+    list.AddDetail("r/none", none);
+    DetailData down("r", "down", "double", "m");
+    down.SetValue(-std::numeric_limits<double>::infinity());
+    list.AddDetail("r/down", down);
+    const wxString text = ToXmlText(list);
+    EXPECT_NE(text.Find("name=\"none\" type=\"double\" unit=\"m\" value=\"\""), wxNOT_FOUND) << text;
+    EXPECT_NE(text.Find("value=\"-inf\""), wxNOT_FOUND) << text;
+
+    Xml xml(text);
+    ASSERT_TRUE(xml.Ok());
+    for (const bool known : {false, true}) {
+        SCOPED_TRACE(known);
+        DetailList back(m_ref);
+        if (known) {
+            back.AddDetail("r/none", Detail("r", "none", "double", "7"));
+            back.AddDetail("r/down", Detail("r", "down", "double", "7"));
+        }
+        EXPECT_TRUE(back.Load(xml.Root()));
+        EXPECT_TRUE(std::isnan(back.GetDetail("r/none")->GetDoubleValue()));
+        EXPECT_EQ(back.GetDetail("r/down")->GetDoubleValue(), -std::numeric_limits<double>::infinity());
+    }
+    // What documents written before said for the same numbers.
+    Xml older("<details><detail class=\"r\" name=\"a\" type=\"double\" value=\"nan\"/>"
+              "<detail class=\"r\" name=\"b\" type=\"double\" value=\"inf\"/></details>");
+    ASSERT_TRUE(older.Ok());
+    DetailList back(m_ref);
+    EXPECT_TRUE(back.Load(older.Root()));
+    EXPECT_TRUE(std::isnan(back.GetDetail("r/a")->GetDoubleValue()));
+    EXPECT_EQ(back.GetDetail("r/b")->GetDoubleValue(), std::numeric_limits<double>::infinity());
 }
 
 TEST_F(DetailListTest, SaveOfADetailWhoseKindDisagreesThrows) {

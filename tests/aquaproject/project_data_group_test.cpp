@@ -162,14 +162,23 @@ TEST(ProjectDataGroupTest, LiquidStreamsItsDetailList) {
     EXPECT_EQ(a.str(), "liquid/na: 1.5\n");
 }
 
-TEST(ProjectDataGroupTest, DelvarisExceptionIsNoStdException) {
-    static_assert(!std::is_base_of_v<std::exception, DelvarisException>);
+// A handler of std::exception (as the GUI's are) catches the library's
+// exception, and what() carries the message as UTF-8.
+TEST(ProjectDataGroupTest, DelvarisExceptionIsCaughtAsStdException) {
+    const wxString message = wxString::FromUTF8("Modul \xC3\xBC not found");
     try {
-        throw DelvarisException("module not found");
-    } catch (const DelvarisException& e) {
-        EXPECT_EQ(e.GetErrorMessage(), "module not found");
+        throw DelvarisException(message);
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Modul \xC3\xBC not found");
+        const auto* own = dynamic_cast<const DelvarisException*>(&e);
+        ASSERT_NE(own, nullptr);
+        EXPECT_EQ(own->GetErrorMessage(), message);
     }
-    EXPECT_TRUE(DelvarisException().GetErrorMessage().empty());
+    const DelvarisException empty;
+    EXPECT_TRUE(empty.GetErrorMessage().empty());
+    EXPECT_STREQ(empty.what(), "");
+    const DelvarisException copy(DelvarisException("copied"));
+    EXPECT_STREQ(copy.what(), "copied");
 }
 
 } // namespace

@@ -6,18 +6,24 @@
 #include <aquaproject/project_data.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/address_space.h>
 #include <wx/mstream.h>
+#include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
-
 #include <wx/zstream.h>
 
-#include <malloc.h>
-#include <testsupport/address_space.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <cstdlib>
+#include <functional>
 #include <limits>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -134,43 +140,6 @@ TEST(ProjectStorageFileTest, EntriesCarryTheirSizesInTheirOwnHeaders) {
     }
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Saves and reads back a large project where the memory it needs is at hand
-// but no room is left for a thread's stack; the exit code tells whether both
-// worked.
-[[noreturn]] void SaveLargeFileWithoutRoomForAThread(const std::filesystem::path& path) {
-    RecordingLogger log;
-    ProjectData project(kProfile, LoggerRef(log));
-    FillSampleProject(project);
-    for (int i = 0; i < 12000; ++i) {
-        const wxString name = wxString::Format("x%05d", i);
-        project.GetDetails()->AddDetail("result/" + name,
-                                        DetailData("result", name, "double", "m", wxString::Format("%d.5", i), 0, ""));
-    }
-    const std::string expected = DocumentOf(project);
-    // The heap keeps 128 MiB it has been given; a stack is mapped apart.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
-    std::vector<void*> blocks;
-    for (int i = 0; i < 128; ++i) blocks.push_back(std::malloc(1024 * 1024));
-    for (void* block : blocks) std::free(block);
-    if (!testsupport::LimitAddressSpace(1024)) _exit(2);
-    if (!project.SaveToFile(wxString::FromUTF8(path.string()))) _exit(4);
-    ProjectData loaded(kProfile, LoggerRef(log));
-    wxString error;
-    if (!loaded.LoadFromFile(wxString::FromUTF8(path.string()), 0, error)) _exit(5);
-    _exit(DocumentOf(loaded) == expected ? 0 : 1);
-}
-
-TEST(ProjectStorageFileTest, LargeFilesAreWrittenAndReadWithoutASecondThread) {
-    // The checksum of a large document is made on another thread; where none
-    // can be started, it is made on this one.
-    TempDir dir;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(SaveLargeFileWithoutRoomForAThread(dir.File("large.dvx")), ::testing::ExitedWithCode(0), "");
-}
-#endif
-
 TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
     const std::string doc = SampleDocument();
     std::string tampered = doc;
@@ -279,6 +248,120 @@ TEST(ProjectStorageFileTest, FailedWritesAreReported) {
     EXPECT_FALSE(project.SaveToFile("/dev/full"));
     EXPECT_FALSE(project.SaveToFile(wxString::FromUTF8((dir.Path() / "missing" / "p.dvx").string())));
     EXPECT_FALSE(project.SaveToFile(wxString::FromUTF8(dir.Path().string())));
+}
+
+// Runs `body` in a child process and gives its exit status (-1: it did not
+// exit normally; 100: an exception left it). The child shares this process's
+// files and paths.
+int InChild(const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        int status = 100;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::vector<std::string> FileNames(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+    return names;
+}
+
+TEST(ProjectStorageFileTest, FailedSaveLeavesThePreviousFileAsItWas) {
+    // A disk that fills up while the new archive is written: the save fails,
+    // the previous file keeps every byte and nothing else is left behind.
+    TempDir dir;
+    RecordingLogger log;
+    ProjectData small(kProfile, LoggerRef(log));
+    FillSampleProject(small);
+    const std::filesystem::path path = dir.File("kept.dvx");
+    ASSERT_TRUE(small.SaveToFile(wxString::FromUTF8(path.string())));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    const std::string before = testsupport::ReadFileBytes(path);
+
+    ProjectData large(kProfile, LoggerRef(log));
+    projecttest::FillLargeProject(large, 5000);
+    const int status = InChild([&] {
+        signal(SIGXFSZ, SIG_IGN); // a write beyond the limit fails instead
+        const rlimit limit{16 * 1024, 16 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+        return large.SaveToFile(wxString::FromUTF8(path.string())) ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << "the save did not report its failure";
+    EXPECT_TRUE(testsupport::ReadFileBytes(path) == before);
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"kept.dvx"});
+
+    // A save that succeeds replaces the file, with its permissions.
+    ASSERT_TRUE(large.SaveToFile(wxString::FromUTF8(path.string())));
+    EXPECT_EQ(FileNames(dir.Path()), std::vector<std::string>{"kept.dvx"});
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    ProjectData loaded(kProfile, LoggerRef(log));
+    wxString error;
+    ASSERT_TRUE(loaded.LoadFromFile(wxString::FromUTF8(path.string()), 0, error)) << error;
+    EXPECT_EQ(loaded.GetDetails()->Size(), large.GetDetails()->Size());
+}
+
+TEST(ProjectStorageFileTest, SavesThroughALinkAndNeverOverADevice) {
+    TempDir dir;
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    const std::filesystem::path target = dir.File("target.dvx");
+    const std::filesystem::path link = dir.File("link.dvx");
+    std::filesystem::create_symlink(target, link);
+    ASSERT_TRUE(project.SaveToFile(wxString::FromUTF8(link.string())));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testsupport::ReadFileBytes(target).compare(0, 4, "PK\x03\x04"), 0);
+    // /dev/full is no file to replace (and the folder is not to be written).
+    EXPECT_FALSE(project.SaveToFile("/dev/full"));
+    struct stat info {};
+    ASSERT_EQ(stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+TEST(ProjectStorageFileTest, OversizedArchivesAndEntriesAreInvalidData) {
+    // More than the loaders accept is not a project of this library; the
+    // checksum has nothing to do with it.
+    TempDir dir;
+    const std::string doc = SampleDocument();
+    WriteArchive(dir.File("declared.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+    // The entry says it holds 600 MiB: in its local header and in the
+    // archive's directory.
+    std::string bytes = testsupport::ReadFileBytes(dir.File("declared.dvx"));
+    const std::uint32_t declared = 600u * 1024 * 1024;
+    auto put32 = [&bytes](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (8 * i) & 0xFF);
+    };
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    put32(22, declared);
+    const std::size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    ASSERT_EQ(bytes.compare(central + 46, 11, "project.dat"), 0);
+    put32(central + 24, declared);
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("declared.dvx"), bytes));
+
+    // An archive file larger than any document (sparse: no disk is used).
+    const std::filesystem::path huge = dir.File("huge.dvx");
+    ASSERT_TRUE(testsupport::WriteFileBytes(huge, testsupport::ReadFileBytes(dir.File("declared.dvx"))));
+    std::filesystem::resize_file(huge, std::uintmax_t{513} * 1024 * 1024);
+
+    for (const char* name : {"declared.dvx", "huge.dvx"}) {
+        SCOPED_TRACE(name);
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        wxString error;
+        EXPECT_FALSE(project.LoadFromFile(wxString::FromUTF8(dir.File(name).string()), 0, error));
+        EXPECT_EQ(error, "Invalid data in Delvaris Exchange File");
+    }
 }
 
 // ---- Project database --------------------------------------------------------------
@@ -436,5 +519,205 @@ TEST(ProjectStorageMemoryTest, DamagedBlocksDoNotLoad) {
         EXPECT_FALSE(loaded.LoadFromMemory(stream));
     }
 }
+
+// ---- Every form ----------------------------------------------------------------------
+
+class StepGroup : public ProjectDataGroup {
+public:
+    explicit StepGroup(const LoggerRef& logger) : ProjectDataGroup(5, "step", logger) {}
+};
+
+// A project whose subclass builds its group's element apart and copies it
+// into the tree, an ordinary toolkit idiom.
+class CopyingProject : public ProjectData {
+public:
+    explicit CopyingProject(const LoggerRef& logger) : ProjectData(kProfile, logger), group(logger) {}
+    StepGroup group;
+
+private:
+    void DoSave(wxXmlNode* projectElement) const override {
+        wxXmlNode holder(wxXML_ELEMENT_NODE, "holder");
+        group.Save(&holder);
+        projectElement->AddChild(new wxXmlNode(*holder.GetChildren()));
+    }
+    bool DoLoad(wxXmlNode* projectElement) override {
+        for (wxXmlNode* c = projectElement->GetChildren(); c != nullptr; c = c->GetNext())
+            if (c->GetName() == "step") return group.Load(c);
+        return false;
+    }
+};
+
+std::string Describe(const DetailList& list) {
+    std::ostringstream out;
+    for (const auto& [key, d] : list)
+        out << key.utf8_string() << " | " << d.GetType().utf8_string() << " | " << d.GetUnit().utf8_string() << " | "
+            << d.GetValueAsString().utf8_string() << " | " << d.GetRangeFlag() << "\n";
+    return out.str();
+}
+
+// Saves `project` in one stored form and loads it into `loaded`.
+struct StoredForm {
+    const char* name;
+    std::function<bool(ProjectData& project, ProjectData& loaded)> roundTrip;
+};
+
+std::vector<StoredForm> StoredForms(const TempDir& dir) {
+    const wxString file = wxString::FromUTF8(dir.File("form.dvx").string());
+    return {
+        {"exchange file",
+         [file](ProjectData& project, ProjectData& loaded) {
+             wxString error;
+             return project.SaveToFile(file) && loaded.LoadFromFile(file, 0, error);
+         }},
+        {"project database",
+         [](ProjectData& project, ProjectData& loaded) {
+             ProjectDatabaseScope db;
+             if (!project.SaveToDatabase()) return false;
+             loaded.SetProjectId(project.GetProjectId());
+             return loaded.LoadFromDatabase();
+         }},
+        {"memory",
+         [](ProjectData& project, ProjectData& loaded) {
+             wxMemoryOutputStream stream;
+             return project.SaveToMemory(stream) && loaded.LoadFromMemory(stream);
+         }},
+    };
+}
+
+TEST(ProjectStorageTest, GroupsCopiedIntoTheTreeKeepEveryDetail) {
+    TempDir dir;
+    for (const StoredForm& form : StoredForms(dir)) {
+        SCOPED_TRACE(form.name);
+        RecordingLogger log;
+        CopyingProject project{LoggerRef(log)};
+        FillSampleProject(project);
+        DetailList& step = *project.group.GetDetails();
+        step.AddDetail("step/flow", DetailData("step", "flow", "double", "m3/h", "12.5", 1, ""));
+        step.AddDetail("step/name", DetailData("step", "name", "string", "", "A & <B>", 0, ""));
+        step.AddDetail("step/n", DetailData("step", "n", "long", "", "-3", -1, ""));
+
+        CopyingProject loaded{LoggerRef(log)};
+        ASSERT_TRUE(form.roundTrip(project, loaded));
+        EXPECT_EQ(Describe(*loaded.group.GetDetails()), Describe(step));
+        EXPECT_EQ(Describe(*loaded.GetDetails()), Describe(*project.GetDetails()));
+    }
+}
+
+TEST(ProjectStorageTest, NumbersWithoutValueAndInfinitiesRoundTrip) {
+    // NaN is a number without a value (an empty field); infinities keep
+    // their sign. None of them comes back as 0.
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        double value;
+    } numbers[] = {{"none", kNaN}, {"up", kInf}, {"down", -kInf}, {"plain", 1.5}};
+    TempDir dir;
+    for (const StoredForm& form : StoredForms(dir)) {
+        SCOPED_TRACE(form.name);
+        // Read into an empty project and into one that holds the details.
+        for (const bool known : {false, true}) {
+            SCOPED_TRACE(known);
+            RecordingLogger log;
+            ProjectData project(kProfile, LoggerRef(log));
+            FillSampleProject(project);
+            ProjectData loaded(kProfile, LoggerRef(log));
+            for (const auto& n : numbers) {
+                DetailData d("result", n.name, "double", "m", "7", 0, "");
+                if (known) loaded.GetDetails()->AddDetail(wxString("result/") + n.name, d);
+                d.SetValue(n.value);
+                project.GetDetails()->AddDetail(wxString("result/") + n.name, d);
+            }
+            ASSERT_TRUE(form.roundTrip(project, loaded));
+            for (const auto& n : numbers) {
+                SCOPED_TRACE(n.name);
+                const DetailData* d = loaded.GetDetails()->GetDetail(wxString("result/") + n.name);
+                ASSERT_NE(d, nullptr);
+                if (std::isnan(n.value))
+                    EXPECT_TRUE(std::isnan(d->GetDoubleValue()));
+                else
+                    EXPECT_EQ(d->GetDoubleValue(), n.value);
+            }
+        }
+    }
+}
+
+TEST(ProjectStorageTest, DenseDocumentsLoadWithinTheirBudget) {
+    // The tree of detail elements written without any white space and with
+    // the shortest texts takes the most memory per byte a project document
+    // needs; it stays within the budget.
+    std::string doc = "<delvaris><project id=\"1\"><details>";
+    for (int i = 0; i < 10000; ++i)
+        doc += "<detail class=\"r\" name=\"" + std::to_string(i) + "\" type=\"long\" unit=\"\" value=\"1\" "
+               "rangeflag=\"0\"/>";
+    doc += "</details></project></delvaris>";
+    wxMemoryOutputStream packed;
+    const std::string compressed = Compress(doc);
+    packed.Write(compressed.data(), compressed.size());
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    // The header details are missing: the document loads, ExtractInfo fails.
+    EXPECT_FALSE(project.LoadFromMemory(packed));
+    EXPECT_EQ(project.GetDetails()->Size(), 10000u);
+    EXPECT_EQ(project.GetId(), 1);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A document of tiny elements, compressed to a thousandth of its size: read
+// into toolkit nodes it would take some 40 times its size in memory.
+std::string FloodDocument(std::size_t bytes) {
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">";
+    doc.reserve(bytes + 64);
+    while (doc.size() < bytes) doc += "<a/>";
+    return doc + "</project></delvaris>\n";
+}
+
+// Loads a project from the exchange file and from memory with room for some
+// megabytes more; the exit code tells whether both loads failed as they
+// should (1: loaded from the file, 2: another message, 3: loaded from memory,
+// 4: no limit set).
+[[noreturn]] void LoadWithRoomFor(std::size_t roomBytes, const wxString& file, const wxMemoryOutputStream& packed,
+                                  const wxString& expectedError) {
+    if (!testsupport::LimitAddressSpace(roomBytes / 1024)) _exit(4);
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    wxString error;
+    if (project.LoadFromFile(file, 0, error)) _exit(1);
+    if (error != expectedError) _exit(2);
+    if (project.LoadFromMemory(packed)) _exit(3);
+    _exit(0);
+}
+
+TEST(ProjectStorageTest, DocumentsThatWouldBuildTooMuchAreRefused) {
+    // Run in a process of its own: the room is what the process maps.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr std::size_t kDocument = 8u * 1024 * 1024;
+    TempDir dir;
+    const std::string doc = FloodDocument(kDocument);
+    WriteArchive(dir.File("flood.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+    ASSERT_LT(testsupport::ReadFileBytes(dir.File("flood.dvx")).size(), kDocument / 100);
+    wxMemoryOutputStream packed;
+    const std::string compressed = Compress(doc);
+    packed.Write(compressed.data(), compressed.size());
+    // Room for the document and its tree budget, not for a node per element.
+    EXPECT_EXIT(LoadWithRoomFor(32 * kDocument, wxString::FromUTF8(dir.File("flood.dvx").string()), packed,
+                                "Invalid data in Delvaris Exchange File"),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempDir dir;
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    projecttest::FillLargeProject(project, 20000);
+    const wxString file = wxString::FromUTF8(dir.File("large.dvx").string());
+    ASSERT_TRUE(project.SaveToFile(file));
+    wxMemoryOutputStream packed;
+    ASSERT_TRUE(project.SaveToMemory(packed));
+    EXPECT_EXIT(LoadWithRoomFor(512 * 1024, file, packed, "Invalid data in Delvaris Exchange File"),
+                ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 } // namespace

@@ -11,9 +11,6 @@
 #include <wx/xml/xml.h>
 #include <wx/zstream.h>
 
-#include <testsupport/address_space.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <random>
@@ -91,17 +88,8 @@ std::string ToolkitDocument(const ProjectData& project) {
     return out.bytes;
 }
 
-// Everything a reader of the tree can see, one line per node. The storage
-// forms' reader keeps the `detail` elements of a `details` element out of the
-// tree (the detail list reads them from that element); the toolkit's tree is
-// described the same way to compare the rest.
-bool IsKeptDetail(const wxXmlNode* node) {
-    return node->GetParent() != nullptr && node->GetParent()->GetName() == "details" &&
-           node->GetType() == wxXML_ELEMENT_NODE && node->GetName().IsSameAs("detail", false);
-}
-
+// Everything a reader of the tree can see, one line per node.
 void Describe(const wxXmlNode* node, int depth, std::string& out) {
-    if (IsKeptDetail(node)) return;
     out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
     out += std::to_string(node->GetType()) + " <" + node->GetName().utf8_string() + "> [" +
            node->GetContent().utf8_string() + "] line " + std::to_string(node->GetLineNumber());
@@ -463,7 +451,7 @@ TEST(ProjectXmlReaderTest, DamagedDocumentsReadOrFailAsTheToolkitDoes) {
     EXPECT_LT(accepted, 9900);
 }
 
-// ---- Detail elements read and written without a node each -----------------------
+// ---- Detail elements ---------------------------------------------------------------
 
 // Everything the loaded details hold, one line each, and what was logged.
 std::string DescribeDetails(const DetailList& list) {
@@ -510,7 +498,7 @@ void ExpectSameLoad(const std::string& doc, const DetailList* known) {
     EXPECT_EQ(DescribeProject(viaStorage, stored), DescribeProject(viaTree, direct));
 }
 
-TEST(ProjectXmlDetailsTest, KeptDetailElementsLoadAsTheirNodesWould) {
+TEST(ProjectXmlDetailsTest, DetailElementsLoadAsFromTheToolkitsTree) {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris>\n<project id=\"4\">\n";
     const std::string header =
         "<details>\n"
@@ -646,63 +634,10 @@ TEST(ProjectXmlDetailsTest, SubclassGroupsAndToolkitOnlyNodesWriteTheToolkitsByt
     }
 }
 
-TEST(ProjectXmlDetailsTest, LargeListsWriteTheToolkitsBytesAndItsFirstError) {
-    // Large lists are written from both ends at once; the result must be the
-    // single walk's: same bytes, invalid details left out, the same detail
-    // named when a value disagrees with its type.
-    const int count = 40000;
-    auto makeProject = [&](RecordingLogger& log) {
-        auto project = std::make_unique<FreeFormProject>(kProfile, LoggerRef(log));
-        DetailList& d = *project->GetDetails();
-        for (int i = 0; i < count; ++i) {
-            const wxString name = wxString::Format("v%05d", i);
-            if (i % 997 == 0)
-                d.AddDetail("result/" + name, Detail("?", "long", "", "1")); // invalid: not written
-            else if (i % 3 == 0)
-                d.AddDetail("result/" + name, Detail(name, "string", "", U8("t\xC3\xA4 & \"q\"")));
-            else
-                d.AddDetail("result/" + name, Detail(name, "double", "m", wxString::Format("%d.25", i)));
-        }
-        return project;
-    };
-    {
-        RecordingLogger log;
-        const auto project = makeProject(log);
-        wxMemoryOutputStream packed;
-        ASSERT_TRUE(project->SaveToMemory(packed));
-        EXPECT_TRUE(Inflate(packed) == ToolkitDocument(*project));
-    }
-    // Wrong kinds: in both halves, in the upper half only (twice).
-    for (const std::vector<int>& wrong : {std::vector<int>{5000, 30000}, std::vector<int>{25000, 38000}}) {
-        RecordingLogger log;
-        const auto project = makeProject(log);
-        for (const int i : wrong)
-            project->GetDetails()->GetDetail(wxString::Format("result/v%05d", i))->SetType("bool");
-        const std::string expected = wxString::Format("Detail v%05d is not from type bool", wrong.front()).utf8_string();
-        wxMemoryOutputStream packed;
-        try {
-            project->SaveToMemory(packed);
-            ADD_FAILURE() << "no exception";
-        } catch (const DetailTypeError& e) {
-            EXPECT_EQ(std::string(e.what()), expected);
-        }
-    }
-    // A text without UTF-8 form in the upper half fails the save.
-    RecordingLogger log;
-    const auto project = makeProject(log);
-    wxString lone = "u";
-    lone += wxUniChar(0xD800);
-    project->GetDetails()->GetDetail("result/v39001")->SetUnit(lone);
-    wxMemoryOutputStream packed;
-    EXPECT_FALSE(project->SaveToMemory(packed));
-}
-
-TEST(ProjectXmlDetailsTest, LargeListsOfEveryKindWriteTheToolkitsBytes) {
-    // Both walks format values of every kind at once: dates made without any
-    // text (the first formatting of the process may happen in the two walks),
-    // some outside the range of the C library's time, flags, whole numbers
-    // and texts.
-    const int count = 20000;
+TEST(ProjectXmlDetailsTest, ValuesOfEveryKindWriteTheToolkitsBytes) {
+    // Dates made without any text, some outside the range of the C library's
+    // time, flags, whole numbers, texts and numbers.
+    const int count = 5000;
     RecordingLogger log;
     FreeFormProject project(kProfile, LoggerRef(log));
     DetailList& d = *project.GetDetails();
@@ -730,30 +665,6 @@ TEST(ProjectXmlDetailsTest, LargeListsOfEveryKindWriteTheToolkitsBytes) {
     EXPECT_NE(written.find("value=\"2100-"), std::string::npos);
     EXPECT_NE(written.find("value=\"1850-"), std::string::npos);
 }
-
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// Saves a large list with room for a few more megabytes, not for a thread's
-// stack; the exit code tells whether the document was written as it should.
-[[noreturn]] void SaveLargeListWithoutRoomForAThread() {
-    RecordingLogger log;
-    FreeFormProject project(kProfile, LoggerRef(log));
-    for (int i = 0; i < 20000; ++i) {
-        const wxString name = wxString::Format("w%05d", i);
-        project.GetDetails()->AddDetail("result/" + name, Detail(name, "double", "m", "1.5"));
-    }
-    const std::string expected = ToolkitDocument(project);
-    if (!testsupport::LimitAddressSpace(5 * 1024)) _exit(2);
-    wxMemoryOutputStream packed;
-    const bool saved = project.SaveToMemory(packed);
-    _exit(saved && Inflate(packed) == expected ? 0 : 1);
-}
-
-TEST(ProjectXmlDetailsTest, LargeListsAreWrittenWithoutASecondThread) {
-    // Where no thread can be started, a large list is still written, in one walk.
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(SaveLargeListWithoutRoomForAThread(), ::testing::ExitedWithCode(0), "");
-}
-#endif
 
 TEST(ProjectXmlDetailsTest, DetailTextsWithoutUtf8FormFailTheSave) {
     wxString lone = "a";

@@ -99,7 +99,8 @@ public:
     /// UTF-8 bytes, then as the wxString form.
     void SetValue(const char* v);
     /// Parse by the type text; unreadable text gives 0, 0.0, false or the
-    /// current date (with a debug log message for long and double).
+    /// current date (with a debug log message for long and double). A double
+    /// also reads "inf", "-inf", "nan" and "-nan"; the empty text gives 0.0.
     void SetValueFromString(const wxString& text);
     void SetDefaultValueFromString(const wxString& text);
     void ResetToDefault();
@@ -124,7 +125,9 @@ public:
     void SetValueLimited(double v);
 
     /// The text written into files and XML: "true"/"false", the whole number,
-    /// the shortest exact form of a double, the text, the ISO date.
+    /// the shortest exact form of a double ("inf" and "-inf" for infinities;
+    /// the empty text for NaN, a number without a value), the text, the ISO
+    /// date.
     wxString GetValueAsString() const;
     /// For "double": at most `decimals` significant decimals, shrunk to fit
     /// `maxDigits` digits; other types as GetValueAsString().
@@ -144,16 +147,6 @@ public:
     int GetNumberLength(double x) const;
     bool IsPrecisionShrinkingPossible(int decimals, int maxDigits, int numberLength) const;
 
-    /// Made only by the detail list, whose reader builds details in place.
-    class ReadKey {
-        friend class DetailList;
-        ReadKey() = default;
-    };
-    /// As the constructor above with an empty default, from the UTF-8 texts
-    /// of a document (well formed, as the XML reader hands them out).
-    DetailData(ReadKey, std::string_view cls, std::string_view name, std::string_view type, std::string_view unit,
-               std::string_view value, long rangeFlag);
-
 private:
     static wxString BoolToString(bool v);
     static wxString LongToString(long v);
@@ -167,7 +160,7 @@ private:
     static double StringToDouble(const wxString& text);
     void SetVariantFromString(Value& target, const wxString& text) const;
     static int ShrinkPrecision(int decimals, int maxDigits, double value);
-    bool IsType(const wchar_t* type) const { return m_type.IsSameAs(type); }
+    bool IsType(std::wstring_view type) const { return std::wstring_view(m_type.wx_str(), m_type.length()) == type; }
     static bool IsValidRangeFlag(long flag) { return flag >= -1 && flag <= 1; }
     [[noreturn]] void ThrowWrongTypeException(const std::string& kind) const;
     void StoreNumber(double v);

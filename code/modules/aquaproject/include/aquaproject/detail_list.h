@@ -11,8 +11,6 @@
 #include <map>
 #include <ostream>
 #include <string>
-#include <string_view>
-#include <vector>
 
 class wxXmlNode;
 
@@ -59,15 +57,17 @@ public:
 
     /// Reads the "detail" children of `parent` (name compared lower-cased).
     /// Unknown keys are inserted (and reported); known ones take only value
-    /// and range flag. Stops with false at the first invalid detail, keeping
+    /// and range flag. A "double" detail whose value is empty or missing has
+    /// no value (NaN). Stops with false at the first invalid detail, keeping
     /// what was read before. A null parent reads nothing and gives false.
     bool Load(const wxXmlNode* parent);
     /// Adds the catalogue's default details of the group (GetModelCatalogue);
     /// existing keys stay. Catalogue exceptions pass.
     void LoadGroup(const wxString& moduleType, const wxString& attributeClass);
-    /// Appends one "detail" element per valid detail in key order; a null
-    /// parent writes nothing. A value whose kind disagrees with its type text
-    /// throws DetailTypeError.
+    /// Appends one ordinary "detail" element per valid detail in key order; a
+    /// null parent writes nothing. Characters no XML document can carry are
+    /// left out of the values. A value whose kind disagrees with its type
+    /// text throws DetailTypeError (the elements before it stay appended).
     void Save(wxXmlNode* parent) const;
 
     const LoggerRef& GetLogger() const { return m_logger; }
@@ -79,14 +79,8 @@ private:
     bool InsertDetail(const DetailData& detail);
     /// Inserts the detail's element after `last` (null: as the first child); returns it.
     wxXmlNode* InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const;
-    static DetailData ExtractDetailFromXmlNode(const wxXmlNode* node);
-    /// One detail given by its document texts (see Load); false when invalid.
-    bool LoadTexts(std::string_view cls, std::string_view name, std::string_view type, std::string_view unit,
-                   std::string_view value, long rangeFlag);
-    /// One read detail into the list (see Load); false when it is invalid.
-    bool LoadDetail(DetailData&& read);
-    /// Save's elements as finished text, for the storage forms' own writer.
-    void SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const;
+    /// One detail element into the list (see Load); false when it is invalid.
+    bool LoadDetailNode(const wxXmlNode* node);
     static bool IsDetailNode(const wxXmlNode* node);
     void ClearValuesOf(bool numericOnly);
 

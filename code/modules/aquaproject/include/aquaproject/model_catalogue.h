@@ -47,6 +47,9 @@ public:
     /// The liquid-settings row of these three keys (found false for none or several).
     virtual DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
                                                       const std::string& name) const;
+    /// The distinct rows of the module table by module type; only the
+    /// selectable ones when asked.
+    virtual std::vector<DBObjects::Module> GetModules(bool selectableOnly) const;
 };
 
 /// Installs the catalogue the model reads; null goes back to the databases.

@@ -12,29 +12,37 @@
 #include <wx/string.h>
 
 #include <map>
+#include <memory>
 
 class wxMemoryOutputStream;
 class wxXmlNode;
 
-/// A new project UUID: 16 random bytes as upper-case hex in the form
-/// 8-4-4-4-12 (36 characters).
+/// A new project UUID from libuuid, as upper-case hex in the form
+/// 8-4-4-4-12 (36 characters). The generated value is checked: an empty text
+/// when libuuid gave none that can be used (a nil UUID, or one that is neither
+/// random nor time-based).
 AQUAPROJECT_EXPORT wxString NewProjectUuid();
 
 /// Owns its details and liquids. The header cache (module type, versions,
 /// UUID, number, dates, title, subtitle, agent, state) is refreshed from the
 /// details only by ExtractInfo. Copy and move assignment take every member but
-/// the loggers (the object's and its list's stay the target's). GUI thread only;
-/// the logger must outlive the object.
+/// the logger, which stays the target's (it is the detail list's, which keeps
+/// its own on assignment). GUI thread only; the logger must outlive the object.
 class AQUAPROJECT_EXPORT ProjectData {
 public:
     using LiquidMap = std::map<long, LiquidData>;
 
     ProjectData(const UserProfile& profile, const LoggerRef& logger);
-    ProjectData(const ProjectData& other);
-    ProjectData(ProjectData&& other) noexcept;
-    ProjectData& operator=(const ProjectData& other);
-    ProjectData& operator=(ProjectData&& other) noexcept;
+    ProjectData(const ProjectData& other) = default;
+    ProjectData(ProjectData&& other) noexcept = default;
+    ProjectData& operator=(const ProjectData& other) = default;
+    ProjectData& operator=(ProjectData&& other) noexcept = default;
     virtual ~ProjectData();
+
+    /// A copy of the whole tree as an object of the same class. Every root that
+    /// adds members or groups of its own overrides it, so that a copied
+    /// project keeps everything its type holds.
+    virtual std::unique_ptr<ProjectData> Clone() const;
 
     /// The project-level detail `name`; the base ignores the four ids (the
     /// family roots route them to their groups). Missing: null, logged once.
@@ -73,8 +81,8 @@ public:
     /// "project/prj.date", "project/prj.title", "project/ac.agent"; and
     /// "project/master.version", "project/mod.date" unless the module version
     /// is 1) is missing; what was read before stays. A missing
-    /// "project/prj.uuid" is created with a new UUID. A detail of the wrong
-    /// kind throws DetailTypeError.
+    /// "project/prj.uuid" is created with a new UUID (false, and no detail,
+    /// when none can be made). A detail of the wrong kind throws DetailTypeError.
     bool ExtractInfo();
     /// Member and detail together, only when the detail exists.
     void SetModuleVersion(int version);
@@ -94,25 +102,39 @@ public:
     bool Load(wxXmlNode* projectElement);
 
     // ---- Stored forms ---------------------------------------------------------
+    // Every form stores the document that Save builds, with every node the
+    // tree holds (what DoSave adds included); a document that can't be
+    // written faithfully (a text no XML document can carry) is not stored and
+    // the save reports failure. Loading builds at most a fixed multiple of
+    // the document's size (kTreeBudgetFactor in the storage codec): a
+    // document that would build more is refused, and an allocation failure
+    // while loading is reported as a failed load, never thrown.
 
-    /// Writes the exchange file (a zip with "project.dat" then "checksum.dat").
-    /// False when the file was not completely written.
+    /// Writes the exchange file (a zip with "project.dat" then "checksum.dat")
+    /// into a new file beside `path` and renames it over `path` once it is
+    /// complete and synced. False when it was not; the previous file is then
+    /// left as it was.
     bool SaveToFile(const wxString& path) const;
     /// Reads project `index` (0: "project.dat"; n >= 1: "project<n>.dat") of
-    /// an exchange file. On failure `error` receives the translated reason.
-    /// Does not run ExtractInfo.
+    /// an exchange file. On failure `error` receives the translated reason;
+    /// an archive or a project entry larger than the loaders accept, a
+    /// document that would build more than its budget, and running out of
+    /// memory give "Invalid data in Delvaris Exchange File". Does not run
+    /// ExtractInfo.
     bool LoadFromFile(const wxString& path, int index, wxString& error);
     /// Runs ExtractInfo, draws a project id when it is 0, and writes the project
     /// row and the compressed document in one transaction. False (nothing
     /// written) when the row of the project id belongs to a project with
-    /// another UUID. Database errors pass as exceptions, with nothing written;
-    /// a project id drawn for a failed save is given back (0 again).
+    /// another UUID or the document can't be written. Database errors pass as
+    /// exceptions, with nothing written; a project id drawn for a failed save
+    /// is given back (0 again).
     bool SaveToDatabase();
     /// Reads the compressed document of the project id; false for missing,
-    /// damaged or unreadable data. Database errors pass as exceptions.
+    /// damaged or unreadable data. Database errors pass as exceptions
+    /// (std::bad_alloc excepted: a failed load).
     bool LoadFromDatabase();
     /// Runs ExtractInfo and appends the compressed document to `stream`;
-    /// false when the stream did not take it.
+    /// false when the document can't be written or the stream did not take it.
     bool SaveToMemory(wxMemoryOutputStream& stream);
     /// Reads a compressed document from the stream's whole contents, then runs
     /// ExtractInfo; false for damaged data or a failed ExtractInfo.
@@ -132,13 +154,13 @@ private:
     void DeleteLiquid(long id);
     void ResetStatus();
     void SaveLiquids(wxXmlNode*& liquidsElement) const;
-    bool BuildDocument(std::string& bytes) const;
-    bool LoadDocument(const std::string& bytes);
+    /// The object's logger, which it hands to every liquid it makes.
+    const LoggerRef& Logger() const { return m_details.GetLogger(); }
 
+    // Every member is a value that copies, moves and assigns by itself.
     DetailList m_details;
     int m_projectId = 0;
     long m_id = 0;
-    LoggerRef m_logger;
     LiquidMap m_liquids;
     wxString m_mtype;
     int m_moduleVersion = 0;

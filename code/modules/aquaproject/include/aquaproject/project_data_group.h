@@ -7,26 +7,31 @@
 
 #include <wx/string.h>
 
+#include <exception>
 #include <ostream>
 #include <string>
 
 class wxXmlNode;
 
-/// The project library's exception: one message. It has no base class, so a
-/// handler of std::exception does not catch it.
-class AQUAPROJECT_EXPORT DelvarisException {
+/// The project library's exception: one message. It derives from
+/// std::exception (what() is the message as UTF-8), so the host's and the
+/// GUI's handlers of std::exception catch it too.
+class AQUAPROJECT_EXPORT DelvarisException : public std::exception {
 public:
     DelvarisException() = default;
-    explicit DelvarisException(const wxString& message) : m_message(message) {}
+    explicit DelvarisException(const wxString& message) : m_message(message), m_what(message.utf8_string()) {}
     DelvarisException(const DelvarisException&) = default;
     DelvarisException(DelvarisException&&) = default;
     DelvarisException& operator=(const DelvarisException&) = default;
     DelvarisException& operator=(DelvarisException&&) = default;
+    ~DelvarisException() override;
 
     const wxString& GetErrorMessage() const { return m_message; }
+    const char* what() const noexcept override { return m_what.c_str(); }
 
 private:
     wxString m_message;
+    std::string m_what;
 };
 
 /// Base of every node of a project tree that carries details. XML form: an

@@ -3,8 +3,6 @@
 #include <aquaproject/unit_system_manager.h>
 #include <aquashared/number_converter.h>
 
-#include "project/project_io.h"
-
 #include <wx/log.h>
 
 #include <algorithm>
@@ -114,23 +112,6 @@ DetailData::DetailData(const wxString& cls, const wxString& name, const wxString
     : m_class(cls), m_name(name), m_unit(unit), m_type(type) {
     SetVariantFromString(m_value, value);
     SetVariantFromString(m_default, defaultValue);
-    if (IsValidRangeFlag(rangeFlag)) m_rangeFlag = static_cast<int>(rangeFlag);
-}
-
-// The texts are made in place: wxString is copied, never moved.
-DetailData::DetailData(ReadKey, std::string_view cls, std::string_view name, std::string_view type,
-                       std::string_view unit, std::string_view value, long rangeFlag)
-    : m_class(projectio::FromValidUtf8(cls.data(), cls.size())),
-      m_name(projectio::FromValidUtf8(name.data(), name.size())),
-      m_unit(projectio::FromValidUtf8(unit.data(), unit.size())),
-      m_type(projectio::FromValidUtf8(type.data(), type.size())) {
-    // Most values of a document are plain numbers: read without a wxString.
-    double number = 0.0;
-    if (IsDouble() && ReadPlainNumber(value.data(), value.size(), number))
-        m_value = number;
-    else
-        SetVariantFromString(m_value, projectio::FromValidUtf8(value.data(), value.size()));
-    SetVariantFromString(m_default, wxString());
     if (IsValidRangeFlag(rangeFlag)) m_rangeFlag = static_cast<int>(rangeFlag);
 }
 
@@ -280,7 +261,11 @@ wxString DetailData::GetValueAsString() const {
     if (IsLong()) return LongToString(GetLongValue());
     // Files and XML keep every significant digit; readers also accept the
     // older fixed-decimals texts.
-    if (IsDouble()) return FromNumberText(NumberConverter::ToExactString(GetDoubleValue()));
+    if (IsDouble()) {
+        // NaN is a number without a value: an empty field.
+        const double value = GetDoubleValue();
+        return std::isnan(value) ? wxString() : FromNumberText(NumberConverter::ToExactString(value));
+    }
     if (IsString()) return GetStringValue();
     if (IsDate()) return DateToISOString(GetDateValue());
     return {};
@@ -378,6 +363,10 @@ double DetailData::StringToDouble(const wxString& text) {
     if (text.empty()) return 0.0;
     double value = 0.0;
     if (ReadPlainNumber(text, value)) return value;
+    // What the exact form writes for numbers that are not finite.
+    if (text == L"inf") return std::numeric_limits<double>::infinity();
+    if (text == L"-inf") return -std::numeric_limits<double>::infinity();
+    if (text == L"nan" || text == L"-nan") return std::numeric_limits<double>::quiet_NaN();
     if (!kParseConverter.ToDouble(Utf8(text), value)) {
         wxLogDebug("Invalid double value: %s", text);
         return 0.0;

@@ -1,21 +1,20 @@
 #include <aquaproject/detail_list.h>
 
-#include "project/project_io.h"
-
 #include <aquashared/number_converter.h>
 
-#include <wx/datetime.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <charconv>
-#include <future>
+#include <cmath>
+#include <cstdint>
+#include <cwchar>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string_view>
-#include <system_error>
+#include <tuple>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -85,12 +84,44 @@ DetailList& DetailList::operator=(DetailList&& other) noexcept {
 
 DetailList::~DetailList() = default;
 
+namespace {
+
+// Appends the UTF-8 form of `text`; false (and `out` partly extended) for a
+// character without one.
+bool AppendUtf8(std::string& out, const wxString& text) {
+    for (const wchar_t wc : std::wstring_view(text.wx_str(), text.length())) {
+        const auto c = static_cast<std::uint32_t>(wc);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            if (c >= 0xD800 && c <= 0xDFFF) return false;
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x110000) {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void DetailList::LogMissing(const wxString& key) const {
-    // Reading a document into an empty list reports every key: the message
-    // is made in a buffer kept for the purpose.
-    thread_local std::string message;
-    message = "Detail: ";
-    if (!projectio::AppendUtf8(message, key)) message = "Detail: " + Utf8(key);
+    // Reading a document into an empty list reports every key: one buffer
+    // for the message, no conversion object.
+    std::string message;
+    message.reserve(32 + 4 * key.length());
+    message += "Detail: ";
+    if (!AppendUtf8(message, key)) message = "Detail: " + Utf8(key);
     message += " doesn't exist.";
     m_logger.Log(message, LogLocation{});
 }
@@ -153,119 +184,115 @@ void DetailList::CopyValues(const DetailList& other) {
 }
 
 bool DetailList::IsDetailNode(const wxXmlNode* node) {
-    return node != nullptr && node->GetName().IsSameAs(wxS("detail"), false);
-}
-
-DetailData DetailList::ExtractDetailFromXmlNode(const wxXmlNode* node) {
-    // One pass over the attributes; the first of a name counts, as with
-    // GetAttribute.
-    enum { kClass, kName, kType, kUnit, kValue, kRange, kCount };
-    static const wchar_t* const names[kCount] = {L"class", L"name", L"type", L"unit", L"value", L"rangeflag"};
-    const wxString* found[kCount] = {};
-    for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext()) {
-        const wxString& name = a->GetName();
-        for (int i = 0; i < kCount; ++i) {
-            if (found[i] == nullptr && name.IsSameAs(names[i])) {
-                found[i] = &a->GetValue();
-                break;
-            }
-        }
-    }
-    const wxString none;
-    auto text = [&](int i) -> const wxString& { return found[i] != nullptr ? *found[i] : none; };
-    long rangeFlag = 0;
-    // A range flag that is no whole number counts as "within the limits".
-    if (found[kRange] != nullptr && !found[kRange]->ToLong(&rangeFlag, 10)) rangeFlag = 0;
-    return DetailData(text(kClass), text(kName), text(kType), text(kUnit), text(kValue), rangeFlag, none);
+    if (node == nullptr) return false;
+    const wxString& name = node->GetName();
+    // Written documents spell it in lower case; any other case is compared
+    // as the toolkit compares without case.
+    return std::wstring_view(name.wx_str(), name.length()) == L"detail" || name.IsSameAs(wxS("detail"), false);
 }
 
 namespace {
 
-// A detail kept by the reader as its attribute texts (see CapturedDetailsNode):
-// its range flag, read as from a detail node.
-long CapturedRangeFlag(const projectio::CapturedDetailsNode& captured, std::size_t i) {
-    using Node = projectio::CapturedDetailsNode;
-    if (!captured.Has(i, Node::kRangeFlag)) return 0;
-    const std::string_view flag = captured.Text(i, Node::kRangeFlag);
-    if (flag == "0") return 0;
-    if (flag == "1") return 1;
-    if (flag == "-1") return -1;
-    long rangeFlag = 0;
-    // No whole number counts as "within the limits".
-    if (!projectio::FromValidUtf8(flag.data(), flag.size()).ToLong(&rangeFlag, 10)) rangeFlag = 0;
-    return rangeFlag;
-}
+enum Field { kClass, kName, kType, kUnit, kValue, kRangeFlag, kFieldCount };
+
+// The attribute values of a detail element; the first of a name counts, as
+// with GetAttribute, and a missing one reads as the empty text.
+class DetailTexts {
+public:
+    explicit DetailTexts(const wxXmlNode* node) {
+        static constexpr std::wstring_view names[kFieldCount] = {L"class", L"name",  L"type",
+                                                                 L"unit",  L"value", L"rangeflag"};
+        int position = 0;
+        for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext(), ++position) {
+            const std::wstring_view name(a->GetName().wx_str(), a->GetName().length());
+            // Written documents give the attributes in field order.
+            if (position < kFieldCount && m_found[position] == nullptr && name == names[position]) {
+                m_found[position] = &a->GetValue();
+                continue;
+            }
+            for (int i = 0; i < kFieldCount; ++i) {
+                if (m_found[i] == nullptr && name == names[i]) {
+                    m_found[i] = &a->GetValue();
+                    break;
+                }
+            }
+        }
+    }
+    const wxString& operator[](Field f) const { return m_found[f] != nullptr ? *m_found[f] : m_none; }
+    long RangeFlag() const {
+        long flag = 0;
+        // A range flag that is no whole number counts as "within the limits".
+        if (m_found[kRangeFlag] != nullptr && !m_found[kRangeFlag]->ToLong(&flag, 10)) flag = 0;
+        return flag;
+    }
+    // A "double" detail written without a value holds NaN.
+    void MarkMissingNumber(DetailData& detail) const {
+        if (detail.IsDouble() && (*this)[kValue].empty()) detail.SetValue(std::numeric_limits<double>::quiet_NaN());
+    }
+
+private:
+    const wxString* m_found[kFieldCount] = {};
+    const wxString m_none;
+};
 
 std::wstring_view View(const wxString& s) { return std::wstring_view(s.wx_str(), s.length()); }
 
 } // namespace
 
-bool DetailList::LoadTexts(std::string_view cls, std::string_view name, std::string_view type, std::string_view unit,
-                           std::string_view value, long rangeFlag) {
-    const DetailData::ReadKey made;
-    // The key "class/name", decoded on the stack for the common short ones.
-    wchar_t local[256];
+bool DetailList::LoadDetailNode(const wxXmlNode* node) {
+    const DetailTexts texts(node);
+    const wxString& cls = texts[kClass];
+    const wxString& name = texts[kName];
+    if (name == L"?" || name.empty() || cls.empty()) return false;
+    const long rangeFlag = texts.RangeFlag();
+    // The key "class/name", made on the stack for the common short ones.
+    wchar_t local[128];
     std::wstring heap;
+    const std::size_t keyLength = cls.length() + 1 + name.length();
     wchar_t* key = local;
-    if (cls.size() + name.size() + 1 > std::size(local)) {
-        heap.resize(cls.size() + name.size() + 1);
+    if (keyLength > std::size(local)) {
+        heap.resize(keyLength);
         key = heap.data();
     }
-    const std::size_t classLength = projectio::DecodeValidUtf8(cls, key);
-    const std::size_t nameLength =
-        classLength == std::string::npos ? std::string::npos : projectio::DecodeValidUtf8(name, key + classLength + 1);
-    const bool valid = !(name == "?" || name.empty() || cls.empty());
-    if (valid && nameLength != std::string::npos) {
-        key[classLength] = L'/';
-        const std::size_t keyLength = classLength + 1 + nameLength;
-        // Documents list their details in key order: a key after the last one
-        // gets its node at the end, built in place.
-        if (m_details.empty() || View(std::prev(m_details.end())->first) < std::wstring_view(key, keyLength)) {
-            const auto it = m_details.emplace_hint(m_details.end(), std::piecewise_construct,
-                                                   std::forward_as_tuple(key, keyLength),
-                                                   std::forward_as_tuple(made, cls, name, type, unit, value, rangeFlag));
-            LogMissing(it->first);
+    std::wmemcpy(key, cls.wx_str(), cls.length());
+    key[cls.length()] = L'/';
+    std::wmemcpy(key + cls.length() + 1, name.wx_str(), name.length());
+    const std::wstring_view keyView(key, keyLength);
+
+    // Documents list their details in key order: a key after the last one is
+    // placed without a search. New details are built in their map node
+    // (wxString copies instead of moving).
+    auto it = m_details.end();
+    if (!m_details.empty() && !(View(std::prev(it)->first) < keyView)) {
+        it = m_details.lower_bound(wxString(key, keyLength));
+        if (it != m_details.end() && View(it->first) == keyView) {
+            // The stored detail keeps its own type and limits; the text is
+            // parsed by the element's type, written back by it and read by the
+            // stored type. A number without a value stays without one.
+            DetailData read(cls, name, texts[kType], texts[kUnit], texts[kValue], rangeFlag, wxString());
+            texts.MarkMissingNumber(read);
+            DetailData& stored = it->second;
+            if (read.IsDouble() && std::isnan(read.GetDoubleValue()) && stored.IsDouble())
+                stored.SetValue(read.GetDoubleValue());
+            else
+                stored.SetValueFromString(read.GetValueAsString());
+            stored.SetRangeFlag(read.GetRangeFlag());
             return true;
         }
     }
-    return LoadDetail(DetailData(made, cls, name, type, unit, value, rangeFlag));
-}
-
-bool DetailList::LoadDetail(DetailData&& read) {
-    if (!read.IsOk()) return false;
-    wxString key = KeyOf(read);
-    // Documents list their details in key order: a key after the last one
-    // is placed without a search.
-    const bool afterLast = m_details.empty() || std::prev(m_details.end())->first < key;
-    const auto it = afterLast ? m_details.end() : m_details.lower_bound(key);
-    if (it == m_details.end() || key < it->first) {
-        LogMissing(key);
-        m_details.emplace_hint(it, std::move(key), std::move(read));
-        return true;
-    }
-    // The stored detail keeps its own type and limits; the text is parsed
-    // by the element's type, written back by it and read by the stored type.
-    it->second.SetValueFromString(read.GetValueAsString());
-    it->second.SetRangeFlag(read.GetRangeFlag());
+    it = m_details.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key, keyLength),
+                                std::forward_as_tuple(cls, name, texts[kType], texts[kUnit], texts[kValue], rangeFlag,
+                                                      wxString()));
+    texts.MarkMissingNumber(it->second);
+    LogMissing(it->first);
     return true;
 }
 
 bool DetailList::Load(const wxXmlNode* parent) {
     if (parent == nullptr) return false;
-    // The storage forms' reader keeps the detail elements as texts; they come
-    // before the node's other children, none of which is a detail element.
-    if (const auto* captured = dynamic_cast<const projectio::CapturedDetailsNode*>(parent)) {
-        using Node = projectio::CapturedDetailsNode;
-        for (std::size_t i = 0; i < captured->Count(); ++i) {
-            if (!LoadTexts(captured->Text(i, Node::kClass), captured->Text(i, Node::kName),
-                           captured->Text(i, Node::kType), captured->Text(i, Node::kUnit),
-                           captured->Text(i, Node::kValue), CapturedRangeFlag(*captured, i)))
-                return false;
-        }
-    }
     for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
-        if (!LoadDetail(ExtractDetailFromXmlNode(child))) return false;
+        if (!LoadDetailNode(child)) return false;
     }
     return true;
 }
@@ -286,10 +313,9 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
     static const wxString kDetail(wxS("detail"));
     static const wxString kNames[] = {wxS("class"), wxS("name"), wxS("type"), wxS("unit"), wxS("value"),
                                       wxS("rangeflag")};
-    const wxString value = XmlValueText(detail);
-    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, kDetail);
+    wxString value = XmlValueText(detail);
+    auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, kDetail);
     // Attributes are chained in order without walking the chain each time.
-    const wxString* values[] = {&detail.GetClass(), &detail.GetName(), &detail.GetType(), &detail.GetUnit(), &value};
     wxXmlAttribute* tail = nullptr;
     auto append = [&](wxXmlAttribute* attr) {
         if (tail == nullptr)
@@ -298,138 +324,27 @@ wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, cons
             tail->SetNext(attr);
         tail = attr;
     };
-    for (int i = 0; i < 5; ++i) append(new wxXmlAttribute(kNames[i], *values[i]));
+    append(new wxXmlAttribute(kNames[0], detail.GetClass()));
+    append(new wxXmlAttribute(kNames[1], detail.GetName()));
+    append(new wxXmlAttribute(kNames[2], detail.GetType()));
+    append(new wxXmlAttribute(kNames[3], detail.GetUnit()));
+    append(new wxXmlAttribute(kNames[4], wxString()));
+    // wxString 3.2 cannot move: the value made for the element is swapped
+    // into the attribute's own string instead of being copied there.
+    const_cast<wxString&>(tail->GetValue()).swap(value);
     append(new wxXmlAttribute(kNames[5], IntText(detail.GetRangeFlag())));
     // AddChild walks the whole child list; inserting after the known last
     // child keeps writing a large list linear.
-    parent->InsertChildAfter(node, last);
-    return node;
+    parent->InsertChildAfter(node.get(), last);
+    return node.release();
 }
 
 void DetailList::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
     wxXmlNode* last = parent->GetChildren();
     while (last != nullptr && last->GetNext() != nullptr) last = last->GetNext();
-    if (projectio::SerializedDetailsScope::Active()) {
-        SaveSerialized(parent, last);
-        return;
-    }
     for (const auto& [key, detail] : m_details)
         if (detail.IsOk()) last = InsertDetailNode(parent, last, detail);
-}
-
-namespace {
-
-// One `detail` element with the attributes, escapes and value text the node
-// of the detail would be written with; false for a text without UTF-8 form.
-bool AppendDetailElement(std::string& out, const DetailData& detail) {
-    bool ok = true;
-    out += "<detail class=\"";
-    ok = projectio::AppendEscaped(out, detail.GetClass(), true) && ok;
-    out += "\" name=\"";
-    ok = projectio::AppendEscaped(out, detail.GetName(), true) && ok;
-    out += "\" type=\"";
-    ok = projectio::AppendEscaped(out, detail.GetType(), true) && ok;
-    out += "\" unit=\"";
-    ok = projectio::AppendEscaped(out, detail.GetUnit(), true) && ok;
-    out += "\" value=\"";
-    if (detail.IsDouble()) {
-        // A number's text needs no escape and no conversion.
-        out += NumberConverter::ToExactString(detail.GetDoubleValue());
-    } else {
-        ok = projectio::AppendEscaped(out, XmlValueText(detail), true) && ok;
-    }
-    out += "\" rangeflag=\"";
-    char flag[16];
-    out.append(flag, std::to_chars(flag, flag + sizeof flag, detail.GetRangeFlag()).ptr);
-    out += "\"/>";
-    return ok;
-}
-
-// Writes the valid details of [first, last) one after the other, noting where
-// each element ends; false when a text had no UTF-8 form.
-template <typename Iterator>
-bool AppendDetailElements(Iterator first, Iterator last, std::string& out, std::vector<std::size_t>& ends) {
-    bool ok = true;
-    for (; first != last; ++first) {
-        if (!first->second.IsOk()) continue;
-        ok = AppendDetailElement(out, first->second) && ok;
-        ends.push_back(out.size());
-    }
-    return ok;
-}
-
-} // namespace
-
-void DetailList::SaveSerialized(wxXmlNode* parent, wxXmlNode* last) const {
-    auto node = std::make_unique<projectio::SerializedDetailsNode>();
-    std::string& out = node->text;
-    std::vector<std::size_t>& ends = node->ends;
-    // About a hundred bytes per element: one allocation for most lists.
-    out.reserve(m_details.size() * 112);
-    ends.reserve(m_details.size());
-    bool ok = true;
-    // Walking a large map waits on memory at every node: a second thread
-    // walks the upper half from the end meanwhile. Each detail is read by
-    // one thread only, and nothing changes the list while it is written.
-    constexpr std::size_t kTwoWalksFrom = 16384;
-    auto middle = m_details.begin();
-    std::string upper;
-    std::vector<std::size_t> upperEnds;
-    // Declared after what the second walk writes: waited for before it goes.
-    std::future<bool> walk;
-    if (m_details.size() >= kTwoWalksFrom) {
-        std::advance(middle, static_cast<std::ptrdiff_t>(m_details.size() / 2));
-        // The toolkit fills some of its date state on first use without a
-        // lock (the time zone; the country whose summer time applies to dates
-        // outside the C library's range): filled here, before the second
-        // thread exists, so that both walks only read it.
-        (void)wxDateTime(1, wxDateTime::Jan, 1850).FormatISODate();
-        (void)wxDateTime(1, wxDateTime::Jan, 2000).FormatISODate();
-        try {
-            walk = std::async(std::launch::async, [&] {
-                upper.reserve((m_details.size() - m_details.size() / 2) * 112);
-                return AppendDetailElements(std::make_reverse_iterator(m_details.end()),
-                                            std::make_reverse_iterator(middle), upper, upperEnds);
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: a single walk writes the list.
-        }
-    }
-    if (!walk.valid()) {
-        ok = AppendDetailElements(m_details.begin(), m_details.end(), out, ends);
-    } else {
-        bool lowerOk = true;
-        try {
-            lowerOk = AppendDetailElements(m_details.begin(), middle, out, ends);
-        } catch (...) {
-            // The first wrong detail in key order is in the lower half.
-            walk.wait();
-            throw;
-        }
-        bool upperOk = true;
-        try {
-            upperOk = walk.get();
-        } catch (...) {
-            // Found from the end: walk the upper half forward to throw for the
-            // first wrong detail in key order, as a single walk would.
-            std::string scratch;
-            std::vector<std::size_t> scratchEnds;
-            AppendDetailElements(middle, m_details.end(), scratch, scratchEnds);
-            throw;
-        }
-        ok = lowerOk && upperOk;
-        // The upper half's elements were written last to first.
-        for (std::size_t j = upperEnds.size(); j-- > 0;) {
-            const std::size_t begin = j == 0 ? 0 : upperEnds[j - 1];
-            out.append(upper, begin, upperEnds[j] - begin);
-            ends.push_back(out.size());
-        }
-    }
-    node->unencodable = !ok;
-    // Like an empty list's nodes: nothing at all.
-    if (ends.empty()) return;
-    parent->InsertChildAfter(node.release(), last);
 }
 
 std::ostream& operator<<(std::ostream& out, const DetailList& list) {

@@ -46,6 +46,10 @@ DBObjects::LiquidSetting ModelCatalogue::GetLiquidSetting(const std::string& mty
     return MasterDatabase::GetLiquidSetting(mtype, liquidType, name);
 }
 
+std::vector<DBObjects::Module> ModelCatalogue::GetModules(bool selectableOnly) const {
+    return MasterDatabase::GetModules(selectableOnly);
+}
+
 void SetModelCatalogue(std::shared_ptr<const ModelCatalogue> catalogue) { Installed() = std::move(catalogue); }
 
 const ModelCatalogue& GetModelCatalogue() {

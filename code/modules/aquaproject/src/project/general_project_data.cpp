@@ -9,6 +9,7 @@
 
 #include <utility>
 
+namespace projectio = aquaproject::projectio;
 using projectio::FromUtf8;
 using projectio::Utf8;
 

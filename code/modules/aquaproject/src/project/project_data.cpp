@@ -10,58 +10,29 @@
 #include <memory>
 #include <utility>
 
-using projectio::Utf8;
+namespace projectio = aquaproject::projectio;
 
 wxString NewProjectUuid() {
     uuid_t bytes;
     uuid_generate(bytes);
+    // libuuid reports no error of its own: what it produced is checked instead.
+    // It makes random UUIDs, and time-based ones when it has no random source.
+    const int type = uuid_type(bytes);
+    if (uuid_is_null(bytes) || uuid_variant(bytes) != UUID_VARIANT_DCE ||
+        (type != UUID_TYPE_DCE_RANDOM && type != UUID_TYPE_DCE_TIME))
+        return wxString();
     // Byte order as held in memory, upper case, dashes after bytes 4, 6, 8 and 10.
-    char text[37];
+    char text[37] = {};
     uuid_unparse_upper(bytes, text);
-    return wxString::FromAscii(text);
+    return wxString::FromAscii(text, 36);
 }
 
 ProjectData::ProjectData(const UserProfile& profile, const LoggerRef& logger)
-    : m_details(logger), m_logger(logger), m_profile(profile) {}
-
-ProjectData::ProjectData(const ProjectData& other) = default;
-
-ProjectData::ProjectData(ProjectData&& other) noexcept
-    : m_details(std::move(other.m_details)), m_projectId(other.m_projectId), m_id(other.m_id),
-      m_logger(other.m_logger), m_liquids(std::move(other.m_liquids)), m_mtype(std::move(other.m_mtype)),
-      m_moduleVersion(other.m_moduleVersion), m_masterVersion(other.m_masterVersion), m_modDate(other.m_modDate),
-      m_uuid(std::move(other.m_uuid)), m_projectNumber(std::move(other.m_projectNumber)),
-      m_projectDate(other.m_projectDate), m_title(std::move(other.m_title)), m_subtitle(std::move(other.m_subtitle)),
-      m_agent(std::move(other.m_agent)), m_state(std::move(other.m_state)), m_profile(std::move(other.m_profile)) {}
-
-ProjectData& ProjectData::operator=(const ProjectData& other) {
-    if (this == &other) return *this;
-    ProjectData copy(other);
-    return *this = std::move(copy);
-}
-
-ProjectData& ProjectData::operator=(ProjectData&& other) noexcept {
-    if (this == &other) return *this;
-    m_details = std::move(other.m_details);
-    m_projectId = other.m_projectId;
-    m_id = other.m_id;
-    m_liquids = std::move(other.m_liquids);
-    m_mtype = std::move(other.m_mtype);
-    m_moduleVersion = other.m_moduleVersion;
-    m_masterVersion = other.m_masterVersion;
-    m_modDate = other.m_modDate;
-    m_uuid = std::move(other.m_uuid);
-    m_projectNumber = std::move(other.m_projectNumber);
-    m_projectDate = other.m_projectDate;
-    m_title = std::move(other.m_title);
-    m_subtitle = std::move(other.m_subtitle);
-    m_agent = std::move(other.m_agent);
-    m_state = std::move(other.m_state);
-    m_profile = std::move(other.m_profile);
-    return *this;
-}
+    : m_details(logger), m_profile(profile) {}
 
 ProjectData::~ProjectData() = default;
+
+std::unique_ptr<ProjectData> ProjectData::Clone() const { return std::make_unique<ProjectData>(*this); }
 
 // ---- Tree access ------------------------------------------------------------
 
@@ -96,7 +67,7 @@ LiquidData* ProjectData::GetLiquid(long id) {
 LiquidData* ProjectData::InsertLiquid(long id) {
     auto it = m_liquids.find(id);
     if (it == m_liquids.end()) {
-        it = m_liquids.emplace(id, LiquidData(m_logger)).first;
+        it = m_liquids.emplace(id, LiquidData(Logger())).first;
         it->second.SetId(id);
     }
     return &it->second;
@@ -135,6 +106,7 @@ bool ProjectData::ExtractInfo() {
         m_uuid = d->GetStringValue();
     } else {
         m_uuid = NewProjectUuid();
+        if (m_uuid.empty()) return false;
         DetailData uuid("project", "prj.uuid", "string", "n/a");
         uuid.SetValue(m_uuid);
         m_details.AddDetail("project/prj.uuid", uuid);
@@ -265,7 +237,7 @@ bool ProjectData::Load(wxXmlNode* projectElement) {
                         ok = existing->Load(l);
                         continue;
                     }
-                    LiquidData read(m_logger);
+                    LiquidData read(Logger());
                     ok = read.Load(l);
                     if (ok) m_liquids.emplace(read.GetId(), std::move(read));
                 }

@@ -6,6 +6,8 @@
 
 #include <utility>
 
+namespace projectio = aquaproject::projectio;
+
 namespace {
 
 // The shared reading of a group element: id first, then every "details" child.
@@ -69,6 +71,9 @@ ProjectDataGroup& ProjectDataGroup::operator=(ProjectDataGroup&& other) noexcept
     }
     return *this;
 }
+
+// Key function: keeps the exception's vtable and type information in this library.
+DelvarisException::~DelvarisException() = default;
 
 ProjectDataGroup::~ProjectDataGroup() = default;
 

@@ -2,7 +2,10 @@
 // project database and a compressed block in memory.
 #include <aquaproject/project_data.h>
 
+#include "byte_sinks.h"
 #include "project_io.h"
+#include "xml_reader.h"
+#include "xml_writer.h"
 
 #include <aquacommon/checksum.h>
 #include <aquadata/projectdatabase.h>
@@ -14,10 +17,11 @@
 #include <wx/zipstrm.h>
 
 #include <fstream>
-#include <future>
 #include <memory>
-#include <system_error>
+#include <new>
+#include <utility>
 
+namespace projectio = aquaproject::projectio;
 using projectio::Utf8;
 
 namespace {
@@ -35,20 +39,6 @@ std::string ChecksumOf(const std::string& bytes) {
     return Utf8(calculator->CalculateChecksum(in));
 }
 
-// The checksum of `bytes`, made on another thread when they are many (the
-// caller keeps them unchanged until it has the result).
-std::future<std::string> ChecksumLater(const std::string& bytes) {
-    constexpr std::size_t kAsyncFrom = std::size_t{1} << 20;
-    if (bytes.size() >= kAsyncFrom) {
-        try {
-            return std::async(std::launch::async, [&bytes] { return ChecksumOf(bytes); });
-        } catch (const std::system_error&) {
-            // No thread to be had: made when it is asked for.
-        }
-    }
-    return std::async(std::launch::deferred, [&bytes] { return ChecksumOf(bytes); });
-}
-
 // The first word of the checksum entry: blanks, tabs and line ends separate.
 std::string FirstWord(const std::string& text) {
     std::size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
@@ -59,100 +49,91 @@ std::string FirstWord(const std::string& text) {
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-// Reads the current zip entry completely; false when it is damaged (its CRC
-// fails), cut short, or larger than `limit`.
-bool ReadEntry(wxZipInputStream& zip, std::size_t limit, std::string& out) {
+enum class Read { Complete, Damaged, TooLarge };
+
+// Reads the current zip entry completely: damaged when its CRC fails or it is
+// cut short; too large when it holds (or says it holds) more than `limit`.
+Read ReadEntry(wxZipInputStream& zip, const wxZipEntry& entry, std::size_t limit, std::string& out) {
     out.clear();
+    if (entry.GetSize() > 0 && static_cast<unsigned long long>(entry.GetSize()) > limit) return Read::TooLarge;
+    // Room for what the entry says it holds (within the limit), read in place.
+    if (entry.GetSize() > 0) out.reserve(static_cast<std::size_t>(entry.GetSize()));
     char chunk[65536];
     while (true) {
         zip.Read(chunk, sizeof chunk);
         const std::size_t n = zip.LastRead();
-        if (out.size() + n > limit) return false;
+        if (out.size() + n > limit) return Read::TooLarge;
         out.append(chunk, n);
-        if (zip.GetLastError() == wxSTREAM_EOF) return true;
-        if (!zip.IsOk()) return false;
-        if (n == 0) return false;
+        if (zip.GetLastError() == wxSTREAM_EOF) return Read::Complete;
+        if (!zip.IsOk() || n == 0) return Read::Damaged;
     }
 }
 
-bool ReadWholeFile(const wxString& path, std::size_t limit, std::string& bytes) {
+Read ReadWholeFile(const wxString& path, std::size_t limit, std::string& bytes) {
     std::ifstream in(Utf8(path), std::ios::binary);
-    if (!in) return false;
+    if (!in) return Read::Damaged;
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > limit) return false;
+    if (size < 0) return Read::Damaged;
+    if (static_cast<unsigned long long>(size) > limit) return Read::TooLarge;
     in.seekg(0, std::ios::beg);
     bytes.resize(static_cast<std::size_t>(size));
-    return bytes.empty() || static_cast<bool>(in.read(bytes.data(), size));
+    return bytes.empty() || static_cast<bool>(in.read(bytes.data(), size)) ? Read::Complete : Read::Damaged;
 }
 
 bool IsExchangeRoot(const wxString& name) {
     return name == "tavorin" || name == "delvaris" || name == "delvaris-online";
 }
 
-// Writes the project's document into `sink`; false when it cannot be written.
-bool WriteDocument(const ProjectData& project, projectio::ChunkSink& sink) {
-    {
-        // Detail lists write their elements as text, not as nodes.
-        wxXmlDocument doc;
-        wxXmlNode* root = projectio::NewRoot(doc, "delvaris");
-        {
-            projectio::SerializedDetailsScope serialized;
-            project.Save(root);
-        }
-        switch (projectio::WriteProjectXml(doc, sink)) {
-        case projectio::WriteOutcome::Written: return true;
-        case projectio::WriteOutcome::Unencodable: return false;
-        case projectio::WriteOutcome::Unsupported: break;
-        }
-    }
-    // What a subclass added needs the toolkit's writer, which knows nodes only.
-    sink.Reset();
-    wxXmlDocument doc;
-    wxXmlNode* root = projectio::NewRoot(doc, "delvaris");
-    project.Save(root);
-    std::string bytes;
-    return projectio::WriteXml(doc, bytes) && sink.Take(bytes);
+// The project's document: a root "delvaris" holding what Save appends.
+void BuildDocument(const ProjectData& project, wxXmlDocument& doc) {
+    project.Save(projectio::NewRoot(doc, "delvaris"));
 }
 
-// The document compressed as it is written, never held whole.
+// The document compressed as it is written, never held whole; false when it
+// can't be written faithfully.
 bool CompressedDocument(const ProjectData& project, std::string& compressed) {
+    wxXmlDocument doc;
+    BuildDocument(project, doc);
     projectio::DeflateSink sink(compressed);
-    return WriteDocument(project, sink) && sink.Finish();
+    return projectio::WriteXml(doc, sink) && sink.Finish();
+}
+
+// Reads a document of the database or memory form into the project: any
+// root, its first element child as the project element. The bytes are let go
+// once they are parsed: the tree and the details need the room.
+bool LoadDocument(ProjectData& project, std::string&& bytes) {
+    wxXmlDocument doc;
+    if (projectio::ParseXml(bytes.data(), bytes.size(), doc) != projectio::ParseResult::Read) return false;
+    std::string().swap(bytes);
+    wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
+    return element != nullptr && project.Load(element);
 }
 
 } // namespace
-
-bool ProjectData::BuildDocument(std::string& bytes) const {
-    bytes.clear();
-    projectio::StringSink sink(bytes);
-    return WriteDocument(*this, sink);
-}
-
-bool ProjectData::LoadDocument(const std::string& bytes) {
-    wxXmlDocument doc;
-    if (!projectio::ParseXml(bytes.data(), bytes.size(), doc, true)) return false;
-    wxXmlNode* project = projectio::FirstElementChild(doc.GetRoot());
-    return project != nullptr && Load(project);
-}
 
 // ---- Exchange file --------------------------------------------------------------
 
 bool ProjectData::SaveToFile(const wxString& path) const {
     std::string document;
-    if (!BuildDocument(document)) return false;
-    // The checksum of a large document is made while it is compressed.
-    std::future<std::string> pending = ChecksumLater(document);
+    {
+        wxXmlDocument doc;
+        BuildDocument(*this, doc);
+        projectio::StringSink sink(document);
+        if (!projectio::WriteXml(doc, sink)) return false;
+    }
+    const std::string checksum = ChecksumOf(document);
+    if (checksum.empty()) return false;
 
     std::string bytes;
+    // Documents compress to about a tenth.
+    bytes.reserve(document.size() / 4 + 4096);
     {
         projectio::StringOutput archive(bytes);
         wxZipOutputStream zip(archive, -1, wxConvUTF8);
         const wxDateTime now = wxDateTime::Now();
         if (!zip.PutNextEntry("project.dat", now)) return false;
         zip.Write(document.data(), document.size());
-        const std::string checksum = pending.get();
-        if (checksum.empty()) return false;
         if (zip.LastWrite() != document.size() || !zip.PutNextEntry("checksum.dat", now)) return false;
         zip.Write(checksum.data(), checksum.size());
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
@@ -160,15 +141,23 @@ bool ProjectData::SaveToFile(const wxString& path) const {
     return projectio::WriteFile(path, bytes);
 }
 
-bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error) {
+namespace {
+
+// LoadFromFile without its guard against running out of memory.
+bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxString& error) {
     const wxString projectName = index < 1 ? wxString("project.dat") : wxString::Format("project%d.dat", index);
     const wxString checksumName = index < 1 ? wxString("checksum.dat") : wxString::Format("checksum%d.dat", index);
 
     // Entry names are only compared with the two wanted names, never used as paths.
-    std::string project, checksum;
-    bool haveProject = false, projectReadable = false, haveChecksum = false, checksumReadable = false;
-    std::string archive;
-    if (ReadWholeFile(path, projectio::kMaxDocumentBytes, archive)) {
+    std::string archive, project, checksum;
+    const Read file = ReadWholeFile(path, projectio::kMaxDocumentBytes, archive);
+    if (file == Read::TooLarge) {
+        error = _("Invalid data in Delvaris Exchange File");
+        return false;
+    }
+    bool haveProject = false, haveChecksum = false;
+    Read projectRead = Read::Damaged, checksumRead = Read::Damaged;
+    if (file == Read::Complete) {
         wxLogNull quiet;
         wxMemoryInputStream in(archive.data(), archive.size());
         wxZipInputStream zip(in, wxConvUTF8);
@@ -177,16 +166,17 @@ bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error)
             const wxString name = entry->GetInternalName();
             if (!haveProject && name == projectName) {
                 haveProject = true;
-                projectReadable = ReadEntry(zip, projectio::kMaxDocumentBytes, project);
+                projectRead = ReadEntry(zip, *entry, projectio::kMaxDocumentBytes, project);
             } else if (!haveChecksum && name == checksumName) {
                 haveChecksum = true;
-                checksumReadable = ReadEntry(zip, kMaxChecksumBytes, checksum);
+                checksumRead = ReadEntry(zip, *entry, kMaxChecksumBytes, checksum);
             }
             if (haveProject && haveChecksum) break;
         }
     }
+    archive = std::string();
 
-    if (!haveChecksum || !checksumReadable) {
+    if (!haveChecksum || checksumRead != Read::Complete) {
         error = _("No checksum data found in Delvaris Exchange File");
         return false;
     }
@@ -195,34 +185,48 @@ bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error)
         error = _("No project data found in Delvaris Exchange File");
         return false;
     }
-    if (!projectReadable || stored.empty()) {
+    // More than any project this library can load is no project of it.
+    if (projectRead == Read::TooLarge) {
+        error = _("Invalid data in Delvaris Exchange File");
+        return false;
+    }
+    if (projectRead != Read::Complete || stored.empty() || ChecksumOf(project) != stored) {
         error = _("Checksum error in Delvaris Exchange File");
         return false;
     }
-    // A large document is read while its checksum is made; what was read
-    // counts only when the checksum matches.
-    std::future<std::string> pending = ChecksumLater(project);
     wxXmlDocument doc;
-    const bool parsed = projectio::ParseXml(project.data(), project.size(), doc, true);
-    if (pending.get() != stored) {
-        error = _("Checksum error in Delvaris Exchange File");
-        return false;
-    }
-    if (!parsed) {
+    switch (projectio::ParseXml(project.data(), project.size(), doc)) {
+    case projectio::ParseResult::Read: break;
+    case projectio::ParseResult::NotXml:
         error = _("Invalid XML format in Delvaris Exchange File");
         return false;
+    case projectio::ParseResult::OverBudget:
+        error = _("Invalid data in Delvaris Exchange File");
+        return false;
     }
+    project = std::string();
     const wxXmlNode* root = doc.GetRoot();
     if (root == nullptr || !IsExchangeRoot(root->GetName())) {
         error = _("Invalid document type in Delvaris Exchange File");
         return false;
     }
     wxXmlNode* element = projectio::FirstElementChild(root);
-    if (element == nullptr || !Load(element)) {
+    if (element == nullptr || !target.Load(element)) {
         error = _("Invalid data in Delvaris Exchange File");
         return false;
     }
     return true;
+}
+
+} // namespace
+
+bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error) {
+    try {
+        return ReadExchangeFile(*this, path, index, error);
+    } catch (const std::bad_alloc&) {
+        error = _("Invalid data in Delvaris Exchange File");
+        return false;
+    }
 }
 
 // ---- Project database --------------------------------------------------------------
@@ -267,13 +271,18 @@ bool ProjectData::SaveToDatabase() {
 }
 
 bool ProjectData::LoadFromDatabase() {
-    unsigned int size = 0;
-    const std::shared_ptr<char> data = ProjectDatabase::GetProjectData(m_projectId, size);
-    // The buffer ends with one added zero byte that is not part of the data.
-    if (!data || size <= 1) return false;
-    std::string document;
-    if (!projectio::Inflate(data.get(), size - 1, projectio::kMaxDocumentBytes, document)) return false;
-    return LoadDocument(document);
+    try {
+        unsigned int size = 0;
+        std::shared_ptr<char> data = ProjectDatabase::GetProjectData(m_projectId, size);
+        // The buffer ends with one added zero byte that is not part of the data.
+        if (!data || size <= 1) return false;
+        std::string document;
+        if (!projectio::Inflate(data.get(), size - 1, projectio::kMaxDocumentBytes, document)) return false;
+        data.reset();
+        return LoadDocument(*this, std::move(document));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
 }
 
 bool ProjectData::DeleteFromDatabase(int pid) {
@@ -302,9 +311,14 @@ bool ProjectData::LoadFromMemory(const wxMemoryOutputStream& stream) {
     const wxStreamBuffer* buffer = stream.GetOutputStreamBuffer();
     const wxFileOffset length = stream.GetLength();
     if (buffer == nullptr || length <= 0) return false;
-    std::string document;
-    if (!projectio::Inflate(static_cast<const char*>(buffer->GetBufferStart()), static_cast<std::size_t>(length),
-                            projectio::kMaxDocumentBytes, document))
+    try {
+        std::string document;
+        if (!projectio::Inflate(static_cast<const char*>(buffer->GetBufferStart()), static_cast<std::size_t>(length),
+                                projectio::kMaxDocumentBytes, document) ||
+            !LoadDocument(*this, std::move(document)))
+            return false;
+        return ExtractInfo();
+    } catch (const std::bad_alloc&) {
         return false;
-    return LoadDocument(document) && ExtractInfo();
+    }
 }

@@ -2,7 +2,10 @@
 
 #include <aquaproject/model_catalogue.h>
 
+#include "byte_sinks.h"
 #include "project_io.h"
+#include "xml_reader.h"
+#include "xml_writer.h"
 
 #include <aquacommon/xml_helpers.h>
 
@@ -12,6 +15,8 @@
 #include <charconv>
 #include <fstream>
 #include <iterator>
+
+namespace projectio = aquaproject::projectio;
 
 namespace UserUnitsXML {
 
@@ -73,7 +78,8 @@ wxString Generate(const wxString& inputDirectory, const wxString& outputDirector
     if (!in) return wxString();
     const std::string inputBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     wxXmlDocument input;
-    if (!projectio::ParseXml(inputBytes.data(), inputBytes.size(), input) || input.GetRoot() == nullptr)
+    if (projectio::ParseXml(inputBytes.data(), inputBytes.size(), input) != projectio::ParseResult::Read ||
+        input.GetRoot() == nullptr)
         return wxString();
 
     wxXmlDocument output;

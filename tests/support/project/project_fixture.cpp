@@ -2,7 +2,6 @@
 
 #include <aquadata/projectdatabase.h>
 
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -62,6 +61,31 @@ void FillSampleProject(ProjectData& project) {
     }
 }
 
+void FillLargeProject(ProjectData& project, int count) {
+    DetailList& d = *project.GetDetails();
+    const auto add = [&d](const wxString& name, const wxString& type, const wxString& value) {
+        d.AddDetail("project/" + name, MakeDetail("project", name, type, value));
+    };
+    add("mtype", "string", "IX");
+    add("mversion", "long", "2");
+    add("master.version", "long", "1");
+    add("prj.no", "string", "B-1");
+    add("prj.date", "date", "2024-03-05");
+    add("mod.date", "date", "2024-03-05");
+    add("prj.title", "string", "Bench");
+    add("ac.agent", "string", "Bench");
+    const int inLiquids = count / 4;
+    for (int i = 0; i < count - inLiquids; ++i) {
+        const wxString name = wxString::Format("value%06d", i);
+        d.AddDetail("result/" + name, MakeDetail("result", name, "double", wxString::Format("%d.125", i)));
+    }
+    for (int i = 0; i < inLiquids; ++i) {
+        LiquidData* liquid = project.InsertLiquid(i % 8);
+        const wxString name = wxString::Format("ion%06d.meql", i);
+        liquid->GetDetails()->AddDetail("liquid/" + name, MakeDetail("liquid", name, "double", "0.25"));
+    }
+}
+
 std::string DocumentOf(const ProjectData& project) {
     wxXmlDocument doc;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
@@ -84,6 +108,19 @@ std::vector<AttributeRow> ProjectCatalogue::GetAttributes(const std::string& mod
         rows.push_back({"RO", "project", name, "string", "n/a", ""});
     rows.push_back({"RO", "project", "prj.title", "string", "n/a", "Untitled"});
     return rows;
+}
+
+void CreatePlainProjectDatabase(const std::filesystem::path& path) {
+    const std::string schema = testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / "project_schema.sql");
+    if (schema.empty()) throw std::runtime_error("data/project_schema.sql not found");
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) throw std::runtime_error("cannot open test database");
+    char* error = nullptr;
+    const int rc = sqlite3_exec(db, schema.c_str(), nullptr, nullptr, &error);
+    const std::string message = error ? error : "";
+    sqlite3_free(error);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw std::runtime_error("test SQL failed: " + message);
 }
 
 ProjectDatabaseScope::ProjectDatabaseScope() : m_path(m_dir.File("projects.db")) {

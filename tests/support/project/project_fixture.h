@@ -1,6 +1,7 @@
 #pragma once
-// Shared arrangements of the project tests: a filled project data root, a
-// catalogue with the "project" attribute group, and a project database.
+// Shared arrangements of the project tests and the storage benchmark: a
+// filled project data root, a large one, a catalogue with the "project"
+// attribute group, and project databases.
 #include "model_fake_logger.h"
 #include "model_fake_units.h"
 
@@ -17,6 +18,11 @@ namespace projecttest {
 /// that needs every digit, a text with markup characters and two liquids.
 void FillSampleProject(ProjectData& project);
 
+/// The header details ExtractInfo needs and `count` more: three quarters
+/// "result" doubles of the project, a quarter "liquid" doubles spread over
+/// eight liquids (the project the storage benchmark measures).
+void FillLargeProject(ProjectData& project, int count);
+
 /// DetailData of a type from its text form.
 DetailData MakeDetail(const wxString& cls, const wxString& name, const wxString& type, const wxString& value,
                       const wxString& unit = "n/a");
@@ -31,6 +37,10 @@ public:
     std::vector<AttributeRow> GetAttributes(const std::string& moduleType,
                                             const std::string& attributeClass) const override;
 };
+
+/// A new plain (not enciphered) database at `path` with the tables of
+/// data/project_schema.sql, for plain SQLite calls beside the project's own.
+void CreatePlainProjectDatabase(const std::filesystem::path& path);
 
 /// A fresh project database made from data/project_schema.sql in a
 /// temporary directory, opened (and keyed) as the process's project database;

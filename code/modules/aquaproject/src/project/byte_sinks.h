@@ -1,0 +1,91 @@
+#pragma once
+// Where the bytes of project documents go and come from: strings, zlib
+// streams and files. Internal to the library.
+#include <wx/stream.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace aquaproject::projectio {
+
+/// A stream writing into a string, which grows geometrically (a memory
+/// stream grows by what each write needs: quadratic for many small writes
+/// where the allocator cannot extend in place). Seekable like a memory
+/// stream: an archive writer goes back to complete each entry's header
+/// instead of adding a data descriptor after it.
+class StringOutput : public wxOutputStream {
+public:
+    explicit StringOutput(std::string& bytes) : m_bytes(bytes), m_position(bytes.size()) {}
+    bool IsSeekable() const override { return true; }
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override;
+    wxFileOffset OnSysSeek(wxFileOffset pos, wxSeekMode mode) override;
+    wxFileOffset OnSysTell() const override { return static_cast<wxFileOffset>(m_position); }
+
+private:
+    std::string& m_bytes;
+    std::size_t m_position;
+};
+
+/// Takes a document in pieces as it is written.
+class ChunkSink {
+public:
+    virtual ~ChunkSink() = default;
+    /// False stops the writing.
+    virtual bool Take(std::string_view bytes) = 0;
+    /// Forgets what was taken: the document is written again from its start.
+    virtual void Reset() = 0;
+};
+
+/// Collects the document. Both sinks refuse a document larger than the
+/// loaders accept (kMaxDocumentBytes): it could not be loaded again.
+class StringSink : public ChunkSink {
+public:
+    explicit StringSink(std::string& bytes) : m_bytes(bytes) {}
+    bool Take(std::string_view bytes) override;
+    void Reset() override { m_bytes.clear(); }
+
+private:
+    std::string& m_bytes;
+};
+
+/// Compresses the document as it comes into a zlib stream (RFC 1950 header,
+/// default level): the same bytes as compressing the whole document at once.
+class DeflateSink : public ChunkSink {
+public:
+    explicit DeflateSink(std::string& out);
+    ~DeflateSink() override;
+    DeflateSink(const DeflateSink&) = delete;
+    DeflateSink& operator=(const DeflateSink&) = delete;
+    bool Take(std::string_view bytes) override;
+    void Reset() override;
+    /// Ends the stream; false when anything failed.
+    bool Finish();
+
+private:
+    bool Run(std::string_view bytes, int flush);
+    struct Stream;
+    Stream* m_stream;
+    std::string& m_out;
+    bool m_ok;
+    std::size_t m_taken = 0;
+};
+
+/// Inflates a zlib or gzip stream that must end within `size`; fails for
+/// damaged or truncated data and when the output would exceed `limit`.
+bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out);
+
+/// Replaces the file at `path` with `bytes` as one step: they are written to
+/// a new file in the same folder (a unique name, created exclusively),
+/// flushed and synced to the disk, then renamed over the target. False when
+/// anything failed; the previous file is then left as it was and the new
+/// file removed. A target that exists but is no regular file (a folder, a
+/// device) is refused; a symbolic link is followed, and the file it names
+/// replaced. A replaced file keeps its permission bits; a new one gets those
+/// the process's umask leaves of rw-rw-rw-.
+bool WriteFile(const wxString& path, const std::string& bytes);
+
+} // namespace aquaproject::projectio

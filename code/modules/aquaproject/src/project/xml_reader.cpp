@@ -1,0 +1,840 @@
+// Reading project documents. The tree is built exactly as the toolkit's own
+// loader builds it - same parser, same handlers, same 1024-byte feeding, so
+// text is split and white space dropped in the same places - only without its
+// costly text conversions. Documents made only of elements, attributes and
+// white space (every project document this library writes) are read by a much
+// faster reader of that subset; whatever it does not take on is read by the
+// full parser, which also decides what is an error.
+#include "xml_reader.h"
+
+#include <wx/strconv.h>
+#include <wx/string.h>
+#include <wx/xml/xml.h>
+
+#include <expat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace aquaproject::projectio {
+
+namespace {
+
+static_assert(wxUSE_UNICODE_WCHAR, "wxString is expected to hold wchar_t");
+
+bool StartsWith(const char* p, const char* end, const char* text) {
+    const std::size_t n = std::strlen(text);
+    return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, text, n) == 0;
+}
+
+// Walks the prolog (declaration, processing instructions, comments, blanks)
+// up to the root element; true when a document type declaration stands there.
+bool HasDoctype(const char* p, const char* end) {
+    if (StartsWith(p, end, "\xEF\xBB\xBF")) p += 3;
+    while (p < end) {
+        const char c = *p;
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++p;
+        } else if (StartsWith(p, end, "<?")) {
+            const char* close = static_cast<const char*>(memmem(p, end - p, "?>", 2));
+            if (close == nullptr) return false;
+            p = close + 2;
+        } else if (StartsWith(p, end, "<!--")) {
+            const char* close = static_cast<const char*>(memmem(p + 4, end - p - 4, "-->", 3));
+            if (close == nullptr) return false;
+            p = close + 3;
+        } else {
+            return StartsWith(p, end, "<!");
+        }
+    }
+    return false;
+}
+
+// Decodes well-formed UTF-8 into `w` (room for `n` characters); returns the
+// number of characters, or npos for a sequence cut short.
+std::size_t DecodeUtf8(const char* s, std::size_t n, wchar_t* w) {
+    std::size_t k = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(s);
+    const unsigned char* end = p + n;
+    while (p < end) {
+        const unsigned c = *p;
+        if (c < 0x80) {
+            w[k++] = static_cast<wchar_t>(c);
+            ++p;
+        } else if (c < 0xE0 && p + 1 < end) {
+            w[k++] = static_cast<wchar_t>(((c & 0x1Fu) << 6) | (p[1] & 0x3Fu));
+            p += 2;
+        } else if (c < 0xF0 && p + 2 < end) {
+            w[k++] = static_cast<wchar_t>(((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu));
+            p += 3;
+        } else if (p + 3 < end) {
+            w[k++] = static_cast<wchar_t>(((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) |
+                                          (p[3] & 0x3Fu));
+            p += 4;
+        } else {
+            return std::string::npos;
+        }
+    }
+    return k;
+}
+
+wxString DecodeWith(std::wstring& scratch, const char* s, std::size_t n) {
+    // Short texts (names, most values) are decoded on the stack.
+    wchar_t local[128];
+    wchar_t* w = local;
+    if (n > std::size(local)) {
+        scratch.resize(n);
+        w = scratch.data();
+    }
+    const std::size_t k = DecodeUtf8(s, n, w);
+    // Cannot happen with the parsers' output; keep what the toolkit would.
+    if (k == std::string::npos) return wxString::FromUTF8Unchecked(s, n);
+    return wxString(w, k);
+}
+
+bool IsWhiteOnly(const wxString& text) {
+    const wchar_t* p = text.wx_str();
+    for (std::size_t i = 0, n = text.length(); i < n; ++i)
+        if (p[i] != L' ' && p[i] != L'\t' && p[i] != L'\n' && p[i] != L'\r') return false;
+    return true;
+}
+
+// ---- What a tree costs ----------------------------------------------------------
+// The heap bytes a node, an attribute or a text of the tree takes, as the C
+// library's allocator hands out blocks (at least 32 bytes, 8 bytes of header,
+// 16-byte steps); a string of up to 3 characters lives inside its object.
+
+constexpr std::size_t Block(std::size_t n) { return std::max<std::size_t>(32, (n + 8 + 15) & ~std::size_t{15}); }
+
+// UTF-8 bytes are never fewer than the characters they decode to.
+constexpr std::size_t TextCost(std::size_t utf8Bytes) {
+    return utf8Bytes <= 3 ? 0 : Block((utf8Bytes + 1) * sizeof(wchar_t));
+}
+
+constexpr std::size_t kNodeCost = Block(sizeof(wxXmlNode));
+constexpr std::size_t kAttributeCost = Block(sizeof(wxXmlAttribute));
+
+// Builds the toolkit's tree from the events of either reader, within the
+// document's budget.
+class TreeBuilder {
+public:
+    using LineSource = int (*)(const void*);
+
+    TreeBuilder(wxXmlNode* document, std::size_t budget) : m_node(document), m_budget(budget) {}
+
+    void SetLineSource(LineSource source, const void* context) {
+        m_lineSource = source;
+        m_lineContext = context;
+    }
+
+    bool OverBudget() const { return m_overBudget; }
+
+    // False when the document nests deeper than kMaxDepth or goes over its
+    // budget: the reading stops.
+    bool StartElement(std::string_view name, const std::string_view* attNames, const std::string_view* attValues,
+                      std::size_t count) {
+        if (++m_depth > kMaxDepth) return false;
+        std::size_t cost = kNodeCost + TextCost(name.size());
+        for (std::size_t i = 0; i < count; ++i)
+            cost += kAttributeCost + TextCost(attNames[i].size()) + TextCost(attValues[i].size());
+        if (!Charge(cost)) return false;
+        auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, Name(name), wxString(), Line());
+        // Attributes are chained in document order without walking the chain.
+        wxXmlAttribute* last = nullptr;
+        for (std::size_t i = 0; i < count; ++i) {
+            auto* attr = new wxXmlAttribute(Name(attNames[i]), wxString());
+            if (last == nullptr)
+                node->SetAttributes(attr);
+            else
+                last->SetNext(attr);
+            last = attr;
+            // wxString 3.2 cannot move: the value is decoded straight into the
+            // attribute's own string instead of being made and then copied.
+            DecodeInto(const_cast<wxString&>(attr->GetValue()), attValues[i]);
+        }
+        EndText();
+        wxXmlNode* element = Append(node.release());
+        m_lastChild = nullptr;
+        m_node = element;
+        return true;
+    }
+
+    void EndElement() {
+        --m_depth;
+        EndText();
+        m_lastChild = m_node;
+        m_node = m_node->GetParent();
+    }
+
+    bool Text(const char* s, std::size_t n) {
+        // The parser hands text over in many pieces (one per line end and per
+        // reference): they are gathered and set once, not appended one by one.
+        if (m_lastAsText != nullptr) {
+            if (!Charge(n * sizeof(wchar_t))) return false;
+            m_pendingText.append(s, n);
+            return true;
+        }
+        wxString text = DecodeWith(m_scratch, s, n);
+        // Copied from the toolkit's loader on purpose, to build its tree:
+        // text that starts with a chunk of white space only loses that chunk.
+        if (IsWhiteOnly(text)) return true;
+        if (!Charge(kNodeCost + TextCost(4) + TextCost(n))) return false;
+        m_lastAsText = Append(new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), text, Line()));
+        return true;
+    }
+
+    bool StartCdata() {
+        EndText();
+        if (!Charge(kNodeCost + TextCost(5))) return false;
+        m_lastAsText = Append(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxS(""), Line()));
+        return true;
+    }
+
+    void EndCdata() { EndText(); }
+
+    bool Comment(std::string_view text) {
+        EndText();
+        if (!Charge(kNodeCost + TextCost(7) + TextCost(text.size()))) return false;
+        Append(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), Decode(text), Line()));
+        return true;
+    }
+
+    bool ProcessingInstruction(std::string_view target, std::string_view text) {
+        EndText();
+        if (!Charge(kNodeCost + TextCost(target.size()) + TextCost(text.size()))) return false;
+        Append(new wxXmlNode(wxXML_PI_NODE, Decode(target), Decode(text), Line()));
+        return true;
+    }
+
+    // Only the declaration is looked at: its version and encoding are kept,
+    // read as the toolkit's loader reads them, on purpose (the text after
+    // `name=` up to the next quote of the kind that opened it).
+    void Declaration(std::string_view text) {
+        if (text.size() <= 6 || text.substr(0, 6) != "<?xml ") return;
+        const wxString decl = Decode(text);
+        int pos = decl.Find(wxS("encoding="));
+        if (pos != wxNOT_FOUND)
+            m_encoding = decl.Mid(pos + 10).BeforeFirst(decl[static_cast<std::size_t>(pos) + 9]);
+        pos = decl.Find(wxS("version="));
+        if (pos != wxNOT_FOUND) m_version = decl.Mid(pos + 9).BeforeFirst(decl[static_cast<std::size_t>(pos) + 8]);
+    }
+
+    const wxString& Encoding() const { return m_encoding; }
+    const wxString& Version() const { return m_version; }
+
+private:
+    bool Charge(std::size_t bytes) {
+        m_spent += bytes;
+        if (m_spent > m_budget) m_overBudget = true;
+        return !m_overBudget;
+    }
+
+    wxString Decode(std::string_view s) { return DecodeWith(m_scratch, s.data(), s.size()); }
+
+    void DecodeInto(wxString& target, std::string_view s) {
+        if (s.empty()) return;
+        wchar_t local[128];
+        wchar_t* w = local;
+        if (s.size() > std::size(local)) {
+            m_scratch.resize(s.size());
+            w = m_scratch.data();
+        }
+        const std::size_t k = DecodeUtf8(s.data(), s.size(), w);
+        if (k == std::string::npos)
+            target = wxString::FromUTF8Unchecked(s.data(), s.size());
+        else
+            target.assign(w, k);
+    }
+
+    // Element and attribute names repeat (six attribute names for every
+    // detail): the few seen first are decoded once and copied after that.
+    const wxString& Name(std::string_view s) {
+        for (std::size_t i = 0; i < m_namesKept; ++i)
+            if (m_names[i].utf8 == s) return m_names[i].name;
+        if (m_namesKept < m_names.size()) {
+            KeptName& kept = m_names[m_namesKept++];
+            kept.utf8 = s;
+            kept.name = Decode(s);
+            return kept.name;
+        }
+        m_nameScratch = Decode(s);
+        return m_nameScratch;
+    }
+
+    int Line() const { return m_lineSource(m_lineContext); }
+
+    wxXmlNode* Append(wxXmlNode* node) {
+        m_node->InsertChildAfter(node, m_lastChild);
+        m_lastChild = node;
+        return node;
+    }
+
+    // Sets the gathered text of the text node being read and ends it.
+    void EndText() {
+        if (m_lastAsText != nullptr && !m_pendingText.empty())
+            m_lastAsText->SetContent(m_lastAsText->GetContent() + Decode(m_pendingText));
+        m_pendingText.clear();
+        m_lastAsText = nullptr;
+    }
+
+    static constexpr int kMaxDepth = 1024;
+    static constexpr std::size_t kNamesKept = 32;
+
+    wxXmlNode* m_node;                 // the element being read
+    wxXmlNode* m_lastChild = nullptr;  // its last child so far
+    wxXmlNode* m_lastAsText = nullptr; // its last text child, while text goes on
+    std::string m_pendingText;         // UTF-8 text of m_lastAsText not yet set
+    int m_depth = 0;                   // elements open
+    const std::size_t m_budget;
+    std::size_t m_spent = 0;
+    bool m_overBudget = false;
+    LineSource m_lineSource = nullptr;
+    const void* m_lineContext = nullptr;
+    wxString m_encoding = wxS("UTF-8");
+    wxString m_version;
+    std::wstring m_scratch;
+    struct KeptName {
+        std::string utf8;
+        wxString name;
+    };
+    // A fixed table: a block of this size taken from the heap while the
+    // tree is built makes the C library's allocator sort all the small blocks
+    // freed before (those of the last tree) at once.
+    std::array<KeptName, kNamesKept> m_names;
+    std::size_t m_namesKept = 0;
+    wxString m_nameScratch;
+};
+
+// ---- The full parser ------------------------------------------------------------
+
+struct ExpatContext {
+    XML_Parser parser = nullptr;
+    TreeBuilder* builder = nullptr;
+    std::vector<std::string_view> names, values;
+    // Thrown by a handler (out of memory): kept and thrown again once the
+    // parser has returned, never unwound through its C frames.
+    std::exception_ptr failure;
+};
+
+// Runs one handler; a refusal (false) or an exception stops the parser.
+template <typename Handler>
+void Run(void* data, Handler&& handler) {
+    auto& ctx = *static_cast<ExpatContext*>(data);
+    try {
+        if (!handler(ctx)) XML_StopParser(ctx.parser, XML_FALSE);
+    } catch (...) {
+        ctx.failure = std::current_exception();
+        XML_StopParser(ctx.parser, XML_FALSE);
+    }
+}
+
+int ExpatLine(const void* data) {
+    return static_cast<int>(XML_GetCurrentLineNumber(static_cast<const ExpatContext*>(data)->parser));
+}
+
+extern "C" {
+
+void OnStartElement(void* data, const char* name, const char** atts) {
+    Run(data, [&](ExpatContext& ctx) {
+        ctx.names.clear();
+        ctx.values.clear();
+        for (const char** a = atts; *a != nullptr; a += 2) {
+            ctx.names.emplace_back(a[0]);
+            ctx.values.emplace_back(a[1]);
+        }
+        return ctx.builder->StartElement(name, ctx.names.data(), ctx.values.data(), ctx.names.size());
+    });
+}
+
+void OnEndElement(void* data, const char*) {
+    Run(data, [](ExpatContext& ctx) {
+        ctx.builder->EndElement();
+        return true;
+    });
+}
+
+void OnText(void* data, const char* s, int len) {
+    Run(data, [&](ExpatContext& ctx) { return ctx.builder->Text(s, static_cast<std::size_t>(len)); });
+}
+
+void OnStartCdata(void* data) {
+    Run(data, [](ExpatContext& ctx) { return ctx.builder->StartCdata(); });
+}
+
+void OnEndCdata(void* data) {
+    Run(data, [](ExpatContext& ctx) {
+        ctx.builder->EndCdata();
+        return true;
+    });
+}
+
+void OnComment(void* data, const char* text) {
+    Run(data, [&](ExpatContext& ctx) { return ctx.builder->Comment(text); });
+}
+
+void OnProcessingInstruction(void* data, const char* target, const char* text) {
+    Run(data, [&](ExpatContext& ctx) { return ctx.builder->ProcessingInstruction(target, text); });
+}
+
+void OnDefault(void* data, const char* s, int len) {
+    Run(data, [&](ExpatContext& ctx) {
+        ctx.builder->Declaration(std::string_view(s, static_cast<std::size_t>(len)));
+        return true;
+    });
+}
+
+// Single-byte encodings the parser does not know are mapped through the
+// toolkit's converter, byte by byte, as its loader does. Unlike its loader,
+// whose table gives every byte the encoding does not define one arbitrary
+// character, such a byte makes the document malformed.
+int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+    try {
+        wxCSConv conv(name);
+        char in[2] = {0, 0};
+        wchar_t out[10];
+        info->map[0] = 0;
+        for (int i = 0; i < 255; ++i) {
+            in[0] = static_cast<char>(i + 1);
+            out[0] = 0;
+            const bool defined = conv.MB2WC(out, in, 2) != wxCONV_FAILED;
+            info->map[i + 1] = defined ? static_cast<int>(out[0]) : -1;
+        }
+    } catch (...) {
+        return 0; // the encoding counts as unknown
+    }
+    info->data = nullptr;
+    info->convert = nullptr;
+    info->release = nullptr;
+    return 1;
+}
+
+} // extern "C"
+
+// False when the document is refused; an exception of the tree builder passes.
+bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr), XML_ParserFree);
+    XML_Parser parser = owner.get();
+    if (parser == nullptr) throw std::bad_alloc();
+    ExpatContext ctx;
+    ctx.parser = parser;
+    ctx.builder = &builder;
+    builder.SetLineSource(ExpatLine, &ctx);
+    XML_SetUserData(parser, &ctx);
+    XML_SetElementHandler(parser, OnStartElement, OnEndElement);
+    XML_SetCharacterDataHandler(parser, OnText);
+    XML_SetCdataSectionHandler(parser, OnStartCdata, OnEndCdata);
+    XML_SetCommentHandler(parser, OnComment);
+    XML_SetProcessingInstructionHandler(parser, OnProcessingInstruction);
+    XML_SetDefaultHandler(parser, OnDefault);
+    XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
+
+    // Fed in the same chunks as the toolkit's loader reads its stream, on
+    // purpose: where text is split, and so which white space it drops,
+    // depends on them.
+    constexpr std::size_t kChunk = 1024;
+    bool ok = true;
+    std::size_t offset = 0;
+    bool done = false;
+    do {
+        const std::size_t len = std::min(kChunk, size - offset);
+        done = len < kChunk;
+        if (XML_Parse(parser, data + offset, static_cast<int>(len), done ? 1 : 0) == XML_STATUS_ERROR) {
+            ok = false;
+            break;
+        }
+        offset += len;
+    } while (!done);
+    if (ctx.failure) std::rethrow_exception(ctx.failure);
+    // The parser's own allocations failed: no verdict on the document.
+    if (!ok && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
+    return ok;
+}
+
+// ---- The reader of elements, attributes and white space -------------------------
+// Takes on a document only when it is sure to read it as the full parser
+// would: UTF-8, a plain declaration, ASCII names, attribute values with the
+// usual references, white space between the elements and nothing else. Any
+// other content - text, comments, processing instructions, sections, other
+// encodings - and anything malformed makes it give up; the caller then reads
+// the document with the full parser, which also decides what is an error.
+
+class SubsetReader {
+public:
+    SubsetReader(const char* data, std::size_t size, TreeBuilder& builder)
+        : m_p(data), m_end(data + size), m_lineMark(data), m_builder(builder),
+          m_hasCr(std::memchr(data, '\r', size) != nullptr) {
+        builder.SetLineSource(LineOfTag, this);
+    }
+
+    // False: not read here (the tree built so far is to be dropped).
+    bool Run() {
+        if (!Declaration()) return false;
+        SkipWhite();
+        if (m_p == m_end || *m_p != '<') return false;
+        while (true) {
+            if (!Tag()) return false;
+            SkipWhite();
+            if (m_open.empty()) return m_p == m_end;
+            // Only white space may stand between two tags.
+            if (m_p == m_end || *m_p != '<') return false;
+        }
+    }
+
+private:
+    static bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    static bool IsNameStart(char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+    static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    void SkipWhite() {
+        while (m_p < m_end && IsWhite(*m_p)) ++m_p;
+    }
+
+    bool Name(std::string_view& name) {
+        const char* begin = m_p;
+        if (m_p == m_end || !IsNameStart(*m_p)) return false;
+        ++m_p;
+        while (m_p < m_end && IsNameChar(*m_p)) ++m_p;
+        name = std::string_view(begin, static_cast<std::size_t>(m_p - begin));
+        return true;
+    }
+
+    bool Expect(char c) {
+        if (m_p == m_end || *m_p != c) return false;
+        ++m_p;
+        return true;
+    }
+
+    // The line of the current tag's '<', counted as the parser counts: a line
+    // ends with LF, CR or CR LF.
+    static int LineOfTag(const void* self) {
+        auto& r = *const_cast<SubsetReader*>(static_cast<const SubsetReader*>(self));
+        const char* to = r.m_tag;
+        if (!r.m_hasCr) {
+            for (const char* p = r.m_lineMark; p < to;) {
+                const void* nl = std::memchr(p, '\n', static_cast<std::size_t>(to - p));
+                if (nl == nullptr) break;
+                ++r.m_line;
+                p = static_cast<const char*>(nl) + 1;
+            }
+        } else {
+            for (const char* p = r.m_lineMark; p < to; ++p) {
+                if (*p == '\r') {
+                    ++r.m_line;
+                    r.m_afterCr = true;
+                } else {
+                    if (*p == '\n' && !r.m_afterCr) ++r.m_line;
+                    r.m_afterCr = false;
+                }
+            }
+        }
+        r.m_lineMark = to;
+        return r.m_line;
+    }
+
+    // `<?xml version="1.0" [encoding="UTF-8"] [standalone="yes|no"]?>` at the
+    // very start, or no declaration at all.
+    bool Declaration() {
+        static constexpr std::string_view kOpen = "<?xml";
+        const std::string_view all(m_p, static_cast<std::size_t>(m_end - m_p));
+        if (all.substr(0, kOpen.size()) != kOpen) return m_p < m_end && (*m_p == '<' || IsWhite(*m_p));
+        if (all.size() <= kOpen.size() || !IsWhite(all[kOpen.size()])) return false;
+        const std::size_t close = all.find("?>");
+        if (close == std::string_view::npos) return false;
+        const char* begin = m_p;
+        const char* stop = m_p + close;
+        m_p += kOpen.size();
+        std::string_view value;
+        if (!Pseudo(stop, "version", value) || value != "1.0") return false;
+        if (Pseudo(stop, "encoding", value)) {
+            static constexpr std::string_view kUtf8 = "utf-8";
+            if (value.size() != kUtf8.size()) return false;
+            for (std::size_t i = 0; i < kUtf8.size(); ++i) {
+                const char c = value[i] >= 'A' && value[i] <= 'Z' ? static_cast<char>(value[i] + 32) : value[i];
+                if (c != kUtf8[i]) return false;
+            }
+        }
+        if (Pseudo(stop, "standalone", value) && value != "yes" && value != "no") return false;
+        while (m_p < stop && IsWhite(*m_p)) ++m_p;
+        if (m_p != stop) return false;
+        m_p = stop + 2;
+        m_builder.Declaration(std::string_view(begin, static_cast<std::size_t>(m_p - begin)));
+        return true;
+    }
+
+    // White space, `name`, Eq, a quoted value without markup; false (and
+    // nothing taken) when the next pseudo-attribute is not `name`.
+    bool Pseudo(const char* stop, std::string_view name, std::string_view& value) {
+        const char* p = m_p;
+        if (p == stop || !IsWhite(*p)) return false;
+        while (p < stop && IsWhite(*p)) ++p;
+        if (static_cast<std::size_t>(stop - p) < name.size() || std::string_view(p, name.size()) != name) return false;
+        p += name.size();
+        while (p < stop && IsWhite(*p)) ++p;
+        if (p == stop || *p != '=') return false;
+        ++p;
+        while (p < stop && IsWhite(*p)) ++p;
+        if (p == stop || (*p != '"' && *p != '\'')) return false;
+        const char quote = *p++;
+        const char* begin = p;
+        while (p < stop && *p != quote) ++p;
+        if (p == stop) return false;
+        value = std::string_view(begin, static_cast<std::size_t>(p - begin));
+        m_p = p + 1;
+        return true;
+    }
+
+    bool Tag() {
+        m_tag = m_p;
+        ++m_p; // '<'
+        if (m_p < m_end && *m_p == '/') {
+            ++m_p;
+            std::string_view name;
+            if (!Name(name)) return false;
+            SkipWhite();
+            if (!Expect('>') || m_open.empty() || m_open.back() != name) return false;
+            m_open.pop_back();
+            m_builder.EndElement();
+            return true;
+        }
+        std::string_view name;
+        if (!Name(name)) return false;
+        m_values.clear();
+        m_ranges.clear();
+        m_names.clear();
+        bool empty = false;
+        while (true) {
+            const char* before = m_p;
+            SkipWhite();
+            if (m_p == m_end) return false;
+            if (*m_p == '>') {
+                ++m_p;
+                break;
+            }
+            if (*m_p == '/') {
+                ++m_p;
+                if (!Expect('>')) return false;
+                empty = true;
+                break;
+            }
+            // Attributes are separated by white space.
+            if (m_p == before) return false;
+            std::string_view attr;
+            if (!Name(attr)) return false;
+            SkipWhite();
+            if (!Expect('=')) return false;
+            SkipWhite();
+            if (m_p == m_end || (*m_p != '"' && *m_p != '\'')) return false;
+            const std::size_t begin = m_values.size();
+            if (!Value(*m_p++)) return false;
+            // A repeated name is an error the full parser reports; many
+            // attributes are left to it too, whose check does not grow with
+            // their square.
+            if (m_names.size() >= kMaxAttributes) return false;
+            for (const std::string_view& seen : m_names)
+                if (seen == attr) return false;
+            m_names.push_back(attr);
+            m_ranges.emplace_back(begin, m_values.size() - begin);
+        }
+        m_views.clear();
+        for (const auto& [offset, length] : m_ranges) m_views.emplace_back(m_values.data() + offset, length);
+        if (!m_builder.StartElement(name, m_names.data(), m_views.data(), m_names.size())) return false;
+        if (empty)
+            m_builder.EndElement();
+        else
+            m_open.push_back(name);
+        return true;
+    }
+
+    // Reads a quoted value after its opening quote into m_values: references
+    // resolved, tab, line end and CR LF each made one blank, UTF-8 checked.
+    bool Value(char quote) {
+        while (true) {
+            const char* run = m_p;
+            while (m_p < m_end && kPlain[static_cast<unsigned char>(*m_p)]) ++m_p;
+            m_values.append(run, static_cast<std::size_t>(m_p - run));
+            if (m_p == m_end) return false;
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == static_cast<unsigned char>(quote)) {
+                ++m_p;
+                return true;
+            }
+            if (c == '"' || c == '\'') {
+                m_values += static_cast<char>(c);
+                ++m_p;
+            } else if (c == '&') {
+                if (!Reference()) return false;
+            } else if (c == '\t' || c == '\n') {
+                m_values += ' ';
+                ++m_p;
+            } else if (c == '\r') {
+                m_values += ' ';
+                ++m_p;
+                if (m_p < m_end && *m_p == '\n') ++m_p;
+            } else if (c >= 0x80) {
+                const std::size_t n = Utf8Length();
+                if (n == 0) return false;
+                m_values.append(m_p, n);
+                m_p += n;
+            } else {
+                return false; // '<' and the other control characters
+            }
+        }
+    }
+
+    // The length of the well-formed UTF-8 sequence at m_p of a character XML
+    // allows; 0 otherwise.
+    std::size_t Utf8Length() const {
+        const auto* p = reinterpret_cast<const unsigned char*>(m_p);
+        const auto left = static_cast<std::size_t>(m_end - m_p);
+        auto cont = [&](std::size_t i, unsigned lo, unsigned hi) { return i < left && p[i] >= lo && p[i] <= hi; };
+        const unsigned c = p[0];
+        if (c >= 0xC2 && c <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
+        if (c >= 0xE0 && c <= 0xEF) {
+            const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned hi = c == 0xED ? 0x9F : 0xBF; // no surrogates
+            if (!cont(1, lo, hi) || !cont(2, 0x80, 0xBF)) return 0;
+            if (c == 0xEF && p[1] == 0xBF && p[2] >= 0xBE) return 0; // U+FFFE, U+FFFF
+            return 3;
+        }
+        if (c >= 0xF0 && c <= 0xF4) {
+            const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+            const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+            return cont(1, lo, hi) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
+        }
+        return 0;
+    }
+
+    // The five predefined entities and character references to characters
+    // XML allows.
+    bool Reference() {
+        ++m_p; // '&'
+        const std::string_view rest(m_p, static_cast<std::size_t>(std::min<std::ptrdiff_t>(m_end - m_p, 16)));
+        const std::size_t semi = rest.find(';');
+        if (semi == std::string_view::npos || semi == 0) return false;
+        const std::string_view ref = rest.substr(0, semi);
+        m_p += semi + 1;
+        if (ref == "lt") m_values += '<';
+        else if (ref == "gt") m_values += '>';
+        else if (ref == "amp") m_values += '&';
+        else if (ref == "quot") m_values += '"';
+        else if (ref == "apos") m_values += '\'';
+        else if (ref[0] != '#') return false;
+        else return CharacterReference(ref.substr(1));
+        return true;
+    }
+
+    bool CharacterReference(std::string_view digits) {
+        int base = 10;
+        if (!digits.empty() && digits[0] == 'x') {
+            base = 16;
+            digits.remove_prefix(1);
+        }
+        if (digits.empty()) return false;
+        std::uint32_t cp = 0;
+        for (const char d : digits) {
+            int v = -1;
+            if (d >= '0' && d <= '9') v = d - '0';
+            else if (base == 16 && d >= 'a' && d <= 'f') v = d - 'a' + 10;
+            else if (base == 16 && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+            if (v < 0) return false;
+            cp = cp * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(v);
+            if (cp > 0x10FFFF) return false;
+        }
+        const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
+                             (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
+        if (!allowed) return false;
+        char buf[4];
+        std::size_t n = 0;
+        if (cp < 0x80) {
+            buf[n++] = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            buf[n++] = static_cast<char>(0xC0 | (cp >> 6));
+            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            buf[n++] = static_cast<char>(0xE0 | (cp >> 12));
+            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            buf[n++] = static_cast<char>(0xF0 | (cp >> 18));
+            buf[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        m_values.append(buf, n);
+        return true;
+    }
+
+    static constexpr std::size_t kMaxAttributes = 32;
+
+    // Bytes copied as they are inside a value: printable ASCII but the
+    // quotes, '<' and '&'.
+    static constexpr auto kPlain = [] {
+        std::array<bool, 256> plain{};
+        for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+        for (const char c : {'"', '\'', '<', '&'}) plain[static_cast<unsigned char>(c)] = false;
+        return plain;
+    }();
+
+    const char* m_p;
+    const char* const m_end;
+    const char* m_tag = nullptr;
+    const char* m_lineMark;
+    int m_line = 1;
+    bool m_afterCr = false;
+    TreeBuilder& m_builder;
+    const bool m_hasCr;
+    std::vector<std::string_view> m_open;
+    std::string m_values;
+    std::vector<std::pair<std::size_t, std::size_t>> m_ranges;
+    std::vector<std::string_view> m_names, m_views;
+};
+
+// Reads into a fresh document node; null when the document is not read.
+std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool subsetOnly, std::size_t budget,
+                                     bool& overBudget, wxString& version, wxString& encoding) {
+    auto docNode = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
+    TreeBuilder builder(docNode.get(), budget);
+    const bool ok = subsetOnly ? SubsetReader(data, size, builder).Run() : ParseFull(data, size, builder);
+    overBudget = builder.OverBudget();
+    if (!ok) return nullptr;
+    version = builder.Version();
+    encoding = builder.Encoding();
+    return docNode;
+}
+
+} // namespace
+
+ParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
+    if (data == nullptr || size == 0) return ParseResult::NotXml;
+    // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
+    // would hide a declaration from the prolog check below.
+    if (std::memchr(data, '\0', size) != nullptr) return ParseResult::NotXml;
+    if (HasDoctype(data, data + size)) return ParseResult::NotXml;
+
+    const std::size_t budget = kTreeBudgetFactor * size + kTreeAllowanceBytes;
+    wxString version, encoding;
+    bool overBudget = false;
+    std::unique_ptr<wxXmlNode> docNode = BuildTree(data, size, true, budget, overBudget, version, encoding);
+    if (docNode == nullptr && !overBudget) docNode = BuildTree(data, size, false, budget, overBudget, version, encoding);
+    if (overBudget) return ParseResult::OverBudget;
+    if (docNode == nullptr) return ParseResult::NotXml;
+
+    if (!version.empty()) doc.SetVersion(version);
+    if (!encoding.empty()) doc.SetFileEncoding(encoding);
+    doc.SetDocumentNode(docNode.release());
+    return doc.IsOk() ? ParseResult::Read : ParseResult::NotXml;
+}
+
+} // namespace aquaproject::projectio

@@ -1,0 +1,420 @@
+// The module factory with real module libraries: the test modules are shared
+// objects built beside the tests ("BASE" in app/, the others in modules/) and
+// loaded with dlopen. The factory is process-wide: every test initialises it
+// with the same folders, so the tests also hold when they share one process.
+#include "design_catalogue.h"
+#include "model_fake_logger.h"
+#include "project_fixture.h"
+
+#include <aquadata/projectdatabase.h>
+#include <aquaproject/module_base.h>
+#include <aquaproject/project_factory.h>
+
+#include <log_capture.h>
+#include <testsupport/paths.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using modeltest::RecordingLogger;
+using projecttest::DesignCatalogue;
+using projecttest::ProjectDatabaseScope;
+
+const std::filesystem::path kModules = AQUA_TEST_MODULES_DIR;
+const std::filesystem::path kAppDir = kModules / "app";
+const std::filesystem::path kModuleDir = kModules / "modules";
+const UserProfile kProfile("Ann", "Water Works", "ann@example.org");
+
+wxString W(const std::filesystem::path& p) { return wxString::FromUTF8(p.string()); }
+
+std::vector<DBObjects::Module> ModuleRows() {
+    return {
+        {"BASE", "testbase", "N", "base module"},
+        {"RO", "testro", "Y", "reverse osmosis"},
+        {"NOENTRY", "testnoentry", "Y", "no entry point"},
+        {"NULLBASE", "testnullbase", "Y", "entry point gives null"},
+        {"NOPROJECT", "testnoproject", "Y", "makes no project"},
+        {"NOMARKER", "testnomarker", "Y", "no module marker"},
+        {"MISSING", "testmissing", "Y", "no file"},
+        {"WRONGDIR", "testbase", "Y", "the base module's file, looked for in the module folder"},
+        {"ESCAPE", "../app/testbase", "Y", "a file name leaving its folder"},
+        {"NESTED", "sub/testro", "Y", "a path, not a file name"},
+        {"EMPTY", "", "Y", "no file name"},
+        // The first row of a type names no file, the second an installed one.
+        {"TWICE", "modtwice", "Y", "missing"},
+        {"TWICE", "testro", "Y", "reverse osmosis again"},
+    };
+}
+
+// What a loaded test module reports about itself; -1 when it is not loaded.
+int ModuleCounter(const std::filesystem::path& library, const char* counter) {
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) return -1;
+    const auto read = reinterpret_cast<int (*)()>(dlsym(handle, counter));
+    const int value = read == nullptr ? -1 : read();
+    dlclose(handle);
+    return value;
+}
+
+bool IsLoadedLibrary(const std::filesystem::path& library) {
+    void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (handle != nullptr) dlclose(handle);
+    return handle != nullptr;
+}
+
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+class ProjectFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_catalogue->modules = ModuleRows();
+        ProjectFactory::Initialize(W(kAppDir), W(kModuleDir));
+    }
+
+    std::vector<std::string> ToolkitLog() const {
+        std::vector<std::string> lines;
+        for (const wxString& m : m_toolkitLog.Messages()) lines.push_back(m.utf8_string());
+        return lines;
+    }
+
+    ProjectHandle Allocate(const wxString& type, int projectId = 0, bool copy = false) {
+        return ProjectFactory::AllocateProject(kProfile, type, 4, 38, 40, projectId, copy, m_logger);
+    }
+
+    std::shared_ptr<DesignCatalogue> m_catalogue = std::make_shared<DesignCatalogue>();
+    modeltest::UnitSystemsScope m_units{m_catalogue};
+    RecordingLogger m_log;
+    LoggerRef m_logger{m_log};
+    testsupport::LogCapture m_toolkitLog;
+};
+
+TEST_F(ProjectFactoryTest, InstalledModulesAreTheMarkedLibrariesInTheirFolders) {
+    struct Case {
+        const char* type;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"BASE", true},     {"RO", true},        {"NOENTRY", true},   {"NULLBASE", true}, {"NOPROJECT", true},
+        {"TWICE", true},    {"NOMARKER", false}, {"MISSING", false},  {"WRONGDIR", false}, {"ESCAPE", false},
+        {"NESTED", false},  {"EMPTY", false},    {"ro", false},       {"GHOST", false},
+    };
+    const DvModuleInformation information;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(ProjectFactory::IsInstalled(c.type), c.installed);
+        EXPECT_EQ(ProjectFactory::GetModuleVersion(c.type), c.installed ? 100 : 0);
+        EXPECT_EQ(ProjectFactory::GetModulePageList(c.type), c.installed ? 2147483647 : -1);
+        EXPECT_EQ(information.GetModuleVersion(c.type), c.installed ? 100 : 0);
+        EXPECT_EQ(information.GetModulePageList(c.type), c.installed ? 2147483647 : -1);
+    }
+    EXPECT_EQ(ProjectFactory::GetBaseModuleVersion(), 100);
+    // Nothing is loaded by finding the modules.
+    EXPECT_FALSE(IsLoadedLibrary(kModuleDir / "testnullbase.so"));
+}
+
+TEST_F(ProjectFactoryTest, PageListsCanBeChangedForInstalledModulesOnly) {
+    ProjectFactory::SetModulePageList("NULLBASE", 7);
+    EXPECT_EQ(ProjectFactory::GetModulePageList("NULLBASE"), 7);
+    ProjectFactory::SetModulePageList("GHOST", 7);
+    EXPECT_EQ(ProjectFactory::GetModulePageList("GHOST"), -1);
+    EXPECT_FALSE(ProjectFactory::IsInstalled("GHOST"));
+    // Initialising again refreshes the values of the modules it finds.
+    ProjectFactory::Initialize(W(kAppDir), W(kModuleDir));
+    EXPECT_EQ(ProjectFactory::GetModulePageList("NULLBASE"), 2147483647);
+}
+
+TEST_F(ProjectFactoryTest, AProjectIsMadeByItsModuleAndGoesBackToIt) {
+    ProjectHandle project = Allocate("RO");
+    ASSERT_TRUE(project);
+    EXPECT_NE(project.get_deleter().module, nullptr);
+    // The module received the five values unchanged; the factory set the type.
+    EXPECT_EQ(project->GetModuleType(), "RO");
+    EXPECT_EQ(project->GetProjectData()->GetModuleType(), "RO");
+    EXPECT_EQ(project->GetModuleVersion(), 4);
+    EXPECT_EQ(project->GetModuleMaster(), 38);
+    EXPECT_EQ(project->GetMasterVersion(), 40);
+    EXPECT_EQ(project->GetProjectId(), 0);
+    EXPECT_FALSE(project->GetCopy());
+    EXPECT_EQ(&project->GetLogger().Get(), &m_log);
+    EXPECT_EQ(project->GetTitle(), " - Untitled");
+    EXPECT_TRUE(Contains(m_log.Messages(), "created RO project 0"));
+    EXPECT_FALSE(Contains(m_log.Messages(), "destroyed RO project 0"));
+
+    // A second project of the type comes from the library already loaded.
+    ProjectHandle second = Allocate("RO", 0, true);
+    EXPECT_TRUE(second->GetCopy());
+    EXPECT_EQ(ModuleCounter(kModuleDir / "testro.so", "TestModuleEntryCalls"), 1);
+
+    project.reset();
+    second.reset();
+    const std::vector<std::string> messages = m_log.Messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), "destroyed RO project 0"), 2);
+    EXPECT_TRUE(ToolkitLog().empty());
+}
+
+TEST_F(ProjectFactoryTest, BaseModuleLiesInTheApplicationFolder) {
+    ProjectHandle project = Allocate("BASE");
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->GetModuleType(), "BASE");
+    EXPECT_TRUE(IsLoadedLibrary(kAppDir / "testbase.so"));
+}
+
+TEST_F(ProjectFactoryTest, OfSeveralRowsTheInstalledFileIsLoaded) {
+    ProjectHandle project = Allocate("TWICE");
+    ASSERT_TRUE(project);
+    // testro.so made it; the factory gave the project the requested type.
+    EXPECT_EQ(project->GetModuleType(), "RO");
+    EXPECT_EQ(project->GetProjectData()->GetModuleType(), "TWICE");
+}
+
+TEST_F(ProjectFactoryTest, ModulesThatCannotMakeAProjectAreReported) {
+    const std::string noEntry = (kModuleDir / "testnoentry.so").string();
+    const std::string nullBase = (kModuleDir / "testnullbase.so").string();
+    struct Case {
+        const char* type;
+        const char* error;
+        std::string importLog;  // what the import logged before, if anything
+    };
+    const Case cases[] = {
+        {"ro", "Selected module is NOT installed. RO", ""},
+        {"GHOST", "Selected module is NOT installed. GHOST", ""},
+        {"NOMARKER", "Selected module is NOT installed. NOMARKER", ""},
+        {"MISSING", "Selected module is NOT installed. MISSING", ""},
+        {"EMPTY", "Selected module is NOT installed. EMPTY", ""},
+        {"NOENTRY", "Selected module is NOT installed. NOENTRY",
+         "ProjectFactory::ImportModule: '" + noEntry + "' is not a valid Delvaris module."},
+        {"NULLBASE", "Selected module is NOT installed. NULLBASE",
+         "ProjectFactory::ImportModule: '" + nullBase + "' is not a valid Delvaris module."},
+        {"NOPROJECT", "Unable to allocate new project. Type=NOPROJECT", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        // Twice: a module that failed is tried again, and fails the same way.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            testsupport::LogCapture log;
+            try {
+                Allocate(c.type);
+                ADD_FAILURE() << "no exception";
+            } catch (const std::exception& e) {
+                // The host's and the GUI's std::exception handlers catch it.
+                EXPECT_STREQ(e.what(), c.error);
+                const auto* own = dynamic_cast<const DelvarisException*>(&e);
+                ASSERT_NE(own, nullptr);
+                EXPECT_EQ(own->GetErrorMessage(), c.error);
+            }
+            std::vector<std::string> lines;
+            for (const wxString& m : log.Messages()) lines.push_back(m.utf8_string());
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.back(), c.error);
+            if (!c.importLog.empty()) {
+                EXPECT_TRUE(Contains(lines, c.importLog));
+            }
+        }
+    }
+    // A library that is no valid module is not kept loaded.
+    EXPECT_FALSE(IsLoadedLibrary(noEntry));
+    EXPECT_FALSE(IsLoadedLibrary(nullBase));
+    EXPECT_TRUE(m_log.calls.empty());
+}
+
+TEST_F(ProjectFactoryTest, AProjectThatDoesNotLoadGoesBackToItsModule) {
+    {
+        ProjectDatabaseScope db;
+        try {
+            Allocate("RO", 999);
+            ADD_FAILURE() << "no exception";
+        } catch (const DelvarisException& e) {
+            EXPECT_EQ(e.GetErrorMessage(), "Unable to allocate new project. Type=RO");
+        }
+        const std::vector<std::string> lines = ToolkitLog();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0], "Unable to load new project. Type=RO");
+        EXPECT_TRUE(Contains(m_log.Messages(), "created RO project 999"));
+        EXPECT_TRUE(Contains(m_log.Messages(), "destroyed RO project 999"));
+    }
+    // A database error passes, and the project goes back all the same.
+    m_log.calls.clear();
+    ProjectDatabase::Close();
+    EXPECT_THROW(Allocate("RO", 5), std::logic_error);
+    EXPECT_TRUE(Contains(m_log.Messages(), "destroyed RO project 5"));
+}
+
+TEST_F(ProjectFactoryTest, TheRoadOfAProject) {
+    ProjectDatabaseScope db;
+    ProjectHandle project = Allocate("RO");
+    project->GetProjectData()->GetDetails()->GetDetail("project/prj.title")->SetValue(wxString("Brackish line"));
+    project->GetLiquid(1)->FindDetail("liquid/na.orig")->SetValue(3.5);
+    ASSERT_TRUE(project->Save());
+    const int pid = project->GetProjectId();
+    ASSERT_GT(pid, 0);
+
+    ProjectHandle stored = Allocate("RO", pid);
+    EXPECT_EQ(stored->GetTitle(), " - Brackish line");
+    EXPECT_EQ(stored->GetLiquid(1)->FindDetail("liquid/na.orig")->GetDoubleValue(), 3.5);
+    const wxString uuid = stored->GetProjectData()->GetProjectUuid();
+    EXPECT_EQ(uuid.length(), 36u);
+
+    // Opened as a copy: saved under a new id and UUID, the source stays.
+    ProjectHandle copy = Allocate("RO", pid, true);
+    copy->GetProjectData()->GetDetails()->GetDetail("project/prj.title")->SetValue(wxString("Copy"));
+    ASSERT_TRUE(copy->Save());
+    EXPECT_NE(copy->GetProjectId(), pid);
+    EXPECT_NE(copy->GetProjectData()->GetProjectUuid(), uuid);
+    EXPECT_EQ(db.QueryText("SELECT prjtitle || '|' || prjuuid FROM projects WHERE pid = " + std::to_string(pid)),
+              "Brackish line|" + uuid.utf8_string());
+    EXPECT_EQ(db.QueryText("SELECT count(*) FROM projects"), "2");
+}
+
+TEST_F(ProjectFactoryTest, PanelFactoriesComeFromLoadedModulesOnly) {
+    PanelFactoryHandle none = ProjectFactory::createProjectPanelFactory("NOENTRY");
+    EXPECT_FALSE(none);
+    EXPECT_EQ(none.get_deleter().module, nullptr);
+    EXPECT_FALSE(ProjectFactory::createProjectPanelFactory("GHOST"));
+
+    Allocate("BASE");
+    PanelFactoryHandle withoutPanels = ProjectFactory::createProjectPanelFactory("BASE");
+    EXPECT_FALSE(withoutPanels);
+    EXPECT_NE(withoutPanels.get_deleter().module, nullptr);
+
+    Allocate("RO");
+    const std::filesystem::path ro = kModuleDir / "testro.so";
+    const int before = ModuleCounter(ro, "TestModulePanelFactoriesAlive");
+    PanelFactoryHandle panels = ProjectFactory::createProjectPanelFactory("RO");
+    EXPECT_TRUE(panels);
+    EXPECT_EQ(ModuleCounter(ro, "TestModulePanelFactoriesAlive"), before + 1);
+    panels.reset();
+    EXPECT_EQ(ModuleCounter(ro, "TestModulePanelFactoriesAlive"), before);
+}
+
+TEST_F(ProjectFactoryTest, DeletersWithoutAnythingToDelete) {
+    struct Module : ModuleBase {
+        Project* CreateProject(const UserProfile&, int, int, int, int, bool, const LoggerRef&) override {
+            return nullptr;
+        }
+        void DeleteProjectPanelFactory(ProjectPanelFactory*) override { ++deletions; }
+        int deletions = 0;
+    } module;
+    module.DeleteProject(nullptr);
+    EXPECT_EQ(module.CreateProjectPanelFactory(), nullptr);
+    PanelFactoryDeleter{nullptr}(nullptr);
+    PanelFactoryDeleter{&module}(nullptr);
+    EXPECT_EQ(module.deletions, 1);
+}
+
+// ---- Files that are no module libraries -------------------------------------------------------
+
+// Copies of a good module with one header field changed, and other files that
+// must not count as installed; each under a type of its own.
+class ModuleFileTest : public ProjectFactoryTest {
+protected:
+    void TearDown() override { ProjectFactory::Initialize(W(kAppDir), W(kModuleDir)); }
+
+    std::filesystem::path Folder() const { return m_dir.Path() / "modules"; }
+
+    // testro.so with `bytes` written at `offset`.
+    void Patched(const std::string& name, std::size_t offset, const std::string& bytes) const {
+        std::string image = testsupport::ReadFileBytes(kModuleDir / "testro.so");
+        ASSERT_GT(image.size(), offset + bytes.size());
+        image.replace(offset, bytes.size(), bytes);
+        ASSERT_TRUE(testsupport::WriteFileBytes(Folder() / (name + ".so"), image));
+    }
+
+    testsupport::TempDir m_dir;
+};
+
+std::string Bytes(std::uint64_t value, std::size_t size) {
+    std::string out(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) out[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    return out;
+}
+
+TEST_F(ModuleFileTest, OnlyELFSharedObjectsOfOurKindWithTheMarkerCount) {
+    std::filesystem::create_directories(Folder());
+    std::filesystem::create_directories(m_dir.Path() / "app");
+    const std::string image = testsupport::ReadFileBytes(kModuleDir / "testro.so");
+    ASSERT_FALSE(image.empty());
+    ASSERT_TRUE(testsupport::WriteFileBytes(Folder() / "fgood.so", image));
+    std::filesystem::create_symlink(kModuleDir / "testro.so", Folder() / "flink.so");
+    ASSERT_TRUE(testsupport::WriteFileBytes(Folder() / "ftext.so", "not a library\n"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(Folder() / "fshort.so", image.substr(0, 40)));
+    ASSERT_TRUE(testsupport::WriteFileBytes(Folder() / "fempty.so", ""));
+    std::filesystem::create_directories(Folder() / "fdir.so");
+    Patched("fclass", EI_CLASS, std::string(1, static_cast<char>(sizeof(void*) == 8 ? ELFCLASS32 : ELFCLASS64)));
+    Patched("forder", EI_DATA, std::string(1, static_cast<char>(ELFDATA2MSB)));
+    Patched("fmachine", offsetof(ElfW(Ehdr), e_machine), Bytes(0x0BAD, 2));
+    Patched("fexec", offsetof(ElfW(Ehdr), e_type), Bytes(ET_EXEC, 2));
+    Patched("fnosections", offsetof(ElfW(Ehdr), e_shoff), Bytes(0, sizeof(ElfW(Off))));
+    Patched("ffarsections", offsetof(ElfW(Ehdr), e_shoff), Bytes(image.size(), sizeof(ElfW(Off))));
+    Patched("fmanysections", offsetof(ElfW(Ehdr), e_shnum), Bytes(0xFFFF, 2));
+
+    struct Case {
+        const char* file;
+        bool installed;
+    };
+    const Case cases[] = {
+        {"fgood", true},       {"flink", true},        {"ftext", false},        {"fshort", false},
+        {"fempty", false},     {"fdir", false},        {"fclass", false},       {"forder", false},
+        {"fmachine", false},   {"fexec", false},       {"fnosections", false},  {"ffarsections", false},
+        {"fmanysections", false},
+    };
+    m_catalogue->modules.clear();
+    for (const Case& c : cases) m_catalogue->modules.push_back({std::string("T_") + c.file, c.file, "Y", ""});
+    ProjectFactory::Initialize(W(m_dir.Path() / "app"), W(Folder()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(ProjectFactory::IsInstalled(wxString("T_") + c.file), c.installed);
+    }
+}
+
+TEST_F(ModuleFileTest, AMarkedFileThatDoesNotLoadIsReported) {
+    std::filesystem::create_directories(Folder());
+    // Without program headers nothing can be mapped: the file reads as a
+    // module but the loader refuses it.
+    Patched("funloadable", offsetof(ElfW(Ehdr), e_phnum), Bytes(0, 2));
+    m_catalogue->modules = {{"UNLOADABLE", "funloadable", "Y", ""}};
+    ProjectFactory::Initialize(W(m_dir.Path() / "app"), W(Folder()));
+    ASSERT_TRUE(ProjectFactory::IsInstalled("UNLOADABLE"));
+
+    const std::string path = (Folder() / "funloadable.so").string();
+    EXPECT_THROW(Allocate("UNLOADABLE"), DelvarisException);
+    const std::vector<std::string> lines = ToolkitLog();
+    EXPECT_TRUE(Contains(lines, "ProjectFactory::ImportModule: Delvaris module '" + path + "' could not be loaded."));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Selected module is NOT installed. UNLOADABLE");
+}
+
+// Runs only where no earlier test of this process recorded "BASE"; ctest
+// runs every test in a process of its own.
+TEST(ProjectFactoryBaseTest, BaseVersionWithoutABaseModule) {
+    auto catalogue = std::make_shared<DesignCatalogue>();
+    catalogue->modules = {{"RO", "testro", "Y", ""}};
+    modeltest::UnitSystemsScope units(catalogue);
+    ProjectFactory::Initialize(W(kAppDir), W(kModuleDir));
+    if (ProjectFactory::IsInstalled("BASE")) GTEST_SKIP() << "BASE was recorded by an earlier test in this process";
+
+    EXPECT_EQ(ProjectFactory::GetBaseModuleVersion(), 0);
+    EXPECT_TRUE(ProjectFactory::IsInstalled("BASE"));
+    EXPECT_EQ(ProjectFactory::GetModuleVersion("BASE"), 0);
+    EXPECT_EQ(ProjectFactory::GetModulePageList("BASE"), -1);
+    // Recorded without a file: there is nothing the factory could load.
+    testsupport::LogCapture log;
+    RecordingLogger logger;
+    EXPECT_THROW(ProjectFactory::AllocateProject(kProfile, "BASE", 1, 1, 1, 0, false, LoggerRef(logger)),
+                 DelvarisException);
+    EXPECT_FALSE(IsLoadedLibrary(kAppDir / "testbase.so"));
+}
+
+} // namespace
