@@ -8,7 +8,7 @@
 #include <aquaproject/user_profile.h>
 
 #include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
+#include <wx/dcclient.h>
 #include <wx/image.h>
 #include <wx/sizer.h>
 
@@ -218,17 +218,17 @@ void DemoModulePanel::DoSetTransferDetails() {
 
 void DemoModulePanel::DoSetValidators() {
     namespace F = ValidatorFlags;
-    const int limits = F::BelowMinimum | F::AboveMaximum;
     // The limits of the numbers with a unit follow the details
     // (DoUpdateValidators); the recovery has no unit and keeps its own.
-    m_flowCtrl->SetValidator(DoubleValidator(&m_flow, DvTextCtrlFormat::Automatic, 3, limits, -kInfinity, kInfinity, 0));
+    const int limits = F::BelowMinimum | F::AboveMaximum | F::TrimZeros;
+    m_flowCtrl->SetValidator(DoubleValidator(&m_flow, DvTextCtrlFormat::Fixed, 2, limits, -kInfinity, kInfinity, 0));
     m_pressureCtrl->SetValidator(
-        DoubleValidator(&m_pressure, DvTextCtrlFormat::Automatic, 3, limits, -kInfinity, kInfinity, 0));
+        DoubleValidator(&m_pressure, DvTextCtrlFormat::Fixed, 2, limits, -kInfinity, kInfinity, 0));
     m_temperatureCtrl->SetValidator(
         DoubleValidator(&m_temperature, DvTextCtrlFormat::Fixed, 1, limits, -kInfinity, kInfinity, 0));
     m_recoveryCtrl->SetValidator(DoubleValidator(&m_recovery, DvTextCtrlFormat::Fixed, 1, F::Common, 10.0, 95.0, 0));
     m_permeateCtrl->SetValidator(
-        DoubleValidator(&m_permeate, DvTextCtrlFormat::Automatic, 3, 0, -kInfinity, kInfinity, 0));
+        DoubleValidator(&m_permeate, DvTextCtrlFormat::Fixed, 2, F::TrimZeros, -kInfinity, kInfinity, 0));
 }
 
 void DemoModulePanel::DoBindEvents() {}
@@ -258,13 +258,18 @@ void DemoModulePanel::DoSendVisualizeMessageEvent() {
 
 bool SaveScreenshot(wxWindow* window, const std::filesystem::path& file) {
     if (window == nullptr) return false;
-    const wxRect area = window->GetScreenRect();
-    if (area.IsEmpty()) return false;
-    wxBitmap shot(area.width, area.height);
+    // Painted now: the shown pixels are read.
+    window->Refresh();
+    window->Update();
+    const wxSize size = window->GetSize();
+    if (size.x <= 0 || size.y <= 0) return false;
+    wxBitmap shot(size);
     {
-        wxScreenDC screen;
+        // The window's own drawing, children included (GTK draws them into
+        // the top-level window).
+        wxWindowDC source(window);
         wxMemoryDC memory(shot);
-        memory.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+        memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);

@@ -136,6 +136,9 @@ void Validator::SetControlValue(const wxString& value) {
     wxTextCtrl* control = GetControl();
     if (control == nullptr) return;
     control->SetValue(value);
+    // The toolkit (GTK) marks a control dirty when it sets its text, as if
+    // the user had typed it; a shown value is no user entry.
+    control->DiscardEdits();
     control->Refresh(true);
     control->Update();
 }
