@@ -23,6 +23,14 @@
 
 namespace guitest {
 
+/// Clicks the window's centre with the mouse.
+inline void ClickCentre(wxWindow* window) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+    testsupport::PumpEvents(30);
+    simulator.MouseClick();
+}
+
 class DemoPanelFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,25 +42,33 @@ protected:
         frame->SetStatusBar(statusBar);
         host = new wxPanel(frame, wxID_ANY);
         host->SetSizer(new wxBoxSizer(wxVERTICAL));
-        host->Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) {
-            changeIds.push_back(e.GetId());
-            e.Skip();
-        });
-        host->Bind(dvUNITCHANGED_EVENT, [this](wxCommandEvent& e) {
-            unitChanges.push_back(e.GetString());
-            e.Skip();
-        });
-        host->Bind(dvVISUALIZE_MESSAGE, [this](VisualizeMessageEvent& e) {
-            messageEvents.push_back(e.GetMessages());
-            messageUnitSystems.push_back(e.GetUnitSystem());
-            e.Skip();
-        });
+        host->Bind(dvCHANGE_EVENT, &DemoPanelFixture::OnChange, this);
+        host->Bind(dvUNITCHANGED_EVENT, &DemoPanelFixture::OnUnitChanged, this);
+        host->Bind(dvVISUALIZE_MESSAGE, &DemoPanelFixture::OnMessages, this);
     }
 
     void TearDown() override {
-        frame->Destroy();
-        testsupport::PumpEvents(20);
+        // Events still queued for the host must not reach this fixture once
+        // it is gone, and the frame must be gone before the project.
+        host->Unbind(dvCHANGE_EVENT, &DemoPanelFixture::OnChange, this);
+        host->Unbind(dvUNITCHANGED_EVENT, &DemoPanelFixture::OnUnitChanged, this);
+        host->Unbind(dvVISUALIZE_MESSAGE, &DemoPanelFixture::OnMessages, this);
+        DestroyAndWait(frame);
         wxValidator::SuppressBellOnError(false);
+    }
+
+    void OnChange(wxCommandEvent& e) {
+        changeIds.push_back(e.GetId());
+        e.Skip();
+    }
+    void OnUnitChanged(wxCommandEvent& e) {
+        unitChanges.push_back(e.GetString());
+        e.Skip();
+    }
+    void OnMessages(VisualizeMessageEvent& e) {
+        messageEvents.push_back(e.GetMessages());
+        messageUnitSystems.push_back(e.GetUnitSystem());
+        e.Skip();
     }
 
     /// Builds the panel in the host window, shows it and forgets what it
@@ -85,13 +101,7 @@ protected:
         return true;
     }
 
-    /// Clicks the window's centre with the mouse.
-    static void Click(wxWindow* window) {
-        wxUIActionSimulator simulator;
-        simulator.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
-        testsupport::PumpEvents(30);
-        simulator.MouseClick();
-    }
+    static void Click(wxWindow* window) { ClickCentre(window); }
 
     /// The user picks entry `index` of a choice: the toolkit's selection and
     /// its choice event.

@@ -103,8 +103,10 @@ void InputCombinationUnitChoice::Show(bool show) {
 
 void InputCombinationUnitChoice::TransferDetailToWindow() {
     m_transfer.TransferToWindow(m_unitSystem, 1.0);
-    m_transfer.TransferRangeFlags();
+    // The validator judges the value against its limits while it shows it;
+    // only then is its range flag the value's.
     m_textCtrl->TransferDataToWindow();
+    m_transfer.TransferRangeFlags();
     m_unitChoice->TransferDetailToWindow();
 }
 
