@@ -55,6 +55,8 @@ void ModulePanelBase::DoUpdateValidators() {}
 bool ModulePanelBase::DoHasWhatIf() { return false; }
 
 void ModulePanelBase::DoTransferDetailsToWindows() {
+    // One redraw for all the values shown.
+    wxWindowUpdateLocker freeze(this);
     const wxString unitSystem = GetUnitSystemDisplay();
     m_transfers.TransferToWindow(unitSystem, 1.0);
     wxWindow::TransferDataToWindow();
