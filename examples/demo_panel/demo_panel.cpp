@@ -10,6 +10,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dcclient.h>
 #include <wx/image.h>
+#include <wx/imagpng.h>
 #include <wx/sizer.h>
 
 #include <limits>
@@ -271,6 +272,7 @@ bool SaveScreenshot(wxWindow* window, const std::filesystem::path& file) {
         wxMemoryDC memory(shot);
         memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
     }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     return shot.ConvertToImage().SaveFile(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
