@@ -8,6 +8,11 @@
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"
 
+#include <aquadata/masterdatabase.h>
+#include <aquadata/pagecipher.h>
+
+#include <testsupport/paths.h>
+
 #include <gtest/gtest.h>
 
 #include <wx/uiaction.h>
@@ -176,6 +181,71 @@ TEST_F(Choices, ChoiceAdvWritesKeysAndPostsNothing) {
     detail.SetValue(wxString(wxS("UF")));
     choice->Set({{wxS("UF"), wxS("Ultrafiltration")}});
     EXPECT_EQ(choice->GetSelection(), 0) << "Set selects from the detail";
+}
+
+// The sample catalogue, plain, open for the scope.
+class SampleCatalogue {
+public:
+    SampleCatalogue() {
+        aquadata::BuildDatabaseOptions options;
+        options.target = m_dir.Path() / "catalogue.db";
+        const auto data = testsupport::SourceDir() / "data";
+        options.scripts = {data / "master_schema.sql", data / "master_sample.sql", data / "catalogue_sample.sql"};
+        aquadata::BuildDatabase(options);
+        MasterDatabase::OpenDB(options.target.string(), DBType::SQLite);
+    }
+    ~SampleCatalogue() { MasterDatabase::CloseDB(); }
+    SampleCatalogue(const SampleCatalogue&) = delete;
+    SampleCatalogue& operator=(const SampleCatalogue&) = delete;
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+TEST_F(Choices, ResinChoiceListsTheOfferedResinsAndWritesNothing) {
+    SampleCatalogue catalogue;
+    struct Case {
+        const char* name;
+        const char* module;
+        double minTemperature;
+        const wchar_t* value;
+        std::vector<wxString> entries;
+        int selection;
+    };
+    const Case cases[] = {
+        {"empty detail", "IX", 50.0, L"", {wxS("Res'Q"), wxS("ResA"), wxS("ResB")}, wxNOT_FOUND},
+        {"named resin", "IX", 50.0, L"ResB", {wxS("Res'Q"), wxS("ResA"), wxS("ResB")}, 2},
+        {"warmer water", "IX", 100.0, L"ResB", {wxS("ResA")}, wxNOT_FOUND},
+        {"no resin", "ZZ", 0.0, L"", {}, wxNOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DetailData detail = StringDetail(c.value);
+        auto* choice = new dvResinChoice(wxS("SAC"), wxS("CAT"), wxString::FromUTF8(c.module), wxS("SOFT"),
+                                         c.minTemperature, &detail, panel, wxID_ANY);
+        std::vector<wxString> entries;
+        for (unsigned int i = 0; i < choice->GetCount(); ++i) entries.push_back(choice->GetString(i));
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(choice->GetSelection(), c.selection);
+        if (c.selection != wxNOT_FOUND) {
+            EXPECT_EQ(choice->GetID(), c.selection + 1) << "numbered from 1";
+        }
+        EXPECT_EQ(detail.GetStringValue(), c.value);
+        EXPECT_FALSE(detail.HasChanged());
+        choice->Destroy();
+    }
+}
+
+TEST_F(Choices, ResinChoiceWithoutCatalogueMakesNoWindow) {
+    DetailData detail = StringDetail(wxString());
+    const size_t children = panel->GetChildren().GetCount();
+    // The catalogue's own error passes (which one depends on whether a
+    // session was ever opened).
+    EXPECT_THROW(new dvResinChoice(wxS("SAC"), wxS("CAT"), wxS("IX"), wxS("SOFT"), 0.0, &detail, panel, wxID_ANY),
+                 std::exception);
+    EXPECT_EQ(panel->GetChildren().GetCount(), children);
+    EXPECT_THROW(new dvResinChoice(wxS("SAC"), wxS("CAT"), wxS("IX"), wxS("SOFT"), 0.0, nullptr, panel, wxID_ANY),
+                 std::invalid_argument);
 }
 
 } // namespace
