@@ -24,6 +24,7 @@ TEST_F(LocalizableControls, TextsFollowTheCatalogue) {
     auto* radio = new DvRadioButton(panel, wxID_ANY, wxS("Recovery"));
     auto* text = new DvStaticText(panel, wxID_ANY, wxS("Flow"), wxS(":"));
     auto* box = new DvStaticBoxSizer(wxVERTICAL, panel, wxS("Feed"));
+    sizer->Add(box);  // owned by the panel's sizer
     auto* bitmapButton = new DvBitmapButton(panel, wxID_ANY, wxBitmap(8, 8), nullptr, wxDefaultPosition,
                                             wxDefaultSize, 0, wxDefaultValidator, wxButtonNameStr, wxS("Membrane"));
     auto* untranslated = new DvStaticText(panel, wxID_ANY, wxS("No such text"), wxS(":"));
