@@ -23,3 +23,17 @@ INSERT INTO attributes (mtype, vclass, vname, vtype, vunit, vdefault) VALUES
  ('BASE','liquid','na.unit','string','n/a','mg/l'),
  ('BASE','liquid','temp','double','°C','25'),
  ('BASE','liquid','flow.rate','double','m3/h','0');
+
+-- The units of the demonstration panel (aquahost --gui) in the unit systems
+-- "iso" and "us".
+INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
+ ('iso','m3/h','m³/h',1,0,''),
+ ('iso','kPa','kPa',1,0,''),
+ ('iso','°C','°C',1,0,''),
+ ('iso','mg/l','mg/l',1,0,''),
+ ('iso','ppm','ppm',1,0,''),
+ ('us','m3/h','gpm',0.2271247,0,''),
+ ('us','kPa','psi',6.894757,0,''),
+ ('us','°C','°F',0.5555555555555556,-32,''),
+ ('us','mg/l','mg/l',1,0,''),
+ ('us','ppm','ppm',1,0,'');

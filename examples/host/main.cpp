@@ -5,6 +5,12 @@
 //
 //   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
 //                        live in a temporary directory removed at the end.
+//   aquahost --gui [--screenshot FILE] [WORKDIR]
+//                        opens a window with the demonstration module panel on
+//                        its sample project, the unit systems read from the
+//                        sample catalogue; the menu switches between "iso" and
+//                        "us". With --screenshot the window is saved as a PNG
+//                        once it is on the screen and the host ends.
 //
 // The last line says whether every step succeeded ("aquahost: every step
 // succeeded") or which one failed ("aquahost: FAILED: ..."); the exit status
@@ -21,6 +27,12 @@
 #include <aquasetup/masterdataversion.h>
 #include <aquaproject/project_data.h>
 #include <aquaproject/project_factory.h>
+#include <aquaproject/unit_system_manager.h>
+
+#include <aquagui/dv_events.h>
+#include <aquagui/dv_text_controls.h>
+
+#include "demo_panel.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -31,7 +43,12 @@
 #include <iterator>
 #include <string>
 
+#include <wx/app.h>
+#include <wx/frame.h>
 #include <wx/init.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
 
 // ---- The sample report (its own block) ----
 #include <aquacommon/ipoparser.h>
@@ -467,6 +484,102 @@ void ModuleRoad() {
     std::printf("  %d detail(s) reported as read into the reopened project\n", logger.detailReports);
 }
 
+// ---------------------------------------------------------------------------
+// The demonstration window (--gui)
+
+// The frame a host keeps its module panels in: a status bar for the fields'
+// hints and a menu that switches the display unit system.
+class DemoFrame : public wxFrame {
+public:
+    explicit DemoFrame(demo::DemoProject& project)
+        : wxFrame(nullptr, wxID_ANY, "aquahost - demonstration panel", wxDefaultPosition, wxSize(660, 760)),
+          m_project(project) {
+        auto* statusBar = new DvStatusBar(this);
+        statusBar->SetFieldsCount(3);
+        SetStatusBar(statusBar);
+        auto* units = new wxMenu;
+        units->AppendRadioItem(kIso, "&ISO units");
+        units->AppendRadioItem(kUs, "&US units");
+        auto* bar = new wxMenuBar;
+        bar->Append(units, "&Units");
+        SetMenuBar(bar);
+        Bind(wxEVT_MENU, [this](wxCommandEvent& e) { SwitchUnits(e.GetId() == kUs ? "us" : "iso"); }, kIso, kUs);
+        m_panel = new demo::DemoModulePanel(&m_project, this);
+        // What the panel tells its host.
+        Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) {
+            if (e.GetId() == -1)
+                std::printf("  change: feed flow %s m3/h, permeate %s m3/h (ISO)\n",
+                            Iso(demo::keys::kFeedFlow).c_str(), Iso(demo::keys::kPermeateFlow).c_str());
+        });
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_panel, 1, wxEXPAND);
+        SetSizer(sizer);
+    }
+
+private:
+    enum { kIso = wxID_HIGHEST + 1, kUs };
+
+    void SwitchUnits(const char* system) {
+        m_project.ChangeUnitSystemDisplay(system);
+        wxCommandEvent event(dvCHANGEUNITSYSTEM_EVENT);
+        m_panel->GetEventHandler()->ProcessEvent(event);
+    }
+    std::string Iso(const wxString& key) { return m_project.Detail(key).GetValueAsString().utf8_string(); }
+
+    demo::DemoProject& m_project;
+    demo::DemoModulePanel* m_panel = nullptr;
+};
+
+int RunGui(int argc, char** argv, const std::filesystem::path& dir, const std::string& screenshot) {
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "aquahost: no display for --gui\n");
+        return 1;
+    }
+    wxTheApp->CallOnInit();
+    int rc = 0;
+    try {
+        const auto master = dir / "catalogue.db";
+        const auto projects = dir / "projects.db";
+        BuildSampleDatabases(master, projects);
+        OpenDatabases(master, projects);
+        // The host's start-up order: databases, then the unit systems.
+        UnitSystemManager::Init();
+        demo::SilentLogger logger;
+        demo::DemoProject project{LoggerRef(logger)};
+        auto* frame = new DemoFrame(project);
+        frame->Show();
+        std::printf("aquahost: demonstration panel shown\n");
+        wxTimer timer;
+        if (!screenshot.empty()) {
+            // Saved once the window is on the screen and painted, then the
+            // host ends.
+            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+                if (!frame->IsShownOnScreen()) return;
+                timer.Stop();
+                if (demo::SaveScreenshot(frame, screenshot)) {
+                    std::printf("aquahost: screenshot %s\n", screenshot.c_str());
+                } else {
+                    std::fprintf(stderr, "aquahost: the screenshot could not be written\n");
+                    rc = 1;
+                }
+                frame->Close(true);
+            });
+            timer.Start(300);
+        }
+        wxTheApp->OnRun();
+        UnitSystemManager::Reset();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "aquahost: %s\n", e.what());
+        rc = 1;
+    }
+    ProjectDatabase::Close();
+    MasterDatabase::CloseDB();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return rc;
+}
+
 // Runs every step with the sample databases in dir; returns the failure, or
 // an empty text when every step succeeded.
 std::string Run(const std::filesystem::path& dir, bool temporary) {
@@ -512,9 +625,45 @@ int Finish(const std::string& failure) {
     return 0;
 }
 
+
+// A temporary directory for the sample databases, removed by the caller.
+std::string MakeTempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) return std::string();
+    return pattern;
+}
+
+int MainGui(int argc, char** argv) {
+    std::string screenshot;
+    std::string workdir;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--gui") continue;
+        if (arg == "--screenshot" && i + 1 < argc)
+            screenshot = argv[++i];
+        else
+            workdir = arg;
+    }
+    const bool temporary = workdir.empty();
+    if (temporary) workdir = MakeTempDir();
+    if (workdir.empty()) {
+        std::fprintf(stderr, "aquahost: cannot create a temporary directory\n");
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(workdir, ec);
+    // The toolkit takes only the program name; our options are read above.
+    int toolkitArgc = 1;
+    const int rc = RunGui(toolkitArgc, argv, workdir, screenshot);
+    if (temporary) std::filesystem::remove_all(workdir, ec);
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--gui") return MainGui(argc, argv);
     wxInitializer init(argc, argv);
     if (!init.IsOk())
         return Finish("wxWidgets failed to initialise");

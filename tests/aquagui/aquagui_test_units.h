@@ -1,7 +1,7 @@
 #pragma once
 // Unit systems "iso" and "us" from a small in-memory catalogue, for the
-// control tests: a flow, a pressure, a temperature, a money unit per volume
-// and a unit without a label.
+// control tests: a flow, a pressure, a temperature, a money unit per volume,
+// a unit without a label and a concentration unit.
 #include <aquaproject/detail_data.h>
 #include <aquaproject/model_catalogue.h>
 #include <aquaproject/unit_system_manager.h>
@@ -26,12 +26,14 @@ public:
             {"iso", kDegC, kDegC, 1.0, 0.0, ""},
             {"iso", "EUR/m3", "EUR/m3", 1.0, 0.0, ""},
             {"iso", "mg/l", "", 1.0, 0.0, ""},
+            {"iso", "ppm", "ppm", 1.0, 0.0, ""},
             {"us", "m3/h", "gpm", 0.2271247, 0.0, ""},
             {"us", "kPa", "psi", 6.894757, 0.0, ""},
             {"us", kDegC, kDegF, 5.0 / 9.0, -32.0, ""},
             // 1 EUR/gal is 264.172052 EUR/m3.
             {"us", "EUR/m3", "EUR/gal", 264.172052, 0.0, ""},
             {"us", "mg/l", "", 1.0, 0.0, ""},
+            {"us", "ppm", "ppm", 1.0, 0.0, ""},
         };
         auto like = [](const std::string& value, const std::string& pattern) {
             return pattern == "%" || value == pattern;

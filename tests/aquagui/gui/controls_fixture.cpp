@@ -4,6 +4,7 @@
 
 #include <wx/translation.h>
 #include <wx/uiaction.h>
+#include <wx/weakref.h>
 
 #include <clocale>
 #include <filesystem>
@@ -58,9 +59,16 @@ void ControlsFixture::SetUp() {
     ASSERT_TRUE(testsupport::ShowAndWait(frame));
 }
 
-void ControlsFixture::TearDown() {
-    frame->Destroy();
+void DestroyAndWait(wxWindow* window) {
+    wxWeakRef<wxWindow> watch(window);
+    window->Destroy();
+    testsupport::RunLoopUntil([&] { return !watch; }, 2000);
     testsupport::PumpEvents(20);
+}
+
+void ControlsFixture::TearDown() {
+    // Handlers bound by a test may capture the test; the frame goes first.
+    DestroyAndWait(frame);
     wxValidator::SuppressBellOnError(false);
 }
 

@@ -49,6 +49,10 @@ private:
     bool m_ok = false;
 };
 
+/// Destroys a top-level window and runs the event loop until it is really
+/// deleted (the toolkit deletes top-level windows later, when idle).
+void DestroyAndWait(wxWindow* window);
+
 /// Gives `control` the focus and waits until the toolkit delivered the focus
 /// events (it reports the move at once but sends the events later).
 bool FocusAndWait(wxWindow* control);

@@ -269,3 +269,34 @@ TEST_F(ValidatorGuiTest, AStatusBarWithOneFieldGetsOnlyTheFirstHint) {
 }
 
 } // namespace
+
+namespace {
+
+// A value the validator shows is no user entry: leaving the field afterwards
+// commits nothing, and a field that is frozen with its panel shows the value
+// without painting each one.
+TEST_F(ValidatorGuiTest, ShownValueIsNoEntry) {
+    double value = 0.0;
+    DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Fixed, 2, 0, 0.0, 100.0, 0.0));
+    struct Case {
+        const char* name;
+        bool frozen;
+        double value;
+        const wchar_t* shown;
+    };
+    for (const Case& c : {Case{"painted", false, 12.5, L"12.50"}, Case{"frozen", true, 40.0, L"40.00"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Focus(field));
+        textEnters = 0;
+        value = c.value;
+        if (c.frozen) panel->Freeze();
+        field->TransferDataToWindow();
+        if (c.frozen) panel->Thaw();
+        EXPECT_EQ(field->GetValue(), c.shown);
+        EXPECT_FALSE(field->IsModified());
+        ASSERT_TRUE(LeaveField());
+        EXPECT_EQ(textEnters, 0);
+    }
+}
+
+} // namespace

@@ -137,6 +137,12 @@ void Validator::SetControlValue(const wxString& value) {
     wxTextCtrl* control = GetControl();
     if (control == nullptr) return;
     control->SetValue(value);
+    // The toolkit (GTK) marks a control dirty when it sets its text, as if
+    // the user had typed it; a shown value is no user entry.
+    control->DiscardEdits();
+    // A frozen window (a panel moving many values at once) repaints when it
+    // thaws; painting each control at once there costs a full redraw each.
+    if (control->IsFrozen()) return;
     control->Refresh(true);
     control->Update();
 }

@@ -1,0 +1,203 @@
+// The demonstration module panel driven as a user drives it: typed numbers
+// land in the details in ISO units, the panel and the controls tell the host
+// with their change events, the unit system goes to "us" and back, the
+// language to German; screenshots before and after are kept in
+// build/screenshots/.
+#include "demo_panel_fixture.h"
+
+#include <aquaproject/detail_data.h>
+
+#include "log_capture.h"
+
+#include <wx/log.h>
+#include <wx/statbox.h>
+
+
+namespace {
+
+using guitest::CLocaleScope;
+using guitest::DemoPanelFixture;
+using guitest::GermanTranslations;
+namespace keys = demo::keys;
+using Ids = demo::DemoModulePanel;
+
+std::filesystem::path Screenshot(const char* name) { return testsupport::BinaryDir() / "screenshots" / name; }
+
+wxString IdList(const std::vector<int>& ids) {
+    wxString out;
+    for (int id : ids) out << (out.empty() ? "" : " ") << id;
+    return out;
+}
+
+class DemoPanel : public DemoPanelFixture {};
+
+TEST_F(DemoPanel, ShowingThePanelChangesNothingInTheProject) {
+    const auto before = Snapshot();
+    project->ResetChanged();
+    ShowPanel();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_FALSE(project->GetChanged());
+    EXPECT_EQ(project->GetStatus(), 0) << "showing does not raise the status";
+    EXPECT_EQ(panel->StatusResets(), 0);
+    // The empty choices show no selection.
+    EXPECT_EQ(panel->MembraneChoice()->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(panel->PretreatmentChoice()->GetSelection(), wxNOT_FOUND);
+    // Shown in ISO units.
+    EXPECT_EQ(panel->FlowCtrl()->GetValue(), wxS("50"));
+    EXPECT_EQ(panel->PressureCtrl()->GetValue(), wxS("1500"));
+    EXPECT_EQ(panel->PermeateCtrl()->GetValue(), wxS("37.5"));
+    EXPECT_EQ(panel->Silica()->GetUnitChoice()->GetStringSelection(), wxS("mg/l"));
+    EXPECT_FALSE(panel->AcidBox()->IsEnabled()) << "the cleaning group is off";
+}
+
+TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    testsupport::PumpEvents(300);
+    ASSERT_TRUE(demo::SaveScreenshot(frame, Screenshot("demo_panel_before.png")));
+
+    // 1. A feed flow typed in ISO units: the detail holds it, the design is
+    //    calculated, the project is changed and the panel says so once.
+    project->ResetChanged();
+    ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "120"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    testsupport::PumpEvents(50);
+    EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
+    EXPECT_DOUBLE_EQ(Iso(keys::kPermeateFlow), 90.0);
+    EXPECT_EQ(panel->PermeateCtrl()->GetValue(), wxS("90"));
+    EXPECT_TRUE(project->GetChanged());
+    EXPECT_EQ(project->GetStatus(), Ids::kPanelStatus);
+    EXPECT_EQ(changeIds, std::vector<int>({-1})) << IdList(changeIds);
+
+    // 2. To "us": the fields show US units, the details stay ISO.
+    SwitchUnitSystem("us");
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(panel->FlowCtrl()->GetValue(), wxS("528.34"));
+    EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
+    ASSERT_FALSE(messageUnitSystems.empty());
+    EXPECT_EQ(messageUnitSystems.back(), wxS("us"));
+
+    // 3. A pressure typed in psi is stored in kPa.
+    ClearRecords();
+    ASSERT_TRUE(TypeAndEnter(panel->PressureCtrl(), "200"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(panel->PressureCtrl()->GetValue(), wxS("200"));
+    EXPECT_NEAR(Iso(keys::kFeedPressure), 200.0 * 6.894757, 1e-6);
+    EXPECT_EQ(changeIds, std::vector<int>({-1})) << IdList(changeIds);
+
+    // 4. A membrane chosen: the choice's own event, then the panel's.
+    ClearRecords();
+    Choose(panel->MembraneChoice(), 1);
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_EQ(project->Detail(keys::kMembrane).GetStringValue(), wxS("Hollow fibre"));
+    EXPECT_EQ(changeIds, std::vector<int>({Ids::kMembraneId, -1})) << IdList(changeIds);
+
+    // 5. The cleaning box clicked with the mouse enables the acid cleaning.
+    ClearRecords();
+    Click(panel->CleaningBox());
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_TRUE(project->Detail(keys::kCleaning).GetBoolValue());
+    EXPECT_TRUE(panel->AcidBox()->IsEnabled());
+    EXPECT_EQ(changeIds, std::vector<int>({Ids::kCleaningId, -1})) << IdList(changeIds);
+
+    // 6. Silica in ppm: the unit changes, the number does not.
+    ClearRecords();
+    Choose(panel->Silica()->GetUnitChoice(), 1);
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_EQ(project->Detail(keys::kSilica).GetUnit(), wxS("ppm"));
+    EXPECT_EQ(project->Detail(keys::kSilicaUnit).GetStringValue(), wxS("ppm"));
+    EXPECT_DOUBLE_EQ(Iso(keys::kSilica), 12.0);
+    EXPECT_EQ(unitChanges, std::vector<wxString>({wxS("ppm")}));
+    EXPECT_EQ(changeIds, std::vector<int>({Ids::kSilicaId, -1})) << IdList(changeIds);
+
+    // 7. A recovery above 85 % gives the panel's message to the host.
+    ClearRecords();
+    ASSERT_TRUE(TypeAndEnter(panel->RecoveryCtrl(), "90"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    ASSERT_FALSE(messageEvents.empty());
+    ASSERT_EQ(messageEvents.back().size(), 1u);
+    EXPECT_NE(messageEvents.back().front().find("Recovery above 85"), std::string::npos);
+
+    // 8. Back to "iso": the same details, the ISO numbers again.
+    SwitchUnitSystem("iso");
+    EXPECT_EQ(panel->FlowCtrl()->GetValue(), wxS("120"));
+    EXPECT_EQ(panel->PressureCtrl()->GetValue(), wxS("1378.95"));
+
+    // 9. German: the labels follow the catalogue, the details do not move.
+    const auto beforeLanguage = Snapshot();
+    {
+        GermanTranslations german;
+        ASSERT_TRUE(german.Ok());
+        SwitchLanguage();
+        EXPECT_EQ(panel->FlowLabel()->GetLabel(), wxS("Zulaufstrom:"));
+        EXPECT_EQ(panel->FeedBox()->GetStaticBox()->GetLabel(), wxS("Zulauf"));
+        EXPECT_EQ(panel->MembraneChoice()->GetString(1), wxS("Hohlfaser"));
+        EXPECT_EQ(panel->CleaningBox()->GetLabel(), wxS("Chemische Reinigung"));
+        host->Layout();
+        testsupport::PumpEvents(200);
+        ASSERT_TRUE(demo::SaveScreenshot(frame, Screenshot("demo_panel_after.png")));
+        EXPECT_EQ(Snapshot(), beforeLanguage);
+    }
+    SwitchLanguage();
+    EXPECT_EQ(panel->FlowLabel()->GetLabel(), wxS("Feed flow:"));
+}
+
+TEST_F(DemoPanel, FailedSynchronisationIsReportedAndNotAChange) {
+    ShowPanel();
+    // A feed flow detail with its unit but without limits: the limits cannot
+    // be converted, so the synchronisation fails.
+    DetailData& flow = project->Detail(keys::kFeedFlow);
+    flow = DetailData(flow.GetClass(), flow.GetName(), flow.GetType(), flow.GetUnit());
+    flow.SetValue(50.0);
+    project->ResetChanged();
+    testsupport::LogCapture log;
+
+    ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "70"));
+    testsupport::RunLoopUntil([&] { return !log.Messages().empty(); });
+    testsupport::PumpEvents(100);
+
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_TRUE(log.Messages()[0].StartsWith(wxS("ModulePanelBase::SynchronizeProject: "))) << log.Messages()[0];
+    EXPECT_FALSE(project->GetChanged());
+    EXPECT_EQ(PanelChanges(), 0u) << IdList(changeIds);
+    EXPECT_FALSE(panel->IsFrozen());
+}
+
+TEST_F(DemoPanel, FailedCalculationIsLoggedAndThePanelGoesOn) {
+    ShowPanel();
+    project->FailCalculation(true);
+    testsupport::LogCapture log;
+    ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "80"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], wxS("An exception occured: the demonstration calculation failed"));
+    EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 80.0) << "the entry is kept";
+    EXPECT_DOUBLE_EQ(Iso(keys::kPermeateFlow), 37.5) << "what the calculation left";
+
+    project->FailCalculation(false);
+    ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "100"));
+    ASSERT_TRUE(WaitForPanelChanges(2));
+    EXPECT_DOUBLE_EQ(Iso(keys::kPermeateFlow), 75.0);
+}
+
+TEST_F(DemoPanel, RecreatedPanelHandlesEachEditOnce) {
+    ShowPanel();
+    DvTextCtrl* oldFlow = panel->FlowCtrl();
+    wxWeakRef<wxWindow> watch(oldFlow);
+    panel->RecreatePanel();
+    testsupport::PumpEvents(50);
+    EXPECT_FALSE(watch) << "the old controls are gone";
+    ASSERT_NE(panel->FlowCtrl(), nullptr);
+    EXPECT_EQ(panel->FlowCtrl()->GetValue(), wxS("50"));
+
+    const int before = project->Calculations();
+    ClearRecords();
+    Choose(panel->Silica()->GetUnitChoice(), 1);
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    testsupport::PumpEvents(100);
+    EXPECT_EQ(PanelChanges(), 1u) << IdList(changeIds);
+    EXPECT_EQ(project->Calculations(), before + 1);
+}
+
+} // namespace
