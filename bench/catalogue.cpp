@@ -83,7 +83,7 @@ void BuildPlain(const std::filesystem::path& path, const std::string& sql) {
 
 struct BenchCatalogue {
     testsupport::TempDir dir;
-    std::filesystem::path path = dir.File("catalogue.db");       // read by our calls
+    std::filesystem::path path = dir.File("catalogue.db");        // read by our calls
     std::filesystem::path plain = dir.File("catalogue-plain.db"); // read by the stock library
     sqlite3* stock = nullptr;
 
@@ -121,7 +121,8 @@ int RunStock(sqlite3_stmt* st, const std::vector<Value>& values) {
     sqlite3_reset(st);
     for (std::size_t i = 0; i < values.size(); ++i) {
         const int at = static_cast<int>(i) + 1;
-        if (const int* v = std::get_if<int>(&values[i])) sqlite3_bind_int(st, at, *v);
+        if (const int* v = std::get_if<int>(&values[i]))
+            sqlite3_bind_int(st, at, *v);
         else {
             const auto& text = std::get<std::string>(values[i]);
             sqlite3_bind_text(st, at, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
@@ -162,9 +163,8 @@ void Stock(benchmark::State& state, const std::string& sql, const std::vector<Va
 // A product list through the stock library: the list, then the applications
 // statement of each product.
 void StockProducts(benchmark::State& state, const std::string& sql, const std::vector<Value>& values) {
-    const std::string applications =
-        "SELECT application            FROM productscout            WHERE nodeid IN"
-        "            (SELECT DISTINCT produse FROM productuse WHERE prodid=:prodid);";
+    const std::string applications = "SELECT application            FROM productscout            WHERE nodeid IN"
+                                     "            (SELECT DISTINCT produse FROM productuse WHERE prodid=:prodid);";
     int rows = 0;
     for (auto _ : state) {
         sqlite3_stmt* list = Prepare(sql);
@@ -237,7 +237,7 @@ std::string ROElementsSql() {
         " s6.vdefault as area FROM membranes m, settings s1, settings s2, settings s3, settings s4, settings s5,"
         " settings s6 WHERE m.mtype=:mtype and m.status <> 'N' and";
     const char* names[6] = {"nom.flow.perm", "nom.salt.rejection", "element.comment",
-                            "element.size", "feed.spacer", "nom.membrane.area"};
+                            "element.size",  "feed.spacer",        "nom.membrane.area"};
     for (int i = 1; i <= 6; ++i) {
         const std::string s = "s" + std::to_string(i);
         sql += " " + s + ".mtype=:mtype and " + s + ".processid='-' and " + s + ".resin=m.elementname and " + s +
@@ -272,11 +272,12 @@ BENCHMARK(BM_ProdScout_GetAppNodes)->Unit(benchmark::kMillisecond);
 
 void BM_ProdScout_GetAppNodes_Stock(benchmark::State& state) {
     Catalogue();
-    Stock(state,
-          "select p.nodeid, p.parentid, p.nodelevel, p.lvisit, p.rvisit, p.application, (SELECT COUNT(DISTINCT u.prodid)"
-          " FROM productuse u, productscout q WHERE u.produse = q.nodeid AND q.lvisit >= p.lvisit"
-          " AND q.lvisit <= p.rvisit) AS pcount from productscout p order by p.lvisit;",
-          {});
+    Stock(
+        state,
+        "select p.nodeid, p.parentid, p.nodelevel, p.lvisit, p.rvisit, p.application, (SELECT COUNT(DISTINCT u.prodid)"
+        " FROM productuse u, productscout q WHERE u.produse = q.nodeid AND q.lvisit >= p.lvisit"
+        " AND q.lvisit <= p.rvisit) AS pcount from productscout p order by p.lvisit;",
+        {});
 }
 BENCHMARK(BM_ProdScout_GetAppNodes_Stock)->Unit(benchmark::kMillisecond);
 

@@ -17,8 +17,7 @@ constexpr int kWaters = 100000;
 // free acid), so that every branch of the balance is taken.
 class Spread {
 public:
-    double Next(double low, double high)
-    {
+    double Next(double low, double high) {
         m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
         const double unit = static_cast<double>(m_state >> 11) / 9007199254740992.0;
         return low + unit * (high - low);
@@ -28,8 +27,7 @@ private:
     std::uint64_t m_state = 42;
 };
 
-Liquid MakeWater(Spread& s)
-{
+Liquid MakeWater(Spread& s) {
     Liquid l;
     l.temperature = Temperature(s.Next(5.0, 35.0), TemperatureUnit::Celsius);
     l.ph = s.Next(6.0, 8.5);
@@ -48,14 +46,12 @@ Liquid MakeWater(Spread& s)
     i.no3.value = s.Next(0.0, 0.5);
     i.sio2.value = s.Next(0.0, 0.5);
     i.co2.value = s.Next(0.05, 1.0);
-    if (s.Next(0.0, 1.0) < 0.1)
-        i.hPlus.value = s.Next(0.0, 0.1);
+    if (s.Next(0.0, 1.0) < 0.1) i.hPlus.value = s.Next(0.0, 0.1);
     l.mglIons = i.ToMgl();
     return l;
 }
 
-void SetPerItemCounter(benchmark::State& state, const char* name)
-{
+void SetPerItemCounter(benchmark::State& state, const char* name) {
     // Seconds per item (printed with an SI prefix, e.g. 5.2u = 5.2 µs).
     state.counters[name] = benchmark::Counter(static_cast<double>(state.iterations()) * kWaters,
                                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -64,13 +60,11 @@ void SetPerItemCounter(benchmark::State& state, const char* name)
 
 // The full recalculation of a balanced water (what each feed goes through)
 // plus its summary shares.
-void BM_BalanceAndSummariseWaters(benchmark::State& state)
-{
+void BM_BalanceAndSummariseWaters(benchmark::State& state) {
     Spread spread;
     std::vector<Liquid> waters;
     waters.reserve(kWaters);
-    for (int n = 0; n < kWaters; ++n)
-        waters.push_back(MakeWater(spread));
+    for (int n = 0; n < kWaters; ++n) waters.push_back(MakeWater(spread));
     std::vector<Liquid> work;
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,13 +82,11 @@ BENCHMARK(BM_BalanceAndSummariseWaters)->Unit(benchmark::kMillisecond);
 
 // Only the ion balance and the summary values, without the derived
 // conductivity, osmotic pressure and CO2.
-void BM_BalanceOnlyWaters(benchmark::State& state)
-{
+void BM_BalanceOnlyWaters(benchmark::State& state) {
     Spread spread;
     std::vector<Liquid> waters;
     waters.reserve(kWaters);
-    for (int n = 0; n < kWaters; ++n)
-        waters.push_back(MakeWater(spread));
+    for (int n = 0; n < kWaters; ++n) waters.push_back(MakeWater(spread));
     for (auto _ : state) {
         for (Liquid& l : waters) {
             l.BalanceIons(true);
@@ -108,8 +100,7 @@ void BM_BalanceOnlyWaters(benchmark::State& state)
 BENCHMARK(BM_BalanceOnlyWaters)->Unit(benchmark::kMillisecond);
 
 // A whole feed calculation of three feeds into a calculated blend.
-void BM_BlendThreeFeeds(benchmark::State& state)
-{
+void BM_BlendThreeFeeds(benchmark::State& state) {
     Spread spread;
     FeedConfig config;
     config.calculateBlend = true;

@@ -40,15 +40,12 @@ class Databases {
 public:
     Databases() {
         const fs::path data = testsupport::SourceDir() / "data";
-        Build(m_dir.File("catalogue.db"), {data / "master_schema.sql", data / "master_sample.sql"}, kCatalogueKey,
-              "");
+        Build(m_dir.File("catalogue.db"), {data / "master_schema.sql", data / "master_sample.sql"}, kCatalogueKey, "");
         Build(m_dir.File("catalogue-plain.db"), {data / "master_schema.sql", data / "master_sample.sql"}, "", "");
         Build(m_dir.File("projects.db"), {data / "project_schema.sql"}, kProjectKey, "aes128cbc");
         Build(m_dir.File("projects-plain.db"), {data / "project_schema.sql"}, "", "");
     }
-    fs::path Catalogue(bool enciphered) const {
-        return m_dir.File(enciphered ? "catalogue.db" : "catalogue-plain.db");
-    }
+    fs::path Catalogue(bool enciphered) const { return m_dir.File(enciphered ? "catalogue.db" : "catalogue-plain.db"); }
     fs::path Projects(bool enciphered) const { return m_dir.File(enciphered ? "projects.db" : "projects-plain.db"); }
 
 private:
@@ -69,9 +66,7 @@ const Databases& Files() {
     return files;
 }
 
-const char* Label(bool enciphered) {
-    return enciphered ? "enciphered" : "plain";
-}
+const char* Label(bool enciphered) { return enciphered ? "enciphered" : "plain"; }
 
 void BM_Pbkdf2(benchmark::State& state) {
     const std::string passphrase = kCatalogueKey;
@@ -148,8 +143,8 @@ public:
     void PrintComparison() const {
         const auto bare = m_times.find("BM_Pbkdf2");
         if (bare == m_times.end() || bare->second.real <= 0 || bare->second.cpu <= 0) return;
-        std::printf("\nagainst a bare PBKDF2 (%.2f ms real, %.2f ms CPU)    real time   CPU time\n",
-                    bare->second.real, bare->second.cpu);
+        std::printf("\nagainst a bare PBKDF2 (%.2f ms real, %.2f ms CPU)    real time   CPU time\n", bare->second.real,
+                    bare->second.cpu);
         const char* const names[][2] = {
             {"BM_OpenCatalogue/1", "catalogue, enciphered"},
             {"BM_OpenCatalogue/0", "catalogue, plain"},

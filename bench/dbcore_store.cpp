@@ -17,8 +17,7 @@ namespace {
 class BenchDb {
 public:
     BenchDb() : m_path(m_dir.File("bench.db")) {
-        const std::string schema =
-            testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / "project_schema.sql");
+        const std::string schema = testsupport::ReadFileBytes(testsupport::SourceDir() / "data" / "project_schema.sql");
         sqlite3* db = nullptr;
         sqlite3_open(m_path.c_str(), &db);
         sqlite3_exec(db, schema.c_str(), nullptr, nullptr, nullptr);
@@ -43,8 +42,7 @@ std::string ProjectBytes() {
 void BM_StoreProjectData2MB(benchmark::State& state) {
     BenchDb db;
     const std::string bytes = ProjectBytes();
-    for (auto _ : state)
-        ProjectDatabase::InsertIntoProjectsData(1, bytes.data(), static_cast<unsigned>(bytes.size()));
+    for (auto _ : state) ProjectDatabase::InsertIntoProjectsData(1, bytes.data(), static_cast<unsigned>(bytes.size()));
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_StoreProjectData2MB)->Unit(benchmark::kMillisecond);

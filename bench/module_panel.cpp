@@ -96,8 +96,8 @@ private:
     void DoSetValidators() override {
         const double inf = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < m_fields.size(); ++i)
-            m_fields[i]->SetValidator(DoubleValidator(&m_values[i], DvTextCtrlFormat::Fixed, 3,
-                                                      ValidatorFlags::TrimZeros, -inf, inf, 0.0));
+            m_fields[i]->SetValidator(
+                DoubleValidator(&m_values[i], DvTextCtrlFormat::Fixed, 3, ValidatorFlags::TrimZeros, -inf, inf, 0.0));
     }
     void DoBindEvents() override {}
     void DoPrepare() override {}

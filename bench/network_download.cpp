@@ -36,8 +36,7 @@ namespace {
 
 constexpr size_t kFileSize = 200u * 1000u * 1000u;
 
-testsupport::TempDir& Dir()
-{
+testsupport::TempDir& Dir() {
     static testsupport::TempDir dir;
     return dir;
 }
@@ -45,8 +44,7 @@ testsupport::TempDir& Dir()
 // Answers every request on its connection with the whole file, then closes.
 class FileServer {
 public:
-    explicit FileServer(const std::filesystem::path& file) : m_file(file)
-    {
+    explicit FileServer(const std::filesystem::path& file) : m_file(file) {
         m_listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -61,8 +59,7 @@ public:
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Serve(); });
     }
-    ~FileServer()
-    {
+    ~FileServer() {
         m_stop = true;
         shutdown(m_listener, SHUT_RDWR);
         close(m_listener);
@@ -71,8 +68,7 @@ public:
     std::string Url() const { return fmt::format("http://127.0.0.1:{}/file.bin", m_port); }
 
 private:
-    void Serve()
-    {
+    void Serve() {
         while (!m_stop) {
             const int client = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0) continue;
@@ -86,10 +82,10 @@ private:
             const int fd = open(m_file.c_str(), O_RDONLY | O_CLOEXEC);
             struct stat info {};
             fstat(fd, &info);
-            const std::string head = fmt::format(
-                "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: {}\r\n"
-                "Connection: close\r\n\r\n",
-                info.st_size);
+            const std::string head =
+                fmt::format("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: {}\r\n"
+                            "Connection: close\r\n\r\n",
+                            info.st_size);
             if (write(client, head.data(), head.size()) == static_cast<ssize_t>(head.size())) {
                 off_t offset = 0;
                 while (offset < info.st_size)
@@ -107,8 +103,7 @@ private:
     std::thread m_thread;
 };
 
-FileServer& Server()
-{
+FileServer& Server() {
     static FileServer* server = [] {
         const std::filesystem::path file = Dir().File("file.bin");
         std::string chunk(1 << 20, '\0');
@@ -124,13 +119,11 @@ FileServer& Server()
 
 std::string Sink(bool toFile) { return toFile ? Dir().File("received.bin").string() : "/dev/null"; }
 
-void CheckReceived(benchmark::State& state, bool toFile)
-{
+void CheckReceived(benchmark::State& state, bool toFile) {
     if (toFile && std::filesystem::file_size(Sink(true)) != kFileSize) state.SkipWithError("incomplete file");
 }
 
-void BM_CurlCommand(benchmark::State& state)
-{
+void BM_CurlCommand(benchmark::State& state) {
     const bool toFile = state.range(0) != 0;
     const std::string url = Server().Url();
     const std::string sink = Sink(toFile);
@@ -148,8 +141,7 @@ void BM_CurlCommand(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-void BM_CurlHTTPGet(benchmark::State& state)
-{
+void BM_CurlHTTPGet(benchmark::State& state) {
     const bool toFile = state.range(0) != 0;
     const wxString url = wxString::FromUTF8(Server().Url());
     const wxString sink = wxString::FromUTF8(Sink(toFile));
@@ -163,8 +155,7 @@ void BM_CurlHTTPGet(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
 
-void BM_DownloadThread(benchmark::State& state)
-{
+void BM_DownloadThread(benchmark::State& state) {
     const bool toFile = state.range(0) != 0;
     const wxString url = wxString::FromUTF8(Server().Url());
     const wxString sink = wxString::FromUTF8(Sink(toFile));
@@ -180,14 +171,19 @@ void BM_DownloadThread(benchmark::State& state)
 
 BENCHMARK(BM_CurlCommand)->ArgName("file")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CurlHTTPGet)->ArgName("file")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DownloadThread)->ArgName("file")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DownloadThread)
+    ->ArgName("file")
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 // Prints what the console reporter prints, then each of ours against the
 // command: the median wall time (or the mean, without repetitions).
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -195,8 +191,7 @@ public:
                 m_times[run.run_name.str()] = run.GetAdjustedRealTime();
         }
     }
-    void Finalize() override
-    {
+    void Finalize() override {
         ConsoleReporter::Finalize();
         for (const char* sink : {"file:1", "file:0"}) {
             const auto command = m_times.find(fmt::format("BM_CurlCommand/{}/iterations:3/real_time", sink));
@@ -217,8 +212,7 @@ private:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     wxInitializer init;
     if (!init.IsOk() || !CurlBase::Init()) return 1;
     benchmark::Initialize(&argc, argv);

@@ -24,8 +24,7 @@ constexpr int kColumns = 4;
 constexpr double kMm = 72.0 / 25.4;
 
 std::string CellText(int page, int row, int column) {
-    return "Value " + std::to_string(page) + "." + std::to_string(row) + "." +
-           std::to_string(column) + " m3/h";
+    return "Value " + std::to_string(page) + "." + std::to_string(row) + "." + std::to_string(column) + " m3/h";
 }
 
 size_t BuildWithLayer() {

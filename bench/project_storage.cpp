@@ -277,7 +277,7 @@ void BM_ToolkitReadDocument(benchmark::State& state) {
     }
 }
 
-#define PROJECT_SIZES \
+#define PROJECT_SIZES                                                                                                  \
     ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime()
 BENCHMARK(BM_FloorZlibAndSqliteInsert) PROJECT_SIZES;
 BENCHMARK(BM_SaveToDatabase) PROJECT_SIZES;

@@ -32,9 +32,7 @@ constexpr int kColumns = 4;
 constexpr double kMm = 72.0 / 25.4;
 const char* const kFont = "DejaVu Sans";
 
-std::string CellText(int page, int row, int column) {
-    return fmt::format("Value {}.{}.{} m3/h", page, row, column);
-}
+std::string CellText(int page, int row, int column) { return fmt::format("Value {}.{}.{} m3/h", page, row, column); }
 
 std::string ReportXml() {
     std::string xml = "<report><projecttype>RO</projecttype><projecttitle>Reverse Osmosis</projecttitle>";
@@ -58,7 +56,7 @@ size_t BuildReport(const wxXmlDocument& xml) {
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination plant North - seawater reverse osmosis");
     config.shortTitle = wxS("Design 3 of 4");
-    config.resourceDirectory = wxS("/nonexistent");  // texts and rectangles only
+    config.resourceDirectory = wxS("/nonexistent"); // texts and rectangles only
     config.font = {wxS("UTF"), wxString::FromUTF8(kFont)};
     DelvarisReport report(std::move(config), provider);
     // The set-up's trace line would drown the figures.

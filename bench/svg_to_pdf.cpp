@@ -97,8 +97,10 @@ const std::filesystem::path& DrawingFile(int elements) {
         const auto dir = std::filesystem::temp_directory_path() / fmt::format("bench_svg_{}", getpid());
         std::filesystem::create_directories(dir);
         const auto path = dir / fmt::format("plant_{}.svg", elements);
-        std::ofstream(path) << (elements > 0 ? Drawing(elements) : std::string(
-            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"));
+        std::ofstream(path) << (elements > 0
+                                    ? Drawing(elements)
+                                    : std::string(
+                                          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>"));
         it = files.emplace(elements, path).first;
     }
     return it->second;
@@ -150,7 +152,14 @@ void BM_RsvgConvert(benchmark::State& state) { Measure<ConvertWithRsvg>(state); 
 
 } // namespace
 
-BENCHMARK(BM_Converter)->Arg(1000)->Arg(3000)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Converter)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_RsvgConvert)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {

@@ -27,7 +27,8 @@ public:
                     {"us", "kPa", "psi", 6.894757, 0.0, ""},
                     {"us", "m3/h", "gpm", 0.2271247, 0.0, ""}};
         if (utsid == "user") return {};
-        return {{utsid, degC, degC, 1.0, 0.0, ""}, {utsid, "kPa", "kPa", 1.0, 0.0, ""},
+        return {{utsid, degC, degC, 1.0, 0.0, ""},
+                {utsid, "kPa", "kPa", 1.0, 0.0, ""},
                 {utsid, "m3/h", "m3/h", 1.0, 0.0, ""}};
     }
     std::string GetUserParameter(const std::string&, const std::string& def) const override { return def; }

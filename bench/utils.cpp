@@ -22,14 +22,12 @@
 
 namespace {
 
-testsupport::TempDir& Dir()
-{
+testsupport::TempDir& Dir() {
     static testsupport::TempDir dir;
     return dir;
 }
 
-void Shell(const std::string& command)
-{
+void Shell(const std::string& command) {
     int status = -1;
     testsupport::RunCommand(command, &status);
     if (status != 0) {
@@ -39,8 +37,7 @@ void Shell(const std::string& command)
 }
 
 // Project-like XML: detail elements with names, units and numeric values.
-std::string ProjectXml(size_t targetBytes)
-{
+std::string ProjectXml(size_t targetBytes) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris version=\"6\">\n<project id=\"1\">\n";
     unsigned i = 0;
     while (xml.size() < targetBytes) {
@@ -56,8 +53,7 @@ std::string ProjectXml(size_t targetBytes)
     return xml;
 }
 
-const std::string& Bytes100MB()
-{
+const std::string& Bytes100MB() {
     static const std::string bytes = [] {
         std::string b(100u << 20, '\0');
         unsigned x = 12345;
@@ -70,16 +66,13 @@ const std::string& Bytes100MB()
     return bytes;
 }
 
-std::filesystem::path WriteOnce(const std::string& name, const std::string& bytes)
-{
+std::filesystem::path WriteOnce(const std::string& name, const std::string& bytes) {
     const auto path = Dir().File(name);
-    if (!std::filesystem::exists(path))
-        testsupport::WriteFileBytes(path, bytes);
+    if (!std::filesystem::exists(path)) testsupport::WriteFileBytes(path, bytes);
     return path;
 }
 
-void BM_Checksum100MB(benchmark::State& state)
-{
+void BM_Checksum100MB(benchmark::State& state) {
     const std::string& bytes = Bytes100MB();
     const auto calculator = ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
     for (auto _ : state) {
@@ -90,23 +83,19 @@ void BM_Checksum100MB(benchmark::State& state)
 }
 BENCHMARK(BM_Checksum100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-void BM_OpensslMd5_100MB(benchmark::State& state)
-{
+void BM_OpensslMd5_100MB(benchmark::State& state) {
     const auto file = WriteOnce("random.bin", Bytes100MB());
-    for (auto _ : state)
-        Shell("openssl md5 '" + file.string() + "' > /dev/null");
+    for (auto _ : state) Shell("openssl md5 '" + file.string() + "' > /dev/null");
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes100MB().size()));
 }
 BENCHMARK(BM_OpensslMd5_100MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-const std::string& ProjectXml50MB()
-{
+const std::string& ProjectXml50MB() {
     static const std::string xml = ProjectXml(50u << 20);
     return xml;
 }
 
-void BM_SaveToZip50MB(benchmark::State& state)
-{
+void BM_SaveToZip50MB(benchmark::State& state) {
     const std::string& xml = ProjectXml50MB();
     wxMemoryOutputStream project;
     project.Write(xml.data(), xml.size());
@@ -114,16 +103,14 @@ void BM_SaveToZip50MB(benchmark::State& state)
     for (auto _ : state) {
         SaveToZip writer(project, wxS("project"), wxString());
         wxFileOutputStream out(target.string());
-        if (!writer.Save(out) || !out.Close())
-            state.SkipWithError("Save failed");
+        if (!writer.Save(out) || !out.Close()) state.SkipWithError("Save failed");
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
     state.counters["zip_bytes"] = static_cast<double>(std::filesystem::file_size(target));
 }
 BENCHMARK(BM_SaveToZip50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 
-void BM_ZipCli50MB(benchmark::State& state)
-{
+void BM_ZipCli50MB(benchmark::State& state) {
     const auto file = WriteOnce("project1.dat", ProjectXml50MB());
     const auto target = Dir().File("cli.zip");
     for (auto _ : state) {
@@ -169,8 +156,7 @@ struct XsltFiles {
     std::filesystem::path sheet;
 };
 
-const XsltFiles& Xslt()
-{
+const XsltFiles& Xslt() {
     static const XsltFiles files = [] {
         XsltFiles f;
         f.xml = ProjectXml(1u << 20);
@@ -181,8 +167,7 @@ const XsltFiles& Xslt()
     return files;
 }
 
-void BM_XsltTransform1MB(benchmark::State& state)
-{
+void BM_XsltTransform1MB(benchmark::State& state) {
     const XsltFiles& f = Xslt();
     const wxString xml = wxString::FromUTF8(f.xml);
     const wxString sheet = wxString::FromUTF8(f.sheet.string());
@@ -195,8 +180,7 @@ void BM_XsltTransform1MB(benchmark::State& state)
 }
 BENCHMARK(BM_XsltTransform1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 
-void BM_Xsltproc1MB(benchmark::State& state)
-{
+void BM_Xsltproc1MB(benchmark::State& state) {
     const XsltFiles& f = Xslt();
     for (auto _ : state)
         Shell("xsltproc --stringparam unitsystem SI --stringparam decsep , --param pagelist -1 '" + f.sheet.string() +
@@ -207,14 +191,11 @@ BENCHMARK(BM_Xsltproc1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     wxInitializer init;
-    if (!init.IsOk())
-        return 2;
+    if (!init.IsOk()) return 2;
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

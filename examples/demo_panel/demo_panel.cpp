@@ -59,7 +59,10 @@ DemoProject::DemoProject(const LoggerRef& logger)
     Add(d, wxS("project/prj.title"), "string", wxS("n/a"), wxS("Demonstration plant"));
     AddNumber(d, keys::kFeedFlow, wxS("m3/h"), 50.0, 1.0, 500.0);
     AddNumber(d, keys::kFeedPressure, wxS("kPa"), 1500.0, 100.0, 8000.0);
-    AddNumber(d, keys::kFeedTemperature, wxString::FromUTF8("\xC2\xB0""C"), 25.0, 5.0, 45.0);
+    AddNumber(d, keys::kFeedTemperature,
+              wxString::FromUTF8("\xC2\xB0"
+                                 "C"),
+              25.0, 5.0, 45.0);
     AddNumber(d, keys::kRecovery, wxString(), 75.0, 10.0, 95.0);
     AddNumber(d, keys::kPermeateFlow, wxS("m3/h"), 37.5, 0.0, kInfinity);
     AddNumber(d, keys::kSilica, wxS("mg/l"), 12.0, 0.0, 100.0);
@@ -121,8 +124,10 @@ void DemoModulePanel::DoCreateControls() {
     auto* grid = new wxFlexGridSizer(3, FromDIP(4), FromDIP(8));
     m_flowCtrl = AddNumberRow(grid, wxS("Feed flow"), kFlowId, wxS("m3/h"), true);
     m_pressureCtrl = AddNumberRow(grid, wxS("Feed pressure"), kPressureId, wxS("kPa"), true);
-    m_temperatureCtrl =
-        AddNumberRow(grid, wxS("Feed temperature"), kTemperatureId, wxString::FromUTF8("\xC2\xB0""C"), true);
+    m_temperatureCtrl = AddNumberRow(grid, wxS("Feed temperature"), kTemperatureId,
+                                     wxString::FromUTF8("\xC2\xB0"
+                                                        "C"),
+                                     true);
     m_recoveryCtrl = AddNumberRow(grid, wxS("Recovery"), kRecoveryId, wxString(), true);
     m_permeateCtrl = AddNumberRow(grid, wxS("Permeate flow"), kPermeateId, wxS("m3/h"), false);
     m_permeateCtrl->SetEditable(false);
@@ -133,8 +138,7 @@ void DemoModulePanel::DoCreateControls() {
         &p.Detail(keys::kSilica), &p.Detail(keys::kSilicaUnit), nullptr, 0.0, 100.0,
         ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum, DvTextCtrlFormat::Fixed, 2,
         wxSize(FromDIP(120), -1), ValidatorColours::Input(), 0, TransferFlags::FromWindow | TransferFlags::MarksChanged,
-        wxS(":"), wxSizerFlags().Border(wxLEFT | wxRIGHT, FromDIP(8)), wxSizerFlags().CentreVertical(),
-        wxSizerFlags());
+        wxS(":"), wxSizerFlags().Border(wxLEFT | wxRIGHT, FromDIP(8)), wxSizerFlags().CentreVertical(), wxSizerFlags());
     AddLocalizableControl(m_silica.get());
     AddToDetailContainerWindows(m_silica.get());
     BindControlToOnFieldUpdate(m_silica.get(), dvCHANGE_EVENT);
@@ -156,10 +160,9 @@ void DemoModulePanel::DoCreateControls() {
 
     auto* pretreatmentLabel = new DvStaticText(this, wxID_ANY, wxS("Pretreatment"), wxS(":"));
     AddLocalizableControl(pretreatmentLabel);
-    m_pretreatment = new dvChoiceAdv({{wxS("UF"), wxS("Ultrafiltration")},
-                                      {wxS("MMF"), wxS("Multimedia filter")},
-                                      {wxS("NONE"), wxS("None")}},
-                                     this, kPretreatmentId, &p.Detail(keys::kPretreatment));
+    m_pretreatment = new dvChoiceAdv(
+        {{wxS("UF"), wxS("Ultrafiltration")}, {wxS("MMF"), wxS("Multimedia filter")}, {wxS("NONE"), wxS("None")}}, this,
+        kPretreatmentId, &p.Detail(keys::kPretreatment));
     AddLocalizableControl(m_pretreatment);
     // On the panel: the choice's own handler writes the detail first, then
     // the event comes up to the panel.

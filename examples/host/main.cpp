@@ -74,9 +74,7 @@ const char* LoadedFrom(const void* symbol) {
     return "(unknown)";
 }
 
-void ReportLibrary(const char* info, const void* symbol) {
-    std::printf("  %-22s %s\n", info, LoadedFrom(symbol));
-}
+void ReportLibrary(const char* info, const void* symbol) { std::printf("  %-22s %s\n", info, LoadedFrom(symbol)); }
 
 // Counts the model's messages: reading a project into a fresh data root
 // reports every detail it adds, which a real host would write to its log.
@@ -213,9 +211,9 @@ class SampleMessageFormatter : public MessageTextFormatter {
 public:
     std::string Format(const std::string&, const std::string& text, const std::string&) override {
         static const std::map<std::string, std::string> values{
-            {"toc.limit", "3 mg/l"},         {"sdi.limit", "3"},
-            {"turbidity.limit", "1 NTU"},    {"range.recovery.min", "75 %"},
-            {"range.recovery.max", "95 %"},  {"range.recovery.cc.min", "80 %"},
+            {"toc.limit", "3 mg/l"},          {"sdi.limit", "3"},
+            {"turbidity.limit", "1 NTU"},     {"range.recovery.min", "75 %"},
+            {"range.recovery.max", "95 %"},   {"range.recovery.cc.min", "80 %"},
             {"range.recovery.cc.max", "97 %"}};
         std::string out;
         size_t at = 0;
@@ -317,11 +315,14 @@ wxXmlNode* ClosedCircuitTree() {
                                   {"messages", "flags2", "long", "n/a", "0"}},
                                  project);
     wxXmlNode* passes = AppendElement(project, "passes");
-    const SampleDetail stageDetails[][4] = {
-        {{"stage", "vessels", "long", "n/a", "6"}, {"stage", "elements", "long", "n/a", "6"},
-         {"stage", "feed.flow", "double", "m3/h", "110"}, {"stage", "permeate.flow", "double", "m3/h", "61.2"}},
-        {{"stage", "vessels", "long", "n/a", "3"}, {"stage", "elements", "long", "n/a", "6"},
-         {"stage", "feed.flow", "double", "m3/h", "48.8"}, {"stage", "permeate.flow", "double", "m3/h", "32.3"}}};
+    const SampleDetail stageDetails[][4] = {{{"stage", "vessels", "long", "n/a", "6"},
+                                             {"stage", "elements", "long", "n/a", "6"},
+                                             {"stage", "feed.flow", "double", "m3/h", "110"},
+                                             {"stage", "permeate.flow", "double", "m3/h", "61.2"}},
+                                            {{"stage", "vessels", "long", "n/a", "3"},
+                                             {"stage", "elements", "long", "n/a", "6"},
+                                             {"stage", "feed.flow", "double", "m3/h", "48.8"},
+                                             {"stage", "permeate.flow", "double", "m3/h", "32.3"}}};
     wxXmlNode* pass = AddGroup(passes, "pass", 1,
                                {{"diagram", "erd.type", "string", "n/a", "NO"},
                                 {"diagram", "booster", "bool", "n/a", "true"},
@@ -330,8 +331,7 @@ wxXmlNode* ClosedCircuitTree() {
                                 {"overview", "chemical", "string", "n/a", "NaOH"}});
     wxXmlNode* stages = AppendElement(pass, "stages");
     int id = 0;
-    for (const auto& stage : stageDetails)
-        AddGroup(stages, "stage", ++id, {stage[0], stage[1], stage[2], stage[3]});
+    for (const auto& stage : stageDetails) AddGroup(stages, "stage", ++id, {stage[0], stage[1], stage[2], stage[3]});
     return root;
 }
 
@@ -463,7 +463,8 @@ void ModuleRoad() {
     const int master = MasterDatabase::GetMasterVersion();
     int pid = 0;
     {
-        ProjectHandle project = ProjectFactory::AllocateProject(profile, "RO", 1, 1, master, 0, false, LoggerRef(logger));
+        ProjectHandle project =
+            ProjectFactory::AllocateProject(profile, "RO", 1, 1, master, 0, false, LoggerRef(logger));
         DetailList& details = *project->GetProjectData()->GetDetails();
         details.GetDetail("project/prj.no")->SetValue(wxString("RO-7"));
         details.GetDetail("project/prj.title")->SetValue(wxString("Brackish water, two passes"));
@@ -474,7 +475,8 @@ void ModuleRoad() {
         std::printf("  saved as project %d, uuid %s\n", pid,
                     project->GetProjectData()->GetProjectUuid().utf8_string().c_str());
     }
-    ProjectHandle reloaded = ProjectFactory::AllocateProject(profile, "RO", 1, 1, master, pid, false, LoggerRef(logger));
+    ProjectHandle reloaded =
+        ProjectFactory::AllocateProject(profile, "RO", 1, 1, master, pid, false, LoggerRef(logger));
     std::printf("  module RO: reloaded project %d \"%s\"\n", reloaded->GetProjectId(),
                 reloaded->GetTitle().utf8_string().c_str());
     for (const char* key : {"project/prj.uuid", "project/mod.date"})
@@ -503,13 +505,14 @@ public:
         auto* bar = new wxMenuBar;
         bar->Append(units, "&Units");
         SetMenuBar(bar);
-        Bind(wxEVT_MENU, [this](wxCommandEvent& e) { SwitchUnits(e.GetId() == kUs ? "us" : "iso"); }, kIso, kUs);
+        Bind(
+            wxEVT_MENU, [this](wxCommandEvent& e) { SwitchUnits(e.GetId() == kUs ? "us" : "iso"); }, kIso, kUs);
         m_panel = new demo::DemoModulePanel(&m_project, this);
         // What the panel tells its host.
         Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) {
             if (e.GetId() == -1)
-                std::printf("  change: feed flow %s m3/h, permeate %s m3/h (ISO)\n",
-                            Iso(demo::keys::kFeedFlow).c_str(), Iso(demo::keys::kPermeateFlow).c_str());
+                std::printf("  change: feed flow %s m3/h, permeate %s m3/h (ISO)\n", Iso(demo::keys::kFeedFlow).c_str(),
+                            Iso(demo::keys::kPermeateFlow).c_str());
         });
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         sizer->Add(m_panel, 1, wxEXPAND);
@@ -592,8 +595,7 @@ std::string Run(const std::filesystem::path& dir, bool temporary) {
         else
             std::printf("aquahost: sample databases in %s\n", dir.c_str());
         BuildSampleDatabases(master, projects);
-        std::printf("  catalogue %s, project database %s\n",
-                    LooksEnciphered(master) ? "enciphered" : "PLAIN",
+        std::printf("  catalogue %s, project database %s\n", LooksEnciphered(master) ? "enciphered" : "PLAIN",
                     LooksEnciphered(projects) ? "enciphered" : "PLAIN");
         // The installer's call opens the catalogue on its own and answers -1
         // when it cannot read a version.
@@ -624,7 +626,6 @@ int Finish(const std::string& failure) {
     std::printf("aquahost: every step succeeded\n");
     return 0;
 }
-
 
 // A temporary directory for the sample databases, removed by the caller.
 std::string MakeTempDir() {
@@ -665,8 +666,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--gui") return MainGui(argc, argv);
     wxInitializer init(argc, argv);
-    if (!init.IsOk())
-        return Finish("wxWidgets failed to initialise");
+    if (!init.IsOk()) return Finish("wxWidgets failed to initialise");
     std::printf("aquahost: libraries loaded\n");
     ReportLibrary(aquadata::LibraryInfo(), reinterpret_cast<const void*>(&aquadata::LibraryInfo));
     ReportLibrary(aquacommon::LibraryInfo(), reinterpret_cast<const void*>(&aquacommon::LibraryInfo));
@@ -680,8 +680,7 @@ int main(int argc, char** argv) {
         return Finish(Run(dir, false));
     }
     std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr)
-        return Finish("cannot create a temporary directory");
+    if (mkdtemp(pattern.data()) == nullptr) return Finish("cannot create a temporary directory");
     std::string failure = Run(pattern, true);
     // The directory is gone at the end: a failure names it in words only.
     for (size_t at; (at = failure.find(pattern)) != std::string::npos;)

@@ -78,36 +78,46 @@ TEST(IEXGraphicConfig, SelectsTheSchemeOfEveryArrangement) {
 
     const std::vector<Case> cases{
         // Cation stage, anion downflow single filter.
-        {"cation lift bed", WithDownAnion([](Options& o) { o.cationLiftBed = o.cationUpflow = true; }),
+        {"cation lift bed",
+         WithDownAnion([](Options& o) { o.cationLiftBed = o.cationUpflow = true; }),
          {cation("UP_SINGLE_FILTER_TWO_RESINS", "LIFT_BED_C"), downAnion}},
         {"cation up single", WithDownAnion([](Options& o) { o.cationUpflow = true; }), {upCation, downAnion}},
-        {"cation up two resins", WithDownAnion([](Options& o) { o.cationUpflow = o.cationTwoResins = true; }),
+        {"cation up two resins",
+         WithDownAnion([](Options& o) { o.cationUpflow = o.cationTwoResins = true; }),
          {cation("UP_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_UP_C"), downAnion}},
         {"cation up two resins layered",
          WithDownAnion([](Options& o) { o.cationUpflow = o.cationTwoResins = o.cationLayered = true; }),
          {cation("UP_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_UP_LAYERED_C"), downAnion}},
-        {"cation up double", WithDownAnion([](Options& o) { o.cationUpflow = o.cationDoubleFilter = true; }),
+        {"cation up double",
+         WithDownAnion([](Options& o) { o.cationUpflow = o.cationDoubleFilter = true; }),
          {cation("UP_DOUBLE_FILTER", "DOUBLE_FILTER_C"), downAnion}},
-        {"cation down single", WithDownAnion([](Options& o) { o.cationDownflow = true; }),
+        {"cation down single",
+         WithDownAnion([](Options& o) { o.cationDownflow = true; }),
          {cation("DOWN_SINGLE_FILTER", "SINGLE_FILTER_C"), downAnion}},
-        {"cation down two resins", WithDownAnion([](Options& o) { o.cationDownflow = o.cationTwoResins = true; }),
+        {"cation down two resins",
+         WithDownAnion([](Options& o) { o.cationDownflow = o.cationTwoResins = true; }),
          {cation("DOWN_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_DOWN_C"), downAnion}},
         {"cation down two resins layered",
          WithDownAnion([](Options& o) { o.cationDownflow = o.cationTwoResins = o.cationLayered = true; }),
          {cation("DOWN_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_DOWN_LAYERED_C"), downAnion}},
-        {"cation down double", WithDownAnion([](Options& o) { o.cationDownflow = o.cationDoubleFilter = true; }),
+        {"cation down double",
+         WithDownAnion([](Options& o) { o.cationDownflow = o.cationDoubleFilter = true; }),
          {cation("DOWN_DOUBLE_FILTER", "DOUBLE_FILTER_C"), downAnion}},
         // Anion stage without degasser, cation upflow single filter.
-        {"anion lift bed", [](Options& o) { o.cationUpflow = true, o.anionLiftBed = true; },
+        {"anion lift bed",
+         [](Options& o) { o.cationUpflow = true, o.anionLiftBed = true; },
          {upCation, anion("UP_SINGLE_FILTER_TWO_RESINS", "LIFT_BED_A")}},
-        {"anion up single", [](Options& o) { o.cationUpflow = o.anionUpflow = true; },
+        {"anion up single",
+         [](Options& o) { o.cationUpflow = o.anionUpflow = true; },
          {upCation, anion("UP_SINGLE_FILTER", "SINGLE_FILTER_A")}},
-        {"anion up two resins", [](Options& o) { o.cationUpflow = o.anionUpflow = o.anionTwoResins = true; },
+        {"anion up two resins",
+         [](Options& o) { o.cationUpflow = o.anionUpflow = o.anionTwoResins = true; },
          {upCation, anion("UP_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_UP_A")}},
         {"anion up two resins layered",
          [](Options& o) { o.cationUpflow = o.anionUpflow = o.anionTwoResins = o.anionLayered = true; },
          {upCation, anion("UP_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_UP_LAYERED_A")}},
-        {"anion up double", [](Options& o) { o.cationUpflow = o.anionUpflow = o.anionDoubleFilter = true; },
+        {"anion up double",
+         [](Options& o) { o.cationUpflow = o.anionUpflow = o.anionDoubleFilter = true; },
          {upCation, anion("UP_DOUBLE_FILTER", "DOUBLE_FILTER_A")}},
         {"anion down single", [](Options& o) { o.cationUpflow = o.anionDownflow = true; }, {upCation, downAnion}},
         {"anion down two resins",
@@ -116,33 +126,33 @@ TEST(IEXGraphicConfig, SelectsTheSchemeOfEveryArrangement) {
         {"anion down two resins layered",
          [](Options& o) { o.cationUpflow = o.anionDownflow = o.anionTwoResins = o.anionLayered = true; },
          {upCation, anion("DOWN_SINGLE_FILTER_TWO_RESINS", "SINGLE_FILTER_TWO_RESINS_DOWN_LAYERED_A")}},
-        {"anion down double", [](Options& o) { o.cationUpflow = o.anionDownflow = o.anionDoubleFilter = true; },
+        {"anion down double",
+         [](Options& o) { o.cationUpflow = o.anionDownflow = o.anionDoubleFilter = true; },
          {upCation, anion("DOWN_DOUBLE_FILTER", "DOUBLE_FILTER_A")}},
         // Anion stage with a degasser.
-        {"degasser lift bed", [](Options& o) { o.cationUpflow = o.degasser = o.anionLiftBed = true; },
+        {"degasser lift bed",
+         [](Options& o) { o.cationUpflow = o.degasser = o.anionLiftBed = true; },
          {upCation, anion("UP_SINGLE_FILTER_TWO_RESINS_DEGASSER", "LIFT_BED_A")}},
-        {"degasser up single", [](Options& o) { o.cationUpflow = o.degasser = o.anionUpflow = true; },
+        {"degasser up single",
+         [](Options& o) { o.cationUpflow = o.degasser = o.anionUpflow = true; },
          {upCation, anion("UP_SINGLE_FILTER_DEGASSER", "SINGLE_FILTER_A")}},
         {"degasser up two resins",
          [](Options& o) { o.cationUpflow = o.degasser = o.anionUpflow = o.anionTwoResins = true; },
          {upCation, anion("UP_SINGLE_FILTER_TWO_RESINS_DEGASSER", "SINGLE_FILTER_TWO_RESINS_UP_A")}},
         {"degasser up two resins layered",
-         [](Options& o) {
-             o.cationUpflow = o.degasser = o.anionUpflow = o.anionTwoResins = o.anionLayered = true;
-         },
+         [](Options& o) { o.cationUpflow = o.degasser = o.anionUpflow = o.anionTwoResins = o.anionLayered = true; },
          {upCation, anion("UP_SINGLE_FILTER_TWO_RESINS_DEGASSER", "SINGLE_FILTER_TWO_RESINS_UP_LAYERED_A")}},
         {"degasser up double",
          [](Options& o) { o.cationUpflow = o.degasser = o.anionUpflow = o.anionDoubleFilter = true; },
          {upCation, anion("UP_DOUBLE_FILTER_DEGASSER", "DOUBLE_FILTER_A")}},
-        {"degasser down single", [](Options& o) { o.cationUpflow = o.degasser = o.anionDownflow = true; },
+        {"degasser down single",
+         [](Options& o) { o.cationUpflow = o.degasser = o.anionDownflow = true; },
          {upCation, anion("DOWN_SINGLE_FILTER_DEGASSER", "SINGLE_FILTER_A")}},
         {"degasser down two resins",
          [](Options& o) { o.cationUpflow = o.degasser = o.anionDownflow = o.anionTwoResins = true; },
          {upCation, anion("DOWN_SINGLE_FILTER_TWO_RESINS_DEGASSER", "SINGLE_FILTER_TWO_RESINS_DOWN_A")}},
         {"degasser down two resins layered",
-         [](Options& o) {
-             o.cationUpflow = o.degasser = o.anionDownflow = o.anionTwoResins = o.anionLayered = true;
-         },
+         [](Options& o) { o.cationUpflow = o.degasser = o.anionDownflow = o.anionTwoResins = o.anionLayered = true; },
          {upCation, anion("DOWN_SINGLE_FILTER_TWO_RESINS_DEGASSER", "SINGLE_FILTER_TWO_RESINS_DOWN_LAYERED_A")}},
         {"degasser down double",
          [](Options& o) { o.cationUpflow = o.degasser = o.anionDownflow = o.anionDoubleFilter = true; },
@@ -169,21 +179,19 @@ TEST(IEXGraphicConfig, SelectsTheSchemeOfEveryArrangement) {
          },
          {upCation, anion("DOWN_DOUBLE_FILTER_DEGASSER_AFTER_WEAK", "DOUBLE_FILTER_A")}},
         {"after weak without degasser is the plain table",
-         [](Options& o) { o.cationUpflow = o.degasserAfterWeak = o.anionDownflow = true; }, {upCation, downAnion}},
+         [](Options& o) { o.cationUpflow = o.degasserAfterWeak = o.anionDownflow = true; },
+         {upCation, downAnion}},
         // Polisher.
         {"polisher upflow",
          [](Options& o) { o.cationUpflow = o.anionDownflow = o.polisher = o.polisherUpflow = true; },
          {upCation,
-          {"DOWN_SINGLE_FILTER",
-           Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION_WITH_POLISHER"})},
+          {"DOWN_SINGLE_FILTER", Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION_WITH_POLISHER"})},
           {"UP_SINGLE_FILTER", {"SINGLE_FILTER_P", "COMPARTMENT_LABEL_EMPTY_1_P", "COMPARTMENT_COUNT_EMPTY_1_P"}}}},
         {"polisher downflow unless upflow",
          [](Options& o) { o.cationUpflow = o.anionDownflow = o.polisher = o.polisherDownflow = true; },
          {upCation,
-          {"DOWN_SINGLE_FILTER",
-           Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION_WITH_POLISHER"})},
-          {"DOWN_SINGLE_FILTER",
-           {"SINGLE_FILTER_P", "COMPARTMENT_LABEL_EMPTY_1_P", "COMPARTMENT_COUNT_EMPTY_1_P"}}}},
+          {"DOWN_SINGLE_FILTER", Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION_WITH_POLISHER"})},
+          {"DOWN_SINGLE_FILTER", {"SINGLE_FILTER_P", "COMPARTMENT_LABEL_EMPTY_1_P", "COMPARTMENT_COUNT_EMPTY_1_P"}}}},
         {"multistep ignores everything else",
          [](Options& o) { o.multistep = o.cationUpflow = o.anionDownflow = o.polisher = true; },
          {{"MULTISTEP", {"MULTISTEP"}}}},
@@ -208,29 +216,39 @@ TEST(IEXGraphicConfig, CompartmentIdsFollowTheCounts) {
         std::vector<std::tuple<int, int, int>> asked;
     };
     const std::vector<Case> cases{
-        {"anion first filter with two compartments", [](Options&) {}, {{{2, 1, 1}, 2}},
+        {"anion first filter with two compartments",
+         [](Options&) {},
+         {{{2, 1, 1}, 2}},
          Join({"SINGLE_FILTER_C"}, EmptyCompartments("C")),
          {"SINGLE_FILTER_A", "COMPARTMENT_LABEL_1_A", "COMPARTMENT_COUNT_1_A", "COMPARTMENT_LABEL_EMPTY_2_A",
           "COMPARTMENT_COUNT_EMPTY_2_A", "OUT_ANION"},
          {{1, 1, 1}, {2, 1, 1}}},
-        {"double filter asks for the second filter", [](Options& o) { o.cationDoubleFilter = true; },
+        {"double filter asks for the second filter",
+         [](Options& o) { o.cationDoubleFilter = true; },
          {{{1, 2, 1}, 3}},
          {"DOUBLE_FILTER_C", "COMPARTMENT_LABEL_EMPTY_1_C", "COMPARTMENT_COUNT_EMPTY_1_C", "COMPARTMENT_LABEL_2_C",
           "COMPARTMENT_COUNT_2_C"},
          Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION"}),
          {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}}},
-        {"two resins ask for the second compartment", [](Options& o) { o.anionTwoResins = true; },
-         {{{2, 1, 2}, 2}}, Join({"SINGLE_FILTER_C"}, EmptyCompartments("C")),
+        {"two resins ask for the second compartment",
+         [](Options& o) { o.anionTwoResins = true; },
+         {{{2, 1, 2}, 2}},
+         Join({"SINGLE_FILTER_C"}, EmptyCompartments("C")),
          {"SINGLE_FILTER_TWO_RESINS_DOWN_A", "COMPARTMENT_LABEL_EMPTY_1_A", "COMPARTMENT_COUNT_EMPTY_1_A",
           "COMPARTMENT_LABEL_2_A", "COMPARTMENT_COUNT_COMPART2_A", "OUT_ANION"},
          {{1, 1, 1}, {2, 1, 1}, {2, 1, 2}}},
         {"a layered two-resin filter never asks for compartment 2",
-         [](Options& o) { o.cationTwoResins = o.cationLayered = true; }, {{{1, 1, 2}, 5}},
+         [](Options& o) { o.cationTwoResins = o.cationLayered = true; },
+         {{{1, 1, 2}, 5}},
          Join({"SINGLE_FILTER_TWO_RESINS_UP_LAYERED_C"}, EmptyCompartments("C")),
-         Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION"}), {{1, 1, 1}, {2, 1, 1}}},
-        {"an answer of 0 counts as empty", [](Options&) {}, {{{1, 1, 1}, 0}, {{2, 1, 1}, -3}},
+         Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION"}),
+         {{1, 1, 1}, {2, 1, 1}}},
+        {"an answer of 0 counts as empty",
+         [](Options&) {},
+         {{{1, 1, 1}, 0}, {{2, 1, 1}, -3}},
          Join({"SINGLE_FILTER_C"}, EmptyCompartments("C")),
-         Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION"}), {{1, 1, 1}, {2, 1, 1}}},
+         Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION"}),
+         {{1, 1, 1}, {2, 1, 1}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -295,22 +313,23 @@ TEST(IEXGraphicConfig, InconsistentOptionsKeepEachStepsIdsOnItsOwnScheme) {
     noCation.anionDownflow = true;
     Options nothing;
     nothing.polisher = true;
-    Options twoCationRows;  // lift bed with downflow: both rows hold
+    Options twoCationRows; // lift bed with downflow: both rows hold
     twoCationRows.cationLiftBed = twoCationRows.cationDownflow = true;
     twoCationRows.anionDownflow = true;
     twoCationRows.polisher = true;
     const std::vector<Case> cases{
-        {"no cation scheme", noCation,
+        {"no cation scheme",
+         noCation,
          {{"DOWN_SINGLE_FILTER", Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION"})}}},
-        {"no cation and no anion scheme", nothing,
+        {"no cation and no anion scheme",
+         nothing,
          {{"DOWN_SINGLE_FILTER", {"SINGLE_FILTER_P", "COMPARTMENT_LABEL_EMPTY_1_P", "COMPARTMENT_COUNT_EMPTY_1_P"}}}},
-        {"two cation schemes", twoCationRows,
+        {"two cation schemes",
+         twoCationRows,
          {{"UP_SINGLE_FILTER_TWO_RESINS", Join({"LIFT_BED_C"}, EmptyCompartments("C"))},
           {"DOWN_SINGLE_FILTER", {"SINGLE_FILTER_C"}},
-          {"DOWN_SINGLE_FILTER",
-           Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION_WITH_POLISHER"})},
-          {"DOWN_SINGLE_FILTER",
-           {"SINGLE_FILTER_P", "COMPARTMENT_LABEL_EMPTY_1_P", "COMPARTMENT_COUNT_EMPTY_1_P"}}}},
+          {"DOWN_SINGLE_FILTER", Join(Join({"SINGLE_FILTER_A"}, EmptyCompartments("A")), {"OUT_ANION_WITH_POLISHER"})},
+          {"DOWN_SINGLE_FILTER", {"SINGLE_FILTER_P", "COMPARTMENT_LABEL_EMPTY_1_P", "COMPARTMENT_COUNT_EMPTY_1_P"}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -322,7 +341,7 @@ TEST(IEXGraphicConfig, InconsistentOptionsKeepEachStepsIdsOnItsOwnScheme) {
 TEST(IEXGraphicConfig, CopiesKeepTheListAndTheCallback) {
     const Counts counts;
     const IEXGraphicConfig original(CationUpAnionDown(), counts.Callback());
-    const IEXGraphicConfig copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
+    const IEXGraphicConfig copy = original; // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(copy.GetGraphicConfigTypes(), original.GetGraphicConfigTypes());
-    EXPECT_EQ(counts.asked.size(), 2u);  // the copy asks nothing again
+    EXPECT_EQ(counts.asked.size(), 2u); // the copy asks nothing again
 }

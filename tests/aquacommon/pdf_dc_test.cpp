@@ -16,7 +16,7 @@ TEST(PdfDC, MetricDiagramFillsTheTemplateAndIsPlacedScaled) {
     const int id = doc.BeginTemplate(0, 0, 460, 180);
     {
         PdfDC dc(&doc, 460, 180);
-        dc.SetMapMode(wxMM_METRIC);  // one logical unit is one millimetre
+        dc.SetMapMode(wxMM_METRIC); // one logical unit is one millimetre
         dc.SetBackground(*wxWHITE_BRUSH);
         dc.Clear();
         dc.SetPen(wxPen(*wxBLACK, 2));
@@ -35,13 +35,13 @@ TEST(PdfDC, MetricDiagramFillsTheTemplateAndIsPlacedScaled) {
     const auto pdf = Save(doc, dir);
     const wxImage page = Render(pdf, 1, dir);
     ASSERT_TRUE(page.IsOk());
-    EXPECT_TRUE(Near(PixelMm(page, 10 + 60, 20 + 35), 0, 255, 255));   // inside the box
+    EXPECT_TRUE(Near(PixelMm(page, 10 + 60, 20 + 35), 0, 255, 255));    // inside the box
     EXPECT_TRUE(Near(PixelMm(page, 10 + 120, 20 + 15), 255, 255, 255)); // between box and triangle
-    EXPECT_TRUE(Near(PixelMm(page, 10 + 210, 20 + 20), 0, 0, 255));    // inside the triangle
+    EXPECT_TRUE(Near(PixelMm(page, 10 + 210, 20 + 20), 0, 0, 255));     // inside the triangle
     EXPECT_TRUE(Near(PixelMm(page, 10 + 130, 20 + 70), 255, 255, 255)); // below its diagonal
     const auto words = Words(pdf);
     const Word* feed = FindWord(words, "Feed");
-    ASSERT_NE(feed, nullptr);  // text stays text
+    ASSERT_NE(feed, nullptr); // text stays text
     EXPECT_NEAR(feed->xMin, (10 + 15) * kMm, 1.5);
     EXPECT_GT(feed->yMin, (20 + 64) * kMm);
     const auto& log = doc.GetOperationLog(1);

@@ -24,8 +24,7 @@ public:
         ++headers;
         SetFont(wxS("Arial"), wxString(), 9);
         SetXY(268, 23.5);
-        Cell(20, 5, wxString::Format(wxS("page %d/{nb}"), PageNo()), PDF_BORDER_NONE, 0,
-             PDF_ALIGN_RIGHT);
+        Cell(20, 5, wxString::Format(wxS("page %d/{nb}"), PageNo()), PDF_BORDER_NONE, 0, PDF_ALIGN_RIGHT);
         SetY(30);
     }
 };
@@ -135,8 +134,7 @@ TEST(PdfDocument, AutomaticPageBreakKeepsTheBottomMarginAndHeader) {
     EXPECT_EQ(second->page, 2);
     EXPECT_NEAR(second->xMin, (doc.GetLeftMargin() + doc.GetCellMargin()) * kMm, 0.6);
     EXPECT_GT(second->yMin, 30 * kMm - 0.5);
-    EXPECT_NE(PageText(pdf, pages).find(wxString::Format("page %d/%d", pages, pages).ToStdString()),
-              std::string::npos);
+    EXPECT_NE(PageText(pdf, pages).find(wxString::Format("page %d/%d", pages, pages).ToStdString()), std::string::npos);
 }
 
 TEST(PdfDocument, UnitSwitchKeepsNumbers) {
@@ -171,11 +169,11 @@ TEST(PdfDocument, PositionAndLineBreaks) {
     EXPECT_DOUBLE_EQ(doc.GetX(), 10);
     EXPECT_DOUBLE_EQ(doc.GetY(), 32);
     doc.SetX(50);
-    doc.Ln(0);  // only back to the left margin
+    doc.Ln(0); // only back to the left margin
     EXPECT_DOUBLE_EQ(doc.GetX(), 10);
     EXPECT_DOUBLE_EQ(doc.GetY(), 32);
     doc.SetX(50);
-    doc.SetY(60);  // returns to the left margin
+    doc.SetY(60); // returns to the left margin
     EXPECT_DOUBLE_EQ(doc.GetX(), 10);
     doc.SetX(50);
     doc.SetY(70, false);
@@ -213,10 +211,9 @@ TEST(PdfDocument, LinksBecomeAnnotations) {
     EXPECT_FALSE(doc.SetLink(99));
     const std::string bytes = Bytes(doc);
     EXPECT_NE(bytes.find("/URI (https://example.org/a'b)"), std::string::npos);
-    EXPECT_GE(std::count(bytes.begin(), bytes.end(), '/') , 1);
+    EXPECT_GE(std::count(bytes.begin(), bytes.end(), '/'), 1);
     size_t links = 0;
-    for (size_t at = bytes.find("/Subtype /Link"); at != std::string::npos;
-         at = bytes.find("/Subtype /Link", at + 1))
+    for (size_t at = bytes.find("/Subtype /Link"); at != std::string::npos; at = bytes.find("/Subtype /Link", at + 1))
         ++links;
     EXPECT_EQ(links, 2u);
 }
@@ -268,7 +265,7 @@ TEST(PdfDocument, PathPaintOperators) {
         doc.ClosePath(c.style);
         doc.EndPath(c.style);
         const auto& log = doc.GetOperationLog(1);
-        EXPECT_EQ(log[log.size() - 2], "h");  // closing only closes
+        EXPECT_EQ(log[log.size() - 2], "h"); // closing only closes
         EXPECT_EQ(log.back(), c.op);
     }
 }
@@ -303,7 +300,7 @@ TEST(PdfDocument, ClippingKeepsTheGraphicsStateBalanced) {
     EXPECT_EQ(Count(log, "Q"), 4);
     EXPECT_EQ(Count(log, "W n"), 2);
     // The clipping path was not painted.
-    EXPECT_EQ(Count(log, "S"), 1);  // the outline of the clip rectangle
+    EXPECT_EQ(Count(log, "S"), 1); // the outline of the clip rectangle
     int depth = 0;
     for (const std::string& op : log) {
         if (op == "q") ++depth;
@@ -361,13 +358,13 @@ TEST(PdfDocument, DrawingGoesWhereTheTransformsSay) {
     ASSERT_TRUE(page.IsOk());
     EXPECT_TRUE(Near(PixelMm(page, 25, 35), 255, 0, 0));
     EXPECT_TRUE(Near(PixelMm(page, 15, 25), 255, 255, 255));
-    EXPECT_TRUE(Near(PixelMm(page, 115, 115), 0, 0, 255));   // 100..120 after scaling
+    EXPECT_TRUE(Near(PixelMm(page, 115, 115), 0, 0, 255)); // 100..120 after scaling
     EXPECT_TRUE(Near(PixelMm(page, 98, 98), 255, 255, 255));
     EXPECT_TRUE(Near(PixelMm(page, 55, 155), 0, 160, 0));
     EXPECT_TRUE(Near(PixelMm(page, 152, 25), 0, 0, 0));
     EXPECT_TRUE(Near(PixelMm(page, 158, 25), 255, 255, 255));
     EXPECT_TRUE(Near(PixelMm(page, 125, 155), 255, 0, 255));
-    EXPECT_TRUE(Near(PixelMm(page, 140, 170), 255, 255, 255));  // the hole
+    EXPECT_TRUE(Near(PixelMm(page, 140, 170), 255, 255, 255)); // the hole
 }
 
 TEST(PdfDocument, ShapesLineStylesAlphaAndGradients) {
@@ -396,16 +393,16 @@ TEST(PdfDocument, ShapesLineStylesAlphaAndGradients) {
     const auto pdf = Save(doc, dir);
     const wxImage page = Render(pdf, 1, dir);
     ASSERT_TRUE(page.IsOk());
-    EXPECT_TRUE(Near(PixelMm(page, 11, 20), 0, 0, 255));  // dash start
+    EXPECT_TRUE(Near(PixelMm(page, 11, 20), 0, 0, 255)); // dash start
     EXPECT_TRUE(Near(PixelMm(page, 30, 40), 255, 200, 0));
-    EXPECT_TRUE(Near(PixelMm(page, 10.3, 30.3), 255, 255, 255));  // rounded corner
+    EXPECT_TRUE(Near(PixelMm(page, 10.3, 30.3), 255, 255, 255)); // rounded corner
     EXPECT_TRUE(Near(PixelMm(page, 80, 40), 255, 200, 0));
     EXPECT_TRUE(Near(PixelMm(page, 20, 65), 255, 200, 0));
     EXPECT_TRUE(Near(PixelMm(page, 70, 70), 128, 128, 128, 20));
     EXPECT_TRUE(Near(PixelMm(page, 101, 70), 255, 0, 0, 30));
     EXPECT_TRUE(Near(PixelMm(page, 159, 70), 0, 0, 255, 30));
     EXPECT_TRUE(Near(PixelMm(page, 120, 110), 255, 255, 255, 30));
-    EXPECT_LT(PixelMm(page, 101, 91).Red(), PixelMm(page, 115, 105).Red());  // darker outwards
+    EXPECT_LT(PixelMm(page, 101, 91).Red(), PixelMm(page, 115, 105).Red()); // darker outwards
 }
 
 TEST(PdfDocument, OperationLogIsKeptOnlyWhileSwitchedOn) {
@@ -443,18 +440,18 @@ TEST(PdfDocument, TemplatesAreDrawnScaledAndProportional) {
     doc.SetXY(33, 44);
     const int id = doc.BeginTemplate(0, 0, 40, 20);
     EXPECT_EQ(id, 1);
-    EXPECT_EQ(doc.BeginTemplate(), 0);  // one at a time
+    EXPECT_EQ(doc.BeginTemplate(), 0); // one at a time
     doc.SetFillColour(wxColour(0, 128, 0));
     doc.Rect(0, 0, 20, 20, PDF_STYLE_FILL);
     doc.SetFillColour(wxColour(255, 0, 0));
     doc.Rect(20, 0, 20, 20, PDF_STYLE_FILL);
-    doc.Rect(50, 0, 20, 20, PDF_STYLE_FILL);  // outside the template's area
+    doc.Rect(50, 0, 20, 20, PDF_STYLE_FILL); // outside the template's area
     EXPECT_EQ(doc.EndTemplate(), id);
-    EXPECT_DOUBLE_EQ(doc.GetX(), 33);  // the position is back
+    EXPECT_DOUBLE_EQ(doc.GetX(), 33); // the position is back
     EXPECT_DOUBLE_EQ(doc.GetY(), 44);
-    doc.UseTemplate(id, 10, 10);                // own size
-    doc.UseTemplate(id, 10, 50, 80);            // twice as large, height follows
-    doc.UseTemplate(id, 10, 100, 0, 10);        // half as large, width follows
+    doc.UseTemplate(id, 10, 10);         // own size
+    doc.UseTemplate(id, 10, 50, 80);     // twice as large, height follows
+    doc.UseTemplate(id, 10, 100, 0, 10); // half as large, width follows
     double w = 80, h = 0;
     doc.GetTemplateSize(id, w, h);
     EXPECT_DOUBLE_EQ(h, 40);
@@ -462,7 +459,7 @@ TEST(PdfDocument, TemplatesAreDrawnScaledAndProportional) {
     const wxImage page = Render(pdf, 1, dir);
     EXPECT_TRUE(Near(PixelMm(page, 15, 20), 0, 128, 0));
     EXPECT_TRUE(Near(PixelMm(page, 45, 20), 255, 0, 0));
-    EXPECT_TRUE(Near(PixelMm(page, 65, 20), 255, 255, 255));  // clipped to the template
+    EXPECT_TRUE(Near(PixelMm(page, 65, 20), 255, 255, 255)); // clipped to the template
     EXPECT_TRUE(Near(PixelMm(page, 45, 85), 0, 128, 0));
     EXPECT_TRUE(Near(PixelMm(page, 85, 85), 255, 0, 0));
     EXPECT_TRUE(Near(PixelMm(page, 95, 85), 255, 255, 255));
@@ -486,8 +483,8 @@ TEST(PdfDocument, CurvesAndPartialEllipsesRunCounterClockwise) {
     doc.ClosePath();
     doc.EndPath(PDF_STYLE_FILL);
     const auto& log = doc.GetOperationLog(1);
-    EXPECT_EQ(Count(log, fmt::format("c {} {} {} {} {} {}", Num(100 * kMm), Num(40 * kMm),
-                                     Num(140 * kMm), Num(40 * kMm), Num(140 * kMm), Num(80 * kMm))),
+    EXPECT_EQ(Count(log, fmt::format("c {} {} {} {} {} {}", Num(100 * kMm), Num(40 * kMm), Num(140 * kMm),
+                                     Num(40 * kMm), Num(140 * kMm), Num(80 * kMm))),
               1);
     const wxImage page = Render(Save(doc, dir), 1, dir);
     EXPECT_TRUE(Near(PixelMm(page, 50, 40), 0, 0, 0));

@@ -15,8 +15,10 @@ wxImage Picture(int w, int h, bool alphaHole = false) {
     wxImage image(w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            if (x < w / 2) image.SetRGB(x, y, 255, 0, 0);
-            else image.SetRGB(x, y, 0, 0, 255);
+            if (x < w / 2)
+                image.SetRGB(x, y, 255, 0, 0);
+            else
+                image.SetRGB(x, y, 0, 0, 255);
         }
     if (alphaHole) {
         image.SetAlpha();
@@ -26,8 +28,8 @@ wxImage Picture(int w, int h, bool alphaHole = false) {
     return image;
 }
 
-std::filesystem::path SavePicture(const testsupport::TempDir& dir, const std::string& name,
-                                  wxBitmapType type, const wxImage& image) {
+std::filesystem::path SavePicture(const testsupport::TempDir& dir, const std::string& name, wxBitmapType type,
+                                  const wxImage& image) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG)) wxImage::AddHandler(new wxJPEGHandler);
     const auto path = dir.File(name);
@@ -40,7 +42,7 @@ struct ImageRow {
     int width, height;
     std::string encoding;
     int xppi;
-    int object;  ///< the PDF object holding the pixels
+    int object; ///< the PDF object holding the pixels
 };
 
 std::vector<ImageRow> ListImages(const std::filesystem::path& pdf) {
@@ -49,13 +51,13 @@ std::vector<ImageRow> ListImages(const std::filesystem::path& pdf) {
     std::string line;
     int n = 0;
     while (std::getline(lines, line)) {
-        if (++n <= 2) continue;  // header lines
+        if (++n <= 2) continue; // header lines
         std::istringstream f(line);
         ImageRow r;
         std::string num, type, color, comp, bpc, interp, id, xppi;
-        f >> r.page >> num >> type >> r.width >> r.height >> color >> comp >> bpc >> r.encoding >>
-            interp >> r.object >> id >> xppi;
-        if (type != "image") continue;  // soft masks are listed as "smask"
+        f >> r.page >> num >> type >> r.width >> r.height >> color >> comp >> bpc >> r.encoding >> interp >> r.object >>
+            id >> xppi;
+        if (type != "image") continue; // soft masks are listed as "smask"
         r.xppi = std::stoi(xppi);
         rows.push_back(r);
     }
@@ -67,7 +69,7 @@ std::vector<ImageRow> ListImages(const std::filesystem::path& pdf) {
 TEST(PdfImage, EachImageIsEmbeddedOnceWhateverHowOftenItIsDrawn) {
     testsupport::TempDir dir;
     const auto png = SavePicture(dir, "logo.png", wxBITMAP_TYPE_PNG, Picture(120, 40));
-    const auto gif = testsupport::Fixture("pdf/two-colour.gif");  // red and blue halves, 90 x 30
+    const auto gif = testsupport::Fixture("pdf/two-colour.gif"); // red and blue halves, 90 x 30
     const auto jpg = SavePicture(dir, "photo.jpg", wxBITMAP_TYPE_JPEG, Picture(64, 64));
     PdfDocument doc(wxLANDSCAPE);
     for (int page = 0; page < 3; ++page) {
@@ -83,13 +85,13 @@ TEST(PdfImage, EachImageIsEmbeddedOnceWhateverHowOftenItIsDrawn) {
     EXPECT_FALSE(doc.Image(wxS("invalid"), wxImage(), 0, 0));
     const auto pdf = Save(doc, dir);
     const auto rows = ListImages(pdf);
-    EXPECT_EQ(rows.size(), 9u);  // every drawing is listed ...
+    EXPECT_EQ(rows.size(), 9u); // every drawing is listed ...
     std::set<int> objects;
     for (const ImageRow& r : rows) objects.insert(r.object);
-    EXPECT_EQ(objects.size(), 4u) << Shell("pdfimages -list " + Quote(pdf));  // ... four images held
+    EXPECT_EQ(objects.size(), 4u) << Shell("pdfimages -list " + Quote(pdf)); // ... four images held
     std::map<std::string, int> encodings;
     for (const ImageRow& r : rows) ++encodings[r.encoding];
-    EXPECT_EQ(encodings["jpeg"], 1);  // the JPEG file goes in as it is
+    EXPECT_EQ(encodings["jpeg"], 1); // the JPEG file goes in as it is
     EXPECT_EQ(encodings["image"], 8);
     // The named picture at its own size: one pixel per point, 72 dpi.
     bool named = false;
@@ -112,10 +114,10 @@ TEST(PdfImage, SizesProportionsAndTransparency) {
     EXPECT_TRUE(doc.Image(wxString::FromUTF8(png.string()), 20, 60, 0, 10));
     const auto pdf = Save(doc, dir);
     const wxImage page = Render(pdf, 1, dir);
-    EXPECT_TRUE(Near(PixelMm(page, 25, 30), 255, 255, 255));  // transparent quarter
+    EXPECT_TRUE(Near(PixelMm(page, 25, 30), 255, 255, 255)); // transparent quarter
     EXPECT_TRUE(Near(PixelMm(page, 35, 30), 255, 0, 0));
     EXPECT_TRUE(Near(PixelMm(page, 55, 30), 0, 0, 255));
-    EXPECT_TRUE(Near(PixelMm(page, 55, 41), 255, 255, 255));  // below 20 mm height
+    EXPECT_TRUE(Near(PixelMm(page, 55, 41), 255, 255, 255)); // below 20 mm height
     EXPECT_TRUE(Near(PixelMm(page, 38, 65), 0, 0, 255));
-    EXPECT_TRUE(Near(PixelMm(page, 42, 65), 255, 255, 255));  // right of 20 mm width
+    EXPECT_TRUE(Near(PixelMm(page, 42, 65), 255, 255, 255)); // right of 20 mm width
 }

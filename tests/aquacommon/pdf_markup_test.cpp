@@ -17,8 +17,8 @@ struct MarkupPage {
 };
 
 /// Writes the markup at (x, y) on an A4 portrait page with 10 mm margins.
-MarkupPage WriteMarkup(const testsupport::TempDir& dir, const wxString& markup, double x = 10,
-                       double y = 30, double rightMargin = 10, int* pages = nullptr) {
+MarkupPage WriteMarkup(const testsupport::TempDir& dir, const wxString& markup, double x = 10, double y = 30,
+                       double rightMargin = 10, int* pages = nullptr) {
     PdfDocument doc;
     doc.SetMargins(10, 10, rightMargin);
     doc.SetAutoPageBreak(true, 10);
@@ -39,10 +39,10 @@ MarkupPage WriteMarkup(const testsupport::TempDir& dir, const wxString& markup, 
 
 TEST(PdfMarkup, InlineStylesBreaksAndLinks) {
     testsupport::TempDir dir;
-    const auto page = WriteMarkup(
-        dir, wxS("<b>Note</b>:<br />First line with <i>italic</i> and <u>underlined</u> words."
-                 "<br/>Please visit <a href=\"https://example.org/ccro\">example.org</a> for more "
-                 "information."));
+    const auto page =
+        WriteMarkup(dir, wxS("<b>Note</b>:<br />First line with <i>italic</i> and <u>underlined</u> words."
+                             "<br/>Please visit <a href=\"https://example.org/ccro\">example.org</a> for more "
+                             "information."));
     const Word* note = FindWord(page.words, "Note:");
     const Word* first = FindWord(page.words, "First");
     const Word* please = FindWord(page.words, "Please");
@@ -85,10 +85,9 @@ TEST(PdfMarkup, WrapsBetweenTheMarginsAndStartsAtTheCurrentX) {
 
 TEST(PdfMarkup, ParagraphAlignmentColourSizeAndRaisedText) {
     testsupport::TempDir dir;
-    const auto page = WriteMarkup(
-        dir, wxS("<p align=\"center\">Middle</p><p align=\"right\">Edge</p>"
-                 "<font color=\"#ff0000\" size=\"20\">Big</font> Flow m<sup>3</sup>/h "
-                 "H<sub>2</sub>O"));
+    const auto page = WriteMarkup(dir, wxS("<p align=\"center\">Middle</p><p align=\"right\">Edge</p>"
+                                           "<font color=\"#ff0000\" size=\"20\">Big</font> Flow m<sup>3</sup>/h "
+                                           "H<sub>2</sub>O"));
     const Word* middle = FindWord(page.words, "Middle");
     const Word* edge = FindWord(page.words, "Edge");
     const Word* big = FindWord(page.words, "Big");
@@ -116,9 +115,9 @@ TEST(PdfMarkup, ParagraphAlignmentColourSizeAndRaisedText) {
 
 TEST(PdfMarkup, TablesPlaceCellsInColumns) {
     testsupport::TempDir dir;
-    const auto page = WriteMarkup(
-        dir, wxS("<table border=\"1\"><tr><td width=\"50\">Name</td><td>Value</td></tr>"
-                 "<tr><td width=\"50\">Flow</td><td align=\"right\">12.5</td></tr></table>After"));
+    const auto page =
+        WriteMarkup(dir, wxS("<table border=\"1\"><tr><td width=\"50\">Name</td><td>Value</td></tr>"
+                             "<tr><td width=\"50\">Flow</td><td align=\"right\">12.5</td></tr></table>After"));
     const Word* name = FindWord(page.words, "Name");
     const Word* value = FindWord(page.words, "Value");
     const Word* flow = FindWord(page.words, "Flow");
@@ -133,9 +132,8 @@ TEST(PdfMarkup, TablesPlaceCellsInColumns) {
     EXPECT_GT(after->yMin, flow->yMax);
     EXPECT_NEAR(after->xMin, 10 * kMm, 0.5);
     const wxImage image = Render(page.pdf, 1, dir);
-    int darkest = 255;  // the border between the columns
-    for (double x = 59.5; x <= 60.5; x += 0.1)
-        darkest = std::min(darkest, int(PixelMm(image, x, 32).Red()));
+    int darkest = 255; // the border between the columns
+    for (double x = 59.5; x <= 60.5; x += 0.1) darkest = std::min(darkest, int(PixelMm(image, x, 32).Red()));
     EXPECT_LT(darkest, 128);
 }
 
@@ -176,8 +174,7 @@ TEST(PdfMarkup, BlanksBetweenTagsSeparateWordsAndNoBlankJoinsThem) {
         {"the blank inside the first tag", wxS("<b>bold </b><i>italic</i>"), {"bold", "italic"}},
         {"the blank inside the second tag", wxS("<b>bold</b><i> italic</i>"), {"bold", "italic"}},
         {"between nested tags", wxS("<b><i>one</i> <u>two</u></b> <msg>three</msg>"), {"one", "two", "three"}},
-        {"inside a table cell", wxS("<table><tr><td><b>left</b> <i>right</i></td></tr></table>"),
-         {"left", "right"}},
+        {"inside a table cell", wxS("<table><tr><td><b>left</b> <i>right</i></td></tr></table>"), {"left", "right"}},
         {"an entity without blanks", wxS("x&amp;y"), {"x&amp;y"}},
     };
     testsupport::TempDir dir;
@@ -232,7 +229,7 @@ TEST(PdfMarkup, MessagesAreTranslatedOnlyInTranslationMode) {
         const auto words = Words(Save(doc, dir));
         EXPECT_EQ(FindWord(words, "Membranreinigung") != nullptr, translate);
         EXPECT_NE(FindWord(words, "plain"), nullptr);
-        EXPECT_NE(FindWord(words, "cleaning"), nullptr);  // text outside msg stays
+        EXPECT_NE(FindWord(words, "cleaning"), nullptr); // text outside msg stays
     }
     wxTranslations::Set(nullptr);
 }
@@ -254,7 +251,9 @@ TEST(PdfMarkup, TagsAndAttributesItDoesNotDrawAreReported) {
              "<table border=\"1\"><thead><tr><th width=\"20\" align=\"right\">h</th></tr></thead>"
              "<tbody><tr><td width=\"50%\">d</td></tr></tbody><tr><td>e</td></tr></table>"),
          {}},
-        {"unknown tags, each once", wxS("<h1>Title</h1> <blink>one</blink> <H1>again</H1>"), {"<h1>", "<blink>", "<H1>"}},
+        {"unknown tags, each once",
+         wxS("<h1>Title</h1> <blink>one</blink> <H1>again</H1>"),
+         {"<h1>", "<blink>", "<H1>"}},
         {"attributes it does not draw",
          wxS("<p style=\"x\">p</p><b class=\"c\">b</b><a href=\"h\" target=\"t\">a</a><table width=\"5\"><tr "
              "height=\"3\"><td colspan=\"2\">c</td></tr></table>"),

@@ -30,8 +30,7 @@ inline std::filesystem::path Save(PdfDocument& doc, const testsupport::TempDir& 
     // For looking at the output: AQUA_PDF_TEST_KEEP=<folder> keeps a copy.
     if (const char* keep = std::getenv("AQUA_PDF_TEST_KEEP")) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::filesystem::copy_file(path, std::filesystem::path(keep) /
-                                             (std::string(info->name()) + "-" + name),
+        std::filesystem::copy_file(path, std::filesystem::path(keep) / (std::string(info->name()) + "-" + name),
                                    std::filesystem::copy_options::overwrite_existing);
     }
     return path;
@@ -48,13 +47,13 @@ inline std::string PdfInfo(const std::filesystem::path& pdf) { return Shell("pdf
 
 /// The text of one page (1-based), layout kept.
 inline std::string PageText(const std::filesystem::path& pdf, int page) {
-    return Shell("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) +
-               " " + Quote(pdf) + " -");
+    return Shell("pdftotext -layout -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) +
+                 " -");
 }
 
 struct Word {
     std::string text;
-    double xMin, yMin, xMax, yMax;  // points, y downwards
+    double xMin, yMin, xMax, yMax; // points, y downwards
     int page;
 };
 
@@ -78,8 +77,7 @@ inline std::vector<Word> Words(const std::filesystem::path& pdf) {
         std::smatch m;
         const std::string one = html.substr(wordAt, end + 7 - wordAt);
         if (std::regex_search(one, m, wordRe))
-            words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]),
-                             std::stod(m[4]), page});
+            words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), page});
         pos = end;
     }
     return words;
@@ -95,8 +93,8 @@ inline const Word* FindWord(const std::vector<Word>& words, const std::string& t
 inline wxImage Render(const std::filesystem::path& pdf, int page, const testsupport::TempDir& dir) {
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     const auto prefix = dir.File("render" + std::to_string(page));
-    Shell("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " +
-        std::to_string(page) + " " + Quote(pdf) + " " + Quote(prefix));
+    Shell("pdftoppm -r 72 -png -singlefile -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+          Quote(pdf) + " " + Quote(prefix));
     wxImage image;
     image.LoadFile(wxString::FromUTF8(prefix.string() + ".png"), wxBITMAP_TYPE_PNG);
     return image;
@@ -106,8 +104,7 @@ inline wxImage Render(const std::filesystem::path& pdf, int page, const testsupp
 inline wxColour PixelMm(const wxImage& image, double xMm, double yMm) {
     const int x = static_cast<int>(std::lround(xMm * 72.0 / 25.4));
     const int y = static_cast<int>(std::lround(yMm * 72.0 / 25.4));
-    if (!image.IsOk() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight())
-        return wxColour();
+    if (!image.IsOk() || x < 0 || y < 0 || x >= image.GetWidth() || y >= image.GetHeight()) return wxColour();
     return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
 }
 

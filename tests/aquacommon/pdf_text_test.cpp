@@ -13,9 +13,7 @@ namespace {
 std::string Fonts(const std::filesystem::path& pdf) { return Shell("pdffonts " + Quote(pdf)); }
 
 /// A font file of the machine's font set (fonts-liberation2 is part of the setup).
-std::string FontFile(const std::string& pattern) {
-    return Shell("fc-match -f '%{file}' '" + pattern + "'");
-}
+std::string FontFile(const std::string& pattern) { return Shell("fc-match -f '%{file}' '" + pattern + "'"); }
 
 } // namespace
 
@@ -132,9 +130,9 @@ TEST(PdfText, CellAlignmentAndBorders) {
     // Text is centred vertically in its 10 mm cell.
     EXPECT_NEAR((left->yMin + left->yMax) / 2, (doc.GetTopMargin() + 5) * kMm, 1.5);
     const auto& log = doc.GetOperationLog(1);
-    EXPECT_NE(std::find(log.begin(), log.end(), "B"), log.end());  // the filled frame
+    EXPECT_NE(std::find(log.begin(), log.end(), "B"), log.end()); // the filled frame
     const wxImage page = Render(pdf, 1, dir);
-    int darkest = 255;  // the hairline of the left border
+    int darkest = 255; // the hairline of the left border
     for (double x = 19.5; x <= 20.5; x += 0.1)
         darkest = std::min(darkest, int(PixelMm(page, x, doc.GetTopMargin() + 5).Red()));
     EXPECT_LT(darkest, 128);
@@ -188,13 +186,14 @@ TEST(PdfText, MultiCellJustifiesAllButTheLastLine) {
     doc.SetMargins(10, 10);
     doc.AddPage();
     doc.SetFont(wxS("Arial"), wxString(), 11);
-    const wxString paragraph =
-        wxS("This know-how is given in good faith but without warranty, and it does not release "
-            "you from the obligation to verify the information currently provided, especially "
-            "that contained in our safety data and technical information sheets.");
+    const wxString paragraph = wxS("This know-how is given in good faith but without warranty, and it does not release "
+                                   "you from the obligation to verify the information currently provided, especially "
+                                   "that contained in our safety data and technical information sheets.");
     doc.SetXY(10, 45);
-    EXPECT_EQ(doc.MultiCell(120, 5, paragraph + wxS("\n\n") + wxS("Our products are sold  in "
-                                                                  "accordance with the conditions."),
+    EXPECT_EQ(doc.MultiCell(120, 5,
+                            paragraph + wxS("\n\n") +
+                                wxS("Our products are sold  in "
+                                    "accordance with the conditions."),
                             0, PDF_ALIGN_JUSTIFY),
               0);
     EXPECT_DOUBLE_EQ(doc.GetX(), 10);
@@ -205,7 +204,7 @@ TEST(PdfText, MultiCellJustifiesAllButTheLastLine) {
     const auto words = Words(pdf);
 
     // Group the justified block's words into lines by their top.
-    std::map<int, std::pair<double, double>> lines;  // y -> (xMin, xMax)
+    std::map<int, std::pair<double, double>> lines; // y -> (xMin, xMax)
     std::map<int, std::pair<double, double>> leftLines;
     for (const Word& w : words) {
         auto& target = w.yMin < afterJustified * kMm ? lines : leftLines;
@@ -258,7 +257,7 @@ TEST(PdfText, MultiCellStopsAfterMaxLines) {
 TEST(PdfText, WriteFlowsFromTheCurrentPositionAndWraps) {
     testsupport::TempDir dir;
     PdfDocument doc;
-    doc.SetMargins(20, 20, 100);  // 90 mm wide text column on A4
+    doc.SetMargins(20, 20, 100); // 90 mm wide text column on A4
     doc.AddPage();
     doc.SetFont(wxS("Arial"), wxString(), 10);
     doc.Write(5, wxS("-"));
@@ -273,7 +272,7 @@ TEST(PdfText, WriteFlowsFromTheCurrentPositionAndWraps) {
     const Word* tau = FindWord(words, "tau");
     ASSERT_TRUE(alpha && tau);
     EXPECT_NEAR(alpha->xMin, (afterDash + 2) * kMm, 0.5);
-    EXPECT_GT(tau->yMin, alpha->yMax);  // wrapped
+    EXPECT_GT(tau->yMin, alpha->yMax); // wrapped
     for (const Word& w : words) {
         EXPECT_LE(w.xMax, 110 * kMm + 0.5) << w.text;
         if (w.yMin > alpha->yMax) {
@@ -307,7 +306,7 @@ TEST(PdfText, TextSitsOnItsBaselineAndRenderModes) {
     EXPECT_LT(baseline->yMin, 100 * kMm);
     EXPECT_GT(baseline->yMax, 100 * kMm);
     EXPECT_LT(baseline->yMax - 100 * kMm, 0.3 * 20);
-    EXPECT_EQ(FindWord(words, "Outline"), nullptr);  // outlines are paths, not text
+    EXPECT_EQ(FindWord(words, "Outline"), nullptr); // outlines are paths, not text
     EXPECT_EQ(FindWord(words, "Invisible"), nullptr);
     const wxImage page = Render(pdf, 1, dir);
     // Red glyph ink somewhere in the first letters.

@@ -119,8 +119,8 @@ TEST(ReportDiagrams, EveryDiagramTypeOnOnePage) {
     const Placed pass{10, 37, 135, 460};
     EXPECT_TRUE(IsCyan(PixelMm(page, pass.X(120), pass.Y(16))));
     EXPECT_TRUE(IsBlue(PixelMm(page, pass.X(60), pass.Y(32))));
-    EXPECT_TRUE(IsCyan(PixelMm(page, pass.X(290), pass.Y(88))));  // stage 3
-    EXPECT_FALSE(IsCyan(PixelMm(page, pass.X(390), pass.Y(124))));  // no stage 4
+    EXPECT_TRUE(IsCyan(PixelMm(page, pass.X(290), pass.Y(88))));   // stage 3
+    EXPECT_FALSE(IsCyan(PixelMm(page, pass.X(390), pass.Y(124)))); // no stage 4
     // The overview: pass 1 from (110, 50), pass 2 from (350, 50), 80 x 40.
     const Placed overview{150, 37, 135, 540};
     EXPECT_TRUE(IsCyan(PixelMm(page, overview.X(180), overview.Y(55))));
@@ -158,7 +158,7 @@ TEST(ReportDiagrams, TypesIgnoreCaseAndAWidthWithADecimalPointReadsAsZero) {
         BuildPage(Pass(5, 30, "12.5", "PaSs") + R"(<diagram type="unknown" x="1" y="1" width="100"/>)", dir);
     const wxImage page = Render(pdf, 1, dir);
     EXPECT_TRUE(IsCyan(PixelMm(page, 5 + 120, 30 + 16)));
-    EXPECT_TRUE(IsBlue(PixelMm(page, 5 + 141, 30 + 69)));  // stage 2: 138..218, 48..72
+    EXPECT_TRUE(IsBlue(PixelMm(page, 5 + 141, 30 + 69))); // stage 2: 138..218, 48..72
 }
 
 // The factory is stateless: a report configured without one still draws
@@ -199,8 +199,8 @@ TEST(ReportDiagrams, OutOfRangeParametersDrawNothingForThatItem) {
     EXPECT_NE(FindWord(words, "P2.1"), nullptr);
     const wxImage page = Render(pdf, 1, dir);
     const Placed pass{10, 40, 230, 460};
-    EXPECT_TRUE(IsCyan(PixelMm(page, pass.X(384), pass.Y(124))));  // stage 4 of 9
+    EXPECT_TRUE(IsCyan(PixelMm(page, pass.X(384), pass.Y(124)))); // stage 4 of 9
     const Placed overview{10, 130, 230, 540};
-    EXPECT_TRUE(IsCyan(PixelMm(page, overview.X(420), overview.Y(55))));   // pass 2
-    EXPECT_TRUE(IsWhite(PixelMm(page, overview.X(520), overview.Y(55))));  // nothing beyond
+    EXPECT_TRUE(IsCyan(PixelMm(page, overview.X(420), overview.Y(55))));  // pass 2
+    EXPECT_TRUE(IsWhite(PixelMm(page, overview.X(520), overview.Y(55)))); // nothing beyond
 }

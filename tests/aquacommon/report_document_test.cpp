@@ -35,9 +35,8 @@ struct Prepared {
 };
 
 int Count(const std::vector<std::string>& log, const std::string& prefix) {
-    return static_cast<int>(std::count_if(log.begin(), log.end(), [&](const std::string& e) {
-        return e.rfind(prefix, 0) == 0;
-    }));
+    return static_cast<int>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& e) { return e.rfind(prefix, 0) == 0; }));
 }
 
 std::string Num(double v) { return fmt::format("{:.4g}", v); }
@@ -77,8 +76,7 @@ TEST(DelvarisReport, ConstructionSetsPathsTimestampAndDefaults) {
     EXPECT_EQ(report.GetDelvarisLogoFilePath(), expected.GetFullPath());
     expected.SetFullName(wxS("report.xsl"));
     EXPECT_EQ(report.GetFullXSLTFilePath(wxS("report.xsl")), expected.GetFullPath());
-    EXPECT_TRUE(std::regex_match(report.GetTimeStamp().utf8_string(),
-                                 std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
+    EXPECT_TRUE(std::regex_match(report.GetTimeStamp().utf8_string(), std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)")))
         << report.GetTimeStamp();
     EXPECT_EQ(report.GetDefaultFont(), wxS("Arial"));
     EXPECT_FALSE(report.HasROCC());
@@ -141,7 +139,7 @@ TEST(DelvarisReport, TitlesShrinkToFitTheirCells) {
     struct {
         const char* longTitle;
         const char* shortTitle;
-        double longSpan;   // expected width in mm; < 0: as measured at 10 pt
+        double longSpan; // expected width in mm; < 0: as measured at 10 pt
         double shortSpan;
     } cases[] = {
         {"Plant North", "Design 1", -1, -1},
@@ -209,9 +207,8 @@ TEST(DelvarisReport, EmptyTitlesPrintNothing) {
 TEST(DelvarisReport, WalkDispatchesElementsOnlyWithoutRegardToCase) {
     Prepared p;
     std::vector<std::string> seen;
-    p.report.RegisterXmlHandler(wxS("Probe"), [&](const wxXmlNode* node) {
-        seen.push_back(XMLHelpers::GetNodeContent(node).utf8_string());
-    });
+    p.report.RegisterXmlHandler(
+        wxS("Probe"), [&](const wxXmlNode* node) { seen.push_back(XMLHelpers::GetNodeContent(node).utf8_string()); });
     // The root itself is never dispatched; unknown wrappers are transparent;
     // each element comes before its children.
     auto doc = Parse("<probe>root<x><PROBE>a<probe>b</probe></PROBE><!-- probe --></x>"
@@ -229,16 +226,22 @@ TEST(DelvarisReport, CellAttributes) {
     const double k = kMm;
     struct {
         const char* xml;
-        double xAfter;         // mm
-        double heightUsed;     // mm, seen through a following <ln/>
-        std::vector<std::string> log;  // expected entries, in order, among the frame operations
+        double xAfter;                // mm
+        double heightUsed;            // mm, seen through a following <ln/>
+        std::vector<std::string> log; // expected entries, in order, among the frame operations
     } cases[] = {
-        {R"(<Cell width="27.9" height="5.5" border="LTRB">x</Cell>)", 37, 5,
+        {R"(<Cell width="27.9" height="5.5" border="LTRB">x</Cell>)",
+         37,
+         5,
          {fmt::format("re {} {} {} {}", Num(10 * k), Num(30 * k), Num(27 * k), Num(5 * k)), "S"}},
-        {R"(<cell width="20" height="6" border="lt">x</cell>)", 30, 6,
+        {R"(<cell width="20" height="6" border="lt">x</cell>)",
+         30,
+         6,
          {fmt::format("m {} {}", Num(10 * k), Num(30 * k)), fmt::format("l {} {}", Num(10 * k), Num(36 * k)), "S",
           fmt::format("m {} {}", Num(10 * k), Num(30 * k)), fmt::format("l {} {}", Num(30 * k), Num(30 * k)), "S"}},
-        {R"(<cell width="20" height="4" fill="1" border="">x</cell>)", 30, 4,
+        {R"(<cell width="20" height="4" fill="1" border="">x</cell>)",
+         30,
+         4,
          {fmt::format("re {} {} {} {}", Num(10 * k), Num(30 * k), Num(20 * k), Num(4 * k)), "f"}},
         {R"(<cell width="20" height="4" fill="yes">x</cell>)", 30, 4, {}},
     };
@@ -251,7 +254,8 @@ TEST(DelvarisReport, CellAttributes) {
         std::vector<std::string> frame;
         for (size_t i = before; i < p.Log().size(); ++i) {
             const std::string& e = p.Log()[i];
-            if (e.rfind("re ", 0) == 0 || e.rfind("m ", 0) == 0 || e.rfind("l ", 0) == 0 || e == "S" || e == "f" || e == "B")
+            if (e.rfind("re ", 0) == 0 || e.rfind("m ", 0) == 0 || e.rfind("l ", 0) == 0 || e == "S" || e == "f" ||
+                e == "B")
                 frame.push_back(e);
         }
         EXPECT_EQ(frame, c.log);
@@ -278,20 +282,20 @@ TEST(DelvarisReport, CellWithoutAttributesReachesTheRightMargin) {
 TEST(DelvarisReport, LineFeedsAndPositions) {
     Prepared p;
     p.Walk(R"(<cell width="20" height="8">a</cell><ln height=""/>)");
-    EXPECT_DOUBLE_EQ(p.report.GetY(), 38);  // empty: the last cell's height
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 38); // empty: the last cell's height
     p.Walk(R"(<cell width="20" height="8">a</cell><ln height="0"/>)");
-    EXPECT_DOUBLE_EQ(p.report.GetY(), 38);  // 0: back to the left margin only
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 38); // 0: back to the left margin only
     EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
     p.Walk(R"(<ln height="2.5"/>)");
     EXPECT_DOUBLE_EQ(p.report.GetY(), 40.5);
 
     p.report.SetXY(33.7, 40);
     p.Walk(R"(<setxy y="50.9"/>)");
-    EXPECT_DOUBLE_EQ(p.report.GetX(), 33);  // current x, cut to an integer
+    EXPECT_DOUBLE_EQ(p.report.GetX(), 33); // current x, cut to an integer
     EXPECT_DOUBLE_EQ(p.report.GetY(), 50);
     p.Walk(R"(<setxy x="27.9"/>)");
     EXPECT_DOUBLE_EQ(p.report.GetX(), 27);
-    EXPECT_DOUBLE_EQ(p.report.GetY(), 50);  // current y kept
+    EXPECT_DOUBLE_EQ(p.report.GetY(), 50); // current y kept
 }
 
 TEST(DelvarisReport, ProjectTypeAndTitle) {
@@ -328,7 +332,7 @@ TEST(DelvarisReport, CompanyLogoOnlyWhenConfigured) {
     p.Walk(R"(<companylogo y="40.2"/>)");
     EXPECT_DOUBLE_EQ(p.report.GetX(), 50);
     EXPECT_DOUBLE_EQ(p.report.GetY(), 40);
-    EXPECT_EQ(Count(p.Log(), "image "), 1);  // no resource folder: no header logos
+    EXPECT_EQ(Count(p.Log(), "image "), 1); // no resource folder: no header logos
     // 200 x 100 pixels placed 40 wide: 20 high, at (50, 40).
     testsupport::TempDir dir;
     const wxImage page = Render(Save(p.report, dir), 1, dir);
@@ -353,17 +357,18 @@ TEST(DelvarisReport, XmlCellWrapsInsideItsWidthAndRestoresMargins) {
     Prepared p;
     p.report.SetX(40);
     const double right = p.report.GetRightMargin();
-    p.Walk(R"(<xmlcell width="50">A <b>formatted</b> text that is long enough to wrap several times inside fifty millimetres, with a <msg>Permeate flow</msg>.</xmlcell>)");
+    p.Walk(
+        R"(<xmlcell width="50">A <b>formatted</b> text that is long enough to wrap several times inside fifty millimetres, with a <msg>Permeate flow</msg>.</xmlcell>)");
     EXPECT_DOUBLE_EQ(p.report.GetLeftMargin(), 10);
     EXPECT_DOUBLE_EQ(p.report.GetRightMargin(), right);
     EXPECT_DOUBLE_EQ(p.report.GetX(), 10);
-    EXPECT_GT(p.report.GetY(), 30 + 3 * 4 - 1e-9);  // at least four lines of 4
+    EXPECT_GT(p.report.GetY(), 30 + 3 * 4 - 1e-9); // at least four lines of 4
     testsupport::TempDir dir;
     const auto pdf = Save(p.report, dir);
     bool translated = false;
     for (const Word& w : Words(pdf)) {
-        if (w.yMin / kMm < 29.5) continue;  // header
-        EXPECT_GE(w.xMin / kMm, 10 - 0.2) << w.text;  // starts at the left margin, not at x 40
+        if (w.yMin / kMm < 29.5) continue;           // header
+        EXPECT_GE(w.xMin / kMm, 10 - 0.2) << w.text; // starts at the left margin, not at x 40
         EXPECT_LE(w.xMax / kMm, 60 + 0.2) << w.text;
         translated = translated || w.text.rfind("Permeatstrom", 0) == 0;
     }
@@ -417,8 +422,8 @@ TEST(DelvarisReport, ClosePdfPathPaintsByStyleAndFillingRule) {
     struct {
         int style, rule;
         const char* paint;
-    } cases[] = {{1, PDF_FILL_ODDEVEN, "S"}, {2, PDF_FILL_ODDEVEN, "f*"}, {2, PDF_FILL_WINDING, "f"},
-                 {3, PDF_FILL_ODDEVEN, "B*"}, {3, PDF_FILL_WINDING, "B"}, {0, PDF_FILL_ODDEVEN, "n"},
+    } cases[] = {{1, PDF_FILL_ODDEVEN, "S"},  {2, PDF_FILL_ODDEVEN, "f*"}, {2, PDF_FILL_WINDING, "f"},
+                 {3, PDF_FILL_ODDEVEN, "B*"}, {3, PDF_FILL_WINDING, "B"},  {0, PDF_FILL_ODDEVEN, "n"},
                  {7, PDF_FILL_WINDING, "n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.style);
@@ -462,8 +467,8 @@ TEST(DelvarisReport, BuildsAddTheDisclaimerPageAndReportWriteFailures) {
         TestReport report(std::move(config), provider);
         auto doc = Parse("<r><page/><projecttype>ROCC</projecttype></r>");
         EXPECT_TRUE(report.CreateAndSaveFile(doc->GetRoot()));
-        EXPECT_EQ(report.calls, (std::vector<std::string>{"disclaimer header on page 2", "disclaimer text",
-                                                          "closed-circuit note"}));
+        EXPECT_EQ(report.calls,
+                  (std::vector<std::string>{"disclaimer header on page 2", "disclaimer text", "closed-circuit note"}));
         EXPECT_NE(PdfInfo(dir.File("saved.pdf")).find("Pages:           2"), std::string::npos);
     }
     {
@@ -472,7 +477,7 @@ TEST(DelvarisReport, BuildsAddTheDisclaimerPageAndReportWriteFailures) {
         TestReport report(std::move(config), provider);
         auto doc = Parse("<r/>");
         EXPECT_FALSE(report.CreateAndSaveFile(doc->GetRoot()));
-        EXPECT_EQ(report.calls.size(), 2U);  // no closed-circuit note
+        EXPECT_EQ(report.calls.size(), 2U); // no closed-circuit note
     }
     {
         TestReport report(DelvarisReportConfig(), provider);

@@ -55,9 +55,7 @@ TableProvider* ReportFixture::ms_provider = nullptr;
 std::filesystem::path* ReportFixture::ms_pdf = nullptr;
 std::vector<std::string>* ReportFixture::ms_calls = nullptr;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 } // namespace
 
@@ -75,14 +73,18 @@ TEST_F(ReportFixture, PageTextsCarryHeaderAndTotals) {
         int page;
         std::vector<std::string> texts;
     } pages[] = {
-        {1, {"Delvaris", "Reverse Osmosis", "Desalination plant North - seawater reverse osmosis",
-             "Design 3 of 4", "1/5", "Project", "Desalination plant North", "Customer",
-             "City Water Works", "Feed flow", "100.0", "m\xc2\xb3/h", "25.0", "\xc2\xb0" "C",
-             "Design notes", "Permeatstrom", "Signature"}},
+        {1,
+         {"Delvaris", "Reverse Osmosis", "Desalination plant North - seawater reverse osmosis", "Design 3 of 4", "1/5",
+          "Project", "Desalination plant North", "Customer", "City Water Works", "Feed flow", "100.0", "m\xc2\xb3/h",
+          "25.0",
+          "\xc2\xb0"
+          "C",
+          "Design notes", "Permeatstrom", "Signature"}},
         {2, {"Reverse Osmosis - Results", "2/5", "Results of stage 1", "Row 1", "1.01", "Row 27", "27.27"}},
         {3, {"Reverse Osmosis - Results", "3/5", "Row 28", "28.28"}},
-        {4, {"Closed Circuit RO", "4/5", "Diagrams and notes", "diagram at 20,50", "notes ROCC 5 0",
-             "plant overview", "plant overview from file"}},
+        {4,
+         {"Closed Circuit RO", "4/5", "Diagrams and notes", "diagram at 20,50", "notes ROCC 5 0", "plant overview",
+          "plant overview from file"}},
         {5, {"Closed Circuit RO", "5/5", "disclaimer heading", "disclaimer text", "closed-circuit note"}},
     };
     for (const auto& expected : pages) {
@@ -98,7 +100,7 @@ TEST_F(ReportFixture, PageTextsCarryHeaderAndTotals) {
 
 TEST_F(ReportFixture, HooksAndDiagramHandlerAreCalledInDocumentOrder) {
     const std::vector<std::string> expected = {
-        "diagram 20 50 100", "notes ROCC 5 0", "plantoverview", "plantoverview_xml",
+        "diagram 20 50 100",           "notes ROCC 5 0",  "plantoverview",      "plantoverview_xml",
         "disclaimer header on page 5", "disclaimer text", "closed-circuit note"};
     EXPECT_EQ(*ms_calls, expected);
 }
@@ -110,22 +112,22 @@ TEST_F(ReportFixture, HeaderTextsStandAtTheirPlaces) {
         SCOPED_TRACE(page);
         const Word* title = FindWord(words, "Delvaris", page);
         ASSERT_NE(title, nullptr);
-        EXPECT_NEAR((title->xMin + title->xMax) / 2 / kMm, 150, 0.6);  // cell 125..175, centred
+        EXPECT_NEAR((title->xMin + title->xMax) / 2 / kMm, 150, 0.6); // cell 125..175, centred
         EXPECT_GT(title->yMin / kMm, 10);
         EXPECT_LT(title->yMax / kMm, 20);
         const std::string number = std::to_string(page) + "/5";
         const Word* pageNo = FindWord(words, number, page);
         ASSERT_NE(pageNo, nullptr);
-        EXPECT_NEAR(pageNo->xMax / kMm, 287, 0.6);  // right-aligned in 268..288, 1 mm padding
+        EXPECT_NEAR(pageNo->xMax / kMm, 287, 0.6); // right-aligned in 268..288, 1 mm padding
         EXPECT_GT(pageNo->yMin / kMm, 23.5);
         EXPECT_LT(pageNo->yMax / kMm, 28.5);
-        const Word* design = FindWord(words, "Design", page);  // short title, centred at 150
+        const Word* design = FindWord(words, "Design", page); // short title, centred at 150
         ASSERT_NE(design, nullptr);
         EXPECT_GT(design->yMin / kMm, 23.5);
     }
     const Word* module = FindWord(words, "Reverse", 1);
     ASSERT_NE(module, nullptr);
-    EXPECT_NEAR(module->xMin / kMm, 46, 0.6);  // left in the cell at 45
+    EXPECT_NEAR(module->xMin / kMm, 46, 0.6); // left in the cell at 45
     // The long title, at its fitting size, is centred in 45..251.
     const Word* first = FindWord(words, "Desalination", 1);
     const Word* last = FindWord(words, "osmosis", 1);
@@ -139,7 +141,7 @@ TEST_F(ReportFixture, FontsAreEmbedded) {
     const std::string fonts = Shell("pdffonts " + Quote(*ms_pdf));
     EXPECT_TRUE(Contains(fonts, "DejaVuSans")) << fonts;
     EXPECT_TRUE(Contains(fonts, "DejaVuSans-Bold")) << fonts;
-    EXPECT_TRUE(Contains(fonts, "LiberationSans")) << fonts;  // the page numbers' "Arial"
+    EXPECT_TRUE(Contains(fonts, "LiberationSans")) << fonts; // the page numbers' "Arial"
     int rows = 0;
     std::istringstream in(fonts);
     std::string line;
@@ -210,8 +212,8 @@ TEST_F(ReportFixture, PagesMatchReviewedReferenceImages) {
     for (int page = 1; page <= kPages; ++page) {
         SCOPED_TRACE(page);
         const auto prefix = ms_dir->File("page" + std::to_string(page));
-        Shell(fmt::format("pdftoppm -r {} -png -singlefile -f {} -l {} {} {}", kDpi, page, page,
-                          Quote(*ms_pdf), Quote(prefix)));
+        Shell(fmt::format("pdftoppm -r {} -png -singlefile -f {} -l {} {} {}", kDpi, page, page, Quote(*ms_pdf),
+                          Quote(prefix)));
         const std::string rendered = prefix.string() + ".png";
         const auto reference = testsupport::Fixture("report/reference/page-" + std::to_string(page) + ".png");
         if (write) {

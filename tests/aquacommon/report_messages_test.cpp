@@ -39,8 +39,8 @@ std::vector<std::string> ActiveTexts(const std::string& code, std::vector<std::u
 /// Text of the whole page with runs of white space made single blanks.
 std::string FlatText(const std::filesystem::path& pdf, int page) {
     std::string flat;
-    for (const char c : Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
-                              Quote(pdf) + " -")) {
+    for (const char c :
+         Shell("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " + Quote(pdf) + " -")) {
         const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
         if (blank && (flat.empty() || flat.back() == ' ')) continue;
         flat += blank ? ' ' : c;
@@ -93,9 +93,9 @@ TEST(ReportMessages, FlagWordsChooseTheMessagesOfTheModule) {
     testsupport::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Built built = BuildNotes("<cell height=\"5\" ln=\"1\">before</cell>" + c.notes +
-                                           "<cell height=\"5\">after</cell>",
-                                       dir, "notes.pdf");
+        const Built built =
+            BuildNotes("<cell height=\"5\" ln=\"1\">before</cell>" + c.notes + "<cell height=\"5\">after</cell>", dir,
+                       "notes.pdf");
         // Each text once, through the formatter with the module code and the unit system.
         std::vector<std::string> expectedCalls;
         const std::string code = XMLHelpers::AttributeAsString(Parse(c.notes)->GetRoot(), "mtype", "").utf8_string();
@@ -124,15 +124,16 @@ TEST(ReportMessages, LayoutOfTheList) {
     EXPECT_NEAR((bullets[0]->yMin + bullets[0]->yMax) / 2 / kMm, 47.5, 1.0);
     for (const Word& w : words) {
         if (w.page != 1 || w.yMin / kMm < 29.5) continue;
-        EXPECT_LE(w.xMax / kMm, 10 + 2.1 + 2 + 250 + 0.5) << w.text;  // the text stays inside its 250
+        EXPECT_LE(w.xMax / kMm, 10 + 2.1 + 2 + 250 + 0.5) << w.text; // the text stays inside its 250
     }
     const Word* first = FindWord(words, "[" + texts[0].substr(0, texts[0].find(' ')));
     ASSERT_NE(first, nullptr);
-    EXPECT_NEAR(first->xMin / kMm - bullets[0]->xMax / kMm, 2 + 1, 0.5);  // 2 right, then the cell margin
+    EXPECT_NEAR(first->xMin / kMm - bullets[0]->xMax / kMm, 2 + 1, 0.5); // 2 right, then the cell margin
 
     // Without a formatter nothing is printed; the line break stays.
-    const Built silent = BuildNotes(R"(<cell height="5">A</cell><notes mtype="ROCC" flags1="-1"/><cell height="5">B</cell>)",
-                                    dir, "silent.pdf", false);
+    const Built silent =
+        BuildNotes(R"(<cell height="5">A</cell><notes mtype="ROCC" flags1="-1"/><cell height="5">B</cell>)", dir,
+                   "silent.pdf", false);
     const auto silentWords = Words(silent.pdf);
     const Word* a = FindWord(silentWords, "A");
     const Word* b = FindWord(silentWords, "B");
@@ -230,8 +231,7 @@ TEST(ReportDisclaimer, ClosedCircuitNoteForClosedCircuitProjects) {
         SCOPED_TRACE(c.name);
         const auto pdf = BuildReport("<page/>" + c.types, dir, "cc.pdf");
         const std::string page = FlatText(pdf, 2);
-        EXPECT_EQ(page.find(std::string(kDisclaimerEnd) + " Note: " + kNoteStart) != std::string::npos, c.note)
-            << page;
+        EXPECT_EQ(page.find(std::string(kDisclaimerEnd) + " Note: " + kNoteStart) != std::string::npos, c.note) << page;
         EXPECT_EQ(page.find("for more information.") != std::string::npos, c.note);
     }
     const auto pdf = BuildReport("<page/><projecttype>ROCC</projecttype>", dir, "note.pdf");

@@ -55,8 +55,7 @@ std::string PartSheet(const std::string& sheet) {
 /// A folder with the general stylesheet and the module stylesheets a.xsl and b.xsl.
 struct SheetFolder {
     SheetFolder() {
-        for (const char* name : {"general_specification.xsl", "a.xsl", "b.xsl"})
-            Write(name, PartSheet(name));
+        for (const char* name : {"general_specification.xsl", "a.xsl", "b.xsl"}) Write(name, PartSheet(name));
     }
     void Write(const std::string& name, const std::string& text) const {
         EXPECT_TRUE(testsupport::WriteFileBytes(dir.File(name), text));
@@ -81,9 +80,9 @@ std::vector<std::string> Parts(const wxXmlNode* root) {
     std::vector<std::string> parts;
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
         if (child->GetName() != wxS("part")) continue;
-        parts.push_back((child->GetAttribute("input") + " " + child->GetAttribute("sheet") + " " +
-                         child->GetAttribute("pages"))
-                            .utf8_string());
+        parts.push_back(
+            (child->GetAttribute("input") + " " + child->GetAttribute("sheet") + " " + child->GetAttribute("pages"))
+                .utf8_string());
     }
     return parts;
 }
@@ -121,7 +120,7 @@ TEST(ReportPipeline, PartsFollowTheModuleOrderAndTheFirstChosenReport) {
         std::vector<std::string> modules;
         std::vector<ActiveReport> reports;
         std::vector<std::string> parts;
-        std::vector<std::string> left;  ///< module roots that stay the caller's
+        std::vector<std::string> left; ///< module roots that stay the caller's
     } cases[] = {
         {"no chosen part: the general part alone", {"RO", "UF"}, {}, {"G general_specification.xsl -1"}, {"RO", "UF"}},
         {"module order, not the order of the chosen parts",
@@ -134,7 +133,11 @@ TEST(ReportPipeline, PartsFollowTheModuleOrderAndTheFirstChosenReport) {
          {{"RO", 1, "a.xsl"}, {"RO", 2, "b.xsl"}},
          {"G general_specification.xsl -1", "RO a.xsl 1"},
          {}},
-        {"codes are compared with letter case", {"RO"}, {{"ro", 1, "a.xsl"}}, {"G general_specification.xsl -1"}, {"RO"}},
+        {"codes are compared with letter case",
+         {"RO"},
+         {{"ro", 1, "a.xsl"}},
+         {"G general_specification.xsl -1"},
+         {"RO"}},
         {"a chosen part without its module is ignored",
          {"UF"},
          {{"RO", 1, "a.xsl"}, {"UF", 3, "b.xsl"}},
@@ -192,17 +195,21 @@ TEST(ReportPipeline, FailuresReachTheCallerInStartOrder) {
         std::vector<ActiveReport> reports;
         std::string error;
     } cases[] = {
-        {"missing stylesheet", {{"A", 1, "a.xsl"}, {"B", 1, "missing.xsl"}},
+        {"missing stylesheet",
+         {{"A", 1, "a.xsl"}, {"B", 1, "missing.xsl"}},
          "Failed to parse XSLT stylesheet: " + missingPath},
         {"the first failure in start order decides",
          {{"A", 1, "missing.xsl"}, {"B", 1, "stops.xsl"}},
          "Failed to parse XSLT stylesheet: " + missingPath},
         {"a stylesheet that stops", {{"A", 1, "stops.xsl"}, {"B", 1, "missing.xsl"}}, "XSLT transformation failed"},
-        {"a name that leaves the folder", {{"A", 1, "../a.xsl"}, {"B", 1, "b.xsl"}},
+        {"a name that leaves the folder",
+         {{"A", 1, "../a.xsl"}, {"B", 1, "b.xsl"}},
          "Report stylesheet name not allowed: ../a.xsl"},
-        {"an absolute name", {{"A", 1, "/etc/passwd"}, {"B", 1, "b.xsl"}},
+        {"an absolute name",
+         {{"A", 1, "/etc/passwd"}, {"B", 1, "b.xsl"}},
          "Report stylesheet name not allowed: /etc/passwd"},
-        {"a name in a subfolder", {{"A", 1, "sub/a.xsl"}, {"B", 1, "b.xsl"}},
+        {"a name in a subfolder",
+         {{"A", 1, "sub/a.xsl"}, {"B", 1, "b.xsl"}},
          "Report stylesheet name not allowed: sub/a.xsl"},
         {"a backslash", {{"A", 1, "..\\a.xsl"}, {"B", 1, "b.xsl"}}, "Report stylesheet name not allowed: ..\\a.xsl"},
         {"an empty name", {{"A", 1, ""}, {"B", 1, "b.xsl"}}, "Report stylesheet name not allowed: "},
@@ -253,9 +260,9 @@ TEST(ReportPipeline, SharedTreesAreRefusedAndStayTheCallers) {
         auto document = Parse("<general code=\"G\"><inner code=\"I\"/></general>");
         Input input = MakeInput(sheets, {});
         delete input.root;
-        input.root = document->GetRoot();  // still the document's
+        input.root = document->GetRoot(); // still the document's
         EXPECT_EQ(ErrorOf(ProjectDataToXmlConverter(input, {})), refused);
-        input.root = document->GetRoot()->GetChildren();  // part of the general tree
+        input.root = document->GetRoot()->GetChildren(); // part of the general tree
         EXPECT_EQ(ErrorOf(ProjectDataToXmlConverter(input, {})), refused);
     }
     {
@@ -279,7 +286,8 @@ TEST(ReportPipeline, NumbersInTheCLocaleAndTheCallersLocaleKept) {
     const locale_t previous = uselocale(threadLocale);
 
     SheetFolder sheets;
-    sheets.Write("general_specification.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    sheets.Write("general_specification.xsl",
+                 R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
       <xsl:template match="/"><report><v><xsl:value-of select="3 div 2"/></v></report></xsl:template>
     </xsl:stylesheet>)");
     const auto tree = ProjectDataToXmlConverter(MakeInput(sheets, {}), {}).GetAsXml();
@@ -330,7 +338,8 @@ TEST(ReportPipeline, ManySiblingsAreMergedTranslatedAndWalked) {
 // empty translation keeps the text; other elements and attributes stay.
 TEST(ReportPipeline, MarkedTextsAreTranslatedBeforeTheReportIsBuilt) {
     SheetFolder sheets;
-    sheets.Write("general_specification.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+    sheets.Write("general_specification.xsl",
+                 R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
       <xsl:template match="/"><report>
         <page/>
         <setxy x="10" y="40"/>

@@ -79,8 +79,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 TEST_F(PlantOverview, FromTheImageArchiveWithProjectValues) {
     const auto pdf = Build(Overview("#zip:svg/plant.svg"), FixtureConfig(), "archive.pdf");
     const std::string page = pdftest::PageText(pdf, 1);
-    for (const char* text : {"120.5 m³/h", "96.2 m³/h", "permeate", "Recovery 80 %", "feed tank", "concentrate",
-                             "RO plant"})
+    for (const char* text :
+         {"120.5 m³/h", "96.2 m³/h", "permeate", "Recovery 80 %", "feed tank", "concentrate", "RO plant"})
         EXPECT_TRUE(Has(page, text)) << text << "\n" << page;
     EXPECT_FALSE(Has(page, "###")) << page;
 
@@ -104,12 +104,21 @@ TEST_F(PlantOverview, FileNamesBelowTheDataFolder) {
         bool drawn;
     };
     const Case cases[] = {
-        {"svg/plant.svg", true},        {"/svg/plant.svg", true},    {"plant.svg", true},
-        {"/plant.SVG", false},           // no such file (names are case-sensitive)
-        {"../data/plant.svg", false},    {"svg/../plant.svg", false}, {"/etc/passwd", false},
-        {"//svg/plant.svg", false},      {"svg/./plant.svg", false},  {"svg\\plant.svg", false},
-        {"svg/plant.xml", false},        {".svg", false},             {"", false},
-        {"#zip:svg/plant.svg#zip:a", false}, {"#zip:svg/none.svg", false},
+        {"svg/plant.svg", true},
+        {"/svg/plant.svg", true},
+        {"plant.svg", true},
+        {"/plant.SVG", false}, // no such file (names are case-sensitive)
+        {"../data/plant.svg", false},
+        {"svg/../plant.svg", false},
+        {"/etc/passwd", false},
+        {"//svg/plant.svg", false},
+        {"svg/./plant.svg", false},
+        {"svg\\plant.svg", false},
+        {"svg/plant.xml", false},
+        {".svg", false},
+        {"", false},
+        {"#zip:svg/plant.svg#zip:a", false},
+        {"#zip:svg/none.svg", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.filename);
@@ -137,9 +146,9 @@ TEST_F(PlantOverview, ProjectGraphicsByStep) {
         int drawings;
     };
     const Case cases[] = {
-        {"projectuuid='{P-17}' stepid='1'", 1},  {"projectuuid='{P-17}' stepid='2'", 0},
-        {"projectuuid='{P-17}' stepid='0'", 0},  {"projectuuid='{P-17}' stepid='-1'", 0},
-        {"projectuuid='{P-99}' stepid='1'", 0},  {"stepid='1'", 0},
+        {"projectuuid='{P-17}' stepid='1'", 1}, {"projectuuid='{P-17}' stepid='2'", 0},
+        {"projectuuid='{P-17}' stepid='0'", 0}, {"projectuuid='{P-17}' stepid='-1'", 0},
+        {"projectuuid='{P-99}' stepid='1'", 0}, {"stepid='1'", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
@@ -153,7 +162,7 @@ TEST_F(PlantOverview, ProjectGraphicsByStep) {
         for (std::size_t at = page.find("423.6 gpm"); at != std::string::npos; at = page.find("423.6 gpm", at + 1))
             ++count;
         EXPECT_EQ(count, 2u * c.drawings) << page;
-        EXPECT_FALSE(Has(page, "96.2")) << page;  // the value for the graphic's own unit system
+        EXPECT_FALSE(Has(page, "96.2")) << page; // the value for the graphic's own unit system
         const bool unknown = Has(c.attributes, "{P-99}");
         const auto& messages = log.Messages();
         EXPECT_EQ(std::find(messages.begin(), messages.end(), wxS("No graphic for project with UUID {P-99} found")) !=
@@ -236,7 +245,8 @@ TEST_F(PlantOverview, ReplacementsArriveTranslatedThroughThePipeline) {
     const wxMemoryOutputStream& bytes = controller.CreateReportTranslated({}, Parser(), "de_DE");
     const auto pdf = m_out.File("pipeline.pdf");
     ASSERT_TRUE(testsupport::WriteFileBytes(
-        pdf, std::string(static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart()), bytes.GetLength())));
+        pdf,
+        std::string(static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart()), bytes.GetLength())));
     const std::string page = pdftest::PageText(pdf, 1);
     EXPECT_TRUE(Has(page, "Ausbeute")) << page;
     EXPECT_TRUE(Has(page, "Feed 12")) << page;

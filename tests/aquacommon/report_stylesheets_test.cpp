@@ -100,8 +100,7 @@ TEST(ReportStylesheets, PageListChoosesTheModulePages) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.pageList);
         const Input input = SampleInput();
-        const auto tree =
-            ProjectDataToXmlConverter(input, {{"ROCC", c.pageList, "module_report.xsl"}}).GetAsXml();
+        const auto tree = ProjectDataToXmlConverter(input, {{"ROCC", c.pageList, "module_report.xsl"}}).GetAsXml();
         FreeUnconverted(input, {"ROCC"});
         EXPECT_EQ(Bookmarks(tree.get()), c.bookmarks);
         int pages = 0;

@@ -63,10 +63,10 @@ inline DelvarisReportConfig FixtureConfig() {
 /// Exposes the building blocks and turns the hooks into visible markers.
 class TestReport : public DelvarisReport {
 public:
-    using DelvarisReport::DelvarisReport;
     using DelvarisReport::AddPage;
     using DelvarisReport::CallXmlNodeHandler;
     using DelvarisReport::CreateReportPartFromXML;
+    using DelvarisReport::DelvarisReport;
     using DelvarisReport::PrepareReportSettings;
     using DelvarisReport::RegisterDiagramHandler;
     using DelvarisReport::RegisterXmlHandler;
@@ -92,9 +92,9 @@ public:
 
 protected:
     void AddMessages(const wxXmlNode* node) override {
-        const std::string text = fmt::format("notes {} {} {}", XMLHelpers::AttributeAsString(node, wxS("mtype"), wxString()).utf8_string(),
-                                             XMLHelpers::AttributeAsInt(node, wxS("flags1")),
-                                             XMLHelpers::AttributeAsInt(node, wxS("flags2")));
+        const std::string text = fmt::format(
+            "notes {} {} {}", XMLHelpers::AttributeAsString(node, wxS("mtype"), wxString()).utf8_string(),
+            XMLHelpers::AttributeAsInt(node, wxS("flags1")), XMLHelpers::AttributeAsInt(node, wxS("flags2")));
         calls.push_back(text);
         Marker(wxString::FromUTF8(text));
     }

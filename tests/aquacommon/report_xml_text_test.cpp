@@ -77,10 +77,10 @@ TEST(ReportXmlText, SameBytesAsTheToolkitsWriter) {
     } cases[] = {
         {"an empty element", std::unique_ptr<wxXmlNode>(NewElement(wxS("only")))},
         {"mixed content and every kind of node", std::move(mixed)},
-        {"a project tree", std::unique_ptr<wxXmlNode>(Parse(testsupport::ReadFileBytes(
-                                testsupport::Fixture("report/project/rocc.xml")))->DetachRoot())},
-        {"white space kept by the loader",
-         std::unique_ptr<wxXmlNode>([] {
+        {"a project tree",
+         std::unique_ptr<wxXmlNode>(
+             Parse(testsupport::ReadFileBytes(testsupport::Fixture("report/project/rocc.xml")))->DetachRoot())},
+        {"white space kept by the loader", std::unique_ptr<wxXmlNode>([] {
              wxXmlDocument document;
              wxStringInputStream in(wxS("<r>\n  <a> x </a>\n  <b/>  </r>"));
              EXPECT_TRUE(document.Load(in, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES));

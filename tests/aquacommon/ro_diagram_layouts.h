@@ -252,7 +252,7 @@ inline void ExpectOnePassBlending(const std::vector<Shape>& s) {
     ExpectDownArrow(s, 230, 71);
     EXPECT_TRUE(HasCircle(s, {230, 42}, 2));  // P1.3
     EXPECT_TRUE(HasCircle(s, {250, 70}, 2));  // P1.2
-    EXPECT_FALSE(HasCircle(s, {290, 70}, 2));  // no F2.1
+    EXPECT_FALSE(HasCircle(s, {290, 70}, 2)); // no F2.1
 }
 
 } // namespace rolayout

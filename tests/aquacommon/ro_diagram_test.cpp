@@ -22,7 +22,7 @@ std::vector<Shape> Drawn(BaseDiagram& diagram, int width, int height, bool label
         svgtest::CairoSvg svg(file, width, height);
         wxGraphicsContext* gc = svg.Context();
         {
-            wxGCDC dc(gc);  // takes the context
+            wxGCDC dc(gc); // takes the context
             diagram.Draw(dc, width, height, labels);
         }
         svg.Finish();
@@ -64,17 +64,17 @@ TEST(ROPassDiagram, ReadsTheReportParameters) {
         const char* name;
         Element element;
         int stageCount;
-        const char* stages;  // per stage: booster B, throttle T
+        const char* stages; // per stage: booster B, throttle T
         bool erd, erdIsobaric;
         int erdStage;
     };
     const std::vector<Case> cases{
-        {"throttles 5 in three stages", Element({{"stage.count", "3"}, {"throttling.perm", "true"},
-                                                  {"throttling.stages", "5"}, {"erd.type", "NO"}}),
+        {"throttles 5 in three stages",
+         Element({{"stage.count", "3"}, {"throttling.perm", "true"}, {"throttling.stages", "5"}, {"erd.type", "NO"}}),
          3, "-T -- -T -- ", false, false, 0},
-        {"throttle bits without throttling.perm", Element({{"stage.count", "3"}, {"throttling.stages", "5"},
-                                                            {"erd.type", "NO"}}),
-         3, "-- -- -- -- ", false, false, 0},
+        {"throttle bits without throttling.perm",
+         Element({{"stage.count", "3"}, {"throttling.stages", "5"}, {"erd.type", "NO"}}), 3, "-- -- -- -- ", false,
+         false, 0},
         {"throttle bits beyond the stage count mark nothing",
          Element({{"stage.count", "2"}, {"throttling.perm", "true"}, {"throttling.stages", "15"}, {"erd.type", "NO"}}),
          2, "-T -T -- -- ", false, false, 0},
@@ -82,16 +82,24 @@ TEST(ROPassDiagram, ReadsTheReportParameters) {
          Element({{"stage.count", "2"}, {"booster", "true"}, {"booster.stage", "1"}, {"erd.type", "ISOBARIC"}}), 2,
          "-- -- -- -- ", true, true, 0},
         {"other device types are turbochargers",
-         Element({{"stage.count", "3"}, {"erd.type", "PELTON"}, {"erd.bp.stage", "2"}}), 3, "-- B- -- -- ", true,
-         false, 1},
-        {"two boosters", Element({{"stage.count", "4"}, {"booster", "true"}, {"booster.stage", "2"},
-                                  {"booster2", "true"}, {"booster2.stage", "4"}, {"erd.type", "NO"}}),
+         Element({{"stage.count", "3"}, {"erd.type", "PELTON"}, {"erd.bp.stage", "2"}}), 3, "-- B- -- -- ", true, false,
+         1},
+        {"two boosters",
+         Element({{"stage.count", "4"},
+                  {"booster", "true"},
+                  {"booster.stage", "2"},
+                  {"booster2", "true"},
+                  {"booster2.stage", "4"},
+                  {"erd.type", "NO"}}),
          4, "-- B- -- B- ", false, false, 0},
         {"booster flag false marks nothing",
          Element({{"stage.count", "2"}, {"booster", "false"}, {"booster.stage", "2"}, {"erd.type", "NO"}}), 2,
          "-- -- -- -- ", false, false, 0},
         {"names are case-sensitive and flags only true",
-         Element({{"Stage.Count", "3"}, {"stage.count", "2"}, {"booster", "TRUE"}, {"booster.stage", "2"},
+         Element({{"Stage.Count", "3"},
+                  {"stage.count", "2"},
+                  {"booster", "TRUE"},
+                  {"booster.stage", "2"},
                   {"erd.type", "NO"}}),
          2, "-- -- -- -- ", false, false, 0},
         {"later parameters win, numbers are their leading digits",
@@ -130,8 +138,8 @@ TEST(ROPassDiagram, ReadsTheRecirculationFlags) {
     const ROPassDiagram plain(Element({{"erd.type", "NO"}}).Node(), true);
     const ROPassInfo& none = plain.GetPassInfo();
     EXPECT_FALSE(none.permeateBlending || none.permeateRecirculation || none.concentrateRecirculation ||
-                 none.concentrateRecirculationLocal || none.interPassConcentrateRecirculation ||
-                 none.partialPass2 || none.splitPartial);
+                 none.concentrateRecirculationLocal || none.interPassConcentrateRecirculation || none.partialPass2 ||
+                 none.splitPartial);
 }
 
 TEST(ROPassDiagram, InitializePassFromTheConfiguration) {
@@ -159,14 +167,13 @@ TEST(ROPassDiagram, InitializePassFromTheConfiguration) {
              c.secondBoosterStage = 3;
          }),
          0, 3, "-- B- B- -- ", false, false, false, 0},
-        {"turbocharger", config([](ROPassInitConfig& c) {
-             c.passNumber = 2, c.stageCount = 2, c.erdType = wxS("HT"), c.erdStage = 2;
-         }),
+        {"turbocharger",
+         config([](ROPassInitConfig& c) { c.passNumber = 2, c.stageCount = 2, c.erdType = wxS("HT"), c.erdStage = 2; }),
          1, 2, "-- B- -- -- ", true, false, false, 1},
         {"turbocharger at least stage 1", config([](ROPassInitConfig& c) { c.erdType = wxS("HT"), c.erdStage = -4; }),
          0, 1, "B- -- -- -- ", true, false, false, 0},
-        {"isobaric", config([](ROPassInitConfig& c) { c.stageCount = 2, c.erdType = wxS("IB"); }), 0, 2,
-         "-- -- -- -- ", true, true, false, 0},
+        {"isobaric", config([](ROPassInitConfig& c) { c.stageCount = 2, c.erdType = wxS("IB"); }), 0, 2, "-- -- -- -- ",
+         true, true, false, 0},
         {"device types are case-sensitive", config([](ROPassInitConfig& c) { c.erdType = wxS("ht"); }), 0, 1,
          "-- -- -- -- ", false, false, false, 0},
         {"throttles within the stage count and the list", config([](ROPassInitConfig& c) {
@@ -189,7 +196,7 @@ TEST(ROPassDiagram, InitializePassFromTheConfiguration) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ROPassDiagram diagram;
-        diagram.UpdateStage(0, true, true);  // cleared by the configuration
+        diagram.UpdateStage(0, true, true); // cleared by the configuration
         diagram.InitializePass(c.config);
         const ROPassInfo& pass = diagram.GetPassInfo();
         EXPECT_EQ(pass.passIndex, c.passIndex);
@@ -229,7 +236,7 @@ TEST(ROPassDiagram, IsobaricDeviceTakesThePlaceOfTheFeedPump) {
     ROPassDiagram diagram(TwoStagesIsobaric().Node(), false);
     const auto shapes = DrawnPass(diagram);
     ExpectTwoStagesIsobaric(shapes);
-    EXPECT_EQ(CountTexts(shapes), 1u);  // "ERD"
+    EXPECT_EQ(CountTexts(shapes), 1u); // "ERD"
 }
 
 TEST(ROPassDiagram, ClosedCircuitNarrowsTheGaps) {
@@ -257,7 +264,7 @@ TEST(ROPassDiagram, ClosedCircuitModesOfTheFirstPass) {
         diagram.SetPassIndex(1);
         diagram.SetIsClosedCircuit(true, c.mode);
         const auto s = DrawnPass(diagram);
-        ExpectLine(s, {110, 37}, {110, 69});  // outgoing line to yc + CO, no arrow
+        ExpectLine(s, {110, 37}, {110, 69}); // outgoing line to yc + CO, no arrow
         EXPECT_EQ(HasCircle(s, {81, 69}, 8), c.turbineWheel);
         EXPECT_EQ(HasSegment(s, {57, 69}, {57, 24}), c.turbineWheel);
         EXPECT_EQ(HasDownArrow(s, 57, 88), c.drainAtReturn);
@@ -274,31 +281,37 @@ TEST(ROPassDiagram, OutOfRangeStagesDrawNothingForThatStage) {
         const char* name;
         Element element;
         size_t stageBoxes;
-        size_t pumps;  // circles of radius 8: feed pump, boosters, turbine wheel
-        size_t texts;  // "ERD"
+        size_t pumps; // circles of radius 8: feed pump, boosters, turbine wheel
+        size_t texts; // "ERD"
     };
     const std::vector<Case> cases{
         {"stage count above four", Element({{"stage.count", "7"}, {"erd.type", "NO"}}), 4, 1, 0},
         {"very large stage count", Element({{"stage.count", "99999999999"}, {"erd.type", "NO"}}), 4, 1, 0},
         {"negative stage count", Element({{"stage.count", "-3"}, {"erd.type", "NO"}}), 0, 1, 0},
-        {"booster stage 0", Element({{"stage.count", "3"}, {"booster", "true"}, {"booster.stage", "0"},
-                                     {"erd.type", "NO"}}),
-         3, 1, 0},
-        {"booster stage 5", Element({{"stage.count", "4"}, {"booster", "true"}, {"booster.stage", "5"},
-                                     {"booster2", "true"}, {"booster2.stage", "-2"}, {"erd.type", "NO"}}),
+        {"booster stage 0",
+         Element({{"stage.count", "3"}, {"booster", "true"}, {"booster.stage", "0"}, {"erd.type", "NO"}}), 3, 1, 0},
+        {"booster stage 5",
+         Element({{"stage.count", "4"},
+                  {"booster", "true"},
+                  {"booster.stage", "5"},
+                  {"booster2", "true"},
+                  {"booster2.stage", "-2"},
+                  {"erd.type", "NO"}}),
          4, 1, 0},
-        {"turbocharger on stage 0", Element({{"stage.count", "3"}, {"erd.type", "TURBO"}, {"erd.bp.stage", "0"}}),
-         3, 1, 0},
-        {"turbocharger on stage 5", Element({{"stage.count", "4"}, {"erd.type", "TURBO"}, {"erd.bp.stage", "5"}}),
-         4, 1, 0},
+        {"turbocharger on stage 0", Element({{"stage.count", "3"}, {"erd.type", "TURBO"}, {"erd.bp.stage", "0"}}), 3, 1,
+         0},
+        {"turbocharger on stage 5", Element({{"stage.count", "4"}, {"erd.type", "TURBO"}, {"erd.bp.stage", "5"}}), 4, 1,
+         0},
         {"device type missing: a turbocharger without a stage", Element({{"stage.count", "2"}}), 2, 1, 0},
         {"numbers at the bottom of the int range",
-         Element({{"stage.count", "3"}, {"booster", "true"}, {"booster.stage", "-99999999999"}, {"erd.type", "TURBO"},
+         Element({{"stage.count", "3"},
+                  {"booster", "true"},
+                  {"booster.stage", "-99999999999"},
+                  {"erd.type", "TURBO"},
                   {"erd.bp.stage", "-2147483648"}}),
          3, 1, 0},
-        {"turbocharger on stage 4 of four", Element({{"stage.count", "4"}, {"erd.type", "TURBO"},
-                                                      {"erd.bp.stage", "4"}}),
-         4, 3, 1},
+        {"turbocharger on stage 4 of four",
+         Element({{"stage.count", "4"}, {"erd.type", "TURBO"}, {"erd.bp.stage", "4"}}), 4, 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,7 +330,7 @@ TEST(ROPassDiagram, StageCountAboveFourEndsAtTheFourthStage) {
     // The outlet of stage 4 (xc 354, bottom 144), not of a stage beyond.
     ExpectLine(s, {354, 145}, {354, 177});
     ExpectDownArrow(s, 354, 177);
-    EXPECT_EQ(diagram.GetPassInfo().stageCount, 6);  // kept as read
+    EXPECT_EQ(diagram.GetPassInfo().stageCount, 6); // kept as read
 }
 
 TEST(ROPassDiagram, SettersOutsideTheStageEntriesChangeNothing) {
@@ -332,13 +345,13 @@ TEST(ROPassDiagram, SettersOutsideTheStageEntriesChangeNothing) {
     diagram.UpdateStageCount(9);
     const auto s = DrawnPass(diagram);
     EXPECT_EQ(CountFilled(s, kCyan), 4u);
-    EXPECT_EQ(CountTexts(s), 0u);  // a device without a stage is not drawn
+    EXPECT_EQ(CountTexts(s), 0u); // a device without a stage is not drawn
 
     ROPassInitConfig config;
     config.stageCount = 4;
     config.erdType = wxS("BP");
     config.boosterStage = 4;
-    config.secondBooster = true;  // the stage after 4 does not exist
+    config.secondBooster = true; // the stage after 4 does not exist
     diagram.InitializePass(config);
     EXPECT_EQ(Describe(StagesOf(diagram.GetPassInfo())), "-- -- -- B- ");
 
@@ -381,13 +394,13 @@ TEST(ROOverviewDiagram, ReadsTheReportParametersPerPass) {
                            {"pass.count", "2.5"}},
                           {"", "2", "3", "x", "2", "2", "1", "1", "1"});
     const ROOverviewDiagram diagram(element.Node());
-    EXPECT_EQ(diagram.GetPassCount(), 2);  // "2.5" is no whole number
+    EXPECT_EQ(diagram.GetPassCount(), 2); // "2.5" is no whole number
     const ROPassInfo& first = diagram.GetPassInfo(1);
     const ROPassInfo& second = diagram.GetPassInfo(2);
     EXPECT_FALSE(first.permeateBlending);
     EXPECT_TRUE(second.permeateBlending);
-    EXPECT_TRUE(first.concentrateRecirculation);  // pass 3 counts as 1
-    EXPECT_TRUE(first.partialPass2);              // "x" counts as 1
+    EXPECT_TRUE(first.concentrateRecirculation); // pass 3 counts as 1
+    EXPECT_TRUE(first.partialPass2);             // "x" counts as 1
     EXPECT_TRUE(second.phAdjust);
     EXPECT_EQ(second.phAdjustChemical, wxS("NaOH"));
     EXPECT_FALSE(first.phAdjust);
@@ -413,7 +426,7 @@ TEST(ROOverviewDiagram, InitializePassFromTheConfiguration) {
     diagram.InitializePass(config);
     EXPECT_EQ(diagram.GetPassInfo(2).passIndex, 1);
     EXPECT_TRUE(diagram.GetPassInfo(2).interPassConcentrateRecirculation);
-    EXPECT_FALSE(diagram.GetPassInfo(2).permeateBlending);  // missing entry
+    EXPECT_FALSE(diagram.GetPassInfo(2).permeateBlending); // missing entry
     EXPECT_TRUE(diagram.GetPassInfo(2).phAdjustChemical.empty());
 }
 
@@ -433,7 +446,7 @@ TEST(ROOverviewDiagram, DefaultDrawsFeedAndPermeateOnly) {
     EXPECT_EQ(CountFilled(s, kCyan), 0u);
     ExpectLine(s, {0, 70}, {110, 70});
     ExpectLine(s, {190, 70}, {270, 70});
-    EXPECT_EQ(CountTexts(s), 2u);  // F1.1, P1.1
+    EXPECT_EQ(CountTexts(s), 2u); // F1.1, P1.1
 }
 
 // Pass counts beyond the two pass records draw the two passes and nothing more.
@@ -449,7 +462,7 @@ TEST(ROOverviewDiagram, PassCountsAboveTwoDrawTwoPasses) {
     config.permeateBlending = {true, true, true, true};
     ROOverviewDiagram configured;
     configured.InitializePass(config);
-    configured.UpdateSplitPartial(4, true);  // selects pass 1
+    configured.UpdateSplitPartial(4, true); // selects pass 1
     EXPECT_TRUE(configured.GetPassInfo(1).splitPartial);
     EXPECT_EQ(CountFilled(DrawnOverview(configured), kCyan), 2u);
 }

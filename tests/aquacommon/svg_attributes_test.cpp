@@ -30,14 +30,14 @@ const wxXmlNode* ById(const wxXmlNode* node, const wxString& id) {
 
 TEST(SvgAttributes, Lengths) {
     struct Case {
-        const char* text;  ///< nullptr: attribute absent
+        const char* text; ///< nullptr: attribute absent
         double expected;
     };
     const Case cases[] = {
-        {nullptr, -1},     {"", -1},         {"12.5", 12.5},   {" 12.5px ", 12.5}, {"1e2", 100},
-        {"10pt", 13.3333}, {"1in", 96},       {"2.54cm", 96},   {"25.4mm", 96},     {"1pc", 16},
-        {"50%", -1},       {"auto", -1},      {"10 px", -1},    {"10em", -1},       {"-3", -3},
-        {"+.5", 0.5},      {"1e999", -1},     {"12.5.5", -1},   {"px", -1},
+        {nullptr, -1},     {"", -1},      {"12.5", 12.5}, {" 12.5px ", 12.5}, {"1e2", 100},
+        {"10pt", 13.3333}, {"1in", 96},   {"2.54cm", 96}, {"25.4mm", 96},     {"1pc", 16},
+        {"50%", -1},       {"auto", -1},  {"10 px", -1},  {"10em", -1},       {"-3", -3},
+        {"+.5", 0.5},      {"1e999", -1}, {"12.5.5", -1}, {"px", -1},
     };
     SvgToPdfConverter converter;
     for (const Case& c : cases) {
@@ -97,14 +97,30 @@ TEST(SvgAttributes, Colours) {
         int r, g, b;
     };
     const Case cases[] = {
-        {"#00ff00", 0, 255, 0},       {"#ff8000", 255, 128, 0},      {"#f00", 255, 0, 0},
-        {"#fff", 255, 255, 255},      {"#ABC", 170, 187, 204},        {"#12345", 0, 0, 0},
-        {"#ggg", 0, 0, 0},            {"rgb(255, 0, 128)", 255, 0, 128}, {"rgb(300,0,0)", 255, 0, 0},
-        {"rgb(-5,0,0)", 0, 0, 0},     {"rgb(100%, 50%, 0%)", 255, 128, 0}, {"RGB(1,2,3)", 1, 2, 3},
-        {"rgb(1,2)", 0, 0, 0},        {"rgb(a,2,3)", 0, 0, 0},        {"red", 255, 0, 0},
-        {"white", 255, 255, 255},     {"DarkOrange", 255, 140, 0},    {"  teal ", 0, 128, 128},
-        {"lightgoldenrodyellow", 250, 250, 210}, {"aliceblue", 240, 248, 255}, {"yellowgreen", 154, 205, 50},
-        {"grey", 128, 128, 128},      {"nocolour", 0, 0, 0},          {"", 0, 0, 0},
+        {"#00ff00", 0, 255, 0},
+        {"#ff8000", 255, 128, 0},
+        {"#f00", 255, 0, 0},
+        {"#fff", 255, 255, 255},
+        {"#ABC", 170, 187, 204},
+        {"#12345", 0, 0, 0},
+        {"#ggg", 0, 0, 0},
+        {"rgb(255, 0, 128)", 255, 0, 128},
+        {"rgb(300,0,0)", 255, 0, 0},
+        {"rgb(-5,0,0)", 0, 0, 0},
+        {"rgb(100%, 50%, 0%)", 255, 128, 0},
+        {"RGB(1,2,3)", 1, 2, 3},
+        {"rgb(1,2)", 0, 0, 0},
+        {"rgb(a,2,3)", 0, 0, 0},
+        {"red", 255, 0, 0},
+        {"white", 255, 255, 255},
+        {"DarkOrange", 255, 140, 0},
+        {"  teal ", 0, 128, 128},
+        {"lightgoldenrodyellow", 250, 250, 210},
+        {"aliceblue", 240, 248, 255},
+        {"yellowgreen", 154, 205, 50},
+        {"grey", 128, 128, 128},
+        {"nocolour", 0, 0, 0},
+        {"", 0, 0, 0},
     };
     SvgToPdfConverter converter;
     for (const Case& c : cases) {
@@ -129,7 +145,7 @@ TEST(SvgAttributes, UrlReferences) {
 TEST(SvgAttributes, PaintResolution) {
     struct Case {
         const char* name;
-        const char* body;  ///< holds an element with id "e" (and maybe a parent "p")
+        const char* body; ///< holds an element with id "e" (and maybe a parent "p")
         const char* fill;
         const char* stroke;
         double strokeWidth;
@@ -193,8 +209,8 @@ TEST(SvgAttributes, FontResolution) {
         {"defaults", "<text id='e'/>", "Arial", 12, "normal", "start"},
         {"the attribute beats nothing, the style attribute beats it",
          "<text id='e' font-size='10' style='font-size:8'/>", "Arial", 8, "normal", "start"},
-        {"units and percentages", "<g id='p' font-size='20'><text id='e' font-size='150%'/></g>", "Arial", 30,
-         "normal", "start"},
+        {"units and percentages", "<g id='p' font-size='20'><text id='e' font-size='150%'/></g>", "Arial", 30, "normal",
+         "start"},
         {"em", "<g id='p' font-size='10'><text id='e' style='font-size:2em'/></g>", "Arial", 20, "normal", "start"},
         {"points", "<text id='e' font-size='9pt'/>", "Arial", 12, "normal", "start"},
         {"class rules", "<text id='e' class='label'/>", "DejaVu Sans", 7, "bold", "middle"},
@@ -227,10 +243,10 @@ TEST(SvgAttributes, DrawStyleCodes) {
         int code;
     };
     const Case cases[] = {
-        {"", "", 1, PDF_STYLE_FILL},         // no fill given: filled (black)
-        {"none", "", 1, PDF_STYLE_NOOP},     {"none", "#000", 1, PDF_STYLE_DRAW},
-        {"red", "none", 1, PDF_STYLE_FILL},  {"red", "blue", 1, PDF_STYLE_FILLDRAW},
-        {"url(#g)", "", 1, PDF_STYLE_FILL},  {"none", "#000", 0, PDF_STYLE_NOOP},
+        {"", "", 1, PDF_STYLE_FILL}, // no fill given: filled (black)
+        {"none", "", 1, PDF_STYLE_NOOP},    {"none", "#000", 1, PDF_STYLE_DRAW},
+        {"red", "none", 1, PDF_STYLE_FILL}, {"red", "blue", 1, PDF_STYLE_FILLDRAW},
+        {"url(#g)", "", 1, PDF_STYLE_FILL}, {"none", "#000", 0, PDF_STYLE_NOOP},
     };
     SvgToPdfConverter converter;
     for (const Case& c : cases) {

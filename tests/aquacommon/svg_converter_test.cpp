@@ -21,8 +21,8 @@ bool Balanced(const std::vector<std::string>& ops) { return Count(ops, "q") == C
 
 /// Renders the SVG into the 100 x 100 mm rectangle at (20, 30) mm of an
 /// A4 page at 72 dpi.
-wxImage RenderSvg(const std::string& svg, const testsupport::TempDir& dir, double x = 0, double y = 0,
-                  double w = 100, double h = 100) {
+wxImage RenderSvg(const std::string& svg, const testsupport::TempDir& dir, double x = 0, double y = 0, double w = 100,
+                  double h = 100) {
     PlainReport report;
     report.AddPage();
     report.SetXY(20, 30);
@@ -77,20 +77,21 @@ TEST(SvgConverter, PlacesTheDrawingIntoTheRectangleOnce) {
     struct Case {
         const char* name;
         const char* root;
-        std::vector<std::string> expected;  ///< in this order
+        std::vector<std::string> expected; ///< in this order
     };
     const Case cases[] = {
         {"viewBox 200 x 100 into 100 x 100 mm: uniform scale, centred",
          "width='400' height='200' viewBox='0 0 200 100'",
          {"q", "cm 1 0 0 1 56.69 85.04", "q", "q", "re 0 0 283.5 283.5", "W n", "cm 1 0 0 1 0 70.87",
           "cm 1.417 0 0 1.417 0 0"}},
-        {"aligned top-left", "viewBox='0 0 200 100' preserveAspectRatio='xMinYMin meet'",
+        {"aligned top-left",
+         "viewBox='0 0 200 100' preserveAspectRatio='xMinYMin meet'",
          {"re 0 0 283.5 283.5", "W n", "cm 1.417 0 0 1.417 0 0"}},
-        {"the viewBox's origin is applied", "viewBox='50 50 100 100'",
+        {"the viewBox's origin is applied",
+         "viewBox='50 50 100 100'",
          {"cm 2.835 0 0 2.835 0 0", "cm 1 0 0 1 -50 -50"}},
         {"stretched", "viewBox='0 0 200 100' preserveAspectRatio='none'", {"cm 1.417 0 0 2.835 0 0"}},
-        {"width and height in millimetres without viewBox", "width='50mm' height='50mm'",
-         {"cm 1.5 0 0 1.5 0 0"}},
+        {"width and height in millimetres without viewBox", "width='50mm' height='50mm'", {"cm 1.5 0 0 1.5 0 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,8 +110,8 @@ TEST(SvgConverter, DrawingFillsExactlyTheGivenRectangle) {
     // A red drawing of the rectangle's proportions, 10 mm right and 20 mm
     // down from the current position (20, 30), 50 x 30 mm.
     testsupport::TempDir dir;
-    const wxImage page = RenderSvg(Svg("<rect width='100' height='60' fill='#f00'/>", "viewBox='0 0 100 60'"), dir,
-                                   10, 20, 50, 30);
+    const wxImage page =
+        RenderSvg(Svg("<rect width='100' height='60' fill='#f00'/>", "viewBox='0 0 100 60'"), dir, 10, 20, 50, 30);
     for (const auto& [x, y] : {std::pair{31.0, 51.0}, {79.0, 51.0}, {31.0, 79.0}, {79.0, 79.0}, {55.0, 65.0}})
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, x, y), 255, 0, 0)) << x << "," << y;
     for (const auto& [x, y] : {std::pair{28.0, 65.0}, {82.0, 65.0}, {55.0, 48.0}, {55.0, 82.0}})
@@ -130,18 +131,21 @@ TEST(SvgConverter, PathCallSequences) {
     struct Case {
         const char* name;
         const char* element;
-        std::vector<std::string> ops;  ///< the drawing's operations, exactly
+        std::vector<std::string> ops; ///< the drawing's operations, exactly
     };
     const Case cases[] = {
-        {"a closed path: one close, one paint", "<path d='M 10 10 L 20 10 L 20 20 Z'/>",
+        {"a closed path: one close, one paint",
+         "<path d='M 10 10 L 20 10 L 20 20 Z'/>",
          {"q", "m 10 10", "l 20 10", "l 20 20", "h", "f", "Q"}},
-        {"a path with a hole is painted once", "<path fill-rule='evenodd' d='M0 0H30V30H0Z M10 10H20V20H10Z'/>",
+        {"a path with a hole is painted once",
+         "<path fill-rule='evenodd' d='M0 0H30V30H0Z M10 10H20V20H10Z'/>",
          {"q", "m 0 0", "l 30 0", "l 30 30", "l 0 30", "h", "m 10 10", "l 20 10", "l 20 20", "l 10 20", "h", "f*",
           "Q"}},
         {"fill and stroke", "<path d='M0 0 L5 5' fill='red' stroke='blue'/>", {"q", "m 0 0", "l 5 5", "B", "Q"}},
         {"no d draws nothing", "<path/>", {}},
         {"no moveto draws nothing", "<path d='L 5 5 L 6 6'/>", {"q", "Q"}},
-        {"quadratic as cubic", "<path d='M 0 0 Q 30 30 60 0' fill='none' stroke='#000'/>",
+        {"quadratic as cubic",
+         "<path d='M 0 0 Q 30 30 60 0' fill='none' stroke='#000'/>",
          {"q", "m 0 0", "c 20 20 40 20 60 0", "S", "Q"}},
         {"smooth cubic reflects the control point",
          "<path d='M 0 0 C 10 10 20 10 30 0 S 50 -10 60 0' fill='none' stroke='#000'/>",
@@ -152,14 +156,15 @@ TEST(SvgConverter, PathCallSequences) {
         {"after Z the current point is the subpath start",
          "<path d='M 0 0 L 10 0 L 10 10 Z H 5' fill='none' stroke='#000'/>",
          {"q", "m 0 0", "l 10 0", "l 10 10", "h", "l 5 0", "S", "Q"}},
-        {"a zero radius arc is a line", "<path d='M 0 0 A 0 5 0 0 1 10 0' fill='none' stroke='#000'/>",
+        {"a zero radius arc is a line",
+         "<path d='M 0 0 A 0 5 0 0 1 10 0' fill='none' stroke='#000'/>",
          {"q", "m 0 0", "l 10 0", "S", "Q"}},
         {"fill none and no stroke paints nothing", "<path d='M 0 0 L 10 0' fill='none'/>", {"q", "Q"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Conversion conv = Convert(Svg(c.element, "viewBox='0 0 100 100' preserveAspectRatio='none'"), 0, 0,
-                                        100 * 25.4 / 72, 100 * 25.4 / 72);  // one unit = one point
+                                        100 * 25.4 / 72, 100 * 25.4 / 72); // one unit = one point
         EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
     }
 }
@@ -181,10 +186,9 @@ TEST(SvgConverter, ArcsAreCurvesThroughTheirEndPoint) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Conversion conv =
-            Convert(Svg(std::string("<path d='M 0 0 ") + c.arc + "' fill='none' stroke='#000'/>",
-                        "viewBox='0 0 100 100' preserveAspectRatio='none'"),
-                    0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+        const Conversion conv = Convert(Svg(std::string("<path d='M 0 0 ") + c.arc + "' fill='none' stroke='#000'/>",
+                                            "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                                        0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
         std::vector<std::string> ends;
         for (const std::string& op : DrawingOps(conv.ops)) {
             if (op.rfind("c ", 0) != 0) continue;
@@ -209,24 +213,27 @@ TEST(SvgConverter, ShapeCallSequences) {
     const Case cases[] = {
         {"rectangle", "<rect x='1' y='2' width='3' height='4'/>", {"re 1 2 3 4", "f"}},
         {"one radius serves both", "<rect width='20' height='10' rx='0' ry='4'/>", {"roundedrect 0 0 20 10 4", "f"}},
-        {"radii are at most half the side: 8 across, 5 down", "<rect width='20' height='10' rx='8'/>",
+        {"radii are at most half the side: 8 across, 5 down",
+         "<rect width='20' height='10' rx='8'/>",
          {"m 8 0", "l 12 0", "c 16.42 0 20 2.239 20 5", "l 20 5", "c 20 7.761 16.42 10 12 10", "l 8 10",
           "c 3.582 10 0 7.761 0 5", "l 0 5", "c 0 2.239 3.582 0 8 0", "h", "f"}},
         {"no size, no drawing", "<rect width='0' height='10'/><rect width='-5' height='10'/>", {}},
         {"circle", "<circle cx='5' cy='6' r='7' stroke='#000'/>", {"ellipse 5 6 7 7", "B"}},
         {"circle without radius", "<circle cx='5' cy='6'/>", {}},
-        {"ellipse keeps its radii", "<ellipse cx='5' cy='6' rx='10' ry='5' fill='none' stroke='#000'/>",
+        {"ellipse keeps its radii",
+         "<ellipse cx='5' cy='6' rx='10' ry='5' fill='none' stroke='#000'/>",
          {"ellipse 5 6 10 5", "S"}},
         {"ellipse with a zero radius", "<ellipse cx='5' cy='6' rx='10' ry='0'/>", {}},
         {"line with a stroke", "<line x1='1' y1='2' x2='3' y2='4' stroke='#000'/>", {"m 1 2", "l 3 4", "S"}},
         {"line without a stroke shows nothing", "<line x1='1' y1='2' x2='3' y2='4'/>", {}},
         {"polygon", "<polygon points='10,20 30,40 50,60'/>", {"polygon 3", "f"}},
-        {"points with blanks and commas, odd last number",
-         "<polygon points='10, 20, 30, 40 50'/>", {"polygon 2", "f"}},
-        {"polyline stays open", "<polyline points='0,0 10,0 10,10' fill='none' stroke='#000'/>",
+        {"points with blanks and commas, odd last number", "<polygon points='10, 20, 30, 40 50'/>", {"polygon 2", "f"}},
+        {"polyline stays open",
+         "<polyline points='0,0 10,0 10,10' fill='none' stroke='#000'/>",
          {"m 0 0", "l 10 0", "l 10 10", "S"}},
         {"polyline filled: its fill closes it, its stroke does not",
-         "<polyline points='0,0 10,0 10,10' stroke='#000'/>", {"m 0 0", "l 10 0", "l 10 10", "B"}},
+         "<polyline points='0,0 10,0 10,10' stroke='#000'/>",
+         {"m 0 0", "l 10 0", "l 10 10", "B"}},
         {"display none", "<rect width='5' height='5' display='none'/><g style='display:none'><rect/></g>", {}},
         {"unknown elements draw nothing, nor do their children", "<foo><rect width='5' height='5'/></foo>", {}},
     };
@@ -262,13 +269,16 @@ TEST(SvgConverter, UseDrawsItsTargetShifted) {
         std::vector<std::string> ops;
     };
     const Case cases[] = {
-        {"target in defs", "<defs><rect id='r' width='5' height='5'/></defs><use xlink:href='#r' x='10'/>",
+        {"target in defs",
+         "<defs><rect id='r' width='5' height='5'/></defs><use xlink:href='#r' x='10'/>",
          {"q", "cm 1 0 0 1 10 0", "re 0 0 5 5", "f", "Q"}},
-        {"target anywhere, plain href", "<g><rect id='r' width='5' height='5'/></g><use href='#r' y='3'/>",
+        {"target anywhere, plain href",
+         "<g><rect id='r' width='5' height='5'/></g><use href='#r' y='3'/>",
          {"re 0 0 5 5", "f", "q", "cm 1 0 0 1 0 3", "re 0 0 5 5", "f", "Q"}},
         {"unknown target", "<use xlink:href='#nothing'/>", {}},
         {"not a local reference", "<defs><rect id='r' width='5' height='5'/></defs><use xlink:href='r'/>", {}},
-        {"a symbol draws its children", "<symbol id='s'><rect width='5' height='5'/></symbol><use href='#s'/>",
+        {"a symbol draws its children",
+         "<symbol id='s'><rect width='5' height='5'/></symbol><use href='#s'/>",
          {"q", "cm 1 0 0 1 0 0", "re 0 0 5 5", "f", "Q"}},
         {"a use of its own ancestor ends",
          "<defs><g id='a'><rect width='1' height='1'/><use href='#a' x='1'/></g></defs><use href='#a'/>",
@@ -334,15 +344,17 @@ TEST(SvgConverter, ClipPathsAreUnionsAndUnwindInOrder) {
          "<rect width='9' height='9'/></g><rect width='1' height='1'/>",
          {"q", "re 0 0 8 8", "W n", "q", "re 0 0 4 4", "W n", "re 0 0 10 10", "f", "Q", "re 0 0 9 9", "f", "Q",
           "re 0 0 1 1", "f"}},
-        {"an unknown clip draws unclipped", "<rect width='10' height='10' clip-path='url(#none)'/>",
+        {"an unknown clip draws unclipped",
+         "<rect width='10' height='10' clip-path='url(#none)'/>",
          {"re 0 0 10 10", "f"}},
         {"a clip of only a line clips everything away",
          "<clipPath id='c'><line x2='5' y2='5'/></clipPath><rect width='10' height='10' clip-path='url(#c)'/>",
          {"q", "W n", "re 0 0 10 10", "f", "Q"}},
-        {"clip-rule evenodd of every child", "<clipPath id='c'><path clip-rule='evenodd' d='M0 0H9V9H0Z M3 3H6V6H3Z'/>"
+        {"clip-rule evenodd of every child",
+         "<clipPath id='c'><path clip-rule='evenodd' d='M0 0H9V9H0Z M3 3H6V6H3Z'/>"
          "</clipPath><rect width='10' height='10' clip-path='url(#c)'/>",
-         {"q", "m 0 0", "l 9 0", "l 9 9", "l 0 9", "h", "m 3 3", "l 6 3", "l 6 6", "l 3 6", "h", "W* n",
-          "re 0 0 10 10", "f", "Q"}},
+         {"q", "m 0 0", "l 9 0", "l 9 9", "l 0 9", "h", "m 3 3", "l 6 3", "l 6 6", "l 3 6", "h", "W* n", "re 0 0 10 10",
+          "f", "Q"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -370,14 +382,17 @@ TEST(SvgConverter, GradientFillsArePaintedInsideTheShape) {
          "<rect x='10' y='20' width='30' height='40' fill='url(#g)' stroke='#000'/>",
          {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 30 0 0 40 10 20", "gradient 1", "Q",
           "re 10 20 30 40", "S"}},
-        {"user space: a square of that space", "<rect x='10' y='20' width='30' height='40' fill='url(#ref)'/>",
+        {"user space: a square of that space",
+         "<rect x='10' y='20' width='30' height='40' fill='url(#ref)'/>",
          {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 1 0 0 1 0 0", "gradient 4", "Q"}},
         {"a gradient without stops paints nothing", "<rect width='5' height='5' fill='url(#empty)'/>", {}},
         {"one stop is a plain colour", "<rect width='5' height='5' fill='url(#one)'/>", {"re 0 0 5 5", "f"}},
-        {"an unknown gradient with a fallback colour", "<rect width='5' height='5' fill='url(#nothing) red'/>",
+        {"an unknown gradient with a fallback colour",
+         "<rect width='5' height='5' fill='url(#nothing) red'/>",
          {"re 0 0 5 5", "f"}},
         {"an unknown gradient without one", "<rect width='5' height='5' fill='url(#nothing)'/>", {}},
-        {"no area, no gradient", "<path d='M 0 0 H 10' fill='url(#g)' stroke='#000'/>",
+        {"no area, no gradient",
+         "<path d='M 0 0 H 10' fill='url(#g)' stroke='#000'/>",
          {"q", "m 0 0", "l 10 0", "S", "Q"}},
     };
     for (const Case& c : cases) {
@@ -397,25 +412,36 @@ TEST(SvgConverter, GradientColoursAndStopsAsDrawn) {
         int left[3], middle[3], right[3];
     };
     const Case cases[] = {
-        {"red to blue", "<stop offset='0%' stop-color='#ff0000'/><stop offset='100%' stop-color='#0000ff'/>",
-         {255, 0, 0}, {128, 0, 128}, {0, 0, 255}},
-        {"three stops: first and last count", "<stop offset='0' stop-color='red'/><stop offset='0.5' "
-                                              "stop-color='#0f0'/><stop offset='1' stop-color='blue'/>",
-         {255, 0, 0}, {128, 0, 128}, {0, 0, 255}},
-        {"the style's stop colour wins", "<stop offset='0' stop-color='#ff0000' style='stop-color:#00ff00'/>"
-                                         "<stop offset='1' stop-color='#00ff00'/>",
-         {0, 255, 0}, {0, 255, 0}, {0, 255, 0}},
-        {"offsets are kept", "<stop offset='0.5' stop-color='#000'/><stop offset='1' stop-color='#fff'/>",
-         {0, 0, 0}, {0, 0, 0}, {255, 255, 255}},
+        {"red to blue",
+         "<stop offset='0%' stop-color='#ff0000'/><stop offset='100%' stop-color='#0000ff'/>",
+         {255, 0, 0},
+         {128, 0, 128},
+         {0, 0, 255}},
+        {"three stops: first and last count",
+         "<stop offset='0' stop-color='red'/><stop offset='0.5' "
+         "stop-color='#0f0'/><stop offset='1' stop-color='blue'/>",
+         {255, 0, 0},
+         {128, 0, 128},
+         {0, 0, 255}},
+        {"the style's stop colour wins",
+         "<stop offset='0' stop-color='#ff0000' style='stop-color:#00ff00'/>"
+         "<stop offset='1' stop-color='#00ff00'/>",
+         {0, 255, 0},
+         {0, 255, 0},
+         {0, 255, 0}},
+        {"offsets are kept",
+         "<stop offset='0.5' stop-color='#000'/><stop offset='1' stop-color='#fff'/>",
+         {0, 0, 0},
+         {0, 0, 0},
+         {255, 255, 255}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
-        const wxImage page = RenderSvg(
-            Svg(std::string("<linearGradient id='g'>") + c.stops +
-                    "</linearGradient><rect width='100' height='10' fill='url(#g)'/>",
-                "viewBox='0 0 100 10'"),
-            dir, 0, 0, 100, 10);
+        const wxImage page = RenderSvg(Svg(std::string("<linearGradient id='g'>") + c.stops +
+                                               "</linearGradient><rect width='100' height='10' fill='url(#g)'/>",
+                                           "viewBox='0 0 100 10'"),
+                                       dir, 0, 0, 100, 10);
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 21, 35), c.left[0], c.left[1], c.left[2]));
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 70, 35), c.middle[0], c.middle[1], c.middle[2], 50));
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 119, 35), c.right[0], c.right[1], c.right[2]));
@@ -457,7 +483,7 @@ TEST(SvgConverter, PaintAsSvgMeansIt) {
     const wxImage page = RenderSvg(Svg(body, "viewBox='0 0 200 40'"), dir, 0, 0, 200, 40);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].name);
-        if (i == 0) continue;  // inside the group "no fill" is the group's blue; see below
+        if (i == 0) continue; // inside the group "no fill" is the group's blue; see below
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, 25 + 15.0 * i, 35), cases[i].rgb[0], cases[i].rgb[1],
                                   cases[i].rgb[2], 30));
     }
@@ -476,7 +502,8 @@ TEST(SvgConverter, TextCallSequences) {
     const Case cases[] = {
         {"content once", "<text x='1' y='2'>Hello</text>", {"text Hello"}},
         {"blanks collapse and the ends go", "<text>  a \n  b\tc  </text>", {"text a b c"}},
-        {"a span and the text around it", "<text>Flow: <tspan font-weight='bold'>12.5</tspan> m3/h</text>",
+        {"a span and the text around it",
+         "<text>Flow: <tspan font-weight='bold'>12.5</tspan> m3/h</text>",
          {"text Flow: ", "text 12.5", "text  m3/h"}},
         {"character data", "<text><![CDATA[a<b]]></text>", {"text a<b"}},
         {"nested spans", "<text><tspan>a<tspan>b</tspan></tspan></text>", {"text a", "text b"}},
@@ -525,13 +552,13 @@ TEST(SvgConverter, TextPlacementAndPaint) {
     const pdftest::Word* value = pdftest::FindWord(words, "12.5");
     const pdftest::Word* unit = pdftest::FindWord(words, "m3");
     ASSERT_TRUE(flow && value && unit);
-    EXPECT_GT(value->xMin, flow->xMax);  // the span follows, it does not overlap
+    EXPECT_GT(value->xMin, flow->xMax); // the span follows, it does not overlap
     EXPECT_NEAR(mm(unit->xMin - value->xMax), 20 + mm(value->xMax - value->xMin) * 0 + 2.8, 1.5);
     const pdftest::Word* moved = pdftest::FindWord(words, "Moved");
     ASSERT_TRUE(moved);
     EXPECT_NEAR(mm(moved->xMin), 50, 0.5);
     const pdftest::Word* small = pdftest::FindWord(words, "small");
     ASSERT_TRUE(small);
-    EXPECT_LT(mm(small->yMax - small->yMin), 7);  // drawn at 5, not 20
+    EXPECT_LT(mm(small->yMax - small->yMin), 7); // drawn at 5, not 20
     EXPECT_FALSE(pdftest::FindWord(words, "invisible"));
 }

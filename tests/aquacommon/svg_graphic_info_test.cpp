@@ -66,8 +66,8 @@ TEST(SvgGraphicInfo, ArchiveEntriesByName) {
     };
     const Case cases[] = {
         {"a missing entry", "svg/none.svg", folder.Data(), "SvgRenderer: File not found in archive"},
-        {"a resource path without separator runs into the archive name", "svg/plant.svg",
-         folder.Data().BeforeLast('/'), "SvgRenderer: File not found in archive"},
+        {"a resource path without separator runs into the archive name", "svg/plant.svg", folder.Data().BeforeLast('/'),
+         "SvgRenderer: File not found in archive"},
         {"'#' would start another location", "svg/plant.svg#zip:x.svg", folder.Data(),
          "SvgRenderer: Invalid entry name in archive"},
         {"':' would name a protocol", "file:/etc/passwd", folder.Data(), "SvgRenderer: Invalid entry name in archive"},
@@ -187,7 +187,7 @@ TEST(SvgGraphicInfo, OwnTextIsTheFirstTextThatIsNotBlank) {
     struct Case {
         const char* name;
         const char* body;
-        const char* after;  ///< all texts of the drawing after the replacement of "e"
+        const char* after; ///< all texts of the drawing after the replacement of "e"
     };
     const Case cases[] = {
         {"direct text", "<text id='e'>old</text><text>next</text>", "new|next|"},

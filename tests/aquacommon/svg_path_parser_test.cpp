@@ -30,7 +30,7 @@ struct PathCase {
     const char* name;
     const char* data;
     const char* parsed;
-    const char* absolute;  ///< nullptr: not checked
+    const char* absolute; ///< nullptr: not checked
 };
 
 } // namespace
@@ -50,15 +50,15 @@ TEST(SvgPathParser, PathDataAndItsAbsoluteForm) {
         {"an M alone", "M", "M(0,0)", "M(0,0)"},
         {"a missing number reads as 0", "M 7", "M(7,0)", nullptr},
         {"a command without numbers ends nothing", "M 0 0 L 10 0 Q", "M(0,0) L(10,0)", nullptr},
-        {"after Z the current point is the subpath start", "M 0 0 h 10 v 10 z m 5 5",
-         "M(0,0) h(10) v(10) Z() m(5,5)", "M(0,0) H(10) V(10) Z() M(5,5)"},
+        {"after Z the current point is the subpath start", "M 0 0 h 10 v 10 z m 5 5", "M(0,0) h(10) v(10) Z() m(5,5)",
+         "M(0,0) H(10) V(10) Z() M(5,5)"},
         {"the second subpath's start counts", "M 0 0 l 10 0 z M 20 0 l 10 0 z l 5 5",
          "M(0,0) l(10,0) Z() M(20,0) l(10,0) Z() l(5,5)", "M(0,0) L(10,0) Z() M(20,0) L(30,0) Z() L(25,5)"},
         {"relative arc moves only its end point", "M 2 3 a 5 5 30 1 0 10 10", "M(2,3) a(5,5,30,1,0,10,10)",
          "M(2,3) A(5,5,30,1,0,12,13)"},
         {"data starting with a number is empty", "10 20", "", ""},
-        {"implicit repetition of every kind", "M0 0 C 1 2 3 4 5 6 7 8 9 10 11 12", "M(0,0) C(1,2,3,4,5,6) C(7,8,9,10,11,12)",
-         nullptr},
+        {"implicit repetition of every kind", "M0 0 C 1 2 3 4 5 6 7 8 9 10 11 12",
+         "M(0,0) C(1,2,3,4,5,6) C(7,8,9,10,11,12)", nullptr},
         {"relative curves shift every pair", "M 10 10 c 1 2 3 4 5 6 s 1 1 2 2 q 1 1 2 2 t 3 3",
          "M(10,10) c(1,2,3,4,5,6) s(1,1,2,2) q(1,1,2,2) t(3,3)",
          "M(10,10) C(11,12,13,14,15,16) S(16,17,17,18) Q(18,19,19,20) T(22,23)"},
@@ -83,16 +83,19 @@ TEST(SvgPathParser, PathDataAndItsAbsoluteForm) {
 
 TEST(SvgPathParser, ConversionCopiesUnknownKindsAndShortCommands) {
     SvgPathParser parser;
-    const std::vector<SvgPathCommand> in{{Cmd::PathMoveTo, {1, 1}}, {42, {7, 7}}, {Cmd::PathLineToRel, {2}},
-                                          {Cmd::PathArcToRel, {1, 2}}, {Cmd::PathLineToRel, {1, 1}}};
+    const std::vector<SvgPathCommand> in{{Cmd::PathMoveTo, {1, 1}},
+                                         {42, {7, 7}},
+                                         {Cmd::PathLineToRel, {2}},
+                                         {Cmd::PathArcToRel, {1, 2}},
+                                         {Cmd::PathLineToRel, {1, 1}}};
     const auto out = parser.ConvertToAbsolute(in);
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[1].type, 42);
     EXPECT_EQ(out[1].params, (std::vector<double>{7, 7}));
     EXPECT_EQ(out[2].type, Cmd::PathLineTo);
     EXPECT_EQ(out[3].type, Cmd::PathArcTo);
-    EXPECT_EQ(out[3].params, (std::vector<double>{1, 2}));  // no end point to shift
-    EXPECT_EQ(out[4].params, (std::vector<double>{2, 2}));  // from (1, 1): nothing else moved
+    EXPECT_EQ(out[3].params, (std::vector<double>{1, 2})); // no end point to shift
+    EXPECT_EQ(out[4].params, (std::vector<double>{2, 2})); // from (1, 1): nothing else moved
 }
 
 TEST(SvgPathParser, StyleText) {
@@ -108,8 +111,15 @@ TEST(SvgPathParser, StyleText) {
     };
     const Case cases[] = {
         {"empty text gives the defaults", "", "", "", 0, "", 1, 1, {}},
-        {"pieces, blanks around the colon, units", "fill:#ff0000; stroke : none;;stroke-width:2px", "#ff0000", "none", 2,
-         "", 1, 1, {}},
+        {"pieces, blanks around the colon, units",
+         "fill:#ff0000; stroke : none;;stroke-width:2px",
+         "#ff0000",
+         "none",
+         2,
+         "",
+         1,
+         1,
+         {}},
         {"names are case-sensitive", "Fill:red;FILL:blue", "", "", 0, "", 1, 1, {}},
         {"later pieces win", "fill:red;fill:green", "green", "", 0, "", 1, 1, {}},
         {"a value without a number leaves the field", "stroke-width:thick;fill-opacity:x", "", "", 0, "", 1, 1, {}},

@@ -15,7 +15,7 @@ namespace {
 
 struct Fixture {
     const char* name;
-    double maxDifferingShare;  ///< of pixels differing by more than the tolerance
+    double maxDifferingShare; ///< of pixels differing by more than the tolerance
 };
 
 std::string FixtureDir() { return testsupport::Fixture("svg").string(); }
@@ -28,8 +28,8 @@ TEST(SvgRenderCompare, FixturesLookAsRsvgConvertDrawsThem) {
     ASSERT_EQ(status, 0) << "rsvg-convert (package librsvg2-bin) is needed; scripts/setup.sh installs it";
 
     const Fixture fixtures[] = {
-        {"holes", 0.003}, {"clips", 0.003}, {"gradients", 0.003},
-        {"transforms", 0.003}, {"text", 0.006}, {"paint", 0.003},
+        {"holes", 0.003},      {"clips", 0.003}, {"gradients", 0.003},
+        {"transforms", 0.003}, {"text", 0.006},  {"paint", 0.003},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);

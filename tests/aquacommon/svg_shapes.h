@@ -32,16 +32,16 @@ struct Point {
 
 /// One drawn element.
 struct Shape {
-    std::string kind;    ///< "path", "polygon", "ellipse", "rect", "text", "glyphs"
-    std::string fill;    ///< "#rrggbb" or "none"
-    std::string stroke;  ///< "#rrggbb" or "none"
+    std::string kind;   ///< "path", "polygon", "ellipse", "rect", "text", "glyphs"
+    std::string fill;   ///< "#rrggbb" or "none"
+    std::string stroke; ///< "#rrggbb" or "none"
     double strokeWidth = 1;
-    std::vector<std::vector<Point>> subpaths;  ///< outline points (curve end points only)
+    std::vector<std::vector<Point>> subpaths; ///< outline points (curve end points only)
     bool closed = false;
-    bool curved = false;  ///< the outline has curves (a circle drawn by cairo)
-    double cx = 0, cy = 0, rx = 0, ry = 0;  ///< ellipses
-    std::string text;  ///< texts; glyph runs: their glyph count as text
-    Point at;          ///< text position (wxSVGFileDC: baseline start; cairo: first glyph origin)
+    bool curved = false;                   ///< the outline has curves (a circle drawn by cairo)
+    double cx = 0, cy = 0, rx = 0, ry = 0; ///< ellipses
+    std::string text;                      ///< texts; glyph runs: their glyph count as text
+    Point at;                              ///< text position (wxSVGFileDC: baseline start; cairo: first glyph origin)
 
     /// Bounding box of the outline points.
     void Box(double& x0, double& y0, double& x1, double& y1) const {
@@ -58,8 +58,8 @@ struct Shape {
 struct Matrix {
     double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
     Point Apply(const Point& p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
-    Matrix Then(const Matrix& inner) const {  // this * inner: inner applied first
-        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
+    Matrix Then(const Matrix& inner) const { // this * inner: inner applied first
+        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,     a * inner.c + c * inner.d,
                 b * inner.c + d * inner.d, a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
     }
 };
@@ -101,9 +101,12 @@ inline Matrix ParseTransform(const std::string& text) {
         name.erase(0, name.find_first_not_of(" ,"));
         const std::vector<double> v = Numbers(text.substr(open + 1, close - open - 1));
         Matrix t;
-        if (name == "matrix" && v.size() == 6) t = {v[0], v[1], v[2], v[3], v[4], v[5]};
-        else if (name == "translate" && !v.empty()) t.e = v[0], t.f = v.size() > 1 ? v[1] : 0;
-        else if (name == "scale" && !v.empty()) t.a = v[0], t.d = v.size() > 1 ? v[1] : v[0];
+        if (name == "matrix" && v.size() == 6)
+            t = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        else if (name == "translate" && !v.empty())
+            t.e = v[0], t.f = v.size() > 1 ? v[1] : 0;
+        else if (name == "scale" && !v.empty())
+            t.a = v[0], t.d = v.size() > 1 ? v[1] : v[0];
         m = m.Then(t);
         pos = close + 1;
     }
@@ -308,8 +311,8 @@ inline bool Near(const Point& a, const Point& b, double tolerance) {
 
 /// Whether a stroked outline of that stroke colour ("" any) holds the segment
 /// from a to b (either direction) between two consecutive points.
-inline bool HasSegment(const std::vector<Shape>& shapes, const Point& a, const Point& b,
-                       const std::string& stroke = "", double tolerance = 0.6) {
+inline bool HasSegment(const std::vector<Shape>& shapes, const Point& a, const Point& b, const std::string& stroke = "",
+                       double tolerance = 0.6) {
     for (const Shape& s : shapes) {
         if (s.stroke == "none" || (!stroke.empty() && s.stroke != stroke)) continue;
         for (const auto& sub : s.subpaths)
@@ -340,8 +343,7 @@ inline bool HasCorners(const Shape& s, std::vector<Point> corners, double tolera
                 own.push_back(p);
     if (own.size() != corners.size()) return false;
     for (const Point& c : corners)
-        if (std::none_of(own.begin(), own.end(), [&](const Point& q) { return Near(c, q, tolerance); }))
-            return false;
+        if (std::none_of(own.begin(), own.end(), [&](const Point& q) { return Near(c, q, tolerance); })) return false;
     return true;
 }
 

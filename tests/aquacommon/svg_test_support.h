@@ -32,8 +32,7 @@ inline const NoTranslation& Translations() {
 class PlainReport : public DelvarisReport {
 public:
     /// Keeps the operation log the call-sequence tests read.
-    explicit PlainReport(const wxString& unit = wxS("mm"))
-        : DelvarisReport(Config(unit), Translations()) {
+    explicit PlainReport(const wxString& unit = wxS("mm")) : DelvarisReport(Config(unit), Translations()) {
         EnableOperationLog();
     }
     void Header() override {}
@@ -56,10 +55,10 @@ inline std::unique_ptr<wxXmlDocument> ParseSvg(const std::string& text) {
 }
 
 /// An SVG document of the given body in a 100 x 100 viewBox.
-inline std::string Svg(const std::string& body, const std::string& rootAttributes =
-                                                     "width=\"100\" height=\"100\" viewBox=\"0 0 100 100\"") {
-    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " +
-           rootAttributes + ">" + body + "</svg>";
+inline std::string Svg(const std::string& body,
+                       const std::string& rootAttributes = "width=\"100\" height=\"100\" viewBox=\"0 0 100 100\"") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + rootAttributes +
+           ">" + body + "</svg>";
 }
 
 /// The operations a conversion recorded on page 1, from the converter's
@@ -105,7 +104,7 @@ inline std::vector<std::string> DrawingOps(const std::vector<std::string>& ops) 
     if (start < ops.size()) ++start;
     while (start < ops.size() && ops[start].rfind("cm ", 0) == 0) ++start;
     std::size_t end = ops.size();
-    int closing = 0;  // the conversion ends with Q (clip), Q, Q
+    int closing = 0; // the conversion ends with Q (clip), Q, Q
     while (end > start && ops[end - 1] == "Q" && closing < 3) {
         --end;
         ++closing;
@@ -117,8 +116,8 @@ inline std::vector<std::string> DrawingOps(const std::vector<std::string>& ops) 
 // ---- Pixels ---------------------------------------------------------------------
 
 struct Difference {
-    double differingShare = 0;  ///< pixels whose colour differs by more than the tolerance
-    double meanDifference = 0;  ///< mean of the largest channel difference, 0..255
+    double differingShare = 0; ///< pixels whose colour differs by more than the tolerance
+    double meanDifference = 0; ///< mean of the largest channel difference, 0..255
     int width = 0, height = 0;
 };
 
@@ -183,8 +182,8 @@ inline wxImage LoadPng(const std::filesystem::path& png) {
 /// Renders page 1 of a PDF at 96 dpi (one pixel per SVG user unit), the
 /// top-left w x h pixels.
 inline wxImage RenderPdf(const std::filesystem::path& pdf, int w, int h, const std::filesystem::path& prefix) {
-    pdftest::Shell("pdftoppm -r 96 -png -singlefile -x 0 -y 0 -W " + std::to_string(w) + " -H " +
-                   std::to_string(h) + " " + pdftest::Quote(pdf) + " " + pdftest::Quote(prefix));
+    pdftest::Shell("pdftoppm -r 96 -png -singlefile -x 0 -y 0 -W " + std::to_string(w) + " -H " + std::to_string(h) +
+                   " " + pdftest::Quote(pdf) + " " + pdftest::Quote(prefix));
     return LoadPng(prefix.string() + ".png");
 }
 

@@ -47,8 +47,7 @@ void ExpectArrowLine(const std::vector<Shape>& s, const std::vector<Point>& poin
     const auto at = [scale](const Point& p) { return Point{p.x * scale, p.y * scale}; };
     for (size_t i = 1; i < points.size(); ++i)
         EXPECT_TRUE(HasSegment(s, at(points[i - 1]), at(points[i]), colour, 0.01))
-            << colour << " " << points[i - 1].x << "," << points[i - 1].y << " - " << points[i].x << ","
-            << points[i].y;
+            << colour << " " << points[i - 1].x << "," << points[i - 1].y << " - " << points[i].x << "," << points[i].y;
     EXPECT_TRUE(HasSegment(s, at(points.back()), at(head1), colour, 0.01)) << "head " << head1.x << "," << head1.y;
     EXPECT_TRUE(HasSegment(s, at(points.back()), at(head2), colour, 0.01)) << "head " << head2.x << "," << head2.y;
 }
@@ -67,8 +66,7 @@ void ExpectModule(const std::vector<Shape>& s) {
 /// the label's top.
 bool HasLabelAt(const std::vector<Shape>& s, double x, double top) {
     for (const Shape& shape : s)
-        if (shape.kind == "glyphs" && svgtest::Near(shape.at.x, x, 1.5) && shape.at.y > top &&
-            shape.at.y < top + 16)
+        if (shape.kind == "glyphs" && svgtest::Near(shape.at.x, x, 1.5) && shape.at.y > top && shape.at.y < top + 16)
             return true;
     return false;
 }
@@ -172,15 +170,14 @@ TEST(UFDesignGraph, ModuleFeedAndPermeate) {
 }
 
 TEST(UFBackwashGraph, TankFeedsTheModuleFromAbove) {
-    const auto s = Painted(640, 360, [](wxGraphicsContext* gc) {
-        uf::BackwashGraph(gc, 640, 360, wxS("not drawn"), wxS("BW: 7 1"));
-    });
+    const auto s = Painted(
+        640, 360, [](wxGraphicsContext* gc) { uf::BackwashGraph(gc, 640, 360, wxS("not drawn"), wxS("BW: 7 1")); });
     ExpectModule(s);
     ExpectFeedInlet(s);
     ExpectBox(s, kCyan, 515, 30);
     ExpectArrowLine(s, {{515, 60}, {320, 60}, {320, 90}}, {313, 83}, {327, 83}, kCyan);
     EXPECT_TRUE(HasLabelAt(s, 320, 40));
-    EXPECT_EQ(GlyphRuns(s), 1u);  // the first text is not drawn
+    EXPECT_EQ(GlyphRuns(s), 1u); // the first text is not drawn
 }
 
 TEST(UFOverviewGraph, EveryElementOfThePlant) {
@@ -215,14 +212,14 @@ TEST(UFOverviewGraph, EveryElementOfThePlant) {
 
 TEST(UFOverviewGraphSeawater, NoAcidAndNoBase) {
     const auto s = Painted(640, 360, [](wxGraphicsContext* gc) {
-        uf::OverviewGraphSeawater(gc, 640, 360, wxS("Feed"), wxS("BW"), wxS("Permeate"), wxS("Air"),
-                                  wxS("NaOCl"), wxS("9 l/h"));
+        uf::OverviewGraphSeawater(gc, 640, 360, wxS("Feed"), wxS("BW"), wxS("Permeate"), wxS("Air"), wxS("NaOCl"),
+                                  wxS("9 l/h"));
     });
     ExpectModule(s);
     ExpectBox(s, kGrey, 170, 180);
     ExpectBox(s, kGrey, 515, 180);
     ExpectArrowLine(s, {{545, 180}, {545, 150}, {445, 150}, {445, 60}}, {452, 67}, {438, 67}, kGrey);
-    EXPECT_EQ(svgtest::Filled(s, "#808080").size(), 2u);  // no acid or base tank
+    EXPECT_EQ(svgtest::Filled(s, "#808080").size(), 2u); // no acid or base tank
     EXPECT_FALSE(HasSegment(s, {395, 180}, {395, 60}));
 }
 
@@ -233,7 +230,7 @@ TEST(UFDesignGraph, ScalesUniformlyToTheSizeGiven) {
     // Half size in both directions.
     const auto half = Painted(320, 180, [](wxGraphicsContext* gc) { uf::DesignGraph(gc, 320, 180, wxString()); });
     ExpectFeedInlet(half, 0.5);
-    EXPECT_EQ(GlyphRuns(half), 0u);  // an empty label draws nothing
+    EXPECT_EQ(GlyphRuns(half), 0u); // an empty label draws nothing
 }
 
 TEST(UFDesignGraph, LeavesTheContextAsItWas) {
@@ -257,12 +254,12 @@ TEST(UFDesignGraph, SizeQueriesFollowTheScale) {
     graph.SetSize(320, 360);
     EXPECT_EQ(graph.GetWidth(), 320);
     EXPECT_EQ(graph.GetHeight(), 180);
-    graph.SetSize(wxSize(8, 1000));  // 360 x 8/640 = 4.5: halves away from zero
+    graph.SetSize(wxSize(8, 1000)); // 360 x 8/640 = 4.5: halves away from zero
     EXPECT_EQ(graph.GetSize(), wxSize(8, 5));
 
     uf::DesignGraph moved(std::move(graph));
     EXPECT_EQ(moved.GetSize(), wxSize(8, 5));
-    EXPECT_EQ(graph.GetSize(), wxSize(0, 0));  // NOLINT(bugprone-use-after-move): a moved-from drawing is empty
+    EXPECT_EQ(graph.GetSize(), wxSize(0, 0)); // NOLINT(bugprone-use-after-move): a moved-from drawing is empty
 
     uf::BackwashGraph backwash(nullptr, 1280, 720, wxString(), wxString());
     uf::OverviewGraph overview(nullptr, 64, 36, {}, {}, {}, {}, {}, {}, {}, {}, {}, {});

@@ -168,7 +168,7 @@ TEST(UFReportDiagram, NamesAndSharedPictures) {
         EXPECT_EQ(Make(type, element.Node())->GetName(), wxString::FromAscii(name));
     }
     const UFDesignDiagram original(element.Node(), 120.5);
-    const UFDesignDiagram copy(original);  // NOLINT(performance-unnecessary-copy-initialization)
+    const UFDesignDiagram copy(original); // NOLINT(performance-unnecessary-copy-initialization)
     EXPECT_EQ(copy.GetImage().GetData(), original.GetImage().GetData());
     EXPECT_EQ(copy.GetName(), wxS("uf_design_diagram"));
 }
@@ -193,7 +193,10 @@ TEST(XMLHelpers, StringWithoutMarkUp) {
         {wxS("<b><i>bold</i></b>"), wxS("bold")},
         {wxS("<<a>>b"), wxS(">b")},
         {wxString(), wxString()},
-        {wxString::FromUTF8("\xC2\xB0" "C<sub>x</sub>"), wxString::FromUTF8("\xC2\xB0" "Cx")},
+        {wxString::FromUTF8("\xC2\xB0"
+                            "C<sub>x</sub>"),
+         wxString::FromUTF8("\xC2\xB0"
+                            "Cx")},
     };
     for (const auto& [in, out] : cases) {
         SCOPED_TRACE(in.utf8_string());

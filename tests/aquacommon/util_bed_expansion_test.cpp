@@ -15,8 +15,7 @@
 
 namespace {
 
-DBObjects::MathExpressionFormula Formula(const std::string& text, double a0 = 0, double a1 = 0)
-{
+DBObjects::MathExpressionFormula Formula(const std::string& text, double a0 = 0, double a1 = 0) {
     // As the catalogue delivers a bed-expansion formula: limits off.
     DBObjects::MathExpressionFormula f;
     f.formula = text;
@@ -29,8 +28,7 @@ DBObjects::MathExpressionFormula Formula(const std::string& text, double a0 = 0,
 
 } // namespace
 
-TEST(MathExpressionTest, LimitsApplyOnlyWhenFlagged)
-{
+TEST(MathExpressionTest, LimitsApplyOnlyWhenFlagged) {
     DBObjects::MathExpressionFormula f;
     EXPECT_TRUE(f.xminActive && f.xmaxActive); // the record's defaults
     f.formula = "x";
@@ -55,8 +53,7 @@ TEST(MathExpressionTest, LimitsApplyOnlyWhenFlagged)
     EXPECT_EQ(lowerOnly.Evaluate(100), 100);
 }
 
-TEST(MathExpressionTest, CoefficientsFunctionsAndErrors)
-{
+TEST(MathExpressionTest, CoefficientsFunctionsAndErrors) {
     DBObjects::MathExpressionFormula f = Formula("a0 + a1*x + a2*x^2 + a9");
     f.a0 = 1;
     f.a1 = 2;
@@ -78,8 +75,7 @@ TEST(MathExpressionTest, CoefficientsFunctionsAndErrors)
     EXPECT_EQ(square.Evaluate(-4), 16);
 }
 
-TEST(BedExpansionTest, ViscosityCorrectionOfTheFormula)
-{
+TEST(BedExpansionTest, ViscosityCorrectionOfTheFormula) {
     const BedExpansionByFunction law(Formula("50"));
     EXPECT_TRUE(law.HasFormula());
     struct Case {
@@ -104,8 +100,7 @@ TEST(BedExpansionTest, ViscosityCorrectionOfTheFormula)
     EXPECT_DOUBLE_EQ(law.GetExpansion(1.0, Temperature(10, TemperatureUnit::Celsius)), 0.5 * ratio);
 }
 
-TEST(BedExpansionTest, FormulaOfVelocityAndNonPositiveResults)
-{
+TEST(BedExpansionTest, FormulaOfVelocityAndNonPositiveResults) {
     const Temperature t20(20, TemperatureUnit::Celsius);
     EXPECT_DOUBLE_EQ(BedExpansionByFunction(Formula("a0 + a1*x", 4, 3)).GetExpansion(2, t20), 0.10);
     // a2..a9 read 0 when the catalogue gave only a0 and a1.
@@ -116,14 +111,12 @@ TEST(BedExpansionTest, FormulaOfVelocityAndNonPositiveResults)
     }
 }
 
-TEST(BedExpansionTest, CoefficientTextAndLawWithoutFormula)
-{
+TEST(BedExpansionTest, CoefficientTextAndLawWithoutFormula) {
     EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 0, 2.5)).GetCoefficientText(), "2.5");
     EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 0, 3)).GetCoefficientText(), "3");
     EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 0, 0.1)).GetCoefficientText(), "0.1");
     EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", 1, 3)).GetCoefficientText(), "");
-    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", std::numeric_limits<double>::quiet_NaN(), 3))
-                  .GetCoefficientText(),
+    EXPECT_EQ(BedExpansionByFunction(Formula("a1*x", std::numeric_limits<double>::quiet_NaN(), 3)).GetCoefficientText(),
               "");
 
     const std::unique_ptr<BedExpansionI> none = std::make_unique<BedExpansionByFunction>(
@@ -134,11 +127,9 @@ TEST(BedExpansionTest, CoefficientTextAndLawWithoutFormula)
         EXPECT_EQ(none->GetExpansion(v, Temperature(10, TemperatureUnit::Celsius)), 0);
 }
 
-TEST(BedExpansionTest, FactoryReadsTheResinsFormulaFromTheCatalogue)
-{
-    const testsupport::MasterCatalogue catalogue(
-        "INSERT INTO bedexpansion VALUES ('R1', 'a0 + a1*x', 0, 2.5);"
-        "INSERT INTO bedexpansion VALUES ('R2', 'a0 + a1*x', 1, 3);");
+TEST(BedExpansionTest, FactoryReadsTheResinsFormulaFromTheCatalogue) {
+    const testsupport::MasterCatalogue catalogue("INSERT INTO bedexpansion VALUES ('R1', 'a0 + a1*x', 0, 2.5);"
+                                                 "INSERT INTO bedexpansion VALUES ('R2', 'a0 + a1*x', 1, 3);");
     const Temperature t20(20, TemperatureUnit::Celsius);
 
     const std::unique_ptr<BedExpansionI> r1 = BedExpansionDesktopFactory::Create("R1");
@@ -163,21 +154,26 @@ TEST(BedExpansionTest, FactoryReadsTheResinsFormulaFromTheCatalogue)
     }
 }
 
-TEST(BedExpansionTest, FactoryWithoutCatalogueLetsTheQueryErrorPass)
-{
+TEST(BedExpansionTest, FactoryWithoutCatalogueLetsTheQueryErrorPass) {
     MasterDatabase::CloseDB();
     EXPECT_THROW(BedExpansionDesktopFactory::Create("R1"), std::exception);
 }
 
-TEST(UnitSymbolsTest, Utf8Texts)
-{
+TEST(UnitSymbolsTest, Utf8Texts) {
     EXPECT_EQ(UnitSymbols::Degree, "\xC2\xB0");
-    EXPECT_EQ(UnitSymbols::DegreeCelsius, "\xC2\xB0" "C");
-    EXPECT_EQ(UnitSymbols::DegreeFahrenheit, "\xC2\xB0" "F");
-    EXPECT_EQ(UnitSymbols::GermanHardness, "\xC2\xB0" "d");
-    EXPECT_EQ(UnitSymbols::FrenchHardness, "\xC2\xB0" "f");
-    EXPECT_EQ(UnitSymbols::AmericanHardness, "\xC2\xB0" "a");
-    EXPECT_EQ(UnitSymbols::EnglishHardness, "\xC2\xB0" "e");
-    EXPECT_EQ(UnitSymbols::DegreeBrix, "\xC2\xB0" "Bx");
+    EXPECT_EQ(UnitSymbols::DegreeCelsius, "\xC2\xB0"
+                                          "C");
+    EXPECT_EQ(UnitSymbols::DegreeFahrenheit, "\xC2\xB0"
+                                             "F");
+    EXPECT_EQ(UnitSymbols::GermanHardness, "\xC2\xB0"
+                                           "d");
+    EXPECT_EQ(UnitSymbols::FrenchHardness, "\xC2\xB0"
+                                           "f");
+    EXPECT_EQ(UnitSymbols::AmericanHardness, "\xC2\xB0"
+                                             "a");
+    EXPECT_EQ(UnitSymbols::EnglishHardness, "\xC2\xB0"
+                                            "e");
+    EXPECT_EQ(UnitSymbols::DegreeBrix, "\xC2\xB0"
+                                       "Bx");
     EXPECT_EQ(UnitSymbols::Kelvin, "K");
 }

@@ -13,17 +13,14 @@
 
 namespace {
 
-std::string Pattern(size_t size)
-{
+std::string Pattern(size_t size) {
     std::string bytes(size, '\0');
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<char>((i * 131 + 7) & 0xff);
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 131 + 7) & 0xff);
     return bytes;
 }
 
 // md5sum of the seed followed by the bytes, computed by the system tool.
-std::string ReferenceDigest(const testsupport::TempDir& dir, const std::string& bytes)
-{
+std::string ReferenceDigest(const testsupport::TempDir& dir, const std::string& bytes) {
     const auto file = dir.File("reference.bin");
     EXPECT_TRUE(testsupport::WriteFileBytes(file, std::string(ChecksumCalculator::SeedText()) + bytes));
     int status = -1;
@@ -32,8 +29,7 @@ std::string ReferenceDigest(const testsupport::TempDir& dir, const std::string& 
     return out.substr(0, 32);
 }
 
-std::string Checksum(const ChecksumCalculator& calculator, const std::string& bytes)
-{
+std::string Checksum(const ChecksumCalculator& calculator, const std::string& bytes) {
     wxMemoryInputStream stream(bytes.data(), bytes.size());
     return calculator.CalculateChecksum(stream).utf8_string();
 }
@@ -46,8 +42,7 @@ public:
     int reads = 0;
 
 protected:
-    size_t OnSysRead(void* buffer, size_t size) override
-    {
+    size_t OnSysRead(void* buffer, size_t size) override {
         ++reads;
         if (m_left > 0) {
             const size_t n = std::min(size, m_left);
@@ -55,8 +50,7 @@ protected:
             m_left -= n;
             return n;
         }
-        if (m_reportError)
-            m_lasterror = wxSTREAM_READ_ERROR;
+        if (m_reportError) m_lasterror = wxSTREAM_READ_ERROR;
         return 0;
     }
 
@@ -67,8 +61,7 @@ private:
 
 } // namespace
 
-TEST(ChecksumTest, EqualsMd5OfSeedAndBytesAtBlockBoundaries)
-{
+TEST(ChecksumTest, EqualsMd5OfSeedAndBytesAtBlockBoundaries) {
     ASSERT_EQ(ChecksumCalculator::SeedText().size(), 15u);
     testsupport::TempDir dir;
     const auto calculator = ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
@@ -88,8 +81,7 @@ TEST(ChecksumTest, EqualsMd5OfSeedAndBytesAtBlockBoundaries)
     }
 }
 
-TEST(ChecksumTest, DiffersFromPlainMd5AndIsLowerCaseHex)
-{
+TEST(ChecksumTest, DiffersFromPlainMd5AndIsLowerCaseHex) {
     testsupport::TempDir dir;
     const auto file = dir.File("plain.bin");
     ASSERT_TRUE(testsupport::WriteFileBytes(file, "abc"));
@@ -99,8 +91,7 @@ TEST(ChecksumTest, DiffersFromPlainMd5AndIsLowerCaseHex)
     EXPECT_EQ(ours.find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
-TEST(ChecksumTest, ReusesCalculatorAndReadsFromCurrentPosition)
-{
+TEST(ChecksumTest, ReusesCalculatorAndReadsFromCurrentPosition) {
     const auto calculator = ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
     const std::string empty = Checksum(*calculator, "");
     const std::string first = Pattern(5000);
@@ -117,8 +108,7 @@ TEST(ChecksumTest, ReusesCalculatorAndReadsFromCurrentPosition)
     EXPECT_EQ(calculator->CalculateChecksum(stream).utf8_string(), once);
 }
 
-TEST(ChecksumTest, UnknownTypeThrows)
-{
+TEST(ChecksumTest, UnknownTypeThrows) {
     for (const int value : {1, -1, 42}) {
         SCOPED_TRACE(value);
         const auto type = static_cast<ChecksumCalculator::Type>(value);
@@ -131,8 +121,7 @@ TEST(ChecksumTest, UnknownTypeThrows)
     }
 }
 
-TEST(ChecksumTest, FailingStreamEndsTheLoopWithEmptyResult)
-{
+TEST(ChecksumTest, FailingStreamEndsTheLoopWithEmptyResult) {
     const auto calculator = ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
     for (const bool reportError : {true, false}) {
         SCOPED_TRACE(reportError);

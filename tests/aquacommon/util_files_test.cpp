@@ -10,12 +10,10 @@
 
 namespace fs = std::filesystem;
 
-TEST(FilesTest, ConstructFileName)
-{
+TEST(FilesTest, ConstructFileName) {
     const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_+-.#$";
     std::string allowed100;
-    while (allowed100.size() < 100)
-        allowed100 += alphabet[allowed100.size() % alphabet.size()];
+    while (allowed100.size() < 100) allowed100 += alphabet[allowed100.size() % alphabet.size()];
     ASSERT_EQ(allowed100.size(), 100u);
     std::string spaceAt72 = allowed100;
     spaceAt72[71] = ' ';
@@ -29,7 +27,11 @@ TEST(FilesTest, ConstructFileName)
         {"trailing disallowed vanish with trim", "a//", "a"},
         {"colon before a space", "Plant: X", "Plant  X"},
         {"leading spaces stay, trailing go", "  ab  ", "  ab"},
-        {"non-ASCII letter becomes space", "Gro\xC3\x9F" "e M\xC3\xA4" "rz", "Gro e M rz"},
+        {"non-ASCII letter becomes space",
+         "Gro\xC3\x9F"
+         "e M\xC3\xA4"
+         "rz",
+         "Gro e M rz"},
         {"allowed specials", "a_b+c-d.e#f$g h", "a_b+c-d.e#f$g h"},
         {"nothing allowed", "\\/:*?\"<>|", ""},
         {"cut to 72", allowed100, allowed100.substr(0, 72)},
@@ -52,8 +54,7 @@ TEST(FilesTest, ConstructFileName)
     }
 }
 
-TEST(FilesTest, TempFilesAreCreatedUniquelyAndRemovedTogether)
-{
+TEST(FilesTest, TempFilesAreCreatedUniquelyAndRemovedTogether) {
     testsupport::TempDir dir;
     const wxString directory = wxString::FromUTF8(dir.Path().string());
 
@@ -75,21 +76,18 @@ TEST(FilesTest, TempFilesAreCreatedUniquelyAndRemovedTogether)
     EXPECT_EQ(paths.size(), 40u);
 
     Files::RemoveTempFiles();
-    for (const auto& p : paths)
-        EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : paths) EXPECT_FALSE(fs::exists(p)) << p;
     Files::RemoveTempFiles(); // nothing left: no error
 }
 
-TEST(FilesTest, TempFileRefusedWhereNoneCanBeCreated)
-{
+TEST(FilesTest, TempFileRefusedWhereNoneCanBeCreated) {
     testsupport::TempDir dir;
     EXPECT_TRUE(Files::CreateTempFile(wxS("xml"), wxString::FromUTF8((dir.Path() / "missing").string())).empty());
     EXPECT_TRUE(Files::CreateTempFile(wxS("/../x"), wxString::FromUTF8(dir.Path().string())).empty());
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
-TEST(FilesTest, TempFileWithoutDirectoryGoesToTheTemporaryFolder)
-{
+TEST(FilesTest, TempFileWithoutDirectoryGoesToTheTemporaryFolder) {
     const fs::path tempDir = fs::path(wxFileName::GetTempDir().utf8_string());
     const std::string plain = Files::CreateTempFile(wxString(), wxString()).utf8_string();
     const std::string xml = Files::CreateTempFile(wxS("xml"), wxString()).utf8_string();

@@ -23,34 +23,29 @@ namespace fs = std::filesystem;
 
 // Master catalogue rows: selectable and not, regional and reference locales,
 // one the toolkit does not know.
-const char* const kLocaleRows =
-    "INSERT INTO locales VALUES"
-    " ('xx_YY',1,'Y','Y','ltr','ttf','DejaVu Sans','Unknown','Unknown'),"
-    " ('fr_FR',1,'Y','Y','ltr','ttf','DejaVu Sans','French','Francais'),"
-    " ('es_ES',1,'N','Y','ltr','ttf','DejaVu Sans','Spanish','Espanol'),"
-    " ('en_US',2,'Y','Y','ltr','ttf','DejaVu Sans','English (US)','English (US)'),"
-    " ('en_GB',1,'Y','Y','ltr','ttf','DejaVu Sans','English (UK)','English (UK)'),"
-    " ('de_DE',1,'Y','Y','ltr','ttf','DejaVu Sans','German','Deutsch'),"
-    " ('de_AT',1,'Y','Y','ltr','ttf','DejaVu Sans','German (Austria)','Deutsch (AT)');";
+const char* const kLocaleRows = "INSERT INTO locales VALUES"
+                                " ('xx_YY',1,'Y','Y','ltr','ttf','DejaVu Sans','Unknown','Unknown'),"
+                                " ('fr_FR',1,'Y','Y','ltr','ttf','DejaVu Sans','French','Francais'),"
+                                " ('es_ES',1,'N','Y','ltr','ttf','DejaVu Sans','Spanish','Espanol'),"
+                                " ('en_US',2,'Y','Y','ltr','ttf','DejaVu Sans','English (US)','English (US)'),"
+                                " ('en_GB',1,'Y','Y','ltr','ttf','DejaVu Sans','English (UK)','English (UK)'),"
+                                " ('de_DE',1,'Y','Y','ltr','ttf','DejaVu Sans','German','Deutsch'),"
+                                " ('de_AT',1,'Y','Y','ltr','ttf','DejaVu Sans','German (Austria)','Deutsch (AT)');";
 
-std::string StoredLanguageRow(const std::string& value)
-{
-    return "INSERT INTO user_params (pname, ptype, pvalue) VALUES ('/Settings/Language', 'string', '" + value +
-           "');";
+std::string StoredLanguageRow(const std::string& value) {
+    return "INSERT INTO user_params (pname, ptype, pvalue) VALUES ('/Settings/Language', 'string', '" + value + "');";
 }
 
 // Compiles the test catalogue `<language>/<catalogue>.po` of the fixtures
 // into <dir>/<language>/LC_MESSAGES/<catalogue>.mo.
-void AddTestCatalogue(const fs::path& dir, const std::string& language, const std::string& catalogue)
-{
+void AddTestCatalogue(const fs::path& dir, const std::string& language, const std::string& catalogue) {
     const fs::path target = dir / language / "LC_MESSAGES";
     fs::create_directories(target);
     int status = -1;
-    const std::string output =
-        testsupport::RunCommand("msgfmt --check -o '" + (target / (catalogue + ".mo")).string() + "' '" +
-                                    testsupport::Fixture("language/" + language + "/" + catalogue + ".po").string() +
-                                    "' 2>&1",
-                                &status);
+    const std::string output = testsupport::RunCommand(
+        "msgfmt --check -o '" + (target / (catalogue + ".mo")).string() + "' '" +
+            testsupport::Fixture("language/" + language + "/" + catalogue + ".po").string() + "' 2>&1",
+        &status);
     ASSERT_EQ(status, 0) << output;
 }
 
@@ -60,16 +55,14 @@ std::string Prefix(const fs::path& dir) { return dir.string() + "/"; }
 // Sets the environment that the toolkit reads the system language from.
 class SystemLanguage {
 public:
-    explicit SystemLanguage(const char* locale)
-    {
+    explicit SystemLanguage(const char* locale) {
         for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
             const char* value = std::getenv(name);
             m_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             setenv(name, locale, 1);
         }
     }
-    ~SystemLanguage()
-    {
+    ~SystemLanguage() {
         for (const auto& [name, value] : m_saved) {
             if (value)
                 setenv(name.c_str(), value->c_str(), 1);
@@ -84,8 +77,7 @@ private:
 
 std::string Translate(const char* text) { return wxGetTranslation(wxString::FromUTF8(text)).utf8_string(); }
 
-std::string Format(double value)
-{
+std::string Format(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.1f", value);
     return buffer;
@@ -94,10 +86,8 @@ std::string Format(double value)
 } // namespace
 
 // Kept first in this file: it needs a process in which no language was set yet.
-TEST(DVLocaleTest, BeforeAnyLanguageAndGuardFallback)
-{
-    if (!DVLocale::GetName().empty())
-        GTEST_SKIP() << "an earlier test of this process has already set a language";
+TEST(DVLocaleTest, BeforeAnyLanguageAndGuardFallback) {
+    if (!DVLocale::GetName().empty()) GTEST_SKIP() << "an earlier test of this process has already set a language";
     EXPECT_TRUE(DVLocale::GetAvailableLanguages().empty());
     {
         const DVLocaleGuard guard("de_DE");
@@ -107,8 +97,7 @@ TEST(DVLocaleTest, BeforeAnyLanguageAndGuardFallback)
     EXPECT_EQ(DVLocale::GetName(), "en_GB");
 }
 
-TEST(DVLocaleTest, TestCatalogueTranslatesAndUnknownNamesFallBack)
-{
+TEST(DVLocaleTest, TestCatalogueTranslatesAndUnknownNamesFallBack) {
     const testsupport::TempDir catalogues;
     AddTestCatalogue(catalogues.Path(), "de", "delvaris");
     AddTestCatalogue(catalogues.Path(), "de", "delvscout");
@@ -136,8 +125,7 @@ TEST(DVLocaleTest, TestCatalogueTranslatesAndUnknownNamesFallBack)
     }
 }
 
-TEST(DVLocaleTest, GuardRestoresThePreviousLanguageAfterAnException)
-{
+TEST(DVLocaleTest, GuardRestoresThePreviousLanguageAfterAnException) {
     const testsupport::TempDir catalogues;
     AddTestCatalogue(catalogues.Path(), "de", "delvaris");
     const testsupport::MasterCatalogue master(kLocaleRows);
@@ -158,12 +146,10 @@ TEST(DVLocaleTest, GuardRestoresThePreviousLanguageAfterAnException)
     EXPECT_EQ(project.UserParameterText("/Settings/Language"), "de_DE");
 }
 
-TEST(DVLocaleTest, AvailableLanguagesAreBuiltAfreshOnEachInit)
-{
+TEST(DVLocaleTest, AvailableLanguagesAreBuiltAfreshOnEachInit) {
     const SystemLanguage system("en_US.UTF-8");
     const testsupport::TempDir catalogues;
-    for (const char* folder : {"de", "es_ES", "fr_FR", "xx_YY"})
-        fs::create_directories(catalogues.Path() / folder);
+    for (const char* folder : {"de", "es_ES", "fr_FR", "xx_YY"}) fs::create_directories(catalogues.Path() / folder);
     const testsupport::MasterCatalogue master(kLocaleRows);
     const testsupport::ProjectStore project;
 
@@ -172,8 +158,7 @@ TEST(DVLocaleTest, AvailableLanguagesAreBuiltAfreshOnEachInit)
     // no folder; es_ES: not selectable; xx_YY: unknown to the toolkit. French
     // counts only where its system locale is installed.
     std::vector<std::string> expected{"de_DE", "en_GB"};
-    if (wxLocale::IsAvailable(wxLANGUAGE_FRENCH))
-        expected.push_back("fr_FR");
+    if (wxLocale::IsAvailable(wxLANGUAGE_FRENCH)) expected.push_back("fr_FR");
 
     DVLocale::Init(Prefix(catalogues.Path()));
     EXPECT_EQ(DVLocale::GetAvailableLanguages(), expected);
@@ -189,8 +174,7 @@ TEST(DVLocaleTest, AvailableLanguagesAreBuiltAfreshOnEachInit)
     EXPECT_EQ(DVLocale::GetName(), "en_GB");
 }
 
-TEST(DVLocaleTest, ChoiceOfTheStartLanguage)
-{
+TEST(DVLocaleTest, ChoiceOfTheStartLanguage) {
     struct Case {
         const char* name;
         const char* system;
@@ -220,8 +204,7 @@ TEST(DVLocaleTest, ChoiceOfTheStartLanguage)
     }
 }
 
-TEST(DVLocaleTest, ChangeAndSaveStoresTheNameAndAFailedStoreGoesUnnoticed)
-{
+TEST(DVLocaleTest, ChangeAndSaveStoresTheNameAndAFailedStoreGoesUnnoticed) {
     {
         const testsupport::ProjectStore project;
         DVLocale::ChangeLocaleAndSave("de_DE");
@@ -233,8 +216,7 @@ TEST(DVLocaleTest, ChangeAndSaveStoresTheNameAndAFailedStoreGoesUnnoticed)
     EXPECT_EQ(DVLocale::GetName(), "en_US");
 }
 
-TEST(DVLocaleTest, BuiltCataloguesOfTheApplication)
-{
+TEST(DVLocaleTest, BuiltCataloguesOfTheApplication) {
     const testsupport::MasterCatalogue master(kLocaleRows);
     const testsupport::ProjectStore project(StoredLanguageRow("de_DE"));
     DVLocale::Init(Prefix(testsupport::BinaryDir() / "locale"));
@@ -249,8 +231,7 @@ TEST(DVLocaleTest, BuiltCataloguesOfTheApplication)
 
 class LocaleGuardTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_saved = std::setlocale(LC_ALL, nullptr);
         // A composite process locale: UTF-8 texts, ',' as decimal separator.
         ASSERT_TRUE(std::setlocale(LC_ALL, "C.UTF-8"));
@@ -265,8 +246,7 @@ protected:
     std::string m_composite;
 };
 
-TEST_F(LocaleGuardTest, SwitchesTheCallingThreadAndRestoresExactly)
-{
+TEST_F(LocaleGuardTest, SwitchesTheCallingThreadAndRestoresExactly) {
     {
         const LocaleGuard guard("C");
         EXPECT_EQ(guard.GetSavedLocale().utf8_string(), m_composite);
@@ -293,8 +273,7 @@ TEST_F(LocaleGuardTest, SwitchesTheCallingThreadAndRestoresExactly)
     }
 }
 
-TEST_F(LocaleGuardTest, RestoresAfterAnExceptionAndIgnoresRejectedNames)
-{
+TEST_F(LocaleGuardTest, RestoresAfterAnExceptionAndIgnoresRejectedNames) {
     try {
         const LocaleGuard guard("C");
         throw std::runtime_error("conversion failed");
@@ -311,8 +290,7 @@ TEST_F(LocaleGuardTest, RestoresAfterAnExceptionAndIgnoresRejectedNames)
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), m_composite);
 }
 
-TEST_F(LocaleGuardTest, ParallelGuardsDoNotDisturbEachOther)
-{
+TEST_F(LocaleGuardTest, ParallelGuardsDoNotDisturbEachOther) {
     // Each worker holds its own "C" guard, as the report's transformation
     // tasks do, while the starting thread keeps its ',' locale.
     std::vector<std::thread> workers;
@@ -321,13 +299,11 @@ TEST_F(LocaleGuardTest, ParallelGuardsDoNotDisturbEachOther)
         workers.emplace_back([&failures, i] {
             for (int round = 0; round < 200; ++round) {
                 const LocaleGuard guard(i % 2 ? "C" : "de_DE.UTF-8");
-                if (Format(2.5) != (i % 2 ? "2.5" : "2,5"))
-                    ++failures[i];
+                if (Format(2.5) != (i % 2 ? "2.5" : "2,5")) ++failures[i];
             }
         });
     }
-    for (auto& worker : workers)
-        worker.join();
+    for (auto& worker : workers) worker.join();
     EXPECT_EQ(failures, std::vector<int>(failures.size(), 0));
     EXPECT_EQ(Format(1.5), "1,5");
 }

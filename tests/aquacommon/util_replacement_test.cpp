@@ -73,8 +73,7 @@ const char* const kProjectXml = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 class ReplacementTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         wxMemoryInputStream in(kProjectXml, std::char_traits<char>::length(kProjectXml));
         ASSERT_TRUE(m_doc.Load(in));
     }
@@ -83,10 +82,8 @@ protected:
     wxXmlDocument m_doc;
 };
 
-DBObjects::TextToDetailMapping Row(const std::string& type, const std::string& value, int liquid, int step,
-                                   int filter, int compartment, int component, int precision = 6,
-                                   bool displayUnit = false)
-{
+DBObjects::TextToDetailMapping Row(const std::string& type, const std::string& value, int liquid, int step, int filter,
+                                   int compartment, int component, int precision = 6, bool displayUnit = false) {
     DBObjects::TextToDetailMapping row;
     row.textid = "t";
     row.type = type;
@@ -103,21 +100,20 @@ DBObjects::TextToDetailMapping Row(const std::string& type, const std::string& v
 
 } // namespace
 
-TEST_F(ReplacementTest, DetailTextsByPlaceInTheTree)
-{
+TEST_F(ReplacementTest, DetailTextsByPlaceInTheTree) {
     struct Case {
         const char* name;
         DBObjects::TextToDetailMapping row;
         std::string expected;
     };
-    const std::string degC = "\xC2\xB0" "C";
+    const std::string degC = "\xC2\xB0"
+                             "C";
     const Case cases[] = {
         {"project level", Row("T_DETAIL", "project/title", -1, -1, -1, -1, -1), "Plant A"},
         {"class split at the last slash", Row("T_DETAIL", "a/b/c", -1, -1, -1, -1, -1), "nested class"},
         {"liquid wins over the step", Row("T_DETAIL", "liquid/temp", 2, 1, -1, -1, -1, 6, true), "25.5 " + degC},
         {"missing liquid", Row("T_DETAIL", "liquid/temp", 9, -1, -1, -1, -1), ""},
-        {"no class matches a detail without class", Row("T_DETAIL", "noclass", 2, -1, -1, -1, -1),
-         "without class"},
+        {"no class matches a detail without class", Row("T_DETAIL", "noclass", 2, -1, -1, -1, -1), "without class"},
         {"filter without step", Row("T_DETAIL", "filter/h", -1, -1, 1, -1, -1), ""},
         {"component without step", Row("T_DETAIL", "comp/v", -1, -1, -1, -1, 3), ""},
         {"step, first match, trailing zeros dropped", Row("T_DETAIL", "step/flow", -1, 1, -1, -1, -1, 3, true),
@@ -130,8 +126,7 @@ TEST_F(ReplacementTest, DetailTextsByPlaceInTheTree)
         {"own compartment", Row("T_DETAIL", "c/v", -1, 1, 1, 1, -1), "own compartment"},
         {"referenced filter", Row("T_DETAIL", "filter/h", -1, 1, 2, -1, -1, 2, true), "1.5e+03 mm"},
         {"referenced filter's compartment", Row("T_DETAIL", "c/v", -1, 1, 2, 1, -1), "shared compartment"},
-        {"referenced compartment's component, empty unit", Row("T_DETAIL", "k/v", -1, 1, 2, 1, 7, 6, true),
-         "1e-07"},
+        {"referenced compartment's component, empty unit", Row("T_DETAIL", "k/v", -1, 1, 2, 1, 7, 6, true), "1e-07"},
         {"unreadable reference: own filter", Row("T_DETAIL", "filter/h", -1, 1, 5, -1, -1), "five"},
         {"doubled sign is no reference: own filter", Row("T_DETAIL", "filter/h", -1, 1, 8, -1, -1), "eight"},
         {"reference to a missing shared filter", Row("T_DETAIL", "filter/h", -1, 1, 6, -1, -1), ""},
@@ -147,8 +142,7 @@ TEST_F(ReplacementTest, DetailTextsByPlaceInTheTree)
     }
 }
 
-TEST_F(ReplacementTest, RowKindsAndReplacementFunction)
-{
+TEST_F(ReplacementTest, RowKindsAndReplacementFunction) {
     std::vector<DBObjects::TextToDetailMapping> rows{
         Row("T_DETAIL_REPLACE", "step/flow", -1, 1, -1, -1, -1, 3),
         Row("T_TEXT", "step/flow", -1, 1, -1, -1, -1),
@@ -167,8 +161,7 @@ TEST_F(ReplacementTest, RowKindsAndReplacementFunction)
     EXPECT_EQ(rows[3].value, "step/flow");
 }
 
-TEST_F(ReplacementTest, EmptyReplacementFunctionStopsAtTheFirstReplaceRow)
-{
+TEST_F(ReplacementTest, EmptyReplacementFunctionStopsAtTheFirstReplaceRow) {
     std::vector<DBObjects::TextToDetailMapping> rows{
         Row("T_DETAIL", "project/title", -1, -1, -1, -1, -1),
         Row("T_DETAIL_REPLACE", "project/title", -1, -1, -1, -1, -1),
@@ -180,8 +173,7 @@ TEST_F(ReplacementTest, EmptyReplacementFunctionStopsAtTheFirstReplaceRow)
     EXPECT_EQ(rows[2].value, "step/flow");
 }
 
-TEST(ReplacementNullRootTest, EveryDetailTextIsEmpty)
-{
+TEST(ReplacementNullRootTest, EveryDetailTextIsEmpty) {
     std::vector<DBObjects::TextToDetailMapping> rows{Row("T_DETAIL", "project/title", -1, -1, -1, -1, -1),
                                                      Row("T_DETAIL", "step/flow", -1, 1, 1, 1, 1)};
     dvMapReplacementsXml::FillMapping(XmlNodeView<WxXmlBackend>(), rows, {});
@@ -189,8 +181,7 @@ TEST(ReplacementNullRootTest, EveryDetailTextIsEmpty)
     EXPECT_EQ(rows[1].value, "");
 }
 
-TEST(StaticReplaceMappingTest, SameTextUnderEveryUnitSystemAndSharedOwnership)
-{
+TEST(StaticReplaceMappingTest, SameTextUnderEveryUnitSystemAndSharedOwnership) {
     const std::shared_ptr<TextReplaceMapping> mapping =
         std::make_shared<StaticReplaceMapping>(wxS("txt_flow"), wxString::FromUTF8("12 m\xC2\xB3/h"));
     EXPECT_EQ(mapping->GetId(), wxS("txt_flow"));

@@ -17,8 +17,7 @@ namespace {
 
 void Fill(wxMemoryOutputStream& stream, const std::string& text) { stream.Write(text.data(), text.size()); }
 
-std::string ChecksumOf(const std::string& bytes)
-{
+std::string ChecksumOf(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     return ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5)->CalculateChecksum(in).utf8_string();
 }
@@ -29,23 +28,20 @@ struct ZipEntryInfo {
     std::string content;
 };
 
-std::vector<ZipEntryInfo> ReadZip(const std::filesystem::path& file)
-{
+std::vector<ZipEntryInfo> ReadZip(const std::filesystem::path& file) {
     std::vector<ZipEntryInfo> entries;
     wxFileInputStream in(file.string());
     wxZipInputStream zip(in);
     while (std::unique_ptr<wxZipEntry> entry{zip.GetNextEntry()}) {
         std::string content;
         char buffer[4096];
-        while (zip.Read(buffer, sizeof buffer).LastRead() > 0)
-            content.append(buffer, zip.LastRead());
+        while (zip.Read(buffer, sizeof buffer).LastRead() > 0) content.append(buffer, zip.LastRead());
         entries.push_back({entry->GetName().utf8_string(), entry->GetComment().utf8_string(), content});
     }
     return entries;
 }
 
-bool SaveToFile(SaveToZip& writer, const std::filesystem::path& file)
-{
+bool SaveToFile(SaveToZip& writer, const std::filesystem::path& file) {
     wxFileOutputStream out(file.string());
     const bool ok = writer.Save(out);
     return out.Close() && ok;
@@ -53,8 +49,7 @@ bool SaveToFile(SaveToZip& writer, const std::filesystem::path& file)
 
 } // namespace
 
-TEST(SaveToZipTest, NumberedEntriesWithChecksumEntriesInOrder)
-{
+TEST(SaveToZipTest, NumberedEntriesWithChecksumEntriesInOrder) {
     testsupport::TempDir dir;
     const std::string first = "<compounds><c name=\"NaCl\"/></compounds>";
     const std::string second(150000, 'z');
@@ -102,8 +97,7 @@ TEST(SaveToZipTest, NumberedEntriesWithChecksumEntriesInOrder)
     }
 }
 
-TEST(SaveToZipTest, EmptyStreamAndEmptyList)
-{
+TEST(SaveToZipTest, EmptyStreamAndEmptyList) {
     testsupport::TempDir dir;
     SaveToZip none(std::string("compounds"));
     const auto emptyZip = dir.File("none.zip");
@@ -122,8 +116,7 @@ TEST(SaveToZipTest, EmptyStreamAndEmptyList)
     EXPECT_EQ(entries[1].content, ChecksumOf(""));
 }
 
-TEST(SaveToZipTest, FullDiskIsReportedAsFailure)
-{
+TEST(SaveToZipTest, FullDiskIsReportedAsFailure) {
     wxMemoryOutputStream data;
     Fill(data, std::string(300000, 'q'));
     SaveToZip writer(data, wxS("compounds"), wxString());

@@ -13,11 +13,10 @@
 
 namespace {
 
-std::unique_ptr<wxXmlNode> Element(const char* name, std::initializer_list<std::pair<const char*, const char*>> attributes)
-{
+std::unique_ptr<wxXmlNode> Element(const char* name,
+                                   std::initializer_list<std::pair<const char*, const char*>> attributes) {
     auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxString::FromUTF8(name));
-    for (const auto& [key, value] : attributes)
-        node->AddAttribute(wxString::FromUTF8(key), wxString::FromUTF8(value));
+    for (const auto& [key, value] : attributes) node->AddAttribute(wxString::FromUTF8(key), wxString::FromUTF8(value));
     return node;
 }
 
@@ -34,13 +33,12 @@ private:
 
 } // namespace
 
-TEST(XmlHelpersTest, AlignmentAndBorder)
-{
+TEST(XmlHelpersTest, AlignmentAndBorder) {
     struct Case {
         const char* value;
         wxPdfAlignment expected;
     } alignments[] = {{"Right", wxPDF_ALIGN_RIGHT}, {"RIGHT", wxPDF_ALIGN_RIGHT}, {"center", wxPDF_ALIGN_CENTER},
-                      {"centre", wxPDF_ALIGN_LEFT},  {"", wxPDF_ALIGN_LEFT},       {"justify", wxPDF_ALIGN_LEFT}};
+                      {"centre", wxPDF_ALIGN_LEFT}, {"", wxPDF_ALIGN_LEFT},       {"justify", wxPDF_ALIGN_LEFT}};
     for (const Case& c : alignments) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(XMLHelpers::AttributeAsAlignment(Element("cell", {{"align", c.value}}).get()), c.expected);
@@ -58,19 +56,27 @@ TEST(XmlHelpersTest, AlignmentAndBorder)
     EXPECT_EQ(XMLHelpers::AttributeAsBorderType(Element("cell", {}).get()), 0);
 }
 
-TEST(XmlHelpersTest, IntegerBoolAndDoubleReaders)
-{
+TEST(XmlHelpersTest, IntegerBoolAndDoubleReaders) {
     struct Case {
         const char* value; // nullptr: attribute absent
         bool asBool;
         int asInt;
         double asDouble;
     } cases[] = {
-        {"1", true, 1, 1.0},          {"01", true, 1, 1.0},          {"true", false, 0, 0.0},
-        {"2", false, 2, 2.0},         {"1.0", false, 0, 1.0},        {"12abc", false, 0, 12.0},
-        {"   ", false, 0, 0.0},       {"", false, 0, 0.0},           {" -7", false, -7, -7.0},
-        {"2147483647", false, 2147483647, 2147483647.0},             {"2147483648", false, 0, 2147483648.0},
-        {"7.9mm", false, 0, 7.9},     {"-.5", false, 0, -0.5},       {"1e3", false, 0, 1000.0},
+        {"1", true, 1, 1.0},
+        {"01", true, 1, 1.0},
+        {"true", false, 0, 0.0},
+        {"2", false, 2, 2.0},
+        {"1.0", false, 0, 1.0},
+        {"12abc", false, 0, 12.0},
+        {"   ", false, 0, 0.0},
+        {"", false, 0, 0.0},
+        {" -7", false, -7, -7.0},
+        {"2147483647", false, 2147483647, 2147483647.0},
+        {"2147483648", false, 0, 2147483648.0},
+        {"7.9mm", false, 0, 7.9},
+        {"-.5", false, 0, -0.5},
+        {"1e3", false, 0, 1000.0},
         {nullptr, false, 0, 0.0},
     };
     for (const Case& c : cases) {
@@ -83,19 +89,16 @@ TEST(XmlHelpersTest, IntegerBoolAndDoubleReaders)
     }
 }
 
-TEST(XmlHelpersTest, NumbersIgnoreTheProcessLocale)
-{
+TEST(XmlHelpersTest, NumbersIgnoreTheProcessLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "de_DE.UTF-8 not available";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 not available";
     const auto node = Element("n", {{"v", "2.5"}, {"w", "2,5"}});
     EXPECT_DOUBLE_EQ(XMLHelpers::AttributeAsDouble(node.get(), wxS("v")), 2.5);
     EXPECT_DOUBLE_EQ(XMLHelpers::AttributeAsDouble(node.get(), wxS("w")), 2.0);
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST(XmlHelpersTest, PointStringAndLocalizedString)
-{
+TEST(XmlHelpersTest, PointStringAndLocalizedString) {
     const auto onlyY = Element("logo", {{"y", "7.9"}});
     EXPECT_EQ(XMLHelpers::AttributePairAsPoint(onlyY.get(), {wxS("x"), wxS("y")}, wxPoint(15, 40)), wxPoint(15, 7));
     const auto neither = Element("logo", {});
@@ -103,16 +106,18 @@ TEST(XmlHelpersTest, PointStringAndLocalizedString)
     const auto negative = Element("logo", {{"x", "-3.7"}, {"y", "1e12"}});
     EXPECT_EQ(XMLHelpers::AttributePairAsPoint(negative.get(), {wxS("x"), wxS("y")}, wxPoint()), wxPoint(-3, 0));
 
-    const auto text = Element("t", {{"name", "\xC2\xB0" "C"}});
-    EXPECT_EQ(XMLHelpers::AttributeAsString(text.get(), wxS("name"), wxS("d")), wxString::FromUTF8("\xC2\xB0" "C"));
+    const auto text = Element("t", {{"name", "\xC2\xB0"
+                                             "C"}});
+    EXPECT_EQ(XMLHelpers::AttributeAsString(text.get(), wxS("name"), wxS("d")), wxString::FromUTF8("\xC2\xB0"
+                                                                                                   "C"));
     EXPECT_EQ(XMLHelpers::AttributeAsString(text.get(), wxS("other"), wxS("d")), wxS("d"));
     // No translations object: the value itself.
-    EXPECT_EQ(XMLHelpers::AttributeAsLocalizedString(text.get(), wxS("name")), wxString::FromUTF8("\xC2\xB0" "C"));
+    EXPECT_EQ(XMLHelpers::AttributeAsLocalizedString(text.get(), wxS("name")), wxString::FromUTF8("\xC2\xB0"
+                                                                                                  "C"));
     EXPECT_EQ(XMLHelpers::AttributeAsLocalizedString(text.get(), wxS("other")), wxString());
 }
 
-TEST(XmlHelpersTest, NodeContent)
-{
+TEST(XmlHelpersTest, NodeContent) {
     wxXmlDocument doc;
     wxStringInputStream in(wxS("<r><a><b/>text<![CDATA[x]]></a><c><d/></c><e><![CDATA[cdata]]>t</e></r>"));
     ASSERT_TRUE(doc.Load(in));
@@ -125,8 +130,7 @@ TEST(XmlHelpersTest, NodeContent)
     EXPECT_EQ(XMLHelpers::GetNodeContent(nullptr), wxString());
 }
 
-TEST(XmlHelpersTest, MergeNodesCopiesDeeply)
-{
+TEST(XmlHelpersTest, MergeNodesCopiesDeeply) {
     wxXmlDocument general;
     wxXmlDocument page1;
     wxXmlDocument page2;
@@ -155,10 +159,10 @@ TEST(XmlHelpersTest, MergeNodesCopiesDeeply)
     EXPECT_FALSE(XMLHelpers::MergeNodes({}));
 }
 
-TEST(XmlNodeViewTest, NullSafeWalkAndUtf8)
-{
+TEST(XmlNodeViewTest, NullSafeWalkAndUtf8) {
     CLocale cLocale; // UTF-8 must survive without a UTF-8 locale
-    const std::string degree = "\xC2\xB0" "C";
+    const std::string degree = "\xC2\xB0"
+                               "C";
     WxXmlNodeView none;
     EXPECT_EQ(none.GetAttribute("a", "dflt"), "dflt");
     EXPECT_TRUE(none.AddChild("x").IsNull());

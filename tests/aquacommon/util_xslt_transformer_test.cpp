@@ -33,16 +33,15 @@ const char* const kParameterSheet = R"(<?xml version="1.0"?>
 </xsl:stylesheet>
 )";
 
-std::unique_ptr<wxXmlNode> RunXslt(const std::string& xml, const std::filesystem::path& sheet, const wxString& units = wxS("SI"),
-                               const wxString& decsep = wxS("."), int pages = -1)
-{
+std::unique_ptr<wxXmlNode> RunXslt(const std::string& xml, const std::filesystem::path& sheet,
+                                   const wxString& units = wxS("SI"), const wxString& decsep = wxS("."),
+                                   int pages = -1) {
     XsltInMemoryTransformer transformer;
     return std::unique_ptr<wxXmlNode>(
         transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), units, decsep, pages));
 }
 
-std::string ErrorOf(const std::string& xml, const std::filesystem::path& sheet)
-{
+std::string ErrorOf(const std::string& xml, const std::filesystem::path& sheet) {
     try {
         RunXslt(xml, sheet);
     } catch (const std::runtime_error& e) {
@@ -53,15 +52,13 @@ std::string ErrorOf(const std::string& xml, const std::filesystem::path& sheet)
 
 class XsltTest : public ::testing::Test {
 protected:
-    std::filesystem::path Sheet(const std::string& name, const std::string& body)
-    {
+    std::filesystem::path Sheet(const std::string& name, const std::string& body) {
         const auto path = m_dir.File(name);
         EXPECT_TRUE(testsupport::WriteFileBytes(path, body));
         return path;
     }
     std::filesystem::path SimpleSheet(const std::string& name, const std::string& templateBody,
-                                      const std::string& version = "1.0")
-    {
+                                      const std::string& version = "1.0") {
         return Sheet(name, "<xsl:stylesheet version=\"" + version +
                                "\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
                                "<xsl:template match=\"/\">" +
@@ -72,10 +69,11 @@ protected:
 
 } // namespace
 
-TEST_F(XsltTest, ParametersArriveAsLiteralsAndNumber)
-{
+TEST_F(XsltTest, ParametersArriveAsLiteralsAndNumber) {
     const auto sheet = Sheet("p.xsl", kParameterSheet);
-    const auto root = RunXslt("<data><v>2</v><v>3</v><t>\xC2\xB0" "C</t></data>", sheet, wxS("US"), wxS(","), -1);
+    const auto root = RunXslt("<data><v>2</v><v>3</v><t>\xC2\xB0"
+                              "C</t></data>",
+                              sheet, wxS("US"), wxS(","), -1);
     ASSERT_TRUE(root);
     EXPECT_EQ(root->GetName(), wxS("out"));
     EXPECT_EQ(root->GetAttribute(wxS("units")), wxS("US"));
@@ -86,7 +84,8 @@ TEST_F(XsltTest, ParametersArriveAsLiteralsAndNumber)
     const wxXmlNode* v = root->GetChildren();
     EXPECT_EQ(v->GetNodeContent(), wxS("3"));
     EXPECT_EQ(v->GetNext()->GetNodeContent(), wxS("4.5"));
-    EXPECT_EQ(v->GetNext()->GetNext()->GetNodeContent(), wxString::FromUTF8("\xC2\xB0" "C"));
+    EXPECT_EQ(v->GetNext()->GetNext()->GetNodeContent(), wxString::FromUTF8("\xC2\xB0"
+                                                                            "C"));
 
     // Quotes inside a value can't end the literal or change the expression.
     struct Case {
@@ -102,8 +101,7 @@ TEST_F(XsltTest, ParametersArriveAsLiteralsAndNumber)
     }
 }
 
-TEST_F(XsltTest, ErrorTexts)
-{
+TEST_F(XsltTest, ErrorTexts) {
     const auto missing = m_dir.File("missing.xsl");
     EXPECT_EQ(ErrorOf("<a/>", missing), "Failed to parse XSLT stylesheet: " + missing.string());
     const auto broken = Sheet("broken.xsl", "<xsl:stylesheet version=\"1.0\"");
@@ -124,19 +122,20 @@ TEST_F(XsltTest, ErrorTexts)
     const auto nothing = SimpleSheet("empty.xsl", "");
     EXPECT_EQ(ErrorOf("<a/>", nothing), "Failed to convert transformation result to string");
 
-    const auto text = Sheet("text.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
-                                        "<xsl:output method=\"text\"/><xsl:template match=\"/\">plain</xsl:template>"
-                                        "</xsl:stylesheet>");
+    const auto text =
+        Sheet("text.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                          "<xsl:output method=\"text\"/><xsl:template match=\"/\">plain</xsl:template>"
+                          "</xsl:stylesheet>");
     EXPECT_EQ(ErrorOf("<a/>", text), "Unable to load xml structure from xslt transformed buffer");
 }
 
-TEST_F(XsltTest, ExternalEntitiesAndDtdsAreNotLoaded)
-{
+TEST_F(XsltTest, ExternalEntitiesAndDtdsAreNotLoaded) {
     const auto secret = m_dir.File("secret.txt");
     ASSERT_TRUE(testsupport::WriteFileBytes(secret, "TOPSECRET"));
     const auto dtd = m_dir.File("ext.dtd");
-    ASSERT_TRUE(testsupport::WriteFileBytes(dtd, "<!ENTITY leak SYSTEM \"file://" + secret.string() + "\">"
-                                                 "<!ATTLIST a x CDATA \"FROMDTD\">"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(dtd, "<!ENTITY leak SYSTEM \"file://" + secret.string() +
+                                                     "\">"
+                                                     "<!ATTLIST a x CDATA \"FROMDTD\">"));
     const auto sheet = SimpleSheet("v.xsl", "<r x=\"{/a/@x}\"><xsl:value-of select=\"/a\"/></r>");
 
     const std::string xxe = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY e SYSTEM \"file://" + secret.string() +
@@ -152,8 +151,7 @@ TEST_F(XsltTest, ExternalEntitiesAndDtdsAreNotLoaded)
     EXPECT_EQ(root2->GetNodeContent(), wxS("x"));
 }
 
-TEST_F(XsltTest, StylesheetCannotWriteFiles)
-{
+TEST_F(XsltTest, StylesheetCannotWriteFiles) {
     const auto target = m_dir.File("written.txt");
     const auto sheet =
         SimpleSheet("w.xsl", "<xsl:document href=\"file://" + target.string() + "\">data</xsl:document><r/>", "1.1");
@@ -161,11 +159,9 @@ TEST_F(XsltTest, StylesheetCannotWriteFiles)
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST_F(XsltTest, NumbersUseThePointUnderAnyProcessLocale)
-{
+TEST_F(XsltTest, NumbersUseThePointUnderAnyProcessLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "de_DE.UTF-8 not available";
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 not available";
     const auto sheet = Sheet("p.xsl", kParameterSheet);
     const auto root = RunXslt("<data><v>0.5</v></data>", sheet);
     EXPECT_EQ(root->GetChildren()->GetNodeContent(), wxS("0.75"));
@@ -176,8 +172,7 @@ TEST_F(XsltTest, NumbersUseThePointUnderAnyProcessLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST_F(XsltTest, ChangedStylesheetIsParsedAgainAndParallelRunsShareOne)
-{
+TEST_F(XsltTest, ChangedStylesheetIsParsedAgainAndParallelRunsShareOne) {
     const auto sheet = SimpleSheet("c.xsl", "<first/>");
     EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("first"));
     EXPECT_EQ(RunXslt("<a/>", sheet)->GetName(), wxS("first"));
@@ -191,14 +186,13 @@ TEST_F(XsltTest, ChangedStylesheetIsParsedAgainAndParallelRunsShareOne)
         threads.emplace_back([&, i] {
             for (int round = 0; round < 20; ++round) {
                 const auto root = RunXslt("<data><v>" + std::to_string(i) + "</v></data>", params,
-                                      wxString::Format(wxS("u%d"), i), wxS("."), i);
-                results[i] = (root->GetAttribute(wxS("units")) + wxS("/") + root->GetChildren()->GetNodeContent())
-                                 .utf8_string();
+                                          wxString::Format(wxS("u%d"), i), wxS("."), i);
+                results[i] =
+                    (root->GetAttribute(wxS("units")) + wxS("/") + root->GetChildren()->GetNodeContent()).utf8_string();
             }
         });
     }
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     for (int i = 0; i < 8; ++i) {
         const std::string half = i % 2 ? ".5" : "";
         EXPECT_EQ(results[i], "u" + std::to_string(i) + "/" + std::to_string(i * 3 / 2) + half);
@@ -211,8 +205,7 @@ namespace {
 
 class FakeParser : public IPOParser {
 public:
-    std::string GetTranslation(const std::string& language, const std::string& text) const override
-    {
+    std::string GetTranslation(const std::string& language, const std::string& text) const override {
         asked.push_back(language + ":" + text);
         const auto it = m_table.find(text);
         return it == m_table.end() ? std::string() : it->second;
@@ -220,12 +213,16 @@ public:
     mutable std::vector<std::string> asked;
 
 private:
-    std::map<std::string, std::string> m_table{
-        {"Flow", "Durchfluss"}, {"Same", "Same"}, {"Inner", "Innen"}, {"Temp \xC2\xB0" "C", "Temperatur \xC2\xB0" "C"}};
+    std::map<std::string, std::string> m_table{{"Flow", "Durchfluss"},
+                                               {"Same", "Same"},
+                                               {"Inner", "Innen"},
+                                               {"Temp \xC2\xB0"
+                                                "C",
+                                                "Temperatur \xC2\xB0"
+                                                "C"}};
 };
 
-std::unique_ptr<wxXmlDocument> Parse(const char* xml)
-{
+std::unique_ptr<wxXmlDocument> Parse(const char* xml) {
     auto doc = std::make_unique<wxXmlDocument>();
     wxStringInputStream in(wxString::FromUTF8(xml));
     EXPECT_TRUE(doc->Load(in));
@@ -234,15 +231,15 @@ std::unique_ptr<wxXmlDocument> Parse(const char* xml)
 
 } // namespace
 
-TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules)
-{
+TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules) {
     FakeParser parser;
     const TranslateXmlNodes translator(parser, "de",
                                        {{0, "msg", ""}, {1, "replacement", "value"}, {0, "replacement", ""}});
     const auto doc = Parse("<r><msg>Flow</msg><msg>Unknown</msg><msg><b>x</b><msg>Inner</msg></msg>"
                            "<g><replacement value=\"Same\" key=\"k\">Flow</replacement>"
                            "<replacement value=\"\" key=\"e\"/><replacement value=\"Flow\"/></g>"
-                           "<msg>Temp \xC2\xB0" "C</msg><Msg>Flow</Msg></r>");
+                           "<msg>Temp \xC2\xB0"
+                           "C</msg><Msg>Flow</Msg></r>");
     translator.Translate(doc->GetRoot());
 
     const wxXmlNode* m1 = doc->GetRoot()->GetChildren();
@@ -255,7 +252,8 @@ TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules)
     // First child is an element: not translated, but its descendants are visited.
     EXPECT_EQ(m3->GetChildren()->GetNodeContent(), wxS("x"));
     EXPECT_EQ(m3->GetChildren()->GetNext()->GetNodeContent(), wxS("Innen"));
-    EXPECT_EQ(m4->GetNodeContent(), wxString::FromUTF8("Temperatur \xC2\xB0" "C"));
+    EXPECT_EQ(m4->GetNodeContent(), wxString::FromUTF8("Temperatur \xC2\xB0"
+                                                       "C"));
     EXPECT_EQ(m4->GetNext()->GetNodeContent(), wxS("Flow")); // names compare case-sensitively
 
     const wxXmlNode* r1 = g->GetChildren();
@@ -269,21 +267,22 @@ TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules)
     EXPECT_EQ(r1->GetNext()->GetNext()->GetAttribute(wxS("value")), wxS("Durchfluss"));
 
     // Empty values are never passed to the translator.
-    for (const auto& asked : parser.asked)
-        EXPECT_NE(asked, "de:");
+    for (const auto& asked : parser.asked) EXPECT_NE(asked, "de:");
     EXPECT_EQ(parser.asked.front(), "de:Flow");
 }
 
 // The result tree must be the tree the toolkit's parser makes of the
 // serialised result, here taken from xsltproc's output of the same run.
-TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult)
-{
+TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult) {
     const std::string longText(300, 'L');
     const std::string body =
         "<root xmlns=\"urn:d\" xmlns:p=\"urn:p\" a=\"x&amp;y&lt;&quot;z&#10;t&#9;\">\n"
         "  <p:item p:k=\"1\">  text  </p:item>\n  <empty/>\n"
         "  <mixed>a<b>bold</b>c<xsl:text>  </xsl:text><xsl:value-of select=\"$decsep\"/>d</mixed>\n"
-        "  <deg u=\"\xC2\xB0" "C\">m\xC2\xB3/h</deg><long>" + longText + "</long>\n"
+        "  <deg u=\"\xC2\xB0"
+        "C\">m\xC2\xB3/h</deg><long>" +
+        longText +
+        "</long>\n"
         "  <white><xsl:text>   </xsl:text></white>\n"
         "  <xsl:comment>note</xsl:comment><xsl:processing-instruction name=\"pi\">x</xsl:processing-instruction>\n"
         "</root>";
@@ -317,8 +316,7 @@ TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult)
     }
 }
 
-TEST_F(XsltTest, NonAsciiStylesheetPathUnderTheCLocale)
-{
+TEST_F(XsltTest, NonAsciiStylesheetPathUnderTheCLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
     const auto sheet = SimpleSheet("Stil-\xC3\xA4\xC2\xB0.xsl", "<ok/>");
@@ -326,8 +324,7 @@ TEST_F(XsltTest, NonAsciiStylesheetPathUnderTheCLocale)
     std::setlocale(LC_ALL, saved.c_str());
 }
 
-TEST_F(XsltTest, EntitiesDeclaredInTheStylesheetAreSubstituted)
-{
+TEST_F(XsltTest, EntitiesDeclaredInTheStylesheetAreSubstituted) {
     const auto sheet = Sheet("entities.xsl", R"(<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE xsl:stylesheet [<!ENTITY nbsp "&#160;"><!ENTITY deg "&#176;">]>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
@@ -336,7 +333,9 @@ TEST_F(XsltTest, EntitiesDeclaredInTheStylesheetAreSubstituted)
 )");
     const auto root = RunXslt("<a/>", sheet);
     ASSERT_TRUE(root);
-    EXPECT_EQ(root->GetAttribute(wxS("unit")).utf8_string(), "\xC2\xB0" "C");
+    EXPECT_EQ(root->GetAttribute(wxS("unit")).utf8_string(), "\xC2\xB0"
+                                                             "C");
     ASSERT_TRUE(root->GetChildren());
-    EXPECT_EQ(root->GetChildren()->GetContent().utf8_string(), "20\xC2\xA0\xC2\xB0" "C");
+    EXPECT_EQ(root->GetChildren()->GetContent().utf8_string(), "20\xC2\xA0\xC2\xB0"
+                                                               "C");
 }

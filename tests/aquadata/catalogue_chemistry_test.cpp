@@ -44,7 +44,12 @@ TEST_F(CatalogueTest, PeriodicSystem) {
 }
 
 TEST_F(CatalogueTest, FeedMediumsByIdRowIdAndInputMode) {
-    struct Case { const char* name; DBObjects::FeedMedium medium; int rowid; std::string id; };
+    struct Case {
+        const char* name;
+        DBObjects::FeedMedium medium;
+        int rowid;
+        std::string id;
+    };
     const Case cases[] = {
         {"by id", MasterDatabase::GetFeedMedium(std::string("SUGAR")), 2, "SUGAR"},
         {"by row id", MasterDatabase::GetFeedMedium(1), 1, "WATER"},
@@ -79,14 +84,15 @@ TEST_F(CatalogueTest, IonUnitSets) {
 }
 
 TEST_F(CatalogueTest, IonsByLikePatterns) {
-    struct Case { const char* name; std::string id, kind, ionName; std::vector<std::string> expected; };
+    struct Case {
+        const char* name;
+        std::string id, kind, ionName;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
-        {"all", "%", "%", "%", {"Na", "Ca", "Cl", "SO4"}},
-        {"one id", "Ca", "%", "%", {"Ca"}},
-        {"ASCII case ignored", "na", "%", "%", {"Na"}},
-        {"no wildcard means equal text", "C", "%", "%", {}},
-        {"prefix", "C%", "%", "%", {"Ca", "Cl"}},
-        {"kind", "%", "ANION", "%", {"Cl", "SO4"}},
+        {"all", "%", "%", "%", {"Na", "Ca", "Cl", "SO4"}}, {"one id", "Ca", "%", "%", {"Ca"}},
+        {"ASCII case ignored", "na", "%", "%", {"Na"}},    {"no wildcard means equal text", "C", "%", "%", {}},
+        {"prefix", "C%", "%", "%", {"Ca", "Cl"}},          {"kind", "%", "ANION", "%", {"Cl", "SO4"}},
         {"name", "%", "%", "S%", {"Na", "SO4"}},
     };
     for (const auto& c : cases) {

@@ -102,7 +102,8 @@ TEST(CatalogueConnection, EveryQueryFailsTheConnectionCheckWithoutACatalogue) {
         {"UF_GetChemicalDisplaynameShortByDisplayName", [&] { M::UF_GetChemicalDisplaynameShortByDisplayName(s); }},
         {"UF_GetChemicalyByType", [&] { M::UF_GetChemicalyByType(s); }},
         {"UF_GetChemicalByDisplayName", [&] { M::UF_GetChemicalByDisplayName(s); }},
-        {"UF_GetMaintenanceCleaningFrequencyAcidBasic/1", [&] { M::UF_GetMaintenanceCleaningFrequencyAcidBasic(s, 1); }},
+        {"UF_GetMaintenanceCleaningFrequencyAcidBasic/1",
+         [&] { M::UF_GetMaintenanceCleaningFrequencyAcidBasic(s, 1); }},
         {"UF_GetMaintenanceCleaningFrequencyAcidBasic/2",
          [&] { M::UF_GetMaintenanceCleaningFrequencyAcidBasic(s, 1, 2); }},
         {"UF_GetMaintenanceCleaningFrequencyChlorine/1", [&] { M::UF_GetMaintenanceCleaningFrequencyChlorine(s, 1); }},
@@ -193,7 +194,8 @@ TEST_F(CatalogueTest, QuotesInValuesAreBoundNotPasted) {
         {"GetGraphicInfo", [&] { EXPECT_TRUE(M::GetGraphicInfo("IX", "OVERVIEW", {q}).mappings.empty()); }},
         {"GetWhatIfTable", [&] { EXPECT_TRUE(M::GetWhatIfTable("RO", q).empty()); }},
         {"GetWhatIfTable/step", [&] { EXPECT_TRUE(M::GetWhatIfTable(q, "FLOW", 1).empty()); }},
-        {"ProdScout_GetAppNodes", [&] {
+        {"ProdScout_GetAppNodes",
+         [&] {
              for (const auto& n : M::ProdScout_GetAppNodes({DBObjects::ProductInfo{q, {}, {}, {}}}))
                  EXPECT_EQ(n.pcount, 0);
          }},

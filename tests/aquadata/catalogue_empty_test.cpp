@@ -176,18 +176,30 @@ TEST(CatalogueNullCells, QueriesWithBoundListsNameTheCell) {
     cattest::OpenCatalogue(path);
 
     using M = MasterDatabase;
-    struct Case { const char* name; std::function<void()> call; const char* where; };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        const char* where;
+    };
     const Case cases[] = {
         {"GetGraphicInfo", [] { M::GetGraphicInfo("IX", "OV", {"C1"}); }, "row 1, column: precision"},
         {"GetWhatIfTable", [] { M::GetWhatIfTable("RO", "T"); }, "row 1, column: label"},
         {"GetWhatIfTable/step", [] { M::GetWhatIfTable("RO", "T", 1); }, "row 1, column: label"},
-        {"ProdScout_GetAppNodes", [] { M::ProdScout_GetAppNodes({DBObjects::ProductInfo{"1", {}, {}, {}}}); },
+        {"ProdScout_GetAppNodes",
+         [] {
+             M::ProdScout_GetAppNodes({DBObjects::ProductInfo{"1", {}, {}, {}}});
+         },
          "row 2, column: application"},
-        {"ProdScout_GetProductInfosByLeaf", [] { M::ProdScout_GetProductInfosByLeaf({5}); },
+        {"ProdScout_GetProductInfosByLeaf", [] { M::ProdScout_GetProductInfosByLeaf({5}); }, "row 1, column: prodname"},
+        {"ProdScout_GetProductInfosByLeafAndNode",
+         [] {
+             M::ProdScout_GetProductInfosByLeafAndNode({5}, {{1, 2}});
+         },
          "row 1, column: prodname"},
-        {"ProdScout_GetProductInfosByLeafAndNode", [] { M::ProdScout_GetProductInfosByLeafAndNode({5}, {{1, 2}}); },
-         "row 1, column: prodname"},
-        {"ProdScout_GetProductInfosByNode", [] { M::ProdScout_GetProductInfosByNode({{1, 2}}); },
+        {"ProdScout_GetProductInfosByNode",
+         [] {
+             M::ProdScout_GetProductInfosByNode({{1, 2}});
+         },
          "row 1, column: prodname"},
     };
     for (const auto& c : cases) {

@@ -61,7 +61,7 @@ std::vector<std::vector<std::string>> StockRows(const std::string& sql) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(CataloguePath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     if (!CatalogueKey().empty()) {
-        std::string quoted;  // the pragma takes a literal: quotes doubled
+        std::string quoted; // the pragma takes a literal: quotes doubled
         for (char ch : CatalogueKey()) quoted += ch == '\'' ? std::string("''") : std::string(1, ch);
         EXPECT_EQ(sqlite3_exec(db, ("pragma key='" + quoted + "';").c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     }

@@ -27,7 +27,11 @@ std::vector<std::string> Names(const std::vector<DBObjects::Resin>& resins) {
 // ---- Resins ---------------------------------------------------------------------
 
 TEST_F(CatalogueTest, ResinsFilteredByTemperatureIncludeTheEdgeAndSkipHiddenResins) {
-    struct Case { const char* name; double temperature; std::vector<std::string> expected; };
+    struct Case {
+        const char* name;
+        double temperature;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {"low temperature: every offered resin with temp.max", 0.0, {"Res'Q", "ResA", "ResB", "ResCold"}},
         {"edge: temp.max equal to the temperature is included", 60.0, {"Res'Q", "ResA", "ResB"}},
@@ -79,7 +83,11 @@ TEST_F(CatalogueTest, DefaultResinTakesKindBeforeType) {
 TEST_F(CatalogueTest, RowQueriesNameTheRowAndColumnOfANullCell) {
     // These queries read through the row query that reports a bad cell as a
     // logic_error with its place, not as the SQL library's bare error.
-    struct Case { const char* name; std::function<void()> call; std::string column; };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::string column;
+    };
     const Case cases[] = {
         {"GetResin", [] { (void)MasterDatabase::GetResin("NUL", "ResNullKind"); }, "resinkind"},
         {"GetResinType", [] { (void)MasterDatabase::GetResinType("NUL", "ResNullType"); }, "resintype"},
@@ -87,8 +95,7 @@ TEST_F(CatalogueTest, RowQueriesNameTheRowAndColumnOfANullCell) {
          "changeable"},
         {"GetResinConfigurationOptions", [] { (void)MasterDatabase::GetResinConfigurationOptions("NUL", "STEP1"); },
          "id"},
-        {"GetMediumsByRegSeqType", [] { (void)MasterDatabase::GetMediumsByRegSeqType("NUL", "REGSEQ_NUL"); },
-         "label"},
+        {"GetMediumsByRegSeqType", [] { (void)MasterDatabase::GetMediumsByRegSeqType("NUL", "REGSEQ_NUL"); }, "label"},
         {"GetBwMediumById", [] { (void)MasterDatabase::GetBwMediumById("NUL", "NULLMED"); }, "medium"},
     };
     for (const auto& c : cases) {
@@ -114,7 +121,12 @@ TEST_F(CatalogueTest, SingleValueReadsTakeTheFirstOfSeveralRows) {
 // ---- Settings -------------------------------------------------------------------
 
 TEST_F(CatalogueTest, SettingsNeedExactlyOneRowAndFallBackToTheGeneralResin) {
-    struct Case { const char* name; std::string resin, regid, vname; bool found; std::string vdefault; };
+    struct Case {
+        const char* name;
+        std::string resin, regid, vname;
+        bool found;
+        std::string vdefault;
+    };
     const Case own[] = {
         {"own row", "ResA", "-", "flow.max", true, "25.5"},
         {"no own row", "ResB", "-", "flow.max", false, ""},

@@ -18,7 +18,11 @@ using ::testing::UnorderedElementsAre;
 
 TEST_F(CatalogueTest, ReverseOsmosisElementsByDiameter) {
     // E6 is exactly 152.4 mm; EHid is hidden; EMiss lacks its feed spacer.
-    struct Case { const char* name; DiameterConstraint constraint; std::vector<std::string> expected; };
+    struct Case {
+        const char* name;
+        DiameterConstraint constraint;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {"small", DiameterConstraint::Small, {"E4"}},
         {"large", DiameterConstraint::Large, {"E8"}},
@@ -64,9 +68,10 @@ TEST_F(CatalogueTest, CleaningChemicals) {
     EXPECT_DOUBLE_EQ(hcl.concentrationAsDelivered, 360.0);
     EXPECT_DOUBLE_EQ(hcl.density, 1.15) << "third field takes the fourth column";
     EXPECT_DOUBLE_EQ(hcl.concentrationAsApplied, 0.5);
-    const auto none = MasterDatabase::UF_GetChemical("H2SO4");  // no characteristics row
+    const auto none = MasterDatabase::UF_GetChemical("H2SO4"); // no characteristics row
     EXPECT_DOUBLE_EQ(none.concentrationAsDeliveredProzent + none.concentrationAsDelivered + none.density +
-                         none.concentrationAsApplied, 0.0);
+                         none.concentrationAsApplied,
+                     0.0);
 
     EXPECT_EQ(MasterDatabase::UF_GetChemicalDisplayname("NaOCl"), "Sodium hypochlorite");
     EXPECT_EQ(MasterDatabase::UF_GetChemicalDisplayname("H2SO4"), "");
@@ -77,13 +82,19 @@ TEST_F(CatalogueTest, CleaningChemicals) {
     EXPECT_THAT(MasterDatabase::UF_GetChemicalyByType("ACID"), UnorderedElementsAre("HCl", "H2SO4"));
     EXPECT_THAT(MasterDatabase::UF_GetChemicalyByType("NONE"), IsEmpty());
 
-    EXPECT_DOUBLE_EQ(MasterDatabase::UF_GetChemicalByDisplayName("Sodium hypochlorite").concentrationAsDelivered, 150.0);
+    EXPECT_DOUBLE_EQ(MasterDatabase::UF_GetChemicalByDisplayName("Sodium hypochlorite").concentrationAsDelivered,
+                     150.0);
     EXPECT_DOUBLE_EQ(MasterDatabase::UF_GetChemicalByDisplayName("Nothing").concentrationAsDelivered, 0.0);
 }
 
 TEST_F(CatalogueTest, CleaningFrequencyBandsAreLowerInclusiveUpperExclusive) {
     // SW bands: [0,10) 1/2/3, [10,20) 4/5/6, [20,50) 7/8/9.
-    struct Case { const char* name; std::string waterType; double q; double acid, basic, chlorine; };
+    struct Case {
+        const char* name;
+        std::string waterType;
+        double q;
+        double acid, basic, chlorine;
+    };
     const Case cases[] = {
         {"first band", "SW", 5, 1, 2, 3},
         {"lower bound belongs to its band", "SW", 0, 1, 2, 3},

@@ -38,8 +38,8 @@ DBObjects::ProductInfo Product(const std::string& id) { return DBObjects::Produc
 TEST_F(CatalogueTest, ApplicationNodesInDepthFirstOrderWithProductCounts) {
     using P = std::pair<int, int>;
     const auto nodes = MasterDatabase::ProdScout_GetAppNodes();
-    EXPECT_THAT(Counts(nodes), ElementsAre(P{1, 3}, P{2, 3}, P{6, 1}, P{7, 3}, P{8, 2}, P{10, 2}, P{11, 1},
-                                           P{3, 1}, P{9, 1}));
+    EXPECT_THAT(Counts(nodes),
+                ElementsAre(P{1, 3}, P{2, 3}, P{6, 1}, P{7, 3}, P{8, 2}, P{10, 2}, P{11, 1}, P{3, 1}, P{9, 1}));
     const auto& demin = nodes[3];
     EXPECT_EQ(demin.parentid, 2);
     EXPECT_EQ(demin.nodelevel, 2);
@@ -78,7 +78,11 @@ TEST_F(CatalogueTest, SingleProducts) {
 }
 
 TEST_F(CatalogueTest, ProductsByLeavesAndSubtrees) {
-    struct LeafCase { const char* name; std::vector<int> leaves; std::vector<std::string> expected; };
+    struct LeafCase {
+        const char* name;
+        std::vector<int> leaves;
+        std::vector<std::string> expected;
+    };
     const LeafCase leafCases[] = {
         {"one leaf", {8}, {"101", "102"}},
         {"all leaves needed", {6, 8}, {"101"}},
@@ -100,7 +104,11 @@ TEST_F(CatalogueTest, ProductsByLeavesAndSubtrees) {
     EXPECT_THAT(MasterDatabase::ProdScout_GetProductInfosByLeafAndNode({8}, {{8, 11}, {14, 17}}), IsEmpty());
     EXPECT_THAT(MasterDatabase::ProdScout_GetProductInfosByLeafAndNode({}, {{2, 13}}), IsEmpty());
 
-    struct NodeCase { const char* name; std::vector<std::pair<int, int>> subtrees; std::vector<std::string> expected; };
+    struct NodeCase {
+        const char* name;
+        std::vector<std::pair<int, int>> subtrees;
+        std::vector<std::string> expected;
+    };
     const NodeCase nodeCases[] = {
         {"one subtree", {{8, 11}}, {"102", "103"}},
         {"used in both subtrees", {{2, 13}, {14, 17}}, {"103"}},
@@ -140,7 +148,11 @@ TEST_F(CatalogueTest, ProductComparisonsComeOnceEach) {
 }
 
 TEST_F(CatalogueTest, CrossReferenceFilterSelection) {
-    struct Case { const char* name; std::string supplier, application, product; std::vector<std::string> expected; };
+    struct Case {
+        const char* name;
+        std::string supplier, application, product;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {"all, each once, by product", "%", "%", "%", {"AX-1", "AX-2", "B-7"}},
         {"supplier", "bolt", "%", "%", {"B-7"}},

@@ -35,8 +35,12 @@ TEST_F(CatalogueTest, ReportsWithTheirPagesInOrder) {
 
     const auto pages = MasterDatabase::GetReportPages("RO", 1);
     ASSERT_EQ(pages.size(), 3u);
-    struct Expected { int seq; bool optional; const char* title; };
-    const Expected expected[] = {{1, true, "Cover"}, {2, false, "Design"}, {3, false, "Appendix"}};  // 1, 0, 2
+    struct Expected {
+        int seq;
+        bool optional;
+        const char* title;
+    };
+    const Expected expected[] = {{1, true, "Cover"}, {2, false, "Design"}, {3, false, "Appendix"}}; // 1, 0, 2
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(expected[i].title);
         EXPECT_EQ(pages[i].pageseq, expected[i].seq);
@@ -89,11 +93,12 @@ std::string OriginalWhatIfStatement(const std::string& mtype, const std::string&
         " \t\t\td2.liquidid, \t\t\td2.stepid, \t\t\td2.filterid, \t\t\td2.compartid, \t\t\td2.compid,       d2.type"
         " \t\tFROM \t\t\twhatiftables AS t, \t\t\twhatifdetails AS d1, \t\t\twhatifdetails AS d2"
         " \t\tJOIN whatifdetails \t\t\tON d1.id = t.detail1 \t\tJOIN whatifdetails \t\t\tON d2.id = t.detail2"
-        " \t\tWHERE \t\t\tt.mtype = '" + mtype + "'       AND d1.mtype = '" + mtype + "'       AND d2.mtype = '" +
-        mtype + "' \t\tAND \t\t\tt.tablename = '" + table + "'";
+        " \t\tWHERE \t\t\tt.mtype = '" +
+        mtype + "'       AND d1.mtype = '" + mtype + "'       AND d2.mtype = '" + mtype +
+        "' \t\tAND \t\t\tt.tablename = '" + table + "'";
     if (step)
-        sql += "    AND       d1.stepid = " + std::to_string(*step) + "    AND       d2.stepid = " +
-               std::to_string(*step);
+        sql +=
+            "    AND       d1.stepid = " + std::to_string(*step) + "    AND       d2.stepid = " + std::to_string(*step);
     // With the implicit rowid of whatiftables the bare name is not resolvable
     // in a join; t's rowid is the one meant.
     return sql + "     ORDER BY t.rowid;";
@@ -104,9 +109,9 @@ std::vector<std::vector<std::string>> AsText(const std::vector<DBObjects::WhatIf
     for (const auto& p : pairs) {
         std::vector<std::string> row{std::to_string(p.rowid)};
         for (const auto* d : {&p.first, &p.second}) {
-            row.insert(row.end(), {d->label, d->detail, std::to_string(d->liquidid), std::to_string(d->stepid),
-                                   std::to_string(d->filterid), std::to_string(d->compartid),
-                                   std::to_string(d->compid), d->type});
+            row.insert(row.end(),
+                       {d->label, d->detail, std::to_string(d->liquidid), std::to_string(d->stepid),
+                        std::to_string(d->filterid), std::to_string(d->compartid), std::to_string(d->compid), d->type});
         }
         rows.push_back(row);
     }
@@ -116,14 +121,18 @@ std::vector<std::vector<std::string>> AsText(const std::vector<DBObjects::WhatIf
 } // namespace
 
 TEST_F(CatalogueTest, WhatIfTableGivesExactlyTheRowsOfTheFirstStatement) {
-    struct Case { std::string mtype, table; std::optional<int> step; };
+    struct Case {
+        std::string mtype, table;
+        std::optional<int> step;
+    };
     // TWINS names a detail id held by two different rows and one held by two equal rows.
-    const Case cases[] = {{"RO", "FLOW", {}}, {"RO", "OTHER", {}}, {"IX", "FLOW", {}}, {"RO", "NONE", {}},
-                          {"RO", "TWINS", {}}, {"RO", "TWINS", 1},
+    const Case cases[] = {{"RO", "FLOW", {}}, {"RO", "OTHER", {}}, {"IX", "FLOW", {}},
+                          {"RO", "NONE", {}}, {"RO", "TWINS", {}}, {"RO", "TWINS", 1},
                           {"RO", "FLOW", 1},  {"RO", "FLOW", -2},  {"RO", "FLOW", 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mtype + "/" + c.table + (c.step ? "/" + std::to_string(*c.step) : ""));
-        const auto expected = cattest::StockRows(OriginalWhatIfStatement(c.mtype, c.table, c.step ? &*c.step : nullptr));
+        const auto expected =
+            cattest::StockRows(OriginalWhatIfStatement(c.mtype, c.table, c.step ? &*c.step : nullptr));
         const auto actual = c.step ? MasterDatabase::GetWhatIfTable(c.mtype, c.table, *c.step)
                                    : MasterDatabase::GetWhatIfTable(c.mtype, c.table);
         EXPECT_EQ(AsText(actual), expected);

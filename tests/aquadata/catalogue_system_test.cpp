@@ -22,7 +22,11 @@ TEST_F(CatalogueTest, GlobalParametersAndBuildNumber) {
 }
 
 TEST_F(CatalogueTest, UnitsByPatterns) {
-    struct Case { const char* name; std::string system, id, unit; std::vector<std::string> expected; };
+    struct Case {
+        const char* name;
+        std::string system, id, unit;
+        std::vector<std::string> expected;
+    };
     const Case cases[] = {
         {"all, by unit id", "%", "%", "%", {"m3/h", "gpm", "°C", "°F"}},
         {"one system", "SI", "%", "%", {"m3/h", "°C"}},
@@ -101,7 +105,7 @@ TEST_F(CatalogueTest, ModulesAndTheirDescriptions) {
     EXPECT_EQ(ro.shorthandle, "RO");
     EXPECT_EQ(ro.description, "Reverse osmosis");
     for (const char* mtype : {"IX", "XX"}) {
-        SCOPED_TRACE(mtype);  // two rows or none: both empty
+        SCOPED_TRACE(mtype); // two rows or none: both empty
         const auto d = MasterDatabase::GetModuleDescription(mtype);
         EXPECT_EQ(d.shorthandle + d.description, "");
     }

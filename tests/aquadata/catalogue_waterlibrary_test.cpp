@@ -44,7 +44,11 @@ TEST_F(CatalogueTest, WaterLibraryCategoriesAndCountries) {
 
 TEST_F(CatalogueTest, WaterLibraryWatersByCriteria) {
     // Water 104 has no country row and is never listed.
-    struct Case { const char* name; std::vector<int> criteria; std::vector<int> expected; };
+    struct Case {
+        const char* name;
+        std::vector<int> criteria;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         {"no ids: every water", {}, {102, 101, 100, 103}},
         {"three ids: every water", {1, 2, 3}, {102, 101, 100, 103}},
@@ -104,7 +108,8 @@ TEST_F(UserWaterLibraryTest, NextIdsStartAtOneAndFollowTheLargestId) {
 }
 
 TEST_F(UserWaterLibraryTest, CategoriesAndCountries) {
-    dbtest::ProjectSql("INSERT INTO user_waterlibcategories (id, category, userEntry) VALUES (1,'Mine',1),(2,'Other',2)");
+    dbtest::ProjectSql(
+        "INSERT INTO user_waterlibcategories (id, category, userEntry) VALUES (1,'Mine',1),(2,'Other',2)");
     const auto categories = ProjectDatabase::WaterLib_GetUserCategories();
     ASSERT_EQ(categories.size(), 2u);
     EXPECT_TRUE(categories[0].userEntry);
@@ -133,7 +138,13 @@ TEST_F(UserWaterLibraryTest, WatersByCriteriaAndByValues) {
     EXPECT_THAT(Ids(ProjectDatabase::WaterLib_GetUserWatersByCriteria({1, 1})), ElementsAre(2, 1));
     EXPECT_THAT(Ids(ProjectDatabase::WaterLib_GetUserWatersByCriteria({1, 2})), IsEmpty());
 
-    struct Case { const char* name; long country; std::string place, source; int water; std::vector<int> expected; };
+    struct Case {
+        const char* name;
+        long country;
+        std::string place, source;
+        int water;
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         {"place and source alone", -1, "Paris", "River", -1, {3}},
         {"source pattern", -1, "%", "River", -1, {3, 1}},
@@ -156,7 +167,11 @@ TEST_F(UserWaterLibraryTest, WatersByCriteriaAndByValues) {
 TEST_F(UserWaterLibraryTest, FindingTheWaterToOverwriteComparesExactly) {
     Fill();
     ASSERT_TRUE(ProjectDatabase::WaterLib_SaveUserWater(4, 1, "Ber_in", "River"));
-    struct Case { const char* name; std::string place, source; int expected; };
+    struct Case {
+        const char* name;
+        std::string place, source;
+        int expected;
+    };
     const Case cases[] = {
         {"exact", "Berlin", "River", 1},
         {"underscore is a character", "Ber_in", "River", 4},
@@ -172,7 +187,8 @@ TEST_F(UserWaterLibraryTest, FindingTheWaterToOverwriteComparesExactly) {
 
 TEST_F(UserWaterLibraryTest, AnalysisReadsValuesAsTextAndDetailsAreReplaced) {
     Fill();
-    dbtest::ProjectSql("INSERT INTO user_waterlibattr (water, name, label, value, unit) VALUES (2,'Feed/pH','pH',7.5,'')");
+    dbtest::ProjectSql(
+        "INSERT INTO user_waterlibattr (water, name, label, value, unit) VALUES (2,'Feed/pH','pH',7.5,'')");
     EXPECT_EQ(ProjectDatabase::WaterLib_GetUserAnalysisById(2).at(0).value, "7.5") << "any stored kind reads as text";
 
     auto analysis = ProjectDatabase::WaterLib_GetUserAnalysisById(1);

@@ -20,8 +20,8 @@ using ::testing::Not;
 
 std::filesystem::path DataFile(const char* name) { return testsupport::SourceDir() / "data" / name; }
 
-void Build(const std::filesystem::path& target, std::vector<std::filesystem::path> scripts,
-           const std::string& key, const std::string& cipher = {}) {
+void Build(const std::filesystem::path& target, std::vector<std::filesystem::path> scripts, const std::string& key,
+           const std::string& cipher = {}) {
     aquadata::BuildDatabaseOptions options;
     options.target = target;
     options.scripts = std::move(scripts);
@@ -31,7 +31,8 @@ void Build(const std::filesystem::path& target, std::vector<std::filesystem::pat
 }
 
 // The text of the exception `f` throws, or "" when it throws none.
-template <class F> std::string ErrorOf(F f) {
+template <class F>
+std::string ErrorOf(F f) {
     try {
         f();
     } catch (const std::exception& e) {
@@ -51,7 +52,7 @@ protected:
 
 TEST_F(EncipheredSessionTest, ProjectDataRoundTripsAndNoPlainTextReachesTheFile) {
     const auto path = m_dir.File("projects.db");
-    const std::string key = "it's the project key";  // a quote must pass safely
+    const std::string key = "it's the project key"; // a quote must pass safely
     Build(path, {DataFile("project_schema.sql")}, key, "aes128cbc");
 
     // 2 MB of project data with a recognisable marker and zero bytes.

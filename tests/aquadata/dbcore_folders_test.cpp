@@ -17,6 +17,7 @@ class StatementRecorder : public soci::logger_impl {
 public:
     explicit StatementRecorder(std::vector<std::string>* sink) : m_sink(sink) {}
     void start_query(const std::string& query) override { m_sink->push_back(query); }
+
 private:
     logger_impl* do_clone() const override { return new StatementRecorder(m_sink); }
     std::vector<std::string>* m_sink;
@@ -38,12 +39,12 @@ protected:
             ProjectDatabase::InsertNewMetaProject(1, "m", "u", "n", "d", "t", "s", "a", "x", pid);
     }
     static DBObjects::Tool MakeTool(int tid, const std::string& key) {
-        return DBObjects::Tool(tid, key, "/usr/bin/" + key, "exe", "Title " + key, "sum", "/work", "--flag",
-                               "icon.png", 2);
+        return DBObjects::Tool(tid, key, "/usr/bin/" + key, "exe", "Title " + key, "sum", "/work", "--flag", "icon.png",
+                               2);
     }
     static std::string Links(const char* table, const char* id) {
-        return dbtest::ProjectText(std::string("SELECT group_concat(fid || ':' || ") + id + ", ' ') FROM (SELECT * FROM " +
-                                   table + " ORDER BY fid, " + id + ")");
+        return dbtest::ProjectText(std::string("SELECT group_concat(fid || ':' || ") + id +
+                                   ", ' ') FROM (SELECT * FROM " + table + " ORDER BY fid, " + id + ")");
     }
     testsupport::ProjectStore m_db;
 };
@@ -53,7 +54,7 @@ TEST_F(FolderTest, ClosureTableFollowsInsertMoveAndDelete) {
     EXPECT_EQ(ProjectDatabase::GetFolderPath(1), "Projects");
     EXPECT_EQ(ProjectDatabase::GetFolderPath(55), "") << "unknown folder";
 
-    ProjectDatabase::UpdateFolderParent(3, 4);  // Plants (with North) moves below Archive
+    ProjectDatabase::UpdateFolderParent(3, 4); // Plants (with North) moves below Archive
     EXPECT_EQ(ProjectDatabase::GetFolderPath(7), "Projects/Archive/Plants/North");
     EXPECT_EQ(ProjectCount("SELECT distance FROM folderclosure WHERE ancestor=1 AND descendant=7"), 3);
 
@@ -89,7 +90,7 @@ TEST_F(FolderTest, TreeEntriesBySignOfTheAncestor) {
 TEST_F(FolderTest, SubtreeCountsIncludeTheFolderAndCountEachLink) {
     ProjectDatabase::InsertIntoFolderProjects(3, 12);
     ProjectDatabase::InsertIntoFolderProjects(7, 12);
-    ProjectDatabase::InsertIntoFolderProjects(7, 12);  // twice: still one link
+    ProjectDatabase::InsertIntoFolderProjects(7, 12); // twice: still one link
     ProjectDatabase::InsertIntoFolderProjects(4, 13);
     EXPECT_EQ(ProjectDatabase::GetProjectsSubfolderCount(1), 3);
     EXPECT_EQ(ProjectDatabase::GetProjectsSubfolderCount(3), 2);
@@ -105,8 +106,7 @@ TEST_F(FolderTest, DeleteFolderRemovesItsSubtreeAndLinksInOneGo) {
     ProjectDatabase::InsertIntoFolderProjects(4, 13);
     ProjectDatabase::InsertFolderTools(7, 5);
     ProjectDatabase::DeleteFolder(3);
-    EXPECT_EQ(dbtest::ProjectText("SELECT group_concat(fid) FROM (SELECT fid FROM folders ORDER BY fid)"),
-              "-2,-1,1,4");
+    EXPECT_EQ(dbtest::ProjectText("SELECT group_concat(fid) FROM (SELECT fid FROM folders ORDER BY fid)"), "-2,-1,1,4");
     EXPECT_EQ(Links("folderprojects", "pid"), "4:13");
     EXPECT_EQ(Links("foldertools", "tid"), "");
     EXPECT_EQ(ProjectCount("SELECT count(*) FROM folderclosure WHERE ancestor IN (3,7) OR descendant IN (3,7)"), 0);
@@ -232,16 +232,15 @@ TEST_F(FolderTest, MovesRunTheirStatementTextsOncePerList) {
     std::vector<std::string> moves;
     for (const auto& sql : seen)
         if (sql.find("folder") != std::string::npos) moves.push_back(sql);
-    const std::string g(37, ' ');   // the gap inside the link statements
-    const std::string gs(39, ' ');  // the gap inside the source unlink
+    const std::string g(37, ' ');  // the gap inside the link statements
+    const std::string gs(39, ' '); // the gap inside the source unlink
     const std::vector<std::string> expected{
         "DELETE FROM folderprojects" + g + "WHERE fid=:targetFolder" + g + "AND pid=:reference;",
         "INSERT INTO folderprojects (fid,pid)" + g + "SELECT :targetFolder, pid" + g +
             "FROM meta_projects WHERE pid=:reference;",
         "DELETE FROM folderprojects" + gs + "WHERE fid=:sourceFolder" + gs + "AND pid=:reference;",
         "DELETE FROM foldertools" + g + "WHERE fid=:targetFolder" + g + "AND tid=:reference;",
-        "INSERT INTO foldertools (fid,tid)" + g + "SELECT :targetFolder, tid" + g +
-            "FROM tools WHERE tid=:reference;",
+        "INSERT INTO foldertools (fid,tid)" + g + "SELECT :targetFolder, tid" + g + "FROM tools WHERE tid=:reference;",
         "DELETE FROM foldertools" + gs + "WHERE fid=:sourceFolder" + gs + "AND tid=:reference;",
     };
     EXPECT_EQ(moves, expected);

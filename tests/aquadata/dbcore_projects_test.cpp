@@ -37,8 +37,7 @@ protected:
     static void AddEntry(int pid, const std::string& no, const std::string& title, const std::string& date,
                          std::initializer_list<int> folders, const std::string& state = "S") {
         ProjectDatabase::InsertIntoMetaProjects(1, "2024-01-0" + std::to_string(pid % 9 + 1) + " 12:00:00",
-                                                "u" + std::to_string(pid), no, date, title, "sub", "agent",
-                                                state, pid);
+                                                "u" + std::to_string(pid), no, date, title, "sub", "agent", state, pid);
         for (int f : folders) ProjectDatabase::InsertIntoFolderProjects(f, pid);
     }
     static std::vector<int> Pids(const std::vector<DBObjects::ProjectInfo>& list) {
@@ -79,7 +78,10 @@ TEST_F(ProjectStoreTest, InsertProjectReplacesButInsertNewProjectNeverDoes) {
 }
 
 TEST_F(ProjectStoreTest, ProjectDataRoundTripsEveryByte) {
-    struct Case { const char* name; std::string bytes; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
     std::string big(2 * 1024 * 1024, '\0');
     std::mt19937 random(42);
     for (auto& c : big) c = static_cast<char>(random());
@@ -97,8 +99,8 @@ TEST_F(ProjectStoreTest, ProjectDataRoundTripsEveryByte) {
         ProjectDatabase::InsertIntoMetaProjectsData(pid, c.bytes.data(), static_cast<int>(c.bytes.size()));
         for (bool meta : {false, true}) {
             unsigned int size = 0;
-            auto data = meta ? ProjectDatabase::GetMetaProjectData(pid, size)
-                             : ProjectDatabase::GetProjectData(pid, size);
+            auto data =
+                meta ? ProjectDatabase::GetMetaProjectData(pid, size) : ProjectDatabase::GetProjectData(pid, size);
             ASSERT_EQ(size, c.bytes.size() + 1);
             EXPECT_EQ(std::string(data.get(), c.bytes.size()), c.bytes);
             EXPECT_EQ(data.get()[c.bytes.size()], '\0');
@@ -215,7 +217,7 @@ TEST_F(ProjectStoreTest, MetaProjectLookupsBindTheirValues) {
     EXPECT_TRUE(ProjectDatabase::MetaProjectExists("N1", "Plant", 1));
 
     ProjectDatabase::UpdateMetaProjectState(3, "closed");
-    ProjectDatabase::UpdateMetaProjectState(42, "closed");  // unknown pid: nothing happens
+    ProjectDatabase::UpdateMetaProjectState(42, "closed"); // unknown pid: nothing happens
     EXPECT_EQ(dbtest::ProjectText("SELECT prjstate FROM meta_projects WHERE pid=3"), "closed");
     EXPECT_EQ(ProjectCount("SELECT count(*) FROM meta_projects WHERE prjstate='closed'"), 1);
 }
@@ -229,7 +231,12 @@ TEST_F(ProjectStoreTest, ProjectListFiltersByFolderAndSearchTerms) {
     // A NULL in a searched column keeps the entry in the list.
     ProjectSql("UPDATE meta_projects SET prjsubtitle = NULL, prjagent = NULL WHERE pid = 3");
 
-    struct Case { const char* name; int folder; std::vector<std::string> terms; std::vector<int> pids; };
+    struct Case {
+        const char* name;
+        int folder;
+        std::vector<std::string> terms;
+        std::vector<int> pids;
+    };
     const Case cases[] = {
         {"every folder, each entry once", 1, {}, {5, 3, 2, 1}},
         {"one folder", 2, {}, {2, 1}},
@@ -259,15 +266,19 @@ TEST_F(ProjectStoreTest, ProjectListSortKeys) {
     AddEntry(1, "B", "t2", "2024-01-01", {2}, "x");
     AddEntry(2, "A", "t1", "2024-01-01", {2}, "y");
     AddEntry(3, "C", "t3", "2024-03-01", {2}, "x");
-    struct Case { int key; bool desc; std::vector<int> pids; };
+    struct Case {
+        int key;
+        bool desc;
+        std::vector<int> pids;
+    };
     const Case cases[] = {
-        {0, false, {3, 1, 2}},  // state, then date desc
-        {1, true, {3, 2, 1}},   // id desc
-        {2, false, {2, 1, 3}},  // number
-        {3, true, {3, 2, 1}},   // project date desc, then id desc
-        {3, false, {1, 2, 3}},  // project date, then id
-        {5, true, {3, 1, 2}},   // title desc
-        {9, true, {3, 2, 1}},   // default: date desc, number; the flag has no effect
+        {0, false, {3, 1, 2}}, // state, then date desc
+        {1, true, {3, 2, 1}},  // id desc
+        {2, false, {2, 1, 3}}, // number
+        {3, true, {3, 2, 1}},  // project date desc, then id desc
+        {3, false, {1, 2, 3}}, // project date, then id
+        {5, true, {3, 1, 2}},  // title desc
+        {9, true, {3, 2, 1}},  // default: date desc, number; the flag has no effect
         {-1, false, {3, 2, 1}},
     };
     for (const auto& c : cases) {
@@ -284,13 +295,17 @@ TEST_F(ProjectStoreTest, ListsNameTheRowAndColumnOfABadCell) {
     ProjectDatabase::InsertFolderTools(2, 5);
     ProjectSql("UPDATE tools SET iconindex = NULL WHERE tid = 5");
 
-    struct Case { const char* name; std::function<void()> call; std::string message; };
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+        std::string message;
+    };
     const std::string null = "Null value not allowed for this type Thrown while loading db: row ";
     const Case cases[] = {
         {"project list, NULL data version in the second row",
          [] { ProjectDatabase::GetSortedProjectInfo(1, 1, true, {}); }, null + "2, column: dversion"},
-        {"project list with a search term",
-         [] { ProjectDatabase::GetSortedProjectInfo(2, 1, false, {"t"}); }, null + "1, column: dversion"},
+        {"project list with a search term", [] { ProjectDatabase::GetSortedProjectInfo(2, 1, false, {"t"}); },
+         null + "1, column: dversion"},
         {"tools of a folder, NULL icon index", [] { ProjectDatabase::GetToolsInFolder(2); },
          null + "1, column: iconindex"},
     };

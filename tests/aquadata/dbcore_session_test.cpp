@@ -31,6 +31,7 @@ public:
         if (!m_failOn.empty() && query.find(m_failOn) != std::string::npos)
             throw std::runtime_error("refused: " + query);
     }
+
 private:
     logger_impl* do_clone() const override { return new RecordingLogger(m_sink, m_failOn); }
     std::vector<std::string>* m_sink;
@@ -66,9 +67,8 @@ TEST_F(SessionTest, QueriesBeforeOpenFailTheConnectionCheck) {
     EXPECT_THROW(ProjectDatabase::GetUserParameter("x", value, 1), std::logic_error);
     EXPECT_EQ(MessageOf([] { ProjectDatabase::SetUserParameter("x", 1); }),
               "No database connection (Project Database).");
-    EXPECT_EQ(MessageOf([] { ProjectDatabase::GetNextProjectId(); }),
-              "No database connection (Project Database).");
-    ProjectDatabase::Close();  // nothing open: harmless
+    EXPECT_EQ(MessageOf([] { ProjectDatabase::GetNextProjectId(); }), "No database connection (Project Database).");
+    ProjectDatabase::Close(); // nothing open: harmless
     MasterDatabase::CloseDB();
 }
 
@@ -80,7 +80,11 @@ TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
 
     const auto missing = m_dir.File("missing.db");
     const auto directory = m_dir.Path();
-    struct Case { const char* name; std::string connect; DBType type; };
+    struct Case {
+        const char* name;
+        std::string connect;
+        DBType type;
+    };
     const Case cases[] = {
         {"refused type", good.string(), static_cast<DBType>(3)},
         {"missing file", missing.string(), DBType::SQLite},
@@ -94,7 +98,7 @@ TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
                   "DB Connection failed to " + c.connect);
         EXPECT_EQ(MessageOf([&] { MasterDatabase::OpenDB(c.connect, c.type); }),
                   "DB Connection failed to " + c.connect);
-        EXPECT_DOUBLE_EQ(ProjectDatabase::GetConversionRate("USD"), 1.25);  // still usable
+        EXPECT_DOUBLE_EQ(ProjectDatabase::GetConversionRate("USD"), 1.25); // still usable
     }
     EXPECT_FALSE(std::filesystem::exists(missing)) << "a missing database must never be created";
 
@@ -106,8 +110,9 @@ TEST_F(SessionTest, OpenFailuresNameTheConnectStringAndKeepThePreviousSession) {
 TEST_F(SessionTest, SecondOpenReplacesTheSession) {
     const auto first = m_dir.File("first.db");
     const auto second = m_dir.File("second dir with blanks.db");
-    testsupport::CreateDatabase(first, {"project_schema.sql"}, "INSERT INTO conversionrates VALUES ('EUR', 1.0);"
-                                                          "INSERT INTO conversionrates VALUES ('USD', 2.0);");
+    testsupport::CreateDatabase(first, {"project_schema.sql"},
+                                "INSERT INTO conversionrates VALUES ('EUR', 1.0);"
+                                "INSERT INTO conversionrates VALUES ('USD', 2.0);");
     testsupport::CreateDatabase(second, {"project_schema.sql"}, "INSERT INTO conversionrates VALUES ('USD', 3.0);");
     ProjectDatabase::OpenDB(first.string(), DBType::SQLite);
     EXPECT_DOUBLE_EQ(ProjectDatabase::GetConversionRate("USD"), 2.0);
@@ -124,7 +129,7 @@ TEST_F(SessionTest, MasterIsReadOnlyAndCloseDbKeepsAClosedSession) {
     EXPECT_EQ(MasterDatabase::GetMasterVersion(), 6012);
 
     MasterDatabase::CloseDB();
-    MasterDatabase::CloseDB();  // twice is harmless
+    MasterDatabase::CloseDB(); // twice is harmless
     EXPECT_THAT(MessageOf([] { MasterDatabase::GetMasterVersion(); }), HasSubstr("Session is not connected."));
 }
 
@@ -136,7 +141,7 @@ TEST_F(SessionTest, MasterVersionIsMinusOneWithoutItsRowAndAnErrorForText) {
 
     const auto bad = m_dir.File("bad.db");
     testsupport::CreateDatabase(bad, {"master_schema.sql"},
-                           "INSERT INTO global_params VALUES ('master_version', 'int', 'seven');");
+                                "INSERT INTO global_params VALUES ('master_version', 'int', 'seven');");
     MasterDatabase::OpenDB(bad.string(), DBType::SQLite);
     EXPECT_THROW(MasterDatabase::GetMasterVersion(), std::exception);
 }
@@ -220,7 +225,7 @@ TEST_F(QueryLayerTest, CellsFollowTheDeclaredTypeAndBlobColumnsAreSkipped) {
     const auto rows = Db().Select("SELECT i, b, r, s, big, d, count(*) FROM t");
     ASSERT_EQ(rows.size(), 1u);
     const auto& row = rows.front();
-    ASSERT_EQ(row.size(), 6u);  // the blob column yields no cell
+    ASSERT_EQ(row.size(), 6u); // the blob column yields no cell
     EXPECT_EQ(std::get<int>(row[0]), 7);
     EXPECT_DOUBLE_EQ(std::get<double>(row[1]), 2.5);
     EXPECT_EQ(std::get<std::string>(row[2]), "text");
@@ -250,7 +255,11 @@ TEST_F(QueryLayerTest, ValuesAreBoundByPositionAndRepeatedNamesTakeOneValue) {
 
 TEST_F(QueryLayerTest, InListsBindOnePlaceholderPerElement) {
     dbtest::ProjectSql("INSERT INTO t (i, s) VALUES (1, 'A'), (2, 'B'), (3, 'it''s'), (4, 'x'') OR 1=1 --')");
-    struct Case { const char* name; std::vector<std::string> ids; std::size_t rows; };
+    struct Case {
+        const char* name;
+        std::vector<std::string> ids;
+        std::size_t rows;
+    };
     const Case cases[] = {
         {"two ids", {"A", "B"}, 2},
         {"a quote is an ordinary character", {"it's"}, 1},
@@ -260,8 +269,7 @@ TEST_F(QueryLayerTest, InListsBindOnePlaceholderPerElement) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<aquadata::DbParam> bound{aquadata::DbParam(1)};
-        const std::string sql = "SELECT i FROM t WHERE i >= :min AND s IN " +
-                                aquadata::BindInList(c.ids, "id", bound);
+        const std::string sql = "SELECT i FROM t WHERE i >= :min AND s IN " + aquadata::BindInList(c.ids, "id", bound);
         EXPECT_EQ(Db().SelectBound(sql, bound).size(), c.rows);
     }
 }
@@ -306,7 +314,7 @@ TEST_F(QueryLayerTest, SavepointsRollBackUnlessCommittedAndNest) {
         {
             aquadata::SociDatabase::Savepoint inner(Db());
             dbtest::ProjectSql("INSERT INTO t (i) VALUES (2)");
-        }  // inner rolled back
+        } // inner rolled back
         outer.Commit();
     }
     EXPECT_EQ(dbtest::ProjectText("SELECT group_concat(i) FROM t"), "1");

@@ -22,15 +22,16 @@ protected:
 };
 
 TEST_F(UserDataTest, StoredTextReadsAsEveryType) {
-    struct Case { const char* text; int asInt; double asDouble; bool asBool; };
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDouble;
+        bool asBool;
+    };
     const Case cases[] = {
-        {"42", 42, 42.0, false},
-        {"1", 1, 1.0, true},
-        {"12abc", 12, 12.0, false},
-        {"abc", 0, 0.0, false},   // no number: 0, not the default
-        {"2.5", 2, 2.5, false},
-        {"True", 0, 0.0, true},
-        {"yes", 0, 0.0, false},
+        {"42", 42, 42.0, false}, {"1", 1, 1.0, true},    {"12abc", 12, 12.0, false},
+        {"abc", 0, 0.0, false}, // no number: 0, not the default
+        {"2.5", 2, 2.5, false},  {"True", 0, 0.0, true}, {"yes", 0, 0.0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -81,7 +82,12 @@ TEST_F(UserDataTest, AFailedStatementIsReportedAndLeavesTheDefault) {
 }
 
 TEST_F(UserDataTest, SettersStoreTextWithTypeNameAndReplace) {
-    struct Case { const char* name; bool (*set)(); const char* type; const char* value; };
+    struct Case {
+        const char* name;
+        bool (*set)();
+        const char* type;
+        const char* value;
+    };
     const Case cases[] = {
         {"int", [] { return ProjectDatabase::SetUserParameter("k", -12); }, "int", "-12"},
         {"long", [] { return ProjectDatabase::SetUserParameter("k", 1234567890123L); }, "long", "1234567890123"},
@@ -119,7 +125,7 @@ TEST_F(UserDataTest, LastAccessAndDialogFlags) {
     EXPECT_EQ(ProjectDatabase::GetLastAccess(), "2024-06-01");
     EXPECT_EQ(ProjectText("SELECT ptype FROM user_params WHERE pname='last_access'"), "date");
 
-    ProjectDatabase::SetNotShowDialogValue("dlg", true);  // never created: nothing changes
+    ProjectDatabase::SetNotShowDialogValue("dlg", true); // never created: nothing changes
     EXPECT_EQ(ProjectCount("SELECT count(*) FROM user_params WHERE pname='dlg'"), 0);
     EXPECT_FALSE(ProjectDatabase::GetNotShowDialogValue("dlg"));
     ProjectDatabase::CreateKeyForBoolIfNotExistsInUserParams("dlg");
@@ -173,11 +179,15 @@ protected:
 };
 
 TEST_F(CompoundTest, ElementMatchIsExactOnSymbols) {
-    struct Case { const char* formula; const char* element; bool match; };
+    struct Case {
+        const char* formula;
+        const char* element;
+        bool match;
+    };
     const Case cases[] = {
-        {"CO2", "C", true},     {"CaCO3", "C", true},  {"CaCl2", "C", false}, {"NaOH", "O", true},
-        {"NaOH", "Na", true},   {"NaCl", "Na", true},  {"NaCl", "N", false},  {"Ca(OH)2", "H", true},
-        {"Cl2", "Cl", true},    {"CCl4", "Cl", true},  {"", "C", false},      {"CO2", "", false},
+        {"CO2", "C", true},   {"CaCO3", "C", true}, {"CaCl2", "C", false}, {"NaOH", "O", true},
+        {"NaOH", "Na", true}, {"NaCl", "Na", true}, {"NaCl", "N", false},  {"Ca(OH)2", "H", true},
+        {"Cl2", "Cl", true},  {"CCl4", "Cl", true}, {"", "C", false},      {"CO2", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.formula) + " / " + c.element);
@@ -186,11 +196,18 @@ TEST_F(CompoundTest, ElementMatchIsExactOnSymbols) {
 }
 
 TEST_F(CompoundTest, FilteredLists) {
-    struct Case { const char* name; std::string element, search, category; std::vector<std::string> names; };
+    struct Case {
+        const char* name;
+        std::string element, search, category;
+        std::vector<std::string> names;
+    };
     const Case cases[] = {
-        {"no filter", "All", "", "",
-         {"Calcium carbonate", "Calcium chloride", "Carbon dioxide", "Chlorine", "Sodium chloride",
-          "Sodium hydroxide", "Unknown"}},
+        {"no filter",
+         "All",
+         "",
+         "",
+         {"Calcium carbonate", "Calcium chloride", "Carbon dioxide", "Chlorine", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
         {"element Na", "Na", "", "", {"Sodium chloride", "Sodium hydroxide"}},
         {"element C: CaCO3 and CO2, not CaCl2", "C", "", "", {"Calcium carbonate", "Carbon dioxide"}},
         {"element O", "O", "", "", {"Calcium carbonate", "Carbon dioxide", "Sodium hydroxide"}},
@@ -205,7 +222,8 @@ TEST_F(CompoundTest, FilteredLists) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Names(ProjectDatabase::GetCompounds(c.element, c.search, c.category)), c.names);
     }
-    EXPECT_EQ(Names(ProjectDatabase::GetCompounds("C")), (std::vector<std::string>{"Calcium carbonate", "Carbon dioxide"}));
+    EXPECT_EQ(Names(ProjectDatabase::GetCompounds("C")),
+              (std::vector<std::string>{"Calcium carbonate", "Carbon dioxide"}));
     EXPECT_EQ(Names(ProjectDatabase::GetCompounds("Cl")),
               (std::vector<std::string>{"Calcium chloride", "Chlorine", "Sodium chloride"}));
     EXPECT_EQ(ProjectDatabase::GetCompoundCategories(), (std::vector<std::string>{"base", "gas", "salt"}));
@@ -231,7 +249,8 @@ TEST_F(CompoundTest, ReadSaveAndDelete) {
     EXPECT_EQ(none.pka, 0.0);
 
     // Same name and formula: the row is updated; the record's rowid is ignored.
-    ProjectDatabase::InsertOrReplaceCompound(DBObjects::Compound(12345, "C", "Carbon dioxide", "CO2", 10.3, 1, 2, 0, 0, "acid"));
+    ProjectDatabase::InsertOrReplaceCompound(
+        DBObjects::Compound(12345, "C", "Carbon dioxide", "CO2", 10.3, 1, 2, 0, 0, "acid"));
     EXPECT_EQ(ProjectDatabase::GetCompounds().size(), 7u);
     EXPECT_EQ(ProjectDatabase::GetCompound(co2.rowid).category, "acid");
     EXPECT_DOUBLE_EQ(ProjectDatabase::GetCompound(co2.rowid).pka, 10.3);

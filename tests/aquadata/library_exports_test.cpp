@@ -16,8 +16,7 @@ using ::testing::Not;
 TEST(LibraryExportsTest, NothingInternalAndNothingWithSociTypes) {
     const auto library = testsupport::BinaryDir() / "lib" / "libaquadata.so";
     int status = 0;
-    const std::string symbols =
-        testsupport::RunCommand("nm -D --defined-only -C '" + library.string() + "'", &status);
+    const std::string symbols = testsupport::RunCommand("nm -D --defined-only -C '" + library.string() + "'", &status);
     ASSERT_EQ(status, 0) << symbols;
     // The public calls are there.
     EXPECT_THAT(symbols, HasSubstr("ProjectDatabase::OpenDB"));

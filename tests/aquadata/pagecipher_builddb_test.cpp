@@ -22,9 +22,7 @@ using testsupport::WriteFileBytes;
 
 const std::string kMagic("SQLite format 3\0", 16);
 
-std::string Tool() {
-    return (testsupport::BinaryDir() / "bin" / "aqua-builddb").string();
-}
+std::string Tool() { return (testsupport::BinaryDir() / "bin" / "aqua-builddb").string(); }
 
 /// Runs the tool with the given arguments; its output and error text.
 std::string RunTool(const std::string& args, int* status) {

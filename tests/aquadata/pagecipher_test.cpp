@@ -824,8 +824,8 @@ TEST_F(PageCipherTest, KilledDuringAPageSizeChangeTheDatabaseComesBackWhole) {
             const int from = kSizes[writer];
             const int to = kSizes[(writer + 1) % 6];
             const std::uintmax_t killAt = std::uintmax_t{4096} << (2 * (writer % 3)); // 4, 16, 64 KiB
-            SCOPED_TRACE(testing::Message() << from << " to " << to << ", killed after " << killAt
-                                            << " bytes of journal");
+            SCOPED_TRACE(testing::Message()
+                         << from << " to " << to << ", killed after " << killAt << " bytes of journal");
             // A busy machine can let the writer finish its change before the
             // journal is seen to grow; the change is then simply done again.
             pid_t child = -1;

@@ -11,8 +11,7 @@ namespace {
 
 // Ammonia in pure water: 25 degrees Celsius, pH also at 20 and 40,
 // Kb 1.8e-5 mol/l, pH searched between 8 and 10.5.
-Alkalizer::Input PureWater(int mode)
-{
+Alkalizer::Input PureWater(int mode) {
     Alkalizer::Input input;
     input.mode = mode;
     input.agent = "nh3";
@@ -32,8 +31,7 @@ Alkalizer::Input PureWater(int mode)
 // Morpholine (Kb 3.1e-6) in a balanced water with 0.1 meq/l of its own
 // ammonium: na 2, ca 1, nh4 0.3 (the dose of last time), cl 1.5, hco3 1 meq/l,
 // balanced automatically with hydrogen and hydroxide counted.
-Alkalizer::Input MineralWater(int mode)
-{
+Alkalizer::Input MineralWater(int mode) {
     Alkalizer::Input input = PureWater(mode);
     input.agent = "mor";
     input.agentIon = "mor.plus";
@@ -60,8 +58,7 @@ struct Expected {
     double ph, referencePh, plantPh, conductivity, saltMgl, saltConductance;
 };
 
-void ExpectOutput(const Alkalizer::Output& o, const Expected& e)
-{
+void ExpectOutput(const Alkalizer::Output& o, const Expected& e) {
     const auto near = [](double actual, double expected, const char* what) {
         SCOPED_TRACE(what);
         EXPECT_NEAR(actual, expected, 1e-6 * std::fabs(expected) + 1e-12);
@@ -82,33 +79,37 @@ void ExpectOutput(const Alkalizer::Output& o, const Expected& e)
     near(o.saltConductance, e.saltConductance, "saltConductance");
 }
 
-TEST(Alkalizer, DoseForTargetPhConductivityAndAmount)
-{
+TEST(Alkalizer, DoseForTargetPhConductivityAndAmount) {
     const struct {
         const char* name;
         Alkalizer::Input input;
         Expected expected;
     } cases[] = {
-        {"ammonia 1 mg/l in pure water", PureWater(3),
-         {1.0, 0.05871990604815032, 0.4461948231432192, 0.02473363764651991, 1.0593071051086318,
-          0.05871990604815032, 0.4207191763673037, 0.02473363764651991, 9.38887155739092, 9.559331549851573,
-          8.926451968043208, 9.27553127363181, 0.0, 0.0}},
-        {"ammonia to pH 9 in pure water", PureWater(1),
+        {"ammonia 1 mg/l in pure water",
+         PureWater(3),
+         {1.0, 0.05871990604815032, 0.4461948231432192, 0.02473363764651991, 1.0593071051086318, 0.05871990604815032,
+          0.4207191763673037, 0.02473363764651991, 9.38887155739092, 9.559331549851573, 8.926451968043208,
+          9.27553127363181, 0.0, 0.0}},
+        {"ammonia to pH 9 in pure water",
+         PureWater(1),
          {0.2663069263704332, 0.01563751769644352, 0.18109967394274992, 0.010038784586626937, 0.2821008192438411,
-          0.01563751769644352, 0.1707597258185242, 0.010038784586626937, 9.0, 9.170385012286074,
-          8.537802393919634, 3.269236770459137, 0.0, 0.0}},
-        {"ammonia to 10 uS/cm in pure water", PureWater(2),
+          0.01563751769644352, 0.1707597258185242, 0.010038784586626937, 9.0, 9.170385012286074, 8.537802393919634,
+          3.269236770459137, 0.0, 0.0}},
+        {"ammonia to 10 uS/cm in pure water",
+         PureWater(2),
          {1.1014923150883815, 0.06467952525474935, 0.4742325831728081, 0.026287837204701115, 1.1668186355956782,
           0.06467952525474935, 0.447156110851966, 0.026287837204701115, 9.41505873393387, 9.585526398539088,
           8.952616430745767, 10.000923171871758, 0.0, 0.0}},
-        {"morpholine 1 mg/l, balanced", MineralWater(3),
-         {1.0, 0.01147842056932966, 0.40656538791420316, 0.004613246203497142, 1.011593204775023,
-          0.01147842056932966, 0.0784713179214864, 0.004613246203497142, 8.587986563314402, 8.76044449800986,
-          8.119651947124787, 330.81387970283754, 21.513461975224768, 46.30400983666148}},
-        {"morpholine to pH 9, balanced", MineralWater(1),
+        {"morpholine 1 mg/l, balanced",
+         MineralWater(3),
+         {1.0, 0.01147842056932966, 0.40656538791420316, 0.004613246203497142, 1.011593204775023, 0.01147842056932966,
+          0.0784713179214864, 0.004613246203497142, 8.587986563314402, 8.76044449800986, 8.119651947124787,
+          330.81387970283754, 21.513461975224768, 46.30400983666148}},
+        {"morpholine to pH 9, balanced",
+         MineralWater(1),
          {5.047225034250111, 0.057934171651172074, 1.052332080242006, 0.011940679453557312, 5.105738547617794,
-          0.057934171651172074, 0.2031109575050099, 0.011940679453557312, 9.0, 9.172486589348571,
-          8.531580550005215, 336.07055555834705, 22.90050474840545, 49.28937975467801}},
+          0.057934171651172074, 0.2031109575050099, 0.011940679453557312, 9.0, 9.172486589348571, 8.531580550005215,
+          336.07055555834705, 22.90050474840545, 49.28937975467801}},
         {"morpholine to 333 uS/cm, balanced",
          [] {
              Alkalizer::Input input = MineralWater(2);
@@ -119,7 +120,8 @@ TEST(Alkalizer, DoseForTargetPhConductivityAndAmount)
           0.030251967793723095, 0.14045707787485218, 0.0082573238021665, 8.840414299768884, 9.0128837331522,
           8.372045641029823, 333.0094404372049, 22.049761321482126, 47.458301518450945}},
         // Below what minPh gives: the search ends at the low end of the amounts.
-        {"conductivity below the range", MineralWater(2),
+        {"conductivity below the range",
+         MineralWater(2),
          {0.143583847452462, 0.001648115788021832, 0.10493996757278808, 0.0011907405829205502, 0.14524844439836404,
           0.001648115788021832, 0.02025449731547856, 0.0011907405829205502, 7.999999999967401, 8.172452173664961,
           7.5316824395547775, 329.50889745602024, 21.286568451020866, 45.815660728149275}},
@@ -143,8 +145,7 @@ TEST(Alkalizer, DoseForTargetPhConductivityAndAmount)
     }
 }
 
-TEST(Alkalizer, ModesAgreeWithEachOther)
-{
+TEST(Alkalizer, ModesAgreeWithEachOther) {
     // The dose for pH 9 gives pH 9 when dosed; the dose for a conductivity
     // gives that conductivity (within the search's 1e-4).
     Alkalizer forPh;
@@ -164,8 +165,7 @@ TEST(Alkalizer, ModesAgreeWithEachOther)
     EXPECT_NEAR(found.amount, target.amount, 0.05 * target.amount);
 }
 
-TEST(Alkalizer, SameTemperatureGivesTheSamePhThreeTimes)
-{
+TEST(Alkalizer, SameTemperatureGivesTheSamePhThreeTimes) {
     Alkalizer::Input input = MineralWater(1);
     input.referenceTemperature = input.temperature;
     input.plantTemperature = input.temperature;
@@ -176,8 +176,7 @@ TEST(Alkalizer, SameTemperatureGivesTheSamePhThreeTimes)
     EXPECT_DOUBLE_EQ(out.plantPh, out.ph);
 }
 
-TEST(Alkalizer, OtherModesComputeNothing)
-{
+TEST(Alkalizer, OtherModesComputeNothing) {
     for (const int mode : {0, 4, -1}) {
         SCOPED_TRACE(mode);
         Alkalizer alkalizer;
@@ -193,8 +192,7 @@ TEST(Alkalizer, OtherModesComputeNothing)
     }
 }
 
-TEST(Alkalizer, NoDissociationConstantMeansNoDose)
-{
+TEST(Alkalizer, NoDissociationConstantMeansNoDose) {
     for (const double kb : {0.0, -1e-5}) {
         SCOPED_TRACE(kb);
         Alkalizer::Input input = PureWater(1);
@@ -211,8 +209,7 @@ TEST(Alkalizer, NoDissociationConstantMeansNoDose)
     }
 }
 
-TEST(Alkalizer, NoMakeUpWithoutAutomaticBalancing)
-{
+TEST(Alkalizer, NoMakeUpWithoutAutomaticBalancing) {
     for (const int mode : {1, 2, 3}) {
         SCOPED_TRACE(mode);
         Alkalizer::Input input = MineralWater(mode);
@@ -229,8 +226,7 @@ TEST(Alkalizer, NoMakeUpWithoutAutomaticBalancing)
 // Make-up of the ion balance: sodium for missing cations, chloride for
 // missing anions, nothing within 2e-5 of (agent + ion sum). Sodium 22.99
 // mg/meq and 50.1 uS/cm per meq/l, chloride 35.45 and 76.3 (the ion table).
-TEST(Alkalizer, BalanceIonsAddsSodiumOrChloride)
-{
+TEST(Alkalizer, BalanceIonsAddsSodiumOrChloride) {
     const struct {
         const char* name;
         double difference;
@@ -261,8 +257,7 @@ TEST(Alkalizer, BalanceIonsAddsSodiumOrChloride)
     }
 }
 
-TEST(Alkalizer, ConductivityCountsTheAgentAsItsCation)
-{
+TEST(Alkalizer, ConductivityCountsTheAgentAsItsCation) {
     // Conductance terms (uS/cm per meq/l): nh4 73.5, mor.plus 37.2,
     // eta.plus 42.2; at 25 degrees L = sum and the result L (1.0783 - 0.075 log10 L).
     const auto expected = [](double sum) { return sum * (1.0783 - 0.075 * std::log10(sum)); };
@@ -285,8 +280,7 @@ TEST(Alkalizer, ConductivityCountsTheAgentAsItsCation)
         input.ions.nh4.value = 0.5;
         input.ions.etaPlus.value = 0.7;
         input.ions.morPlus.value = 0.7;
-        if (std::string(c.agentIon) == "k")
-            input.ions.etaPlus.value = input.ions.morPlus.value = 0.0;
+        if (std::string(c.agentIon) == "k") input.ions.etaPlus.value = input.ions.morPlus.value = 0.0;
         input.ions.hPlus.value = 0.9;
         Alkalizer alkalizer;
         alkalizer.Calculate(input);
@@ -300,8 +294,7 @@ TEST(Alkalizer, ConductivityCountsTheAgentAsItsCation)
     }
 }
 
-TEST(Alkalizer, UnknownAgentCationStillCountsInTheSalinity)
-{
+TEST(Alkalizer, UnknownAgentCationStillCountsInTheSalinity) {
     // With "k" as the cation the dose changes no ion entry, yet its mg/l
     // (the table's 39.1 mg/meq) raises the salinity and so the pH at the same
     // hydroxide concentration.
@@ -321,8 +314,7 @@ TEST(Alkalizer, UnknownAgentCationStillCountsInTheSalinity)
 // A pH the dose doesn't settle at within 25 iterations steps down by 0.1
 // (reference: the same separate program: from 11.0 the search settles at
 // 10.9 with 1631.9169739739 mg/l of ammonia and 5757.8336879 uS/cm).
-TEST(Alkalizer, AmountAtPhStepsDownWhereTheDoseDoesNotSettle)
-{
+TEST(Alkalizer, AmountAtPhStepsDownWhereTheDoseDoesNotSettle) {
     const struct {
         const char* name;
         double ph;
@@ -350,8 +342,7 @@ TEST(Alkalizer, AmountAtPhStepsDownWhereTheDoseDoesNotSettle)
     }
 }
 
-TEST(Alkalizer, AmountAtPhWorksOnACopyAndKeepsTheAgentCation)
-{
+TEST(Alkalizer, AmountAtPhWorksOnACopyAndKeepsTheAgentCation) {
     Alkalizer alkalizer;
     const Alkalizer::Output out = alkalizer.Calculate(MineralWater(1));
     Alkalizer copy = alkalizer;
@@ -366,8 +357,7 @@ TEST(Alkalizer, AmountAtPhWorksOnACopyAndKeepsTheAgentCation)
     EXPECT_EQ(alkalizer.GetOutput().saltMgl, out.saltMgl); // the original is untouched
 }
 
-TEST(Alkalizer, EndlessLowerLimitsEndTheSearch)
-{
+TEST(Alkalizer, EndlessLowerLimitsEndTheSearch) {
     // A lower limit no step can reach, and a pH a step of 0.1 can't change.
     Alkalizer::Input input = PureWater(0);
     input.minPh = -std::numeric_limits<double>::infinity();

@@ -30,8 +30,7 @@ namespace {
 using namespace aquagui::compounds;
 namespace fs = std::filesystem;
 
-std::vector<DBObjects::Compound> SampleCompounds()
-{
+std::vector<DBObjects::Compound> SampleCompounds() {
     return {
         DBObjects::Compound(3, "C", "Acetic acid", "CH3COOH", 4.76, 1, 0, 2, 1, "Organic"),
         DBObjects::Compound(8, "Na", "Natronlauge \xC2\xB0 \xC3\xA4", "NaOH", 14.8, 1, 1, 3, 2, "Basen & <Laugen>"),
@@ -39,16 +38,13 @@ std::vector<DBObjects::Compound> SampleCompounds()
     };
 }
 
-wxArrayInt Selection(std::initializer_list<int> positions)
-{
+wxArrayInt Selection(std::initializer_list<int> positions) {
     wxArrayInt selection;
-    for (const int p : positions)
-        selection.Add(p);
+    for (const int p : positions) selection.Add(p);
     return selection;
 }
 
-std::string ChecksumOf(const std::string& bytes)
-{
+std::string ChecksumOf(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     return ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5)->CalculateChecksum(in).utf8_string();
 }
@@ -65,16 +61,13 @@ public:
     explicit StringOutput(std::string& bytes) : m_bytes(bytes) {}
 
 private:
-    size_t OnSysWrite(const void* data, size_t size) override
-    {
-        if (m_position + size > m_bytes.size())
-            m_bytes.resize(m_position + size);
+    size_t OnSysWrite(const void* data, size_t size) override {
+        if (m_position + size > m_bytes.size()) m_bytes.resize(m_position + size);
         m_bytes.replace(m_position, size, static_cast<const char*>(data), size);
         m_position += size;
         return size;
     }
-    wxFileOffset OnSysSeek(wxFileOffset offset, wxSeekMode mode) override
-    {
+    wxFileOffset OnSysSeek(wxFileOffset offset, wxSeekMode mode) override {
         const wxFileOffset base = mode == wxFromStart     ? 0
                                   : mode == wxFromCurrent ? static_cast<wxFileOffset>(m_position)
                                                           : static_cast<wxFileOffset>(m_bytes.size());
@@ -89,19 +82,16 @@ private:
 
 // A zip archive of the entries as given (names in UTF-8); `stored` writes
 // them uncompressed.
-std::string Zip(const std::vector<Entry>& entries, bool stored = false)
-{
+std::string Zip(const std::vector<Entry>& entries, bool stored = false) {
     std::string bytes;
     StringOutput out(bytes);
     {
         wxZipOutputStream zip(out, -1, wxConvUTF8);
         for (const Entry& e : entries) {
             auto* entry = new wxZipEntry(wxString::FromUTF8(e.name));
-            if (stored)
-                entry->SetMethod(wxZIP_METHOD_STORE);
+            if (stored) entry->SetMethod(wxZIP_METHOD_STORE);
             EXPECT_TRUE(zip.PutNextEntry(entry));
-            if (!e.bytes.empty())
-                zip.Write(e.bytes.data(), e.bytes.size());
+            if (!e.bytes.empty()) zip.Write(e.bytes.data(), e.bytes.size());
         }
         EXPECT_TRUE(zip.Close());
     }
@@ -109,8 +99,7 @@ std::string Zip(const std::vector<Entry>& entries, bool stored = false)
 }
 
 // The entries of an archive in order, read with the toolkit.
-std::vector<Entry> Unzip(const std::string& archive)
-{
+std::vector<Entry> Unzip(const std::string& archive) {
     std::vector<Entry> entries;
     wxMemoryInputStream in(archive.data(), archive.size());
     wxZipInputStream zip(in, wxConvUTF8);
@@ -118,37 +107,34 @@ std::vector<Entry> Unzip(const std::string& archive)
     while (entry.reset(zip.GetNextEntry()), entry) {
         std::string bytes;
         char chunk[4096];
-        while (zip.Read(chunk, sizeof chunk).LastRead() > 0)
-            bytes.append(chunk, zip.LastRead());
+        while (zip.Read(chunk, sizeof chunk).LastRead() > 0) bytes.append(chunk, zip.LastRead());
         entries.push_back({entry->GetInternalName().utf8_string(), bytes});
     }
     return entries;
 }
 
-CompoundFileResult Read(const std::string& bytes, std::vector<std::unique_ptr<wxXmlDocument>>& documents)
-{
+CompoundFileResult Read(const std::string& bytes, std::vector<std::unique_ptr<wxXmlDocument>>& documents) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     return ReadCompoundFile(kEntryPrefix, in, documents);
 }
 
-CompoundFileResult Read(const std::string& bytes)
-{
+CompoundFileResult Read(const std::string& bytes) {
     std::vector<std::unique_ptr<wxXmlDocument>> documents;
     return Read(bytes, documents);
 }
 
 // A compound document of one compound, as the writer makes it.
-const std::string kDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<compounds>\n  <compound name=\"Water\" "
-                              "formula=\"H2O\" baseElement=\"H\" pka=\"1.5700000000000001e+01\" valency=\"1\" "
-                              "oxidationNrCommon=\"0\" conjugate=\"0\" ionicCharge=\"0\" category=\"\"/>\n</compounds>\n";
+const std::string kDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<compounds>\n  <compound name=\"Water\" "
+    "formula=\"H2O\" baseElement=\"H\" pka=\"1.5700000000000001e+01\" valency=\"1\" "
+    "oxidationNrCommon=\"0\" conjugate=\"0\" ionicCharge=\"0\" category=\"\"/>\n</compounds>\n";
 
 std::string ValidFile() { return Zip({{"compounds1.dat", kDocument}, {"checksum1.dat", ChecksumOf(kDocument)}}); }
 
 // Switches the process's C locale for one test and restores it.
 class ProcessLocale {
 public:
-    explicit ProcessLocale(const char* name) : m_saved(std::setlocale(LC_ALL, nullptr))
-    {
+    explicit ProcessLocale(const char* name) : m_saved(std::setlocale(LC_ALL, nullptr)) {
         m_ok = std::setlocale(LC_ALL, name) != nullptr;
     }
     ~ProcessLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
@@ -159,8 +145,7 @@ private:
     bool m_ok = false;
 };
 
-TEST(CompoundFile, WrittenFileReadsBackWithEveryValue)
-{
+TEST(CompoundFile, WrittenFileReadsBackWithEveryValue) {
     ProcessLocale german("de_DE.UTF-8"); // a ',' decimal point must not reach the file
     testsupport::TempDir dir;
     const fs::path path = dir.File("export.cvcf");
@@ -215,8 +200,7 @@ TEST(CompoundFile, WrittenFileReadsBackWithEveryValue)
     }
 }
 
-TEST(CompoundFile, TabsAndLineEndsSurviveTheRoundTrip)
-{
+TEST(CompoundFile, TabsAndLineEndsSurviveTheRoundTrip) {
     testsupport::TempDir dir;
     const fs::path path = dir.File("white.cvcf");
     const std::vector<DBObjects::Compound> compounds = {
@@ -230,8 +214,7 @@ TEST(CompoundFile, TabsAndLineEndsSurviveTheRoundTrip)
     EXPECT_EQ(read[0].category, compounds[0].category);
 }
 
-TEST(CompoundFile, EmptySelectionWritesAnEmptyList)
-{
+TEST(CompoundFile, EmptySelectionWritesAnEmptyList) {
     testsupport::TempDir dir;
     const fs::path path = dir.File("none.cvcf");
     ASSERT_TRUE(WriteCompoundFile(wxString::FromUTF8(path.string()), SampleCompounds(), wxArrayInt()));
@@ -241,8 +224,7 @@ TEST(CompoundFile, EmptySelectionWritesAnEmptyList)
     EXPECT_TRUE(CompoundsImporter::Import(documents[0]->GetRoot()).empty());
 }
 
-TEST(CompoundFile, DataThatCantBeWrittenIsRefusedBeforeAnyFile)
-{
+TEST(CompoundFile, DataThatCantBeWrittenIsRefusedBeforeAnyFile) {
     testsupport::TempDir dir;
     const fs::path path = dir.File("bad.cvcf");
     const wxString target = wxString::FromUTF8(path.string());
@@ -274,8 +256,7 @@ TEST(CompoundFile, DataThatCantBeWrittenIsRefusedBeforeAnyFile)
     EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
-TEST(CompoundFile, WriteReplacesTheFileWholeOrNotAtAll)
-{
+TEST(CompoundFile, WriteReplacesTheFileWholeOrNotAtAll) {
     testsupport::TempDir dir;
     const fs::path path = dir.File("kept.cvcf");
     const wxString target = wxString::FromUTF8(path.string());
@@ -306,8 +287,7 @@ TEST(CompoundFile, WriteReplacesTheFileWholeOrNotAtAll)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
-TEST(CompoundFile, WriteFailsForPathsThatCantBeAFile)
-{
+TEST(CompoundFile, WriteFailsForPathsThatCantBeAFile) {
     testsupport::TempDir dir;
     fs::create_directory(dir.File("folder"));
     const fs::path cases[] = {dir.File("missing") / "x.cvcf", dir.File("folder"), dir.Path() / ""};
@@ -320,8 +300,7 @@ TEST(CompoundFile, WriteFailsForPathsThatCantBeAFile)
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1); // no temporary left
 }
 
-TEST(CompoundFile, ArchivesThatPassTheChecks)
-{
+TEST(CompoundFile, ArchivesThatPassTheChecks) {
     const std::string second = "<compounds><compound name=\"B\"/></compounds>";
     const struct {
         const char* name;
@@ -330,8 +309,8 @@ TEST(CompoundFile, ArchivesThatPassTheChecks)
     } cases[] = {
         {"as written", ValidFile(), 1},
         // With fewer than three entries the one pair is compared whatever its names.
-        {"two entries with other names",
-         Zip({{"compoundsA.dat", kDocument}, {"checksumB.dat", ChecksumOf(kDocument)}}), 1},
+        {"two entries with other names", Zip({{"compoundsA.dat", kDocument}, {"checksumB.dat", ChecksumOf(kDocument)}}),
+         1},
         {"two numbered pairs and an entry that is ignored",
          Zip({{"compounds1.dat", kDocument},
               {"checksum1.dat", ChecksumOf(kDocument)},
@@ -359,8 +338,7 @@ TEST(CompoundFile, ArchivesThatPassTheChecks)
 // The stored (uncompressed) archive with one byte of its data entry changed
 // in place, and the checksum entry made to match the changed bytes: only the
 // archive's own CRC still tells.
-std::string CrcBroken()
-{
+std::string CrcBroken() {
     std::string changed = kDocument;
     changed[changed.find("Water")] = 'w';
     std::string archive = Zip({{"compounds1.dat", kDocument}, {"checksum1.dat", ChecksumOf(changed)}}, true);
@@ -369,19 +347,16 @@ std::string CrcBroken()
     return archive;
 }
 
-TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused)
-{
+TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused) {
     std::string tamperedData = kDocument;
     tamperedData.replace(tamperedData.find("H2O"), 3, "D2O");
     std::string upper = ChecksumOf(kDocument);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string sum = ChecksumOf(kDocument);
     const std::string valid = ValidFile();
 
     std::vector<Entry> tooMany;
-    for (std::size_t i = 0; i <= kMaxEntries; ++i)
-        tooMany.push_back({"other" + std::to_string(i), ""});
+    for (std::size_t i = 0; i <= kMaxEntries; ++i) tooMany.push_back({"other" + std::to_string(i), ""});
 
     const struct {
         const char* name;
@@ -395,8 +370,7 @@ TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused)
         {"empty checksum", Zip({{"compounds1.dat", kDocument}, {"checksum1.dat", ""}}), kChecksumWrong},
         {"CRC of the entry fails", CrcBroken(), kChecksumWrong},
         {"two data entries, one checksum",
-         Zip({{"compounds1.dat", kDocument}, {"compounds2.dat", kDocument}, {"checksum1.dat", sum}}),
-         kStructureWrong},
+         Zip({{"compounds1.dat", kDocument}, {"compounds2.dat", kDocument}, {"checksum1.dat", sum}}), kStructureWrong},
         {"checksums 1 and 3 for data 1 and 2",
          Zip({{"compounds1.dat", kDocument},
               {"compounds2.dat", kDocument},
@@ -452,8 +426,7 @@ TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused)
     }
 }
 
-TEST(CompoundFile, DocumentTypeDeclarationsAreRefused)
-{
+TEST(CompoundFile, DocumentTypeDeclarationsAreRefused) {
     const std::string entities = "<?xml version=\"1.0\"?>\n<!DOCTYPE compounds [<!ENTITY a \"aaaaaaaaaa\">"
                                  "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n"
                                  "<compounds><compound name=\"&b;\"/></compounds>";
@@ -467,8 +440,7 @@ TEST(CompoundFile, DocumentTypeDeclarationsAreRefused)
     }
 }
 
-TEST(CompoundFile, EmptyStreamFindsNoEntriesAndPrefixesSelectData)
-{
+TEST(CompoundFile, EmptyStreamFindsNoEntriesAndPrefixesSelectData) {
     wxMemoryInputStream nothing("", 0);
     std::vector<std::unique_ptr<wxXmlDocument>> documents;
     EXPECT_EQ(ReadCompoundFile(kEntryPrefix, nothing, documents).error, kNoEntries);
@@ -480,8 +452,7 @@ TEST(CompoundFile, EmptyStreamFindsNoEntriesAndPrefixesSelectData)
     EXPECT_EQ(documents.size(), 1u);
 }
 
-TEST(CompoundFile, NumberedEntriesAndTheirVerification)
-{
+TEST(CompoundFile, NumberedEntriesAndTheirVerification) {
     const std::string sum = ChecksumOf(kDocument);
     const std::vector<CompoundFileEntry> data = {{"compounds2.dat", kDocument, true},
                                                  {"compounds1.dat", kDocument, true}};

@@ -13,8 +13,7 @@ namespace {
 
 // Atomic masses (g/mol): the IUPAC abridged standard atomic weights, as a
 // catalogue lists them (H 1.008 and O 15.999 as in the parser's examples).
-std::vector<Element> PeriodicTable()
-{
+std::vector<Element> PeriodicTable() {
     const auto e = [](const char* symbol, const char* name, double mass, int number, const char* oxidation) {
         return Element(symbol, name, mass, number, "", "", 0, "", 0, "", oxidation, 0);
     };
@@ -30,8 +29,7 @@ std::vector<Element> PeriodicTable()
 
 std::unique_ptr<ChemicalFormulaParser> Parser() { return std::make_unique<ChemicalFormulaParser>(PeriodicTable()); }
 
-Compound WithFormula(const std::string& formula)
-{
+Compound WithFormula(const std::string& formula) {
     Compound compound(Parser(), -1);
     compound.SetFormula(formula);
     return compound;
@@ -39,8 +37,7 @@ Compound WithFormula(const std::string& formula)
 
 using Counts = std::vector<std::pair<std::string, int>>;
 
-Counts CountsOf(const Compound& compound)
-{
+Counts CountsOf(const Compound& compound) {
     Counts counts;
     for (const Compound::CompoundElement& entry : compound.GetElements())
         counts.emplace_back(entry.element.element, entry.count);
@@ -85,8 +82,7 @@ const FormulaCase kFormulas[] = {
     {" Na Cl ", {{"Na", 1}, {"Cl", 1}}, 58.44, 39.33949349760438},
 };
 
-TEST(Compound, FormulasGiveElementsWeightAndBaseElementFraction)
-{
+TEST(Compound, FormulasGiveElementsWeightAndBaseElementFraction) {
     for (const FormulaCase& c : kFormulas) {
         SCOPED_TRACE(c.formula);
         const Compound compound = WithFormula(c.formula);
@@ -99,18 +95,26 @@ TEST(Compound, FormulasGiveElementsWeightAndBaseElementFraction)
     }
 }
 
-TEST(Compound, FormulasWithoutElementsEmptyTheFormula)
-{
+TEST(Compound, FormulasWithoutElementsEmptyTheFormula) {
     const std::string deep = std::string(65, '(') + "H" + std::string(65, ')');
     const std::string veryDeep = std::string(200000, '(') + "H";
     const char* const formulas[] = {
-        "Na+", "SO4-2", "Xq2", "abc", "", "123",
+        "Na+",
+        "SO4-2",
+        "Xq2",
+        "abc",
+        "",
+        "123",
         // The outer level skips the H as if it closed the group, then stops at ")".
         "(XqH)2Na",
         // An unknown symbol in a hydrate unit spoils the whole formula.
         "CuSO4*5Xq",
         // Counts that don't fit an int, directly or multiplied or summed.
-        "H99999999999", "(OH)99999999999", "CuSO4*99999999999H2O", "(H1000000000)3", "H2000000000H2000000000",
+        "H99999999999",
+        "(OH)99999999999",
+        "CuSO4*99999999999H2O",
+        "(H1000000000)3",
+        "H2000000000H2000000000",
         "((H50000)50000)2",
     };
     std::vector<std::string> cases(std::begin(formulas), std::end(formulas));
@@ -132,8 +136,7 @@ TEST(Compound, FormulasWithoutElementsEmptyTheFormula)
     EXPECT_EQ(CountsOf(WithFormula(std::string(64, '(') + "H" + std::string(64, ')'))), (Counts{{"H", 1}}));
 }
 
-TEST(Compound, CountsOfZeroGiveNoWeightAndNoFraction)
-{
+TEST(Compound, CountsOfZeroGiveNoWeightAndNoFraction) {
     const Compound compound = WithFormula("(OH)0");
     EXPECT_EQ(CountsOf(compound), (Counts{{"O", 0}, {"H", 0}}));
     EXPECT_EQ(compound.GetFormula(), "(OH)0");
@@ -142,8 +145,7 @@ TEST(Compound, CountsOfZeroGiveNoWeightAndNoFraction)
     EXPECT_EQ(compound.GetBaseElementFraction(), 0.0);
 }
 
-TEST(Compound, EmptyFormulaKeepsTheDerivedValues)
-{
+TEST(Compound, EmptyFormulaKeepsTheDerivedValues) {
     Compound compound = WithFormula("H2O");
     compound.SetFormula("");
     EXPECT_TRUE(compound.GetElements().empty());
@@ -152,8 +154,7 @@ TEST(Compound, EmptyFormulaKeepsTheDerivedValues)
     EXPECT_EQ(compound.GetOxidationNumbers(), "+1,-1");
 }
 
-TEST(Compound, WithoutParserNoFormulaParses)
-{
+TEST(Compound, WithoutParserNoFormulaParses) {
     Compound compound(nullptr, 3, "Water", "H2O", 15.7, 1, 0, Compound::Neutral, 0, "Solvents");
     EXPECT_EQ(compound.GetFormula(), "");
     EXPECT_TRUE(compound.GetElements().empty());
@@ -161,8 +162,7 @@ TEST(Compound, WithoutParserNoFormulaParses)
     EXPECT_EQ(compound.GetCategory(), "Solvents");
 }
 
-TEST(ChemicalFormulaParser, ParseKeepsEveryOccurrenceAndFindsSymbolsExactly)
-{
+TEST(ChemicalFormulaParser, ParseKeepsEveryOccurrenceAndFindsSymbolsExactly) {
     const ChemicalFormulaParser parser(PeriodicTable());
     const auto entries = parser.Parse("CH3COOH");
     ASSERT_EQ(entries.size(), 6u);
@@ -178,8 +178,7 @@ TEST(ChemicalFormulaParser, ParseKeepsEveryOccurrenceAndFindsSymbolsExactly)
     EXPECT_EQ(position, 2u); // left on the closing bracket
 }
 
-TEST(Compound, FullConstructorDerivesTheConstants)
-{
+TEST(Compound, FullConstructorDerivesTheConstants) {
     Compound acid(Parser(), 12, "Acetic acid", "CH3COOH", 4.76, 1, 0, Compound::WeakAcid, Compound::Anion, "Organic");
     EXPECT_EQ(acid.GetId(), 12);
     EXPECT_EQ(acid.GetName(), "Acetic acid");
@@ -195,8 +194,7 @@ TEST(Compound, FullConstructorDerivesTheConstants)
     EXPECT_DOUBLE_EQ(acid.GetKb(), std::pow(10.0, -4.75));
 }
 
-TEST(Compound, CodeTexts)
-{
+TEST(Compound, CodeTexts) {
     const struct {
         int code;
         const char* acidBase;
@@ -219,8 +217,7 @@ TEST(Compound, CodeTexts)
 // pH of one compound alone. The Part's examples (4 decimals: 3.9086 and
 // 10.0961, here to 5e-5), and for a weak acid with Ka >= 1 the strong-acid
 // value it really has (pKa 0 or -1 at 1 meq/l: pH 3).
-TEST(Compound, PhOfTheCompoundAlone)
-{
+TEST(Compound, PhOfTheCompoundAlone) {
     const struct {
         const char* name;
         int type;
@@ -253,8 +250,7 @@ TEST(Compound, PhOfTheCompoundAlone)
     }
 }
 
-TEST(Compound, FreeIonsOfAcidsAndBases)
-{
+TEST(Compound, FreeIonsOfAcidsAndBases) {
     const struct {
         const char* name;
         int type;
@@ -278,8 +274,7 @@ TEST(Compound, FreeIonsOfAcidsAndBases)
     }
 }
 
-TEST(Compound, CopiesOwnTheirParserAndNotTheId)
-{
+TEST(Compound, CopiesOwnTheirParserAndNotTheId) {
     auto original = std::make_unique<Compound>(Parser(), 42, "Lime", "Ca(OH)2", 12.6, 2, 2, Compound::StrongBase,
                                                Compound::Cation, "Bases");
     const Compound copy(*original);
@@ -309,8 +304,7 @@ TEST(Compound, CopiesOwnTheirParserAndNotTheId)
     EXPECT_EQ(assigned.GetName(), "Lime");
 }
 
-TEST(Compound, MovingKeepsTheIdAndEmptiesTheSource)
-{
+TEST(Compound, MovingKeepsTheIdAndEmptiesTheSource) {
     Compound source(Parser(), 7, "Salt", "NaCl", 0.0, 1, 1, Compound::Neutral, 0, "Salts");
     const ChemicalFormulaParser* parser = source.GetParser();
     const Compound moved(std::move(source));
@@ -323,8 +317,7 @@ TEST(Compound, MovingKeepsTheIdAndEmptiesTheSource)
     EXPECT_EQ(source.GetFormula(), "");
 }
 
-TEST(Compound, ClearKeepsIdParserAndCategory)
-{
+TEST(Compound, ClearKeepsIdParserAndCategory) {
     Compound compound(Parser(), 5, "Salt", "NaCl", 3.0, 2, 1, Compound::WeakAcid, Compound::Anion, "Salts");
     compound.Clear();
     EXPECT_EQ(compound.GetId(), 5);

@@ -19,8 +19,7 @@ const std::string kDegA = "\xC2\xB0"
 const std::string kDegE = "\xC2\xB0"
                           "e";
 
-TEST(SharedNumberConverters, EveryRequestSetsTheSeparators)
-{
+TEST(SharedNumberConverters, EveryRequestSetsTheSeparators) {
     NumberConverter* plain = NumberConverter::GetInstance('.', ',');
     EXPECT_EQ(plain->GetDecimalSeparator(), '.');
     EXPECT_EQ(NumberConverter::GetInstance(',', '.'), plain);
@@ -38,8 +37,7 @@ TEST(SharedNumberConverters, EveryRequestSetsTheSeparators)
     NumberConverter::GetInstance('.', ',');
 }
 
-TEST(SharedNumberConverters, ScientificText)
-{
+TEST(SharedNumberConverters, ScientificText) {
     const struct {
         double value;
         int precision;
@@ -58,8 +56,7 @@ TEST(SharedNumberConverters, ScientificText)
 // Ion concentrations between units through meq/l. The factors are the
 // table's: equivalent weight of calcium 20.04 mg/meq, degrees German 0.357143
 // meq/l, French 0.2, English 0.29, American 0.34, "ppm CaCO3" 0.02.
-TEST(UnitConverterConvert, ConcentrationUnitPairs)
-{
+TEST(UnitConverterConvert, ConcentrationUnitPairs) {
     const UnitConverter& table = UnitConverter::Instance();
     const struct {
         const char* ion;
@@ -90,8 +87,7 @@ TEST(UnitConverterConvert, ConcentrationUnitPairs)
 }
 
 // The Part's temperature examples, exact within double rounding.
-TEST(TemperatureConversions, FromCelsiusToFahrenheitAndBetweenUnits)
-{
+TEST(TemperatureConversions, FromCelsiusToFahrenheitAndBetweenUnits) {
     const TemperatureConverter converter;
     EXPECT_DOUBLE_EQ(converter.FromCelsius(25.0, 2), 77.0);
     EXPECT_DOUBLE_EQ(converter.FromCelsius(25.0, 0), 298.15);
@@ -106,8 +102,8 @@ TEST(TemperatureConversions, FromCelsiusToFahrenheitAndBetweenUnits)
         int unit;
         double value;
     } cases[] = {
-        {{77.0, 2}, 1, 25.0},    {{25.0, 1}, 0, 298.15}, {{298.15, 0}, 2, 77.0},
-        {{-40.0, 2}, 1, -40.0},  {{0.0, 0}, 1, -273.15}, {{20.0, 1}, 1, 20.0},
+        {{77.0, 2}, 1, 25.0},   {{25.0, 1}, 0, 298.15}, {{298.15, 0}, 2, 77.0},
+        {{-40.0, 2}, 1, -40.0}, {{0.0, 0}, 1, -273.15}, {{20.0, 1}, 1, 20.0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);

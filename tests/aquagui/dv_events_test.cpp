@@ -55,11 +55,19 @@ TEST(MessageEvents, ClonesKeepEverything) {
 }
 
 TEST(MessageEvents, EveryTypeIsItsOwn) {
-    const std::vector<wxEventType> types = {
-        dvCHANGE_EVENT, dvCHANGEUNITSYSTEM_EVENT, dvLOCALIZE_EVENT, dvUNITCHANGED_EVENT,
-        dvCHOICE_COMBINATION_CHANGED, dvVISUALIZE_MESSAGE, dv_MESSAGE, dvACTIVATECURRENTTREEITEM_EVENT,
-        dvCHANGEUNITSYSTEMPRINTOUT_EVENT, dvCHANGEWINDOWNAME_EVENT, dvCLOSEPROJECT_EVENT,
-        dvSHOWPRODUCTINSCOUT_EVENT, dvUPDATEPROJECTLIST_EVENT};
+    const std::vector<wxEventType> types = {dvCHANGE_EVENT,
+                                            dvCHANGEUNITSYSTEM_EVENT,
+                                            dvLOCALIZE_EVENT,
+                                            dvUNITCHANGED_EVENT,
+                                            dvCHOICE_COMBINATION_CHANGED,
+                                            dvVISUALIZE_MESSAGE,
+                                            dv_MESSAGE,
+                                            dvACTIVATECURRENTTREEITEM_EVENT,
+                                            dvCHANGEUNITSYSTEMPRINTOUT_EVENT,
+                                            dvCHANGEWINDOWNAME_EVENT,
+                                            dvCLOSEPROJECT_EVENT,
+                                            dvSHOWPRODUCTINSCOUT_EVENT,
+                                            dvUPDATEPROJECTLIST_EVENT};
     for (std::size_t i = 0; i < types.size(); ++i) {
         EXPECT_NE(types[i], wxEVT_NULL);
         for (std::size_t j = i + 1; j < types.size(); ++j) EXPECT_NE(types[i], types[j]) << i << " " << j;

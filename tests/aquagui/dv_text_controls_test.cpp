@@ -17,9 +17,8 @@ TEST(DoubleValidatorConfigTest, RangeKindsGiveLimitFlags) {
         int expect;
     };
     const Case cases[] = {
-        {"", 0},      {"GE", 1},    {"GT", 2},     {"LE", 4},   {"LT", 8},   {"GELE", 5},
-        {"GTLT", 10}, {"LEGE", 5},  {"GEXX", 0},   {"XXLE", 0}, {"GEL", 0},  {"XX", 0},
-        {"GELELT", 0}, {"ge", 0},
+        {"", 0},     {"GE", 1},   {"GT", 2},   {"LE", 4},  {"LT", 8}, {"GELE", 5},   {"GTLT", 10},
+        {"LEGE", 5}, {"GEXX", 0}, {"XXLE", 0}, {"GEL", 0}, {"XX", 0}, {"GELELT", 0}, {"ge", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.range);
@@ -63,8 +62,8 @@ TEST(DoubleValidatorConfigTest, AMissingLimitIsNoLimit) {
         DetailData detail = guitest::MakeDoubleDetail("flow", "m3/h", 5.0);
         if (c.hasMin) detail.SetMinValue(1.0);
         if (c.hasMax) detail.SetMaxValue(50.0);
-        const DoubleValidatorConfig config(detail, DvTextCtrlFormat::Automatic, 6,
-                                           F::BelowMinimum | F::AboveMaximum, 0.0);
+        const DoubleValidatorConfig config(detail, DvTextCtrlFormat::Automatic, 6, F::BelowMinimum | F::AboveMaximum,
+                                           0.0);
         EXPECT_EQ(config.flags & (F::BelowMinimum | F::AtOrBelowMinimum) ? 1 : 0, c.hasMin ? 1 : 0);
         EXPECT_EQ(config.flags & (F::AboveMaximum | F::AtOrAboveMaximum) ? 1 : 0, c.hasMax ? 1 : 0);
         if (!c.hasMin) {
@@ -75,8 +74,8 @@ TEST(DoubleValidatorConfigTest, AMissingLimitIsNoLimit) {
         }
 
         double value = c.value;
-        DoubleValidator validator(&value, config.format, config.digits, config.flags, config.minValue,
-                                  config.maxValue, config.undefValue);
+        DoubleValidator validator(&value, config.format, config.digits, config.flags, config.minValue, config.maxValue,
+                                  config.undefValue);
         validator.TransferToWindow();
         EXPECT_EQ(validator.GetRangeFlag(), c.expectRangeFlag);
     }

@@ -14,8 +14,7 @@ using Values = FeedComposition::Values;
 
 // Two made-up elements whose compound "XY" has M = 100 g/mol and a base
 // element (X) of 40 percent by mass: the numbers the unit rules are checked with.
-std::unique_ptr<ChemicalFormulaParser> Parser()
-{
+std::unique_ptr<ChemicalFormulaParser> Parser() {
     return std::make_unique<ChemicalFormulaParser>(std::vector<Element>{
         Element("X", "Xenonite", 40.0, 1, "", "", 0, "", 0, "", "+2", 2),
         Element("Y", "Yttronite", 60.0, 2, "", "", 0, "", 0, "", "-2", -2),
@@ -26,21 +25,18 @@ std::unique_ptr<ChemicalFormulaParser> Parser()
     });
 }
 
-Compound TestCompound(int valency = 2, int type = Compound::Neutral, double pka = 0.0)
-{
+Compound TestCompound(int valency = 2, int type = Compound::Neutral, double pka = 0.0) {
     return Compound(Parser(), 1, "Test", "XY", pka, valency, 0, type, 0, "");
 }
 
-FeedMedium::Data Medium(double density)
-{
+FeedMedium::Data Medium(double density) {
     FeedMedium::Data medium;
     medium.density = density;
     return medium;
 }
 
 // A composition of the M = 100, v = 2, f = 40 compound in a medium of density 1.
-FeedComposition OneCompound(double density = 1.0)
-{
+FeedComposition OneCompound(double density = 1.0) {
     FeedComposition composition;
     composition.SetMedium(Medium(density));
     composition.AddCompound(TestCompound());
@@ -50,16 +46,14 @@ FeedComposition OneCompound(double density = 1.0)
 // Feed meq/l 2 of that compound, worked out by hand from the unit rules.
 const Values kTwoMeql = {100.0, 1.0, 2.0, 100.0, 2000.0, 100000.0, 100000000.0};
 
-void ExpectValues(const Values& actual, const Values& expected)
-{
+void ExpectValues(const Values& actual, const Values& expected) {
     for (std::size_t u = 0; u < FeedComposition::kUnitCount; ++u) {
         SCOPED_TRACE(u);
         EXPECT_NEAR(actual[u], expected[u], 1e-9 * (expected[u] < 0 ? -expected[u] : expected[u]));
     }
 }
 
-TEST(FeedComposition, EverySetterDerivesTheOtherSixUnits)
-{
+TEST(FeedComposition, EverySetterDerivesTheOtherSixUnits) {
     const struct {
         const char* name;
         void (FeedComposition::*setter)(unsigned, double);
@@ -85,8 +79,7 @@ TEST(FeedComposition, EverySetterDerivesTheOtherSixUnits)
     }
 }
 
-TEST(FeedComposition, EffluentIsClampedIntoZeroAndTheFeedValue)
-{
+TEST(FeedComposition, EffluentIsClampedIntoZeroAndTheFeedValue) {
     const struct {
         const char* name;
         void (FeedComposition::*setter)(unsigned, double);
@@ -117,8 +110,7 @@ TEST(FeedComposition, EffluentIsClampedIntoZeroAndTheFeedValue)
     }
 }
 
-TEST(FeedComposition, EffluentValuesLastOnlyWhileEffluentInputIsInUse)
-{
+TEST(FeedComposition, EffluentValuesLastOnlyWhileEffluentInputIsInUse) {
     FeedComposition composition = OneCompound();
     composition.SetFeedConcentrationMgl(0, 100.0);
     composition.SetEffluentConcentrationMgl(0, 10.0);
@@ -139,8 +131,7 @@ TEST(FeedComposition, EffluentValuesLastOnlyWhileEffluentInputIsInUse)
     ExpectValues(composition.GetEffluentTotals(), Values{});
 }
 
-TEST(FeedComposition, DensityZeroGivesNoMassPerKilogram)
-{
+TEST(FeedComposition, DensityZeroGivesNoMassPerKilogram) {
     FeedComposition composition = OneCompound(0.0);
     composition.SetFeedConcentrationMgl(0, 100.0);
     EXPECT_EQ(composition.GetEntries().front().feed[Unit::Mgkg], 0.0);
@@ -149,8 +140,7 @@ TEST(FeedComposition, DensityZeroGivesNoMassPerKilogram)
     EXPECT_EQ(composition.GetEntries().front().feed[Unit::Mgl], 0.0);
 }
 
-TEST(FeedComposition, NoWeightOrValencyLeavesMillimolesAsTheyWere)
-{
+TEST(FeedComposition, NoWeightOrValencyLeavesMillimolesAsTheyWere) {
     FeedComposition composition;
     composition.SetMedium(Medium(1.0));
     composition.AddCompound(TestCompound(0));
@@ -166,8 +156,7 @@ TEST(FeedComposition, NoWeightOrValencyLeavesMillimolesAsTheyWere)
     EXPECT_EQ(weightless.GetEntries().front().feed[Unit::Mmoll], 4.0);
 }
 
-TEST(FeedComposition, DensityChangeReachesMassPerKilogramOnUpdate)
-{
+TEST(FeedComposition, DensityChangeReachesMassPerKilogramOnUpdate) {
     FeedComposition composition = OneCompound(1.0);
     composition.SetFeedConcentrationMgl(0, 100.0);
     composition.SetMedium(Medium(1.25));
@@ -178,8 +167,7 @@ TEST(FeedComposition, DensityChangeReachesMassPerKilogramOnUpdate)
     EXPECT_NEAR(composition.GetFeedTotals()[Unit::Mgkg], 80.0, 1e-12);
 }
 
-TEST(FeedComposition, EntriesAreAddedRemovedAndSummed)
-{
+TEST(FeedComposition, EntriesAreAddedRemovedAndSummed) {
     FeedComposition composition = OneCompound();
     composition.AddCompound(TestCompound(1));
     composition.SetFeedConcentrationMgl(0, 100.0);
@@ -201,8 +189,7 @@ TEST(FeedComposition, EntriesAreAddedRemovedAndSummed)
     EXPECT_EQ(composition.GetPh(), 7.0);
 }
 
-TEST(FeedComposition, DefaultComposition)
-{
+TEST(FeedComposition, DefaultComposition) {
     const FeedComposition composition;
     EXPECT_TRUE(composition.GetEntries().empty());
     EXPECT_EQ(composition.GetPh(), 0.0);
@@ -216,8 +203,7 @@ TEST(FeedComposition, DefaultComposition)
 // 1 meq/l of a strong acid is 1e-3 mol/l of H+ (pH 3), 1000 meq/l is
 // 1 mol/l (pH 0); a compound at 0 meq/l adds nothing. The weak acid is the
 // Part's example (pKa 4.76 at 1 meq/l: 3.9086, to 5e-5).
-TEST(FeedComposition, PhFromTheFreeHydrogenAndHydroxideIons)
-{
+TEST(FeedComposition, PhFromTheFreeHydrogenAndHydroxideIons) {
     struct Dose {
         int type;
         double pka;
@@ -233,13 +219,17 @@ TEST(FeedComposition, PhFromTheFreeHydrogenAndHydroxideIons)
         {"neutral only", {{Compound::Neutral, 0.0, 5.0}}, 7.0, 0.0},
         {"strong acid 1 meq/l", {{Compound::StrongAcid, 0.0, 1.0}}, 3.0, 1e-12},
         {"strong base 1 meq/l", {{Compound::StrongBase, 0.0, 1.0}}, 11.0, 1e-12},
-        {"strong acid and base 1 meq/l each", {{Compound::StrongAcid, 0.0, 1.0}, {Compound::StrongBase, 0.0, 1.0}},
-         7.0, 0.0},
+        {"strong acid and base 1 meq/l each",
+         {{Compound::StrongAcid, 0.0, 1.0}, {Compound::StrongBase, 0.0, 1.0}},
+         7.0,
+         0.0},
         {"strong acid 1000 meq/l", {{Compound::StrongAcid, 0.0, 1000.0}}, 0.0, 1e-12},
         {"strong acid 5000 meq/l (clamped)", {{Compound::StrongAcid, 0.0, 5000.0}}, 0.0, 0.0},
         {"strong base 5000 meq/l (clamped)", {{Compound::StrongBase, 0.0, 5000.0}}, 14.0, 0.0},
-        {"acid at 0 meq/l beside a strong base", {{Compound::StrongAcid, 0.0, 0.0}, {Compound::StrongBase, 0.0, 1.0}},
-         11.0, 1e-12},
+        {"acid at 0 meq/l beside a strong base",
+         {{Compound::StrongAcid, 0.0, 0.0}, {Compound::StrongBase, 0.0, 1.0}},
+         11.0,
+         1e-12},
         {"acid at 0 meq/l alone", {{Compound::WeakAcid, 4.0, 0.0}}, 7.0, 0.0},
         {"weak acid pKa 4.76", {{Compound::WeakAcid, 4.76, 1.0}}, 3.9086, 5e-5},
         {"weak acid with Ka >= 1 is strong", {{Compound::WeakAcid, -2.0, 10.0}}, 2.0, 1e-9},
@@ -258,8 +248,7 @@ TEST(FeedComposition, PhFromTheFreeHydrogenAndHydroxideIons)
     }
 }
 
-TEST(FeedComposition, EntryPhIsThatOfTheCompoundAlone)
-{
+TEST(FeedComposition, EntryPhIsThatOfTheCompoundAlone) {
     FeedComposition composition;
     composition.AddCompound(TestCompound(1, Compound::StrongAcid));
     composition.AddCompound(TestCompound(1, Compound::StrongBase));
@@ -271,8 +260,7 @@ TEST(FeedComposition, EntryPhIsThatOfTheCompoundAlone)
     EXPECT_EQ(composition.GetHydroxideSum(), 0.0);
 }
 
-TEST(FeedComposition, HandGivenPhIsKeptAndClamped)
-{
+TEST(FeedComposition, HandGivenPhIsKeptAndClamped) {
     FeedComposition composition;
     composition.AddCompound(TestCompound(1, Compound::StrongAcid));
     composition.SetFeedConcentrationMeql(0, 1.0);
@@ -292,8 +280,7 @@ TEST(FeedComposition, HandGivenPhIsKeptAndClamped)
     EXPECT_NEAR(composition.GetPh(), 3.0, 1e-12);
 }
 
-TEST(FeedComposition, CopiesAreIndependent)
-{
+TEST(FeedComposition, CopiesAreIndependent) {
     FeedComposition composition = OneCompound();
     composition.SetFeedConcentrationMeql(0, 2.0);
     FeedComposition copy = composition;

@@ -10,8 +10,7 @@
 namespace {
 
 ViscosityCalculator::Request Request(const std::string& key, double celsius, double minimum = -50.0,
-                                     double maximum = 200.0)
-{
+                                     double maximum = 200.0) {
     ViscosityCalculator::Request request;
     request.key = key;
     request.minimum = Temperature(minimum, TemperatureUnit::Celsius);
@@ -20,8 +19,7 @@ ViscosityCalculator::Request Request(const std::string& key, double celsius, dou
     return request;
 }
 
-FeedMedium::Data Record(const std::string& key, Temperature temperature, double minimumC, double maximumC)
-{
+FeedMedium::Data Record(const std::string& key, Temperature temperature, double minimumC, double maximumC) {
     FeedMedium::Data data;
     data.id = 4;
     data.key = key;
@@ -33,8 +31,7 @@ FeedMedium::Data Record(const std::string& key, Temperature temperature, double 
     return data;
 }
 
-FeedMedium::Data Derived(const FeedMedium::Data& record, bool calculator = true)
-{
+FeedMedium::Data Derived(const FeedMedium::Data& record, bool calculator = true) {
     const FeedMedium medium(record, calculator ? std::make_unique<ViscosityCalculator>() : nullptr,
                             std::make_unique<TemperatureConverter>());
     return medium.GetData();
@@ -43,16 +40,14 @@ FeedMedium::Data Derived(const FeedMedium::Data& record, bool calculator = true)
 // The fourteen curves at 20 degrees Celsius: the values listed with the
 // curves (six decimals), "FM_ETHYL_ACE" as the polynomial in powers of ten
 // (-2e-9 T^4 - 2e-7 T^3 + 1e-4 T^2 - 0.009 T + 0.5878 = 0.44588 at 20).
-TEST(ViscosityCalculator, FourteenCurvesAtTwentyDegrees)
-{
+TEST(ViscosityCalculator, FourteenCurvesAtTwentyDegrees) {
     const struct {
         const char* key;
         double cP;
     } curves[] = {
-        {"FM_WATER", 0.937572},    {"FM_PHENO", 10.585320},   {"FM_AIR", 0.018},
-        {"FM_ACETONE", 0.331917},  {"FM_ETHANO", 1.222624},   {"FM_ET_O_ET", 0.233229},
-        {"FM_HEPTANE", 0.422947},  {"FM_HEXANE", 0.349669},   {"FM_METHYL_O", 7.491402},
-        {"FM_BRINE", 2.448379},    {"FM_METHANO", 0.5891},    {"FM_ETHYL_ACE", 0.445880},
+        {"FM_WATER", 0.937572},     {"FM_PHENO", 10.585320},  {"FM_AIR", 0.018},        {"FM_ACETONE", 0.331917},
+        {"FM_ETHANO", 1.222624},    {"FM_ET_O_ET", 0.233229}, {"FM_HEPTANE", 0.422947}, {"FM_HEXANE", 0.349669},
+        {"FM_METHYL_O", 7.491402},  {"FM_BRINE", 2.448379},   {"FM_METHANO", 0.5891},   {"FM_ETHYL_ACE", 0.445880},
         {"FM_TRIGLYC", 118.688356}, {"FM_ISOPROP", 2.3999},
     };
     EXPECT_EQ(ViscosityCalculator::FluidMediums().size(), std::size(curves));
@@ -63,16 +58,14 @@ TEST(ViscosityCalculator, FourteenCurvesAtTwentyDegrees)
     }
 }
 
-TEST(ViscosityCalculator, EthylAcetateStaysPositiveNearZero)
-{
+TEST(ViscosityCalculator, EthylAcetateStaysPositiveNearZero) {
     const ViscosityCalculator calculator;
     // 0.5878 - 0.009 + 1e-4 - 2e-7 - 2e-9 at 1 degree; 0.5878 at 0.
     EXPECT_NEAR(calculator.Calculate(Request("FM_ETHYL_ACE", 0.0)), 0.5878, 1e-12);
     EXPECT_NEAR(calculator.Calculate(Request("FM_ETHYL_ACE", 1.0)), 0.578899798, 1e-12);
 }
 
-TEST(ViscosityCalculator, NoViscosityOutsideTheRangeOrTheTable)
-{
+TEST(ViscosityCalculator, NoViscosityOutsideTheRangeOrTheTable) {
     const ViscosityCalculator calculator;
     const struct {
         const char* name;
@@ -102,8 +95,7 @@ TEST(ViscosityCalculator, NoViscosityOutsideTheRangeOrTheTable)
     EXPECT_EQ(calculator.Calculate(fahrenheit), 0.018);
 }
 
-TEST(FeedMedium, EffectiveTemperatureIsClampedIntoTheRange)
-{
+TEST(FeedMedium, EffectiveTemperatureIsClampedIntoTheRange) {
     // 120 degrees Celsius with a range 0..100: the water curve at 100.
     const FeedMedium::Data hot = Derived(Record("FM_WATER", Temperature(120.0, 1), 0.0, 100.0));
     EXPECT_EQ(hot.effectiveTemperature, Temperature(100.0, 1));
@@ -127,8 +119,7 @@ TEST(FeedMedium, EffectiveTemperatureIsClampedIntoTheRange)
     EXPECT_NEAR(inside.viscosity, 0.937572, 5e-7);
 }
 
-TEST(FeedMedium, MinimumAboveMaximum)
-{
+TEST(FeedMedium, MinimumAboveMaximum) {
     // Above the maximum the maximum wins; otherwise the minimum; the viscosity
     // is then 0, since the range holds no temperature.
     const FeedMedium::Data above = Derived(Record("FM_WATER", Temperature(50.0, 1), 40.0, 30.0));
@@ -139,8 +130,7 @@ TEST(FeedMedium, MinimumAboveMaximum)
     EXPECT_EQ(below.viscosity, 0.0);
 }
 
-TEST(FeedMedium, GivenViscosityAndMissingCalculatorKeepTheRecordValue)
-{
+TEST(FeedMedium, GivenViscosityAndMissingCalculatorKeepTheRecordValue) {
     FeedMedium::Data record = Record("FM_WATER", Temperature(120.0, 1), 0.0, 100.0);
     record.viscosity = 3.5;
     record.viscosityGiven = true;
@@ -156,8 +146,7 @@ TEST(FeedMedium, GivenViscosityAndMissingCalculatorKeepTheRecordValue)
     EXPECT_EQ(Derived(Record("", Temperature(20.0, 1), 0.0, 100.0)).viscosity, 0.0);
 }
 
-TEST(FeedMedium, WorksWithoutAConverterOfItsOwn)
-{
+TEST(FeedMedium, WorksWithoutAConverterOfItsOwn) {
     const FeedMedium medium(Record("FM_WATER", Temperature(50.0, 2), 15.0, 40.0),
                             std::make_unique<ViscosityCalculator>(), nullptr);
     EXPECT_NEAR(medium.GetData().effectiveTemperature.GetValue(), 59.0, 1e-12);
@@ -165,8 +154,7 @@ TEST(FeedMedium, WorksWithoutAConverterOfItsOwn)
     EXPECT_EQ(medium.GetData().name, "Medium");
 }
 
-TEST(FeedMedium, DefaultRecord)
-{
+TEST(FeedMedium, DefaultRecord) {
     const FeedMedium::Data data;
     EXPECT_EQ(data.id, 0);
     EXPECT_TRUE(data.key.empty());

@@ -68,7 +68,8 @@ TEST_F(CountriesTest, SortedByNameWithRepeatsOnce) {
         {"case-sensitive: capitals first",
          "INSERT INTO countries (cc2, name) VALUES ('AA','alpha'),('BB','Beta');",
          {{U("BB"), U("Beta")}, {U("AA"), U("alpha")}}},
-        {"UTF-8 names", "INSERT INTO countries (cc2, name) VALUES ('AT','Österreich'),('CH','Schweiz');",
+        {"UTF-8 names",
+         "INSERT INTO countries (cc2, name) VALUES ('AT','Österreich'),('CH','Schweiz');",
          {{U("CH"), U("Schweiz")}, {U("AT"), U("Österreich")}}},
         {"no countries", "", {}},
     };

@@ -55,8 +55,7 @@ inline bool WriteHelpBook(const std::filesystem::path& path, const wxString& tit
             const wxScopedCharBuffer bytes = text.utf8_str();
             return zip.PutNextEntry(name) && zip.Write(bytes.data(), bytes.length()).IsOk();
         };
-        bool ok = add(wxS("book.hhp"), project) && add(wxS("contents.hhc"), contents) &&
-                  add(wxS("index.hhk"), index);
+        bool ok = add(wxS("book.hhp"), project) && add(wxS("contents.hhc"), contents) && add(wxS("index.hhk"), index);
         for (const auto& [page, html] : pages) ok = ok && add(page, html);
         if (!zip.Close() || !ok) return false;
     }
@@ -70,14 +69,13 @@ inline bool WriteProductBook(const std::filesystem::path& path, const wxString& 
     wxString filler;
     for (int i = 0; i < 80; ++i) filler += wxString::Format(wxS("<p>Line %d of the water page.</p>\n"), i);
     const std::map<wxString, wxString> pages = {
-        {wxS("index.htm"), wxS("<html><head><title>Contents</title></head><body><p>") + marker +
-                               wxS(": contents</p></body></html>")},
-        {wxS("cp-water.htm"), wxS("<html><head><title>Water</title></head><body><p>") + marker +
-                                  wxS(": water</p>\n") + filler +
-                                  wxS("<h2><a name=\"alkalize\">Alkalization</a></h2><p>Raise the pH.</p>") +
+        {wxS("index.htm"),
+         wxS("<html><head><title>Contents</title></head><body><p>") + marker + wxS(": contents</p></body></html>")},
+        {wxS("cp-water.htm"), wxS("<html><head><title>Water</title></head><body><p>") + marker + wxS(": water</p>\n") +
+                                  filler + wxS("<h2><a name=\"alkalize\">Alkalization</a></h2><p>Raise the pH.</p>") +
                                   filler + wxS("</body></html>")},
-        {wxS("project_what_if.htm"), wxS("<html><head><title>What-if</title></head><body><p>") + marker +
-                                         wxS(": what-if</p></body></html>")},
+        {wxS("project_what_if.htm"),
+         wxS("<html><head><title>What-if</title></head><body><p>") + marker + wxS(": what-if</p></body></html>")},
     };
     return WriteHelpBook(path, marker + wxS(" help"), pages, {{wxS("cp-water.htm"), 12}}, wxS("index.htm"));
 }

@@ -37,13 +37,12 @@ std::string PngBytes(int width, int height, unsigned char red) {
     return bytes;
 }
 
-const char* const kXpm =
-    "/* XPM */\n"
-    "static const char *dot[] = {\n"
-    "\"2 2 1 1\",\n"
-    "\"a c #00FF00\",\n"
-    "\"aa\",\n"
-    "\"aa\"};\n";
+const char* const kXpm = "/* XPM */\n"
+                         "static const char *dot[] = {\n"
+                         "\"2 2 1 1\",\n"
+                         "\"a c #00FF00\",\n"
+                         "\"aa\",\n"
+                         "\"aa\"};\n";
 
 void WriteArchive(const fs::path& file, const std::vector<std::pair<std::string, std::string>>& entries) {
     wxFFileOutputStream out(wxString::FromUTF8(file.string()));
@@ -86,14 +85,11 @@ TEST_F(ImageLoaderTest, EntriesByNameAndType) {
         int width;
     };
     const Case cases[] = {
-        {"icons/ok.png", true, 4},   // sub-folders are paths inside the archive
-        {"dot.xpm", true, 2},
-        {"upper.PNG", false, 0},     // the extension test is case-sensitive: read as XPM
-        {"missing.png", false, 0},
-        {"broken.png", false, 0},
-        {"ok.png", false, 0},        // no search outside the given path
+        {"icons/ok.png", true, 4},                          // sub-folders are paths inside the archive
+        {"dot.xpm", true, 2},      {"upper.PNG", false, 0}, // the extension test is case-sensitive: read as XPM
+        {"missing.png", false, 0}, {"broken.png", false, 0}, {"ok.png", false, 0}, // no search outside the given path
     };
-    wxLogNull quiet;  // the toolkit reports unreadable pictures itself
+    wxLogNull quiet; // the toolkit reports unreadable pictures itself
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const wxImage image = ImageLoader::LoadImageResource(wxString::FromUTF8(c.name));
@@ -110,11 +106,7 @@ TEST_F(ImageLoaderTest, NamesThatLeaveTheArchiveAreRefused) {
     ASSERT_TRUE(testsupport::WriteFileBytes(outside, PngBytes(5, 5, 1)));
     const std::string url = wxFileSystem::FileNameToURL(wxFileName(wxString::FromUTF8(outside.string()))).utf8_string();
     const std::string names[] = {
-        "x.zip#zip:icons/ok.png",
-        "icons/ok.png#zip:icons/ok.png",
-        url,
-        "file:" + outside.string(),
-        "memory:ok.png",
+        "x.zip#zip:icons/ok.png", "icons/ok.png#zip:icons/ok.png", url, "file:" + outside.string(), "memory:ok.png",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
@@ -152,7 +144,7 @@ TEST_F(ImageLoaderTest, TheArchiveHandlerIsAddedOnlyOnce) {
 }
 
 TEST_F(ImageLoaderTest, TheDataFolderIsReadOnEveryLoad) {
-    ImageLoader::Init(wxString());  // the archive at the file-system root, which has none
+    ImageLoader::Init(wxString()); // the archive at the file-system root, which has none
     EXPECT_FALSE(ImageLoader::LoadImageResource(wxS("icons/ok.png")).IsOk());
     ImageLoader::Init(wxString::FromUTF8((dir.Path() / "elsewhere").string()));
     EXPECT_FALSE(ImageLoader::LoadImageResource(wxS("icons/ok.png")).IsOk());

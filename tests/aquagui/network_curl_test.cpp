@@ -31,8 +31,7 @@ double SecondsSince(Clock::time_point start) { return std::chrono::duration<doub
 // One HTTP server for the whole suite, started on first use.
 class CurlHttpTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static testsupport::TempDir dir;
         static testsupport::LoopbackHttpServer server;
         static std::string failure;
@@ -49,8 +48,7 @@ protected:
     testsupport::LoopbackHttpServer* m_server = nullptr;
 };
 
-TEST_F(CurlHttpTest, GetWritesTheWholeBodyIntoTheStream)
-{
+TEST_F(CurlHttpTest, GetWritesTheWholeBodyIntoTheStream) {
     for (size_t size : {size_t{0}, size_t{1}, size_t{251}, size_t{100000}, size_t{3000001}}) {
         SCOPED_TRACE(size);
         CurlHTTP http(Url("/bytes?n=" + std::to_string(size)));
@@ -63,8 +61,7 @@ TEST_F(CurlHttpTest, GetWritesTheWholeBodyIntoTheStream)
     }
 }
 
-TEST_F(CurlHttpTest, RemotePathReplacesTheBaseUrlForOneTransfer)
-{
+TEST_F(CurlHttpTest, RemotePathReplacesTheBaseUrlForOneTransfer) {
     CurlHTTP http(Url("/status?code=500"));
     wxMemoryOutputStream out;
     EXPECT_TRUE(http.Get(out, Url("/bytes?n=10")));
@@ -75,8 +72,7 @@ TEST_F(CurlHttpTest, RemotePathReplacesTheBaseUrlForOneTransfer)
 
 // A refusal is a failed transfer with the server's status, and its body (an
 // error document) still reaches the stream.
-TEST_F(CurlHttpTest, ErrorStatusFailsWithTheStatusAndKeepsTheBody)
-{
+TEST_F(CurlHttpTest, ErrorStatusFailsWithTheStatusAndKeepsTheBody) {
     for (int code : {403, 404, 500}) {
         SCOPED_TRACE(code);
         CurlHTTP http(Url("/status?code=" + std::to_string(code)));
@@ -89,8 +85,7 @@ TEST_F(CurlHttpTest, ErrorStatusFailsWithTheStatusAndKeepsTheBody)
     }
 }
 
-TEST_F(CurlHttpTest, NothingAnsweringGivesCodeZero)
-{
+TEST_F(CurlHttpTest, NothingAnsweringGivesCodeZero) {
     CurlHTTP http(wxString::Format("http://127.0.0.1:%d/", testsupport::UnusedLoopbackPort()));
     wxMemoryOutputStream out;
     EXPECT_FALSE(http.Get(out));
@@ -99,8 +94,7 @@ TEST_F(CurlHttpTest, NothingAnsweringGivesCodeZero)
     EXPECT_FALSE(http.GetDetailedErrorString().empty());
 }
 
-TEST_F(CurlHttpTest, UserAgentIsSent)
-{
+TEST_F(CurlHttpTest, UserAgentIsSent) {
     CurlHTTP http(Url("/agent"));
     http.SetUserAgent("libcurl-agent/7.50.3");
     wxMemoryOutputStream out;
@@ -110,8 +104,7 @@ TEST_F(CurlHttpTest, UserAgentIsSent)
 
 // Fields go out as one multipart form, in order, as UTF-8; the clear flag
 // drops what was added before.
-TEST_F(CurlHttpTest, PostSendsTheFormAsMultipart)
-{
+TEST_F(CurlHttpTest, PostSendsTheFormAsMultipart) {
     CurlHTTP http(Url("/echo"));
     ASSERT_TRUE(http.AddFormW(true, "stale", "dropped by the next clear"));
     ASSERT_TRUE(http.AddFormW(true, "fingerprint", "0123456789abcdef0123456789abcdef"));
@@ -124,7 +117,9 @@ TEST_F(CurlHttpTest, PostSendsTheFormAsMultipart)
     EXPECT_EQ(echo.rfind("multipart/form-data; boundary=", 0), 0u) << echo;
     EXPECT_EQ(echo.find("stale"), std::string::npos);
     const size_t fingerprint = echo.find("name=\"fingerprint\"\r\n\r\n0123456789abcdef0123456789abcdef\r\n");
-    const size_t file = echo.find("name=\"file\"\r\n\r\nGr\xC3\xBC\xC3\x9F" "e \xC2\xB0" "C.zip\r\n");
+    const size_t file = echo.find("name=\"file\"\r\n\r\nGr\xC3\xBC\xC3\x9F"
+                                  "e \xC2\xB0"
+                                  "C.zip\r\n");
     const size_t md = echo.find("name=\"md\"\r\n\r\n42\r\n");
     ASSERT_NE(fingerprint, std::string::npos) << echo;
     ASSERT_NE(file, std::string::npos) << echo;
@@ -137,16 +132,14 @@ TEST_F(CurlHttpTest, PostSendsTheFormAsMultipart)
     EXPECT_FALSE(error.empty());
 }
 
-TEST_F(CurlHttpTest, PostWithoutFieldsSendsAnEmptyBody)
-{
+TEST_F(CurlHttpTest, PostWithoutFieldsSendsAnEmptyBody) {
     CurlHTTP http(Url("/echo"));
     wxMemoryOutputStream out;
     ASSERT_TRUE(http.Post(out));
     EXPECT_EQ(Bytes(out).find("\n\n"), Bytes(out).size() - 2);
 }
 
-TEST_F(CurlHttpTest, PostIntoAFile)
-{
+TEST_F(CurlHttpTest, PostIntoAFile) {
     testsupport::TempDir dir;
     CurlHTTP http(Url("/echo"));
     http.AddFormW(true, "type", "question");
@@ -161,8 +154,7 @@ TEST_F(CurlHttpTest, PostIntoAFile)
 }
 
 // The answer can't be kept: reported as a failure, never as success.
-TEST_F(CurlHttpTest, PostIntoAFileThatCannotBeWrittenFails)
-{
+TEST_F(CurlHttpTest, PostIntoAFileThatCannotBeWrittenFails) {
     testsupport::TempDir dir;
     struct Case {
         const char* name;
@@ -183,12 +175,16 @@ TEST_F(CurlHttpTest, PostIntoAFileThatCannotBeWrittenFails)
 
 // A proxy named in the environment is never used unless asked for: the
 // variables point at a port where nothing listens.
-TEST_F(CurlHttpTest, NoProxyIsSetExplicitly)
-{
+TEST_F(CurlHttpTest, NoProxyIsSetExplicitly) {
     const std::string dead = "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
-    nettest::ScopedEnv env(nettest::ScopedEnv::Values{{"http_proxy", dead}, {"HTTP_PROXY", dead}, {"https_proxy", dead},
-                            {"HTTPS_PROXY", dead}, {"all_proxy", dead}, {"ALL_PROXY", dead},
-                            {"no_proxy", std::nullopt}, {"NO_PROXY", std::nullopt}});
+    nettest::ScopedEnv env(nettest::ScopedEnv::Values{{"http_proxy", dead},
+                                                      {"HTTP_PROXY", dead},
+                                                      {"https_proxy", dead},
+                                                      {"HTTPS_PROXY", dead},
+                                                      {"all_proxy", dead},
+                                                      {"ALL_PROXY", dead},
+                                                      {"no_proxy", std::nullopt},
+                                                      {"NO_PROXY", std::nullopt}});
     {
         CurlHTTP http(Url("/bytes?n=20"));
         wxMemoryOutputStream out;
@@ -213,12 +209,11 @@ TEST_F(CurlHttpTest, NoProxyIsSetExplicitly)
     }
 }
 
-TEST_F(CurlHttpTest, SchemesOtherThanHttpAreRefused)
-{
+TEST_F(CurlHttpTest, SchemesOtherThanHttpAreRefused) {
     testsupport::TempDir dir;
     testsupport::WriteFileBytes(dir.File("secret.txt"), "local file");
     for (const std::string& url : {"file://" + dir.File("secret.txt").string(), std::string("ftp://127.0.0.1:1/x"),
-                                  std::string("gopher://127.0.0.1:1/x")}) {
+                                   std::string("gopher://127.0.0.1:1/x")}) {
         SCOPED_TRACE(url);
         CurlHTTP http(wxString::FromUTF8(url));
         wxMemoryOutputStream out;
@@ -228,8 +223,7 @@ TEST_F(CurlHttpTest, SchemesOtherThanHttpAreRefused)
     }
 }
 
-TEST_F(CurlHttpTest, AddressWithoutSchemeIsReadAsHttp)
-{
+TEST_F(CurlHttpTest, AddressWithoutSchemeIsReadAsHttp) {
     const std::string url = m_server->Url("/bytes?n=5");
     CurlHTTP http(wxString::FromUTF8(url.substr(url.find("//") + 2)));
     wxMemoryOutputStream out;
@@ -239,8 +233,7 @@ TEST_F(CurlHttpTest, AddressWithoutSchemeIsReadAsHttp)
 
 // ---- Timeouts -------------------------------------------------------------------
 
-TEST_F(CurlHttpTest, LowSpeedTimeoutEndsATransferThatStalls)
-{
+TEST_F(CurlHttpTest, LowSpeedTimeoutEndsATransferThatStalls) {
     // Nothing of the body comes (the speed is measured as an average over the
     // last seconds, so a first burst of data would delay the timeout).
     CurlHTTP http(Url("/stall?n=0"));
@@ -250,12 +243,11 @@ TEST_F(CurlHttpTest, LowSpeedTimeoutEndsATransferThatStalls)
     EXPECT_FALSE(http.Get(out));
     EXPECT_LT(SecondsSince(start), 10.0);
     EXPECT_EQ(http.GetErrorString(), "Timeout was reached");
-    EXPECT_EQ(http.GetResponseCode(), 200);  // the headers had come
+    EXPECT_EQ(http.GetResponseCode(), 200); // the headers had come
     EXPECT_EQ(out.GetLength(), 0);
 }
 
-TEST_F(CurlHttpTest, LimitEndsATransferThatTakesTooLong)
-{
+TEST_F(CurlHttpTest, LimitEndsATransferThatTakesTooLong) {
     CurlHTTP http(Url("/hang"));
     wxMemoryOutputStream out;
     const auto start = Clock::now();
@@ -267,8 +259,7 @@ TEST_F(CurlHttpTest, LimitEndsATransferThatTakesTooLong)
 
 // A listener whose queue is full and never accepts: the kernel drops further
 // connection attempts, so the connection never completes.
-TEST(CurlTimeoutTest, ConnectionTimeoutEndsAConnectionThatNeverCompletes)
-{
+TEST(CurlTimeoutTest, ConnectionTimeoutEndsAConnectionThatNeverCompletes) {
     const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener, 0);
     sockaddr_in address{};
@@ -305,8 +296,7 @@ TEST(CurlTimeoutTest, ConnectionTimeoutEndsAConnectionThatNeverCompletes)
 
 // ---- Events -----------------------------------------------------------------------
 
-TEST_F(CurlHttpTest, EventsFollowTheFlags)
-{
+TEST_F(CurlHttpTest, EventsFollowTheFlags) {
     struct Case {
         const char* name;
         long flags;
@@ -326,7 +316,7 @@ TEST_F(CurlHttpTest, EventsFollowTheFlags)
         nettest::RecordingHandler handler;
         CurlHTTP http(Url("/bytes?n=" + std::to_string(size)), "", "", &handler, 77, c.flags);
         http.m_threadTransfer = c.threadTransfer;
-        wxCountingOutputStream out;  // only the events matter here
+        wxCountingOutputStream out; // only the events matter here
         ASSERT_TRUE(http.Get(out));
         EXPECT_EQ(out.GetLength(), static_cast<wxFileOffset>(size));
         if (c.threadTransfer) {
@@ -352,8 +342,7 @@ TEST_F(CurlHttpTest, EventsFollowTheFlags)
     }
 }
 
-TEST_F(CurlHttpTest, EndEventOfAFailedTransferCarriesItsStatus)
-{
+TEST_F(CurlHttpTest, EndEventOfAFailedTransferCarriesItsStatus) {
     nettest::RecordingHandler handler;
     CurlHTTP http(Url("/status?code=404"), "", "", &handler, 1, CurlSendBeginEndEvents);
     wxMemoryOutputStream out;
@@ -364,8 +353,7 @@ TEST_F(CurlHttpTest, EndEventOfAFailedTransferCarriesItsStatus)
 
 // ---- Verbose log --------------------------------------------------------------------
 
-TEST_F(CurlHttpTest, VerboseLogShowsTheExchangeWithoutLoginHeaders)
-{
+TEST_F(CurlHttpTest, VerboseLogShowsTheExchangeWithoutLoginHeaders) {
     CurlHTTP http(Url("/bytes?n=10"), "user-name", "server-Pa55word");
     http.SetVerbose(true);
     wxMemoryOutputStream out;
@@ -378,7 +366,7 @@ TEST_F(CurlHttpTest, VerboseLogShowsTheExchangeWithoutLoginHeaders)
     EXPECT_NE(text.find("< HTTP/1.1 200 OK"), std::string::npos) << text;
     EXPECT_NE(text.find("> Authorization: [removed]"), std::string::npos) << text;
     EXPECT_EQ(text.find("server-Pa55word"), std::string::npos);
-    EXPECT_EQ(text.find("dXNlci1uYW1lOnNlcnZlci1QYTU1d29yZA"), std::string::npos);  // base64 of the login
+    EXPECT_EQ(text.find("dXNlci1uYW1lOnNlcnZlci1QYTU1d29yZA"), std::string::npos); // base64 of the login
 
     CurlHTTP quiet(Url("/bytes?n=10"));
     ASSERT_TRUE(quiet.Get(out));
@@ -391,8 +379,7 @@ TEST_F(CurlHttpTest, VerboseLogShowsTheExchangeWithoutLoginHeaders)
 
 class CurlHttpsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string reason;
         if (!testsupport::MakeTestCertificate(m_dir.Path(), "DNS:localhost,IP:127.0.0.1", m_certificate, reason) ||
             !m_server.Start(m_dir.Path(), reason, &m_certificate))
@@ -405,8 +392,7 @@ protected:
     testsupport::LoopbackHttpServer m_server;
 };
 
-TEST_F(CurlHttpsTest, CertificateIsVerified)
-{
+TEST_F(CurlHttpsTest, CertificateIsVerified) {
     {
         // Not signed by anyone the system trusts.
         CurlHTTP http(Url("/bytes?n=100"));
@@ -426,8 +412,7 @@ TEST_F(CurlHttpsTest, CertificateIsVerified)
     }
 }
 
-TEST_F(CurlHttpsTest, CertificateOfAnotherHostIsRefused)
-{
+TEST_F(CurlHttpsTest, CertificateOfAnotherHostIsRefused) {
     testsupport::TempDir other;
     testsupport::TestCertificate elsewhere;
     std::string reason;
@@ -443,8 +428,7 @@ TEST_F(CurlHttpsTest, CertificateOfAnotherHostIsRefused)
         << Utf8(http.GetDetailedErrorString());
 }
 
-TEST_F(CurlHttpsTest, FormPostOverHttps)
-{
+TEST_F(CurlHttpsTest, FormPostOverHttps) {
     CurlHTTP http(Url("/echo"));
     http.SetCAInfo(wxString(m_certificate.certificate.string()));
     http.AddFormW(true, "type", "support");
@@ -458,16 +442,14 @@ TEST_F(CurlHttpsTest, FormPostOverHttps)
 
 class CurlFtpTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::filesystem::create_directory(m_dir.File("root"));
         testsupport::WriteFileBytes(m_dir.File("root") / "data.bin", PatternBytes(700000));
         std::string reason;
         if (!m_server.Start(m_dir.File("root"), "tester", "ftp-Secret", m_dir.Path(), reason))
             AQUA_SERVER_UNAVAILABLE(reason);
     }
-    wxString Url(const std::string& path) const
-    {
+    wxString Url(const std::string& path) const {
         return wxString::Format("ftp://127.0.0.1:%d%s", m_server.Port(), wxString::FromUTF8(path));
     }
 
@@ -475,8 +457,7 @@ protected:
     testsupport::LoopbackFtpServer m_server;
 };
 
-TEST_F(CurlFtpTest, GetWritesTheFile)
-{
+TEST_F(CurlFtpTest, GetWritesTheFile) {
     CurlFTP ftp(Url("/data.bin"), "tester", "ftp-Secret");
     wxMemoryOutputStream out;
     ASSERT_TRUE(ftp.Get(out)) << Utf8(ftp.GetDetailedErrorString());
@@ -484,8 +465,7 @@ TEST_F(CurlFtpTest, GetWritesTheFile)
     EXPECT_EQ(Bytes(out), PatternBytes(700000));
 }
 
-TEST_F(CurlFtpTest, FailuresCarryTheReplyCode)
-{
+TEST_F(CurlFtpTest, FailuresCarryTheReplyCode) {
     struct Case {
         const char* name;
         const char* password;
@@ -505,8 +485,7 @@ TEST_F(CurlFtpTest, FailuresCarryTheReplyCode)
     }
 }
 
-TEST_F(CurlFtpTest, FtpSessionRefusesHttp)
-{
+TEST_F(CurlFtpTest, FtpSessionRefusesHttp) {
     CurlFTP ftp("http://127.0.0.1:1/");
     wxMemoryOutputStream out;
     EXPECT_FALSE(ftp.Get(out));

@@ -39,8 +39,7 @@ public:
     std::string bytes;
 
 protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override
-    {
+    size_t OnSysWrite(const void* buffer, size_t size) override {
         bytes.append(static_cast<const char*>(buffer), size);
         written += size;
         ++writes;
@@ -58,8 +57,7 @@ public:
 
 class DownloadThreadTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         static testsupport::TempDir dir;
         static testsupport::LoopbackHttpServer server;
         static std::string failure;
@@ -78,19 +76,17 @@ protected:
     testsupport::TempDir m_dir;
 };
 
-TEST_F(DownloadThreadTest, WithoutUrlNothingStarts)
-{
+TEST_F(DownloadThreadTest, WithoutUrlNothingStarts) {
     DownloadThread thread;
     EXPECT_FALSE(thread.IsAlive());
-    EXPECT_FALSE(thread.IsOk());  // no session, and a filter without a stream
+    EXPECT_FALSE(thread.IsOk()); // no session, and a filter without a stream
     EXPECT_EQ(thread.GetCurlSession(), nullptr);
     EXPECT_EQ(thread.GetOutputStream(), nullptr);
     EXPECT_EQ(thread.Wait(), reinterpret_cast<wxThread::ExitCode>(-1));
     EXPECT_EQ(thread.Abort(), CurlThreadNotRunning);
 }
 
-TEST_F(DownloadThreadTest, DownloadsIntoTheStreamAndReportsToTheHandler)
-{
+TEST_F(DownloadThreadTest, DownloadsIntoTheStreamAndReportsToTheHandler) {
     nettest::RecordingHandler handler;
     wxMemoryOutputStream out;
     DownloadThread thread(&handler, 42, BytesUrl(), &out);
@@ -109,8 +105,7 @@ TEST_F(DownloadThreadTest, DownloadsIntoTheStreamAndReportsToTheHandler)
     for (int id : handler.ids) EXPECT_EQ(id, 42);
 }
 
-TEST_F(DownloadThreadTest, WithoutStreamDownloadsIntoATemporaryFile)
-{
+TEST_F(DownloadThreadTest, WithoutStreamDownloadsIntoATemporaryFile) {
     DownloadThread thread(nullptr, -1, BytesUrl(1000));
     EXPECT_EQ(ExitCode(thread), 1);
     const std::filesystem::path path = Utf8(thread.GetTemporaryFileName());
@@ -118,13 +113,12 @@ TEST_F(DownloadThreadTest, WithoutStreamDownloadsIntoATemporaryFile)
     EXPECT_EQ(path.filename().string().rfind("download", 0), 0u) << path;
     std::unique_ptr<wxOutputStream> stream(thread.GetOutputStream());
     ASSERT_NE(stream, nullptr);
-    stream.reset();  // the caller's: deleting it closes the file
+    stream.reset(); // the caller's: deleting it closes the file
     EXPECT_EQ(testsupport::ReadFileBytes(path), PatternBytes(1000));
     std::filesystem::remove(path);
 }
 
-TEST_F(DownloadThreadTest, DownloadIntoAFileClosesItWithTheThread)
-{
+TEST_F(DownloadThreadTest, DownloadIntoAFileClosesItWithTheThread) {
     const wxString file(m_dir.File("update.bin").string());
     testsupport::WriteFileBytes(m_dir.File("update.bin"), "old content that is longer than the new one");
     {
@@ -136,8 +130,7 @@ TEST_F(DownloadThreadTest, DownloadIntoAFileClosesItWithTheThread)
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("update.bin")), PatternBytes(10));
 }
 
-TEST_F(DownloadThreadTest, StreamsThatCannotTakeTheDownloadAreRefused)
-{
+TEST_F(DownloadThreadTest, StreamsThatCannotTakeTheDownloadAreRefused) {
     {
         DownloadThread thread;
         ASSERT_EQ(thread.SetURL(BytesUrl(10)), CurlThreadNoError);
@@ -157,8 +150,7 @@ TEST_F(DownloadThreadTest, StreamsThatCannotTakeTheDownloadAreRefused)
 }
 
 // A full disk fails the transfer; it is never reported as done.
-TEST_F(DownloadThreadTest, FullDiskFailsTheDownload)
-{
+TEST_F(DownloadThreadTest, FullDiskFailsTheDownload) {
     DownloadThread thread;
     ASSERT_EQ(thread.SetURL(BytesUrl(100000)), CurlThreadNoError);
     ASSERT_EQ(thread.Download(wxString("/dev/full")), CurlThreadNoError);
@@ -166,8 +158,7 @@ TEST_F(DownloadThreadTest, FullDiskFailsTheDownload)
     EXPECT_EQ(thread.GetCurlSession()->GetErrorString(), "Failed writing received data to disk/application");
 }
 
-TEST_F(DownloadThreadTest, SetOutputStreamWithoutStreamKeepsAUsableOne)
-{
+TEST_F(DownloadThreadTest, SetOutputStreamWithoutStreamKeepsAUsableOne) {
     wxMemoryOutputStream out;
     DownloadThread thread;
     ASSERT_EQ(thread.SetURL(BytesUrl(10)), CurlThreadNoError);
@@ -178,19 +169,15 @@ TEST_F(DownloadThreadTest, SetOutputStreamWithoutStreamKeepsAUsableOne)
     EXPECT_TRUE(thread.IsOk());
 }
 
-TEST_F(DownloadThreadTest, UrlsChooseTheSession)
-{
+TEST_F(DownloadThreadTest, UrlsChooseTheSession) {
     struct Case {
         const char* url;
         CurlThreadError result;
         bool ftp;
     } cases[] = {
-        {"http://127.0.0.1/x", CurlThreadNoError, false},
-        {"HTTPS://127.0.0.1/x", CurlThreadNoError, false},
-        {"127.0.0.1/x", CurlThreadNoError, false},
-        {"ftp://127.0.0.1/x", CurlThreadNoError, true},
-        {"file:///etc/passwd", CurlThreadInvalidURL, false},
-        {"", CurlThreadInvalidURL, false},
+        {"http://127.0.0.1/x", CurlThreadNoError, false},    {"HTTPS://127.0.0.1/x", CurlThreadNoError, false},
+        {"127.0.0.1/x", CurlThreadNoError, false},           {"ftp://127.0.0.1/x", CurlThreadNoError, true},
+        {"file:///etc/passwd", CurlThreadInvalidURL, false}, {"", CurlThreadInvalidURL, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -208,8 +195,7 @@ TEST_F(DownloadThreadTest, UrlsChooseTheSession)
 }
 
 // A running thread refuses every change and goes on with its transfer.
-TEST_F(DownloadThreadTest, RunningThreadRefusesChanges)
-{
+TEST_F(DownloadThreadTest, RunningThreadRefusesChanges) {
     CountingStream out;
     DownloadThread thread(nullptr, -1, Url("/stall?n=1000"), &out);
     ASSERT_TRUE(nettest::PumpUntil([&] { return out.written == 1000; }));
@@ -236,7 +222,7 @@ TEST_F(DownloadThreadTest, RunningThreadRefusesChanges)
         };
         EXPECT_EQ(nettest::ExpectedAssertions::Messages(), expected);
     }
-    delete unused;  // refused, so still the caller's
+    delete unused; // refused, so still the caller's
     EXPECT_EQ(testsupport::ReadFileBytes(m_dir.File("kept.bin")), "keep me");
     EXPECT_EQ(thread.GetURL(), Url("/stall?n=1000"));
     EXPECT_EQ(thread.Abort(), CurlThreadNoError);
@@ -248,15 +234,14 @@ TEST_F(DownloadThreadTest, RunningThreadRefusesChanges)
 
 // A pause holds the transfer (the thread waits in its stop check) until it is
 // resumed; the download then completes.
-TEST_F(DownloadThreadTest, PauseHoldsTheTransferUntilResumed)
-{
+TEST_F(DownloadThreadTest, PauseHoldsTheTransferUntilResumed) {
     CountingStream out;
     DownloadThread thread(nullptr, -1, Url("/trickle?n=300000"), &out);
     EXPECT_EQ(thread.Resume(), CurlThreadNotRunning);
     ASSERT_TRUE(nettest::PumpUntil([&] { return out.written > 0; }));
     ASSERT_EQ(thread.Pause(), CurlThreadNoError);
     EXPECT_TRUE(thread.IsPaused());
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the pause takes hold at the next check
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the pause takes hold at the next check
     const size_t held = out.written;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(out.written, held);
@@ -270,8 +255,7 @@ TEST_F(DownloadThreadTest, PauseHoldsTheTransferUntilResumed)
 
 // A stop request ends a transfer whose server has stopped sending, long
 // before any timeout would.
-TEST_F(DownloadThreadTest, StopRequestEndsAStalledTransfer)
-{
+TEST_F(DownloadThreadTest, StopRequestEndsAStalledTransfer) {
     enum class Stop { Abort, Delete, Destroy };
     for (Stop how : {Stop::Abort, Stop::Delete, Stop::Destroy}) {
         SCOPED_TRACE(static_cast<int>(how));
@@ -296,8 +280,7 @@ TEST_F(DownloadThreadTest, StopRequestEndsAStalledTransfer)
 
 // Once the thread is asked to stop, the filter refuses the next write with
 // the all-ones count and leaves the real stream alone.
-TEST_F(DownloadThreadTest, FilterRefusesWritesOnceTheThreadIsToldToStop)
-{
+TEST_F(DownloadThreadTest, FilterRefusesWritesOnceTheThreadIsToldToStop) {
     testsupport::LogCapture capture;
     const wxLogLevel level = wxLog::GetLogLevel();
     wxLog::SetLogLevel(wxLOG_Max);
@@ -331,8 +314,7 @@ TEST_F(DownloadThreadTest, FilterRefusesWritesOnceTheThreadIsToldToStop)
 
 // The whole way: the thread is told to stop after the first bytes arrived;
 // the transfer ends failed and nothing more reaches the stream.
-TEST_F(DownloadThreadTest, StopDuringTheTransferEndsItAsFailed)
-{
+TEST_F(DownloadThreadTest, StopDuringTheTransferEndsItAsFailed) {
     CountingStream real;
     StoppableThread thread(nullptr, -1);
     thread.stop = [&real] { return real.writes > 0; };
@@ -342,8 +324,7 @@ TEST_F(DownloadThreadTest, StopDuringTheTransferEndsItAsFailed)
     EXPECT_LT(real.written, 20000000u);
 }
 
-TEST_F(DownloadThreadTest, HandedSessionPostsItsFormToItsOwnUrl)
-{
+TEST_F(DownloadThreadTest, HandedSessionPostsItsFormToItsOwnUrl) {
     nettest::RecordingHandler handler;
     wxMemoryOutputStream out;
     DownloadThread thread(&handler, 9);
@@ -355,21 +336,19 @@ TEST_F(DownloadThreadTest, HandedSessionPostsItsFormToItsOwnUrl)
     session->m_threadTransfer = true;
     thread.SetCurlSession(session, CurlProtocolHTTPPost);
     EXPECT_EQ(thread.GetURL(), Url("/status?code=500"));
-    session->SetBaseURL(Url("/echo"));  // the session's own URL now differs from the thread's
+    session->SetBaseURL(Url("/echo")); // the session's own URL now differs from the thread's
     ASSERT_EQ(thread.SetOutputStream(&out), CurlThreadNoError);
     ASSERT_EQ(thread.StartTransfer(), CurlThreadNoError);
     EXPECT_EQ(ExitCode(thread), 1);
     const std::string echo = Bytes(out);
-    EXPECT_NE(echo.find("name=\"fingerprint\"\r\n\r\nffeeddccbbaa99887766554433221100\r\n"), std::string::npos)
-        << echo;
+    EXPECT_NE(echo.find("name=\"fingerprint\"\r\n\r\nffeeddccbbaa99887766554433221100\r\n"), std::string::npos) << echo;
     ASSERT_TRUE(nettest::PumpUntil([&] { return !handler.ends.empty(); }));
     EXPECT_EQ(handler.ends[0], std::make_pair(200L, true));
 }
 
 // Nothing is transferred when the protocol is unknown or the session is of
 // the wrong kind for it.
-TEST_F(DownloadThreadTest, UnknownProtocolOrWrongSessionTransfersNothing)
-{
+TEST_F(DownloadThreadTest, UnknownProtocolOrWrongSessionTransfersNothing) {
     struct Case {
         const char* name;
         bool ftpSession;
@@ -395,8 +374,7 @@ TEST_F(DownloadThreadTest, UnknownProtocolOrWrongSessionTransfersNothing)
     }
 }
 
-TEST_F(DownloadThreadTest, FailedTransferEndsWithZero)
-{
+TEST_F(DownloadThreadTest, FailedTransferEndsWithZero) {
     nettest::RecordingHandler handler;
     wxMemoryOutputStream out;
     DownloadThread thread(&handler, 1, Url("/status?code=404"), &out);
@@ -408,8 +386,7 @@ TEST_F(DownloadThreadTest, FailedTransferEndsWithZero)
 
 // ---- HTTPS and FTP ------------------------------------------------------------------
 
-TEST(DownloadThreadHttpsTest, CertificateIsVerifiedOnTheThread)
-{
+TEST(DownloadThreadHttpsTest, CertificateIsVerifiedOnTheThread) {
     testsupport::TempDir dir;
     testsupport::TestCertificate certificate;
     testsupport::LoopbackHttpServer server;
@@ -438,8 +415,7 @@ TEST(DownloadThreadHttpsTest, CertificateIsVerifiedOnTheThread)
 
 // An FTP URL with its login: the file arrives, and the login never shows in
 // the thread's log line.
-TEST(DownloadThreadFtpTest, FtpDownloadKeepsTheLoginOutOfTheLog)
-{
+TEST(DownloadThreadFtpTest, FtpDownloadKeepsTheLoginOutOfTheLog) {
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.File("root"));
     testsupport::WriteFileBytes(dir.File("root") / "setup.bin", PatternBytes(400000));
@@ -481,8 +457,8 @@ TEST(DownloadThreadFtpTest, FtpDownloadKeepsTheLoginOutOfTheLog)
         EXPECT_EQ(ExitCode(verbose), 1);
         wxLog::FlushActive();
         wxLog::SetLogLevel(level);
-        const wxString expected =
-            wxString::Format("wxCurlDownloadThread - downloading from ftp://[removed]@127.0.0.1:%d/setup.bin", server.Port());
+        const wxString expected = wxString::Format(
+            "wxCurlDownloadThread - downloading from ftp://[removed]@127.0.0.1:%d/setup.bin", server.Port());
         bool found = false;
         for (const wxString& message : second.Messages()) {
             EXPECT_EQ(Utf8(message).find("ftp-Secret"), std::string::npos) << Utf8(message);

@@ -21,7 +21,7 @@ using testsupport::PatternBytes;
 
 constexpr const char* kUser = "puser";
 constexpr const char* kPassword = "proxy-Pa55word";
-constexpr const char* kPasswordBase64 = "cHVzZXI6cHJveHktUGE1NXdvcmQ";  // of "puser:proxy-Pa55word"
+constexpr const char* kPasswordBase64 = "cHVzZXI6cHJveHktUGE1NXdvcmQ"; // of "puser:proxy-Pa55word"
 
 struct Servers {
     testsupport::TempDir dir;
@@ -32,8 +32,7 @@ struct Servers {
     testsupport::LoopbackProxy open;
     std::string failure;
 
-    Servers()
-    {
+    Servers() {
         std::filesystem::create_directory(dir.File("auth"));
         std::filesystem::create_directory(dir.File("open"));
         std::string reason;
@@ -49,9 +48,8 @@ struct Servers {
 
 class CurlProxyTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        static Servers servers;  // started on first use, stopped at the end of the process
+    void SetUp() override {
+        static Servers servers; // started on first use, stopped at the end of the process
         if (!servers.failure.empty()) AQUA_SERVER_UNAVAILABLE(servers.failure);
         s = &servers;
     }
@@ -62,16 +60,13 @@ protected:
     };
     static constexpr Target kTargets[] = {{"http", false}, {"https tunnel", true}};
 
-    std::unique_ptr<CurlHTTP> Request(const Target& target, const std::string& path)
-    {
-        auto request = std::make_unique<CurlHTTP>(
-            wxString::FromUTF8((target.https ? s->https : s->http).Url(path)));
+    std::unique_ptr<CurlHTTP> Request(const Target& target, const std::string& path) {
+        auto request = std::make_unique<CurlHTTP>(wxString::FromUTF8((target.https ? s->https : s->http).Url(path)));
         request->SetCAInfo(wxString(s->certificate.certificate.string()));
         return request;
     }
     static void ThroughProxy(CurlBase& request, const testsupport::LoopbackProxy& proxy,
-                             const wxString& host = "127.0.0.1")
-    {
+                             const wxString& host = "127.0.0.1") {
         request.UseProxy(true);
         request.SetProxyHost(host);
         request.SetProxyPort(proxy.Port());
@@ -83,8 +78,7 @@ protected:
 // The proxy's refusal comes back as its status: 407 when no login was sent,
 // also when it refuses the tunnel to an HTTPS server (where the server itself
 // never answers). This proxy answers a wrong login with 401.
-TEST_F(CurlProxyTest, ProxyWantingALoginAnswersWithItsStatus)
-{
+TEST_F(CurlProxyTest, ProxyWantingALoginAnswersWithItsStatus) {
     struct Login {
         const char* name;
         bool given;
@@ -108,8 +102,7 @@ TEST_F(CurlProxyTest, ProxyWantingALoginAnswersWithItsStatus)
     }
 }
 
-TEST_F(CurlProxyTest, LoginCarriesTheTransfer)
-{
+TEST_F(CurlProxyTest, LoginCarriesTheTransfer) {
     // The proxy may be named by address or by host name, with a scheme or
     // without.
     for (const wxString host : {"127.0.0.1", "localhost", "http://localhost"}) {
@@ -131,8 +124,7 @@ TEST_F(CurlProxyTest, LoginCarriesTheTransfer)
 }
 
 // The form survives the proxy's first refusal: it is sent again with the login.
-TEST_F(CurlProxyTest, FormPostThroughTheProxy)
-{
+TEST_F(CurlProxyTest, FormPostThroughTheProxy) {
     for (const Target& target : kTargets) {
         SCOPED_TRACE(target.name);
         auto request = Request(target, "/echo");
@@ -150,8 +142,7 @@ TEST_F(CurlProxyTest, FormPostThroughTheProxy)
     }
 }
 
-TEST_F(CurlProxyTest, ProxyWithoutAuthenticationNeedsNoLogin)
-{
+TEST_F(CurlProxyTest, ProxyWithoutAuthenticationNeedsNoLogin) {
     for (const Target& target : kTargets) {
         SCOPED_TRACE(target.name);
         auto request = Request(target, "/bytes?n=1000");
@@ -167,8 +158,7 @@ TEST_F(CurlProxyTest, ProxyWithoutAuthenticationNeedsNoLogin)
 
 // Neither the verbose log of a session nor anything that reaches the
 // toolkit's log shows the proxy password or the header that carries it.
-TEST_F(CurlProxyTest, ProxyPasswordNeverReachesALog)
-{
+TEST_F(CurlProxyTest, ProxyPasswordNeverReachesALog) {
     testsupport::LogCapture capture;
     const wxLogLevel level = wxLog::GetLogLevel();
     wxLog::SetLogLevel(wxLOG_Max);
@@ -203,8 +193,7 @@ TEST_F(CurlProxyTest, ProxyPasswordNeverReachesALog)
 // A proxy that offers Digest besides Basic gets Digest: the password is not
 // sent in clear. (The loopback server plays the proxy here; it reports the
 // scheme it was answered with.)
-TEST(CurlProxyLoginTest, StrongerLoginThanBasicIsChosen)
-{
+TEST(CurlProxyLoginTest, StrongerLoginThanBasicIsChosen) {
     testsupport::TempDir dir;
     testsupport::LoopbackHttpServer proxy;
     std::string reason;

@@ -20,31 +20,31 @@ namespace nettest {
 
 using aquacommon::Utf8;
 
-inline std::string Bytes(const wxMemoryOutputStream& stream)
-{
+inline std::string Bytes(const wxMemoryOutputStream& stream) {
     const wxStreamBuffer* buffer = stream.GetOutputStreamBuffer();
-    return std::string(static_cast<const char*>(buffer->GetBufferStart()),
-                       static_cast<size_t>(stream.GetLength()));
+    return std::string(static_cast<const char*>(buffer->GetBufferStart()), static_cast<size_t>(stream.GetLength()));
 }
 
 /// Sets (or, with nullopt, removes) environment variables and restores them.
 class ScopedEnv {
 public:
     using Values = std::vector<std::pair<const char*, std::optional<std::string>>>;
-    explicit ScopedEnv(const Values& values)
-    {
+    explicit ScopedEnv(const Values& values) {
         for (const auto& [name, value] : values) {
             const char* old = std::getenv(name);
             m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-            if (value) setenv(name, value->c_str(), 1);
-            else unsetenv(name);
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
         }
     }
-    ~ScopedEnv()
-    {
+    ~ScopedEnv() {
         for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second) setenv(it->first.c_str(), it->second->c_str(), 1);
-            else unsetenv(it->first.c_str());
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
         }
     }
     ScopedEnv(const ScopedEnv&) = delete;
@@ -55,20 +55,21 @@ private:
 };
 
 /// Every proxy variable libcurl or libproxy would read, removed.
-inline ScopedEnv::Values NoProxyVariables()
-{
-    return {{"http_proxy", std::nullopt},  {"HTTP_PROXY", std::nullopt},  {"https_proxy", std::nullopt},
-            {"HTTPS_PROXY", std::nullopt}, {"all_proxy", std::nullopt},   {"ALL_PROXY", std::nullopt},
-            {"ftp_proxy", std::nullopt},   {"FTP_PROXY", std::nullopt},   {"no_proxy", std::nullopt},
+inline ScopedEnv::Values NoProxyVariables() {
+    return {{"http_proxy", std::nullopt},  {"HTTP_PROXY", std::nullopt}, {"https_proxy", std::nullopt},
+            {"HTTPS_PROXY", std::nullopt}, {"all_proxy", std::nullopt},  {"ALL_PROXY", std::nullopt},
+            {"ftp_proxy", std::nullopt},   {"FTP_PROXY", std::nullopt},  {"no_proxy", std::nullopt},
             {"NO_PROXY", std::nullopt}};
 }
 
 /// Records the session events it receives, in order.
 class RecordingHandler : public wxEvtHandler {
 public:
-    RecordingHandler()
-    {
-        Bind(dvCURL_BEGIN_PERFORM_EVENT, [this](CurlBeginPerformEvent& e) { begins.push_back(e.GetURL()); ids.push_back(e.GetId()); });
+    RecordingHandler() {
+        Bind(dvCURL_BEGIN_PERFORM_EVENT, [this](CurlBeginPerformEvent& e) {
+            begins.push_back(e.GetURL());
+            ids.push_back(e.GetId());
+        });
         Bind(dvCURL_DOWNLOAD_EVENT, [this](CurlDownloadEvent& e) {
             progress.push_back({e.GetDownloadedBytes(), e.GetTotalBytes()});
             ids.push_back(e.GetId());
@@ -79,15 +80,14 @@ public:
         });
     }
     std::vector<wxString> begins;
-    std::vector<std::pair<long long, long long>> progress;  // downloaded, total
-    std::vector<std::pair<long, bool>> ends;                // response code, success
+    std::vector<std::pair<long long, long long>> progress; // downloaded, total
+    std::vector<std::pair<long, bool>> ends;               // response code, success
     std::vector<int> ids;
 };
 
 /// Handles queued events (as an event loop would) until pred() holds or the
 /// time is up; returns pred().
-inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000)
-{
+inline bool PumpUntil(const std::function<bool()>& pred, int timeoutMs = 10000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         // The console main has a console application object, which the
@@ -107,15 +107,13 @@ public:
     ~ExpectedAssertions() { wxSetAssertHandler(m_previous); }
     ExpectedAssertions(const ExpectedAssertions&) = delete;
     ExpectedAssertions& operator=(const ExpectedAssertions&) = delete;
-    static std::vector<std::string>& Messages()
-    {
+    static std::vector<std::string>& Messages() {
         static std::vector<std::string> messages;
         return messages;
     }
 
 private:
-    static void Record(const wxString&, int, const wxString&, const wxString&, const wxString& message)
-    {
+    static void Record(const wxString&, int, const wxString&, const wxString&, const wxString& message) {
         Messages().push_back(Utf8(message));
     }
     wxAssertHandler_t m_previous;

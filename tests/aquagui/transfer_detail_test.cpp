@@ -33,10 +33,10 @@ TEST_F(TransferDetailTest, ChangeDetectionPerType) {
     struct Case {
         const char* name;
         const char* type;
-        std::function<void(DetailData&)> store;          // the detail's value before
-        std::function<void*(void)> variable;             // the control's value
+        std::function<void(DetailData&)> store; // the detail's value before
+        std::function<void*(void)> variable;    // the control's value
         bool expectChanged;
-        std::function<bool(const DetailData&)> stored;   // the detail's value after
+        std::function<bool(const DetailData&)> stored; // the detail's value after
     };
     double dSame = 4.5, dOther = 4.6;
     long lSame = 7, lOther = 8;
@@ -44,32 +44,34 @@ TEST_F(TransferDetailTest, ChangeDetectionPerType) {
     wxString sSame = wxS("Feed"), sCase = wxS("feed");
     wxDateTime tSame = day1, tOther = day2;
     const std::vector<Case> cases = {
-        {"double same", "double", [](DetailData& d) { d.SetValue(4.5); }, [&] { return static_cast<void*>(&dSame); }, false,
-         [](const DetailData& d) { return d.GetDoubleValue() == 4.5; }},
-        {"double other", "double", [](DetailData& d) { d.SetValue(4.5); }, [&] { return static_cast<void*>(&dOther); }, true,
-         [](const DetailData& d) { return d.GetDoubleValue() == 4.6; }},
+        {"double same", "double", [](DetailData& d) { d.SetValue(4.5); }, [&] { return static_cast<void*>(&dSame); },
+         false, [](const DetailData& d) { return d.GetDoubleValue() == 4.5; }},
+        {"double other", "double", [](DetailData& d) { d.SetValue(4.5); }, [&] { return static_cast<void*>(&dOther); },
+         true, [](const DetailData& d) { return d.GetDoubleValue() == 4.6; }},
         {"long same", "long", [](DetailData& d) { d.SetValue(7L); }, [&] { return static_cast<void*>(&lSame); }, false,
          [](const DetailData& d) { return d.GetLongValue() == 7; }},
         {"long other", "long", [](DetailData& d) { d.SetValue(7L); }, [&] { return static_cast<void*>(&lOther); }, true,
          [](const DetailData& d) { return d.GetLongValue() == 8; }},
-        {"bool same", "bool", [](DetailData& d) { d.SetValue(true); }, [&] { return static_cast<void*>(&bSame); }, false,
-         [](const DetailData& d) { return d.GetBoolValue(); }},
-        {"bool other", "bool", [](DetailData& d) { d.SetValue(true); }, [&] { return static_cast<void*>(&bOther); }, true,
-         [](const DetailData& d) { return !d.GetBoolValue(); }},
+        {"bool same", "bool", [](DetailData& d) { d.SetValue(true); }, [&] { return static_cast<void*>(&bSame); },
+         false, [](const DetailData& d) { return d.GetBoolValue(); }},
+        {"bool other", "bool", [](DetailData& d) { d.SetValue(true); }, [&] { return static_cast<void*>(&bOther); },
+         true, [](const DetailData& d) { return !d.GetBoolValue(); }},
         {"string same", "string", [](DetailData& d) { d.SetValue(wxString(wxS("Feed"))); },
-         [&] { return static_cast<void*>(&sSame); }, false, [](const DetailData& d) { return d.GetStringValue() == wxS("Feed"); }},
+         [&] { return static_cast<void*>(&sSame); }, false,
+         [](const DetailData& d) { return d.GetStringValue() == wxS("Feed"); }},
         {"string differing in case", "string", [](DetailData& d) { d.SetValue(wxString(wxS("Feed"))); },
-         [&] { return static_cast<void*>(&sCase); }, true, [](const DetailData& d) { return d.GetStringValue() == wxS("feed"); }},
-        {"date same", "date", [&](DetailData& d) { d.SetValue(day1); }, [&] { return static_cast<void*>(&tSame); }, false,
-         [&](const DetailData& d) { return d.GetDateValue() == day1; }},
-        {"date other", "date", [&](DetailData& d) { d.SetValue(day1); }, [&] { return static_cast<void*>(&tOther); }, true,
-         [&](const DetailData& d) { return d.GetDateValue() == day2; }},
+         [&] { return static_cast<void*>(&sCase); }, true,
+         [](const DetailData& d) { return d.GetStringValue() == wxS("feed"); }},
+        {"date same", "date", [&](DetailData& d) { d.SetValue(day1); }, [&] { return static_cast<void*>(&tSame); },
+         false, [&](const DetailData& d) { return d.GetDateValue() == day1; }},
+        {"date other", "date", [&](DetailData& d) { d.SetValue(day1); }, [&] { return static_cast<void*>(&tOther); },
+         true, [&](const DetailData& d) { return d.GetDateValue() == day2; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DetailData detail = MakeDetail("value", c.type, "");
         c.store(detail);
-        detail.SetChanged(!c.expectChanged);  // the transfer must overwrite it
+        detail.SetChanged(!c.expectChanged); // the transfer must overwrite it
         TransferDetail transfer(TransferFlags::FromWindow | TransferFlags::MarksChanged, c.variable(), nullptr,
                                 &detail);
         bool changed = false;
@@ -117,10 +119,8 @@ TEST_F(TransferDetailTest, NumbersChangeOnlyBeyondTheThreshold) {
         bool expectChanged;
     };
     const Case cases[] = {
-        {"moved by exactly 1e-8", 0.0, 1e-8, false},
-        {"moved by 2e-8", 0.0, 2e-8, true},
-        {"emptied to an undefined value", 5.0, nan, true},
-        {"filled from an undefined value", nan, 5.0, true},
+        {"moved by exactly 1e-8", 0.0, 1e-8, false},       {"moved by 2e-8", 0.0, 2e-8, true},
+        {"emptied to an undefined value", 5.0, nan, true}, {"filled from an undefined value", nan, 5.0, true},
         {"undefined stays undefined", nan, nan, false},
     };
     for (const Case& c : cases) {
@@ -151,8 +151,8 @@ TEST_F(TransferDetailTest, UnitAndCurrencyConversionBothWays) {
         const char* unitSystem;
         int flags;
         double rate;
-        double iso;      // stored in the detail
-        double shown;    // in the variable
+        double iso;   // stored in the detail
+        double shown; // in the variable
     };
     const double gpm = 0.2271247;
     const double eurPerGal = 264.172052;
@@ -206,8 +206,8 @@ TEST_F(TransferDetailTest, ListOperationsReportThisCallOnlyAndVisitEveryBinding)
     DetailData second = MakeDoubleDetail("second", "kPa", 1.0);
     double a = 2.0, b = 3.0;
     std::vector<std::unique_ptr<TransferDetail>> list;
-    list.push_back(std::make_unique<TransferDetail>(TransferFlags::FromWindow | TransferFlags::MarksChanged, &a,
-                                                    nullptr, &first));
+    list.push_back(
+        std::make_unique<TransferDetail>(TransferFlags::FromWindow | TransferFlags::MarksChanged, &a, nullptr, &first));
     list.push_back(std::make_unique<TransferDetail>(TransferFlags::FromWindow, &b, nullptr, &second));
     EXPECT_TRUE(TransferDetail::TransferFromWindow(list, wxS("iso"), changed, 1.0));
     EXPECT_TRUE(changed);
@@ -222,8 +222,8 @@ TEST_F(TransferDetailTest, ListOperationsReportThisCallOnlyAndVisitEveryBinding)
 
     TransferContainer container;
     double c = 4.0;
-    container.AddTransfer(std::make_unique<TransferDetail>(TransferFlags::FromWindow | TransferFlags::MarksChanged,
-                                                           &c, nullptr, &first));
+    container.AddTransfer(
+        std::make_unique<TransferDetail>(TransferFlags::FromWindow | TransferFlags::MarksChanged, &c, nullptr, &first));
     changed = true;
     EXPECT_TRUE(container.TransferFromWindow(wxS("iso"), changed, 1.0));
     EXPECT_TRUE(changed);

@@ -44,8 +44,7 @@ TEST(DoubleValidatorLimits, ClampOrFlagByTheFlags) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double value = c.value;
-        DoubleValidator validator(&value, DvTextCtrlFormat::Automatic, c.digits, c.flags, c.minValue, c.maxValue,
-                                  0.0);
+        DoubleValidator validator(&value, DvTextCtrlFormat::Automatic, c.digits, c.flags, c.minValue, c.maxValue, 0.0);
         validator.TransferToWindow();
         EXPECT_EQ(value, c.expectValue);
         EXPECT_EQ(validator.GetRangeFlag(), c.expectRangeFlag);
@@ -88,10 +87,9 @@ TEST(IntegerValidatorLimits, ComparedAsTheyAre) {
 // limit converted into the value's unit.
 TEST(TemperatureValidatorLimits, ClampConvertsTheLimitIntoTheValuesUnit) {
     Temperature value(120.0, TemperatureUnit::Fahrenheit);
-    TemperatureValidator validator(&value, DvTextCtrlFormat::Automatic, 6, F::Common,
-                                   Temperature(0.0, TemperatureUnit::Celsius),
-                                   Temperature(100.0, TemperatureUnit::Celsius),
-                                   Temperature(0.0, TemperatureUnit::Kelvin));
+    TemperatureValidator validator(
+        &value, DvTextCtrlFormat::Automatic, 6, F::Common, Temperature(0.0, TemperatureUnit::Celsius),
+        Temperature(100.0, TemperatureUnit::Celsius), Temperature(0.0, TemperatureUnit::Kelvin));
     validator.TransferToWindow();
     EXPECT_EQ(value.GetUnit(), TemperatureUnit::Fahrenheit);
     EXPECT_DOUBLE_EQ(value.GetValue(), 212.0);

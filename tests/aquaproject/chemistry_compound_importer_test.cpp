@@ -14,8 +14,7 @@
 
 namespace {
 
-std::vector<DBObjects::Compound> ImportText(const std::string& xml)
-{
+std::vector<DBObjects::Compound> ImportText(const std::string& xml) {
     wxMemoryInputStream in(xml.data(), xml.size());
     return CompoundsImporter::Import(in);
 }
@@ -23,8 +22,7 @@ std::vector<DBObjects::Compound> ImportText(const std::string& xml)
 // Switches the whole process's C locale for one test and restores it.
 class ProcessLocale {
 public:
-    explicit ProcessLocale(const char* name) : m_saved(std::setlocale(LC_ALL, nullptr))
-    {
+    explicit ProcessLocale(const char* name) : m_saved(std::setlocale(LC_ALL, nullptr)) {
         m_ok = std::setlocale(LC_ALL, name) != nullptr;
     }
     ~ProcessLocale() { std::setlocale(LC_ALL, m_saved.c_str()); }
@@ -47,8 +45,7 @@ const char* const kDocument = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 void ExpectCompound(const DBObjects::Compound& c, const std::string& name, const std::string& formula,
                     const std::string& baseElement, double pka, int valency, int oxidation, int conjugate,
-                    int ionicCharge, const std::string& category)
-{
+                    int ionicCharge, const std::string& category) {
     EXPECT_EQ(c.rowid, -1);
     EXPECT_EQ(c.name, name);
     EXPECT_EQ(c.formula, formula);
@@ -63,8 +60,7 @@ void ExpectCompound(const DBObjects::Compound& c, const std::string& name, const
 
 } // namespace
 
-TEST(CompoundImporterTest, DocumentUnderCommaAndCLocales)
-{
+TEST(CompoundImporterTest, DocumentUnderCommaAndCLocales) {
     // The numbers use '.' and the texts stay UTF-8 whatever the process locale.
     for (const char* localeName : {"de_DE.UTF-8", "C"}) {
         SCOPED_TRACE(localeName);
@@ -77,14 +73,12 @@ TEST(CompoundImporterTest, DocumentUnderCommaAndCLocales)
         const auto compounds = ImportText(kDocument);
         ASSERT_EQ(compounds.size(), 3u); // the comment gives no record
         ExpectCompound(compounds[0], "Acetic acid", "CH3COOH", "C", 4.75, 1, 0, 2, 1, "Organic");
-        ExpectCompound(compounds[1], "Natrium\xC2\xB0 \xC3\xA4", "Na+", "Na", 14.0, 1, 1, 3, 2,
-                       "Kationen \xC3\xBC");
+        ExpectCompound(compounds[1], "Natrium\xC2\xB0 \xC3\xA4", "Na+", "Na", 14.0, 1, 1, 3, 2, "Kationen \xC3\xBC");
         ExpectCompound(compounds[2], "", "Ca", "", -1.5, 2, 0, 0, 0, "Last");
     }
 }
 
-TEST(CompoundImporterTest, AttributeValuesThatAreNotNumbers)
-{
+TEST(CompoundImporterTest, AttributeValuesThatAreNotNumbers) {
     const ProcessLocale locale("de_DE.UTF-8");
     ASSERT_TRUE(locale.Ok());
     struct Case {
@@ -114,10 +108,9 @@ TEST(CompoundImporterTest, AttributeValuesThatAreNotNumbers)
     }
 }
 
-TEST(CompoundImporterTest, ElementsOfAnyNameCountNonElementsDoNot)
-{
-    const auto compounds = ImportText(
-        "<compounds>stray text<other name=\"X\"/><![CDATA[data]]><?pi x?><!--c--><compound/></compounds>");
+TEST(CompoundImporterTest, ElementsOfAnyNameCountNonElementsDoNot) {
+    const auto compounds =
+        ImportText("<compounds>stray text<other name=\"X\"/><![CDATA[data]]><?pi x?><!--c--><compound/></compounds>");
     ASSERT_EQ(compounds.size(), 2u);
     EXPECT_EQ(compounds[0].name, "X");
     EXPECT_EQ(compounds[1].name, "");
@@ -126,8 +119,7 @@ TEST(CompoundImporterTest, ElementsOfAnyNameCountNonElementsDoNot)
     EXPECT_TRUE(ImportText("<compounds>\n  <!-- none -->\n</compounds>").empty());
 }
 
-TEST(CompoundImporterTest, NodeOverloadOnABuiltTree)
-{
+TEST(CompoundImporterTest, NodeOverloadOnABuiltTree) {
     wxXmlNode root(wxXML_ELEMENT_NODE, wxS("compounds"));
     auto* first = new wxXmlNode(&root, wxXML_ELEMENT_NODE, wxS("compound"));
     first->AddAttribute(wxS("name"), wxString::FromUTF8("Chlorid \xC2\xB0"));
@@ -147,8 +139,7 @@ TEST(CompoundImporterTest, NodeOverloadOnABuiltTree)
     EXPECT_THROW(CompoundsImporter::ExtractCompound(nullptr), std::invalid_argument);
 }
 
-TEST(CompoundImporterTest, MalformedDocumentsAreErrors)
-{
+TEST(CompoundImporterTest, MalformedDocumentsAreErrors) {
     struct Case {
         const char* name;
         std::string xml;
@@ -169,14 +160,12 @@ TEST(CompoundImporterTest, MalformedDocumentsAreErrors)
             ImportText(c.xml);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("The compound document is not well-formed XML", 0), 0u)
-                << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("The compound document is not well-formed XML", 0), 0u) << e.what();
         }
     }
 }
 
-TEST(CompoundImporterTest, EntitiesAreNeverExpanded)
-{
+TEST(CompoundImporterTest, EntitiesAreNeverExpanded) {
     const testsupport::TempDir dir;
     const auto secret = dir.File("secret.txt");
     ASSERT_TRUE(testsupport::WriteFileBytes(secret, "TOP-SECRET"));

@@ -20,9 +20,10 @@ using modeltest::RecordingLogger;
 using projecttest::DesignCatalogue;
 using projecttest::DesignProject;
 
-const char* const kReadIons[] = {"na",   "ca",  "mg", "k",    "sr",   "ba",  "nh4", "fe2",     "mn",  "al",     "x1",
-                                 "x2",   "na.plus", "h.plus", "cl", "so4", "co3", "hco3", "no3", "f", "sio2", "b",
-                                 "po4",  "br",  "as3", "as5", "y1",   "y2",  "oh.minus", "co2", "cl.plus"};
+const char* const kReadIons[] = {"na",  "ca",   "mg",  "k",  "sr",       "ba",     "nh4",    "fe2",
+                                 "mn",  "al",   "x1",  "x2", "na.plus",  "h.plus", "cl",     "so4",
+                                 "co3", "hco3", "no3", "f",  "sio2",     "b",      "po4",    "br",
+                                 "as3", "as5",  "y1",  "y2", "oh.minus", "co2",    "cl.plus"};
 const char* const kFurtherIons[] = {"x1", "x2", "y1", "y2"};
 
 class DetailUtilityTest : public ::testing::Test {
@@ -34,7 +35,9 @@ protected:
         return list;
     }
     static void Set(DetailList& list, const wxString& key, double value) { list.GetDetail(key)->SetValue(value); }
-    static void Set(DetailList& list, const wxString& key, const wxString& text) { list.GetDetail(key)->SetValue(text); }
+    static void Set(DetailList& list, const wxString& key, const wxString& text) {
+        list.GetDetail(key)->SetValue(text);
+    }
     static double Number(const DetailList& list, const wxString& key) { return list.GetDetail(key)->GetDoubleValue(); }
     static wxString Text(const DetailList& list, const wxString& key) { return list.GetDetail(key)->GetStringValue(); }
 
@@ -74,16 +77,21 @@ TEST_F(DetailUtilityTest, IonUnitsFillTheirOwnSlots) {
         std::string LiquidUnits::*slot;
     };
     const Case cases[] = {
-        {"na", &LiquidUnits::na},   {"ca", &LiquidUnits::ca},     {"mg", &LiquidUnits::mg},
-        {"k", &LiquidUnits::k},     {"sr", &LiquidUnits::sr},     {"ba", &LiquidUnits::ba},
-        {"nh4", &LiquidUnits::nh4}, {"fe2", &LiquidUnits::fe2},   {"mn", &LiquidUnits::mn},
-        {"al", &LiquidUnits::al},   {"x1", &LiquidUnits::x1},     {"x2", &LiquidUnits::x2},
-        {"h.plus", &LiquidUnits::hPlus}, {"cl", &LiquidUnits::cl}, {"so4", &LiquidUnits::so4},
-        {"co3", &LiquidUnits::co3}, {"hco3", &LiquidUnits::hco3}, {"no3", &LiquidUnits::no3},
-        {"f", &LiquidUnits::f},     {"sio2", &LiquidUnits::sio2}, {"b", &LiquidUnits::b},
-        {"po4", &LiquidUnits::po4}, {"br", &LiquidUnits::br},     {"as3", &LiquidUnits::as3},
-        {"as5", &LiquidUnits::as5}, {"y1", &LiquidUnits::y1},     {"y2", &LiquidUnits::y2},
-        {"oh.minus", &LiquidUnits::ohMinus}, {"co2", &LiquidUnits::co2},
+        {"na", &LiquidUnits::na},        {"ca", &LiquidUnits::ca},
+        {"mg", &LiquidUnits::mg},        {"k", &LiquidUnits::k},
+        {"sr", &LiquidUnits::sr},        {"ba", &LiquidUnits::ba},
+        {"nh4", &LiquidUnits::nh4},      {"fe2", &LiquidUnits::fe2},
+        {"mn", &LiquidUnits::mn},        {"al", &LiquidUnits::al},
+        {"x1", &LiquidUnits::x1},        {"x2", &LiquidUnits::x2},
+        {"h.plus", &LiquidUnits::hPlus}, {"cl", &LiquidUnits::cl},
+        {"so4", &LiquidUnits::so4},      {"co3", &LiquidUnits::co3},
+        {"hco3", &LiquidUnits::hco3},    {"no3", &LiquidUnits::no3},
+        {"f", &LiquidUnits::f},          {"sio2", &LiquidUnits::sio2},
+        {"b", &LiquidUnits::b},          {"po4", &LiquidUnits::po4},
+        {"br", &LiquidUnits::br},        {"as3", &LiquidUnits::as3},
+        {"as5", &LiquidUnits::as5},      {"y1", &LiquidUnits::y1},
+        {"y2", &LiquidUnits::y2},        {"oh.minus", &LiquidUnits::ohMinus},
+        {"co2", &LiquidUnits::co2},
     };
     DetailList water = Water();
     for (const Case& c : cases) Set(water, IonKey(c.ion, ".unit"), wxString("unit of ") + c.ion);
@@ -91,7 +99,8 @@ TEST_F(DetailUtilityTest, IonUnitsFillTheirOwnSlots) {
     const LiquidUnits units = DetailUtility::LoadIonUnitsFromDetailList(water);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ion);
-        EXPECT_EQ(units.*c.slot, std::string(c.ion) == "ca" ? "mg/l CaCO\xE2\x82\x83" : std::string("unit of ") + c.ion);
+        EXPECT_EQ(units.*c.slot,
+                  std::string(c.ion) == "ca" ? "mg/l CaCO\xE2\x82\x83" : std::string("unit of ") + c.ion);
     }
     EXPECT_EQ(units.etaPlus, "");
     EXPECT_EQ(units.morPlus, "");
@@ -103,16 +112,26 @@ TEST_F(DetailUtilityTest, WaterValuesComeFromTheirOwnDetails) {
         double Liquid::*field;
     };
     const Case cases[] = {
-        {"liquid/ph", &Liquid::ph},           {"liquid/flow.rate", &Liquid::flowRate},
-        {"liquid/tds.short", &Liquid::tdsShort}, {"liquid/cond.short", &Liquid::condShort},
-        {"summary/mono_gsc", &Liquid::monoGsc}, {"summary/ca_gsc", &Liquid::caGsc},
-        {"summary/na_gsc", &Liquid::naGsc},   {"summary/kh_gsc", &Liquid::khGsc},
-        {"summary/mg_gh", &Liquid::mgGh},     {"summary/kh_gh", &Liquid::khGh},
-        {"summary/so4_a1", &Liquid::so4A1},   {"summary/sio2_a2", &Liquid::sio2A2},
-        {"summary/a2_a1a2", &Liquid::a2A1a2}, {"liquid/tds", &Liquid::tds},
-        {"liquid/tss", &Liquid::tss},         {"liquid/turbidity", &Liquid::turbidity},
-        {"liquid/cond", &Liquid::cond},       {"liquid/toc", &Liquid::toc},
-        {"liquid/p.osmotic", &Liquid::osmoticPressure}, {"liquid/ionic.strength", &Liquid::ionicStrength},
+        {"liquid/ph", &Liquid::ph},
+        {"liquid/flow.rate", &Liquid::flowRate},
+        {"liquid/tds.short", &Liquid::tdsShort},
+        {"liquid/cond.short", &Liquid::condShort},
+        {"summary/mono_gsc", &Liquid::monoGsc},
+        {"summary/ca_gsc", &Liquid::caGsc},
+        {"summary/na_gsc", &Liquid::naGsc},
+        {"summary/kh_gsc", &Liquid::khGsc},
+        {"summary/mg_gh", &Liquid::mgGh},
+        {"summary/kh_gh", &Liquid::khGh},
+        {"summary/so4_a1", &Liquid::so4A1},
+        {"summary/sio2_a2", &Liquid::sio2A2},
+        {"summary/a2_a1a2", &Liquid::a2A1a2},
+        {"liquid/tds", &Liquid::tds},
+        {"liquid/tss", &Liquid::tss},
+        {"liquid/turbidity", &Liquid::turbidity},
+        {"liquid/cond", &Liquid::cond},
+        {"liquid/toc", &Liquid::toc},
+        {"liquid/p.osmotic", &Liquid::osmoticPressure},
+        {"liquid/ionic.strength", &Liquid::ionicStrength},
         {"liquid/sdi", &Liquid::sdi},
     };
     DetailList water = Water();
@@ -137,9 +156,18 @@ TEST_F(DetailUtilityTest, TemperatureUnitsAndAnalysisTypes) {
         int code;
     };
     const TemperatureCase temperatures[] = {
-        {"K", TemperatureUnit::Kelvin},     {"\xC2\xB0" "F", TemperatureUnit::Fahrenheit},
-        {"\xC2\xB0" "f", TemperatureUnit::Celsius}, {"\xC2\xB0" "C", TemperatureUnit::Celsius},
-        {"k", TemperatureUnit::Celsius},    {"", TemperatureUnit::Celsius},
+        {"K", TemperatureUnit::Kelvin},
+        {"\xC2\xB0"
+         "F",
+         TemperatureUnit::Fahrenheit},
+        {"\xC2\xB0"
+         "f",
+         TemperatureUnit::Celsius},
+        {"\xC2\xB0"
+         "C",
+         TemperatureUnit::Celsius},
+        {"k", TemperatureUnit::Celsius},
+        {"", TemperatureUnit::Celsius},
     };
     for (const TemperatureCase& c : temperatures) {
         SCOPED_TRACE(c.unit);
@@ -237,7 +265,7 @@ TEST_F(DetailUtilityTest, ShortAnalysesAreSavedAsSodiumChlorideInMgl) {
         Set(water, "liquid/analysis.type", wxString(c.storedType));
         Set(water, "liquid/na.unit", wxString("ppm CaCO3"));
         Set(water, "liquid/cl.orig", 7.0);
-        Liquid liquid;  // the record's own analysis type does not decide
+        Liquid liquid; // the record's own analysis type does not decide
         liquid.mglIons.na.value = 46.0;
         liquid.mglIons.cl.value = 71.0;
         DetailUtility::SaveLiquidToDetailList(liquid, water);
@@ -350,7 +378,7 @@ TEST_F(DetailUtilityTest, FeedConfigurationByFeedCount) {
         bool storedBlendFlag;
         std::size_t feedInputs;
         bool calculateBlend;
-        double blendNa;  // liquid i holds na 10 + i
+        double blendNa; // liquid i holds na 10 + i
     };
     const Case cases[] = {
         {0, false, 0, false, 10.0}, {0, true, 0, true, 10.0}, {1, false, 1, true, 11.0},
@@ -480,9 +508,9 @@ TEST_F(DetailUtilityTest, BalancedBlendGoesToTheProjectLevel) {
         const char* key;
         double value;
     };
-    const Case cases[] = {{"liquid/na", 3.5},   {"liquid/co2", 0.75},   {"liquid/temp", 10.0},
-                          {"liquid/ph", 7.25},  {"liquid/gh", 2.0},     {"liquid/gsa", 4.5},
-                          {"liquid/a3", 4.5},   {"liquid/mono_gsc", 60.0}, {"liquid/alkalinity", 1.25}};
+    const Case cases[] = {{"liquid/na", 3.5},  {"liquid/co2", 0.75},      {"liquid/temp", 10.0},
+                          {"liquid/ph", 7.25}, {"liquid/gh", 2.0},        {"liquid/gsa", 4.5},
+                          {"liquid/a3", 4.5},  {"liquid/mono_gsc", 60.0}, {"liquid/alkalinity", 1.25}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_NEAR(project.Detail(c.key).GetDoubleValue(), c.value, 1e-12);

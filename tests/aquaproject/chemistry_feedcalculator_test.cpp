@@ -16,8 +16,7 @@ struct Water {
     const char* tag = "";
 };
 
-PerLiquidInput Input(const Water& w)
-{
+PerLiquidInput Input(const Water& w) {
     PerLiquidInput input;
     Liquid& l = input.liquid;
     l.flowRate = w.flow;
@@ -34,28 +33,23 @@ PerLiquidInput Input(const Water& w)
     return input;
 }
 
-FeedConfig Config(const std::vector<Water>& feeds, const Water& blend, bool calculateBlend)
-{
+FeedConfig Config(const std::vector<Water>& feeds, const Water& blend, bool calculateBlend) {
     FeedConfig config;
     config.calculateBlend = calculateBlend;
-    for (const Water& w : feeds)
-        config.feeds.push_back(Input(w));
+    for (const Water& w : feeds) config.feeds.push_back(Input(w));
     config.blendInput = Input(blend);
     return config;
 }
 
-FeedResult Blend(FeedConfig config)
-{
+FeedResult Blend(FeedConfig config) {
     FeedCalculator calculator(std::move(config));
     calculator.Calculate();
     return calculator.GetResult();
 }
 
-std::vector<std::string> UnitTags(const FeedResult& r)
-{
+std::vector<std::string> UnitTags(const FeedResult& r) {
     std::vector<std::string> tags;
-    for (const LiquidUnits& u : r.units)
-        tags.push_back(u.na);
+    for (const LiquidUnits& u : r.units) tags.push_back(u.na);
     return tags;
 }
 
@@ -63,8 +57,7 @@ const Water kFeedA{.flow = 30.0, .celsius = 20.0, .ph = 7.0, .na = 2.0, .ca = 4.
 const Water kFeedB{.flow = 10.0, .celsius = 30.0, .ph = 8.0, .na = 6.0, .ca = 0.0, .cl = 5.0, .hco3 = 1.0, .tag = "B"};
 const Water kNoBlend{.flow = 0.0, .celsius = 10.0, .ph = 0.0, .tag = "blend"};
 
-TEST(ChemistryFeedCalculator, OneFeedIsTheBlend)
-{
+TEST(ChemistryFeedCalculator, OneFeedIsTheBlend) {
     FeedConfig config = Config({kFeedA}, kFeedA, true);
     FeedCalculator calculator(config);
     calculator.Calculate();
@@ -84,8 +77,7 @@ TEST(ChemistryFeedCalculator, OneFeedIsTheBlend)
     EXPECT_NEAR(r.blend.gh, 4.0, 1e-12);
 }
 
-TEST(ChemistryFeedCalculator, NoFeedGivesTheBlendInputWithoutFlow)
-{
+TEST(ChemistryFeedCalculator, NoFeedGivesTheBlendInputWithoutFlow) {
     Water blend = kFeedB;
     blend.tag = "blend";
     const FeedResult r = Blend(Config({}, blend, true));
@@ -99,8 +91,7 @@ TEST(ChemistryFeedCalculator, NoFeedGivesTheBlendInputWithoutFlow)
     EXPECT_EQ(r.waterType, "type blend");
 }
 
-TEST(ChemistryFeedCalculator, TwoFeedsMixByTheirFlows)
-{
+TEST(ChemistryFeedCalculator, TwoFeedsMixByTheirFlows) {
     const FeedResult r = Blend(Config({kFeedA, kFeedB}, kNoBlend, true));
     EXPECT_TRUE(r.blendCalculated);
     EXPECT_EQ(r.flowFractions, (std::vector<double>{100.0, 75.0, 25.0}));
@@ -118,8 +109,7 @@ TEST(ChemistryFeedCalculator, TwoFeedsMixByTheirFlows)
     EXPECT_NEAR(r.blend.origIons.na.value, 3.0, 1e-12);
 }
 
-TEST(ChemistryFeedCalculator, FeedsWithoutFlowMixAsTheirMean)
-{
+TEST(ChemistryFeedCalculator, FeedsWithoutFlowMixAsTheirMean) {
     Water a = kFeedA;
     Water b = kFeedB;
     a.flow = 0.0;
@@ -147,8 +137,7 @@ TEST(ChemistryFeedCalculator, FeedsWithoutFlowMixAsTheirMean)
     EXPECT_NEAR(kept.blend.ph, 7.5, 1e-12);
 }
 
-TEST(ChemistryFeedCalculator, MixingWeighsTemperatureInCelsius)
-{
+TEST(ChemistryFeedCalculator, MixingWeighsTemperatureInCelsius) {
     Water a = kFeedA;
     Water b = kFeedB;
     FeedCalculator calculator(Config({a, b}, kNoBlend, true));
@@ -163,21 +152,19 @@ TEST(ChemistryFeedCalculator, MixingWeighsTemperatureInCelsius)
     EXPECT_NEAR(r.blend.ph, r.blend.ions.CalculatePh(r.blend.temperature.GetKelvin()), 1e-12);
 }
 
-TEST(ChemistryFeedCalculator, BlendDecision)
-{
+TEST(ChemistryFeedCalculator, BlendDecision) {
     Water entered = kFeedA;
     entered.tag = "blend";
-    EXPECT_TRUE(Blend(Config({kFeedA, kFeedB}, kNoBlend, false)).blendCalculated);  // nothing entered
-    EXPECT_FALSE(Blend(Config({kFeedA, kFeedB}, entered, false)).blendCalculated);  // entered and wanted
-    EXPECT_TRUE(Blend(Config({kFeedA, kFeedB}, entered, true)).blendCalculated);    // asked for
+    EXPECT_TRUE(Blend(Config({kFeedA, kFeedB}, kNoBlend, false)).blendCalculated); // nothing entered
+    EXPECT_FALSE(Blend(Config({kFeedA, kFeedB}, entered, false)).blendCalculated); // entered and wanted
+    EXPECT_TRUE(Blend(Config({kFeedA, kFeedB}, entered, true)).blendCalculated);   // asked for
 
     Water anionsOnly = kNoBlend;
     anionsOnly.cl = 1.0;
     EXPECT_FALSE(Blend(Config({kFeedA, kFeedB}, anionsOnly, false)).blendCalculated);
 }
 
-TEST(ChemistryFeedCalculator, CalculatedBlendTakesTheBlendInputsTemperature)
-{
+TEST(ChemistryFeedCalculator, CalculatedBlendTakesTheBlendInputsTemperature) {
     // The carbonate pH comes from the mixing, at the flow-weighted 22.5 °C.
     const double mixedKelvin = 0.75 * 20.0 + 0.25 * 30.0 + 273.15;
     const FeedResult r = Blend(Config({kFeedA, kFeedB}, kNoBlend, true));
@@ -196,8 +183,7 @@ TEST(ChemistryFeedCalculator, CalculatedBlendTakesTheBlendInputsTemperature)
     EXPECT_NEAR(suppressed.blend.ph, suppressed.blend.ions.CalculatePh(mixedKelvin), 1e-12);
 }
 
-TEST(ChemistryFeedCalculator, FeedsNeedingAFlowGetTheInitialFlow)
-{
+TEST(ChemistryFeedCalculator, FeedsNeedingAFlowGetTheInitialFlow) {
     FeedConfig config = Config({kFeedA, kFeedB}, kNoBlend, true);
     config.flowRateInit = 10.0;
     config.feeds[0].liquid.flowRate = 999.0;
@@ -208,8 +194,7 @@ TEST(ChemistryFeedCalculator, FeedsNeedingAFlowGetTheInitialFlow)
     EXPECT_EQ(r.flowFractions, (std::vector<double>{100.0, 50.0, 50.0}));
 }
 
-TEST(ChemistryFeedCalculator, FeedsAreCompletedAndRecalculated)
-{
+TEST(ChemistryFeedCalculator, FeedsAreCompletedAndRecalculated) {
     Water shortWater = kNoBlend;
     shortWater.flow = 10.0;
     shortWater.ph = 7.0;
@@ -243,8 +228,7 @@ TEST(ChemistryFeedCalculator, FeedsAreCompletedAndRecalculated)
     EXPECT_NEAR(r.blend.ions.na.value, 0.75 * 2.0 + 0.25 * 196.7 / 22.99, 1e-3);
 }
 
-TEST(ChemistryFeedCalculator, BalancedBlendCarriesTheMakeUpAsSodiumAndChloride)
-{
+TEST(ChemistryFeedCalculator, BalancedBlendCarriesTheMakeUpAsSodiumAndChloride) {
     Water entered = kNoBlend;
     entered.na = 1.0;
     entered.cl = 1.3;
@@ -277,8 +261,7 @@ TEST(ChemistryFeedCalculator, BalancedBlendCarriesTheMakeUpAsSodiumAndChloride)
     EXPECT_NEAR(c.blend.ions.clPlus.value, 0.5, 1e-12);
 }
 
-TEST(ChemistryFeedCalculator, CopiesWaterQualityWhenAsked)
-{
+TEST(ChemistryFeedCalculator, CopiesWaterQualityWhenAsked) {
     FeedConfig config = Config({kFeedA}, kFeedA, false);
     config.copyWaterQuality = true;
     config.feeds[0].liquid.tss = 1.0;
@@ -298,8 +281,7 @@ TEST(ChemistryFeedCalculator, CopiesWaterQualityWhenAsked)
     EXPECT_EQ(r.blend.tss, 9.0);
 }
 
-TEST(ChemistryFeedCalculator, UniformInputUnitRewritesTheEnteredUnits)
-{
+TEST(ChemistryFeedCalculator, UniformInputUnitRewritesTheEnteredUnits) {
     FeedConfig config = Config({kFeedA, kFeedB}, kNoBlend, true);
     config.feeds[0].config.uniformInputUnit = true;
     config.feeds[0].liquid.origIons.na.unit = "mg/l";
@@ -311,8 +293,7 @@ TEST(ChemistryFeedCalculator, UniformInputUnitRewritesTheEnteredUnits)
     EXPECT_EQ(calculator.GetResult().feeds[0].origIons.so4.unit, "mg/l");
 }
 
-TEST(ChemistryFeedCalculator, MixedUnitsPassTheErrorThrough)
-{
+TEST(ChemistryFeedCalculator, MixedUnitsPassTheErrorThrough) {
     FeedConfig config = Config({kFeedA, kFeedB}, kNoBlend, true);
     config.feeds[1].liquid.ions.mg.unit = "mg/l";
     FeedCalculator calculator(config);

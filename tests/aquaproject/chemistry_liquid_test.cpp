@@ -11,8 +11,7 @@ namespace {
 constexpr double kWNa = 22.99;
 constexpr double kWCl = 35.45;
 
-Liquid SodiumChloride(double meql, double celsius = 25.0)
-{
+Liquid SodiumChloride(double meql, double celsius = 25.0) {
     Liquid l;
     l.ions.na.value = meql;
     l.ions.cl.value = meql;
@@ -20,8 +19,7 @@ Liquid SodiumChloride(double meql, double celsius = 25.0)
     return l;
 }
 
-TEST(ChemistryIonConcentration, AddsOnlyEqualUnitTexts)
-{
+TEST(ChemistryIonConcentration, AddsOnlyEqualUnitTexts) {
     IonConcentration a(1.5, "meq/l");
     a += IonConcentration(2.0, "meq/l");
     EXPECT_EQ(a.value, 3.5);
@@ -39,8 +37,7 @@ TEST(ChemistryIonConcentration, AddsOnlyEqualUnitTexts)
     EXPECT_THROW(a + IonConcentration(1.0, ""), std::invalid_argument);
 }
 
-TEST(ChemistryIons, AllZeroRecordGivesNeutralResults)
-{
+TEST(ChemistryIons, AllZeroRecordGivesNeutralResults) {
     Liquid l;
     EXPECT_EQ(l.ions.GetCationSum(), 0.0);
     EXPECT_EQ(l.ions.GetAnionSum(), 0.0);
@@ -52,21 +49,20 @@ TEST(ChemistryIons, AllZeroRecordGivesNeutralResults)
     EXPECT_EQ(l.ions.CalculatePh(298.15), 2.0);
     l.CalculateSummary();
     l.CalculateSummaryShares();
-    for (double v : {l.gh, l.a1, l.a2, l.gsc, l.gsa, l.gs, l.a1A3, l.monoGsc, l.naGsc, l.khGsc, l.caGsc, l.khGh,
-                     l.mgGh, l.so4A1, l.so4Gsa, l.sio2A2, l.a2A1a2, l.alk})
+    for (double v : {l.gh, l.a1, l.a2, l.gsc, l.gsa, l.gs, l.a1A3, l.monoGsc, l.naGsc, l.khGsc, l.caGsc, l.khGh, l.mgGh,
+                     l.so4A1, l.so4Gsa, l.sio2A2, l.a2A1a2, l.alk})
         EXPECT_EQ(v, 0.0);
 }
 
-TEST(ChemistryIons, SumsUseTheirGroupsAndCheckUnits)
-{
+TEST(ChemistryIons, SumsUseTheirGroupsAndCheckUnits) {
     Ions ions;
     ions.na.value = 1.0;
     ions.x2.value = 0.5;
-    ions.hPlus.value = 7.0;   // not a cation of the sum
-    ions.naPlus.value = 9.0;  // nor the make-up
+    ions.hPlus.value = 7.0;  // not a cation of the sum
+    ions.naPlus.value = 9.0; // nor the make-up
     ions.cl.value = 2.0;
     ions.y2.value = 0.25;
-    ions.sio2.value = 4.0;    // weak acids without charge: not in the anion sum
+    ions.sio2.value = 4.0; // weak acids without charge: not in the anion sum
     ions.b.value = 4.0;
     ions.co2.value = 3.0;
     EXPECT_DOUBLE_EQ(ions.GetCationSum(), 1.5);
@@ -81,12 +77,11 @@ TEST(ChemistryIons, SumsUseTheirGroupsAndCheckUnits)
     EXPECT_NO_THROW(ions.GetAnionSum());
 }
 
-TEST(ChemistryIons, PhFromFreeAcidOrBaseIsLimited)
-{
+TEST(ChemistryIons, PhFromFreeAcidOrBaseIsLimited) {
     struct Case {
         double h, oh, ph;
     };
-    const Case cases[] = {{1.0, 0.0, 3.0}, {0.0, 1.0, 11.0}, {1000.0, 0.0, 2.0}, {0.01, 5.0, 5.0},
+    const Case cases[] = {{1.0, 0.0, 3.0},  {0.0, 1.0, 11.0},   {1000.0, 0.0, 2.0}, {0.01, 5.0, 5.0},
                           {0.0, 0.1, 10.0}, {0.0, 100.0, 11.0}, {0.0, 0.0, 7.0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "h " << c.h << " oh " << c.oh);
@@ -99,14 +94,13 @@ TEST(ChemistryIons, PhFromFreeAcidOrBaseIsLimited)
 
 // Carbonate equilibrium written out independently, with the pK2 temperature
 // coefficient as a parameter.
-double CarbonatePh(double hco3, double co3, double co2, double t, double ionicStrength, double pk2Coefficient)
-{
+double CarbonatePh(double hco3, double co3, double co2, double t, double ionicStrength, double pk2Coefficient) {
     const double s = std::sqrt(ionicStrength);
     const double d = 1.0 + 1.4 * s;
-    const double pk1 = 1684915.0 / (t * t) + 0.06091964 * t + 356.3094 - 21834.37 / t - 126.8339 * std::log10(t) -
-                       0.5 * s / d;
-    const double pk2 = pk2Coefficient * t + 107.8871 - 5151.79 / t - 38.92561 * std::log10(t) + 563713.9 / (t * t) -
-                       2.0 * s / d;
+    const double pk1 =
+        1684915.0 / (t * t) + 0.06091964 * t + 356.3094 - 21834.37 / t - 126.8339 * std::log10(t) - 0.5 * s / d;
+    const double pk2 =
+        pk2Coefficient * t + 107.8871 - 5151.79 / t - 38.92561 * std::log10(t) + 563713.9 / (t * t) - 2.0 * s / d;
     const double k1 = std::pow(10.0, -pk1);
     const double k2 = std::pow(10.0, -pk2);
     const double sum = 0.5 * co3 + hco3;
@@ -114,8 +108,7 @@ double CarbonatePh(double hco3, double co3, double co2, double t, double ionicSt
     return -std::log10(a / 2.0 + std::sqrt(a * a / 4.0 + k1 * k2 * co2 / sum));
 }
 
-TEST(ChemistryIons, CarbonatePh)
-{
+TEST(ChemistryIons, CarbonatePh) {
     Ions ions;
     ions.hco3.value = 5.0;
     ions.co2.value = 0.5;
@@ -135,8 +128,7 @@ TEST(ChemistryIons, CarbonatePh)
     EXPECT_EQ(ions.CalculatePh(298.15), 11.0); // no CO2 at all: limited
 }
 
-TEST(ChemistryIons, CarbonatePhKeepsTheStoredPk2Coefficient)
-{
+TEST(ChemistryIons, CarbonatePhKeepsTheStoredPk2Coefficient) {
     // Little CO2 beside much hydrogen carbonate: the pH then depends on K2.
     Ions ions;
     ions.hco3.value = 10.0;
@@ -150,8 +142,7 @@ TEST(ChemistryIons, CarbonatePhKeepsTheStoredPk2Coefficient)
     EXPECT_NEAR(ions.CalculatePh(t), stored, 1e-9);
 }
 
-TEST(ChemistryIons, ConversionsOfARecord)
-{
+TEST(ChemistryIons, ConversionsOfARecord) {
     Ions ions;
     ions.na.value = 2.0;
     ions.x1.value = 1.0;
@@ -169,8 +160,7 @@ TEST(ChemistryIons, ConversionsOfARecord)
     EXPECT_EQ(mgl.etaPlus.value, 0.0);
     // mg/l values under the default record's unit text in every entry, so
     // the record still adds to a default-constructed one.
-    for (const Ions::Entry& e : Ions::Entries())
-        EXPECT_EQ((mgl.*e.member).unit, "meq/l") << e.key;
+    for (const Ions::Entry& e : Ions::Entries()) EXPECT_EQ((mgl.*e.member).unit, "meq/l") << e.key;
     Ions sum;
     EXPECT_NO_THROW(sum += mgl);
     EXPECT_DOUBLE_EQ(sum.na.value, 2.0 * kWNa);
@@ -188,24 +178,21 @@ TEST(ChemistryIons, ConversionsOfARecord)
     EXPECT_EQ(ions.na.unit, "meq/l");
 }
 
-TEST(ChemistryIons, UniformUnitReachesTheMainIonsOnly)
-{
+TEST(ChemistryIons, UniformUnitReachesTheMainIonsOnly) {
     Ions ions;
     ions.na.unit = "mg/l";
     ions.SetUniformUnit();
-    for (const char* key : {"ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "cl", "so4", "co3", "hco3", "no3",
-                            "f", "sio2", "b", "po4", "br", "as3", "as5"})
+    for (const char* key : {"ca",  "mg",   "k",   "sr", "ba",   "nh4", "fe2", "mn", "al",  "cl", "so4",
+                            "co3", "hco3", "no3", "f",  "sio2", "b",   "po4", "br", "as3", "as5"})
         EXPECT_EQ(ions.Find(key)->unit, "mg/l") << key;
-    for (const char* key : {"x1", "x2", "eta.plus", "mor.plus", "h.plus", "na.plus", "y1", "y2", "oh.minus", "co2",
-                            "cl.plus"})
+    for (const char* key :
+         {"x1", "x2", "eta.plus", "mor.plus", "h.plus", "na.plus", "y1", "y2", "oh.minus", "co2", "cl.plus"})
         EXPECT_EQ(ions.Find(key)->unit, "meq/l") << key;
 }
 
-TEST(ChemistryIons, ScalingAndAddingSkipMakeUpAndAgentEntries)
-{
+TEST(ChemistryIons, ScalingAndAddingSkipMakeUpAndAgentEntries) {
     Ions ions;
-    for (const Ions::Entry& e : Ions::Entries())
-        (ions.*e.member).value = 2.0;
+    for (const Ions::Entry& e : Ions::Entries()) (ions.*e.member).value = 2.0;
     const Ions half = Ions::Scaled(0.5, ions);
     Ions sum = ions;
     sum += half;
@@ -227,8 +214,7 @@ TEST(ChemistryIons, ScalingAndAddingSkipMakeUpAndAgentEntries)
     EXPECT_EQ(target.ca.value, 0.0);
 }
 
-TEST(ChemistryLiquid, BalanceThresholds)
-{
+TEST(ChemistryLiquid, BalanceThresholds) {
     struct Case {
         const char* name;
         double cations, anions, h, oh;
@@ -263,8 +249,7 @@ TEST(ChemistryLiquid, BalanceThresholds)
     }
 }
 
-TEST(ChemistryLiquid, DerivedValuesOfASodiumChlorideWater)
-{
+TEST(ChemistryLiquid, DerivedValuesOfASodiumChlorideWater) {
     Liquid l = SodiumChloride(10.0, 15.0);
     l.CalculateTds();
     l.CalculateIonicStrength();
@@ -287,8 +272,7 @@ TEST(ChemistryLiquid, DerivedValuesOfASodiumChlorideWater)
     EXPECT_NEAR(l.osmoticPressure, 288.15 * 0.09 * 2.0 * 0.01 * gamma * 100.0, 1e-9);
 }
 
-TEST(ChemistryLiquid, MakeUpIonsCountOnlyWhereTheyShould)
-{
+TEST(ChemistryLiquid, MakeUpIonsCountOnlyWhereTheyShould) {
     Liquid base = SodiumChloride(1.0);
     base.ions.k.value = 0.5;
     base.ions.cl.value = 2.0;
@@ -329,8 +313,7 @@ TEST(ChemistryLiquid, MakeUpIonsCountOnlyWhereTheyShould)
     EXPECT_EQ(cl.osmoticPressure, without.osmoticPressure);
 }
 
-TEST(ChemistryLiquid, SummaryValues)
-{
+TEST(ChemistryLiquid, SummaryValues) {
     Liquid l;
     l.ions.ca.value = 2.0;
     l.ions.mg.value = 1.0;
@@ -371,8 +354,7 @@ TEST(ChemistryLiquid, SummaryValues)
     EXPECT_THROW(l.CalculateSummary(), std::invalid_argument);
 }
 
-TEST(ChemistryLiquid, CationConcentrationsAsPpm)
-{
+TEST(ChemistryLiquid, CationConcentrationsAsPpm) {
     Liquid l;
     l.ions.ca.value = 2.0;
     l.ions.mg.value = 1.0;
@@ -386,8 +368,7 @@ TEST(ChemistryLiquid, CationConcentrationsAsPpm)
     EXPECT_NEAR(l.concBa, 0.6867, 1e-9);
 }
 
-TEST(ChemistryLiquid, FreeCarbonDioxideInvertsTheCarbonatePh)
-{
+TEST(ChemistryLiquid, FreeCarbonDioxideInvertsTheCarbonatePh) {
     Liquid l;
     l.ions.hco3.value = 5.0;
     l.ions.co2.value = 0.5;
@@ -408,8 +389,7 @@ TEST(ChemistryLiquid, FreeCarbonDioxideInvertsTheCarbonatePh)
     EXPECT_NEAR(l.ionicStrength, l.ions.GetIonicStrength(), 1e-15);
 }
 
-TEST(ChemistryLiquid, ShortTdsAnalysisBecomesSodiumChloride)
-{
+TEST(ChemistryLiquid, ShortTdsAnalysisBecomesSodiumChloride) {
     struct Case {
         const char* name;
         double tds, ph, celsius, sodiumMgl, chlorideMgl, tolerance;
@@ -448,8 +428,7 @@ TEST(ChemistryLiquid, ShortTdsAnalysisBecomesSodiumChloride)
     EXPECT_NEAR(l.tds, 500.0, 0.01);
 }
 
-TEST(ChemistryLiquid, ShortConductivityAnalysisBecomesSodiumChloride)
-{
+TEST(ChemistryLiquid, ShortConductivityAnalysisBecomesSodiumChloride) {
     struct Case {
         const char* name;
         double cond, ph, celsius, naMeql, clMeql, tolerance;
@@ -492,8 +471,7 @@ TEST(ChemistryLiquid, ShortConductivityAnalysisBecomesSodiumChloride)
     }
 }
 
-TEST(ChemistryLiquid, FullAnalysisIsNotCompleted)
-{
+TEST(ChemistryLiquid, FullAnalysisIsNotCompleted) {
     Liquid l;
     l.tdsShort = 500.0;
     l.condShort = 1000.0;

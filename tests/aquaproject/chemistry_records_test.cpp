@@ -7,8 +7,7 @@
 
 namespace {
 
-void ExpectAllUnits(const Ions& ions, const std::string& unit)
-{
+void ExpectAllUnits(const Ions& ions, const std::string& unit) {
     for (const Ions::Entry& e : Ions::Entries()) {
         SCOPED_TRACE(std::string(e.key));
         EXPECT_EQ((ions.*e.member).unit, unit);
@@ -18,12 +17,11 @@ void ExpectAllUnits(const Ions& ions, const std::string& unit)
     EXPECT_EQ(ions.anionSum, 0.0);
 }
 
-TEST(ChemistryRecords, IonsHaveTheFixedKeyOrder)
-{
-    const char* keys[] = {"na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "x1",
-                          "x2", "eta.plus", "mor.plus", "h.plus", "na.plus", "cl", "so4", "co3", "hco3",
-                          "no3", "f", "sio2", "b", "po4", "br", "as3", "as5", "y1", "y2",
-                          "oh.minus", "co2", "cl.plus"};
+TEST(ChemistryRecords, IonsHaveTheFixedKeyOrder) {
+    const char* keys[] = {"na",  "ca",   "mg",  "k",        "sr",       "ba",     "nh4",     "fe2", "mn",
+                          "al",  "x1",   "x2",  "eta.plus", "mor.plus", "h.plus", "na.plus", "cl",  "so4",
+                          "co3", "hco3", "no3", "f",        "sio2",     "b",      "po4",     "br",  "as3",
+                          "as5", "y1",   "y2",  "oh.minus", "co2",      "cl.plus"};
     const auto& entries = Ions::Entries();
     ASSERT_EQ(std::size(keys), entries.size());
     Ions ions;
@@ -39,14 +37,13 @@ TEST(ChemistryRecords, IonsHaveTheFixedKeyOrder)
     }
     EXPECT_EQ(ions.Find("NA"), nullptr);
     EXPECT_EQ(ions.Find("nh3"), nullptr);
-    EXPECT_EQ(Ions::Entries()[10].tableKey, "na");  // x1
-    EXPECT_EQ(Ions::Entries()[15].tableKey, "na");  // na.plus
-    EXPECT_EQ(Ions::Entries()[28].tableKey, "cl");  // y1
-    EXPECT_EQ(Ions::Entries()[32].tableKey, "cl");  // cl.plus
+    EXPECT_EQ(Ions::Entries()[10].tableKey, "na"); // x1
+    EXPECT_EQ(Ions::Entries()[15].tableKey, "na"); // na.plus
+    EXPECT_EQ(Ions::Entries()[28].tableKey, "cl"); // y1
+    EXPECT_EQ(Ions::Entries()[32].tableKey, "cl"); // cl.plus
 }
 
-TEST(ChemistryRecords, DefaultsCarryTheirUnitTexts)
-{
+TEST(ChemistryRecords, DefaultsCarryTheirUnitTexts) {
     ExpectAllUnits(Ions(), "meq/l");
     ExpectAllUnits(Ions(std::string("ppm")), "ppm");
     EXPECT_EQ(IonConcentration().value, 0.0);
@@ -60,10 +57,8 @@ TEST(ChemistryRecords, DefaultsCarryTheirUnitTexts)
     EXPECT_FALSE(liquid.calculationConfig.uniformInputUnit);
     EXPECT_EQ(liquid.flowRate, 0.0);
     EXPECT_EQ(liquid.a2A1a2, 0.0);
-    for (double d : liquid.reservedC)
-        EXPECT_EQ(d, 0.0);
-    for (const std::string& s : liquid.reservedTexts)
-        EXPECT_TRUE(s.empty());
+    for (double d : liquid.reservedC) EXPECT_EQ(d, 0.0);
+    for (const std::string& s : liquid.reservedTexts) EXPECT_TRUE(s.empty());
     EXPECT_FALSE(liquid.optionalParameters.clFree.enabled);
     ExpectAllUnits(liquid.ions, "meq/l");
     ExpectAllUnits(liquid.mglIons, "mg/l");
@@ -83,8 +78,7 @@ TEST(ChemistryRecords, DefaultsCarryTheirUnitTexts)
     EXPECT_FALSE(result.blendCalculated);
 }
 
-TEST(ChemistryRecords, CopiesAndMovesCarryTheReservedFields)
-{
+TEST(ChemistryRecords, CopiesAndMovesCarryTheReservedFields) {
     Liquid liquid;
     liquid.reservedFlag = true;
     liquid.reservedA = {1.0, 2.0, 3.0};

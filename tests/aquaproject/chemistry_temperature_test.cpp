@@ -27,21 +27,15 @@ struct TemperatureCase {
 // an unknown code reads as Celsius for ToCelsius and passes through
 // ToKelvin and ToFahrenheit unchanged.
 const TemperatureCase kCases[] = {
-    {"20 C", 20.0, 1, 293.15, 20.0, 68.0},
-    {"68 F", 68.0, 2, 293.15, 20.0, 68.0},
-    {"293.15 K", 293.15, 0, 293.15, 20.0, 68.0},
-    {"-40 C", -40.0, 1, 233.15, -40.0, -40.0},
-    {"-40 F", -40.0, 2, 233.15, -40.0, -40.0},
-    {"373.15 K", 373.15, 0, 373.15, 100.0, 212.0},
-    {"212 F", 212.0, 2, 373.15, 100.0, 212.0},
-    {"0 K", 0.0, 0, 0.0, -273.15, -459.67},
-    {"300 K", 300.0, 0, 300.0, 26.85, 80.33},
-    {"code 7", 300.0, 7, 300.0, 300.0, 300.0},
+    {"20 C", 20.0, 1, 293.15, 20.0, 68.0},       {"68 F", 68.0, 2, 293.15, 20.0, 68.0},
+    {"293.15 K", 293.15, 0, 293.15, 20.0, 68.0}, {"-40 C", -40.0, 1, 233.15, -40.0, -40.0},
+    {"-40 F", -40.0, 2, 233.15, -40.0, -40.0},   {"373.15 K", 373.15, 0, 373.15, 100.0, 212.0},
+    {"212 F", 212.0, 2, 373.15, 100.0, 212.0},   {"0 K", 0.0, 0, 0.0, -273.15, -459.67},
+    {"300 K", 300.0, 0, 300.0, 26.85, 80.33},    {"code 7", 300.0, 7, 300.0, 300.0, 300.0},
     {"code -1", 12.5, -1, 12.5, 12.5, 12.5},
 };
 
-TEST(ChemistryTemperature, ConvertsEachUnitToKelvinCelsiusAndFahrenheit)
-{
+TEST(ChemistryTemperature, ConvertsEachUnitToKelvinCelsiusAndFahrenheit) {
     const TemperatureConverter converter;
     for (const TemperatureCase& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -56,8 +50,7 @@ TEST(ChemistryTemperature, ConvertsEachUnitToKelvinCelsiusAndFahrenheit)
     }
 }
 
-TEST(ChemistryTemperature, FromCelsiusIsTheInverseOfToCelsius)
-{
+TEST(ChemistryTemperature, FromCelsiusIsTheInverseOfToCelsius) {
     const TemperatureConverter converter;
     EXPECT_DOUBLE_EQ(converter.FromCelsius(25.0, 2), 77.0);
     EXPECT_DOUBLE_EQ(converter.FromCelsius(25.0, 0), 298.15);
@@ -71,8 +64,7 @@ TEST(ChemistryTemperature, FromCelsiusIsTheInverseOfToCelsius)
     }
 }
 
-TEST(ChemistryTemperature, FahrenheitArithmeticMultipliesBeforeDividing)
-{
+TEST(ChemistryTemperature, FahrenheitArithmeticMultipliesBeforeDividing) {
     // (x - 32) * 5 / 9 and x * 9 / 5 + 32 in that order: every library must
     // round identically, so results compare bit for bit.
     const TemperatureConverter converter;
@@ -84,8 +76,7 @@ TEST(ChemistryTemperature, FahrenheitArithmeticMultipliesBeforeDividing)
     }
 }
 
-TEST(ChemistryTemperature, ConvertTemperatureLabelsTheResultWithTheWantedCode)
-{
+TEST(ChemistryTemperature, ConvertTemperatureLabelsTheResultWithTheWantedCode) {
     const Temperature fromF = ConvertTemperature(Temperature(77.0, 2), 1);
     EXPECT_DOUBLE_EQ(fromF.GetValue(), 25.0);
     EXPECT_EQ(fromF.GetUnit(), 1);
@@ -104,8 +95,7 @@ TEST(ChemistryTemperature, ConvertTemperatureLabelsTheResultWithTheWantedCode)
     EXPECT_EQ(other.GetUnit(), 5);
 }
 
-TEST(ChemistryTemperature, StoresAnyCodeAndCopiesAsAValue)
-{
+TEST(ChemistryTemperature, StoresAnyCodeAndCopiesAsAValue) {
     Temperature t(10.0, 42);
     const Temperature copy = t;
     t.SetValue(11.0);

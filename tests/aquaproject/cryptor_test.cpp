@@ -26,8 +26,8 @@ TEST(CryptorTest, GoldenVectors) {
 }
 
 TEST(CryptorTest, RoundTripsOfNarrowAndWideTexts) {
-    const std::string narrow[] = {"", "a", "proxy-secret", U8(kNonAscii.c_str()), std::string("nul\0inside", 10),
-                                  std::string(1000, 'x')};
+    const std::string narrow[] = {
+        "", "a", "proxy-secret", U8(kNonAscii.c_str()), std::string("nul\0inside", 10), std::string(1000, 'x')};
     for (const std::string& text : narrow) {
         SCOPED_TRACE(text);
         const std::string enciphered = Cryptor::EncryptString(text);
@@ -38,7 +38,7 @@ TEST(CryptorTest, RoundTripsOfNarrowAndWideTexts) {
             EXPECT_NE(enciphered, text);
         }
     }
-    const std::wstring wide[] = {L"", L"a", L"proxy-secret", L"Pässwört € 😀", std::wstring(L"nul\0inside", 10),
+    const std::wstring wide[] = {L"",          L"a", L"proxy-secret", L"Pässwört € 😀", std::wstring(L"nul\0inside", 10),
                                  L"\U0010FFFF"};
     for (const std::wstring& text : wide) {
         SCOPED_TRACE(testing::PrintToString(text));

@@ -128,19 +128,18 @@ TEST_F(DiagramTextsTest, EachRowGivesItsReplacementInRowOrder) {
         const char* name;
         DBObjects::TextToDetailMapping row;
         bool present;
-        const char* iso;  // UTF-8
+        const char* iso; // UTF-8
         const char* us;
     };
     const Case cases[] = {
-        {"a number without unit is the ISO value in every system",
-         Row("T_FLOW", "T_DETAIL", "project/flow"), true, "120.5", "120.5"},
+        {"a number without unit is the ISO value in every system", Row("T_FLOW", "T_DETAIL", "project/flow"), true,
+         "120.5", "120.5"},
         {"a number with unit follows the system and ends with its label",
          Row("T_FLOW", "T_DETAIL", "project/flow", -1, -1, -1, -1, -1, 4, true), true, "120.5 m³/h", "530.55 gpm"},
         {"the row's precision reaches the number formatting",
-         Row("T_FLOW", "T_DETAIL", "project/flow", -1, -1, -1, -1, -1, 6, true), true, "120.5 m³/h",
-         "530.5456 gpm"},
-        {"a liquid's detail", Row("T_TEMP", "T_DETAIL", "liquid/temp", 1, -1, -1, -1, -1, 4, true), true,
-         "25 °C", "77 °F"},
+         Row("T_FLOW", "T_DETAIL", "project/flow", -1, -1, -1, -1, -1, 6, true), true, "120.5 m³/h", "530.5456 gpm"},
+        {"a liquid's detail", Row("T_TEMP", "T_DETAIL", "liquid/temp", 1, -1, -1, -1, -1, 4, true), true, "25 °C",
+         "77 °F"},
         {"a text detail shows its text, with or without unit",
          Row("T_TITLE", "T_DETAIL", "project/prj.title", -1, -1, -1, -1, -1, 4, true), true, "Anlage Süd",
          "Anlage Süd"},
@@ -149,15 +148,14 @@ TEST_F(DiagramTextsTest, EachRowGivesItsReplacementInRowOrder) {
          "DETAIL NOT FOUND: project/none, -1, 2, -1, 7, 3", "DETAIL NOT FOUND: project/none, -1, 2, -1, 7, 3"},
         {"a liquid the project doesn't have", Row("T_TEMP", "T_DETAIL", "liquid/temp", 5), true,
          "DETAIL NOT FOUND: liquid/temp, 5, -1, -1, -1, -1", "DETAIL NOT FOUND: liquid/temp, 5, -1, -1, -1, -1"},
-        {"format characters in a missing name are shown as they are",
-         Row("T_MISSING", "T_DETAIL", "%s%n%d"), true, "DETAIL NOT FOUND: %s%n%d, -1, -1, -1, -1, -1",
-         "DETAIL NOT FOUND: %s%n%d, -1, -1, -1, -1, -1"},
-        {"a replaced text is translated once", Row("T_STATE", "T_DETAIL_REPLACE", "project/state"), true,
-         "<RUNNING>", "<RUNNING>"},
-        {"a replaced text whose detail is missing gives no entry",
-         Row("T_STATE", "T_DETAIL_REPLACE", "project/none"), false, "", ""},
-        {"a fixed text is shown untranslated", Row("T_NOTE", "T_STATIC", "Filter 1 – 50 %"), true,
-         "Filter 1 – 50 %", "Filter 1 – 50 %"},
+        {"format characters in a missing name are shown as they are", Row("T_MISSING", "T_DETAIL", "%s%n%d"), true,
+         "DETAIL NOT FOUND: %s%n%d, -1, -1, -1, -1, -1", "DETAIL NOT FOUND: %s%n%d, -1, -1, -1, -1, -1"},
+        {"a replaced text is translated once", Row("T_STATE", "T_DETAIL_REPLACE", "project/state"), true, "<RUNNING>",
+         "<RUNNING>"},
+        {"a replaced text whose detail is missing gives no entry", Row("T_STATE", "T_DETAIL_REPLACE", "project/none"),
+         false, "", ""},
+        {"a fixed text is shown untranslated", Row("T_NOTE", "T_STATIC", "Filter 1 – 50 %"), true, "Filter 1 – 50 %",
+         "Filter 1 – 50 %"},
         {"types are compared exactly", Row("T_NOTE", "t_static", "Filter 1"), false, "", ""},
         {"an unknown type gives no entry", Row("T_NOTE", "T_IMAGE", "x.png"), false, "", ""},
     };
@@ -211,23 +209,22 @@ TEST_F(DiagramTextsTest, TheDrawingShowsTheProjectAndFollowsIt) {
 }
 
 TEST_F(DiagramTextsTest, FailuresThatLeaveTheBuild) {
-    m_project.GetProjectData()->GetDetails()->AddDetail(
-        "project/count", DetailData("project", "count", "long", "n/a", "3", 0, "0"));
+    m_project.GetProjectData()->GetDetails()->AddDetail("project/count",
+                                                        DetailData("project", "count", "long", "n/a", "3", 0, "0"));
     struct Case {
         const char* name;
         DBObjects::GraphicInfo record;
         std::function<std::string(std::string)> translate;
-        const char* error;  // empty: none
+        const char* error; // empty: none
     };
     DBObjects::GraphicInfo missingDrawing = Record({Row("T_NOTE", "T_STATIC", "x")});
     missingDrawing.filename = "svg/none.svg";
     const Case cases[] = {
-        {"a drawing missing from the archive", missingDrawing, Translate(),
-         "SvgRenderer: File not found in archive"},
+        {"a drawing missing from the archive", missingDrawing, Translate(), "SvgRenderer: File not found in archive"},
         {"a replaced detail that holds no text", Record({Row("T_STATE", "T_DETAIL_REPLACE", "project/count")}),
          Translate(), "Detail count is not from type wxString"},
-        {"no translation where one is needed", Record({Row("T_STATE", "T_DETAIL_REPLACE", "project/state")}),
-         nullptr, "bad_function_call"},
+        {"no translation where one is needed", Record({Row("T_STATE", "T_DETAIL_REPLACE", "project/state")}), nullptr,
+         "bad_function_call"},
         {"no translation where none is needed",
          Record({Row("T_STATE", "T_DETAIL_REPLACE", "project/none"), Row("T_FLOW", "T_DETAIL", "project/flow")}),
          nullptr, ""},
@@ -273,8 +270,8 @@ TEST_F(DiagramTextsTest, RowsForGroupsTheProjectLacksAreMissingDetails) {
     // One drawing serves projects of several steps; a project with fewer
     // still gets its drawing, with the fault shown where the value would be.
     TreeProject project(m_logger);
-    project.GetProjectData()->GetDetails()->AddDetail(
-        "step/state", DetailData("step", "state", "string", "n/a", "ok", 0, ""));
+    project.GetProjectData()->GetDetails()->AddDetail("step/state",
+                                                      DetailData("step", "state", "string", "n/a", "ok", 0, ""));
     const Graphic graphic = FromDbGraphicInfo(Record({Row("T_FLOW", "T_DETAIL", "step/flow", -1, 2, 1),
                                                       Row("T_STATE", "T_DETAIL_REPLACE", "step/state", -1, 2),
                                                       Row("T_NOTE", "T_DETAIL_REPLACE", "step/state")}),
@@ -299,8 +296,8 @@ TEST_F(DiagramTextsTest, ResourcePathWithNonAsciiLettersUnderTheCLocale) {
     std::filesystem::copy_file(testsupport::Fixture("project/diagram/aquabase.zrc"), folder / "aquabase.zrc");
     std::string error;
     try {
-        const Graphic graphic = FromDbGraphicInfo(Record({}), &m_project,
-                                                  wxString::FromUTF8(folder.string() + "/"), Translate(), "iso");
+        const Graphic graphic =
+            FromDbGraphicInfo(Record({}), &m_project, wxString::FromUTF8(folder.string() + "/"), Translate(), "iso");
         EXPECT_TRUE(graphic.GetDocument() && graphic.GetDocument()->GetRoot());
     } catch (const std::exception& e) {
         error = e.what();

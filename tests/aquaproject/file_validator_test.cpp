@@ -54,7 +54,8 @@ protected:
     wxString Folder() const { return wxString::FromUTF8(m_dir.File("modules").string()); }
 
     testsupport::TempDir m_dir;
-    std::unique_ptr<ChecksumCalculator> m_calculator = ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
+    std::unique_ptr<ChecksumCalculator> m_calculator =
+        ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5);
     RecordingValidator m_validator{*m_calculator};
 };
 
@@ -115,9 +116,9 @@ TEST_F(FileValidatorTest, NamesWithLocationCharactersAreReadAsFiles) {
     // '#' and '%' mean something to the virtual file system, nothing here.
     Write("data #1 100%20.xml", "hash and percent");
     Write(reinterpret_cast<const char*>(u8"Prüfung.xml"), "umlaut");
-    EXPECT_TRUE(m_validator.ValidateCheckSums(
-        Folder(), {Row("data #1 100%20.xml", Sum("hash and percent")),
-                   Row(reinterpret_cast<const char*>(u8"Prüfung.xml"), Sum("umlaut"))}));
+    EXPECT_TRUE(
+        m_validator.ValidateCheckSums(Folder(), {Row("data #1 100%20.xml", Sum("hash and percent")),
+                                                 Row(reinterpret_cast<const char*>(u8"Prüfung.xml"), Sum("umlaut"))}));
 }
 
 TEST_F(FileValidatorTest, ChecksumOfALocation) {

@@ -38,16 +38,17 @@ public:
     int Component(int step) const { return GetArrangementTypeValue() == "MS" ? step : 1; }
 
 private:
-    long Steps() const { return GetProjectData()->FindDetail("arrangement/number.steps", -1, -1, -1, -1)->GetLongValue(); }
+    long Steps() const {
+        return GetProjectData()->FindDetail("arrangement/number.steps", -1, -1, -1, -1)->GetLongValue();
+    }
 
     void AddSequence(int step) const {
         const int component = Component(step);
         AddRegSeqStep(step, 1, 1, component, 0, "REGSEQ_BACKWASH", "WATER", true);
-        AddRegSeqStep(step, 1, 1, component, 1, "REGSEQ_REGENERATION",
-                      GetRegenerationType() == "CO" ? "HCL" : "NAOH", true);
+        AddRegSeqStep(step, 1, 1, component, 1, "REGSEQ_REGENERATION", GetRegenerationType() == "CO" ? "HCL" : "NAOH",
+                      true);
         if (HasCycleRinse())
-            InsertRegSeqStepAfterStepIfNotExists(step, 1, 1, component, "REGSEQ_REGENERATION", "REGSEQ_RINSE",
-                                                 "WATER");
+            InsertRegSeqStepAfterStepIfNotExists(step, 1, 1, component, "REGSEQ_REGENERATION", "REGSEQ_RINSE", "WATER");
     }
 
     void DoAllocate() const override {
@@ -77,8 +78,8 @@ protected:
     std::vector<std::string> SequenceTypes(int step) {
         std::vector<std::string> types;
         const int component = allocator.Component(step);
-        for (auto it = project.RegSeqBeginConst(step, 1, 1, component); it != project.RegSeqEndConst(step, 1, 1, component);
-             ++it)
+        for (auto it = project.RegSeqBeginConst(step, 1, 1, component);
+             it != project.RegSeqEndConst(step, 1, 1, component); ++it)
             types.push_back(it->second.FindDetail("regseqstep/type")->GetStdStringValue());
         return types;
     }
@@ -144,8 +145,7 @@ TEST_F(AllocatorTest, RebuildingFollowsChangedArrangementDetails) {
     EXPECT_TRUE(project.GetFilters().empty());
     EXPECT_NE(project.GetFeedCompound(1), nullptr);
     EXPECT_EQ(project.GetRegSeqStepList().size(), 1u);
-    EXPECT_EQ(SequenceTypes(2),
-              (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_REGENERATION", "REGSEQ_RINSE"}));
+    EXPECT_EQ(SequenceTypes(2), (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_REGENERATION", "REGSEQ_RINSE"}));
     EXPECT_EQ(project.GetLastRegSeqStepOfType("REGSEQ_REGENERATION", 2, 1, 1, 1)
                   ->FindDetail("regseqstep/medium")
                   ->GetStringValue(),
@@ -170,15 +170,13 @@ TEST_F(AllocatorTest, RegenerationStepOperations) {
     allocator.AddStepAfterLastStepOfType(1, 1, 1, 1, 5, "REGSEQ_SOAKING", "REGSEQ_DRAIN", "AIR", true, true);
     EXPECT_EQ(SequenceTypes(1), (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_REGENERATION"}));
     allocator.AddStepAfterLastStepOfType(1, 1, 1, 1, 5, "REGSEQ_BACKWASH", "REGSEQ_DRAIN", "AIR", true, true);
-    EXPECT_EQ(SequenceTypes(1),
-              (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_DRAIN", "REGSEQ_REGENERATION"}));
+    EXPECT_EQ(SequenceTypes(1), (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_DRAIN", "REGSEQ_REGENERATION"}));
 
     // A new step of its own: the key it asked for.
-    EXPECT_EQ(allocator.InsertRegSeqStepAfterLastOfType(1, 1, 1, 1, 3, "REGSEQ_BACKWASH", "REGSEQ_FILL", "WATER",
-                                                        true),
+    EXPECT_EQ(allocator.InsertRegSeqStepAfterLastOfType(1, 1, 1, 1, 3, "REGSEQ_BACKWASH", "REGSEQ_FILL", "WATER", true),
               3);
-    EXPECT_EQ(SequenceTypes(1), (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_DRAIN", "REGSEQ_REGENERATION",
-                                                          "REGSEQ_FILL"}));
+    EXPECT_EQ(SequenceTypes(1),
+              (std::vector<std::string>{"REGSEQ_BACKWASH", "REGSEQ_DRAIN", "REGSEQ_REGENERATION", "REGSEQ_FILL"}));
     // Step 2 has details: a step is inserted after the backwash, which moves it up one key.
     EXPECT_EQ(allocator.InsertRegSeqStepAfterLastOfType(1, 1, 1, 1, 2, "REGSEQ_BACKWASH", "REGSEQ_AIR", "AIR", true),
               3);

@@ -26,13 +26,13 @@ using projecttest::ParseXml;
 const UserProfile kProfile("Ann", "Water Works", "ann@example.org");
 
 void AddDouble(DetailList& details, const wxString& key, double value) {
-    details.AddDetail(key, MakeDetail(key.BeforeFirst('/'), key.AfterFirst('/'), "double",
-                                      wxString::Format("%g", value)));
+    details.AddDetail(key,
+                      MakeDetail(key.BeforeFirst('/'), key.AfterFirst('/'), "double", wxString::Format("%g", value)));
 }
 
 void AddCompound(IEXProjectData& project, long id, const wxString& name) {
-    project.InsertFeedCompound(id)->GetDetails()->AddDetail(
-        "feedcompound/name", MakeDetail("feedcompound", "name", "string", name));
+    project.InsertFeedCompound(id)->GetDetails()->AddDetail("feedcompound/name",
+                                                            MakeDetail("feedcompound", "name", "string", name));
 }
 
 std::vector<wxString> CompoundNames(IEXProjectData& project) {
@@ -60,9 +60,7 @@ void FillShared(IEXProjectData& project, const LoggerRef& logger) {
     owning->InsertFilter(1, own);
 }
 
-std::unique_ptr<wxXmlDocument> SavedDocument(const IEXProjectData& project) {
-    return ParseXml(DocumentOf(project));
-}
+std::unique_ptr<wxXmlDocument> SavedDocument(const IEXProjectData& project) { return ParseXml(DocumentOf(project)); }
 
 TEST(IexProjectDataTest, AnEmptyProjectAddsNothing) {
     RecordingLogger log;
@@ -257,8 +255,8 @@ public:
 };
 
 // A step of the catalogue's group with these values.
-void AddSequenceStep(IEXProjectData& project, long id, const char* type, bool active, double v, double q,
-                     double t, double vol, double bv) {
+void AddSequenceStep(IEXProjectData& project, long id, const char* type, bool active, double v, double q, double t,
+                     double vol, double bv) {
     DetailList& d = *project.InsertRegSeqStepAtFirstNewIndex(id)->GetDetails();
     d.LoadGroup(project.GetModuleType(), "regseqstep");
     d.GetDetail("regseqstep/type")->SetValue(type);

@@ -54,14 +54,26 @@ TEST_F(IexProjectTest, WaterSummaryOfALiquid) {
         double factor;
     } units[] = {{"meq/l", "meq/l", 1.0}, {"meq/m3", "meq/m3", 1000.0}};
     const std::pair<const char*, double> expected[] = {
-        {"gh", 3},           {"gsc", 7},          {"a2", 4},          {"a1", 3.5},
-        {"gsa", 7.5},        {"gs", 7.5},         {"alk", 4},         {"mono_gsc", 50},
-        {"ca_gsc", 200.0 / 7}, {"na_gsc", 50},    {"kh_gsc", 400.0 / 7}, {"mg_gh", 100.0 / 3},
-        {"kh_gh", 400.0 / 3}, {"so4_a1", 100 / 3.5}, {"sio2_a2", 0},   {"a2_a1a2", 400 / 7.5},
+        {"gh", 3},
+        {"gsc", 7},
+        {"a2", 4},
+        {"a1", 3.5},
+        {"gsa", 7.5},
+        {"gs", 7.5},
+        {"alk", 4},
+        {"mono_gsc", 50},
+        {"ca_gsc", 200.0 / 7},
+        {"na_gsc", 50},
+        {"kh_gsc", 400.0 / 7},
+        {"mg_gh", 100.0 / 3},
+        {"kh_gh", 400.0 / 3},
+        {"so4_a1", 100 / 3.5},
+        {"sio2_a2", 0},
+        {"a2_a1a2", 400 / 7.5},
     };
     for (const auto& u : units) {
         SCOPED_TRACE(u.name);
-        const std::pair<const char*, double> analysis[] = {{"ca", 2},   {"mg", 1},   {"na", 3},   {"na.plus", 0.5},
+        const std::pair<const char*, double> analysis[] = {{"ca", 2},      {"mg", 1},   {"na", 3},  {"na.plus", 0.5},
                                                            {"sum.c", 6.5}, {"hco3", 4}, {"so4", 1}, {"cl", 2.5}};
         for (const auto& [ion, value] : analysis) {
             project.SetIon(1, ion, value * u.factor);
@@ -114,8 +126,8 @@ TEST_F(IexProjectTest, TheBlendBecomesProjectDetails) {
     project.Detail("liquid/y3").SetValue(9.0);
     project.CopyLiquidToProject();
     const std::pair<const char*, double> expected[] = {
-        {"liquid/na", 2.5},   {"liquid/cl", 1.25}, {"liquid/hplus", 0.1}, {"liquid/sumc", 4.5},
-        {"liquid/suma", 3.25}, {"liquid/temp", 21.5}, {"liquid/gh", 1.75}, {"liquid/y3", 0},
+        {"liquid/na", 2.5},    {"liquid/cl", 1.25},   {"liquid/hplus", 0.1}, {"liquid/sumc", 4.5},
+        {"liquid/suma", 3.25}, {"liquid/temp", 21.5}, {"liquid/gh", 1.75},   {"liquid/y3", 0},
     };
     for (const auto& [key, value] : expected) EXPECT_DOUBLE_EQ(project.Detail(key).GetDoubleValue(), value) << key;
 }
@@ -163,7 +175,8 @@ TEST_F(IexProjectTest, SpecificationWritesTheOneValueTheChangeLeavesOpen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const char* key : {"project/qbrutto", "project/lz", "project/wbrutto"}) project.Detail(key).SetChanged(false);
+        for (const char* key : {"project/qbrutto", "project/lz", "project/wbrutto"})
+            project.Detail(key).SetChanged(false);
         project.Detail("project/qbrutto").SetValue(c.q);
         project.Detail("project/lz").SetValue(c.l);
         project.Detail("project/wbrutto").SetValue(c.w);
@@ -247,7 +260,8 @@ TEST_F(IexProjectTest, RegenerationSequenceWithTheEditor) {
 
 TEST_F(IexProjectTest, SumsOfAComponent) {
     IEXProjectData& data = *project.GetProjectData();
-    ComponentData* component = data.InsertStep(1, false)->InsertFilter(1, nullptr)->InsertCompartment(1)->InsertComponent(1);
+    ComponentData* component =
+        data.InsertStep(1, false)->InsertFilter(1, nullptr)->InsertCompartment(1)->InsertComponent(1);
     DetailList& sum = *component->InsertRegSeqSum(0)->GetDetails();
     sum.AddDetail("regseqsum/medium", MakeDetail("regseqsum", "medium", "string", "HCL"));
     sum.AddDetail("regseqsum/sum", MakeDetail("regseqsum", "sum", "double", "2.5"));

@@ -278,8 +278,7 @@ TEST(StepTest, ForwardedSequenceOperationsNeedEveryChild) {
     } cases[] = {{"filter", 5, 2, 3}, {"compartment", 4, 1, 3}, {"component", 4, 2, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW(step.DublicateLastRegSeqStepOfType("A", c.filter, c.compartment, c.component),
-                     std::out_of_range);
+        EXPECT_THROW(step.DublicateLastRegSeqStepOfType("A", c.filter, c.compartment, c.component), std::out_of_range);
         EXPECT_THROW(step.RemoveRegSeqStep("A", 0, c.filter, c.compartment, c.component), std::out_of_range);
         EXPECT_THROW(step.GetRegSeqSums(static_cast<int>(c.filter), static_cast<int>(c.compartment),
                                         static_cast<int>(c.component), "m", "s"),

@@ -82,7 +82,14 @@ TEST_F(ModelDatabaseTest, UnitSystemsFromTheCatalogueAndTheUserParameters) {
     UnitSystemManager::Init();
 
     const std::string degC = U8(u8"°C");
-    struct Case { const char* name; std::string unit; const char* system; double iso; double shown; std::string label; };
+    struct Case {
+        const char* name;
+        std::string unit;
+        const char* system;
+        double iso;
+        double shown;
+        std::string label;
+    };
     const Case cases[] = {
         {"iso flow", "m3/h", "iso", 5.0, 5.0, U8(u8"m³/h")},
         {"us temperature", degC, "us", 100.0, 212.0, U8(u8"°F")},

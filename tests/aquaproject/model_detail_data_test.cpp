@@ -47,7 +47,10 @@ TEST(DetailDataTest, DefaultAndFourTextDetailsHoldFalse) {
 }
 
 TEST(DetailDataTest, WrongTypeTextsNameTheKind) {
-    struct Case { const char* kind; std::function<void(const DetailData&)> read; };
+    struct Case {
+        const char* kind;
+        std::function<void(const DetailData&)> read;
+    };
     DetailData d("c", "n", "string", "");
     d.SetValue(1.5);
     const Case cases[] = {
@@ -69,7 +72,13 @@ TEST(DetailDataTest, WrongTypeTextsNameTheKind) {
 }
 
 TEST(DetailDataTest, ParsingByTypeText) {
-    struct Case { const char* name; const char* type; wxString text; wxString written; wxString debugMessage; };
+    struct Case {
+        const char* name;
+        const char* type;
+        wxString text;
+        wxString written;
+        wxString debugMessage;
+    };
     const Case cases[] = {
         {"bool TRUE", "bool", "TRUE", "true", ""},
         {"bool leading blank", "bool", " true", "false", ""},
@@ -213,7 +222,11 @@ TEST(DetailDataTest, RangeFlagsAndValidity) {
     d.SetRangeFlag(-2);
     EXPECT_EQ(d.GetRangeFlag(), 1);
 
-    struct Case { const char* cls; const char* name; bool ok; };
+    struct Case {
+        const char* cls;
+        const char* name;
+        bool ok;
+    };
     const Case cases[] = {{"c", "?", false}, {"c", "", false}, {"", "n", false}, {"c", "n", true}, {"c", "??", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cls) + "/" + c.name);
@@ -255,7 +268,10 @@ TEST(DetailDataTest, LimitsAndClamping) {
     doubles.SetMaxValue(5.0);
     EXPECT_TRUE(doubles.HasMinValue());
     EXPECT_THROW(doubles.GetMinLong(), std::bad_variant_access);
-    struct Case { double in; double out; };
+    struct Case {
+        double in;
+        double out;
+    };
     for (const Case c : {Case{7.0, 5.0}, Case{0.5, 1.0}, Case{3.0, 3.0}}) {
         doubles.SetValueLimited(c.in);
         EXPECT_EQ(doubles.GetDoubleValue(), c.out);
@@ -300,7 +316,13 @@ TEST(DetailDataTest, CopiesCarryEveryMember) {
 }
 
 TEST(DetailDataTest, PrecisionShrinking) {
-    struct Case { const char* name; double value; double decimals; int maxDigits; const char* text; };
+    struct Case {
+        const char* name;
+        double value;
+        double decimals;
+        int maxDigits;
+        const char* text;
+    };
     const Case cases[] = {
         {"shrunk to fit six digits", 123.456789, 4, 6, "123.5"},
         {"no limit", 123.456789, 4, 0, "123.46"},
@@ -358,7 +380,7 @@ TEST_F(DetailDisplayTest, WholeNumbersAreConvertedForTheirLabel) {
     EXPECT_EQ(t.LongToStringWithUnit("us"), U8(u8"212 °F"));
     EXPECT_EQ(t.GetValueAsStringWithUnit("iso", 2, 6), U8(u8"100 °C"));
     t.SetValue(-18L);
-    EXPECT_EQ(t.GetDisplayValueAsString("us"), "0");  // -0.4 truncated toward zero
+    EXPECT_EQ(t.GetDisplayValueAsString("us"), "0"); // -0.4 truncated toward zero
 }
 
 TEST_F(DetailDisplayTest, OtherTypesAndMissingUnits) {

@@ -113,8 +113,9 @@ TEST_F(DetailListTest, XmlRoundTripKeepsEveryValue) {
     list.AddDetail("project/bad", Detail("project", "?", "double", "1"));
 
     const wxString text = ToXmlText(list);
-    EXPECT_NE(text.Find("<detail class=\"project\" name=\"count\" type=\"long\" unit=\"\" value=\"-17\" rangeflag=\"0\"/>"),
-              wxNOT_FOUND);
+    EXPECT_NE(
+        text.Find("<detail class=\"project\" name=\"count\" type=\"long\" unit=\"\" value=\"-17\" rangeflag=\"0\"/>"),
+        wxNOT_FOUND);
     EXPECT_NE(text.Find("value=\"1.234567e-12\""), wxNOT_FOUND);
     EXPECT_EQ(text.Find("name=\"?\""), wxNOT_FOUND);
     EXPECT_EQ(text.Find(wxString(wxUniChar(11))), wxNOT_FOUND);
@@ -125,7 +126,7 @@ TEST_F(DetailListTest, XmlRoundTripKeepsEveryValue) {
     m_logger.calls.clear();
     EXPECT_TRUE(back.Load(xml.Root()));
     EXPECT_EQ(back.Size(), 6u);
-    EXPECT_EQ(m_logger.calls.size(), 6u);  // each inserted key is reported once
+    EXPECT_EQ(m_logger.calls.size(), 6u); // each inserted key is reported once
     EXPECT_EQ(back.GetDetail("project/tiny")->GetDoubleValue(), 1.234567e-12);
     EXPECT_EQ(back.GetDetail("project/tiny")->GetUnit(), U8(u8"m³/h"));
     EXPECT_EQ(back.GetDetail("project/count")->GetLongValue(), -17);
@@ -160,7 +161,7 @@ TEST_F(DetailListTest, LoadUpdatesKnownDetailsByTheirOwnType) {
     EXPECT_TRUE(m_logger.calls.empty());
 
     const DetailData* c = list.GetDetail("step/count");
-    EXPECT_EQ(c->GetLongValue(), 0);  // 2.5 is no whole number
+    EXPECT_EQ(c->GetLongValue(), 0); // 2.5 is no whole number
     EXPECT_EQ(c->GetRangeFlag(), 1);
     EXPECT_EQ(c->GetMaxLong(), 10);
     EXPECT_EQ(c->GetType(), "long");
@@ -171,7 +172,7 @@ TEST_F(DetailListTest, LoadUpdatesKnownDetailsByTheirOwnType) {
     EXPECT_EQ(list.GetDetail("step/name")->GetStringValue(), "");
     EXPECT_EQ(list.GetDetail("step/range")->GetRangeFlag(), 0);
     EXPECT_EQ(list.GetDetail("step/range")->GetDoubleValue(), 3.0);
-    EXPECT_EQ(list.GetDetail("step/later")->GetDoubleValue(), 1.0);  // after the invalid element
+    EXPECT_EQ(list.GetDetail("step/later")->GetDoubleValue(), 1.0); // after the invalid element
 
     EXPECT_FALSE(list.Load(nullptr));
 }
@@ -288,12 +289,12 @@ TEST_F(DetailListTest, LoadGroupAddsCatalogueDefaultsOnce) {
             EXPECT_EQ(mtype, "BASE");
             EXPECT_EQ(cls, "liquid");
             return {
-            {"BASE", "liquid", "temperature", "double", reinterpret_cast<const char*>(u8"°C"), "25.5"},
-            {"BASE", "liquid", "ca.meql", "double", "meq/l", "0"},
-            {"BASE", "liquid", "", "double", "", "1"},
-            {"BASE", "", "nameless", "double", "", "1"},
-            {"BASE", "liquid", "?", "double", "", "1"},
-            {"BASE", "liquid", "analysis.type", "long", "", "2"},
+                {"BASE", "liquid", "temperature", "double", reinterpret_cast<const char*>(u8"°C"), "25.5"},
+                {"BASE", "liquid", "ca.meql", "double", "meq/l", "0"},
+                {"BASE", "liquid", "", "double", "", "1"},
+                {"BASE", "", "nameless", "double", "", "1"},
+                {"BASE", "liquid", "?", "double", "", "1"},
+                {"BASE", "liquid", "analysis.type", "long", "", "2"},
             };
         }
     };

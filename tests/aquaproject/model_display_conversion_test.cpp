@@ -62,7 +62,7 @@ TEST_F(DisplayConversionTest, DisplayNumberToDetail) {
     // A whole-number detail stays one.
     DetailData whole = Temperature("long", 0L);
     convert.SetValue(&whole, 100.0, "us");
-    EXPECT_EQ(whole.GetLongValue(), 38);  // 37.78 rounded
+    EXPECT_EQ(whole.GetLongValue(), 38); // 37.78 rounded
 
     const SetDetailFromDisplay passing{PassThroughUnits(m_passThrough)};
     passing.SetValue(&t, 50.0, "us");
@@ -70,7 +70,13 @@ TEST_F(DisplayConversionTest, DisplayNumberToDetail) {
 }
 
 TEST_F(DisplayConversionTest, TypedTextFollowsTheDisplayLocale) {
-    struct Case { wxLanguage language; const char* name; const char* text; bool ok; double iso; };
+    struct Case {
+        wxLanguage language;
+        const char* name;
+        const char* text;
+        bool ok;
+        double iso;
+    };
     const Case cases[] = {
         {wxLANGUAGE_ENGLISH_US, "en decimal", "212", true, 100.0},
         {wxLANGUAGE_ENGLISH_US, "en fraction", "33.8", true, 1.0},

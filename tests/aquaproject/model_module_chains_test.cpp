@@ -11,10 +11,13 @@ const Codes kExtended{"CP", "MB", "RO", "SD", "UF", "VE", "VEC", "BD"};
 
 TEST(AvailableModuleFinderTest, Predecessors) {
     const AvailableModuleFinder finder;
-    struct Case { const char* module; Codes expected; };
+    struct Case {
+        const char* module;
+        Codes expected;
+    };
     const Case cases[] = {
-        {"RO", kBase}, {"CP", kBase}, {"BD", kBase}, {"FOODC", {"FOODC"}}, {"CA", {"CA", "BD"}},
-        {"ro", {}}, {"ROCC", {}}, {"BASE", {}}, {"", {}},
+        {"RO", kBase}, {"CP", kBase}, {"BD", kBase}, {"FOODC", {"FOODC"}}, {"CA", {"CA", "BD"}}, {"ro", {}},
+        {"ROCC", {}},  {"BASE", {}},  {"", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.module);
@@ -24,7 +27,11 @@ TEST(AvailableModuleFinderTest, Predecessors) {
 
 TEST(AvailableModuleFinderTest, Successors) {
     const AvailableModuleFinder finder;
-    struct Case { const char* module; Codes first; Codes second; };
+    struct Case {
+        const char* module;
+        Codes first;
+        Codes second;
+    };
     const Case cases[] = {
         {"RO", kExtended, kExtended},
         {"UF", kExtended, {}},

@@ -8,13 +8,20 @@
 
 namespace {
 
-const NumberConverter kPlain;                      // '.', ',' and grouping off
+const NumberConverter kPlain; // '.', ',' and grouping off
 const NumberConverter kGrouped(true, '.', ',');
 const NumberConverter kGerman(false, ',', '.');
 const NumberConverter kGermanGrouped(true, ',', '.');
 
 TEST(NumberConverterTest, FixedStrings) {
-    struct Case { const char* name; const NumberConverter& conv; double value; int decimals; bool trim; const char* expected; };
+    struct Case {
+        const char* name;
+        const NumberConverter& conv;
+        double value;
+        int decimals;
+        bool trim;
+        const char* expected;
+    };
     const Case cases[] = {
         {"no trim keeps zeros", kPlain, 2.0, 3, false, "2.000"},
         {"trim removes zeros and point", kPlain, 2.0, 3, true, "2"},
@@ -44,7 +51,12 @@ TEST(NumberConverterTest, FixedStringsOfExtremeValues) {
 }
 
 TEST(NumberConverterTest, ToStringChoosesNotationByMagnitude) {
-    struct Case { const char* name; double value; int precision; const char* expected; };
+    struct Case {
+        const char* name;
+        double value;
+        int precision;
+        const char* expected;
+    };
     const Case cases[] = {
         {"fixed below 10^p", 123456.7, 6, "123456.7"},
         {"exponential from 10^p", 1234567.8, 6, "1.234568e+06"},
@@ -80,7 +92,13 @@ TEST(NumberConverterTest, ScientificString) {
 }
 
 TEST(NumberConverterTest, ParsingWholeTexts) {
-    struct Case { const char* name; const NumberConverter& conv; const char* text; bool ok; double value; };
+    struct Case {
+        const char* name;
+        const NumberConverter& conv;
+        const char* text;
+        bool ok;
+        double value;
+    };
     const Case cases[] = {
         {"blanks around", kPlain, " 12.5 ", true, 12.5},
         {"trailing garbage", kPlain, "12.5abc", false, 0.0},
@@ -132,9 +150,19 @@ TEST(NumberConverterTest, ParsingIgnoresGlobalLocale) {
 }
 
 TEST(NumberConverterTest, ExactStringsRoundTrip) {
-    const double values[] = {0.0, -0.0, 0.1, 1.234567e-12, 1.0 / 3.0, 123456789.123456789, 1e15, 1e-300,
-                             std::numeric_limits<double>::max(), std::numeric_limits<double>::min(),
-                             std::numeric_limits<double>::denorm_min(), -2.5, 100.0};
+    const double values[] = {0.0,
+                             -0.0,
+                             0.1,
+                             1.234567e-12,
+                             1.0 / 3.0,
+                             123456789.123456789,
+                             1e15,
+                             1e-300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::min(),
+                             std::numeric_limits<double>::denorm_min(),
+                             -2.5,
+                             100.0};
     for (const double v : values) {
         SCOPED_TRACE(v);
         const std::string text = NumberConverter::ToExactString(v);
@@ -150,7 +178,10 @@ TEST(NumberConverterTest, ExactStringsRoundTrip) {
 }
 
 TEST(NumberConverterTest, DotDecimalLeadingNumber) {
-    struct Case { const char* text; double value; };
+    struct Case {
+        const char* text;
+        double value;
+    };
     const Case cases[] = {
         {"0.75 mg/l", 0.75}, {"", 0.0}, {"  3.5", 3.5}, {"3,5", 3.0}, {"1,234", 1.0}, {"abc", 0.0}, {"-2e2x", -200.0},
     };

@@ -35,7 +35,12 @@ DBObjects::LiquidSetting LiquidRow(const char* type, const char* def) {
 DetailData Global() { return DetailData("global", "flow", "double", ""); }
 
 TEST(SettingsTest, DefaultsByType) {
-    struct Case { const char* name; const char* type; const char* def; wxString written; };
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* def;
+        wxString written;
+    };
     const Case cases[] = {
         {"long with trailing text", "long", "12abc", "12"},
         {"long with blanks and sign", "long", "  -7", "-7"},
@@ -84,7 +89,7 @@ TEST(SettingsTest, MissingRowsAndBadWholeNumbers) {
 
     DetailData bad = Global();
     EXPECT_THROW(Settings::SetDetail(bad, Row("long", "abc")), std::invalid_argument);
-    EXPECT_EQ(bad.GetType(), "long");  // set before the failure
+    EXPECT_EQ(bad.GetType(), "long"); // set before the failure
     EXPECT_THROW(Settings::SetDetail(bad, Row("long", "2147483648")), std::out_of_range);
     EXPECT_THROW(Settings::SetDetail(bad, Row("long", "99999999999999999999")), std::out_of_range);
 }
@@ -154,7 +159,7 @@ TEST_F(SettingsLookupTest, FailuresGiveAMissingDetail) {
     EXPECT_EQ(Settings::GetLiquidSetting("BASE", 1, "temperature").GetName(), "?");
     const DetailData bad = Settings::GetSetting("IX", "count", "-", "-", "-");
     EXPECT_EQ(bad.GetName(), "?");
-    EXPECT_EQ(bad.GetType(), "long");  // set before the failing conversion
+    EXPECT_EQ(bad.GetType(), "long"); // set before the failing conversion
     EXPECT_EQ(Settings::GetLiquidSetting("BASE", 2, "count").GetName(), "?");
 
     m_catalogue->failing = true;

@@ -47,7 +47,7 @@ TEST(UndoRedoDetailStackTest, EntriesOfOneDetailUndoNewestFirst) {
         stack.Undo();
         EXPECT_EQ(d.GetDoubleValue(), v);
     }
-    stack.Undo();  // nothing left
+    stack.Undo(); // nothing left
     EXPECT_EQ(d.GetDoubleValue(), 1.0);
     stack.Redo();
     EXPECT_EQ(d.GetDoubleValue(), 2.0);
@@ -62,7 +62,7 @@ TEST(UndoRedoDetailStackTest, AddAfterUndoDropsStaleRedo) {
     UndoRedoDetailStack stack;
     stack.Add(StackElement(&a));
     a.SetValue(2.0);
-    stack.Undo();  // a back to 1, redo would bring 2
+    stack.Undo(); // a back to 1, redo would bring 2
     ASSERT_TRUE(stack.RedoPossible());
 
     stack.Add(StackElement(&a));

@@ -19,7 +19,13 @@ TEST(UnitSystemManagerTest, BeforeInitNothingIsRegistered) {
 
 TEST(UnitSystemManagerTest, ConvertsBetweenIsoAndSystems) {
     UnitSystemsScope scope;
-    struct Case { const char* name; std::string unit; const char* system; double iso; double shown; };
+    struct Case {
+        const char* name;
+        std::string unit;
+        const char* system;
+        double iso;
+        double shown;
+    };
     const Case cases[] = {
         {"100 C in us", kDegC, "us", 100.0, 212.0},
         {"0 C in us", kDegC, "us", 0.0, 32.0},
@@ -41,7 +47,13 @@ TEST(UnitSystemManagerTest, ConvertsBetweenIsoAndSystems) {
 
 TEST(UnitSystemManagerTest, Labels) {
     UnitSystemsScope scope;
-    struct Case { const char* name; std::string unit; const char* system; bool brackets; std::string label; };
+    struct Case {
+        const char* name;
+        std::string unit;
+        const char* system;
+        bool brackets;
+        std::string label;
+    };
     const Case cases[] = {
         {"utf-8 label", "m3/h", "iso", false, kCubicLabel},
         {"with brackets", "m3/h", "us", true, "[gpm]"},
@@ -99,7 +111,7 @@ TEST(UnitSystemManagerTest, FailedInitCanBeRepeated) {
     catalogue->userParams = {{"/Settings/UserTemperatureUnit", kDegF}};
     UnitSystemsScope scope(catalogue, false);
     EXPECT_THROW(UnitSystemManager::Init(), std::runtime_error);
-    EXPECT_EQ(UnitSystemManager::GetUnit(kDegC, "us", false), kDegF);  // kept
+    EXPECT_EQ(UnitSystemManager::GetUnit(kDegC, "us", false), kDegF); // kept
     EXPECT_THROW(UnitSystemManager::FromISO(kDegC, "user", 1.0), std::out_of_range);
     UnitSystemManager::Init();
     EXPECT_NEAR(UnitSystemManager::FromISO(kDegC, "user", 100.0), 212.0, 1e-9);

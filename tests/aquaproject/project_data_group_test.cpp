@@ -64,9 +64,10 @@ TEST(ProjectDataGroupTest, LoadRejectsUnusableIdAndKeepsTheGroup) {
 TEST(ProjectDataGroupTest, LoadReadsEveryDetailsChildAndIgnoresOtherCases) {
     RecordingLogger log;
     StreamGroup group(0, LoggerRef(log));
-    const auto doc = Parse(R"(<stream id="-4"><details><detail class="a" name="x" type="long" unit="" value="1"/></details>)"
-                           R"(<Details><detail class="b" name="y" type="long" unit="" value="2"/></Details>)"
-                           R"(<details><detail class="c" name="z" type="long" unit="" value="3"/></details></stream>)");
+    const auto doc =
+        Parse(R"(<stream id="-4"><details><detail class="a" name="x" type="long" unit="" value="1"/></details>)"
+              R"(<Details><detail class="b" name="y" type="long" unit="" value="2"/></Details>)"
+              R"(<details><detail class="c" name="z" type="long" unit="" value="3"/></details></stream>)");
     ASSERT_TRUE(group.Load(doc->GetRoot()));
     EXPECT_EQ(group.GetId(), -4);
     EXPECT_EQ(group.GetDetails()->Size(), 2u);
@@ -136,7 +137,8 @@ TEST(ProjectDataGroupTest, AssignmentAndSwapKeepLoggersAndElementNames) {
 
     class NamedGroup : public ProjectDataGroup {
     public:
-        NamedGroup(long id, std::string name, const LoggerRef& logger) : ProjectDataGroup(id, std::move(name), logger) {}
+        NamedGroup(long id, std::string name, const LoggerRef& logger)
+            : ProjectDataGroup(id, std::move(name), logger) {}
     };
     NamedGroup a(1, "regseqstep", LoggerRef(first));
     NamedGroup b(2, "regseqsum", LoggerRef(second));

@@ -29,8 +29,8 @@ std::unique_ptr<wxXmlDocument> Parse(const std::string& xml) {
 // A family root: counts its hooks and appends one element of its own.
 class CountingProject : public ProjectData {
 public:
-    using ProjectData::ProjectData;
     using ProjectData::GetNodeId;
+    using ProjectData::ProjectData;
     mutable int saves = 0;
     int loads = 0;
 
@@ -88,7 +88,8 @@ TEST(ProjectDataTest, DamagedProjectElementReportsFailureButStillCallsTheSubclas
     } cases[] = {
         {"no id", R"(<project><details><detail class="p" name="a" type="long" unit="" value="1"/></details></project>)",
          false},
-        {"id x", R"(<project id="x"><details><detail class="p" name="a" type="long" unit="" value="1"/></details></project>)",
+        {"id x",
+         R"(<project id="x"><details><detail class="p" name="a" type="long" unit="" value="1"/></details></project>)",
          false},
         {"invalid detail stops the liquids",
          R"(<project id="1"><details><detail class="p" name="a" type="long" unit="" value="1"/>)"
@@ -112,10 +113,11 @@ TEST(ProjectDataTest, DamagedProjectElementReportsFailureButStillCallsTheSubclas
 TEST(ProjectDataTest, LiquidsWithTheSameIdMerge) {
     RecordingLogger log;
     ProjectData project(kProfile, LoggerRef(log));
-    const auto doc = Parse(R"(<project id="1"><liquids>)"
-                           R"(<liquid id="2"><details><detail class="liquid" name="a" type="long" unit="" value="1"/></details></liquid>)"
-                           R"(<liquid id="2"><details><detail class="liquid" name="b" type="long" unit="" value="2"/></details></liquid>)"
-                           R"(</liquids></project>)");
+    const auto doc = Parse(
+        R"(<project id="1"><liquids>)"
+        R"(<liquid id="2"><details><detail class="liquid" name="a" type="long" unit="" value="1"/></details></liquid>)"
+        R"(<liquid id="2"><details><detail class="liquid" name="b" type="long" unit="" value="2"/></details></liquid>)"
+        R"(</liquids></project>)");
     ASSERT_TRUE(project.Load(doc->GetRoot()));
     ASSERT_EQ(project.GetLiquids().size(), 1u);
     EXPECT_EQ(project.GetLiquid(2)->GetDetails()->Size(), 2u);
@@ -129,8 +131,8 @@ TEST(ProjectDataTest, NodeIdReadsWholeNumbersOnly) {
     const struct {
         const char* xml;
         long id;
-    } cases[] = {{"<n id=\"17\"/>", 17}, {"<n id=\"-3\"/>", -3}, {"<n/>", -1}, {"<n id=\"\"/>", -1},
-                 {"<n id=\"1.5\"/>", -1}, {"<n id=\"x\"/>", -1}};
+    } cases[] = {{"<n id=\"17\"/>", 17}, {"<n id=\"-3\"/>", -3},  {"<n/>", -1},
+                 {"<n id=\"\"/>", -1},   {"<n id=\"1.5\"/>", -1}, {"<n id=\"x\"/>", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.xml);
         const auto doc = Parse(c.xml);
@@ -161,7 +163,8 @@ TEST(ProjectDataTest, OldProjectsWithoutMasterVersionAndModDate) {
         FillSampleProject(project);
         ProjectData trimmed(kProfile, LoggerRef(log));
         for (const auto& [key, detail] : *project.GetDetails())
-            if (key != "project/master.version" && key != "project/mod.date") trimmed.GetDetails()->AddDetail(key, detail);
+            if (key != "project/master.version" && key != "project/mod.date")
+                trimmed.GetDetails()->AddDetail(key, detail);
         trimmed.GetDetails()->GetDetail("project/mversion")->SetValue(version);
         const bool ok = trimmed.ExtractInfo();
         EXPECT_EQ(ok, version == 1);
@@ -180,7 +183,8 @@ TEST(ProjectDataTest, MissingUuidIsCreatedInTheDocumentedForm) {
         if (key != "project/prj.uuid") fresh.GetDetails()->AddDetail(key, detail);
     ASSERT_TRUE(fresh.ExtractInfo());
     const std::string uuid = fresh.GetProjectUuid().utf8_string();
-    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}"))) << uuid;
+    EXPECT_TRUE(std::regex_match(uuid, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}")))
+        << uuid;
     const DetailData* stored = fresh.FindDetail("project/prj.uuid", -1, -1, -1, -1);
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(stored->GetStringValue(), fresh.GetProjectUuid());

@@ -87,8 +87,8 @@ TEST_F(ProjectFacadeTest, NewProjectStartsUnknownInIsoInTheFirstFolder) {
 
 TEST_F(ProjectFacadeTest, LiquidAddressingAndTreePositions) {
     DesignProject project("RO", m_logger, 0, false, 3);
-    project.GetProjectData()->GetDetails()->AddDetail(
-        "liquid/na.meql", DetailData("liquid", "na.meql", "double", "meq/l", "9", 0, "9"));
+    project.GetProjectData()->GetDetails()->AddDetail("liquid/na.meql",
+                                                      DetailData("liquid", "na.meql", "double", "meq/l", "9", 0, "9"));
     project.Water(2, "liquid/na.meql").SetValue(2.0);
 
     EXPECT_EQ(project.FindDetail("liquid/na.meql", 2L, -1, -1, -1, -1), &project.Water(2, "liquid/na.meql"));
@@ -156,8 +156,9 @@ TEST_F(ProjectFacadeTest, FreeInputIonsConvertAsTheIonTheyName) {
         const char* convertsAs;
     };
     const Case cases[] = {
-        {"x1", "CA", "ca"},   {"x1", "Mg", "mg"}, {"x1", "unobtainium", "na"}, {"x2", "", "na"},
-        {"y2", "", "cl"},     {"y1", "So4", "so4"}, {"ca", "", "ca"},          {"Ca", "", "ca"},
+        {"x1", "CA", "ca"}, {"x1", "Mg", "mg"}, {"x1", "unobtainium", "na"},
+        {"x2", "", "na"},   {"y2", "", "cl"},   {"y1", "So4", "so4"},
+        {"ca", "", "ca"},   {"Ca", "", "ca"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ion) + " named " + c.name);
@@ -274,10 +275,8 @@ TEST_F(ProjectFacadeTest, InputWaterAnalysisByModuleType) {
         bool recalculate;
     };
     const Case cases[] = {
-        {"UF", "WT_PERMEATE", "WT_POTABLE_SDI_3", false},
-        {"UF", "WT_SEA", "WT_SEA", false},
-        {"RO", "WT_PERMEATE", "WT_PERMEATE", true},
-        {"ROCC", "WT_SEA", "WT_SEA", true},
+        {"UF", "WT_PERMEATE", "WT_POTABLE_SDI_3", false}, {"UF", "WT_SEA", "WT_SEA", false},
+        {"RO", "WT_PERMEATE", "WT_PERMEATE", true},       {"ROCC", "WT_SEA", "WT_SEA", true},
         {"IX", "WT_PERMEATE", "WT_PERMEATE", false},
     };
     for (const Case& c : cases) {
@@ -367,9 +366,8 @@ TEST_F(ProjectFacadeTest, StartStateFailsBeforeItChangesAnything) {
         const char* missingSetting;
         const char* display;
     };
-    const Case cases[] = {{"no start temperature", "temp.init", "iso"},
-                          {"no pH", "ph.range", "iso"},
-                          {"no display system", "", ""}};
+    const Case cases[] = {
+        {"no start temperature", "temp.init", "iso"}, {"no pH", "ph.range", "iso"}, {"no display system", "", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DesignProject project("RO", m_logger);
@@ -401,8 +399,8 @@ TEST_F(ProjectFacadeTest, FeedAndBlendCopies) {
                             "liquid/h2s", "liquid/toc"})
         project.Water(0, key).SetValue(1.5);
     project.SetAdditionalWaterInformations(project.GetLiquid(2));
-    for (const char* key : {"liquid/turbidity", "liquid/sdi", "liquid/tss", "liquid/fe.total", "liquid/cl.free",
-                            "liquid/h2s"})
+    for (const char* key :
+         {"liquid/turbidity", "liquid/sdi", "liquid/tss", "liquid/fe.total", "liquid/cl.free", "liquid/h2s"})
         EXPECT_EQ(project.Water(2, key).GetDoubleValue(), 1.5) << key;
     EXPECT_EQ(project.Water(2, "liquid/toc").GetDoubleValue(), 0.0);
     project.SetAdditionalWaterInformations(nullptr);

@@ -107,9 +107,9 @@ TEST_F(ProjectFactoryTest, InstalledModulesAreTheMarkedLibrariesInTheirFolders) 
         bool installed;
     };
     const Case cases[] = {
-        {"BASE", true},     {"RO", true},        {"NOENTRY", true},   {"NULLBASE", true}, {"NOPROJECT", true},
-        {"TWICE", true},    {"NOMARKER", false}, {"MISSING", false},  {"WRONGDIR", false}, {"ESCAPE", false},
-        {"NESTED", false},  {"EMPTY", false},    {"ro", false},       {"GHOST", false},
+        {"BASE", true},    {"RO", true},        {"NOENTRY", true},  {"NULLBASE", true},  {"NOPROJECT", true},
+        {"TWICE", true},   {"NOMARKER", false}, {"MISSING", false}, {"WRONGDIR", false}, {"ESCAPE", false},
+        {"NESTED", false}, {"EMPTY", false},    {"ro", false},      {"GHOST", false},
     };
     const DvModuleInformation information;
     for (const Case& c : cases) {
@@ -186,7 +186,7 @@ TEST_F(ProjectFactoryTest, ModulesThatCannotMakeAProjectAreReported) {
     struct Case {
         const char* type;
         const char* error;
-        std::string importLog;  // what the import logged before, if anything
+        std::string importLog; // what the import logged before, if anything
     };
     const Case cases[] = {
         {"ro", "Selected module is NOT installed. RO", ""},
@@ -365,9 +365,9 @@ TEST_F(ModuleFileTest, OnlyELFSharedObjectsOfOurKindWithTheMarkerCount) {
         bool installed;
     };
     const Case cases[] = {
-        {"fgood", true},       {"flink", true},        {"ftext", false},        {"fshort", false},
-        {"fempty", false},     {"fdir", false},        {"fclass", false},       {"forder", false},
-        {"fmachine", false},   {"fexec", false},       {"fnosections", false},  {"ffarsections", false},
+        {"fgood", true},          {"flink", true},  {"ftext", false},       {"fshort", false},
+        {"fempty", false},        {"fdir", false},  {"fclass", false},      {"forder", false},
+        {"fmachine", false},      {"fexec", false}, {"fnosections", false}, {"ffarsections", false},
         {"fmanysections", false},
     };
     m_catalogue->modules.clear();

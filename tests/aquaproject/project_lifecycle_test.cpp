@@ -128,7 +128,8 @@ TEST_F(ProjectLifecycleTest, SavedCopiesGetARowAndAUuidOfTheirOwn) {
 
         EXPECT_EQ(Count(db, "projects"), "2");
         const std::string source_row = "WHERE pid = " + std::to_string(sourceId);
-        EXPECT_EQ(db.QueryText("SELECT prjtitle || '|' || prjuuid FROM projects " + source_row), "Source|" + sourceUuid);
+        EXPECT_EQ(db.QueryText("SELECT prjtitle || '|' || prjuuid FROM projects " + source_row),
+                  "Source|" + sourceUuid);
         EXPECT_EQ(db.QueryText("SELECT prjtitle || '|' || prjuuid FROM projects WHERE pid = " + std::to_string(copyId)),
                   "Copy|" + copyUuid.utf8_string());
 
@@ -176,9 +177,7 @@ TEST_F(ProjectLifecycleTest, FailedSavesKeepTheUuidAndTheIds) {
             // The stored row now belongs to another project.
             db.Execute("UPDATE projects SET prjuuid = 'SOMEONE-ELSE'");
             break;
-        case Failure::DocumentUnwritable:
-            project.Root()->compounds = {lone};
-            break;
+        case Failure::DocumentUnwritable: project.Root()->compounds = {lone}; break;
         case Failure::DatabaseError:
             db.Execute("CREATE TRIGGER refuse BEFORE INSERT ON project_data BEGIN SELECT RAISE(ABORT, 'full'); END;");
             break;
@@ -363,16 +362,13 @@ TEST_F(ProjectLifecycleTest, NewerVersionsAreTakenAndOldResultsReset) {
         int moduleAfter, masterAfter;
     };
     const Case cases[] = {
-        {"RO", 38, 7, 40, 0, true, true, 7, 40},
-        {"ROCC", 38, 7, 40, 0, true, true, 7, 40},
-        {"UF", 38, 7, 40, 0, false, true, 7, 40},
-        {"RO", 30, 7, 40, 3, false, true, 7, 40},
-        {"RO", 38, 6, 35, 3, false, false, 6, 35},
-        {"RO", 38, 5, 36, 0, true, true, 6, 36},
+        {"RO", 38, 7, 40, 0, true, true, 7, 40},   {"ROCC", 38, 7, 40, 0, true, true, 7, 40},
+        {"UF", 38, 7, 40, 0, false, true, 7, 40},  {"RO", 30, 7, 40, 3, false, true, 7, 40},
+        {"RO", 38, 6, 35, 3, false, false, 6, 35}, {"RO", 38, 5, 36, 0, true, true, 6, 36},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " master " << c.moduleMaster << " to " << c.moduleVersion
-                                        << "/" << c.masterVersion);
+        SCOPED_TRACE(testing::Message() << c.type << " master " << c.moduleMaster << " to " << c.moduleVersion << "/"
+                                        << c.masterVersion);
         DesignProject project(c.type, m_logger);
         project.Detail("project/mversion").SetValue(6L);
         project.Detail("project/master.version").SetValue(35L);
@@ -416,16 +412,16 @@ TEST_F(ProjectLifecycleTest, ResetFeedEmptiesItButKeepsTheCountry) {
     DesignProject project("RO", m_logger, 0, false, 4);
     project.ChangeUnitSystemDisplay("iso");
     project.Water(1, "liquid/country").SetValue(wxString("AT"));
-    for (const char* key : {"liquid/turbidity", "liquid/sdi", "liquid/toc", "liquid/h2s", "liquid/flow.rate",
-                            "liquid/na.orig"})
+    for (const char* key :
+         {"liquid/turbidity", "liquid/sdi", "liquid/toc", "liquid/h2s", "liquid/flow.rate", "liquid/na.orig"})
         project.Water(3, key).SetValue(4.0);
     project.Water(3, "liquid/water.type").SetValue(wxString("WT_SEA"));
     project.Water(3, "liquid/water.source").SetValue(wxString("Well 4"));
     project.Water(3, "liquid/comments").SetValue(wxString("salty"));
 
     project.ResetFeed(3, "meq/l");
-    for (const char* key : {"liquid/turbidity", "liquid/sdi", "liquid/toc", "liquid/h2s", "liquid/flow.rate",
-                            "liquid/na.orig"})
+    for (const char* key :
+         {"liquid/turbidity", "liquid/sdi", "liquid/toc", "liquid/h2s", "liquid/flow.rate", "liquid/na.orig"})
         EXPECT_EQ(project.Water(3, key).GetDoubleValue(), 0.0) << key;
     EXPECT_EQ(project.Water(3, "liquid/water.type").GetStringValue(), "WT_UNKNOWN");
     EXPECT_EQ(project.Water(3, "liquid/water.source").GetStringValue(), "");

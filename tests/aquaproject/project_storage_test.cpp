@@ -123,8 +123,8 @@ TEST(ProjectStorageFileTest, EntriesCarryTheirSizesInTheirOwnHeaders) {
         FillSampleProject(project);
         for (int i = 0; i < details; ++i) {
             const wxString name = wxString::Format("x%05d", i);
-            project.GetDetails()->AddDetail("result/" + name,
-                                            DetailData("result", name, "double", "m", wxString::Format("%d.5", i), 0, ""));
+            project.GetDetails()->AddDetail(
+                "result/" + name, DetailData("result", name, "double", "m", wxString::Format("%d.5", i), 0, ""));
         }
         const std::filesystem::path path = dir.File("sizes.dvx");
         ASSERT_TRUE(project.SaveToFile(wxString::FromUTF8(path.string())));
@@ -160,42 +160,72 @@ TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
         const char* name;
         Entries entries;
         int index;
-        const char* error;  // nullptr: loads
+        const char* error; // nullptr: loads
     } cases[] = {
         {"tampered byte", {{"project.dat", tampered}, {"checksum.dat", Checksum(doc)}}, 0, kChecksumError},
-        {"tampered with its own checksum", {{"project.dat", tampered}, {"checksum.dat", Checksum(tampered)}}, 0, nullptr},
+        {"tampered with its own checksum",
+         {{"project.dat", tampered}, {"checksum.dat", Checksum(tampered)}},
+         0,
+         nullptr},
         {"upper-case digest",
-         {{"project.dat", doc}, {"checksum.dat", wxString::FromUTF8(Checksum(doc)).Upper().utf8_string()}}, 0,
+         {{"project.dat", doc}, {"checksum.dat", wxString::FromUTF8(Checksum(doc)).Upper().utf8_string()}},
+         0,
          kChecksumError},
         {"empty checksum", {{"project.dat", doc}, {"checksum.dat", ""}}, 0, kChecksumError},
         {"digest and line end", {{"project.dat", doc}, {"checksum.dat", Checksum(doc) + "\r\n"}}, 0, nullptr},
         {"root tavorin",
-         {{"project.dat", SampleDocument("tavorin")}, {"checksum.dat", Checksum(SampleDocument("tavorin"))}}, 0, nullptr},
+         {{"project.dat", SampleDocument("tavorin")}, {"checksum.dat", Checksum(SampleDocument("tavorin"))}},
+         0,
+         nullptr},
         {"root delvaris-online",
-         {{"project.dat", SampleDocument("delvaris-online")}, {"checksum.dat", Checksum(SampleDocument("delvaris-online"))}},
-         0, nullptr},
-        {"root plant", {{"project.dat", plant}, {"checksum.dat", Checksum(plant)}}, 0,
+         {{"project.dat", SampleDocument("delvaris-online")},
+          {"checksum.dat", Checksum(SampleDocument("delvaris-online"))}},
+         0,
+         nullptr},
+        {"root plant",
+         {{"project.dat", plant}, {"checksum.dat", Checksum(plant)}},
+         0,
          "Invalid document type in Delvaris Exchange File"},
-        {"no xml", {{"project.dat", notXml}, {"checksum.dat", Checksum(notXml)}}, 0,
+        {"no xml",
+         {{"project.dat", notXml}, {"checksum.dat", Checksum(notXml)}},
+         0,
          "Invalid XML format in Delvaris Exchange File"},
-        {"entity declaration", {{"project.dat", entity}, {"checksum.dat", Checksum(entity)}}, 0,
+        {"entity declaration",
+         {{"project.dat", entity}, {"checksum.dat", Checksum(entity)}},
+         0,
          "Invalid XML format in Delvaris Exchange File"},
-        {"entity declaration in UTF-16", {{"project.dat", entity16}, {"checksum.dat", Checksum(entity16)}}, 0,
+        {"entity declaration in UTF-16",
+         {{"project.dat", entity16}, {"checksum.dat", Checksum(entity16)}},
+         0,
          "Invalid XML format in Delvaris Exchange File"},
-        {"root without child", {{"project.dat", noChild}, {"checksum.dat", Checksum(noChild)}}, 0,
+        {"root without child",
+         {{"project.dat", noChild}, {"checksum.dat", Checksum(noChild)}},
+         0,
          "Invalid data in Delvaris Exchange File"},
-        {"project without id", {{"project.dat", noId}, {"checksum.dat", Checksum(noId)}}, 0,
+        {"project without id",
+         {{"project.dat", noId}, {"checksum.dat", Checksum(noId)}},
+         0,
          "Invalid data in Delvaris Exchange File"},
-        {"index 2 of a single project", {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}}, 2,
+        {"index 2 of a single project",
+         {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}},
+         2,
          "No checksum data found in Delvaris Exchange File"},
         {"numbered variant", {{"project2.dat", doc}, {"checksum2.dat", Checksum(doc)}}, 2, nullptr},
-        {"numbered variant read as index 0", {{"project2.dat", doc}, {"checksum2.dat", Checksum(doc)}}, 0,
+        {"numbered variant read as index 0",
+         {{"project2.dat", doc}, {"checksum2.dat", Checksum(doc)}},
+         0,
          "No checksum data found in Delvaris Exchange File"},
-        {"project entry wrongly cased", {{"Project.dat", doc}, {"checksum.dat", Checksum(doc)}}, 0,
+        {"project entry wrongly cased",
+         {{"Project.dat", doc}, {"checksum.dat", Checksum(doc)}},
+         0,
          "No project data found in Delvaris Exchange File"},
-        {"checksum entry wrongly cased", {{"project.dat", doc}, {"CHECKSUM.DAT", Checksum(doc)}}, 0,
+        {"checksum entry wrongly cased",
+         {{"project.dat", doc}, {"CHECKSUM.DAT", Checksum(doc)}},
+         0,
          "No checksum data found in Delvaris Exchange File"},
-        {"entries in a folder", {{"x/project.dat", doc}, {"../checksum.dat", Checksum(doc)}}, 0,
+        {"entries in a folder",
+         {{"x/project.dat", doc}, {"../checksum.dat", Checksum(doc)}},
+         0,
          "No checksum data found in Delvaris Exchange File"},
         {"checksum first", {{"checksum.dat", Checksum(doc)}, {"project.dat", doc}}, 0, nullptr},
     };
@@ -430,7 +460,8 @@ TEST(ProjectStorageDatabaseTest, MissingOrDamagedDataDoesNotLoad) {
         hex += digits[c >> 4];
         hex += digits[c & 15];
     }
-    db.Execute("INSERT INTO project_data (pid, prjdata) VALUES (2, x'" + hex + "');"
+    db.Execute("INSERT INTO project_data (pid, prjdata) VALUES (2, x'" + hex +
+               "');"
                "INSERT INTO project_data (pid, prjdata) VALUES (3, 'not compressed');");
     for (const int pid : {1, 2, 3}) {
         SCOPED_TRACE(pid);
@@ -648,7 +679,8 @@ TEST(ProjectStorageTest, DenseDocumentsLoadWithinTheirBudget) {
     // needs; it stays within the budget.
     std::string doc = "<delvaris><project id=\"1\"><details>";
     for (int i = 0; i < 10000; ++i)
-        doc += "<detail class=\"r\" name=\"" + std::to_string(i) + "\" type=\"long\" unit=\"\" value=\"1\" "
+        doc += "<detail class=\"r\" name=\"" + std::to_string(i) +
+               "\" type=\"long\" unit=\"\" value=\"1\" "
                "rangeflag=\"0\"/>";
     doc += "</details></project></delvaris>";
     wxMemoryOutputStream packed;
@@ -674,9 +706,9 @@ std::string FloodDocument(std::size_t bytes) {
 
 // One compressed document in each stored form a project loads from.
 struct StoredDocument {
-    wxString file;                // an exchange file holding it
-    wxMemoryOutputStream packed;  // the memory form
-    std::string compressed;       // the block the project database holds
+    wxString file;               // an exchange file holding it
+    wxMemoryOutputStream packed; // the memory form
+    std::string compressed;      // the block the project database holds
 };
 
 // Loads `stored` in each form, in a child process whose address space has

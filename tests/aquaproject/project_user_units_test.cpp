@@ -103,9 +103,9 @@ TEST(ProjectUserUnitsTest, BaseSystemDecidesTheOtherUnits) {
 TEST(ProjectUserUnitsTest, NothingWrittenIsReported) {
     CatalogueScope scope(UserCatalogue("iso"));
     TempDir empty, out;
-    EXPECT_TRUE(UserUnitsXML::Generate(wxString::FromUTF8(empty.Path().string()),
-                                       wxString::FromUTF8(out.Path().string()))
-                    .empty());
+    EXPECT_TRUE(
+        UserUnitsXML::Generate(wxString::FromUTF8(empty.Path().string()), wxString::FromUTF8(out.Path().string()))
+            .empty());
     EXPECT_FALSE(std::filesystem::exists(out.File("units_user.xml")));
     EXPECT_TRUE(UserUnitsXML::Generate(wxString::FromUTF8(testsupport::Fixture("project").string()),
                                        wxString::FromUTF8((out.Path() / "missing").string()))

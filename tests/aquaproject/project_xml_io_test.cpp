@@ -183,7 +183,8 @@ TEST(ProjectXmlWriterTest, CompressedFormsAreTheZlibStreamOfTheWholeDocument) {
     ASSERT_GT(document.size(), 512u * 1024u);
     wxMemoryOutputStream whole;
     Deflate(document, whole);
-    std::string ours(static_cast<std::size_t>(packed.GetLength()), '\0'), theirs(static_cast<std::size_t>(whole.GetLength()), '\0');
+    std::string ours(static_cast<std::size_t>(packed.GetLength()), '\0'),
+        theirs(static_cast<std::size_t>(whole.GetLength()), '\0');
     packed.CopyTo(ours.data(), ours.size());
     whole.CopyTo(theirs.data(), theirs.size());
     EXPECT_TRUE(ours == theirs);
@@ -223,8 +224,10 @@ TEST(ProjectXmlReaderTest, BuildsTheToolkitsTree) {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris>\n  <project id=\"7\">";
     const std::string tail = "</project>\n</delvaris>\n";
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"attributes", "<d class=\"a &amp; b\" e=\"\" t=\"&lt;&gt;&quot;&apos;\" w=\"x&#9;y&#xA;z&#xD;\" n=\"l\n m\"/>"},
-        {"utf-8", "<d unit=\"\xC2\xB0" "C\" f=\"m\xC2\xB3/h\" x=\"\xF0\x9F\x98\x80\">\xE6\xBC\xA2 text</d>"},
+        {"attributes",
+         "<d class=\"a &amp; b\" e=\"\" t=\"&lt;&gt;&quot;&apos;\" w=\"x&#9;y&#xA;z&#xD;\" n=\"l\n m\"/>"},
+        {"utf-8", "<d unit=\"\xC2\xB0"
+                  "C\" f=\"m\xC2\xB3/h\" x=\"\xF0\x9F\x98\x80\">\xE6\xBC\xA2 text</d>"},
         {"text split by references", "<t>a &amp; b &#60; c &#x20AC; d</t>"},
         {"leading white space", "<t>\n      indented</t><u>   spaces</u><v>&#32;ref</v><w>\r\n\tx\r\ny</w>"},
         {"white only", "<t>   \n  </t><u>&#10;</u>"},
@@ -256,8 +259,10 @@ TEST(ProjectXmlReaderTest, TextAcrossReadChunksMatches) {
 
 TEST(ProjectXmlReaderTest, DeclaredSingleByteEncodingsMatch) {
     const std::vector<std::string> docs = {
-        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><project id=\"1\"><d v=\"\xB0" "C \xE4\"/></project></r>",
-        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r><project id=\"1\"><d v=\"\x80 \x93q\x94\"/></project></r>",
+        "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r><project id=\"1\"><d v=\"\xB0"
+        "C \xE4\"/></project></r>",
+        "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r><project id=\"1\"><d v=\"\x80 "
+        "\x93q\x94\"/></project></r>",
     };
     for (const std::string& doc : docs) {
         SCOPED_TRACE(doc);
@@ -269,12 +274,9 @@ TEST(ProjectXmlReaderTest, DeclaredSingleByteEncodingsMatch) {
 
 TEST(ProjectXmlReaderTest, RefusesWhatTheToolkitRefuses) {
     const std::vector<std::string> docs = {
-        "<r><project id=\"1\"><a></b></project></r>",
-        "<r><project id=\"1\">&undefined;</project></r>",
-        "<r><project id=\"1\"><a v=\"<\"/></project></r>",
-        "<r><project id=\"1\"><a>\xC3</a></project></r>",
-        "<r><project id=\"1\"></project></r><second/>",
-        "<r><project id=\"1\">",
+        "<r><project id=\"1\"><a></b></project></r>",      "<r><project id=\"1\">&undefined;</project></r>",
+        "<r><project id=\"1\"><a v=\"<\"/></project></r>", "<r><project id=\"1\"><a>\xC3</a></project></r>",
+        "<r><project id=\"1\"></project></r><second/>",    "<r><project id=\"1\">",
     };
     for (const std::string& doc : docs) {
         SCOPED_TRACE(doc);
@@ -326,7 +328,6 @@ TEST(ProjectXmlReaderTest, RefusesDocumentsNestedBeyondAnyProject) {
     }
 }
 
-
 // ---- Documents of elements, attributes and white space ---------------------------
 // These are read by a reader of that subset; everything else by the full
 // parser. Either way the tree must be the toolkit's, and a document the
@@ -334,10 +335,10 @@ TEST(ProjectXmlReaderTest, RefusesDocumentsNestedBeyondAnyProject) {
 
 TEST(ProjectXmlReaderTest, ElementAndAttributeDocumentsBuildTheToolkitsTree) {
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"plain", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <project id=\"7\">\n    <a b=\"c\"/>\n  </project>\n</r>\n"},
+        {"plain", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <project id=\"7\">\n    <a b=\"c\"/>\n  "
+                  "</project>\n</r>\n"},
         {"no declaration", "<r><project id=\"1\"><a/><b x='y' z=\"w\"></b></project></r>"},
-        {"declaration forms",
-         "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<r><project id=\"1\"/></r>"},
+        {"declaration forms", "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n<r><project id=\"1\"/></r>"},
         {"declaration blanks", "<?xml  version = \"1.0\"\tencoding =\"UTF-8\"?><r><project id=\"1\"/></r>"},
         {"references", "<r><project id=\"1\"><a v=\"&lt;&gt;&amp;&quot;&apos; &#65;&#x42;&#x43;\"/></project></r>"},
         {"character references",
@@ -345,7 +346,8 @@ TEST(ProjectXmlReaderTest, ElementAndAttributeDocumentsBuildTheToolkitsTree) {
         {"line ends in values", "<r><project id=\"1\"><a v=\"a\r\nb\rc\nd\te\"/></project></r>"},
         {"line ends between tags", "<r>\r\n<project id=\"1\">\r\r\n<a/>\n\r<b\r\n c=\"d\"\n/></project></r>"},
         {"tags over lines", "<r>\n<project\n id=\"1\"\n>\n<a\n\tb = 'c'\n\n  d=\"e\" />\n</project\n>\n</r>\n"},
-        {"utf-8 values", "<r><project id=\"1\"><a u=\"\xC2\xB0" "C m\xC2\xB3/h \xE6\xBC\xA2 \xF0\x9F\x98\x80\"/></project></r>"},
+        {"utf-8 values", "<r><project id=\"1\"><a u=\"\xC2\xB0"
+                         "C m\xC2\xB3/h \xE6\xBC\xA2 \xF0\x9F\x98\x80\"/></project></r>"},
         {"names", "<r><project id=\"1\"><a:b c:d=\"1\" _e.f-g=\"2\"/><_x/><X1.y-z/></project></r>"},
         {"empty values", "<r><project id=\"1\"><a b=\"\" c=''/></project></r>"},
         {"quotes inside", "<r><project id=\"1\"><a b=\"it's\" c='say \"hi\"'/></project></r>"},
@@ -390,7 +392,8 @@ TEST(ProjectXmlReaderTest, DocumentsOutsideTheSubsetReadOrFailAsTheToolkitDoes) 
         {"declaration not at the start", " <?xml version=\"1.0\"?><r><project id=\"1\"/></r>"},
         {"version 1.1", "<?xml version=\"1.1\"?><r><project id=\"1\"/></r>"},
         {"pseudo-attributes out of order", "<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"?><r/>"},
-        {"latin-1", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><project id=\"1\"><a v=\"\xE4\"/></project></r>"},
+        {"latin-1",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><project id=\"1\"><a v=\"\xE4\"/></project></r>"},
         {"many attributes",
          [] {
              std::string d = "<r><project id=\"1\"><a";
@@ -438,8 +441,7 @@ TEST(ProjectXmlReaderTest, DamagedDocumentsReadOrFailAsTheToolkitDoes) {
         // does not define are refused here, where the toolkit makes them all
         // one character.
         const std::size_t declEnd = doc.find("?>");
-        if (declEnd != std::string::npos && doc.find("encoding") < declEnd &&
-            doc.find("encoding=\"UTF-8\"") > declEnd)
+        if (declEnd != std::string::npos && doc.find("encoding") < declEnd && doc.find("encoding=\"UTF-8\"") > declEnd)
             continue;
         SCOPED_TRACE(doc);
         const std::string expected = ToolkitTree(doc);
@@ -518,17 +520,17 @@ TEST(ProjectXmlDetailsTest, DetailElementsLoadAsFromTheToolkitsTree) {
          "<detail class=\"r\" name=\"e\" type=\"long\" value=\"1\" rangeflag=\"x\"/>"
          "<detail class=\"r\" name=\"f\" type=\"long\" value=\"1\" rangeflag=\"\"/>"
          "<detail class=\"r\" name=\"g\" type=\"long\" value=\"1\" rangeflag=\"99999999999999999999\"/></details>"},
-        {"values of every type",
-         "<details><detail class=\"r\" name=\"b\" type=\"bool\" value=\"TRUE\"/>"
-         "<detail class=\"r\" name=\"d\" type=\"double\" value=\" 1.5\"/>"
-         "<detail class=\"r\" name=\"e\" type=\"double\" value=\"1e400\"/>"
-         "<detail class=\"r\" name=\"f\" type=\"double\" value=\"-0.000125\"/>"
-         "<detail class=\"r\" name=\"g\" type=\"double\" value=\"abc\"/>"
-         "<detail class=\"r\" name=\"h\" type=\"date\" value=\"2024-02-29\"/>"
-         "<detail class=\"r\" name=\"l\" type=\"long\" value=\"-12\"/>"
-         "<detail class=\"r\" name=\"s\" type=\"string\" value=\"a &amp; &#x20AC; \xC3\xA4\"/>"
-         "<detail class=\"\xC3\xA4\" name=\"\xE2\x82\xAC\" type=\"string\" unit=\"\xC2\xB0" "C\" value=\"x\"/>"
-         "<detail class=\"r\" name=\"u\" type=\"unknown\" value=\"x\"/></details>"},
+        {"values of every type", "<details><detail class=\"r\" name=\"b\" type=\"bool\" value=\"TRUE\"/>"
+                                 "<detail class=\"r\" name=\"d\" type=\"double\" value=\" 1.5\"/>"
+                                 "<detail class=\"r\" name=\"e\" type=\"double\" value=\"1e400\"/>"
+                                 "<detail class=\"r\" name=\"f\" type=\"double\" value=\"-0.000125\"/>"
+                                 "<detail class=\"r\" name=\"g\" type=\"double\" value=\"abc\"/>"
+                                 "<detail class=\"r\" name=\"h\" type=\"date\" value=\"2024-02-29\"/>"
+                                 "<detail class=\"r\" name=\"l\" type=\"long\" value=\"-12\"/>"
+                                 "<detail class=\"r\" name=\"s\" type=\"string\" value=\"a &amp; &#x20AC; \xC3\xA4\"/>"
+                                 "<detail class=\"\xC3\xA4\" name=\"\xE2\x82\xAC\" type=\"string\" unit=\"\xC2\xB0"
+                                 "C\" value=\"x\"/>"
+                                 "<detail class=\"r\" name=\"u\" type=\"unknown\" value=\"x\"/></details>"},
         {"element names in any case, other children, content",
          "<details>text<DETAIL class=\"r\" name=\"a\" type=\"long\" value=\"1\"/><other class=\"r\" name=\"o\"/>"
          "<Detail class=\"r\" name=\"b\" type=\"long\" value=\"2\"><detail class=\"r\" name=\"inner\"/>x</Detail>"
@@ -538,10 +540,11 @@ TEST(ProjectXmlDetailsTest, DetailElementsLoadAsFromTheToolkitsTree) {
          "<detail class=\"r\" name=\"z\" type=\"long\" value=\"1\"/></details>"
          "<liquids><liquid id=\"1\"><details><detail class=\"l\" name=\"x\" type=\"long\" value=\"1\"/>"
          "</details></liquid></liquids>"},
-        {"long keys",
-         "<details><detail class=\"r\" name=\"" + std::string(300, 'n') + "\" type=\"long\" value=\"1\"/>"
-         "<detail class=\"" + std::string(200, 'c') + "\" name=\"\xE2\x82\xAC" + std::string(100, 'm') +
-             "\" type=\"string\" value=\"x\"/></details>"},
+        {"long keys", "<details><detail class=\"r\" name=\"" + std::string(300, 'n') +
+                          "\" type=\"long\" value=\"1\"/>"
+                          "<detail class=\"" +
+                          std::string(200, 'c') + "\" name=\"\xE2\x82\xAC" + std::string(100, 'm') +
+                          "\" type=\"string\" value=\"x\"/></details>"},
         {"liquids and repeated details elements",
          "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"1\"/></details>"
          "<details><detail class=\"r\" name=\"a\" type=\"long\" value=\"5\"/><detail class=\"r\" name=\"0\" "
@@ -557,8 +560,8 @@ TEST(ProjectXmlDetailsTest, DetailElementsLoadAsFromTheToolkitsTree) {
     known.AddDetail("r/s", DetailData("r", "s", "string", "n/a", "old", 0, ""));
     for (const auto& [name, body] : cases) {
         SCOPED_TRACE(name);
-        for (const std::string& doc : {head + header + body + "</project>\n</delvaris>\n",
-                                       head + body + header + "</project>\n</delvaris>\n"}) {
+        for (const std::string& doc :
+             {head + header + body + "</project>\n</delvaris>\n", head + body + header + "</project>\n</delvaris>\n"}) {
             ExpectSameLoad(doc, nullptr);
             ExpectSameLoad(doc, &known);
         }

@@ -72,11 +72,11 @@ TEST(RoElementTest, SavesEveryStreamAndLoadsThemBack) {
 TEST(RoElementTest, StreamsMergeByIdAndBadInputStops) {
     RecordingLogger log;
     ElementData element{LoggerRef(log)};
-    const auto twice = ParseXml(
-        R"(<element id="1"><streams><stream id="2"><details>)"
-        R"(<detail class="stream" name="a" type="long" unit="-" value="1"/></details></stream>)"
-        R"(<stream id="2"><details><detail class="stream" name="b" type="long" unit="-" value="2"/></details>)"
-        R"(</stream></streams></element>)");
+    const auto twice =
+        ParseXml(R"(<element id="1"><streams><stream id="2"><details>)"
+                 R"(<detail class="stream" name="a" type="long" unit="-" value="1"/></details></stream>)"
+                 R"(<stream id="2"><details><detail class="stream" name="b" type="long" unit="-" value="2"/></details>)"
+                 R"(</stream></streams></element>)");
     ASSERT_TRUE(element.Load(twice->GetRoot()));
     ASSERT_EQ(element.GetStreams().size(), 1u);
     EXPECT_EQ(element.GetStreamDetails(2)->Size(), 2u);
@@ -163,12 +163,9 @@ TEST(RoPassTest, AddressesRouteThroughStagesElementsAndStreams) {
         long stage, element, stream;
         long value;
     } found[] = {
-        {"pass", "pass/value", -1, 5, -1, 1},
-        {"pass stream", "stream/value", -1, -1, 4, 2},
-        {"stage", "stage/value", 1, -1, -1, 3},
-        {"stage stream", "stream/value", 1, -1, 5, 4},
-        {"element", "element/value", 1, 3, -1, 5},
-        {"element stream", "stream/value", 1, 3, 6, 6},
+        {"pass", "pass/value", -1, 5, -1, 1},      {"pass stream", "stream/value", -1, -1, 4, 2},
+        {"stage", "stage/value", 1, -1, -1, 3},    {"stage stream", "stream/value", 1, -1, 5, 4},
+        {"element", "element/value", 1, 3, -1, 5}, {"element stream", "stream/value", 1, 3, 6, 6},
     };
     for (const auto& c : found) {
         SCOPED_TRACE(c.name);
@@ -177,7 +174,8 @@ TEST(RoPassTest, AddressesRouteThroughStagesElementsAndStreams) {
     const struct {
         const char* name;
         long stage, element, stream;
-    } missing[] = {{"stage", 2, -1, -1}, {"pass stream", -1, -1, 9}, {"element", 1, 9, -1}, {"element stream", 1, 3, 9}};
+    } missing[] = {
+        {"stage", 2, -1, -1}, {"pass stream", -1, -1, 9}, {"element", 1, 9, -1}, {"element stream", 1, 3, 9}};
     for (const auto& c : missing) {
         SCOPED_TRACE(c.name);
         EXPECT_THROW(pass.FindDetail("x/y", c.stage, c.element, c.stream), std::out_of_range);
@@ -270,11 +268,9 @@ TEST(RoProjectDataTest, AMissingOrMistypedCountIsAnErrorAndWritesNothing) {
         std::function<void(ROProjectData&)> spoil;
         std::string message;
     } cases[] = {
-        {"pass count missing",
-         [](ROProjectData& p) { KeepOnly(*p.GetDetails(), "arrangement/treat.count"); },
+        {"pass count missing", [](ROProjectData& p) { KeepOnly(*p.GetDetails(), "arrangement/treat.count"); },
          "Detail: arrangement/pass.count doesn't exist."},
-        {"treatment count missing",
-         [](ROProjectData& p) { KeepOnly(*p.GetDetails(), "arrangement/pass.count"); },
+        {"treatment count missing", [](ROProjectData& p) { KeepOnly(*p.GetDetails(), "arrangement/pass.count"); },
          "Detail: arrangement/treat.count doesn't exist."},
         {"stage count missing", [](ROProjectData& p) { KeepOnly(*p.GetPass(2)->GetDetails(), ""); },
          "Detail: pass/stage.count doesn't exist."},

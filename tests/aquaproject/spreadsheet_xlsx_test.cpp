@@ -220,11 +220,10 @@ TEST(XlsxWriterTest, OnlyNamesTheApplicationAcceptsAreDefined) {
         const char* name;
         bool accepted;
     } cases[] = {
-        {"Total", true},        {"_flow.max", true},     {"\\back", true},   {"Sheet1!local", true},
-        {"Durchfluß", true},    {"Rate", true},          {"XFE", true},       {"", false},
-        {"not a name", false},  {"1abc", false},         {"A1", false},       {"xfd1048576", false},
-        {"R1C1", false},        {"R", false},            {"c12", false},      {"a:b", false},
-        {".dot", false},        {"Sheet1!", false},      {"rc", false},
+        {"Total", true}, {"_flow.max", true},   {"\\back", true},   {"Sheet1!local", true}, {"Durchfluß", true},
+        {"Rate", true},  {"XFE", true},         {"", false},        {"not a name", false},  {"1abc", false},
+        {"A1", false},   {"xfd1048576", false}, {"R1C1", false},    {"R", false},           {"c12", false},
+        {"a:b", false},  {".dot", false},       {"Sheet1!", false}, {"rc", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

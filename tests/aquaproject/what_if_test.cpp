@@ -70,10 +70,10 @@ TEST(WhatIfTest, Searches) {
         {"no solution", [](double x) { return x * x + 1; }, 1, 0, 50, false, 1, 0, -1},
         {"no steps allowed", [](double x) { return 2 * x + 1; }, 1, 11, 0, false, 1, 0, -1},
         {"walk runs into infinity", [](double x) { return std::exp(x); }, 1, 1e300 * 10, 1000, false, 1, 0, -1},
-        {"walk runs into an undefined result", [](double x) { return x > 6 ? kNaN : 2 * x + 1; }, 1, 11, 1000,
-         false, 1, 0, -1},
-        {"trial runs into an undefined result",
-         [](double x) { return x > 4.5 && x < 5.5 ? kNaN : 2 * x + 1; }, 1, 11, 1000, false, 1, 0, -1},
+        {"walk runs into an undefined result", [](double x) { return x > 6 ? kNaN : 2 * x + 1; }, 1, 11, 1000, false, 1,
+         0, -1},
+        {"trial runs into an undefined result", [](double x) { return x > 4.5 && x < 5.5 ? kNaN : 2 * x + 1; }, 1, 11,
+         1000, false, 1, 0, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

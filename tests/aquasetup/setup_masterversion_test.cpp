@@ -65,7 +65,10 @@ TEST_F(MasterDataVersionTest, AnswersMinusOneWhenNoVersionCanBeRead) {
     const auto plain = m_dir.File("plain.db");
     MakeCatalogue(plain, Version(6012), /*key=*/"");
 
-    struct Case { const char* name; std::filesystem::path path; };
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+    };
     const Case cases[] = {
         {"path to nothing", missing},
         {"plain text file", text},

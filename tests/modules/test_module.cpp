@@ -33,8 +33,8 @@ const std::string kType = TEST_MODULE_TYPE;
 
 class TestModuleProject : public Project {
 public:
-    TestModuleProject(const UserProfile& profile, int moduleVersion, int moduleMaster, int masterVersion,
-                      int projectId, bool copy, const LoggerRef& logger)
+    TestModuleProject(const UserProfile& profile, int moduleVersion, int moduleMaster, int masterVersion, int projectId,
+                      bool copy, const LoggerRef& logger)
         : Project(profile, logger) {
         SetModuleType(kType);
         SetModuleVersion(moduleVersion);

@@ -90,7 +90,7 @@ TEST(ROOverviewDiagramSvg, TwoPassesWithInterpassRecirculation) {
     ExpectText(s, "P1.1", 200, 54);
     ExpectText(s, "F2.1", 280, 54);
     ExpectText(s, "P2.1", 440, 54);
-    ExpectText(s, "C1.1", 160, 105);  // label offset -2 from report XML
+    ExpectText(s, "C1.1", 160, 105); // label offset -2 from report XML
     ExpectText(s, "C2.1", 400, 105);
 }
 

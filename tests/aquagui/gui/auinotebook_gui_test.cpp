@@ -30,8 +30,8 @@ public:
 
 struct TabControlView {
     wxString pane;
-    std::vector<int> pages;  // notebook indices in tab order
-    int active = -1;         // notebook index of the active page
+    std::vector<int> pages; // notebook indices in tab order
+    int active = -1;        // notebook index of the active page
     bool operator==(const TabControlView&) const = default;
 };
 
@@ -183,16 +183,18 @@ TEST_F(NotebookTest, ReferencesTheNotebookCannotTake) {
         {"a page named twice stays where it came first",
          "A=0,*1|B=1,2,3,4@",
          {{{wxS("A"), {0, 1}, 1}, {wxS("B"), {2, 3, 4}, 2}}, 1}},
-        {"pages not named join the first tab control", "A=+1,0|B=*3@",
+        {"pages not named join the first tab control",
+         "A=+1,0|B=*3@",
          {{{wxS("A"), {1, 0, 2, 4}, 1}, {wxS("B"), {3}, 3}}, 3}},
         {"text that is no number reads as 0", "A=x,1,2,3,4@", {{{wxS("A"), {0, 1, 2, 3, 4}, 0}}, 0}},
         {"a tab control left without pages goes", "A=|B=0,*2,1,3,4@", {{{wxS("B"), {0, 2, 1, 3, 4}, 2}}, 2}},
-        {"no '@': all of it is the tab part", "A=0,+1|B=2,*3,4",
+        {"no '@': all of it is the tab part",
+         "A=0,+1|B=2,*3,4",
          {{{wxS("A"), {0, 1}, 1}, {wxS("B"), {2, 3, 4}, 3}}, 3}},
         {"an empty entry ends the tab part", "A=0||B=1,2@", {{{wxS("A"), {0, 1, 2, 3, 4}, 0}}, 0}},
-        {"a selection on a skipped reference selects page 0", "A=*9,3,2,1,0,4@",
-         {{{wxS("A"), {3, 2, 1, 0, 4}, 0}}, 0}},
-        {"without a selection mark page 0 is selected", "A=0,1,+2|B=3,+4@",
+        {"a selection on a skipped reference selects page 0", "A=*9,3,2,1,0,4@", {{{wxS("A"), {3, 2, 1, 0, 4}, 0}}, 0}},
+        {"without a selection mark page 0 is selected",
+         "A=0,1,+2|B=3,+4@",
          {{{wxS("A"), {0, 1, 2}, 0}, {wxS("B"), {3, 4}, 4}}, 0}},
     };
     for (const Case& c : cases) {
@@ -244,7 +246,7 @@ TEST_F(NotebookTest, APageInNoTabControlStopsTheLoadBeforeAnythingMoves) {
     EXPECT_FALSE(Load(wxS("A=0,1,2,3@")));
     EXPECT_EQ(Describe(*notebook), before);
 
-    owner->InsertPage(page.window, page, at);  // whole again for the notebook's own teardown
+    owner->InsertPage(page.window, page, at); // whole again for the notebook's own teardown
 }
 
 TEST_F(NotebookTest, EmptyNotebook) {

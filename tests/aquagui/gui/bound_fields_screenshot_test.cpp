@@ -80,8 +80,8 @@ TEST_F(BoundFieldsScreenshot, PanelWithBoundFields) {
         config.style = style | wxTE_RIGHT;
         config.detail = &detail;
         config.statusBar = statusBar;
-        config.validator = DoubleValidatorConfig(detail, DvTextCtrlFormat::Automatic, 4,
-                                                 flags | F::PreciseValueInStatus, 0.0);
+        config.validator =
+            DoubleValidatorConfig(detail, DvTextCtrlFormat::Automatic, 4, flags | F::PreciseValueInStatus, 0.0);
         auto* field = new DvValidatedDoubleTextCtrl(config);
         field->Localize(wxS("us"));
         return field;

@@ -47,8 +47,8 @@ protected:
         filterA = tree->AppendItem(line1, wxS("Filter A"), true);
         filterB = tree->AppendItem(line1, wxS("Filter B"), false);
         line2 = tree->AppendItem(root, wxS("Line 2"), false);
-        softener = tree->AppendItem(line2, wxS("Softener"), wxCheckTreeCtrl::wxCHECKTREE_NO,
-                                    wxCheckTreeCtrl::wxCHECKTREE_NO);
+        softener =
+            tree->AppendItem(line2, wxS("Softener"), wxCheckTreeCtrl::wxCHECKTREE_NO, wxCheckTreeCtrl::wxCHECKTREE_NO);
         line3 = tree->AppendItem(root, wxS("Line 3"), wxCheckTreeCtrl::wxCHECKTREE_PARTIAL,
                                  wxCheckTreeCtrl::wxCHECKTREE_PARTIAL);
         tree->ExpandAll();
@@ -112,9 +112,9 @@ protected:
 TEST_F(CheckTreeTest, AClickOnTheImageAsksThenToggles) {
     struct Case {
         const char* name;
-        int image;  // before the click
+        int image; // before the click
         bool veto;
-        wxEventType expectedNotice;  // wxEVT_NULL: none
+        wxEventType expectedNotice; // wxEVT_NULL: none
         int expectedImage;
     };
     const Case cases[] = {
@@ -192,7 +192,7 @@ TEST_F(CheckTreeTest, ClicksBesideTheImage) {
         const char* name;
         bool disable;
         wxTreeItemId item;
-        bool onLabel;  // else below every item
+        bool onLabel; // else below every item
         wxTreeItemId expectedSelection;
     };
     const Case cases[] = {
@@ -238,7 +238,7 @@ TEST_F(CheckTreeTest, RecursiveCheckAndPartialAncestors) {
     struct Case {
         const char* name;
         std::function<void()> act;
-        std::vector<int> expected;  // root, line1, filterA, filterB, line2, softener, line3
+        std::vector<int> expected; // root, line1, filterA, filterB, line2, softener, line3
     };
     const Case cases[] = {
         {"a leaf: only the leaf", [&] { tree->RecursiveCheck(filterB, true); }, {0, 1, 1, 1, 0, 3, 2}},
@@ -246,11 +246,13 @@ TEST_F(CheckTreeTest, RecursiveCheckAndPartialAncestors) {
         {"the root: every item", [&] { tree->RecursiveCheck(root, true); }, {1, 1, 1, 1, 1, 1, 1}},
         {"ancestors of a deep leaf", [&] { tree->PropagatePartialToRoot(filterA); }, {2, 2, 1, 0, 0, 3, 2}},
         {"ancestors of the root: none", [&] { tree->PropagatePartialToRoot(root); }, {0, 1, 1, 0, 0, 3, 2}},
-        {"ancestors of a disabled branch get enabled partial", [&] {
+        {"ancestors of a disabled branch get enabled partial",
+         [&] {
              tree->SetItemImage(root, 4 | 1);
              tree->SetItemImage(line1, 4 | 0);
              tree->PropagatePartialToRoot(filterB);
-         }, {2, 2, 1, 0, 0, 3, 2}},
+         },
+         {2, 2, 1, 0, 0, 3, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,12 +282,13 @@ TEST_F(CheckTreeTest, StatesAndImages) {
     const Case cases[] = {
         {"Check on", [&] { tree->Check(filterB, true); }, 1, 1, true, false},
         {"Check off", [&] { tree->Check(filterB, false); }, 0, 0, false, false},
-        {"Check on a disabled item enables it", [&] {
+        {"Check on a disabled item enables it",
+         [&] {
              tree->SetItemImage(filterB, 6);
              tree->Check(filterB, true);
-         }, 1, 1, true, false},
-        {"SetState partial", [&] { tree->SetState(filterB, wxCheckTreeCtrl::wxCHECKTREE_PARTIAL); }, 2, 2, false,
-         true},
+         },
+         1, 1, true, false},
+        {"SetState partial", [&] { tree->SetState(filterB, wxCheckTreeCtrl::wxCHECKTREE_PARTIAL); }, 2, 2, false, true},
         {"SetState no", [&] { tree->SetState(filterB, wxCheckTreeCtrl::wxCHECKTREE_NO); }, 3, 3, false, false},
         {"a disabled checked item is still checked", [&] { tree->SetItemImage(filterB, 5); }, 5, -1, true, false},
     };

@@ -104,7 +104,7 @@ bool FocusAndWait(wxWindow* control) {
 
 bool ControlsFixture::TypeInto(wxTextCtrl* control, const char* keys, const wxString& expect) {
     if (!Focus(control)) return false;
-    control->SetInsertionPointEnd();  // the toolkit selects all on focus
+    control->SetInsertionPointEnd(); // the toolkit selects all on focus
     wxUIActionSimulator simulator;
     simulator.Text(keys);
     return testsupport::RunLoopUntil([&] { return control->GetValue() == expect; });

@@ -76,7 +76,7 @@ protected:
     DvStatusBar* statusBar = nullptr;
     wxPanel* panel = nullptr;
     wxBoxSizer* sizer = nullptr;
-    wxTextCtrl* spare = nullptr;  // takes the focus away from the tested field
+    wxTextCtrl* spare = nullptr; // takes the focus away from the tested field
 };
 
 } // namespace guitest

@@ -12,7 +12,6 @@
 #include <wx/log.h>
 #include <wx/statbox.h>
 
-
 namespace {
 
 using guitest::CLocaleScope;

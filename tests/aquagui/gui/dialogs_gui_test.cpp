@@ -157,7 +157,7 @@ public:
 
 protected:
     int OnInvoked(CommentEntryDialog* dialog) const override {
-        dialog->InitDialog();  // what showing the dialog does first
+        dialog->InitDialog(); // what showing the dialog does first
         auto* text = FindChild<wxTextCtrl>(dialog);
         *m_shown = text->GetValue();
         text->SetValue(m_typed);

@@ -218,28 +218,29 @@ TEST_F(FileNameCreatorTest, UnwritableChoicesAreNeverReturned) {
         wxString message;
         wxFileName result;
         // No: nothing comes back.
-        wxTEST_DIALOG(result = FileNameCreator()(frame, wxS("Save "), wxS("Plant"), wxS("pdf"), Str(dir.Path()),
-                                                 wxS("project")),
-                      ExpectSaveDialog(Str(c.path), wxID_OK, &seen), ExpectQuestion(wxID_NO, &caption, &message));
+        wxTEST_DIALOG(
+            result = FileNameCreator()(frame, wxS("Save "), wxS("Plant"), wxS("pdf"), Str(dir.Path()), wxS("project")),
+            ExpectSaveDialog(Str(c.path), wxID_OK, &seen), ExpectQuestion(wxID_NO, &caption, &message));
         EXPECT_FALSE(result.IsOk()) << result.GetFullPath();
         EXPECT_EQ(caption, wxS("Printing Project as PDF"));
-        EXPECT_EQ(message, wxS("File '") + Str(c.path) + wxS("' is not writable!\n\nDo you want to choose another file?"));
+        EXPECT_EQ(message,
+                  wxS("File '") + Str(c.path) + wxS("' is not writable!\n\nDo you want to choose another file?"));
 
         // Yes: the save dialog again; a writable choice then comes back.
         const auto fine = dir.File("fine.pdf");
         SaveDialogSeen second;
-        wxTEST_DIALOG(result = FileNameCreator()(frame, wxS("Save "), wxS("Plant"), wxS("pdf"), Str(dir.Path()),
-                                                 wxS("project")),
-                      ExpectSaveDialog(Str(c.path), wxID_OK, &seen), ExpectQuestion(wxID_YES, &caption, &message),
-                      ExpectSaveDialog(Str(fine), wxID_OK, &second));
+        wxTEST_DIALOG(
+            result = FileNameCreator()(frame, wxS("Save "), wxS("Plant"), wxS("pdf"), Str(dir.Path()), wxS("project")),
+            ExpectSaveDialog(Str(c.path), wxID_OK, &seen), ExpectQuestion(wxID_YES, &caption, &message),
+            ExpectSaveDialog(Str(fine), wxID_OK, &second));
         EXPECT_EQ(result.GetFullPath(), Str(fine));
         EXPECT_EQ(second.shown, 1);
 
         // Yes, then cancel: nothing comes back.
-        wxTEST_DIALOG(result = FileNameCreator()(frame, wxS("Save "), wxS("Plant"), wxS("pdf"), Str(dir.Path()),
-                                                 wxS("project")),
-                      ExpectSaveDialog(Str(c.path), wxID_OK, &seen), ExpectQuestion(wxID_YES, &caption, &message),
-                      ExpectSaveDialog(wxString(), wxID_CANCEL, &second));
+        wxTEST_DIALOG(
+            result = FileNameCreator()(frame, wxS("Save "), wxS("Plant"), wxS("pdf"), Str(dir.Path()), wxS("project")),
+            ExpectSaveDialog(Str(c.path), wxID_OK, &seen), ExpectQuestion(wxID_YES, &caption, &message),
+            ExpectSaveDialog(wxString(), wxID_CANCEL, &second));
         EXPECT_FALSE(result.IsOk());
     }
 }

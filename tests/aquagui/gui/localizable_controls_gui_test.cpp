@@ -24,9 +24,9 @@ TEST_F(LocalizableControls, TextsFollowTheCatalogue) {
     auto* radio = new DvRadioButton(panel, wxID_ANY, wxS("Recovery"));
     auto* text = new DvStaticText(panel, wxID_ANY, wxS("Flow"), wxS(":"));
     auto* box = new DvStaticBoxSizer(wxVERTICAL, panel, wxS("Feed"));
-    sizer->Add(box);  // owned by the panel's sizer
-    auto* bitmapButton = new DvBitmapButton(panel, wxID_ANY, wxBitmap(8, 8), nullptr, wxDefaultPosition,
-                                            wxDefaultSize, 0, wxDefaultValidator, wxButtonNameStr, wxS("Membrane"));
+    sizer->Add(box); // owned by the panel's sizer
+    auto* bitmapButton = new DvBitmapButton(panel, wxID_ANY, wxBitmap(8, 8), nullptr, wxDefaultPosition, wxDefaultSize,
+                                            0, wxDefaultValidator, wxButtonNameStr, wxS("Membrane"));
     auto* untranslated = new DvStaticText(panel, wxID_ANY, wxS("No such text"), wxS(":"));
     auto localizeAll = [&] {
         for (auto* control : {button}) control->Localize("");
@@ -46,10 +46,10 @@ TEST_F(LocalizableControls, TextsFollowTheCatalogue) {
         const wchar_t* box;
         const wchar_t* bitmapTip;
     };
-    const Expect english{"no catalogue", false, L"Calculate", L"Feed flow", L"Recovery", L"Flow:", L"Feed",
-                         L"Membrane"};
-    const Expect german{"German", true, L"Berechnen", L"Zulaufstrom", L"Ausbeute", L"Durchfluss:", L"Zulauf",
-                        L"Membran"};
+    const Expect english{"no catalogue", false,    L"Calculate", L"Feed flow",
+                         L"Recovery",    L"Flow:", L"Feed",      L"Membrane"};
+    const Expect german{"German",    true,           L"Berechnen", L"Zulaufstrom",
+                        L"Ausbeute", L"Durchfluss:", L"Zulauf",    L"Membran"};
     auto check = [&](const Expect& e) {
         SCOPED_TRACE(e.name);
         EXPECT_EQ(button->GetLabel(), e.button);

@@ -63,8 +63,8 @@ private:
     void DoSetValidators() override {
         calls.push_back("SetValidators");
         const double inf = std::numeric_limits<double>::infinity();
-        field->SetValidator(DoubleValidator(&value, DvTextCtrlFormat::Fixed, 2, ValidatorFlags::TrimZeros, -inf,
-                                            inf, 0.0));
+        field->SetValidator(
+            DoubleValidator(&value, DvTextCtrlFormat::Fixed, 2, ValidatorFlags::TrimZeros, -inf, inf, 0.0));
     }
     void DoBindEvents() override { calls.push_back("BindEvents"); }
     void DoPrepare() override { calls.push_back("Prepare"); }
@@ -114,9 +114,8 @@ TEST_F(ModulePanel, CreateRunsTheHooksInTheirOrder) {
     ASSERT_TRUE(testsupport::ShowAndWait(frame));
     ProbePanel* probe = MakeProbe(2);
     const std::vector<std::string> expected = {
-        "CreateControls",   "Messages",         "SetTransferDetails", "SetValidators", "ConnectStatusbar",
-        "BindEvents",       "Messages",         "Prepare",            "UpdateValidators", "UpdateUnits",
-        "Messages",
+        "CreateControls", "Messages", "SetTransferDetails", "SetValidators", "ConnectStatusbar", "BindEvents",
+        "Messages",       "Prepare",  "UpdateValidators",   "UpdateUnits",   "Messages",
     };
     EXPECT_EQ(probe->calls, expected);
     EXPECT_EQ(probe->field->GetValue(), wxS("50")) << "the binding made in its hook is shown by Prepare";
@@ -143,7 +142,7 @@ TEST_F(ModulePanel, SynchronisationRunsTheHooksAndSetsTheStatus) {
         ASSERT_TRUE(WaitForPanelChanges(1));
         EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 75.0);
         EXPECT_EQ(project->GetStatus(), 2) << "an edit sets the panel's status";
-        const std::vector<std::string> expected = {"ResetMessages", "UpdateValidators", "UpdateValues",
+        const std::vector<std::string> expected = {"ResetMessages",    "UpdateValidators",   "UpdateValues",
                                                    "UpdateValidators", "ResetProjectStatus", "Messages",
                                                    "Messages"};
         EXPECT_EQ(probe->calls, expected);
@@ -237,7 +236,7 @@ TEST_F(ModulePanel, UpdateLimitsFromDetailChangesOnlyDoubleValidatorsOfDetailsWi
             EXPECT_EQ(iv->GetMaxValue(), 1);
         }
     }
-    probe->UpdateLimitsFromDetail(nullptr, nullptr);  // nothing happens
+    probe->UpdateLimitsFromDetail(nullptr, nullptr); // nothing happens
 }
 
 TEST_F(ModulePanel, ValidateAsksThePanelFirst) {

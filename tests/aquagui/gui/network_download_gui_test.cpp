@@ -18,8 +18,7 @@ namespace {
 
 class DownloadWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(CurlBase::Init());
         std::string reason;
         if (!m_server.Start(m_dir.Path(), reason)) AQUA_SERVER_UNAVAILABLE(reason);
@@ -27,8 +26,7 @@ protected:
         gauge = new wxGauge(frame, wxID_ANY, 100);
         ASSERT_TRUE(testsupport::ShowAndWait(frame));
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (frame) frame->Destroy();
         testsupport::PumpEvents(20);
         CurlBase::Shutdown();
@@ -40,8 +38,7 @@ protected:
     wxGauge* gauge = nullptr;
 };
 
-TEST_F(DownloadWindowTest, ProgressAndEndReachTheWindowInTheLoop)
-{
+TEST_F(DownloadWindowTest, ProgressAndEndReachTheWindowInTheLoop) {
     int begins = 0;
     std::vector<double> percents;
     long endCode = -1;
@@ -73,8 +70,7 @@ TEST_F(DownloadWindowTest, ProgressAndEndReachTheWindowInTheLoop)
     EXPECT_EQ(static_cast<size_t>(out.GetLength()), size);
 }
 
-TEST_F(DownloadWindowTest, StopFromTheWindowEndsAStalledDownload)
-{
+TEST_F(DownloadWindowTest, StopFromTheWindowEndsAStalledDownload) {
     wxMemoryOutputStream out;
     auto thread = std::make_unique<DownloadThread>(frame, 8, wxString::FromUTF8(m_server.Url("/stall?n=4000")), &out);
     bool stopped = false;

@@ -99,7 +99,8 @@ TEST_F(PanelEventsTest, AnEventPostedToAControlTravelsUpWithItsData) {
 
 TEST_F(PanelEventsTest, AHandlerBoundToTheControlsIdReceivesIt) {
     std::vector<int> forControl;
-    outer->Bind(dvCHANGE_EVENT, [&](wxCommandEvent& e) { forControl.push_back(e.GetId()); }, kControlId);
+    outer->Bind(
+        dvCHANGE_EVENT, [&](wxCommandEvent& e) { forControl.push_back(e.GetId()); }, kControlId);
     events::SendEvent(control, dvCHANGE_EVENT, kControlId, 0, wxString());
     events::SendEvent(control, dvCHANGE_EVENT, -1, 0, wxString());
     ASSERT_TRUE(testsupport::RunLoopUntil([&] { return received.size() >= 2; }));
@@ -182,12 +183,12 @@ TEST_F(PanelEventsTest, TopLevelStatusBarOnlyOfAFrame) {
 
 TEST_F(PanelEventsTest, AddStatusBarHandsItToAValidatorOnly) {
     double value = 1.0;
-    auto* field = new wxTextCtrl(outer, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                 DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, ValidatorFlags::Common, 0,
-                                                 10, 0));
+    auto* field =
+        new wxTextCtrl(outer, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                       DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, ValidatorFlags::Common, 0, 10, 0));
     outer->AddStatusBar(field, nullptr);
     outer->AddStatusBar(nullptr, frame->GetStatusBar());
-    outer->AddStatusBar(control, frame->GetStatusBar());  // no validator: nothing happens
+    outer->AddStatusBar(control, frame->GetStatusBar()); // no validator: nothing happens
     outer->AddStatusBar(field, frame->GetStatusBar());
     ASSERT_TRUE(guitest::FocusAndWait(field));
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(1), wxS("Max: 10"));
@@ -201,10 +202,10 @@ TEST_F(PanelEventsTest, ABindingCarriesRangeFlagsAndDates) {
     DetailData other = guitest::MakeDetail("note", "string", "");
     other.SetValue(wxString(wxS("n")));
     double flowValue = 0.0;
-    auto* flowField = new wxTextCtrl(
-        outer, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-        DoubleValidator(&flowValue, DvTextCtrlFormat::Automatic, 6,
-                        ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum, 0, 10, 0));
+    auto* flowField =
+        new wxTextCtrl(outer, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
+                       DoubleValidator(&flowValue, DvTextCtrlFormat::Automatic, 6,
+                                       ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum, 0, 10, 0));
     std::vector<std::unique_ptr<TransferDetail>> list;
     list.push_back(std::make_unique<TransferDetail>(TransferFlags::FromWindow, &flowValue, flowField, &flow));
     TransferDetail::TransferToWindow(list, wxS("iso"), 1.0);
@@ -237,7 +238,8 @@ TEST_F(PanelEventsTest, ABindingCarriesRangeFlagsAndDates) {
     picker->SetValue(wxDateTime(1, wxDateTime::Jan, 2020));
     typedDate.TransferToWindow(wxS("iso"), 1.0);
     EXPECT_TRUE(typedValue.IsSameDate(day));
-    EXPECT_TRUE(picker->GetValue().IsSameDate(wxDateTime(1, wxDateTime::Jan, 2020))) << "the typed binding leaves the picker";
+    EXPECT_TRUE(picker->GetValue().IsSameDate(wxDateTime(1, wxDateTime::Jan, 2020)))
+        << "the typed binding leaves the picker";
 }
 
 TEST_F(PanelEventsTest, BitmapsFromTheArchiveAndFromBase64) {

@@ -70,8 +70,8 @@ TEST_F(WidgetFrame, SliderLabelsAndValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto* slider = new DvDoubleSlider(panel, wxID_ANY, c.places, c.value, c.minValue, c.maxValue,
-                                          wxDefaultPosition, wxSize(300, -1), c.style);
+        auto* slider = new DvDoubleSlider(panel, wxID_ANY, c.places, c.value, c.minValue, c.maxValue, wxDefaultPosition,
+                                          wxSize(300, -1), c.style);
         EXPECT_EQ(LabelTexts(slider), c.labels);
         EXPECT_DOUBLE_EQ(slider->GetDoubleValue(), c.doubleValue);
         wxSlider* inner = InnerSlider(slider);
@@ -105,7 +105,7 @@ TEST_F(WidgetFrame, SliderMovedByTheUserUpdatesTheLabelThroughItsOwner) {
     int events = 0;
     slider->Bind(wxEVT_SLIDER, [&](wxCommandEvent& event) {
         ++events;
-        slider->SetValue(event.GetInt());  // the owner writes the label
+        slider->SetValue(event.GetInt()); // the owner writes the label
     });
     wxSlider* inner = InnerSlider(slider);
     inner->SetFocus();
@@ -184,7 +184,7 @@ TEST_F(GridEditorTest, OffersTheChoicesOfKindSAndReportsTheId) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* editor = new DvGridCellChoiceEditor(kChoices, c.allowOthers);
-        editor->IncRef();  // kept for the checks after the cell lets go
+        editor->IncRef(); // kept for the checks after the cell lets go
         wxComboBox* combo = Edit(editor);
         ASSERT_NE(combo, nullptr);
         EXPECT_EQ(Items(combo), Texts({"Water", "Sand"}));

@@ -88,7 +88,7 @@ TEST_F(TextControlsTest, EditabilityDecidesTheBackground) {
 TEST_F(TextControlsTest, HintsAndStatusTextsStayUntranslatedAndFollowTheLanguage) {
     auto* field = new DvTextCtrl(panel, wxID_ANY);
     field->SetHint(wxS("Enter a name"));
-    field->ChangeValue(wxS("Enter a name"));  // where a hint is shown as text
+    field->ChangeValue(wxS("Enter a name")); // where a hint is shown as text
     statusBar->SetStatusText(wxS("Ready"), 1);
     EXPECT_EQ(statusBar->GetStatusText(1), wxS("Ready"));
 
@@ -182,8 +182,7 @@ TEST_F(TextControlsTest, CommitsPostAChangeEventOnlyForAChangedValue) {
     const Case cases[] = {
         {"same value typed again", TransferFlags::FromWindow, "100", false, 100 * gpm},
         {"new value, flags without bit 2", TransferFlags::FromWindow, "200", true, 200 * gpm},
-        {"new value, flags with bit 2", TransferFlags::FromWindow | TransferFlags::MarksChanged, "50", true,
-         50 * gpm},
+        {"new value, flags with bit 2", TransferFlags::FromWindow | TransferFlags::MarksChanged, "50", true, 50 * gpm},
         {"display only", 0, "300", false, 100 * gpm},
     };
     for (const Case& c : cases) {

@@ -25,9 +25,12 @@ class UnitChoiceInput : public ControlsFixture {
 protected:
     void SetUp() override {
         ControlsFixture::SetUp();
-        panel->Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) { events.push_back({e.GetEventType(), e.GetId(), e.GetString()}); });
-        panel->Bind(dvUNITCHANGED_EVENT,
-                    [this](wxCommandEvent& e) { events.push_back({e.GetEventType(), e.GetId(), e.GetString()}); });
+        panel->Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) {
+            events.push_back({e.GetEventType(), e.GetId(), e.GetString()});
+        });
+        panel->Bind(dvUNITCHANGED_EVENT, [this](wxCommandEvent& e) {
+            events.push_back({e.GetEventType(), e.GetId(), e.GetString()});
+        });
         unitDetail.SetValue(wxString(wxS("m3/h")));
     }
 
@@ -35,8 +38,8 @@ protected:
                                                      double maxValue = 100.0) {
         auto row = std::make_unique<InputCombinationUnitChoice>(
             panel, kFieldId, wxS("Flow"), units, &value, &unitDetail, nullptr, minValue, maxValue,
-            ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum, DvTextCtrlFormat::Fixed, 2,
-            wxSize(120, -1), ValidatorColours::Input(), 0, transferFlags, wxS(":"));
+            ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum, DvTextCtrlFormat::Fixed, 2, wxSize(120, -1),
+            ValidatorColours::Input(), 0, transferFlags, wxS(":"));
         sizer->Add(row->GetSizer());
         panel->Layout();
         return row;
@@ -186,7 +189,7 @@ TEST_F(UnitChoiceInput, RowDestroyedBeforeItsWindows) {
     field->MarkDirty();
     wxCommandEvent enter(wxEVT_TEXT_ENTER, kFieldId);
     enter.SetEventObject(field);
-    field->ProcessWindowEvent(enter);  // reaches no dead row
+    field->ProcessWindowEvent(enter); // reaches no dead row
     EXPECT_TRUE(field->TransferDataFromWindow());
     EXPECT_DOUBLE_EQ(value.GetDoubleValue(), 20.0);
 }

@@ -23,8 +23,8 @@ class ValidatorGuiTest : public guitest::ControlsFixture {
 protected:
     template <class V>
     DvTextCtrl* AddField(const V& validator, long style = 0) {
-        auto* control = new DvTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, -1), style,
-                                       validator);
+        auto* control =
+            new DvTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, wxSize(160, -1), style, validator);
         sizer->Add(control, 0, wxALL, 4);
         control->SetStatusBar(statusBar);
         control->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent& event) {
@@ -52,8 +52,7 @@ TEST_F(ValidatorGuiTest, NumericKeyFilterDropsLettersAndLetsEditingKeysThrough) 
     field->SetInsertionPointEnd();
     simulator.Char(WXK_LEFT);
     simulator.Char('7');
-    EXPECT_TRUE(testsupport::RunLoopUntil([&] { return field->GetValue() == wxS("172"); }))
-        << field->GetValue();
+    EXPECT_TRUE(testsupport::RunLoopUntil([&] { return field->GetValue() == wxS("172"); })) << field->GetValue();
     simulator.Char(WXK_BACK);
     EXPECT_TRUE(testsupport::RunLoopUntil([&] { return field->GetValue() == wxS("12"); })) << field->GetValue();
 }
@@ -76,7 +75,7 @@ TEST_F(ValidatorGuiTest, ParseAndFormatFollowTheLocale) {
         const char* typed;
         bool accepted;
         double expect;
-        const char* shown;  // fixed, 2 digits, with grouping
+        const char* shown; // fixed, 2 digits, with grouping
     };
     const Case cases[] = {
         {"C", "1234.5", true, 1234.5, "1234.50"},
@@ -101,8 +100,7 @@ TEST_F(ValidatorGuiTest, ParseAndFormatFollowTheLocale) {
         const CLocaleScope locale(c.locale);
         ASSERT_TRUE(locale.Ok());
         double value = 7.0;
-        DvTextCtrl* field =
-            AddField(DoubleValidator(&value, DvTextCtrlFormat::Fixed, 2, F::DigitGrouping, 0, 0, 0));
+        DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Fixed, 2, F::DigitGrouping, 0, 0, 0));
         field->TransferDataToWindow();
         Enter(field, wxString::FromUTF8(c.typed));
         textEnters = 0;
@@ -168,8 +166,8 @@ TEST_F(ValidatorGuiTest, LimitColoursRangeFlagsAndValidation) {
 
 TEST_F(ValidatorGuiTest, StatusBarHintsWhileTheFieldHasTheFocus) {
     double value = 5.26;
-    DvTextCtrl* field = AddField(
-        DoubleValidator(&value, DvTextCtrlFormat::Fixed, 1, F::Common | F::PreciseValueInStatus, 0.5, 10, 0));
+    DvTextCtrl* field =
+        AddField(DoubleValidator(&value, DvTextCtrlFormat::Fixed, 1, F::Common | F::PreciseValueInStatus, 0.5, 10, 0));
     field->TransferDataToWindow();
     EXPECT_EQ(field->GetValue(), wxS("5.3"));
     ASSERT_TRUE(Focus(field));
@@ -184,8 +182,8 @@ TEST_F(ValidatorGuiTest, StatusBarHintsWhileTheFieldHasTheFocus) {
 
 TEST_F(ValidatorGuiTest, ZeroAsEmptyAndUndefinedValues) {
     double zero = 0.0;
-    DvTextCtrl* zeroField = AddField(DoubleValidator(
-        &zero, DvTextCtrlFormat::Automatic, 6, F::ZeroAsEmpty | F::PreciseValueInStatus, 0, 0, 0));
+    DvTextCtrl* zeroField = AddField(
+        DoubleValidator(&zero, DvTextCtrlFormat::Automatic, 6, F::ZeroAsEmpty | F::PreciseValueInStatus, 0, 0, 0));
     zeroField->TransferDataToWindow();
     EXPECT_TRUE(zeroField->GetValue().empty());
     ASSERT_TRUE(Focus(zeroField));
@@ -203,10 +201,9 @@ TEST_F(ValidatorGuiTest, ZeroAsEmptyAndUndefinedValues) {
     EXPECT_TRUE(nanField->GetValue().empty());
 
     Temperature temperature(25.0, TemperatureUnit::Celsius);
-    DvTextCtrl* tField = AddField(TemperatureValidator(&temperature, DvTextCtrlFormat::Automatic, 6, 0,
-                                                       Temperature(0.0, TemperatureUnit::Celsius),
-                                                       Temperature(100.0, TemperatureUnit::Celsius),
-                                                       Temperature(0.0, TemperatureUnit::Kelvin)));
+    DvTextCtrl* tField = AddField(TemperatureValidator(
+        &temperature, DvTextCtrlFormat::Automatic, 6, 0, Temperature(0.0, TemperatureUnit::Celsius),
+        Temperature(100.0, TemperatureUnit::Celsius), Temperature(0.0, TemperatureUnit::Kelvin)));
     Enter(tField, wxString());
     ASSERT_TRUE(Focus(tField));
     ASSERT_TRUE(LeaveField());

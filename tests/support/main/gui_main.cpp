@@ -11,13 +11,13 @@
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery needs no display
+    if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS(); // discovery needs no display
     wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv)) return 2;  // no display: fail cleanly
+    if (!wxEntryStart(argc, argv)) return 2; // no display: fail cleanly
     wxTheApp->CallOnInit();
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();
-    delete wxLog::SetActiveTarget(new wxLogStderr);  // no modal log boxes
+    delete wxLog::SetActiveTarget(new wxLogStderr); // no modal log boxes
     testsupport::FailTestsOnWxAssertions();
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();

@@ -52,8 +52,7 @@ class DesignProject : public Project {
 public:
     DesignProject(const std::string& type, const LoggerRef& logger, int projectId = 0, bool copy = false,
                   int liquids = 2)
-        : Project(std::make_unique<FamilyRoot>(UserProfile("Ann", "Water Works", "ann@example.org"), logger),
-                  logger) {
+        : Project(std::make_unique<FamilyRoot>(UserProfile("Ann", "Water Works", "ann@example.org"), logger), logger) {
         SetModuleType(type);
         SetProjectId(projectId);
         SetCopy(copy);

@@ -6,8 +6,8 @@ namespace projecttest {
 
 namespace {
 
-AttributeRow Row(const std::string& cls, const std::string& name, const std::string& type,
-                 const std::string& value, const std::string& unit = "-") {
+AttributeRow Row(const std::string& cls, const std::string& name, const std::string& type, const std::string& value,
+                 const std::string& unit = "-") {
     return {"*", cls, name, type, unit, value};
 }
 
@@ -19,20 +19,22 @@ IexCatalogue::IexCatalogue() {
     groups["stepcomp"].push_back(Row("stepcomp", "has.conditioning", "bool", "false"));
     groups["step"].push_back(Row("step", "number.components", "long", "0"));
     groups["regseqstep"] = {
-        Row("regseqstep", "type", "string", ""),       Row("regseqstep", "medium", "string", ""),
-        Row("regseqstep", "direction", "string", "UP"), Row("regseqstep", "active", "bool", "true"),
+        Row("regseqstep", "type", "string", ""),          Row("regseqstep", "medium", "string", ""),
+        Row("regseqstep", "direction", "string", "UP"),   Row("regseqstep", "active", "bool", "true"),
         Row("regseqstep", "removeable", "bool", "false"), Row("regseqstep", "lastinput", "long", "0"),
-        Row("regseqstep", "v", "double", "0", "m/h"),   Row("regseqstep", "q", "double", "0", "m3/h"),
-        Row("regseqstep", "t", "double", "0", "h"),     Row("regseqstep", "t.minutes", "double", "0", "min"),
-        Row("regseqstep", "vol", "double", "0", "m3"),  Row("regseqstep", "bv", "double", "0"),
+        Row("regseqstep", "v", "double", "0", "m/h"),     Row("regseqstep", "q", "double", "0", "m3/h"),
+        Row("regseqstep", "t", "double", "0", "h"),       Row("regseqstep", "t.minutes", "double", "0", "min"),
+        Row("regseqstep", "vol", "double", "0", "m3"),    Row("regseqstep", "bv", "double", "0"),
         Row("regseqstep", "q.bv", "double", "0"),
     };
     groups["feedcompound"] = {Row("feedcompound", "name", "string", ""),
                               Row("feedcompound", "conc.meql", "double", "0", "meq/l")};
     groups["project"] = {
         Row("arrangement", "type", "string", "CF"),
-        Row("arrangement", "ca.config.a", "string", "A"), Row("arrangement", "ca.config.c", "string", "C"),
-        Row("arrangement", "number.steps", "long", "0"), Row("regeneration", "reg.type", "string", "CO"),
+        Row("arrangement", "ca.config.a", "string", "A"),
+        Row("arrangement", "ca.config.c", "string", "C"),
+        Row("arrangement", "number.steps", "long", "0"),
+        Row("regeneration", "reg.type", "string", "CO"),
         Row("regeneration", "cyclerinse", "bool", "false"),
         Row("arrangement", "calculate.qbrutto", "bool", "false"),
         Row("project", "regseq.remarks", "string", ""),

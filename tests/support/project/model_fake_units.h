@@ -69,9 +69,7 @@ public:
 class DisconnectedCatalogue : public ModelCatalogue {
 public:
     [[noreturn]] static void Fail() { throw std::logic_error("No database connection."); }
-    std::vector<UnitRow> GetUnits(const std::string&, const std::string&, const std::string&) const override {
-        Fail();
-    }
+    std::vector<UnitRow> GetUnits(const std::string&, const std::string&, const std::string&) const override { Fail(); }
     std::string GetUserParameter(const std::string&, const std::string&) const override { Fail(); }
     std::vector<AttributeRow> GetAttributes(const std::string&, const std::string&) const override { Fail(); }
 };

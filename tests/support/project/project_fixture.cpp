@@ -56,8 +56,7 @@ void FillSampleProject(ProjectData& project) {
         LiquidData* liquid = project.InsertLiquid(id);
         liquid->GetDetails()->AddDetail("liquid/na.meql",
                                         MakeDetail("liquid", "na.meql", "double", id == 0 ? "2.5" : "0.1", "meq/l"));
-        liquid->GetDetails()->AddDetail("summary/flow",
-                                        MakeDetail("summary", "flow", "double", "12.75", "m3/h"));
+        liquid->GetDetails()->AddDetail("summary/flow", MakeDetail("summary", "flow", "double", "12.75", "m3/h"));
     }
 }
 
@@ -102,9 +101,9 @@ std::vector<AttributeRow> ProjectCatalogue::GetAttributes(const std::string& mod
                                                           const std::string& attributeClass) const {
     if (moduleType != "RO" || attributeClass != "project") return {};
     std::vector<AttributeRow> rows;
-    for (const char* name : {"unit.system", "tempunit", "flowunit", "pressureunit", "round.system",
-                             "printout.language", "pdf.creator.name", "pdf.creator.company", "pdf.creator.mail",
-                             "ac.name", "ac.agent", "ac.mail", "ac.location", "ac.phone", "ac.fax"})
+    for (const char* name : {"unit.system", "tempunit", "flowunit", "pressureunit", "round.system", "printout.language",
+                             "pdf.creator.name", "pdf.creator.company", "pdf.creator.mail", "ac.name", "ac.agent",
+                             "ac.mail", "ac.location", "ac.phone", "ac.fax"})
         rows.push_back({"RO", "project", name, "string", "n/a", ""});
     rows.push_back({"RO", "project", "prj.title", "string", "n/a", "Untitled"});
     return rows;

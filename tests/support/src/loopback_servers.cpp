@@ -25,15 +25,13 @@ using Clock = std::chrono::steady_clock;
 
 bool Executable(const std::string& path) { return !path.empty() && access(path.c_str(), X_OK) == 0; }
 
-std::string Tail(const std::filesystem::path& file)
-{
+std::string Tail(const std::filesystem::path& file) {
     std::string text = ReadFileBytes(file);
     if (text.size() > 2000) text = "..." + text.substr(text.size() - 2000);
     return text;
 }
 
-bool CanConnect(int port)
-{
+bool CanConnect(int port) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
     sockaddr_in address{};
@@ -46,8 +44,7 @@ bool CanConnect(int port)
 }
 
 // Reads "PORT <n>" from a server of loopback_server.py.
-bool ReadPort(ChildProcess& process, const std::filesystem::path& stderrFile, int& port, std::string& reason)
-{
+bool ReadPort(ChildProcess& process, const std::filesystem::path& stderrFile, int& port, std::string& reason) {
     std::string line;
     if (!process.ReadLine(line, 30000) || line.rfind("PORT ", 0) != 0) {
         reason = "no port announced; its error output: " + Tail(stderrFile);
@@ -60,8 +57,7 @@ bool ReadPort(ChildProcess& process, const std::filesystem::path& stderrFile, in
 
 } // namespace
 
-bool RunningInCI()
-{
+bool RunningInCI() {
     const char* ci = std::getenv("CI");
     return ci && std::string(ci) == "true";
 }
@@ -70,8 +66,7 @@ bool RunningInCI()
 
 ChildProcess::~ChildProcess() { Stop(); }
 
-bool ChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& stderrFile)
-{
+bool ChildProcess::Start(const std::vector<std::string>& argv, const std::filesystem::path& stderrFile) {
     Stop();
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -110,8 +105,7 @@ bool ChildProcess::Start(const std::vector<std::string>& argv, const std::filesy
     return true;
 }
 
-bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
-{
+bool ChildProcess::ReadLine(std::string& line, int timeoutMs) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         const size_t newline = m_buffer.find('\n');
@@ -134,8 +128,7 @@ bool ChildProcess::ReadLine(std::string& line, int timeoutMs)
     }
 }
 
-bool ChildProcess::Running()
-{
+bool ChildProcess::Running() {
     if (m_pid <= 0) return false;
     int status = 0;
     if (waitpid(m_pid, &status, WNOHANG) == m_pid) {
@@ -145,8 +138,7 @@ bool ChildProcess::Running()
     return true;
 }
 
-void ChildProcess::Stop()
-{
+void ChildProcess::Stop() {
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         int status = 0;
@@ -169,8 +161,7 @@ void ChildProcess::Stop()
 
 // ---- Helpers ---------------------------------------------------------------------
 
-std::string DebianPython()
-{
+std::string DebianPython() {
     // Debian's interpreter carries the Debian modules (pyftpdlib); a shim that
     // comes first on PATH may not.
     for (const char* candidate : {"/usr/bin/python3", "/bin/python3"})
@@ -179,8 +170,7 @@ std::string DebianPython()
 }
 
 bool MakeTestCertificate(const std::filesystem::path& dir, const std::string& altNames, TestCertificate& out,
-                         std::string& reason)
-{
+                         std::string& reason) {
     const std::string openssl = "/usr/bin/openssl";
     if (!Executable(openssl)) {
         reason = "the openssl command is missing";
@@ -200,8 +190,7 @@ bool MakeTestCertificate(const std::filesystem::path& dir, const std::string& al
     return true;
 }
 
-int UnusedLoopbackPort()
-{
+int UnusedLoopbackPort() {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return 0;
     sockaddr_in address{};
@@ -216,8 +205,7 @@ int UnusedLoopbackPort()
     return port;
 }
 
-std::string PatternBytes(size_t n)
-{
+std::string PatternBytes(size_t n) {
     std::string bytes(n, '\0');
     for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i % 251);
     return bytes;
@@ -226,8 +214,7 @@ std::string PatternBytes(size_t n)
 // ---- Servers -----------------------------------------------------------------------
 
 bool LoopbackHttpServer::Start(const std::filesystem::path& workDir, std::string& reason,
-                               const TestCertificate* certificate)
-{
+                               const TestCertificate* certificate) {
     const std::string python = DebianPython();
     if (python.empty()) {
         reason = "Debian's python3 is missing";
@@ -246,25 +233,22 @@ bool LoopbackHttpServer::Start(const std::filesystem::path& workDir, std::string
     return ReadPort(m_process, errors, m_port, reason);
 }
 
-std::string LoopbackHttpServer::Url(const std::string& path) const
-{
+std::string LoopbackHttpServer::Url(const std::string& path) const {
     return (m_tls ? "https://localhost:" : "http://127.0.0.1:") + std::to_string(m_port) + path;
 }
 
-bool LoopbackFtpServer::Start(const std::filesystem::path& root, const std::string& user,
-                              const std::string& password, const std::filesystem::path& workDir,
-                              std::string& reason)
-{
+bool LoopbackFtpServer::Start(const std::filesystem::path& root, const std::string& user, const std::string& password,
+                              const std::filesystem::path& workDir, std::string& reason) {
     const std::string python = DebianPython();
     if (python.empty()) {
         reason = "Debian's python3 is missing";
         return false;
     }
     const std::filesystem::path errors = workDir / "ftp-server.err";
-    const std::vector<std::string> argv = {python,     (FixturesDir() / "network" / "loopback_server.py").string(),
-                                           "ftp",      "--root",
+    const std::vector<std::string> argv = {python,        (FixturesDir() / "network" / "loopback_server.py").string(),
+                                           "ftp",         "--root",
                                            root.string(), "--user",
-                                           user,       "--password",
+                                           user,          "--password",
                                            password};
     if (!m_process.Start(argv, errors)) {
         reason = "could not start " + python;
@@ -273,9 +257,8 @@ bool LoopbackFtpServer::Start(const std::filesystem::path& root, const std::stri
     return ReadPort(m_process, errors, m_port, reason);
 }
 
-bool LoopbackProxy::Start(const std::filesystem::path& workDir, const std::string& user,
-                          const std::string& password, std::string& reason)
-{
+bool LoopbackProxy::Start(const std::filesystem::path& workDir, const std::string& user, const std::string& password,
+                          std::string& reason) {
     std::string tinyproxy;
     for (const char* candidate : {"/usr/bin/tinyproxy", "/usr/sbin/tinyproxy"})
         if (Executable(candidate)) tinyproxy = candidate;

@@ -16,8 +16,7 @@ std::filesystem::path SourceDir() { return AQUA_SOURCE_DIR; }
 
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "aquatest-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot create a temporary directory");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
     m_path = pattern;
 }
 

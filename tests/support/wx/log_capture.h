@@ -21,9 +21,7 @@ private:
         std::vector<wxString> messages;
 
     protected:
-        void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override {
-            messages.push_back(msg);
-        }
+        void DoLogRecord(wxLogLevel, const wxString& msg, const wxLogRecordInfo&) override { messages.push_back(msg); }
     };
 
     Log m_log;

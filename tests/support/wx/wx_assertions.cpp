@@ -22,7 +22,7 @@ struct Assertion {
 };
 
 std::mutex g_mutex;
-std::vector<Assertion> g_pending;  // fired since the current test started
+std::vector<Assertion> g_pending; // fired since the current test started
 bool g_outsideTests = false;
 bool g_inTest = false;
 
@@ -30,8 +30,7 @@ using aquacommon::Utf8;
 
 // The handler may run on any thread, so it only records; the listener reports
 // on the test's own thread when the test ends.
-void RecordAssertion(const wxString& file, int line, const wxString& func, const wxString& cond,
-                     const wxString& msg) {
+void RecordAssertion(const wxString& file, int line, const wxString& func, const wxString& cond, const wxString& msg) {
     Assertion a{Utf8(file), line, Utf8(func), Utf8(cond), Utf8(msg)};
     std::lock_guard lock(g_mutex);
     if (!g_inTest) {
@@ -60,8 +59,8 @@ public:
             g_inTest = false;
         }
         for (const Assertion& a : fired)
-            ADD_FAILURE_AT(a.file.c_str(), a.line) << "toolkit assertion in " << a.function << ": \"" << a.condition
-                                                   << "\" " << a.message;
+            ADD_FAILURE_AT(a.file.c_str(), a.line)
+                << "toolkit assertion in " << a.function << ": \"" << a.condition << "\" " << a.message;
     }
 };
 

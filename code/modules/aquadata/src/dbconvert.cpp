@@ -18,8 +18,7 @@ double ToDoubleInvariant(const std::string& text) {
         negative = *p == '-';
         ++p;
     }
-    if (p != end && (*p == '+' || *p == '-'))
-        throw std::invalid_argument("invalid stod argument");
+    if (p != end && (*p == '+' || *p == '-')) throw std::invalid_argument("invalid stod argument");
     double value = 0.0;
     std::from_chars_result r{p, std::errc::invalid_argument};
     if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
@@ -33,9 +32,7 @@ double ToDoubleInvariant(const std::string& text) {
     return negative ? -value : value;
 }
 
-std::string IntToString(int value) {
-    return std::to_string(value);
-}
+std::string IntToString(int value) { return std::to_string(value); }
 
 int StringToInt(const std::string& text) {
     std::istringstream in(text);

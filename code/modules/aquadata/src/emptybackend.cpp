@@ -85,9 +85,7 @@ struct EmptySession : session_backend {
 };
 
 struct EmptyFactory : soci::backend_factory {
-    session_backend* make_session(const soci::connection_parameters&) const override {
-        return new EmptySession;
-    }
+    session_backend* make_session(const soci::connection_parameters&) const override { return new EmptySession; }
 };
 
 const EmptyFactory g_factory;

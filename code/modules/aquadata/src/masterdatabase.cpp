@@ -27,7 +27,7 @@ void MasterDatabase::CloseDB() {
 int MasterDatabase::GetMasterVersion() {
     auto& db = DbHolders::CheckedMaster();
     const auto rows = db.Select("select pvalue from global_params where pname='master_version';");
-    if (rows.empty()) return -1;  // a defined answer for a catalogue without the row
+    if (rows.empty()) return -1; // a defined answer for a catalogue without the row
     if (const int* number = std::get_if<int>(&rows.front().at(0))) return *number;
     // The whole text must be the integer: "12abc" or "seven" is no version.
     const std::string& text = aquadata::Cell<std::string>(rows.front(), 0);

@@ -11,7 +11,6 @@ using aquadata::SociDatabase;
 
 namespace {
 
-
 long SubtreeCount(const std::string& sql, int fid) {
     auto& db = DbHolders::CheckedProject();
     const auto rows = db.Select(sql, fid);
@@ -102,8 +101,8 @@ void ProjectDatabase::DeleteFolder(int fid) {
     // The folder's subfolders and all their links go with it; otherwise a
     // folder that later gets this id would inherit them.
     std::vector<int> subtree{fid};
-    for (const auto& row : db.Select("SELECT descendant FROM folderclosure WHERE ancestor=:fid AND descendant<>:fid;",
-                                     fid))
+    for (const auto& row :
+         db.Select("SELECT descendant FROM folderclosure WHERE ancestor=:fid AND descendant<>:fid;", fid))
         subtree.push_back(Cell<int>(row, 0));
 
     SociDatabase::Savepoint tx(db);
@@ -116,11 +115,11 @@ void ProjectDatabase::DeleteFolder(int fid) {
 std::string ProjectDatabase::GetFolderPath(int fid) {
     try {
         auto& db = DbHolders::CheckedProject();
-        const auto rows = db.SelectBound(
-            "SELECT GROUP_CONCAT(fname,'/')      FROM (SELECT f.fname            FROM folders f"
-            "             JOIN folderclosure c             ON (f.fid=c.ancestor)"
-            "             WHERE c.descendant=:fid             ORDER BY distance DESC);",
-            {DbParam(fid)});
+        const auto rows =
+            db.SelectBound("SELECT GROUP_CONCAT(fname,'/')      FROM (SELECT f.fname            FROM folders f"
+                           "             JOIN folderclosure c             ON (f.fid=c.ancestor)"
+                           "             WHERE c.descendant=:fid             ORDER BY distance DESC);",
+                           {DbParam(fid)});
         if (rows.empty()) return {};
         return Cell<std::string>(rows.front(), 0);
     } catch (...) {
@@ -138,15 +137,15 @@ std::vector<DBObjects::FolderTreeEntry> ProjectDatabase::GetFolderTreeEntries(in
                                 comparison + "0 and distance = 1 order by abs(ancestor);");
     std::vector<DBObjects::FolderTreeEntry> result;
     result.reserve(rows.size());
-    for (const auto& row : rows)
-        result.push_back({Cell<int>(row, 0), Cell<int>(row, 1), Cell<std::string>(row, 2)});
+    for (const auto& row : rows) result.push_back({Cell<int>(row, 0), Cell<int>(row, 1), Cell<std::string>(row, 2)});
     return result;
 }
 
 long ProjectDatabase::GetProjectsSubfolderCount(int fid) {
-    return SubtreeCount("SELECT COUNT(*) FROM folderprojects               WHERE fid               IN (SELECT descendant"
-                        "                   FROM folderclosure                   WHERE ancestor=:ancestor);",
-                        fid);
+    return SubtreeCount(
+        "SELECT COUNT(*) FROM folderprojects               WHERE fid               IN (SELECT descendant"
+        "                   FROM folderclosure                   WHERE ancestor=:ancestor);",
+        fid);
 }
 
 long ProjectDatabase::GetToolsSubfolderCount(int fid) {
@@ -212,18 +211,18 @@ DBObjects::Tool ProjectDatabase::GetTool(const std::string& toolKey) {
     auto& db = DbHolders::CheckedProject();
     // Every column is read, so that a tool read here and written back with
     // UpdateTool keeps its working directory, parameters and icon.
-    const auto rows = db.Select(std::string(kToolColumns) + "               FROM tools               WHERE toolkey=:toolkey;",
-                                toolKey);
+    const auto rows = db.Select(
+        std::string(kToolColumns) + "               FROM tools               WHERE toolkey=:toolkey;", toolKey);
     if (rows.size() != 1) return DBObjects::Tool();
     return ToolFromRow(rows.front());
 }
 
 std::vector<DBObjects::Tool> ProjectDatabase::GetToolsInFolder(int fid) {
     auto& db = DbHolders::CheckedProject();
-    const auto rows = db.Select(
-        std::string(kToolColumns) + "               FROM tools               WHERE tid"
-        "               IN (SELECT tid FROM foldertools WHERE fid LIKE :pattern);",
-        {DbParam(fid == -1 ? std::string("%") : IntToString(fid))});
+    const auto rows = db.Select(std::string(kToolColumns) +
+                                    "               FROM tools               WHERE tid"
+                                    "               IN (SELECT tid FROM foldertools WHERE fid LIKE :pattern);",
+                                {DbParam(fid == -1 ? std::string("%") : IntToString(fid))});
     std::vector<DBObjects::Tool> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(ToolFromRow(row));

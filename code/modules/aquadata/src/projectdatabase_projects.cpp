@@ -14,7 +14,6 @@ using aquadata::SociDatabase;
 
 namespace {
 
-
 // A count that arrives as text (an expression column), read like std::stoi.
 int CountOf(const std::vector<DbRow>& rows) {
     if (rows.empty()) return 0;
@@ -24,20 +23,19 @@ int CountOf(const std::vector<DbRow>& rows) {
 void WriteProjectRow(const DBObjects::ProjectInfo& info, const char* verb) {
     auto& db = DbHolders::CheckedProject();
     std::string mtype = info.mtype, moddate = info.moddate, uuid = info.prjuuid, number = info.prjno,
-                date = info.prjdate, title = info.prjtitle, subtitle = info.prjsubtitle,
-                agent = info.prjagent, state = info.prjstate;
+                date = info.prjdate, title = info.prjtitle, subtitle = info.prjsubtitle, agent = info.prjagent,
+                state = info.prjstate;
     int mversion = info.mversion, dversion = info.dversion, pid = info.pid;
-    auto st = db.Prepare(std::string(verb) +
-                             " INTO projects (mtype, mversion, dversion, moddate, prjuuid,"
-                             "               prjno, prjdate, prjtitle, prjsubtitle, prjagent, prjstate, pid)"
-                             "               VALUES (:mtype,                      :mversion,"
-                             "                      :dversion,                      :moddate,"
-                             "                      :uuid,                      :number,"
-                             "                      :date,                      :title,"
-                             "                      :subtitle,                      :agent,"
-                             "                      :state,                      :pid);",
-                         mtype, mversion, dversion, moddate, uuid, number, date, title, subtitle, agent,
-                         state, pid);
+    auto st =
+        db.Prepare(std::string(verb) + " INTO projects (mtype, mversion, dversion, moddate, prjuuid,"
+                                       "               prjno, prjdate, prjtitle, prjsubtitle, prjagent, prjstate, pid)"
+                                       "               VALUES (:mtype,                      :mversion,"
+                                       "                      :dversion,                      :moddate,"
+                                       "                      :uuid,                      :number,"
+                                       "                      :date,                      :title,"
+                                       "                      :subtitle,                      :agent,"
+                                       "                      :state,                      :pid);",
+                   mtype, mversion, dversion, moddate, uuid, number, date, title, subtitle, agent, state, pid);
     st.execute(true);
 }
 
@@ -47,18 +45,14 @@ int ProjectDatabase::GetNextProjectId() {
     return aquadata::NextProjectTableId("SELECT COALESCE(MAX(pid), 0) FROM projects;");
 }
 
-void ProjectDatabase::InsertProject(const DBObjects::ProjectInfo& info) {
-    WriteProjectRow(info, "INSERT OR REPLACE");
-}
+void ProjectDatabase::InsertProject(const DBObjects::ProjectInfo& info) { WriteProjectRow(info, "INSERT OR REPLACE"); }
 
-void ProjectDatabase::InsertNewProject(const DBObjects::ProjectInfo& info) {
-    WriteProjectRow(info, "INSERT");
-}
+void ProjectDatabase::InsertNewProject(const DBObjects::ProjectInfo& info) { WriteProjectRow(info, "INSERT"); }
 
 void ProjectDatabase::InsertIntoProjectsData(int pid, const char* data, unsigned int size) {
     auto& db = DbHolders::CheckedProject();
-    db.InsertBlob("INSERT or REPLACE INTO project_data (pid, prjdata)               VALUES ('" +
-                      IntToString(pid) + "', ?);",
+    db.InsertBlob("INSERT or REPLACE INTO project_data (pid, prjdata)               VALUES ('" + IntToString(pid) +
+                      "', ?);",
                   data, size);
 }
 
@@ -92,36 +86,36 @@ void WriteMetaProjectRow(const char* verb, int dversion, const std::string& modd
                          const std::string& prjsubtitle, const std::string& prjagent, const std::string& prjstate,
                          int pid) {
     auto& db = DbHolders::CheckedProject();
-    std::string m = moddate, u = prjuuid, n = prjno, d = prjdate, t = prjtitle, s = prjsubtitle,
-                a = prjagent, st8 = prjstate;
+    std::string m = moddate, u = prjuuid, n = prjno, d = prjdate, t = prjtitle, s = prjsubtitle, a = prjagent,
+                st8 = prjstate;
     int dv = dversion, id = pid;
-    auto st = db.Prepare(std::string(verb) +
-                             " INTO meta_projects"
-                             "               (dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent,"
-                             "               prjstate, pid)"
-                             "               VALUES (:dversion,                      :moddate,"
-                             "                      :prjuuid,                      :prjno,"
-                             "                      :prjdate,                      :prjtitle,"
-                             "                      :prjsubtitle,                      :prjagent,"
-                             "                      :prjstate,                      :pid);",
-                         dv, m, u, n, d, t, s, a, st8, id);
+    auto st =
+        db.Prepare(std::string(verb) +
+                       " INTO meta_projects"
+                       "               (dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent,"
+                       "               prjstate, pid)"
+                       "               VALUES (:dversion,                      :moddate,"
+                       "                      :prjuuid,                      :prjno,"
+                       "                      :prjdate,                      :prjtitle,"
+                       "                      :prjsubtitle,                      :prjagent,"
+                       "                      :prjstate,                      :pid);",
+                   dv, m, u, n, d, t, s, a, st8, id);
     st.execute(true);
 }
 
 } // namespace
 
-void ProjectDatabase::InsertIntoMetaProjects(int dversion, const std::string& moddate,
-                                             const std::string& prjuuid, const std::string& prjno,
-                                             const std::string& prjdate, const std::string& prjtitle,
-                                             const std::string& prjsubtitle, const std::string& prjagent,
-                                             const std::string& prjstate, int pid) {
+void ProjectDatabase::InsertIntoMetaProjects(int dversion, const std::string& moddate, const std::string& prjuuid,
+                                             const std::string& prjno, const std::string& prjdate,
+                                             const std::string& prjtitle, const std::string& prjsubtitle,
+                                             const std::string& prjagent, const std::string& prjstate, int pid) {
     auto& db = DbHolders::CheckedProject();
     // A replace keeps the entry's stored data and folder links (no delete
     // trigger fires), so it may only replace the same project's entry: the
     // check and the write are one unit.
     SociDatabase::Savepoint tx(db);
-    const auto stored = db.SelectBound("SELECT COALESCE(CAST(prjuuid AS TEXT), '') FROM meta_projects WHERE pid=:pid;",
-                                       {DbParam(pid)});
+    const auto stored =
+        db.SelectBound("SELECT COALESCE(CAST(prjuuid AS TEXT), '') FROM meta_projects WHERE pid=:pid;", {DbParam(pid)});
     if (!stored.empty() && Cell<std::string>(stored.front(), 0) != prjuuid)
         throw std::runtime_error("Project list entry " + std::to_string(pid) + " belongs to another project.");
     WriteMetaProjectRow("INSERT OR REPLACE", dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle,
@@ -133,15 +127,15 @@ void ProjectDatabase::InsertNewMetaProject(int dversion, const std::string& modd
                                            const std::string& prjno, const std::string& prjdate,
                                            const std::string& prjtitle, const std::string& prjsubtitle,
                                            const std::string& prjagent, const std::string& prjstate, int pid) {
-    WriteMetaProjectRow("INSERT", dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent,
-                        prjstate, pid);
+    WriteMetaProjectRow("INSERT", dversion, moddate, prjuuid, prjno, prjdate, prjtitle, prjsubtitle, prjagent, prjstate,
+                        pid);
 }
 
 void ProjectDatabase::InsertIntoMetaProjectsData(int pid, const char* data, int size) {
     if (size < 0) throw std::invalid_argument("negative data size");
     auto& db = DbHolders::CheckedProject();
-    db.InsertBlob("INSERT or REPLACE INTO meta_project_data (pid, prjdata)               VALUES ('" +
-                      IntToString(pid) + "', ?);",
+    db.InsertBlob("INSERT or REPLACE INTO meta_project_data (pid, prjdata)               VALUES ('" + IntToString(pid) +
+                      "', ?);",
                   data, static_cast<std::size_t>(size));
 }
 
@@ -191,8 +185,7 @@ bool ProjectDatabase::MetaProjectIdExists(int pid) {
 
 bool ProjectDatabase::MetaProjectNumberExists(const std::string& number) {
     auto& db = DbHolders::CheckedProject();
-    return CountOf(db.SelectBound("SELECT Count(*) FROM meta_projects where prjno=:prjNo;",
-                                  {DbParam(number)})) > 0;
+    return CountOf(db.SelectBound("SELECT Count(*) FROM meta_projects where prjno=:prjNo;", {DbParam(number)})) > 0;
 }
 
 bool ProjectDatabase::MetaProjectWithNumberAndTitleExists(const std::string& number, const std::string& title) {
@@ -208,8 +201,8 @@ bool ProjectDatabase::MetaProjectExists(const std::string& number, const std::st
                {DbParam(number), DbParam(title), DbParam(pid)})) > 0;
 }
 
-std::vector<DBObjects::ProjectInfo> ProjectDatabase::GetSortedProjectInfo(
-    int folderId, int sortKey, bool descending, const std::vector<std::string>& searchTerms) {
+std::vector<DBObjects::ProjectInfo> ProjectDatabase::GetSortedProjectInfo(int folderId, int sortKey, bool descending,
+                                                                          const std::vector<std::string>& searchTerms) {
     auto& db = DbHolders::CheckedProject();
     const std::string d = descending ? " desc" : "";
 
@@ -230,14 +223,29 @@ std::vector<DBObjects::ProjectInfo> ProjectDatabase::GetSortedProjectInfo(
 
     std::string order;
     switch (sortKey) {
-    case 0: order = " order by p.prjstate" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent, p.pid desc"; break;
+    case 0:
+        order =
+            " order by p.prjstate" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent, p.pid desc";
+        break;
     case 1: order = " order by p.pid" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent"; break;
-    case 2: order = " order by p.prjno" + d + ", p.prjdate desc, p.prjtitle, p.prjsubtitle, p.prjagent, p.pid desc"; break;
-    case 3: order = " order by p.prjdate" + d + ", p.pid" + d + ", p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent"; break;
-    case 4: order = " order by p.moddate" + d + ", p.pid" + d + ", p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent"; break;
-    case 5: order = " order by p.prjtitle" + d + ", p.prjdate desc, p.prjno, p.prjsubtitle, p.prjagent, p.pid desc"; break;
-    case 6: order = " order by p.prjsubtitle" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjagent, p.pid desc"; break;
-    case 7: order = " order by p.prjagent" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjsubtitle, p.pid desc"; break;
+    case 2:
+        order = " order by p.prjno" + d + ", p.prjdate desc, p.prjtitle, p.prjsubtitle, p.prjagent, p.pid desc";
+        break;
+    case 3:
+        order = " order by p.prjdate" + d + ", p.pid" + d + ", p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent";
+        break;
+    case 4:
+        order = " order by p.moddate" + d + ", p.pid" + d + ", p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent";
+        break;
+    case 5:
+        order = " order by p.prjtitle" + d + ", p.prjdate desc, p.prjno, p.prjsubtitle, p.prjagent, p.pid desc";
+        break;
+    case 6:
+        order = " order by p.prjsubtitle" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjagent, p.pid desc";
+        break;
+    case 7:
+        order = " order by p.prjagent" + d + ", p.prjdate desc, p.prjno, p.prjtitle, p.prjsubtitle, p.pid desc";
+        break;
     default: order = " order by p.prjdate desc, p.prjno, p.prjtitle, p.prjsubtitle, p.prjagent, p.pid desc"; break;
     }
 
@@ -253,8 +261,11 @@ std::vector<DBObjects::ProjectInfo> ProjectDatabase::GetSortedProjectInfo(
         " COALESCE(p.prjstate, ''),"
         " COALESCE(p.prjno, '') || p.pid || COALESCE(p.prjtitle, '') || COALESCE(p.moddate, '')"
         " || COALESCE(p.prjdate, '') || COALESCE(p.prjsubtitle, '') || COALESCE(p.prjagent, '') AS fullsearch"
-        " from meta_projects p WHERE (" + condition + ")"
-        " AND p.pid IN (SELECT pid FROM folderprojects WHERE fid LIKE :folder)" + order;
+        " from meta_projects p WHERE (" +
+        condition +
+        ")"
+        " AND p.pid IN (SELECT pid FROM folderprojects WHERE fid LIKE :folder)" +
+        order;
 
     // A cell error names its row and column, as a list query without
     // bound values would report it.

@@ -28,11 +28,8 @@ struct ProjectDatabase::Transaction::Impl {
     aquadata::SociDatabase::Savepoint savepoint;
 };
 
-ProjectDatabase::Transaction::Transaction()
-    : m_impl(std::make_unique<Impl>(DbHolders::CheckedProject())) {}
+ProjectDatabase::Transaction::Transaction() : m_impl(std::make_unique<Impl>(DbHolders::CheckedProject())) {}
 
 ProjectDatabase::Transaction::~Transaction() = default;
 
-void ProjectDatabase::Transaction::Commit() {
-    m_impl->savepoint.Commit();
-}
+void ProjectDatabase::Transaction::Commit() { m_impl->savepoint.Commit(); }

@@ -13,9 +13,7 @@ using aquadata::SociDatabase;
 
 namespace {
 
-bool IsTrueText(const std::string& text) {
-    return text == "true" || text == "TRUE" || text == "True" || text == "1";
-}
+bool IsTrueText(const std::string& text) { return text == "true" || text == "TRUE" || text == "True" || text == "1"; }
 
 // Formatted stream read, locale-neutral: "12abc" gives 12, "abc" gives 0.
 template <class T>
@@ -69,16 +67,15 @@ bool WriteParameter(const std::string& name, const std::string& type, const std:
 
 // A NULL text (an imported compound without a category, say) reads as an
 // empty text instead of making the whole list fail.
-#define AQUA_COMPOUND_COLUMNS                                                                         \
-    "SELECT rowid, COALESCE(baseElement, ''), COALESCE(name, ''), COALESCE(formula, ''), pka, valency," \
+#define AQUA_COMPOUND_COLUMNS                                                                                          \
+    "SELECT rowid, COALESCE(baseElement, ''), COALESCE(name, ''), COALESCE(formula, ''), pka, valency,"                \
     " oxidationNrCommon, conjugate, ionicCharge, COALESCE(category, '')"
 constexpr const char* kCompoundColumns = AQUA_COMPOUND_COLUMNS " FROM user_compounds ";
 
 DBObjects::Compound CompoundFromRow(const DbRow& row) {
     return DBObjects::Compound(Cell<int>(row, 0), Cell<std::string>(row, 1), Cell<std::string>(row, 2),
-                               Cell<std::string>(row, 3), Cell<double>(row, 4), Cell<int>(row, 5),
-                               Cell<int>(row, 6), Cell<int>(row, 7), Cell<int>(row, 8),
-                               Cell<std::string>(row, 9));
+                               Cell<std::string>(row, 3), Cell<double>(row, 4), Cell<int>(row, 5), Cell<int>(row, 6),
+                               Cell<int>(row, 7), Cell<int>(row, 8), Cell<std::string>(row, 9));
 }
 
 std::vector<DBObjects::Compound> CompoundsFromRows(const std::vector<DbRow>& rows, const std::string* element) {
@@ -86,8 +83,7 @@ std::vector<DBObjects::Compound> CompoundsFromRows(const std::vector<DbRow>& row
     result.reserve(rows.size());
     for (const auto& row : rows) {
         auto compound = CompoundFromRow(row);
-        if (element && !FormulaContainsElement(compound.formula, *element))
-            continue;
+        if (element && !FormulaContainsElement(compound.formula, *element)) continue;
         result.push_back(std::move(compound));
     }
     return result;
@@ -147,7 +143,7 @@ bool ProjectDatabase::SetUserParameter(const std::string& name, long value) {
 bool ProjectDatabase::SetUserParameter(const std::string& name, double value) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
-    out << value;  // six significant digits, as %g
+    out << value; // six significant digits, as %g
     return WriteParameter(name, "double", out.str());
 }
 
@@ -157,9 +153,7 @@ std::string ProjectDatabase::GetLastAccess() {
     return value;
 }
 
-void ProjectDatabase::SetLastAccess(const std::string& value) {
-    WriteParameter("last_access", "date", value);
-}
+void ProjectDatabase::SetLastAccess(const std::string& value) { WriteParameter("last_access", "date", value); }
 
 void ProjectDatabase::CreateKeyForBoolIfNotExistsInUserParams(const std::string& key) {
     auto& db = DbHolders::CheckedProject();
@@ -213,9 +207,8 @@ std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds() {
     return CompoundsFromRows(db.Select(std::string(kCompoundColumns) + "ORDER BY name;"), nullptr);
 }
 
-std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds(const std::string& element,
-                                                               const std::string& searchText,
-                                                               const std::string& category) {
+std::vector<DBObjects::Compound>
+ProjectDatabase::GetCompounds(const std::string& element, const std::string& searchText, const std::string& category) {
     auto& db = DbHolders::CheckedProject();
     const bool byElement = !element.empty() && element != "All";
     const bool bySearch = !searchText.empty();
@@ -231,8 +224,9 @@ std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds(const std::string
         joiner = "AND ";
     }
     if (bySearch) {
-        sql += std::string(joiner) +
-               "(name LIKE :paramSearchName OR formula LIKE :paramSearchFormula OR category LIKE :paramSearchCategory) ";
+        sql +=
+            std::string(joiner) +
+            "(name LIKE :paramSearchName OR formula LIKE :paramSearchFormula OR category LIKE :paramSearchCategory) ";
         const std::string pattern = "%" + searchText + "%";
         values.insert(values.end(), {DbParam(pattern), DbParam(pattern), DbParam(pattern)});
         joiner = "AND ";
@@ -248,11 +242,12 @@ std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds(const std::string
 
 std::vector<DBObjects::Compound> ProjectDatabase::GetCompounds(const std::string& baseElement) {
     auto& db = DbHolders::CheckedProject();
-    const auto rows = db.Select(AQUA_COMPOUND_COLUMNS "\n        FROM user_compounds\n"
-                                "        WHERE baseElement = :baseElement\n"
-                                "        OR formula GLOB '*' || substr(:baseElement,1,1) || '*' \n"
-                                "        ORDER BY name;",
-                                baseElement);
+    const auto rows =
+        db.Select(AQUA_COMPOUND_COLUMNS "\n        FROM user_compounds\n"
+                                        "        WHERE baseElement = :baseElement\n"
+                                        "        OR formula GLOB '*' || substr(:baseElement,1,1) || '*' \n"
+                                        "        ORDER BY name;",
+                  baseElement);
     return CompoundsFromRows(rows, &baseElement);
 }
 
@@ -269,22 +264,22 @@ void ProjectDatabase::InsertOrReplaceCompound(const DBObjects::Compound& compoun
     auto& db = DbHolders::CheckedProject();
     DBObjects::Compound c = compound;
     SociDatabase::Savepoint tx(db);
-    const auto rows = db.SelectBound("SELECT rowid FROM user_compounds WHERE name = :name AND formula = :formula LIMIT 1;",
-                                     {DbParam(c.name), DbParam(c.formula)});
+    const auto rows =
+        db.SelectBound("SELECT rowid FROM user_compounds WHERE name = :name AND formula = :formula LIMIT 1;",
+                       {DbParam(c.name), DbParam(c.formula)});
     if (!rows.empty()) {
         int rowid = Cell<int>(rows.front(), 0);
         db.Prepare("UPDATE user_compounds SET baseElement = :baseElement, pka = :pka, valency = :valency,"
                    " oxidationNrCommon = :oxidationNrCommon, conjugate = :conjugate, ionicCharge = :ionicCharge,"
                    " category = :category WHERE rowid = :rowid;",
-                   c.baseElement, c.pka, c.valency, c.oxidationNrCommon, c.conjugate, c.ionicCharge, c.category,
-                   rowid)
+                   c.baseElement, c.pka, c.valency, c.oxidationNrCommon, c.conjugate, c.ionicCharge, c.category, rowid)
             .execute(true);
     } else {
         db.Prepare("INSERT INTO user_compounds (baseElement, name, formula, pka, valency, oxidationNrCommon,"
                    " conjugate, ionicCharge, category) VALUES (:baseElement, :name, :formula, :pka, :valency,"
                    " :oxidationNrCommon, :conjugate, :ionicCharge, :category);",
-                   c.baseElement, c.name, c.formula, c.pka, c.valency, c.oxidationNrCommon, c.conjugate,
-                   c.ionicCharge, c.category)
+                   c.baseElement, c.name, c.formula, c.pka, c.valency, c.oxidationNrCommon, c.conjugate, c.ionicCharge,
+                   c.category)
             .execute(true);
     }
     tx.Commit();

@@ -60,13 +60,11 @@ std::unique_ptr<soci::session> OpenSqlite(const std::string& connectString, bool
     const std::string file = DatabaseFileOf(connectString, plain);
     // SQLite would create a missing file; a missing database is an error here.
     std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
-        throw std::runtime_error("no such database file");
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec)) throw std::runtime_error("no such database file");
     std::string parameters;
     if (plain) {
         // SOCI splits its connect string at blanks; quoting keeps a path whole.
-        if (connectString.find('"') != std::string::npos)
-            throw std::runtime_error("unsupported path");
+        if (connectString.find('"') != std::string::npos) throw std::runtime_error("unsupported path");
         parameters = "db=\"" + connectString + "\"";
     } else {
         parameters = connectString;
@@ -81,17 +79,11 @@ SociDatabase::SociDatabase(std::unique_ptr<soci::session> session) : m_session(s
 
 SociDatabase::~SociDatabase() = default;
 
-void SociDatabase::Execute(const std::string& sql) {
-    *m_session << sql;
-}
+void SociDatabase::Execute(const std::string& sql) { *m_session << sql; }
 
-void SociDatabase::Execute(const std::string& sql, const std::string& value) {
-    *m_session << sql, soci::use(value);
-}
+void SociDatabase::Execute(const std::string& sql, const std::string& value) { *m_session << sql, soci::use(value); }
 
-std::vector<DbRow> SociDatabase::Select(const std::string& sql) {
-    return RunRowQuery(sql, {}, true);
-}
+std::vector<DbRow> SociDatabase::Select(const std::string& sql) { return RunRowQuery(sql, {}, true); }
 
 std::vector<DbRow> SociDatabase::Select(const std::string& sql, int value) {
     return RunRowQuery(sql, {DbParam(value)}, true);
@@ -122,8 +114,7 @@ std::vector<DbRow> SociDatabase::RunRowQuery(const std::string& sql, const std::
     // The statement binds references: keep our own copy alive until it ends.
     std::vector<DbParam> bound(values);
     soci::details::prepare_temp_type prep = (m_session->prepare << sql);
-    for (auto& v : bound)
-        std::visit([&prep](auto& x) { prep, soci::use(x); }, v);
+    for (auto& v : bound) std::visit([&prep](auto& x) { prep, soci::use(x); }, v);
     soci::rowset<soci::row> rows(prep);
 
     std::vector<DbRow> result;
@@ -139,8 +130,8 @@ std::vector<DbRow> SociDatabase::RunRowQuery(const std::string& sql, const std::
                 AppendCell(row, i, cells);
             } catch (const std::exception& e) {
                 throw std::logic_error(std::string(e.what()) + " Thrown while loading db: row " +
-                                       std::to_string(result.size() + 1) + ", column: " +
-                                       row.get_properties(i).get_name());
+                                       std::to_string(result.size() + 1) +
+                                       ", column: " + row.get_properties(i).get_name());
             }
         }
         result.push_back(std::move(cells));
@@ -227,8 +218,7 @@ std::unique_ptr<SociDatabase> DbHolders::Open(const std::string& connectString, 
     }
 }
 
-std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
-                       std::vector<DbParam>& bound) {
+std::string BindInList(const std::vector<std::string>& values, const std::string& prefix, std::vector<DbParam>& bound) {
     std::string list = "(";
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (i > 0) list += ',';

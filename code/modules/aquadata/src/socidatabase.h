@@ -100,6 +100,7 @@ public:
         Savepoint(const Savepoint&) = delete;
         Savepoint& operator=(const Savepoint&) = delete;
         void Commit();
+
     private:
         SociDatabase& m_db;
         std::string m_name;
@@ -107,8 +108,7 @@ public:
     };
 
 private:
-    std::vector<DbRow> RunRowQuery(const std::string& sql, const std::vector<DbParam>& values,
-                                   bool rewrapCellErrors);
+    std::vector<DbRow> RunRowQuery(const std::string& sql, const std::vector<DbParam>& values, bool rewrapCellErrors);
 
     std::unique_ptr<soci::session> m_session;
     unsigned m_savepointCounter = 0;
@@ -128,8 +128,7 @@ public:
     /// Opens a session for OpenDB: the checks, the backend choice and the
     /// connect string; throws std::logic_error "DB Connection failed to " +
     /// connectString on any failure.
-    static std::unique_ptr<SociDatabase> Open(const std::string& connectString, int type,
-                                              bool readOnly);
+    static std::unique_ptr<SociDatabase> Open(const std::string& connectString, int type, bool readOnly);
 };
 
 /// The largest id that `maxSql` ("SELECT COALESCE(MAX(id), 0) FROM t;") finds
@@ -140,8 +139,7 @@ int NextProjectTableId(const std::string& maxSql);
 /// An IN list with one placeholder per value: returns "(:<prefix>0,:<prefix>1,...)"
 /// ("()" for no value, which SQLite accepts and which matches nothing) and
 /// appends the values to `bound` in the same order, for SelectBound.
-std::string BindInList(const std::vector<std::string>& values, const std::string& prefix,
-                       std::vector<DbParam>& bound);
+std::string BindInList(const std::vector<std::string>& values, const std::string& prefix, std::vector<DbParam>& bound);
 
 /// Runs a key pragma without ever letting the key reach an exception text.
 void ExecuteKeyPragma(SociDatabase& db, const std::string& key);

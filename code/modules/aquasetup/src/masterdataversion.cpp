@@ -19,9 +19,7 @@ std::string& KeySetting() {
 
 namespace aquasetup {
 
-std::string MasterDataKey() {
-    return KeySetting();
-}
+std::string MasterDataKey() { return KeySetting(); }
 
 } // namespace aquasetup
 
@@ -34,7 +32,7 @@ extern "C" int CheckMasterDataVersion(const char* path) {
     try {
         MasterDatabase::OpenDB(std::string(path), DBType::SQLite);
         MasterDatabase::Decrypt(KeySetting());
-        return MasterDatabase::GetMasterVersion();  // -1 without a version row
+        return MasterDatabase::GetMasterVersion(); // -1 without a version row
     } catch (const std::exception&) {
         return -1;
     }

@@ -15,10 +15,12 @@
 
 #include <sys/types.h>
 
-#define AQUA_SERVER_UNAVAILABLE(reason)                                                                  \
-    do {                                                                                                  \
-        if (::testsupport::RunningInCI()) FAIL() << "loopback server could not start: " << (reason);     \
-        else GTEST_SKIP() << "loopback server could not start: " << (reason);                             \
+#define AQUA_SERVER_UNAVAILABLE(reason)                                                                                \
+    do {                                                                                                               \
+        if (::testsupport::RunningInCI())                                                                              \
+            FAIL() << "loopback server could not start: " << (reason);                                                 \
+        else                                                                                                           \
+            GTEST_SKIP() << "loopback server could not start: " << (reason);                                           \
     } while (0)
 
 namespace testsupport {
@@ -71,8 +73,7 @@ bool MakeTestCertificate(const std::filesystem::path& dir, const std::string& al
 /// a certificate.
 class LoopbackHttpServer {
 public:
-    bool Start(const std::filesystem::path& workDir, std::string& reason,
-               const TestCertificate* certificate = nullptr);
+    bool Start(const std::filesystem::path& workDir, std::string& reason, const TestCertificate* certificate = nullptr);
     void Stop() { m_process.Stop(); }
     int Port() const { return m_port; }
     /// "http://127.0.0.1:<port>" + path, or "https://localhost:<port>" + path.

@@ -15,8 +15,7 @@ public:
     virtual std::string GetTranslation(const std::string& language, const std::string& text) const = 0;
 
     /// The same operation under its other name.
-    std::string Translate(const std::string& language, const std::string& text) const
-    {
+    std::string Translate(const std::string& language, const std::string& text) const {
         return GetTranslation(language, text);
     }
 };

@@ -33,8 +33,7 @@ AQUACOMMON_EXPORT long AttributeAsLong(const wxXmlNode* node, const wxString& na
 /// translations (any catalogue); the value itself when there is none.
 AQUACOMMON_EXPORT wxString AttributeAsLocalizedString(const wxXmlNode* node, const wxString& name);
 /// The value unchanged, or the default when absent.
-AQUACOMMON_EXPORT wxString AttributeAsString(const wxXmlNode* node, const wxString& name,
-                                             const wxString& defaultValue);
+AQUACOMMON_EXPORT wxString AttributeAsString(const wxXmlNode* node, const wxString& name, const wxString& defaultValue);
 /// The two attributes (x name, y name) read as numbers and truncated toward
 /// zero; each absent one takes the default point's coordinate.
 AQUACOMMON_EXPORT wxPoint AttributePairAsPoint(const wxXmlNode* node, const std::pair<wxString, wxString>& names,

@@ -16,8 +16,7 @@ struct AQUACOMMON_EXPORT WxXmlBackend {
     /// Appends a new element (empty content) as the last child; the tree owns it.
     static wxXmlNode* AddChild(wxXmlNode* node, const std::string& name);
     /// As AddChild, with one attribute set before the element is appended.
-    static wxXmlNode* AddChildWithAttribute(wxXmlNode* node, const std::string& name,
-                                            const std::string& attributeName,
+    static wxXmlNode* AddChildWithAttribute(wxXmlNode* node, const std::string& name, const std::string& attributeName,
                                             const std::string& attributeValue);
     /// The attribute's value, or the default when the node lacks it.
     static std::string GetAttribute(wxXmlNode* node, const std::string& name, const std::string& defaultValue);
@@ -44,18 +43,15 @@ public:
     bool IsNull() const { return m_node == nullptr; }
     explicit operator bool() const { return m_node != nullptr; }
 
-    void AddAttribute(const std::string& name, const std::string& value) const
-    {
+    void AddAttribute(const std::string& name, const std::string& value) const {
         Backend::AddAttribute(m_node, name, value);
     }
     XmlNodeView AddChild(const std::string& name) const { return XmlNodeView(Backend::AddChild(m_node, name)); }
     XmlNodeView AddChildWithAttribute(const std::string& name, const std::string& attributeName,
-                                      const std::string& attributeValue) const
-    {
+                                      const std::string& attributeValue) const {
         return XmlNodeView(Backend::AddChildWithAttribute(m_node, name, attributeName, attributeValue));
     }
-    std::string GetAttribute(const std::string& name, const std::string& defaultValue = {}) const
-    {
+    std::string GetAttribute(const std::string& name, const std::string& defaultValue = {}) const {
         return Backend::GetAttribute(m_node, name, defaultValue);
     }
     XmlNodeView GetChildren() const { return XmlNodeView(Backend::GetChildren(m_node)); }

@@ -13,39 +13,36 @@ namespace {
 // Pieces joined into composed texts when their table is built.
 constexpr char kClosedCircuitFirmContactAddress[] = "https://www.closed-circuit-licensor.example/contact";
 constexpr char kClosedCircuitFirmName[] = "the closed-circuit process licensor";
-constexpr char kDegreesCelsius[] = "\xC2\xB0" "C";
+constexpr char kDegreesCelsius[] = "\xC2\xB0"
+                                   "C";
 constexpr char kMakerMembraneContactAddress[] = "https://www.corvant.example/water/membranes/contact";
 
 template <typename Id>
-MessageEntry Entry(Id id, std::string text)
-{
+MessageEntry Entry(Id id, std::string text) {
     return MessageEntry{static_cast<std::int32_t>(id), std::move(text), 1, false};
 }
 
 template <typename Id>
-constexpr int IdOf(Id id)
-{
+constexpr int IdOf(Id id) {
     return static_cast<int>(id);
 }
 
 } // namespace
 
-const std::vector<MessageEntry>& BDMessageTable()
-{
+const std::vector<MessageEntry>& BDMessageTable() {
     using enum BDMessages;
     static const std::vector<MessageEntry> table{
         Entry(PlantDesignPressureLossCalculationsNotAvailable,
               "Plant design: Pressure loss calculations not available for selected resin/adsorber type."),
-        Entry(PlantDesignResinAdsorberEdited,
-              "Plant design: Resin/Adsorber has been edited"),
+        Entry(PlantDesignResinAdsorberEdited, "Plant design: Resin/Adsorber has been edited"),
         Entry(RegenerationSequenceNoBackwashBedExpansionCoefficient,
-              "Regeneration sequence: No backwash bed expansion coefficient available for selected resin/adsorber. Calculation of initial backwash velocity not possible."),
+              "Regeneration sequence: No backwash bed expansion coefficient available for selected resin/adsorber. "
+              "Calculation of initial backwash velocity not possible."),
     };
     return table;
 }
 
-const std::vector<int>& BDDisplayOrder()
-{
+const std::vector<int>& BDDisplayOrder() {
     using enum BDMessages;
     static const std::vector<int> order{
         IdOf(PlantDesignPressureLossCalculationsNotAvailable),
@@ -55,34 +52,34 @@ const std::vector<int>& BDDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& CAMessageTable()
-{
+const std::vector<MessageEntry>& CAMessageTable() {
     using enum CAMessages;
     static const std::vector<MessageEntry> table{
         Entry(FeedAnalysisTSSValueShouldBetween,
               "Feed analysis: TSS value should be between $(tss.range,min) and $(tss.range,max)."),
         Entry(FeedAnalysisDoNotExceed05,
-              "Feed analysis: Do not exceed 0.5 ppm of TSS. Reliable operation requires suitable pretreatment of the raw brine (precipitation) and filtration (1 micrometer; avoid cellulose)."),
-        Entry(FeedAnalysisHeavyMetalsValueSumCr,
-              "Feed analysis: Heavy metals value is the sum of Cr, Mo, Mn, Co, Ni, Cu ,Zn, Cd, Pb, As, Sb; Hg is excluded."),
+              "Feed analysis: Do not exceed 0.5 ppm of TSS. Reliable operation requires suitable pretreatment of the "
+              "raw brine (precipitation) and filtration (1 micrometer; avoid cellulose)."),
+        Entry(FeedAnalysisHeavyMetalsValueSumCr, "Feed analysis: Heavy metals value is the sum of Cr, Mo, Mn, Co, Ni, "
+                                                 "Cu ,Zn, Cd, Pb, As, Sb; Hg is excluded."),
         Entry(FeedAnalysisAvoidPermanentDamageResinDo,
-              "Feed analysis: To avoid permanent damage to the resin, do not exceed 200 ppb of Heavy Metals; minimal levels are recommended."),
+              "Feed analysis: To avoid permanent damage to the resin, do not exceed 200 ppb of Heavy Metals; minimal "
+              "levels are recommended."),
         Entry(PlantDesignOperatingCapacityCaMgManually,
               "Plant design: Operating capacity (Ca + Mg) has been manually overwritten."),
         Entry(PlantDesignOperatingCapacitySrManuallyOverwritten,
               "Plant design: Operating capacity (Sr) has been manually overwritten."),
         Entry(PlantDesignOperatingCapacityBaManuallyOverwritten,
               "Plant design: Operating capacity (Ba) has been manually overwritten."),
-        Entry(FeedAnalysisFirstFreelyEnteredCationName,
-              "Feed analysis: The first freely entered cation name is not recognized. Conversion to meq/L will default to Sodium (Na)."),
+        Entry(FeedAnalysisFirstFreelyEnteredCationName, "Feed analysis: The first freely entered cation name is not "
+                                                        "recognized. Conversion to meq/L will default to Sodium (Na)."),
         Entry(FeedAnalysisSecondFreelyEnteredCationName,
-              "Feed analysis: The second freely entered cation name is not recognized. Conversion to meq/L will default to Sodium (Na)."),
-        Entry(FeedAnalysisStrontiumSrStandardRange0,
-              "Feed analysis: Strontium (Sr) standard range is 0.1- 3 ppm."),
+              "Feed analysis: The second freely entered cation name is not recognized. Conversion to meq/L will "
+              "default to Sodium (Na)."),
+        Entry(FeedAnalysisStrontiumSrStandardRange0, "Feed analysis: Strontium (Sr) standard range is 0.1- 3 ppm."),
         Entry(FeedAnalysisStrontiumSrConcentrationsAbove3,
               "Feed analysis: Strontium (Sr) concentrations above 3 ppm may reduce brine purification efficiency."),
-        Entry(FeedAnalysisBariumBaStandardRange0,
-              "Feed analysis: Barium (Ba) standard range is  0.05-0.5 ppm."),
+        Entry(FeedAnalysisBariumBaStandardRange0, "Feed analysis: Barium (Ba) standard range is  0.05-0.5 ppm."),
         Entry(FeedAnalysisBariumBaConcentrationsAbove1,
               "Feed analysis: Barium (Ba) concentrations above 1 ppm may reduce brine purification efficiency."),
         Entry(FeedAnalysisTemperatureStandardRange,
@@ -92,81 +89,101 @@ const std::vector<MessageEntry>& CAMessageTable()
         Entry(FeedAnalysisTemperaturesAboveMightShortenLifetime,
               "Feed analysis: Temperatures above $(temp.standardrange,max) might shorten the lifetime of the resin."),
         Entry(FeedAnalysisAvoidPermanentDamageResinDo_16,
-              "Feed analysis: To avoid permanent damage to the resin, do not exceed 100 ppb of Mercury (Hg); minimal levels are recommended."),
-        Entry(FeedAnalysisPHStandardRange911,
-              "Feed analysis: pH Standard range is 9-11. Optimum range 10-10.5."),
+              "Feed analysis: To avoid permanent damage to the resin, do not exceed 100 ppb of Mercury (Hg); minimal "
+              "levels are recommended."),
+        Entry(FeedAnalysisPHStandardRange911, "Feed analysis: pH Standard range is 9-11. Optimum range 10-10.5."),
         Entry(FeedAnalysisLowPHSignificantlyReducesOperating,
-              "Feed analysis: Low pH significantly reduces operating capacity and negatively affects the solubility behavior of the cations."),
+              "Feed analysis: Low pH significantly reduces operating capacity and negatively affects the solubility "
+              "behavior of the cations."),
         Entry(FeedAnalysisPrecipitationFormationColloidalSaltsNot,
-              "Feed analysis: Precipitation or the formation of colloidal salts that are not retained by the resin may be caused by a pH >11.5."),
+              "Feed analysis: Precipitation or the formation of colloidal salts that are not retained by the resin may "
+              "be caused by a pH >11.5."),
         Entry(FeedAnalysisAvoidPermanentDamageResinDo_20,
-              "Feed analysis: To avoid permanent damage to the resin, do not exceed 100 ppb of free chlorine; minimal levels are recommended - this applies to HCl as well.."),
-        Entry(FeedAnalysisAvoidPermanentDamageResinDo_21,
-              "Feed analysis: To avoid permanent damage to the resin, do not exceed 1 ppm of H2O2; minimal levels are recommended."),
+              "Feed analysis: To avoid permanent damage to the resin, do not exceed 100 ppb of free chlorine; minimal "
+              "levels are recommended - this applies to HCl as well.."),
+        Entry(FeedAnalysisAvoidPermanentDamageResinDo_21, "Feed analysis: To avoid permanent damage to the resin, do "
+                                                          "not exceed 1 ppm of H2O2; minimal levels are recommended."),
         Entry(FeedAnalysisRecommendedStandardRangeSumCa2,
-              "Feed analysis: Recommended standard range for sum of Ca2+ and Mg2+ is 0.1-3 ppm. Standard ratio of Ca2+ and Mg2+ is 3-5 :1."),
+              "Feed analysis: Recommended standard range for sum of Ca2+ and Mg2+ is 0.1-3 ppm. Standard ratio of Ca2+ "
+              "and Mg2+ is 3-5 :1."),
         Entry(FeedAnalysisConcentrationsAbove510Ppm,
-              "Feed analysis: Concentrations above 5-10 ppm of Ca2+ may cause precipitation of hardness, and reduce brine purification efficiency."),
+              "Feed analysis: Concentrations above 5-10 ppm of Ca2+ may cause precipitation of hardness, and reduce "
+              "brine purification efficiency."),
         Entry(FeedAnalysisConcentrationsAbove510Ppm_24,
-              "Feed analysis: Concentrations above 5-10 ppm of Mg2+ may cause precipitation of hardness, and reduce brine purification."),
+              "Feed analysis: Concentrations above 5-10 ppm of Mg2+ may cause precipitation of hardness, and reduce "
+              "brine purification."),
         Entry(ArrangementSystemsFocusingRemovalBariumBa,
-              "Arrangement: For systems focusing on the removal of barium (Ba) and strontium (Sr), merry-go-round operation is recommended over lead/lag to improve removal efficiency and regeneration levels."),
+              "Arrangement: For systems focusing on the removal of barium (Ba) and strontium (Sr), merry-go-round "
+              "operation is recommended over lead/lag to improve removal efficiency and regeneration levels."),
         Entry(ResinAndRegenerantsRequestedCaMgEndpointOutside,
-              "Resin and regenerants: Requested Ca + Mg endpoint is outside standard range of $(camg.endpoint.standardrange,min)-$(camg.endpoint.standardrange,max); results may be inaccurate."),
+              "Resin and regenerants: Requested Ca + Mg endpoint is outside standard range of "
+              "$(camg.endpoint.standardrange,min)-$(camg.endpoint.standardrange,max); results may be inaccurate."),
         Entry(ResinAndRegenerantsStandardBackwashTemperatureRange,
-              "Resin and regenerants: Standard backwash temperature range is $(bw.temp.standardrange,min)-$(bw.temp.standardrange,max)."),
+              "Resin and regenerants: Standard backwash temperature range is "
+              "$(bw.temp.standardrange,min)-$(bw.temp.standardrange,max)."),
         Entry(ResinAndRegenerantsBedExpansion80RequiredEffective,
               "Resin and regenerants: Bed expansion of 80% is required for effective backwash."),
         Entry(ResinAndRegenerantsWhenUsingKTVTypeResins,
-              "Resin and regenerants: When using KTV - type resins, select 0.2 mm Hastelloy nozzles, apply EPDM gaskets and account for 2-3x higher pressure drop compared to Sferon - type resins."),
+              "Resin and regenerants: When using KTV - type resins, select 0.2 mm Hastelloy nozzles, apply EPDM "
+              "gaskets and account for 2-3x higher pressure drop compared to Sferon - type resins."),
         Entry(ResinAndRegenerantsRecommendedHClSufficientAcidStrength,
               "Resin and regenerants: Recommended is $(sferon.hcl.warnlevel.low) of HCl for sufficient acid strength."),
         Entry(ResinAndRegenerantsConcentrationsExceedingHClShouldExclusively,
-              "Resin and regenerants: Concentrations exceeding $(sferon.hcl.warnlevel.high) of HCl should exclusively be used for special cleaning to circumvent osmotic stress on resin."),
+              "Resin and regenerants: Concentrations exceeding $(sferon.hcl.warnlevel.high) of HCl should exclusively "
+              "be used for special cleaning to circumvent osmotic stress on resin."),
         Entry(ResinAndRegenerantsRecommendedStandardValueNaOH,
               "Resin and regenerants: Recommended standard value is $(sferon.naoh.warnlevel.low) of NaOH."),
         Entry(ResinAndRegenerantsConcentrationsExceedingNaOHNotRecommended,
-              "Resin and regenerants: Concentrations exceeding $(sferon.naoh.warnlevel.high) of NaOH are not recommended to circumvent osmotic stress on resin."),
+              "Resin and regenerants: Concentrations exceeding $(sferon.naoh.warnlevel.high) of NaOH are not "
+              "recommended to circumvent osmotic stress on resin."),
         Entry(ResinAndRegenerantsRecommendedStandardValue45,
               "Resin and regenerants: Recommended standard value is 4-5% of KOH."),
         Entry(ResinAndRegenerantsConcentrationsExceedingKOHNotRecommended,
-              "Resin and regenerants: Concentrations exceeding $(sferon.koh.warnlevel.high) of KOH are not recommended to circumvent osmotic stress on resin."),
+              "Resin and regenerants: Concentrations exceeding $(sferon.koh.warnlevel.high) of KOH are not recommended "
+              "to circumvent osmotic stress on resin."),
         Entry(ResinAndRegenerantsRecommendedHClSufficientAcidStrength_36,
               "Resin and regenerants: Recommended is $(ktv.hcl.warnlevel.low) of HCl for sufficient acid strength."),
         Entry(ResinAndRegenerantsConcentrationsExceedingHClShouldExclusively_37,
-              "Resin and regenerants: Concentrations exceeding $(ktv.hcl.warnlevel.high) of HCl should exclusively be used for special cleaning to circumvent osmotic stress on resin."),
+              "Resin and regenerants: Concentrations exceeding $(ktv.hcl.warnlevel.high) of HCl should exclusively be "
+              "used for special cleaning to circumvent osmotic stress on resin."),
         Entry(ResinAndRegenerantsRecommendedStandardValueNaOH_38,
               "Resin and regenerants: Recommended standard value is $(ktv.naoh.warnlevel.low) of NaOH."),
         Entry(ResinAndRegenerantsConcentrationsExceedingNaOHNotRecommended_39,
-              "Resin and regenerants: Concentrations exceeding $(ktv.naoh.warnlevel.high) of NaOH are not recommended to circumvent osmotic stress on resin."),
+              "Resin and regenerants: Concentrations exceeding $(ktv.naoh.warnlevel.high) of NaOH are not recommended "
+              "to circumvent osmotic stress on resin."),
         Entry(ResinAndRegenerantsRecommendedStandardValue45_40,
               "Resin and regenerants: Recommended standard value is 4-5% of KOH."),
         Entry(ResinAndRegenerantsConcentrationsExceedingKOHNotRecommended_41,
-              "Resin and regenerants: Concentrations exceeding $(ktv.koh.warnlevel.high) of KOH are not recommended to circumvent osmotic stress on resin."),
-        Entry(ResinAndRegenerantsStandardRange150180G,
-              "Resin and regenerants: Standard range is 150-180 g/l of HCl; higher values may improve regeneration level."),
+              "Resin and regenerants: Concentrations exceeding $(ktv.koh.warnlevel.high) of KOH are not recommended to "
+              "circumvent osmotic stress on resin."),
+        Entry(ResinAndRegenerantsStandardRange150180G, "Resin and regenerants: Standard range is 150-180 g/l of HCl; "
+                                                       "higher values may improve regeneration level."),
         Entry(ResinAndRegenerantsStandardRange8492G,
               "Resin and regenerants: Standard range is 84-92 g/l of NaOH; higher values do not improve performance."),
         Entry(ResinAndRegenerantsStandardRange110125G,
               "Resin and regenerants: Standard range is 110-125 g/l of KOH; higher values do not improve performance."),
-        Entry(ResinAndRegenerantsStandardRange175200G,
-              "Resin and regenerants: Standard range is 175-200 g/l of HCl; higher values may improve regeneration level."),
+        Entry(ResinAndRegenerantsStandardRange175200G, "Resin and regenerants: Standard range is 175-200 g/l of HCl; "
+                                                       "higher values may improve regeneration level."),
         Entry(ResinAndRegenerantsStandardValue105GL,
               "Resin and regenerants: Standard value is 105 g/l of NaOH; higher values do not improve performance."),
         Entry(ResinAndRegenerantsStandardValue148GL,
               "Resin and regenerants: Standard value is 148 g/l of KOH; higher values do not improve performance."),
         Entry(PlantDesignPressureDropCalculatedCleanResins,
-              "Plant design: The pressure drop is calculated for clean resins. The presence of influent particulate matter will cause it to increase."),
+              "Plant design: The pressure drop is calculated for clean resins. The presence of influent particulate "
+              "matter will cause it to increase."),
         Entry(PlantDesignRecommendedNozzleCount80M2,
               "Plant design: Recommended nozzle count is 80/m2 (minimum 60/m2)."),
         Entry(PlantDesignRecommendedSpecicificFlowRateStandard,
-              "Plant design: Recommended specicific flow rate standard range is 10\xE2\x80\x93" "18\xC2\xA0" "BV/h. Lower rates (<5\xC2\xA0" "BV/h) may lead to backmixing. "),
+              "Plant design: Recommended specicific flow rate standard range is 10\xE2\x80\x93"
+              "18\xC2\xA0"
+              "BV/h. Lower rates (<5\xC2\xA0"
+              "BV/h) may lead to backmixing. "),
         Entry(PlantDesignStandardSpecicificFlowRateStandard,
               "Plant design: Standard specicific flow rate standard range is 10-18 BV/h."),
         Entry(PlantDesignSpecificFlowRatesAbove20,
               "Plant design: Specific flow rates above 20 BV/h significantly reduce brine purification efficiency."),
-        Entry(PlantDesignProvideLeast80FreeboardAllow,
-              "Plant design: Provide at least 80% freeboard to allow for a minimum of 80% bed expansion during backwashing."),
+        Entry(PlantDesignProvideLeast80FreeboardAllow, "Plant design: Provide at least 80% freeboard to allow for a "
+                                                       "minimum of 80% bed expansion during backwashing."),
         Entry(PlantDesignStandardCrossFlowVelocityRange,
               "Plant design: Standard cross flow velocity range is 25-30 m/h."),
         Entry(PlantDesignStandardBedDepthRange800,
@@ -177,8 +194,7 @@ const std::vector<MessageEntry>& CAMessageTable()
     return table;
 }
 
-const std::vector<int>& CADisplayOrder()
-{
+const std::vector<int>& CADisplayOrder() {
     using enum CAMessages;
     static const std::vector<int> order{
         IdOf(FeedAnalysisTSSValueShouldBetween),
@@ -242,22 +258,20 @@ const std::vector<int>& CADisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& CPMessageTable()
-{
+const std::vector<MessageEntry>& CPMessageTable() {
     using enum CPMessages;
     static const std::vector<MessageEntry> table{
         Entry(WaterAnalysisNonPolarOrganicSubstancesNot,
               "Water analysis: Non-polar organic substances are not adsorbed by ion exchange resins."),
-        Entry(WaterAnalysisLowCarbonicHardnessContent,
-              "Water analysis: Low Carbonic hardness content."),
+        Entry(WaterAnalysisLowCarbonicHardnessContent, "Water analysis: Low Carbonic hardness content."),
         Entry(WaterAnalysisHighAmountWeakDissolvedAnions,
               "Water analysis: High amount of weak dissolved anions in relation to total amount of anions."),
         Entry(WaterAnalysisWaterAnalysisNotConsistentBalanced,
               "Water analysis: The water analysis is not consistent. Balanced with Sodium/Chloride."),
         Entry(ArrangementResidualConductivityEssentiallyFunctionCO2,
-              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end point are not related to silica leakage."),
-        Entry(ResinsResidualConductivityRelatesNaLeakage,
-              "Resins: Residual conductivity relates to Na leakage."),
+              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end "
+              "point are not related to silica leakage."),
+        Entry(ResinsResidualConductivityRelatesNaLeakage, "Resins: Residual conductivity relates to Na leakage."),
         Entry(DimensioningTakeNoteBedDepthFilter,
               "Dimensioning: Please take note of the bed depth to filter diameter ratio."),
         Entry(DimensioningMaximumPermittedBedDepthExceeded,
@@ -272,34 +286,32 @@ const std::vector<MessageEntry>& CPMessageTable()
               "Dimensioning: The specific flow rate of one product is too high."),
         Entry(DimensioningQuantityCausticShouldIncreasedDue,
               "Dimensioning: Quantity of caustic should be increased due to high SiO2 loading."),
-        Entry(DimensioningHighOrganicLoad,
-              "Dimensioning: High organic load."),
+        Entry(DimensioningHighOrganicLoad, "Dimensioning: High organic load."),
         Entry(DimensioningMaximumPermittedPressureLossExceeded,
               "Dimensioning: The maximum permitted pressure loss is exceeded."),
         Entry(RegenerationContactTimeAcidCausticToo,
               "Regeneration: The contact time of the acid/caustic is too short."),
-        Entry(RegenerationContactTimeAcidTooLong,
-              "Regeneration: The contact time of the acid is too long."),
-        Entry(WaterAnalysisNoSilicaLoadSpecified,
-              "Water analysis: No silica load specified."),
+        Entry(RegenerationContactTimeAcidTooLong, "Regeneration: The contact time of the acid is too long."),
+        Entry(WaterAnalysisNoSilicaLoadSpecified, "Water analysis: No silica load specified."),
         Entry(WaterAnalysisAttentionInputLeastOneOut,
               "Water analysis: Attention, input for at least one out of Ca, Mg, Na, Cl or HCO3 is missing!"),
         Entry(DimensioningOEMResponsibleConstructionParametersPlant,
               "Dimensioning: The OEM is responsible for the construction parameters of the plant."),
         Entry(DimensioningRatioCationAnionResinVolume,
-              "Dimensioning: The ratio of cation / anion resin volume is not within the recommended range (1 : $(ratio.min) .. $(ratio.max)). This might result in kinetic problems."),
+              "Dimensioning: The ratio of cation / anion resin volume is not within the recommended range (1 : "
+              "$(ratio.min) .. $(ratio.max)). This might result in kinetic problems."),
         Entry(DimensioningFilterDiameterAboveRecommendedLimit,
               "Dimensioning: Filter diameter is above the recommended limit of $(d.limit.warning,max)"),
-        Entry(RegenerationPrimarySACNetCapacityNegative,
-              "Regeneration: Primary SAC net capacity is negative. The self-water demand exceeds the inflow water amount."),
-        Entry(RegenerationMixedBedNetCapacityNegative,
-              "Regeneration: Mixed bed net capacity is negative. The self-water demand exceeds the inflow water amount."),
+        Entry(RegenerationPrimarySACNetCapacityNegative, "Regeneration: Primary SAC net capacity is negative. The "
+                                                         "self-water demand exceeds the inflow water amount."),
+        Entry(
+            RegenerationMixedBedNetCapacityNegative,
+            "Regeneration: Mixed bed net capacity is negative. The self-water demand exceeds the inflow water amount."),
     };
     return table;
 }
 
-const std::vector<int>& CPDisplayOrder()
-{
+const std::vector<int>& CPDisplayOrder() {
     using enum CPMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisNonPolarOrganicSubstancesNot),
@@ -330,16 +342,13 @@ const std::vector<int>& CPDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& FOODCMessageTable()
-{
+const std::vector<MessageEntry>& FOODCMessageTable() {
     using enum FOODCMessages;
     static const std::vector<MessageEntry> table{
         Entry(ResinAndRegenerantsResinDefaultValuesEdited,
               "Resin and regenerants: Resin default values have been edited"),
-        Entry(FeedFlowRateHigh,
-              "Feed: The flow rate is high."),
-        Entry(FeedRunningTimePlantAboveOne,
-              "Feed: The running time of the plant is above one week."),
+        Entry(FeedFlowRateHigh, "Feed: The flow rate is high."),
+        Entry(FeedRunningTimePlantAboveOne, "Feed: The running time of the plant is above one week."),
         Entry(FeedTemperatureAboveRecommendedLimitLiquid,
               "Feed: Temperature is above recommended limit for liquid type"),
         Entry(FilterFreeboardHeightAboveRecommendedLimit,
@@ -354,12 +363,9 @@ const std::vector<MessageEntry>& FOODCMessageTable()
               "Filter: The operating capacity of one resin is above its total capacity."),
         Entry(FilterActualOperatingCapacityOneResin,
               "Filter: The actual operating capacity of one resin is above 2/3 total capacity."),
-        Entry(FilterPressureDropAboveRecommendedLimit,
-              "Filter: Pressure drop is above recommended limit."),
-        Entry(FilterResinBedHeightAboveRecommended,
-              "Filter: Resin bed height is above recommended limit."),
-        Entry(RegenerationSequenceDefaultValuesEdited,
-              "Regeneration sequence: Default values have been edited"),
+        Entry(FilterPressureDropAboveRecommendedLimit, "Filter: Pressure drop is above recommended limit."),
+        Entry(FilterResinBedHeightAboveRecommended, "Filter: Resin bed height is above recommended limit."),
+        Entry(RegenerationSequenceDefaultValuesEdited, "Regeneration sequence: Default values have been edited"),
         Entry(FeedEnteredIonConcentrationDiffersCalculated,
               "Feed: The entered ion concentration differs from the calculated ion concentration."),
         Entry(ResinAndRegenerantsDefaultTotalCapacityEdited,
@@ -368,14 +374,14 @@ const std::vector<MessageEntry>& FOODCMessageTable()
               "External backwash filter: The cylindrical height is above the recommended limit."),
         Entry(ExternalBackwashFilterColumnVolumeTooSmallConfigured,
               "External backwash filter: The column volume is too small for the configured resin volume"),
-        Entry(FilterTotalCylindricalHeightZero,
-              "Filter: The total cylindrical height is zero"),
+        Entry(FilterTotalCylindricalHeightZero, "Filter: The total cylindrical height is zero"),
         Entry(ResinAndRegenerantsRegenerationVolumeBelowRecommendedLimit,
               "Resin and regenerants: Regeneration volume is below the recommended limit."),
         Entry(RegenerationSequenceBackwashBedExpansionAboveFreeboard,
               "Regeneration sequence: Backwash bed expansion is above the freeboard ratio [%]."),
         Entry(FilterActualResinVolumeDiffersCalculated,
-              "Filter: Actual resin volume differs from calculated resin volume by more than $(warn.limit.resin.volumes). Consider checking the service time."),
+              "Filter: Actual resin volume differs from calculated resin volume by more than "
+              "$(warn.limit.resin.volumes). Consider checking the service time."),
         Entry(RegenerationSequenceAcidInjectionVelocityBelowRecommended,
               "Regeneration sequence: The acid injection velocity is below the recommended limit."),
         Entry(RegenerationSequenceCausticInjectionVelocityBelowRecommended,
@@ -387,15 +393,14 @@ const std::vector<MessageEntry>& FOODCMessageTable()
         Entry(RegenerationSequenceSecondDisplacementVolumeAboveFreeboard,
               "Regeneration sequence: The second displacement volume is above the freeboard volume."),
         Entry(SpecificConsumptionConditioningChemicalExceeds,
-              "Specific consumption of conditioning chemical exceeds $(cond.consumption.th.init,max), risking over-treatment."),
-        Entry(FilterResinBedHeightBelowRecommended,
-              "Filter: Resin bed height is below recommended limit."),
+              "Specific consumption of conditioning chemical exceeds $(cond.consumption.th.init,max), risking "
+              "over-treatment."),
+        Entry(FilterResinBedHeightBelowRecommended, "Filter: Resin bed height is below recommended limit."),
     };
     return table;
 }
 
-const std::vector<int>& FOODCDisplayOrder()
-{
+const std::vector<int>& FOODCDisplayOrder() {
     using enum FOODCMessages;
     static const std::vector<int> order{
         IdOf(ResinAndRegenerantsResinDefaultValuesEdited),
@@ -430,22 +435,20 @@ const std::vector<int>& FOODCDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& MBMessageTable()
-{
+const std::vector<MessageEntry>& MBMessageTable() {
     using enum MBMessages;
     static const std::vector<MessageEntry> table{
         Entry(WaterAnalysisNonPolarOrganicSubstancesNot,
               "Water analysis: Non-polar organic substances are not adsorbed by ion exchange resins."),
-        Entry(WaterAnalysisLowCarbonicHardnessContent,
-              "Water analysis: Low Carbonic hardness content."),
+        Entry(WaterAnalysisLowCarbonicHardnessContent, "Water analysis: Low Carbonic hardness content."),
         Entry(WaterAnalysisHighAmountWeakDissolvedAnions,
               "Water analysis: High amount of weak dissolved anions in relation to total amount of anions."),
         Entry(WaterAnalysisWaterAnalysisNotConsistentBalanced,
               "Water analysis: The water analysis is not consistent. Balanced with Sodium/Chloride."),
         Entry(ArrangementResidualConductivityEssentiallyFunctionCO2,
-              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end point are not related to silica leakage."),
-        Entry(ResinsResidualConductivityRelatesNaLeakage,
-              "Resins: Residual conductivity relates to Na leakage."),
+              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end "
+              "point are not related to silica leakage."),
+        Entry(ResinsResidualConductivityRelatesNaLeakage, "Resins: Residual conductivity relates to Na leakage."),
         Entry(DimensioningTakeNoteBedDepthFilter,
               "Dimensioning: Please take note of the bed depth to filter diameter ratio."),
         Entry(DimensioningMaximumPermittedBedDepthExceeded,
@@ -460,30 +463,28 @@ const std::vector<MessageEntry>& MBMessageTable()
               "Dimensioning: The specific flow rate of one product is too high."),
         Entry(DimensioningQuantityCausticShouldIncreasedDue,
               "Dimensioning: Quantity of caustic should be increased due to high SiO2 loading."),
-        Entry(DimensioningHighOrganicLoad,
-              "Dimensioning: High organic load."),
+        Entry(DimensioningHighOrganicLoad, "Dimensioning: High organic load."),
         Entry(DimensioningMaximumPermittedPressureLossExceeded,
               "Dimensioning: The maximum permitted pressure loss is exceeded."),
         Entry(RegenerationContactTimeAcidCausticToo,
               "Regeneration: The contact time of the acid/caustic is too short."),
-        Entry(RegenerationContactTimeAcidTooLong,
-              "Regeneration: The contact time of the acid is too long."),
-        Entry(WaterAnalysisNoSilicaLoadSpecifiedEnd,
-              "Water analysis: No silica load specified. The end point of the anion exchange step is related to the anion content."),
+        Entry(RegenerationContactTimeAcidTooLong, "Regeneration: The contact time of the acid is too long."),
+        Entry(WaterAnalysisNoSilicaLoadSpecifiedEnd, "Water analysis: No silica load specified. The end point of the "
+                                                     "anion exchange step is related to the anion content."),
         Entry(WaterAnalysisAttentionInputLeastOneOut,
               "Water analysis: Attention, input for at least one out of Ca, Mg, Na, Cl or HCO3 is missing!"),
         Entry(DimensioningOEMResponsibleConstructionParametersPlant,
               "Dimensioning: The OEM is responsible for the construction parameters of the plant."),
         Entry(DimensioningRatioCationAnionResinVolume,
-              "Dimensioning: The ratio of cation / anion resin volume is not within the recommended range (1 : $(ratio.min) .. $(ratio.max)). This might result in kinetic problems."),
+              "Dimensioning: The ratio of cation / anion resin volume is not within the recommended range (1 : "
+              "$(ratio.min) .. $(ratio.max)). This might result in kinetic problems."),
         Entry(RegenerationSystemNetCapacityNegativeSelf,
               "Regeneration: System net capacity is negative. The self-water demand exceeds the inflow water amount."),
     };
     return table;
 }
 
-const std::vector<int>& MBDisplayOrder()
-{
+const std::vector<int>& MBDisplayOrder() {
     using enum MBMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisNonPolarOrganicSubstancesNot),
@@ -512,8 +513,7 @@ const std::vector<int>& MBDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& ROCCMessageTable()
-{
+const std::vector<MessageEntry>& ROCCMessageTable() {
     using enum ROCCMessages;
     static const std::vector<MessageEntry> table{
         Entry(WaterAnalysisNonPolarOrganicSubstancesAbove,
@@ -526,24 +526,25 @@ const std::vector<MessageEntry>& ROCCMessageTable()
               "Water analysis: The water analysis is not consistent. Balanced with Sodium/Chloride."),
         Entry(DesignCalculationFailedAdjustArrayDesign,
               "Design: Calculation failed. Please adjust array or design parameters"),
-        Entry(DesignFeedFlowRatePerPressure,
-              "Design: Feed flow rate per pressure vessel exceeds the recommended maximum value for the selected element type."),
-        Entry(DesignConcentrateFlowRatePerPressure,
-              "Design: Concentrate flow rate per pressure vessel is below the recommended value for selected element type."),
-        Entry(DesignMaximumFluxSelectedWaterType,
-              "Design: Maximum flux for the selected water type exceeded."),
+        Entry(DesignFeedFlowRatePerPressure, "Design: Feed flow rate per pressure vessel exceeds the recommended "
+                                             "maximum value for the selected element type."),
+        Entry(DesignConcentrateFlowRatePerPressure, "Design: Concentrate flow rate per pressure vessel is below the "
+                                                    "recommended value for selected element type."),
+        Entry(DesignMaximumFluxSelectedWaterType, "Design: Maximum flux for the selected water type exceeded."),
         Entry(DesignSaturationValuesExceededAdjustFeed,
               "Design: Saturation values exceeded. Adjust feed water pH or use a scaling inhibitor."),
         Entry(DesignFeedPressureExceedsRecommendedMaximum,
               "Design: Feed pressure exceeds recommended maximum value for the selected element type."),
         Entry(WaterAnalysisPretreatmentRecommendedWillReduceSDI,
               "Water analysis: Pretreatment recommended that will reduce SDI below $(sdi.limit)."),
-        Entry(DesignConcentrationPolarizationBetaValueSingle,
-              "Design: Concentration polarization (beta value) of single element exceeded. Change of array recommended."),
-        Entry(DesignMaximumLeadElementFluxWater,
-              "Design: Maximum lead element flux for the water type exceeded; this may be acceptable in some cases (check with design guidelines)."),
+        Entry(
+            DesignConcentrationPolarizationBetaValueSingle,
+            "Design: Concentration polarization (beta value) of single element exceeded. Change of array recommended."),
+        Entry(DesignMaximumLeadElementFluxWater, "Design: Maximum lead element flux for the water type exceeded; this "
+                                                 "may be acceptable in some cases (check with design guidelines)."),
         Entry(DesignMaximumElementRecoveryRateWater,
-              "Design: Maximum element recovery rate for the water type exceeded; this may be acceptable in some cases (check with design guidelines)."),
+              "Design: Maximum element recovery rate for the water type exceeded; this may be acceptable in some cases "
+              "(check with design guidelines)."),
         Entry(DesignCalculationFailedOsmoticPressureExceeds,
               "Design: Calculation failed - Osmotic pressure exceeds feed pressure for one or more elements."),
         Entry(DesignCalculationFailedRequestedRecoveryCould,
@@ -551,29 +552,37 @@ const std::vector<MessageEntry>& ROCCMessageTable()
         Entry(DesignCalculationFailedMaximumNumberIterations,
               "Design: Calculation failed - Maximum number of iterations exceeded."),
         Entry(DesignOverallRecoveryNotWithinRecommended,
-              "Design: Overall recovery not within recommended range ($(range.recovery.min) .. $(range.recovery.max)). This may be acceptable in some cases."),
+              "Design: Overall recovery not within recommended range ($(range.recovery.min) .. $(range.recovery.max)). "
+              "This may be acceptable in some cases."),
         Entry(DesignCCRecoveryNotWithinRecommended,
-              "Design: CC recovery not within recommended range ($(range.recovery.cc.min) .. $(range.recovery.cc.max)). This may be acceptable in some cases."),
+              "Design: CC recovery not within recommended range ($(range.recovery.cc.min) .. "
+              "$(range.recovery.cc.max)). This may be acceptable in some cases."),
         Entry(DesignPFRecoveryNotWithinRecommended,
-              "Design: PF recovery not within recommended range ($(range.recovery.pf.min) .. $(range.recovery.pf.max)). This may be acceptable in some cases."),
+              "Design: PF recovery not within recommended range ($(range.recovery.pf.min) .. "
+              "$(range.recovery.pf.max)). This may be acceptable in some cases."),
         Entry(DesignPFFlowIncreaseNotWithin,
-              "Design: PF flow increase not within recommended range ($(range.flow.inc.pf.min) .. $(range.flow.inc.pf.max)). This may be acceptable in some cases."),
+              "Design: PF flow increase not within recommended range ($(range.flow.inc.pf.min) .. "
+              "$(range.flow.inc.pf.max)). This may be acceptable in some cases."),
         Entry(DesignVolumeAdjustmentNotWithinRecommended,
-              "Design: Volume adjustment not within recommended range ($(range.vol.adjust.min) .. $(range.vol.adjust.max)). This may be acceptable in some cases."),
+              "Design: Volume adjustment not within recommended range ($(range.vol.adjust.min) .. "
+              "$(range.vol.adjust.max)). This may be acceptable in some cases."),
         Entry(DesignCCSequenceTimeNotWithin,
-              "Design: CC sequence time not within recommended range ($(range.time.cc.min) .. $(range.time.cc.max)).  This may be acceptable in some cases. Increase volume."),
-        Entry(DesignNumberCyclesNotWithinAllowed,
-              "Design: Number of cycles not within allowed range ($(limit.cycle.count.min) .. $(limit.cycle.count.max))."),
+              "Design: CC sequence time not within recommended range ($(range.time.cc.min) .. $(range.time.cc.max)).  "
+              "This may be acceptable in some cases. Increase volume."),
+        Entry(DesignNumberCyclesNotWithinAllowed, "Design: Number of cycles not within allowed range "
+                                                  "($(limit.cycle.count.min) .. $(limit.cycle.count.max))."),
         Entry(DesignCCSequenceTimeBelowAdjust,
               "Design: CC sequence time below $(limit.time.cc.min). Please adjust design parameters."),
         Entry(DesignPFFlushTimeBelowAdjust,
               "Design: PF flush time below $(limit.time.pf.min). Please adjust design parameters."),
-        Entry(NoticeHighFeedWaterTDSGuidance,
-              "Notice: High feed water TDS guidance"),
+        Entry(NoticeHighFeedWaterTDSGuidance, "Notice: High feed water TDS guidance"),
         Entry(FeedWaterTDSDetectedCCRO,
-              "Feed water TDS > $(limit.feed.tds) detected. CCRO can be applied; however, specific adjustments in equipment and process variables are usually required for successful application."),
+              "Feed water TDS > $(limit.feed.tds) detected. CCRO can be applied; however, specific adjustments in "
+              "equipment and process variables are usually required for successful application."),
         Entry(DesignerStronglyEncouragedContactCorvant,
-              std::string("The designer is strongly encouraged to contact Corvant (") + kMakerMembraneContactAddress + ") and/ or " + kClosedCircuitFirmName + " (" + kClosedCircuitFirmContactAddress + ") for design review and validation."),
+              std::string("The designer is strongly encouraged to contact Corvant (") + kMakerMembraneContactAddress +
+                  ") and/ or " + kClosedCircuitFirmName + " (" + kClosedCircuitFirmContactAddress +
+                  ") for design review and validation."),
         Entry(MXT620KQMembraneTypeDiscontinuedUseZT,
               "MX T620 KQ: This membrane type has been discontinued. Please use ZT product range instead."),
         Entry(MXT660KQMembraneTypeDiscontinuedUseZT,
@@ -587,19 +596,18 @@ const std::vector<MessageEntry>& ROCCMessageTable()
         Entry(MXT590KVMembraneTypeDiscontinuedUseZT,
               "MX T590 KV: This membrane type has been discontinued. Please use ZT product range instead."),
         Entry(WaterAnalysisAlConcentrationAboveRecommendedLimit,
-              "Water analysis: Al concentration above recommended limit. Adjust pretreatment or contact your scale inhibitor supplier to prevent from fouling."),
-        Entry(WaterAnalysisReduceMn2005,
-              "Water analysis: Please reduce Mn (2+) to < 0,05 mg/l."),
+              "Water analysis: Al concentration above recommended limit. Adjust pretreatment or contact your scale "
+              "inhibitor supplier to prevent from fouling."),
+        Entry(WaterAnalysisReduceMn2005, "Water analysis: Please reduce Mn (2+) to < 0,05 mg/l."),
         Entry(WaterAnalysisEnsureConcentrationFe3Fe,
-              "Water analysis: Please ensure that the concentration of Fe(3+) and Fe(2+) is < 0,05 mg/l. If the dissoved oxygen is > 0, 05 mg / l and pH < 6 a concentration up to 4 mg / l for Fe(2 + ) is possible."),
-        Entry(MXT620KNMembraneTypeWillDiscontinued,
-              "MX T620 KN: This membrane type will be discontinued."),
+              "Water analysis: Please ensure that the concentration of Fe(3+) and Fe(2+) is < 0,05 mg/l. If the "
+              "dissoved oxygen is > 0, 05 mg / l and pH < 6 a concentration up to 4 mg / l for Fe(2 + ) is possible."),
+        Entry(MXT620KNMembraneTypeWillDiscontinued, "MX T620 KN: This membrane type will be discontinued."),
     };
     return table;
 }
 
-const std::vector<int>& ROCCDisplayOrder()
-{
+const std::vector<int>& ROCCDisplayOrder() {
     using enum ROCCMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisPretreatmentRecommendedWillReduceTurbidity),
@@ -633,22 +641,18 @@ const std::vector<int>& ROCCDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& SDMessageTable()
-{
+const std::vector<MessageEntry>& SDMessageTable() {
     using enum SDMessages;
     static const std::vector<MessageEntry> table{
         Entry(WaterAnalysisNonPolarOrganicSubstancesNot,
               "Water analysis: Non-polar organic substances are not adsorbed by ion exchange resins."),
-        Entry(WaterAnalysisLowCarbonicHardnessContent,
-              "Water analysis: Low Carbonic hardness content."),
+        Entry(WaterAnalysisLowCarbonicHardnessContent, "Water analysis: Low Carbonic hardness content."),
         Entry(WaterAnalysisHighAmountWeakDissolvedAnions,
               "Water analysis: High amount of weak dissolved anions in relation to total amount of anions."),
         Entry(WaterAnalysisWaterAnalysisNotConsistentBalanced,
               "Water analysis: The water analysis is not consistent. Balanced with Sodium/Chloride."),
-        Entry(ResinsResidualConductivityRelatesNaLeakage,
-              "Resins: Residual conductivity relates to Na leakage."),
-        Entry(ResinsResidualConductivityRelatesNaLeakage_5,
-              "Resins: Residual conductivity relates to Na leakage."),
+        Entry(ResinsResidualConductivityRelatesNaLeakage, "Resins: Residual conductivity relates to Na leakage."),
+        Entry(ResinsResidualConductivityRelatesNaLeakage_5, "Resins: Residual conductivity relates to Na leakage."),
         Entry(DimensioningTakeNoteBedDepthFilter,
               "Dimensioning: Please take note of the bed depth to filter diameter ratio."),
         Entry(DimensioningMaximumPermittedBedDepthExceeded,
@@ -663,14 +667,12 @@ const std::vector<MessageEntry>& SDMessageTable()
               "Dimensioning: The specific flow rate of one product is too high."),
         Entry(DimensioningQuantityCausticShouldIncreasedDue,
               "Dimensioning: Quantity of caustic should be increased due to high SiO2 loading."),
-        Entry(DimensioningHighOrganicLoad,
-              "Dimensioning: High organic load."),
+        Entry(DimensioningHighOrganicLoad, "Dimensioning: High organic load."),
         Entry(DimensioningMaximumPermittedPressureLossExceeded,
               "Dimensioning: The maximum permitted pressure loss is exceeded."),
         Entry(RegenerationContactTimeAcidCausticToo,
               "Regeneration: The contact time of the acid/caustic is too short."),
-        Entry(RegenerationContactTimeAcidTooLong,
-              "Regeneration: The contact time of the acid is too long."),
+        Entry(RegenerationContactTimeAcidTooLong, "Regeneration: The contact time of the acid is too long."),
         Entry(WaterAnalysisIronLoadSpecifiedCleaningResin,
               "Water analysis: Iron load specified. Cleaning the resin with acid might be required."),
         Entry(WaterAnalysisAttentionInputLeastOneOut,
@@ -685,8 +687,7 @@ const std::vector<MessageEntry>& SDMessageTable()
     return table;
 }
 
-const std::vector<int>& SDDisplayOrder()
-{
+const std::vector<int>& SDDisplayOrder() {
     using enum SDMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisNonPolarOrganicSubstancesNot),
@@ -715,8 +716,7 @@ const std::vector<int>& SDDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& UFMessageTable()
-{
+const std::vector<MessageEntry>& UFMessageTable() {
     using enum UFMessages;
     static const std::vector<MessageEntry> table{
         Entry(DesignBackwashFrequencyDiffersDesignGuidelines,
@@ -731,10 +731,8 @@ const std::vector<MessageEntry>& UFMessageTable()
               "Water analysis: Source flow above the recommended limit of 10000 m\xC2\xB3/h."),
         Entry(WaterAnalysisTemperatureAboveRecommendedLimit45,
               std::string("Water analysis: Temperature above the recommended limit of 45 ") + kDegreesCelsius + "."),
-        Entry(WaterAnalysisSDIAboveRecommendedLimit20,
-              "Water analysis: SDI above the recommended limit of 20."),
-        Entry(WaterAnalysisTSSAboveRecommendedLimit500,
-              "Water analysis: TSS above the recommended limit of 500 ppm."),
+        Entry(WaterAnalysisSDIAboveRecommendedLimit20, "Water analysis: SDI above the recommended limit of 20."),
+        Entry(WaterAnalysisTSSAboveRecommendedLimit500, "Water analysis: TSS above the recommended limit of 500 ppm."),
         Entry(WaterAnalysisNonPolarOrganicSubstancesAbove,
               "Water analysis: Non-polar organic substances above the recommended limit of 80."),
         Entry(WaterAnalysisTurbidityAboveRecommendedLimit100,
@@ -743,8 +741,7 @@ const std::vector<MessageEntry>& UFMessageTable()
     return table;
 }
 
-const std::vector<int>& UFDisplayOrder()
-{
+const std::vector<int>& UFDisplayOrder() {
     using enum UFMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisTurbidityAboveRecommendedLimit100),
@@ -761,22 +758,20 @@ const std::vector<int>& UFDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& VECMessageTable()
-{
+const std::vector<MessageEntry>& VECMessageTable() {
     using enum VECMessages;
     static const std::vector<MessageEntry> table{
         Entry(WaterAnalysisNonPolarOrganicSubstancesNot,
               "Water analysis: Non-polar organic substances are not adsorbed by ion exchange resins."),
-        Entry(WaterAnalysisLowCarbonicHardnessContent,
-              "Water analysis: Low Carbonic hardness content."),
+        Entry(WaterAnalysisLowCarbonicHardnessContent, "Water analysis: Low Carbonic hardness content."),
         Entry(WaterAnalysisHighAmountWeakDissolvedAnions,
               "Water analysis: High amount of weak dissolved anions in relation to total amount of anions."),
         Entry(WaterAnalysisWaterAnalysisNotConsistentBalanced,
               "Water analysis: The water analysis is not consistent. Balanced with Sodium/Chloride."),
         Entry(ArrangementResidualConductivityEssentiallyFunctionCO2,
-              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end point are not related to silica leakage."),
-        Entry(ResinsResidualConductivityRelatesNaLeakage,
-              "Resins: Residual conductivity relates to Na leakage."),
+              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end "
+              "point are not related to silica leakage."),
+        Entry(ResinsResidualConductivityRelatesNaLeakage, "Resins: Residual conductivity relates to Na leakage."),
         Entry(DimensioningTakeNoteBedDepthFilter,
               "Dimensioning: Please take note of the bed depth to filter diameter ratio."),
         Entry(DimensioningMaximumPermittedBedDepthExceeded,
@@ -791,16 +786,14 @@ const std::vector<MessageEntry>& VECMessageTable()
               "Dimensioning: The specific flow rate of one product is too high."),
         Entry(DimensioningQuantityCausticShouldIncreasedDue,
               "Dimensioning: Quantity of caustic should be increased due to high SiO2 loading."),
-        Entry(DimensioningHighOrganicLoad,
-              "Dimensioning: High organic load."),
+        Entry(DimensioningHighOrganicLoad, "Dimensioning: High organic load."),
         Entry(DimensioningMaximumPermittedPressureLossExceeded,
               "Dimensioning: The maximum permitted pressure loss is exceeded."),
         Entry(RegenerationContactTimeAcidCausticToo,
               "Regeneration: The contact time of the acid/caustic is too short."),
-        Entry(RegenerationContactTimeAcidTooLong,
-              "Regeneration: The contact time of the acid is too long."),
-        Entry(WaterAnalysisNoSilicaLoadSpecifiedEnd,
-              "Water analysis: No silica load specified. The end point of the anion exchange step is related to the anion content."),
+        Entry(RegenerationContactTimeAcidTooLong, "Regeneration: The contact time of the acid is too long."),
+        Entry(WaterAnalysisNoSilicaLoadSpecifiedEnd, "Water analysis: No silica load specified. The end point of the "
+                                                     "anion exchange step is related to the anion content."),
         Entry(WaterAnalysisAttentionInputLeastOneOut,
               "Water analysis: Attention, input for at least one out of Ca, Mg, Na, Cl or HCO3 is missing!"),
         Entry(DimensioningNoIonicLoadWeakAcid,
@@ -808,7 +801,8 @@ const std::vector<MessageEntry>& VECMessageTable()
         Entry(DimensioningNoIonicLoadStrongAcid,
               "Dimensioning: No ionic load on the strong acid cation exchange resin. Please check the water analysis."),
         Entry(WaterAnalysisReductionTOCOnlyAssumptionOnly,
-              "Water analysis: The reduction of the TOC is only an assumption and only valid for substances which can be reversibly adsorbed by the implemeted ion exchange resins."),
+              "Water analysis: The reduction of the TOC is only an assumption and only valid for substances which can "
+              "be reversibly adsorbed by the implemeted ion exchange resins."),
         Entry(DimensioningNoIonicLoadWeakBasic,
               "Dimensioning: No ionic load on the weak basic anion exchange resin. Please check the water analysis."),
         Entry(DimensioningNoIonicLoadStrongBasic,
@@ -818,7 +812,8 @@ const std::vector<MessageEntry>& VECMessageTable()
         Entry(CostCalculationSystemTotalPerformanceDeclineCritical,
               "Cost calculation: The system total performance decline is critical."),
         Entry(CostCalculationAnnualizedOperatingCostIncreaseExceeds,
-              "Cost calculation: The annualized operating cost increase exceeds the resin replacement cost. Consider replacing the resins in use."),
+              "Cost calculation: The annualized operating cost increase exceeds the resin replacement cost. Consider "
+              "replacing the resins in use."),
         Entry(CostCalculationSystemTotalPerformanceDeclineConsiderably,
               "Cost calculation: The system total performance decline is considerably high."),
         Entry(DimensioningFreeboardBelowRecommendedRangeFilter,
@@ -843,8 +838,7 @@ const std::vector<MessageEntry>& VECMessageTable()
     return table;
 }
 
-const std::vector<int>& VECDisplayOrder()
-{
+const std::vector<int>& VECDisplayOrder() {
     using enum VECMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisNonPolarOrganicSubstancesNot),
@@ -889,22 +883,20 @@ const std::vector<int>& VECDisplayOrder()
     return order;
 }
 
-const std::vector<MessageEntry>& VEMessageTable()
-{
+const std::vector<MessageEntry>& VEMessageTable() {
     using enum VEMessages;
     static const std::vector<MessageEntry> table{
         Entry(WaterAnalysisNonPolarOrganicSubstancesNot,
               "Water analysis: Non-polar organic substances are not adsorbed by ion exchange resins."),
-        Entry(WaterAnalysisLowCarbonicHardnessContent,
-              "Water analysis: Low Carbonic hardness content."),
+        Entry(WaterAnalysisLowCarbonicHardnessContent, "Water analysis: Low Carbonic hardness content."),
         Entry(WaterAnalysisHighAmountWeakDissolvedAnions,
               "Water analysis: High amount of weak dissolved anions in relation to total amount of anions."),
         Entry(WaterAnalysisWaterAnalysisNotConsistentBalanced,
               "Water analysis: The water analysis is not consistent. Balanced with Sodium/Chloride."),
         Entry(ArrangementResidualConductivityEssentiallyFunctionCO2,
-              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end point are not related to silica leakage."),
-        Entry(ResinsResidualConductivityRelatesNaLeakage,
-              "Resins: Residual conductivity relates to Na leakage."),
+              "Arrangement: Residual conductivity essentially a function of CO2 content. The running time and the end "
+              "point are not related to silica leakage."),
+        Entry(ResinsResidualConductivityRelatesNaLeakage, "Resins: Residual conductivity relates to Na leakage."),
         Entry(DimensioningTakeNoteBedDepthFilter,
               "Dimensioning: Please take note of the bed depth to filter diameter ratio."),
         Entry(DimensioningMaximumPermittedBedDepthExceeded,
@@ -919,34 +911,33 @@ const std::vector<MessageEntry>& VEMessageTable()
               "Dimensioning: The specific flow rate of one product is too high."),
         Entry(DimensioningQuantityCausticShouldIncreasedDue,
               "Dimensioning: Quantity of caustic should be increased due to high SiO2 loading."),
-        Entry(DimensioningHighOrganicLoad,
-              "Dimensioning: High organic load."),
+        Entry(DimensioningHighOrganicLoad, "Dimensioning: High organic load."),
         Entry(DimensioningMaximumPermittedPressureLossExceeded,
               "Dimensioning: The maximum permitted pressure loss is exceeded."),
         Entry(RegenerationContactTimeAcidCausticToo,
               "Regeneration: The contact time of the acid/caustic is too short."),
-        Entry(RegenerationContactTimeAcidTooLong,
-              "Regeneration: The contact time of the acid is too long."),
-        Entry(WaterAnalysisNoSilicaLoadSpecifiedEnd,
-              "Water analysis: No silica load specified. The end point of the anion exchange step is related to the anion content."),
+        Entry(RegenerationContactTimeAcidTooLong, "Regeneration: The contact time of the acid is too long."),
+        Entry(WaterAnalysisNoSilicaLoadSpecifiedEnd, "Water analysis: No silica load specified. The end point of the "
+                                                     "anion exchange step is related to the anion content."),
         Entry(WaterAnalysisAttentionInputLeastOneOut,
               "Water analysis: Attention, input for at least one out of Ca, Mg, Na, Cl or HCO3 is missing!"),
         Entry(DimensioningOEMResponsibleConstructionParametersPlant,
               "Dimensioning: The OEM is responsible for the construction parameters of the plant."),
         Entry(WaterAnalysisReductionTOCOnlyAssumptionOnly,
-              "Water analysis: The reduction of the TOC is only an assumption and only valid for substances which can be reversibly adsorbed by the implemeted ion exchange resins."),
+              "Water analysis: The reduction of the TOC is only an assumption and only valid for substances which can "
+              "be reversibly adsorbed by the implemeted ion exchange resins."),
         Entry(ArrangementAttentionNoAlkalinityWaterAnalysis,
               "Arrangement: Attention - No alkalinity in water analysis."),
         Entry(RegenerationSystemNetCapacityNegativeSelf,
               "Regeneration: System net capacity is negative. The self-water demand exceeds the inflow water amount."),
         Entry(ResinsAndRegenerantsMaximumAllowedH2SO4ConcentrationFirst,
-              "Resins and regenerants: The maximum allowed H2SO4 concentration of the first dilution is reduced to avoid risk of CaSO4 precipitation due to calcium in the feed water."),
+              "Resins and regenerants: The maximum allowed H2SO4 concentration of the first dilution is reduced to "
+              "avoid risk of CaSO4 precipitation due to calcium in the feed water."),
     };
     return table;
 }
 
-const std::vector<int>& VEDisplayOrder()
-{
+const std::vector<int>& VEDisplayOrder() {
     using enum VEMessages;
     static const std::vector<int> order{
         IdOf(WaterAnalysisNonPolarOrganicSubstancesNot),

@@ -48,8 +48,7 @@ wxGraphicsContext* PdfDCCanvas::TakeContext() {
 PdfDC::PdfDC(PdfDocument* document, double templateWidth, double templateHeight)
     : aquacommon::pdf::PdfDCCanvas(*document), wxGCDC(TakeContext()) {
     const double k = document->GetScaleFactor();
-    if (wxGraphicsContext* gc = GetGraphicsContext())
-        gc->Clip(0, 0, templateWidth * k, templateHeight * k);
+    if (wxGraphicsContext* gc = GetGraphicsContext()) gc->Clip(0, 0, templateWidth * k, templateHeight * k);
 }
 
 PdfDC::~PdfDC() = default;

@@ -20,16 +20,31 @@ double UnitScale(const wxString& unit) {
     if (u == wxS("pt")) return 1.0;
     if (u == wxS("cm")) return 72.0 / 2.54;
     if (u == wxS("in")) return 72.0;
-    return 72.0 / 25.4;  // "mm" and anything unknown
+    return 72.0 / 25.4; // "mm" and anything unknown
 }
 
 void PaperSizePt(wxPaperSize format, double& w, double& h) {
     switch (format) {
-    case wxPAPER_A3: w = 841.89; h = 1190.55; break;
-    case wxPAPER_A5: w = 419.53; h = 595.28; break;
-    case wxPAPER_LETTER: w = 612; h = 792; break;
-    case wxPAPER_LEGAL: w = 612; h = 1008; break;
-    default: w = 595.28; h = 841.89; break;
+    case wxPAPER_A3:
+        w = 841.89;
+        h = 1190.55;
+        break;
+    case wxPAPER_A5:
+        w = 419.53;
+        h = 595.28;
+        break;
+    case wxPAPER_LETTER:
+        w = 612;
+        h = 792;
+        break;
+    case wxPAPER_LEGAL:
+        w = 612;
+        h = 1008;
+        break;
+    default:
+        w = 595.28;
+        h = 841.89;
+        break;
     }
 }
 
@@ -159,10 +174,10 @@ void PdfDocument::Impl::ApplyStroke(cairo_t* cr) const {
     SetSource(cr, m_state.draw, m_state.lineAlpha);
     cairo_set_operator(cr, BlendOperator(m_state.blend));
     cairo_set_line_width(cr, m_state.lineWidthPt);
-    cairo_set_line_cap(cr, m_state.cap == 1 ? CAIRO_LINE_CAP_ROUND
+    cairo_set_line_cap(cr, m_state.cap == 1   ? CAIRO_LINE_CAP_ROUND
                            : m_state.cap == 2 ? CAIRO_LINE_CAP_SQUARE
                                               : CAIRO_LINE_CAP_BUTT);
-    cairo_set_line_join(cr, m_state.join == 1 ? CAIRO_LINE_JOIN_ROUND
+    cairo_set_line_join(cr, m_state.join == 1   ? CAIRO_LINE_JOIN_ROUND
                             : m_state.join == 2 ? CAIRO_LINE_JOIN_BEVEL
                                                 : CAIRO_LINE_JOIN_MITER);
     cairo_set_dash(cr, m_state.dashPt.empty() ? nullptr : m_state.dashPt.data(),
@@ -172,8 +187,7 @@ void PdfDocument::Impl::ApplyStroke(cairo_t* cr) const {
 void PdfDocument::Impl::ApplyFill(cairo_t* cr) const {
     SetSource(cr, m_state.fill, m_state.fillAlpha);
     cairo_set_operator(cr, BlendOperator(m_state.blend));
-    cairo_set_fill_rule(cr, m_state.fillRule == PDF_FILL_ODDEVEN ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                 : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(cr, m_state.fillRule == PDF_FILL_ODDEVEN ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
 }
 
 void PdfDocument::Impl::PaintPath(bool fill, bool stroke, bool evenOdd, bool close) {
@@ -193,8 +207,10 @@ void PdfDocument::Impl::PaintPath(bool fill, bool stroke, bool evenOdd, bool clo
     m_state.fillRule = evenOdd ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING;
     if (fill) {
         ApplyFill(cr);
-        if (stroke) cairo_fill_preserve(cr);
-        else cairo_fill(cr);
+        if (stroke)
+            cairo_fill_preserve(cr);
+        else
+            cairo_fill(cr);
     }
     m_state.fillRule = savedRule;
     if (stroke) {
@@ -228,12 +244,9 @@ std::string PdfDocument::Impl::Write() {
     const double w0 = m_pages.front()->widthPt;
     const double h0 = m_pages.front()->heightPt;
     cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(AppendToString, &out, w0, h0);
-    if (!m_title.empty())
-        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, m_title.utf8_str());
-    if (!m_author.empty())
-        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_AUTHOR, m_author.utf8_str());
-    if (!m_creator.empty())
-        cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, m_creator.utf8_str());
+    if (!m_title.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, m_title.utf8_str());
+    if (!m_author.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_AUTHOR, m_author.utf8_str());
+    if (!m_creator.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, m_creator.utf8_str());
 
     const int total = static_cast<int>(m_pages.size());
     for (const auto& page : m_pages) {
@@ -244,8 +257,7 @@ std::string PdfDocument::Impl::Write() {
         for (const DeferredText& text : page->deferred) ReplayDeferred(cr, text, total);
         // Links go onto the file's page itself, never into a recording.
         for (const LinkArea& area : page->links) {
-            std::string attributes =
-                fmt::format("rect=[{} {} {} {}] ", area.x, area.y, area.w, area.h);
+            std::string attributes = fmt::format("rect=[{} {} {} {}] ", area.x, area.y, area.w, area.h);
             if (area.link.IsLinkRef()) {
                 const int ref = area.link.GetLinkRef();
                 if (ref < 0 || ref >= static_cast<int>(m_linkTargets.size())) continue;
@@ -263,14 +275,13 @@ std::string PdfDocument::Impl::Write() {
     }
 
     // Outline: each entry hangs below the last entry of a lower level.
-    std::vector<std::pair<int, int>> parents;  // level, outline id
+    std::vector<std::pair<int, int>> parents; // level, outline id
     for (const aquacommon::pdf::Bookmark& b : m_bookmarks) {
         while (!parents.empty() && parents.back().first >= b.level) parents.pop_back();
         const int parent = parents.empty() ? CAIRO_PDF_OUTLINE_ROOT : parents.back().second;
         const std::string target = fmt::format("page={} pos=[0 {}]", b.page, b.yPt);
-        const int id = cairo_pdf_surface_add_outline(pdf, parent, b.text.utf8_str(),
-                                                     target.c_str(),
-                                                     CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        const int id =
+            cairo_pdf_surface_add_outline(pdf, parent, b.text.utf8_str(), target.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
         parents.emplace_back(b.level, id);
     }
     cairo_surface_finish(pdf);
@@ -289,7 +300,7 @@ PdfDocument::PdfDocument(int orientation, const wxString& unit, wxPaperSize form
     d.m_k = UnitScale(unit);
     PaperSizePt(format, d.m_defaultWidthPt, d.m_defaultHeightPt);
     d.m_defaultOrientation = orientation == wxLANDSCAPE ? wxLANDSCAPE : wxPORTRAIT;
-    const double margin = 28.35 / d.m_k;  // 1 cm
+    const double margin = 28.35 / d.m_k; // 1 cm
     d.m_lMargin = d.m_tMargin = d.m_rMargin = margin;
     d.m_cMargin = margin / 10;
     d.m_bMargin = 2 * margin;
@@ -303,8 +314,7 @@ PdfDocument::~PdfDocument() = default;
 void PdfDocument::AddPage(int orientation, bool /*useDefaultPageSize*/) {
     Impl& d = *m_impl;
     if (d.m_closed || d.m_openTemplate) return;
-    if (orientation != wxPORTRAIT && orientation != wxLANDSCAPE)
-        orientation = d.m_defaultOrientation;
+    if (orientation != wxPORTRAIT && orientation != wxLANDSCAPE) orientation = d.m_defaultOrientation;
     d.EndPage();
     d.BeginPage(orientation);
     d.m_x = d.m_lMargin;
@@ -318,8 +328,7 @@ void PdfDocument::AddPage(int orientation, bool /*useDefaultPageSize*/) {
     // What the header changed does not leak into the page body.
     d.m_state = state;
     d.m_textRenderMode = renderMode;
-    if (d.m_font.family != font.family || d.m_font.style != font.style ||
-        d.m_font.sizePt != font.sizePt)
+    if (d.m_font.family != font.family || d.m_font.style != font.style || d.m_font.sizePt != font.sizePt)
         SetFont(font.family, font.style, font.sizePt);
 }
 
@@ -526,7 +535,7 @@ void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
     cairo_t* cr = d.Cr();
     if (!cr || id < 1 || id > static_cast<int>(d.m_templates.size())) return;
     const Template& t = *d.m_templates[id - 1];
-    if (&t == d.m_openTemplate) return;  // a template cannot contain itself
+    if (&t == d.m_openTemplate) return; // a template cannot contain itself
     if (x < 0) x = d.m_x;
     if (y < 0) y = d.m_y;
     GetTemplateSize(id, w, h);
@@ -556,7 +565,7 @@ void PdfDocument::SetLineStyle(const PdfLineStyle& style) {
         d.m_state.dashPt.push_back(std::max(0.0, v) * d.m_k);
         if (v > 0) allZero = false;
     }
-    if (allZero) d.m_state.dashPt.clear();  // cairo rejects an all-zero pattern
+    if (allZero) d.m_state.dashPt.clear(); // cairo rejects an all-zero pattern
     d.m_state.dashPhasePt = std::max(0.0, style.GetDashPhase()) * d.m_k;
     d.m_state.draw = style.GetColour();
 }
@@ -586,8 +595,7 @@ int PdfDocument::SetAlpha(double lineAlpha, double fillAlpha, int blendMode) {
     d.m_state.blend = blendMode;
     const auto key = std::make_tuple(d.m_state.lineAlpha, d.m_state.fillAlpha, blendMode);
     auto it = d.m_alphaIds.find(key);
-    if (it == d.m_alphaIds.end())
-        it = d.m_alphaIds.emplace(key, static_cast<int>(d.m_alphaIds.size()) + 1).first;
+    if (it == d.m_alphaIds.end()) it = d.m_alphaIds.emplace(key, static_cast<int>(d.m_alphaIds.size()) + 1).first;
     return it->second;
 }
 
@@ -616,8 +624,7 @@ void PdfDocument::Rect(double x, double y, double w, double h, int style) {
     d.PaintPath(style);
 }
 
-void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, int roundCorner,
-                              int style) {
+void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, int roundCorner, int style) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
     if (!cr) return;
@@ -629,29 +636,36 @@ void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, 
     double rr = radius(PDF_CORNER_TOP_LEFT);
     cairo_move_to(cr, x0 + rr, y0);
     rr = radius(PDF_CORNER_TOP_RIGHT);
-    if (rr > 0) cairo_arc(cr, x1 - rr, y0 + rr, rr, -kPi / 2, 0);
-    else cairo_line_to(cr, x1, y0);
+    if (rr > 0)
+        cairo_arc(cr, x1 - rr, y0 + rr, rr, -kPi / 2, 0);
+    else
+        cairo_line_to(cr, x1, y0);
     rr = radius(PDF_CORNER_BOTTOM_RIGHT);
-    if (rr > 0) cairo_arc(cr, x1 - rr, y1 - rr, rr, 0, kPi / 2);
-    else cairo_line_to(cr, x1, y1);
+    if (rr > 0)
+        cairo_arc(cr, x1 - rr, y1 - rr, rr, 0, kPi / 2);
+    else
+        cairo_line_to(cr, x1, y1);
     rr = radius(PDF_CORNER_BOTTOM_LEFT);
-    if (rr > 0) cairo_arc(cr, x0 + rr, y1 - rr, rr, kPi / 2, kPi);
-    else cairo_line_to(cr, x0, y1);
+    if (rr > 0)
+        cairo_arc(cr, x0 + rr, y1 - rr, rr, kPi / 2, kPi);
+    else
+        cairo_line_to(cr, x0, y1);
     rr = radius(PDF_CORNER_TOP_LEFT);
-    if (rr > 0) cairo_arc(cr, x0 + rr, y0 + rr, rr, kPi, 3 * kPi / 2);
-    else cairo_line_to(cr, x0, y0);
+    if (rr > 0)
+        cairo_arc(cr, x0 + rr, y0 + rr, rr, kPi, 3 * kPi / 2);
+    else
+        cairo_line_to(cr, x0, y0);
     cairo_close_path(cr);
     d.Log("roundedrect {} {} {} {} {}", Num(x0), Num(y0), Num(x1 - x0), Num(y1 - y0), Num(r));
     d.PaintPath(style);
 }
 
-void PdfDocument::Circle(double x0, double y0, double r, double astart, double afinish, int style,
-                         int nSeg) {
+void PdfDocument::Circle(double x0, double y0, double r, double astart, double afinish, int style, int nSeg) {
     Ellipse(x0, y0, r, r, 0, astart, afinish, style, nSeg, false);
 }
 
-void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double angle, double astart,
-                          double afinish, int style, int /*nSeg*/, bool doSector) {
+void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double angle, double astart, double afinish,
+                          int style, int /*nSeg*/, bool doSector) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
     if (!cr) return;
@@ -683,8 +697,10 @@ void PdfDocument::Polygon(const std::vector<double>& x, const std::vector<double
     if (!cr || n == 0) return;
     cairo_new_path(cr);
     for (size_t i = 0; i < n; ++i) {
-        if (i == 0) cairo_move_to(cr, x[i] * d.m_k, y[i] * d.m_k);
-        else cairo_line_to(cr, x[i] * d.m_k, y[i] * d.m_k);
+        if (i == 0)
+            cairo_move_to(cr, x[i] * d.m_k, y[i] * d.m_k);
+        else
+            cairo_line_to(cr, x[i] * d.m_k, y[i] * d.m_k);
     }
     cairo_close_path(cr);
     d.Log("polygon {}", n);
@@ -719,8 +735,7 @@ void PdfDocument::CurveTo(double x1, double y1, double x2, double y2, double x3,
     const double k = d.m_k;
     cairo_curve_to(cr, x1 * k, y1 * k, x2 * k, y2 * k, x3 * k, y3 * k);
     d.m_pathOpen = true;
-    d.Log("c {} {} {} {} {} {}", Num(x1 * k), Num(y1 * k), Num(x2 * k), Num(y2 * k), Num(x3 * k),
-          Num(y3 * k));
+    d.Log("c {} {} {} {} {} {}", Num(x1 * k), Num(y1 * k), Num(x2 * k), Num(y2 * k), Num(x3 * k), Num(y3 * k));
 }
 
 void PdfDocument::ClosePath(int /*style*/) {
@@ -771,9 +786,7 @@ void PdfDocument::ClosePathAndPaint(PdfPathPaint paint) {
 void PdfDocument::StartTransform() { m_impl->Push(); }
 void PdfDocument::StopTransform() { m_impl->Pop(); }
 
-void PdfDocument::Translate(double tx, double ty) {
-    Transform(1, 0, 0, 1, tx * m_impl->m_k, ty * m_impl->m_k);
-}
+void PdfDocument::Translate(double tx, double ty) { Transform(1, 0, 0, 1, tx * m_impl->m_k, ty * m_impl->m_k); }
 
 void PdfDocument::Scale(double sx, double sy) { Scale(sx, sy, m_impl->m_x, m_impl->m_y); }
 
@@ -848,8 +861,7 @@ void AddStops(cairo_pattern_t* p, const PdfColour& c1, const PdfColour& c2, doub
     auto stop = [&](double t) {
         const double f = std::pow(t, intexp > 0 ? intexp : 1);
         auto mix = [&](unsigned char a, unsigned char b) { return (a + (b - a) * f) / 255.0; };
-        cairo_pattern_add_color_stop_rgb(p, t, mix(c1.GetRed(), c2.GetRed()),
-                                         mix(c1.GetGreen(), c2.GetGreen()),
+        cairo_pattern_add_color_stop_rgb(p, t, mix(c1.GetRed(), c2.GetRed()), mix(c1.GetGreen(), c2.GetGreen()),
                                          mix(c1.GetBlue(), c2.GetBlue()));
     };
     const int steps = intexp == 1 ? 1 : 16;
@@ -857,8 +869,8 @@ void AddStops(cairo_pattern_t* p, const PdfColour& c1, const PdfColour& c2, doub
 }
 } // namespace
 
-int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1,
-                               double x2, double y2, double intexp) {
+int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1, double x2, double y2,
+                               double intexp) {
     cairo_pattern_t* p = cairo_pattern_create_linear(x1, y1, x2, y2);
     AddStops(p, c1, c2, intexp);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
@@ -866,10 +878,9 @@ int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double 
     return static_cast<int>(m_impl->m_gradients.size());
 }
 
-int PdfDocument::RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1,
-                                double r1, double x2, double y2, double r2, double intexp) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x1, y1, std::max(0.0, r1), x2, y2,
-                                                     std::max(0.0, r2));
+int PdfDocument::RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1, double r1, double x2,
+                                double y2, double r2, double intexp) {
+    cairo_pattern_t* p = cairo_pattern_create_radial(x1, y1, std::max(0.0, r1), x2, y2, std::max(0.0, r2));
     AddStops(p, c1, c2, intexp);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     m_impl->m_gradients.push_back(p);

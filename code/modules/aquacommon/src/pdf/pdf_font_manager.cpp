@@ -25,7 +25,7 @@ class PdfFontManager::Impl {
 public:
     mutable std::mutex mutex;
     std::vector<wxString> folders;
-    std::map<wxString, std::vector<Face>> faces;  // alias (lower case) to faces
+    std::map<wxString, std::vector<Face>> faces; // alias (lower case) to faces
 
     wxString Resolve(const wxString& file) const {
         wxFileName name(file);
@@ -55,16 +55,14 @@ bool PdfFontManager::AddSearchPath(const wxString& folder) {
     return true;
 }
 
-bool PdfFontManager::RegisterFont(const wxString& fontFileName, const wxString& aliasName,
-                                  int fontIndex) {
+bool PdfFontManager::RegisterFont(const wxString& fontFileName, const wxString& aliasName, int fontIndex) {
     if (aliasName.empty()) return false;
     std::lock_guard lock(m_impl->mutex);
     const wxString path = m_impl->Resolve(fontFileName);
     if (path.empty()) return false;
     const wxScopedCharBuffer file = path.utf8_str();
     int count = 0;
-    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.data()),
-                                         fontIndex, nullptr, &count);
+    FcPattern* pattern = FcFreeTypeQuery(reinterpret_cast<const FcChar8*>(file.data()), fontIndex, nullptr, &count);
     if (!pattern) return false;
     Face face;
     FcChar8* family = nullptr;
@@ -74,8 +72,7 @@ bool PdfFontManager::RegisterFont(const wxString& fontFileName, const wxString& 
     FcPatternGetInteger(pattern, FC_SLANT, 0, &face.slant);
     FcPatternDestroy(pattern);
     if (face.family.empty()) return false;
-    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.data())))
-        return false;
+    if (!FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(file.data()))) return false;
     m_impl->faces[aliasName.Lower()].push_back(face);
     ++g_generation;
     return true;
@@ -90,8 +87,8 @@ namespace aquacommon::pdf {
 
 unsigned FontGeneration() { return g_generation.load(); }
 
-bool LookupRegisteredFace(const wxString& alias, bool bold, bool italic, std::string& family,
-                          int& pangoWeight, bool& pangoItalic) {
+bool LookupRegisteredFace(const wxString& alias, bool bold, bool italic, std::string& family, int& pangoWeight,
+                          bool& pangoItalic) {
     PdfFontManager::Impl& impl = PdfFontManager::GetFontManager()->GetImpl();
     std::lock_guard lock(impl.mutex);
     auto it = impl.faces.find(alias.Lower());
@@ -132,11 +129,9 @@ bool FamilyAvailable(const wxString& familyName) {
     std::vector<wxString> wanted;
     FcValue v;
     FcValueBinding binding;
-    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &v, &binding) == FcResultMatch;
-         ++i) {
+    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &v, &binding) == FcResultMatch; ++i) {
         if (binding == FcValueBindingWeak) break;
-        if (v.type == FcTypeString)
-            wanted.push_back(wxString::FromUTF8(reinterpret_cast<const char*>(v.u.s)).Lower());
+        if (v.type == FcTypeString) wanted.push_back(wxString::FromUTF8(reinterpret_cast<const char*>(v.u.s)).Lower());
     }
     FcChar8* value = nullptr;
     bool available = false;
@@ -144,8 +139,7 @@ bool FamilyAvailable(const wxString& familyName) {
     FcPattern* match = FcFontMatch(nullptr, pattern, &result);
     if (match) {
         for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
-            const wxString family =
-                wxString::FromUTF8(reinterpret_cast<const char*>(value)).Lower();
+            const wxString family = wxString::FromUTF8(reinterpret_cast<const char*>(value)).Lower();
             for (const wxString& w : wanted)
                 if (w == family) available = true;
         }

@@ -10,8 +10,8 @@ namespace aquacommon::pdf {
 unsigned FontGeneration();
 /// The registered face of an alias that fits bold/italic best; false when
 /// the alias has no registered face.
-bool LookupRegisteredFace(const wxString& alias, bool bold, bool italic, std::string& family,
-                          int& pangoWeight, bool& pangoItalic);
+bool LookupRegisteredFace(const wxString& alias, bool bold, bool italic, std::string& family, int& pangoWeight,
+                          bool& pangoItalic);
 /// Whether fontconfig has the family itself or a substitute bound to it.
 bool FamilyAvailable(const wxString& family);
 /// Whether fontconfig has a font for Chinese text.

@@ -34,13 +34,11 @@ bool IsJpeg(const std::string& bytes) {
 
 } // namespace
 
-ImageEntry* PdfDocument::Impl::LoadImage(const wxString& key, const wxImage& image,
-                                         const std::string& jpegBytes) {
+ImageEntry* PdfDocument::Impl::LoadImage(const wxString& key, const wxImage& image, const std::string& jpegBytes) {
     if (!image.IsOk()) return nullptr;
     const int w = image.GetWidth(), h = image.GetHeight();
     const bool alpha = image.HasAlpha() || image.HasMask();
-    cairo_surface_t* surface =
-        cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
+    cairo_surface_t* surface = cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, w, h);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
         return nullptr;
@@ -72,15 +70,14 @@ ImageEntry* PdfDocument::Impl::LoadImage(const wxString& key, const wxImage& ima
         // The original JPEG goes into the file as it is.
         void* copy = std::malloc(jpegBytes.size());
         std::memcpy(copy, jpegBytes.data(), jpegBytes.size());
-        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG,
-                                    static_cast<unsigned char*>(copy), jpegBytes.size(), std::free,
-                                    copy);
+        cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_JPEG, static_cast<unsigned char*>(copy), jpegBytes.size(),
+                                    std::free, copy);
     }
     const std::string id = std::string("aqua-image:") + std::string(key.utf8_str());
     void* idCopy = std::malloc(id.size());
     std::memcpy(idCopy, id.data(), id.size());
-    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID,
-                                static_cast<unsigned char*>(idCopy), id.size(), std::free, idCopy);
+    cairo_surface_set_mime_data(surface, CAIRO_MIME_TYPE_UNIQUE_ID, static_cast<unsigned char*>(idCopy), id.size(),
+                                std::free, idCopy);
     ImageEntry& entry = m_images[key];
     entry.surface = surface;
     entry.width = w;
@@ -88,8 +85,8 @@ ImageEntry* PdfDocument::Impl::LoadImage(const wxString& key, const wxImage& ima
     return &entry;
 }
 
-void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, double x, double y,
-                                   double w, double h, const PdfLink& link) {
+void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, double x, double y, double w, double h,
+                                   const PdfLink& link) {
     cairo_t* cr = Cr();
     if (!cr) return;
     // Natural size: one pixel per point (72 dpi); one side given keeps the proportions.
@@ -112,8 +109,8 @@ void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, doubl
     if (link.IsValid()) m_owner.Link(x, y, w, h, link);
 }
 
-bool PdfDocument::Image(const wxString& file, double x, double y, double w, double h,
-                        const wxString& mimeType, const PdfLink& link, int /*maskImage*/) {
+bool PdfDocument::Image(const wxString& file, double x, double y, double w, double h, const wxString& mimeType,
+                        const PdfLink& link, int /*maskImage*/) {
     Impl& d = *m_impl;
     if (!d.m_canvas) return false;
     auto it = d.m_images.find(file);
@@ -126,9 +123,12 @@ bool PdfDocument::Image(const wxString& file, double x, double y, double w, doub
         wxMemoryInputStream stream(bytes.data(), bytes.size());
         wxBitmapType type = wxBITMAP_TYPE_ANY;
         const wxString mime = mimeType.Lower();
-        if (mime.Contains(wxS("png"))) type = wxBITMAP_TYPE_PNG;
-        else if (mime.Contains(wxS("jp"))) type = wxBITMAP_TYPE_JPEG;
-        else if (mime.Contains(wxS("gif"))) type = wxBITMAP_TYPE_GIF;
+        if (mime.Contains(wxS("png")))
+            type = wxBITMAP_TYPE_PNG;
+        else if (mime.Contains(wxS("jp")))
+            type = wxBITMAP_TYPE_JPEG;
+        else if (mime.Contains(wxS("gif")))
+            type = wxBITMAP_TYPE_GIF;
         wxImage image;
         if (!image.LoadFile(stream, type)) return false;
         entry = d.LoadImage(file, image, IsJpeg(bytes) ? bytes : std::string());
@@ -138,9 +138,8 @@ bool PdfDocument::Image(const wxString& file, double x, double y, double w, doub
     return true;
 }
 
-bool PdfDocument::Image(const wxString& name, const wxImage& image, double x, double y, double w,
-                        double h, const PdfLink& link, int /*maskImage*/, bool jpegFormat,
-                        int jpegQuality) {
+bool PdfDocument::Image(const wxString& name, const wxImage& image, double x, double y, double w, double h,
+                        const PdfLink& link, int /*maskImage*/, bool jpegFormat, int jpegQuality) {
     Impl& d = *m_impl;
     if (!d.m_canvas) return false;
     auto it = d.m_images.find(name);

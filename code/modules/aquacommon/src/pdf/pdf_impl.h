@@ -18,7 +18,7 @@ namespace aquacommon::pdf {
 /// Drawing state that StartTransform/StopTransform save and restore.
 struct DrawState {
     PdfLineStyle lineStyle;
-    double lineWidthPt = 0.5669;  // 0.2 mm
+    double lineWidthPt = 0.5669; // 0.2 mm
     int cap = 0;
     int join = 0;
     std::vector<double> dashPt;
@@ -38,9 +38,9 @@ struct DeferredText {
     std::string fontDescription;
     bool underline = false;
     cairo_matrix_t matrix{};
-    double xPt = 0;         ///< left end of the box (or text start)
-    double widthPt = 0;     ///< box width; alignment within it
-    double marginPt = 0;    ///< cell margin
+    double xPt = 0;      ///< left end of the box (or text start)
+    double widthPt = 0;  ///< box width; alignment within it
+    double marginPt = 0; ///< cell margin
     int align = PDF_ALIGN_LEFT;
     double baselinePt = 0;
     PdfColour colour;
@@ -49,7 +49,7 @@ struct DeferredText {
 };
 
 struct LinkArea {
-    double x, y, w, h;  ///< points, page space
+    double x, y, w, h; ///< points, page space
     PdfLink link;
 };
 
@@ -63,7 +63,7 @@ struct Canvas {
     std::vector<std::string> log;
     std::vector<DeferredText> deferred;
     std::vector<LinkArea> links;
-    std::vector<DrawState> stack;  ///< pushed states of this canvas
+    std::vector<DrawState> stack; ///< pushed states of this canvas
 
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -95,8 +95,8 @@ struct Bookmark {
 };
 
 struct FontSpec {
-    wxString family;  ///< as the caller named it
-    wxString style;   ///< upper case letters B, I, U
+    wxString family; ///< as the caller named it
+    wxString style;  ///< upper case letters B, I, U
     double sizePt = 12;
 };
 
@@ -126,11 +126,11 @@ public:
 
     // document
     double m_k = 72.0 / 25.4;
-    double m_defaultWidthPt = 595.28;   // portrait size
+    double m_defaultWidthPt = 595.28; // portrait size
     double m_defaultHeightPt = 841.89;
     int m_defaultOrientation = wxPORTRAIT;
     std::vector<std::unique_ptr<aquacommon::pdf::Canvas>> m_pages;
-    aquacommon::pdf::Canvas* m_canvas = nullptr;  ///< where drawing goes (page or open template)
+    aquacommon::pdf::Canvas* m_canvas = nullptr; ///< where drawing goes (page or open template)
     std::vector<std::unique_ptr<aquacommon::pdf::Template>> m_templates;
     aquacommon::pdf::Template* m_openTemplate = nullptr;
     wxString m_alias;
@@ -138,7 +138,7 @@ public:
     bool m_closed = false;
     wxMemoryOutputStream m_buffer;
     bool m_inHeader = false;
-    bool m_recordOperations = false;  ///< operation log for inspection; off unless asked for
+    bool m_recordOperations = false; ///< operation log for inspection; off unless asked for
 
     // layout
     double m_x = 0, m_y = 0, m_lasth = 0;
@@ -161,13 +161,13 @@ public:
     PangoContext* m_context = nullptr;
     PangoLayout* m_layout = nullptr;
     PangoFontDescription* m_fontDesc = nullptr;
-    PangoFontDescription* m_measureDesc = nullptr;  ///< same face at the reference size
+    PangoFontDescription* m_measureDesc = nullptr; ///< same face at the reference size
     unsigned m_fontGeneration = 0;
 
     // resources
     std::map<wxString, aquacommon::pdf::ImageEntry> m_images;
     std::vector<aquacommon::pdf::Bookmark> m_bookmarks;
-    std::vector<std::pair<int, double>> m_linkTargets;  ///< page, y in points
+    std::vector<std::pair<int, double>> m_linkTargets; ///< page, y in points
     std::vector<cairo_pattern_t*> m_gradients;
     std::map<std::tuple<double, double, int>, int> m_alphaIds;
 
@@ -193,7 +193,7 @@ public:
     void PaintPath(int style);
     void PaintPath(bool fill, bool stroke, bool evenOdd, bool close);
     void CheckPageBreak(double h);
-    std::string Write();  // the whole PDF
+    std::string Write(); // the whole PDF
 
     // helpers: fonts and text (pdf_text.cpp)
     void EnsureFontMap();
@@ -203,16 +203,15 @@ public:
     /// Draws text with its baseline at (xPt, baselinePt) in the canvas'
     /// current space. With a box, text containing the page-total alias is
     /// aligned inside it when the document is written.
-    void ShowText(double xPt, double baselinePt, const wxString& text, double boxX = 0,
-                  double boxW = -1, int align = PDF_ALIGN_LEFT);
+    void ShowText(double xPt, double baselinePt, const wxString& text, double boxX = 0, double boxW = -1,
+                  int align = PDF_ALIGN_LEFT);
     void ReplayDeferred(cairo_t* cr, const aquacommon::pdf::DeferredText& text, int total);
     double BaselineInCell(double y, double h) const;
     void DrawCellFrame(double x, double y, double w, double h, int border, int fill);
     void DrawJustifiedLine(double x, double y, double w, double h, const wxString& line);
 
     // images (pdf_image.cpp)
-    aquacommon::pdf::ImageEntry* LoadImage(const wxString& key, const wxImage& image,
-                                   const std::string& jpegBytes);
-    void PlaceImage(const wxString& key, aquacommon::pdf::ImageEntry& entry, double x, double y,
-                    double w, double h, const PdfLink& link);
+    aquacommon::pdf::ImageEntry* LoadImage(const wxString& key, const wxImage& image, const std::string& jpegBytes);
+    void PlaceImage(const wxString& key, aquacommon::pdf::ImageEntry& entry, double x, double y, double w, double h,
+                    const PdfLink& link);
 };

@@ -20,7 +20,7 @@ struct Style {
     wxString fontStyle;
     double size = 10;
     PdfColour colour;
-    double rise = 0;  // points, upwards
+    double rise = 0; // points, upwards
     wxString href;
 };
 
@@ -32,7 +32,7 @@ struct Run {
 struct Block;
 
 struct TableCell {
-    wxString width;  // attribute text: user units or percent
+    wxString width; // attribute text: user units or percent
     std::vector<Block> blocks;
 };
 
@@ -40,7 +40,7 @@ struct Block {
     bool table = false;
     int align = PDF_ALIGN_LEFT;
     std::vector<Run> runs;
-    bool forceLine = false;  // an empty paragraph made by <br> still takes a line
+    bool forceLine = false; // an empty paragraph made by <br> still takes a line
     bool border = false;
     std::vector<std::vector<TableCell>> rows;
 };
@@ -82,8 +82,8 @@ wxString AllText(const wxXmlNode* node) {
 
 /// Tags the writer knows that take no attributes.
 bool IsPlainTag(const wxString& name) {
-    for (const wxChar* tag : {wxS("b"), wxS("strong"), wxS("i"), wxS("em"), wxS("u"), wxS("br"), wxS("sup"),
-                              wxS("sub"), wxS("msg")})
+    for (const wxChar* tag :
+         {wxS("b"), wxS("strong"), wxS("i"), wxS("em"), wxS("u"), wxS("br"), wxS("sup"), wxS("sub"), wxS("msg")})
         if (name == tag) return true;
     return false;
 }
@@ -121,8 +121,7 @@ public:
         : m_out(out), m_translator(translator), m_unsupported(unsupported) {}
 
     void Children(const wxXmlNode* node, const Style& style, int align) {
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-            Visit(child, style, align);
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) Visit(child, style, align);
     }
 
     void Finish() { m_current = nullptr; }
@@ -148,10 +147,8 @@ private:
         if (text.empty()) return;
         Block& block = Current(align);
         if (!block.runs.empty() && block.runs.back().style.fontStyle == style.fontStyle &&
-            block.runs.back().style.size == style.size &&
-            block.runs.back().style.colour == style.colour &&
-            block.runs.back().style.rise == style.rise &&
-            block.runs.back().style.href == style.href &&
+            block.runs.back().style.size == style.size && block.runs.back().style.colour == style.colour &&
+            block.runs.back().style.rise == style.rise && block.runs.back().style.href == style.href &&
             block.runs.back().style.family == style.family) {
             block.runs.back().text += text;
         } else {
@@ -234,7 +231,8 @@ private:
                 m_unsupported.Attributes(tr, trName, {});
                 // Row groups are transparent.
                 std::vector<const wxXmlNode*> rows;
-                if (trName == wxS("tr")) rows.push_back(tr);
+                if (trName == wxS("tr"))
+                    rows.push_back(tr);
                 else if (trName == wxS("thead") || trName == wxS("tbody")) {
                     for (const wxXmlNode* r = tr->GetChildren(); r; r = r->GetNext()) {
                         if (r->GetType() != wxXML_ELEMENT_NODE) continue;
@@ -262,8 +260,7 @@ private:
                         cell.width = td->GetAttribute(wxS("width"));
                         Style cellStyle = style;
                         if (tdName == wxS("th")) cellStyle.fontStyle += wxS("B");
-                        const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")),
-                                                         PDF_ALIGN_LEFT);
+                        const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")), PDF_ALIGN_LEFT);
                         Builder inner(cell.blocks, m_translator, m_unsupported);
                         inner.Children(td, cellStyle, cellAlign);
                         cells.push_back(std::move(cell));
@@ -288,8 +285,8 @@ public:
     Layout(PdfDocument& doc, PdfDocument::Impl& d) : m_doc(doc), m_d(d) {}
 
     /// Returns the y below the blocks.
-    double Blocks(const std::vector<Block>& blocks, double left, double right, double firstX,
-                  double y, bool draw, bool allowBreak) {
+    double Blocks(const std::vector<Block>& blocks, double left, double right, double firstX, double y, bool draw,
+                  bool allowBreak) {
         double x = firstX;
         for (const Block& block : blocks) {
             if (block.table) {
@@ -338,8 +335,8 @@ private:
         }
     }
 
-    double Paragraph(const Block& block, double left, double right, double firstX, double y,
-                     bool draw, bool allowBreak) {
+    double Paragraph(const Block& block, double left, double right, double firstX, double y, bool draw,
+                     bool allowBreak) {
         std::vector<Piece> pieces;
         for (const Run& run : block.runs) {
             UseFont(run.style);
@@ -387,8 +384,7 @@ private:
                 width -= pieces[visibleEnd].width;
             }
             double maxSize = 0;
-            for (size_t i = start; i < visibleEnd; ++i)
-                maxSize = std::max(maxSize, pieces[i].run->style.size);
+            for (size_t i = start; i < visibleEnd; ++i) maxSize = std::max(maxSize, pieces[i].run->style.size);
             const double h = LineHeight(maxSize);
             BreakIfNeeded(y, h, draw, allowBreak);
             if (draw) {
@@ -398,8 +394,10 @@ private:
                 int spaces = 0;
                 for (size_t i = start; i < visibleEnd; ++i)
                     if (pieces[i].space) ++spaces;
-                if (block.align == PDF_ALIGN_CENTER) dx = room / 2;
-                else if (block.align == PDF_ALIGN_RIGHT) dx = room;
+                if (block.align == PDF_ALIGN_CENTER)
+                    dx = room / 2;
+                else if (block.align == PDF_ALIGN_RIGHT)
+                    dx = room;
                 else if (block.align == PDF_ALIGN_JUSTIFY && !last && spaces > 0)
                     gap = room / spaces;
                 const double baseline = y + 0.5 * h + 0.3 * maxSize / m_d.m_k;
@@ -413,8 +411,7 @@ private:
                     UseFont(p.run->style);
                     m_d.m_state.text = p.run->style.colour;
                     m_d.ShowText(cx * m_d.m_k, baseline * m_d.m_k - p.run->style.rise, p.text);
-                    if (!p.run->style.href.empty())
-                        m_doc.Link(cx, y, p.width, h, PdfLink(p.run->style.href));
+                    if (!p.run->style.href.empty()) m_doc.Link(cx, y, p.width, h, PdfLink(p.run->style.href));
                     cx += p.width;
                 }
             }
@@ -425,8 +422,7 @@ private:
         return y;
     }
 
-    double Table(const Block& block, double left, double right, double y, bool draw,
-                 bool allowBreak) {
+    double Table(const Block& block, double left, double right, double y, bool draw, bool allowBreak) {
         const double total = right - left;
         const double cm = m_d.m_cMargin;
         for (const auto& row : block.rows) {
@@ -441,16 +437,17 @@ private:
                     widths[i] = total * value / 100;
                 else if (!row[i].width.empty() && row[i].width.ToCDouble(&value) && value > 0)
                     widths[i] = value;
-                if (widths[i] > 0) given += widths[i];
-                else ++open;
+                if (widths[i] > 0)
+                    given += widths[i];
+                else
+                    ++open;
             }
             for (double& w : widths)
                 if (w < 0) w = open > 0 ? std::max(0.0, total - given) / open : 0;
             double rowHeight = LineHeight(m_d.m_font.sizePt);
             double cx = left;
             for (size_t i = 0; i < row.size(); ++i) {
-                const double bottom = Blocks(row[i].blocks, cx + cm, cx + widths[i] - cm, cx + cm,
-                                             0, false, false);
+                const double bottom = Blocks(row[i].blocks, cx + cm, cx + widths[i] - cm, cx + cm, 0, false, false);
                 rowHeight = std::max(rowHeight, bottom);
                 cx += widths[i];
             }

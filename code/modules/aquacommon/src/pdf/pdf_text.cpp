@@ -24,7 +24,7 @@ void SetSourceColour(cairo_t* cr, const PdfColour& c, double alpha) {
 struct Token {
     wxString text;
     bool space = false;
-    double width = 0;  // user units
+    double width = 0; // user units
 };
 
 std::vector<Token> Tokenize(const wxString& paragraph) {
@@ -48,8 +48,8 @@ std::vector<Token> Tokenize(const wxString& paragraph) {
 /// are drawn and measured as blanks instead of starting new lines.
 wxString OneLine(const wxString& text) {
     auto breaks = [](wxUniChar c) {
-        return c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' ||
-               c == wxUniChar(0x85) || c == wxUniChar(0x2028) || c == wxUniChar(0x2029);
+        return c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' || c == wxUniChar(0x85) ||
+               c == wxUniChar(0x2028) || c == wxUniChar(0x2029);
     };
     if (std::none_of(text.begin(), text.end(), breaks)) return text;
     wxString line;
@@ -121,8 +121,7 @@ void PdfDocument::Impl::UpdateFontDescription() {
     pango_font_description_set_absolute_size(m_measureDesc, kMeasureSize * PANGO_SCALE);
 }
 
-void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text,
-                                      bool underline) const {
+void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text, bool underline) const {
     pango_layout_set_font_description(layout, m_fontDesc);
     const wxScopedCharBuffer utf8 = text.utf8_str();
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
@@ -146,8 +145,8 @@ double PdfDocument::Impl::TextWidthPt(const wxString& text) {
     return static_cast<double>(logical.width) / PANGO_SCALE * m_font.sizePt / kMeasureSize;
 }
 
-void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& original,
-                                 double boxX, double boxW, int align) {
+void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& original, double boxX, double boxW,
+                                 int align) {
     cairo_t* cr = Cr();
     if (!cr || original.empty()) return;
     const wxString text = OneLine(original);
@@ -182,8 +181,7 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
         SetSourceColour(cr, m_state.text, m_state.fillAlpha);
         pango_cairo_show_layout(cr, m_layout);
     }
-    if (m_textRenderMode == PDF_TEXT_RENDER_STROKE ||
-        m_textRenderMode == PDF_TEXT_RENDER_FILLSTROKE) {
+    if (m_textRenderMode == PDF_TEXT_RENDER_STROKE || m_textRenderMode == PDF_TEXT_RENDER_FILLSTROKE) {
         cairo_new_path(cr);
         cairo_move_to(cr, xPt, baselinePt - ascent);
         pango_cairo_layout_path(cr, m_layout);
@@ -214,9 +212,12 @@ void PdfDocument::Impl::ReplayDeferred(cairo_t* cr, const DeferredText& t, int t
     double x = t.xPt;
     if (t.widthPt >= 0) {
         // Aligned with the final text, so "3/12" ends exactly at a right edge.
-        if (t.align == PDF_ALIGN_CENTER) x = t.xPt + (t.widthPt - width) / 2;
-        else if (t.align == PDF_ALIGN_RIGHT) x = t.xPt + t.widthPt - t.marginPt - width;
-        else x = t.xPt + t.marginPt;
+        if (t.align == PDF_ALIGN_CENTER)
+            x = t.xPt + (t.widthPt - width) / 2;
+        else if (t.align == PDF_ALIGN_RIGHT)
+            x = t.xPt + t.widthPt - t.marginPt - width;
+        else
+            x = t.xPt + t.marginPt;
     }
     const double ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     cairo_save(cr);
@@ -234,12 +235,9 @@ void PdfDocument::Impl::ReplayDeferred(cairo_t* cr, const DeferredText& t, int t
     g_object_unref(layout);
 }
 
-double PdfDocument::Impl::BaselineInCell(double y, double h) const {
-    return y + 0.5 * h + 0.3 * m_font.sizePt / m_k;
-}
+double PdfDocument::Impl::BaselineInCell(double y, double h) const { return y + 0.5 * h + 0.3 * m_font.sizePt / m_k; }
 
-void PdfDocument::Impl::DrawCellFrame(double x, double y, double w, double h, int border,
-                                      int fill) {
+void PdfDocument::Impl::DrawCellFrame(double x, double y, double w, double h, int border, int fill) {
     cairo_t* cr = Cr();
     if (!cr) return;
     const double k = m_k;
@@ -265,8 +263,7 @@ void PdfDocument::Impl::DrawCellFrame(double x, double y, double w, double h, in
     if (border & PDF_BORDER_BOTTOM) edge(x, y + h, x + w, y + h);
 }
 
-void PdfDocument::Impl::DrawJustifiedLine(double x, double y, double w, double h,
-                                          const wxString& line) {
+void PdfDocument::Impl::DrawJustifiedLine(double x, double y, double w, double h, const wxString& line) {
     std::vector<Token> tokens = Tokenize(line);
     double wordsWidth = 0;
     int words = 0;
@@ -297,9 +294,7 @@ bool PdfDocument::AddFont(const wxString& family, const wxString& style, const w
     return FamilyAvailable(family);
 }
 
-bool PdfDocument::AddFontCJK(const wxString& family) {
-    return AddFont(family) || HasCjkFont();
-}
+bool PdfDocument::AddFontCJK(const wxString& family) { return AddFont(family) || HasCjkFont(); }
 
 bool PdfDocument::SetFont(const wxString& family, const wxString& style, double size) {
     Impl& d = *m_impl;
@@ -312,8 +307,7 @@ bool PdfDocument::SetFont(const wxString& family, const wxString& style, double 
     if (size > 0) d.m_font.sizePt = size;
     d.EnsureFontMap();
     d.UpdateFontDescription();
-    d.m_fontKnown = PdfFontManager::GetFontManager()->IsRegistered(d.m_font.family) ||
-                    FamilyAvailable(d.m_font.family);
+    d.m_fontKnown = PdfFontManager::GetFontManager()->IsRegistered(d.m_font.family) || FamilyAvailable(d.m_font.family);
     return d.m_fontKnown;
 }
 
@@ -329,15 +323,11 @@ double PdfDocument::GetFontSize() const { return m_impl->m_font.sizePt; }
 wxString PdfDocument::GetFontFamily() const { return m_impl->m_font.family; }
 wxString PdfDocument::GetFontStyle() const { return m_impl->m_font.style; }
 
-double PdfDocument::GetStringWidth(const wxString& text) const {
-    return m_impl->TextWidthPt(text) / m_impl->m_k;
-}
+double PdfDocument::GetStringWidth(const wxString& text) const { return m_impl->TextWidthPt(text) / m_impl->m_k; }
 
 void PdfDocument::SetTextColour(const PdfColour& colour) { m_impl->m_state.text = colour; }
 const PdfColour& PdfDocument::GetTextColour() const { return m_impl->m_state.text; }
-void PdfDocument::SetTextRenderMode(int mode) {
-    m_impl->m_textRenderMode = std::clamp(mode, 0, 3);
-}
+void PdfDocument::SetTextRenderMode(int mode) { m_impl->m_textRenderMode = std::clamp(mode, 0, 3); }
 int PdfDocument::GetTextRenderMode() const { return m_impl->m_textRenderMode; }
 
 // ---------------------------------------------------------------------------
@@ -348,8 +338,8 @@ void PdfDocument::Text(double x, double y, const wxString& text) {
     d.ShowText(x * d.m_k, y * d.m_k, text);
 }
 
-void PdfDocument::Cell(double w, double h, const wxString& text, int border, int ln, int align,
-                       int fill, const PdfLink& link) {
+void PdfDocument::Cell(double w, double h, const wxString& text, int border, int ln, int align, int fill,
+                       const PdfLink& link) {
     Impl& d = *m_impl;
     if (!d.m_canvas) return;
     d.CheckPageBreak(h);
@@ -361,8 +351,10 @@ void PdfDocument::Cell(double w, double h, const wxString& text, int border, int
         const bool measure = align == PDF_ALIGN_CENTER || align == PDF_ALIGN_RIGHT || link.IsValid();
         const double tw = measure ? d.TextWidthPt(text) / k : 0;
         double dx = d.m_cMargin;
-        if (align == PDF_ALIGN_CENTER) dx = (w - tw) / 2;
-        else if (align == PDF_ALIGN_RIGHT) dx = w - d.m_cMargin - tw;
+        if (align == PDF_ALIGN_CENTER)
+            dx = (w - tw) / 2;
+        else if (align == PDF_ALIGN_RIGHT)
+            dx = w - d.m_cMargin - tw;
         d.ShowText((x + dx) * k, d.BaselineInCell(y, h) * k, text, x * k, w * k, align);
         if (link.IsValid()) {
             const double fs = d.m_font.sizePt / k;
@@ -380,8 +372,7 @@ void PdfDocument::Cell(double w, double h, const wxString& text, int border, int
     }
 }
 
-int PdfDocument::MultiCell(double w, double h, const wxString& text, int border, int align,
-                           int fill, int maxline) {
+int PdfDocument::MultiCell(double w, double h, const wxString& text, int border, int align, int fill, int maxline) {
     Impl& d = *m_impl;
     if (!d.m_canvas) return 0;
     if (w == 0) w = d.PageWidth() - d.m_rMargin - d.m_x;
@@ -391,7 +382,7 @@ int PdfDocument::MultiCell(double w, double h, const wxString& text, int border,
     struct Line {
         wxString text;
         bool lastOfParagraph;
-        size_t end;  // index after the line's last character in the text
+        size_t end; // index after the line's last character in the text
     };
     std::vector<Line> lines;
     size_t offset = 0;
@@ -456,8 +447,7 @@ int PdfDocument::MultiCell(double w, double h, const wxString& text, int border,
         }
         int b = frameBits & (PDF_BORDER_LEFT | PDF_BORDER_RIGHT);
         if (i == 0) b |= frameBits & PDF_BORDER_TOP;
-        if (i + 1 == lines.size() || (maxline > 0 && printed + 1 == maxline))
-            b |= frameBits & PDF_BORDER_BOTTOM;
+        if (i + 1 == lines.size() || (maxline > 0 && printed + 1 == maxline)) b |= frameBits & PDF_BORDER_BOTTOM;
         const Line& line = lines[i];
         if (align == PDF_ALIGN_JUSTIFY && !line.lastOfParagraph) {
             d.CheckPageBreak(h);
@@ -524,7 +514,7 @@ void PdfDocument::Write(double h, const wxString& text, const PdfLink& link) {
                     continue;
                 }
             }
-            if (t.space && wrapped) continue;  // no blanks at the start of a wrapped line
+            if (t.space && wrapped) continue; // no blanks at the start of a wrapped line
             wrapped = false;
             segment += t.text;
             segmentWidth += t.width;
@@ -535,8 +525,6 @@ void PdfDocument::Write(double h, const wxString& text, const PdfLink& link) {
     d.m_lasth = h;
 }
 
-void PdfDocument::SetMessageTranslateMode(bool translate) {
-    m_impl->m_translateMessages = translate;
-}
+void PdfDocument::SetMessageTranslateMode(bool translate) { m_impl->m_translateMessages = translate; }
 bool PdfDocument::GetMessageTranslateMode() const { return m_impl->m_translateMessages; }
 wxString PdfDocument::TranslateMessage(const wxString& text) const { return wxGetTranslation(text); }

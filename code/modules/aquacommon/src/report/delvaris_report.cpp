@@ -19,10 +19,10 @@ constexpr double kShortTitleWidth = 120;
 
 } // namespace
 
-DelvarisReport::DelvarisReport(DelvarisReportConfig&& config,
-                               const ITranslationProvider& translationProvider)
+DelvarisReport::DelvarisReport(DelvarisReportConfig&& config, const ITranslationProvider& translationProvider)
     : PdfDocument(config.orientation, config.unit, static_cast<wxPaperSize>(config.paperFormat)),
-      m_config(std::move(config)), m_translationProvider(&translationProvider) {
+      m_config(std::move(config)),
+      m_translationProvider(&translationProvider) {
     CreateTimestampString();
     CreateCorvantLogoFilePath();
     CreateDelvarisLogoFilePath();
@@ -89,8 +89,7 @@ void DelvarisReport::SetupPageNumbering() { AliasNbPages(wxS("{nb}")); }
 
 void DelvarisReport::SetReportMetaData() {
     SetAuthor(m_config.author);
-    SetTitle(m_config.projectNumber + wxS(": ") + m_config.projectTitle + wxS(" (") +
-             m_config.projectAgent + wxS(")"));
+    SetTitle(m_config.projectNumber + wxS(": ") + m_config.projectTitle + wxS(" (") + m_config.projectAgent + wxS(")"));
     SetCreator(wxS("Delvaris (") + m_config.versionInfo + wxS(")"));
 }
 
@@ -185,9 +184,7 @@ namespace {
 
 /// The size at which text at 10 pt fits the width: 10 pt, or smaller so that
 /// the text is exactly as wide as the limit.
-double FittingSize(double widthAt10, double limit) {
-    return widthAt10 > limit ? 10 * limit / widthAt10 : 10;
-}
+double FittingSize(double widthAt10, double limit) { return widthAt10 > limit ? 10 * limit / widthAt10 : 10; }
 
 } // namespace
 
@@ -238,18 +235,12 @@ void DelvarisReport::SetUnit(const wxString& unit) { SetScaleFactor(unit); }
 void DelvarisReport::ClosePdfPath(int style) {
     const bool oddEven = GetFillingRule() == PDF_FILL_ODDEVEN;
     switch (style) {
-    case PDF_STYLE_DRAW:
-        ClosePathAndPaint(PdfPathPaint::Stroke);
-        break;
-    case PDF_STYLE_FILL:
-        ClosePathAndPaint(oddEven ? PdfPathPaint::FillEvenOdd : PdfPathPaint::Fill);
-        break;
+    case PDF_STYLE_DRAW: ClosePathAndPaint(PdfPathPaint::Stroke); break;
+    case PDF_STYLE_FILL: ClosePathAndPaint(oddEven ? PdfPathPaint::FillEvenOdd : PdfPathPaint::Fill); break;
     case PDF_STYLE_FILLDRAW:
         ClosePathAndPaint(oddEven ? PdfPathPaint::FillStrokeEvenOdd : PdfPathPaint::FillStroke);
         break;
-    default:
-        ClosePathAndPaint(PdfPathPaint::None);
-        break;
+    default: ClosePathAndPaint(PdfPathPaint::None); break;
     }
 }
 
@@ -258,8 +249,8 @@ void DelvarisReport::TransformWithYAxis(double a, double b, double c, double d, 
     Transform(a, b, c, d, e, f);
 }
 
-bool DelvarisReport::ImageByPoint(const wxString& file, const wxPoint& point, double w, double h,
-                                  const wxString& type, const PdfLink& link, int maskImage) {
+bool DelvarisReport::ImageByPoint(const wxString& file, const wxPoint& point, double w, double h, const wxString& type,
+                                  const PdfLink& link, int maskImage) {
     return Image(file, point.x, point.y, w, h, type, link, maskImage);
 }
 

@@ -86,9 +86,7 @@ void DelvarisReport::GetProjectTypeFromXML(const wxXmlNode* node) {
     m_hasROCC = m_currentComponentType == wxS("ROCC");
 }
 
-void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) {
-    m_moduleType = XMLHelpers::GetNodeContent(node);
-}
+void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) { m_moduleType = XMLHelpers::GetNodeContent(node); }
 
 void DelvarisReport::AddPage(const wxXmlNode*) { AddPage(-1, true); }
 
@@ -103,8 +101,7 @@ void DelvarisReport::AddBookmark(const wxXmlNode* node) {
     const double position = XMLHelpers::AttributeAsDouble(node, wxS("position"));
     const int level = XMLHelpers::AttributeAsInt(node, wxS("level"));
     // In the printout language, like every text of the report.
-    const wxString label =
-        TranslateText(XMLHelpers::AttributeAsString(node, wxS("label"), wxString()));
+    const wxString label = TranslateText(XMLHelpers::AttributeAsString(node, wxS("label"), wxString()));
     Bookmark(label, level, position);
 }
 

@@ -147,9 +147,8 @@ void DelvarisReport::AddROCCDisclaimer() {
     // Translations are texts: escaped, a "&" or "<" in one is printed as
     // such instead of spoiling the markup of the whole note.
     const wxString markup = wxS("<b>") + EscapeMarkup(TranslateText(wxString::FromUTF8(kNoteHeading))) +
-                            wxS(":</b><br />") +
-                            EscapeMarkup(TranslateText(wxString::FromUTF8(ClosedCircuitNote()))) + wxS("<br />") +
-                            WebSentenceMarkup(TranslateText(wxString::FromUTF8(WebSentence())));
+                            wxS(":</b><br />") + EscapeMarkup(TranslateText(wxString::FromUTF8(ClosedCircuitNote()))) +
+                            wxS("<br />") + WebSentenceMarkup(TranslateText(wxString::FromUTF8(WebSentence())));
     // Lines as far apart as those of the disclaimer text above.
     const double lineHeight = GetLineHeight();
     SetLineHeight(5);

@@ -77,9 +77,8 @@ wxXmlNode* MoveChildren(wxXmlNode* from, wxXmlNode* to, wxXmlNode* last) {
 ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const std::vector<ActiveReport>& reports)
     : m_input(input), m_reports(reports) {}
 
-Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath,
-                                              const wxString& unitSystem, const wxString& decimalSeparator,
-                                              int pageList) {
+Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
+                                              const wxString& decimalSeparator, int pageList) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
@@ -91,8 +90,8 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     root.reset();
     if (!written) throw std::runtime_error("Unable to save project data structure to stream");
     XsltInMemoryTransformer transformer;
-    return Result(transformer.Transform(std::string_view(text), stylesheetPath, unitSystem, decimalSeparator,
-                                        pageList));
+    return Result(
+        transformer.Transform(std::string_view(text), stylesheetPath, unitSystem, decimalSeparator, pageList));
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const {
@@ -185,15 +184,14 @@ ReportController::ReportController(ProjectDataToXmlConverter::Input input, Delva
 
 ReportController::~ReportController() = default;
 
-const wxMemoryOutputStream& ReportController::CreateReportTranslated(
-    const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
-    const std::string& language) {
+const wxMemoryOutputStream&
+ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports,
+                                         const IPOParser& parser, const std::string& language) {
     if (m_used) throw std::runtime_error("The report of this controller was already created");
     m_used = true;
     const ProjectDataToXmlConverter converter(m_input, reports);
     const Result tree = converter.GetAsXml();
-    const TranslateXmlNodes translation(parser, language,
-                                        {{0, "msg", std::string()}, {1, "replacement", "value"}});
+    const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
     return m_report.CreateReport(tree.get());
 }

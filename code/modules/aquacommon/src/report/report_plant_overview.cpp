@@ -33,9 +33,9 @@ int ReadStepId(const wxXmlNode* node) {
 std::vector<std::shared_ptr<TextReplaceMapping>> MappingsFrom(const wxXmlNode* first) {
     std::vector<std::shared_ptr<TextReplaceMapping>> mappings;
     for (const wxXmlNode* node = first; node; node = node->GetNext())
-        mappings.push_back(std::make_shared<StaticReplaceMapping>(
-            XMLHelpers::AttributeAsString(node, wxS("element"), wxString()),
-            XMLHelpers::AttributeAsString(node, wxS("value"), wxString())));
+        mappings.push_back(
+            std::make_shared<StaticReplaceMapping>(XMLHelpers::AttributeAsString(node, wxS("element"), wxString()),
+                                                   XMLHelpers::AttributeAsString(node, wxS("value"), wxString())));
     return mappings;
 }
 
@@ -68,7 +68,7 @@ void DelvarisReport::AddPlantOverview(const wxXmlNode* node) {
 
 void DelvarisReport::AddPlantOverviewXml(const wxXmlNode* node) {
     const wxString fileName = XMLHelpers::AttributeAsString(node, wxS("filename"), wxString());
-    ReadStepId(node);  // required, though its value serves nothing here
+    ReadStepId(node); // required, though its value serves nothing here
     if (fileName.StartsWith(wxS("#zip:"))) {
         SvgGraphicInfo<ArchiveLoadPolicy> graphic = GetGraphicArchive(fileName.Mid(5), node->GetChildren());
         DrawSvgPlantOverview(node, graphic);

@@ -66,8 +66,7 @@ bool WriteStart(std::string& out, const wxXmlNode& node) {
         if (!Append(out, node.GetContent(), Escape::None)) return false;
         out += "]]>";
         return true;
-    case wxXML_TEXT_NODE:
-        return Append(out, node.GetContent(), node.GetNoConversion() ? Escape::None : Escape::Text);
+    case wxXML_TEXT_NODE: return Append(out, node.GetContent(), node.GetNoConversion() ? Escape::None : Escape::Text);
     case wxXML_ELEMENT_NODE:
         out += '<';
         if (!Append(out, node.GetName(), Escape::None)) return false;

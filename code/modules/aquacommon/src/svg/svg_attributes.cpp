@@ -27,56 +27,153 @@ struct NamedColour {
     unsigned char r, g, b;
 };
 constexpr std::array<NamedColour, 147> kColourNames{{
-    {"aliceblue", 240, 248, 255}, {"antiquewhite", 250, 235, 215}, {"aqua", 0, 255, 255},
-    {"aquamarine", 127, 255, 212}, {"azure", 240, 255, 255}, {"beige", 245, 245, 220},
-    {"bisque", 255, 228, 196}, {"black", 0, 0, 0}, {"blanchedalmond", 255, 235, 205},
-    {"blue", 0, 0, 255}, {"blueviolet", 138, 43, 226}, {"brown", 165, 42, 42},
-    {"burlywood", 222, 184, 135}, {"cadetblue", 95, 158, 160}, {"chartreuse", 127, 255, 0},
-    {"chocolate", 210, 105, 30}, {"coral", 255, 127, 80}, {"cornflowerblue", 100, 149, 237},
-    {"cornsilk", 255, 248, 220}, {"crimson", 220, 20, 60}, {"cyan", 0, 255, 255},
-    {"darkblue", 0, 0, 139}, {"darkcyan", 0, 139, 139}, {"darkgoldenrod", 184, 134, 11},
-    {"darkgray", 169, 169, 169}, {"darkgreen", 0, 100, 0}, {"darkgrey", 169, 169, 169},
-    {"darkkhaki", 189, 183, 107}, {"darkmagenta", 139, 0, 139}, {"darkolivegreen", 85, 107, 47},
-    {"darkorange", 255, 140, 0}, {"darkorchid", 153, 50, 204}, {"darkred", 139, 0, 0},
-    {"darksalmon", 233, 150, 122}, {"darkseagreen", 143, 188, 143}, {"darkslateblue", 72, 61, 139},
-    {"darkslategray", 47, 79, 79}, {"darkslategrey", 47, 79, 79}, {"darkturquoise", 0, 206, 209},
-    {"darkviolet", 148, 0, 211}, {"deeppink", 255, 20, 147}, {"deepskyblue", 0, 191, 255},
-    {"dimgray", 105, 105, 105}, {"dimgrey", 105, 105, 105}, {"dodgerblue", 30, 144, 255},
-    {"firebrick", 178, 34, 34}, {"floralwhite", 255, 250, 240}, {"forestgreen", 34, 139, 34},
-    {"fuchsia", 255, 0, 255}, {"gainsboro", 220, 220, 220}, {"ghostwhite", 248, 248, 255},
-    {"gold", 255, 215, 0}, {"goldenrod", 218, 165, 32}, {"gray", 128, 128, 128},
-    {"green", 0, 128, 0}, {"greenyellow", 173, 255, 47}, {"grey", 128, 128, 128},
-    {"honeydew", 240, 255, 240}, {"hotpink", 255, 105, 180}, {"indianred", 205, 92, 92},
-    {"indigo", 75, 0, 130}, {"ivory", 255, 255, 240}, {"khaki", 240, 230, 140},
-    {"lavender", 230, 230, 250}, {"lavenderblush", 255, 240, 245}, {"lawngreen", 124, 252, 0},
-    {"lemonchiffon", 255, 250, 205}, {"lightblue", 173, 216, 230}, {"lightcoral", 240, 128, 128},
-    {"lightcyan", 224, 255, 255}, {"lightgoldenrodyellow", 250, 250, 210}, {"lightgray", 211, 211, 211},
-    {"lightgreen", 144, 238, 144}, {"lightgrey", 211, 211, 211}, {"lightpink", 255, 182, 193},
-    {"lightsalmon", 255, 160, 122}, {"lightseagreen", 32, 178, 170}, {"lightskyblue", 135, 206, 250},
-    {"lightslategray", 119, 136, 153}, {"lightslategrey", 119, 136, 153},
-    {"lightsteelblue", 176, 196, 222}, {"lightyellow", 255, 255, 224}, {"lime", 0, 255, 0},
-    {"limegreen", 50, 205, 50}, {"linen", 250, 240, 230}, {"magenta", 255, 0, 255},
-    {"maroon", 128, 0, 0}, {"mediumaquamarine", 102, 205, 170}, {"mediumblue", 0, 0, 205},
-    {"mediumorchid", 186, 85, 211}, {"mediumpurple", 147, 112, 219}, {"mediumseagreen", 60, 179, 113},
-    {"mediumslateblue", 123, 104, 238}, {"mediumspringgreen", 0, 250, 154},
-    {"mediumturquoise", 72, 209, 204}, {"mediumvioletred", 199, 21, 133},
-    {"midnightblue", 25, 25, 112}, {"mintcream", 245, 255, 250}, {"mistyrose", 255, 228, 225},
-    {"moccasin", 255, 228, 181}, {"navajowhite", 255, 222, 173}, {"navy", 0, 0, 128},
-    {"oldlace", 253, 245, 230}, {"olive", 128, 128, 0}, {"olivedrab", 107, 142, 35},
-    {"orange", 255, 165, 0}, {"orangered", 255, 69, 0}, {"orchid", 218, 112, 214},
-    {"palegoldenrod", 238, 232, 170}, {"palegreen", 152, 251, 152}, {"paleturquoise", 175, 238, 238},
-    {"palevioletred", 219, 112, 147}, {"papayawhip", 255, 239, 213}, {"peachpuff", 255, 218, 185},
-    {"peru", 205, 133, 63}, {"pink", 255, 192, 203}, {"plum", 221, 160, 221},
-    {"powderblue", 176, 224, 230}, {"purple", 128, 0, 128}, {"red", 255, 0, 0},
-    {"rosybrown", 188, 143, 143}, {"royalblue", 65, 105, 225}, {"saddlebrown", 139, 69, 19},
-    {"salmon", 250, 128, 114}, {"sandybrown", 244, 164, 96}, {"seagreen", 46, 139, 87},
-    {"seashell", 255, 245, 238}, {"sienna", 160, 82, 45}, {"silver", 192, 192, 192},
-    {"skyblue", 135, 206, 235}, {"slateblue", 106, 90, 205}, {"slategray", 112, 128, 144},
-    {"slategrey", 112, 128, 144}, {"snow", 255, 250, 250}, {"springgreen", 0, 255, 127},
-    {"steelblue", 70, 130, 180}, {"tan", 210, 180, 140}, {"teal", 0, 128, 128},
-    {"thistle", 216, 191, 216}, {"tomato", 255, 99, 71}, {"turquoise", 64, 224, 208},
-    {"violet", 238, 130, 238}, {"wheat", 245, 222, 179}, {"white", 255, 255, 255},
-    {"whitesmoke", 245, 245, 245}, {"yellow", 255, 255, 0}, {"yellowgreen", 154, 205, 50},
+    {"aliceblue", 240, 248, 255},
+    {"antiquewhite", 250, 235, 215},
+    {"aqua", 0, 255, 255},
+    {"aquamarine", 127, 255, 212},
+    {"azure", 240, 255, 255},
+    {"beige", 245, 245, 220},
+    {"bisque", 255, 228, 196},
+    {"black", 0, 0, 0},
+    {"blanchedalmond", 255, 235, 205},
+    {"blue", 0, 0, 255},
+    {"blueviolet", 138, 43, 226},
+    {"brown", 165, 42, 42},
+    {"burlywood", 222, 184, 135},
+    {"cadetblue", 95, 158, 160},
+    {"chartreuse", 127, 255, 0},
+    {"chocolate", 210, 105, 30},
+    {"coral", 255, 127, 80},
+    {"cornflowerblue", 100, 149, 237},
+    {"cornsilk", 255, 248, 220},
+    {"crimson", 220, 20, 60},
+    {"cyan", 0, 255, 255},
+    {"darkblue", 0, 0, 139},
+    {"darkcyan", 0, 139, 139},
+    {"darkgoldenrod", 184, 134, 11},
+    {"darkgray", 169, 169, 169},
+    {"darkgreen", 0, 100, 0},
+    {"darkgrey", 169, 169, 169},
+    {"darkkhaki", 189, 183, 107},
+    {"darkmagenta", 139, 0, 139},
+    {"darkolivegreen", 85, 107, 47},
+    {"darkorange", 255, 140, 0},
+    {"darkorchid", 153, 50, 204},
+    {"darkred", 139, 0, 0},
+    {"darksalmon", 233, 150, 122},
+    {"darkseagreen", 143, 188, 143},
+    {"darkslateblue", 72, 61, 139},
+    {"darkslategray", 47, 79, 79},
+    {"darkslategrey", 47, 79, 79},
+    {"darkturquoise", 0, 206, 209},
+    {"darkviolet", 148, 0, 211},
+    {"deeppink", 255, 20, 147},
+    {"deepskyblue", 0, 191, 255},
+    {"dimgray", 105, 105, 105},
+    {"dimgrey", 105, 105, 105},
+    {"dodgerblue", 30, 144, 255},
+    {"firebrick", 178, 34, 34},
+    {"floralwhite", 255, 250, 240},
+    {"forestgreen", 34, 139, 34},
+    {"fuchsia", 255, 0, 255},
+    {"gainsboro", 220, 220, 220},
+    {"ghostwhite", 248, 248, 255},
+    {"gold", 255, 215, 0},
+    {"goldenrod", 218, 165, 32},
+    {"gray", 128, 128, 128},
+    {"green", 0, 128, 0},
+    {"greenyellow", 173, 255, 47},
+    {"grey", 128, 128, 128},
+    {"honeydew", 240, 255, 240},
+    {"hotpink", 255, 105, 180},
+    {"indianred", 205, 92, 92},
+    {"indigo", 75, 0, 130},
+    {"ivory", 255, 255, 240},
+    {"khaki", 240, 230, 140},
+    {"lavender", 230, 230, 250},
+    {"lavenderblush", 255, 240, 245},
+    {"lawngreen", 124, 252, 0},
+    {"lemonchiffon", 255, 250, 205},
+    {"lightblue", 173, 216, 230},
+    {"lightcoral", 240, 128, 128},
+    {"lightcyan", 224, 255, 255},
+    {"lightgoldenrodyellow", 250, 250, 210},
+    {"lightgray", 211, 211, 211},
+    {"lightgreen", 144, 238, 144},
+    {"lightgrey", 211, 211, 211},
+    {"lightpink", 255, 182, 193},
+    {"lightsalmon", 255, 160, 122},
+    {"lightseagreen", 32, 178, 170},
+    {"lightskyblue", 135, 206, 250},
+    {"lightslategray", 119, 136, 153},
+    {"lightslategrey", 119, 136, 153},
+    {"lightsteelblue", 176, 196, 222},
+    {"lightyellow", 255, 255, 224},
+    {"lime", 0, 255, 0},
+    {"limegreen", 50, 205, 50},
+    {"linen", 250, 240, 230},
+    {"magenta", 255, 0, 255},
+    {"maroon", 128, 0, 0},
+    {"mediumaquamarine", 102, 205, 170},
+    {"mediumblue", 0, 0, 205},
+    {"mediumorchid", 186, 85, 211},
+    {"mediumpurple", 147, 112, 219},
+    {"mediumseagreen", 60, 179, 113},
+    {"mediumslateblue", 123, 104, 238},
+    {"mediumspringgreen", 0, 250, 154},
+    {"mediumturquoise", 72, 209, 204},
+    {"mediumvioletred", 199, 21, 133},
+    {"midnightblue", 25, 25, 112},
+    {"mintcream", 245, 255, 250},
+    {"mistyrose", 255, 228, 225},
+    {"moccasin", 255, 228, 181},
+    {"navajowhite", 255, 222, 173},
+    {"navy", 0, 0, 128},
+    {"oldlace", 253, 245, 230},
+    {"olive", 128, 128, 0},
+    {"olivedrab", 107, 142, 35},
+    {"orange", 255, 165, 0},
+    {"orangered", 255, 69, 0},
+    {"orchid", 218, 112, 214},
+    {"palegoldenrod", 238, 232, 170},
+    {"palegreen", 152, 251, 152},
+    {"paleturquoise", 175, 238, 238},
+    {"palevioletred", 219, 112, 147},
+    {"papayawhip", 255, 239, 213},
+    {"peachpuff", 255, 218, 185},
+    {"peru", 205, 133, 63},
+    {"pink", 255, 192, 203},
+    {"plum", 221, 160, 221},
+    {"powderblue", 176, 224, 230},
+    {"purple", 128, 0, 128},
+    {"red", 255, 0, 0},
+    {"rosybrown", 188, 143, 143},
+    {"royalblue", 65, 105, 225},
+    {"saddlebrown", 139, 69, 19},
+    {"salmon", 250, 128, 114},
+    {"sandybrown", 244, 164, 96},
+    {"seagreen", 46, 139, 87},
+    {"seashell", 255, 245, 238},
+    {"sienna", 160, 82, 45},
+    {"silver", 192, 192, 192},
+    {"skyblue", 135, 206, 235},
+    {"slateblue", 106, 90, 205},
+    {"slategray", 112, 128, 144},
+    {"slategrey", 112, 128, 144},
+    {"snow", 255, 250, 250},
+    {"springgreen", 0, 255, 127},
+    {"steelblue", 70, 130, 180},
+    {"tan", 210, 180, 140},
+    {"teal", 0, 128, 128},
+    {"thistle", 216, 191, 216},
+    {"tomato", 255, 99, 71},
+    {"turquoise", 64, 224, 208},
+    {"violet", 238, 130, 238},
+    {"wheat", 245, 222, 179},
+    {"white", 255, 255, 255},
+    {"whitesmoke", 245, 245, 245},
+    {"yellow", 255, 255, 0},
+    {"yellowgreen", 154, 205, 50},
 }};
 
 int HexDigit(wchar_t c) {
@@ -108,9 +205,8 @@ bool ReadColour(const wxString& input, PdfColour& colour) {
         if (n != 4 && n != 7) return false;
         for (std::size_t i = 1; i < n; ++i)
             if ((digits[i - 1] = HexDigit(s[i])) < 0) return false;
-        if (n == 4)  // "#f00": each digit doubled
-            colour = PdfColour(static_cast<unsigned char>(digits[0] * 17),
-                               static_cast<unsigned char>(digits[1] * 17),
+        if (n == 4) // "#f00": each digit doubled
+            colour = PdfColour(static_cast<unsigned char>(digits[0] * 17), static_cast<unsigned char>(digits[1] * 17),
                                static_cast<unsigned char>(digits[2] * 17));
         else
             colour = PdfColour(static_cast<unsigned char>(digits[0] * 16 + digits[1]),
@@ -136,8 +232,9 @@ bool ReadColour(const wxString& input, PdfColour& colour) {
         name[i] = static_cast<char>(c >= L'A' && c <= L'Z' ? c - L'A' + L'a' : c);
     }
     name[n] = '\0';
-    const auto it = std::lower_bound(kColourNames.begin(), kColourNames.end(), name,
-                                     [](const NamedColour& c, const char* key) { return std::strcmp(c.name, key) < 0; });
+    const auto it =
+        std::lower_bound(kColourNames.begin(), kColourNames.end(), name,
+                         [](const NamedColour& c, const char* key) { return std::strcmp(c.name, key) < 0; });
     if (it == kColourNames.end() || std::strcmp(it->name, name) != 0) return false;
     colour = PdfColour(it->r, it->g, it->b);
     return true;
@@ -183,8 +280,8 @@ bool ReadTransformList(const wxString& text, SvgMatrix& result) {
     if (pos >= n) return false;
     while (pos < n) {
         std::size_t nameEnd = pos;
-        while (nameEnd < n && ((s[nameEnd] >= L'a' && s[nameEnd] <= L'z') ||
-                               (s[nameEnd] >= L'A' && s[nameEnd] <= L'Z')))
+        while (nameEnd < n &&
+               ((s[nameEnd] >= L'a' && s[nameEnd] <= L'z') || (s[nameEnd] >= L'A' && s[nameEnd] <= L'Z')))
             ++nameEnd;
         const wxString name(s + pos, nameEnd - pos);
         pos = nameEnd;
@@ -249,8 +346,7 @@ wxString FamilyList(const wxString& value) {
     wxString out;
     for (const wxString& piece : wxSplit(value, wxS(','), 0)) {
         wxString family = Trimmed(piece);
-        if (family.length() >= 2 && (family[0] == '\'' || family[0] == '"') &&
-            family.Last() == family[0])
+        if (family.length() >= 2 && (family[0] == '\'' || family[0] == '"') && family.Last() == family[0])
             family = family.Mid(1, family.length() - 2);
         if (family.empty()) continue;
         if (!out.empty()) out += wxS(",");
@@ -278,7 +374,7 @@ SvgMatrix SvgToPdfConverter::ParseTransform(const wxString& text) const {
 }
 
 wxColour SvgToPdfConverter::ParseColour(const wxString& text) const {
-    PdfColour colour;  // black when the text is no colour
+    PdfColour colour; // black when the text is no colour
     ReadColour(text, colour);
     return colour.ToWx();
 }
@@ -316,9 +412,8 @@ void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
             const wxString selector = Trimmed(piece);
             if (selector.length() < 2 || selector[0] != '.') continue;
             const wxString name = selector.Mid(1);
-            bool simple = true;  // a plain class name, nothing combined with it
-            for (wxChar c : name)
-                simple = simple && (wxIsalnum(c) || c == '-' || c == '_');
+            bool simple = true; // a plain class name, nothing combined with it
+            for (wxChar c : name) simple = simple && (wxIsalnum(c) || c == '-' || c == '_');
             if (simple) m_classStyles[name].push_back(ClassRule{m_classRuleCount++, body});
         }
     }
@@ -373,8 +468,10 @@ SvgStyle SvgToPdfConverter::ResolveStyle(const wxXmlNode* node, const SvgStyle* 
     SvgStyle style = base;
     if (!node) return style;
     auto apply = [&](const wxString& name, const wxString& value) {
-        if (value == wxS("inherit")) CopyField(style, base, FieldOfName(name));
-        else ApplyPaintDeclaration(style, name, value);
+        if (value == wxS("inherit"))
+            CopyField(style, base, FieldOfName(name));
+        else
+            ApplyPaintDeclaration(style, name, value);
     };
     // Presentation attributes, then class rules, then the style attribute.
     wxString styleText;
@@ -411,7 +508,8 @@ SvgTextStyle SvgToPdfConverter::ResolveTextStyle(const wxXmlNode* node, const Sv
         } else if (name == wxS("text-decoration")) {
             font.textDecoration = inherit ? base.textDecoration : value;
         } else if (name == wxS("font-size")) {
-            if (inherit) font.fontSize = base.fontSize;
+            if (inherit)
+                font.fontSize = base.fontSize;
             else if (value.EndsWith(wxS("%")) && WholeNumber(value.Left(value.length() - 1), number))
                 font.fontSize = base.fontSize * number / 100;
             else if (value.EndsWith(wxS("em")) && WholeNumber(value.Left(value.length() - 2), number))
@@ -425,8 +523,7 @@ SvgTextStyle SvgToPdfConverter::ResolveTextStyle(const wxXmlNode* node, const Sv
         }
     };
     wxString value;
-    for (const char* name : {"font-family", "font-weight", "font-style", "text-anchor", "text-decoration",
-                             "font-size"})
+    for (const char* name : {"font-family", "font-weight", "font-style", "text-anchor", "text-decoration", "font-size"})
         if (node->GetAttribute(wxString(name), &value)) apply(wxString(name), Trimmed(value));
     ForEachClassDeclaration(node, apply);
     if (node->GetAttribute(wxS("style"), &value) && !value.empty()) ForEachDeclaration(value, apply);
@@ -466,7 +563,7 @@ template <class GradientOf, class StopsOf>
 Paint PaintOf(const wxString& text, bool isFill, GradientOf&& gradientOf, StopsOf&& stopsOf) {
     Paint paint;
     if (text.empty()) {
-        if (isFill) paint.kind = Paint::Colour;  // black, as SVG fills by default
+        if (isFill) paint.kind = Paint::Colour; // black, as SVG fills by default
         return paint;
     }
     if (text == wxS("none")) return paint;
@@ -476,7 +573,7 @@ Paint PaintOf(const wxString& text, bool isFill, GradientOf&& gradientOf, StopsO
         const wxString fallback = close == wxString::npos ? wxString() : Trimmed(text.Mid(close + 1));
         if (const wxXmlNode* gradient = gradientOf(reference)) {
             const std::vector<SvgGradientStop> stops = stopsOf(gradient);
-            if (stops.empty()) return paint;  // a gradient without stops paints nothing
+            if (stops.empty()) return paint; // a gradient without stops paints nothing
             paint.kind = stops.size() == 1 || !isFill ? Paint::Colour : Paint::Gradient;
             paint.colour = stops.front().colour;
             paint.gradient = gradient;
@@ -490,7 +587,7 @@ Paint PaintOf(const wxString& text, bool isFill, GradientOf&& gradientOf, StopsO
         return paint;
     }
     paint.kind = Paint::Colour;
-    ReadColour(text, paint.colour);  // black when unreadable
+    ReadColour(text, paint.colour); // black when unreadable
     return paint;
 }
 

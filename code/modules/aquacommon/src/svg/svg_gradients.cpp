@@ -101,14 +101,14 @@ namespace {
 /// The geometry of a gradient in its own space.
 struct Geometry {
     bool radial = false;
-    double x1 = 0, y1 = 0, x2 = 1, y2 = 0;           // linear
-    double cx = 0.5, cy = 0.5, r = 0.5, fx = 0.5, fy = 0.5, fr = 0;  // radial
+    double x1 = 0, y1 = 0, x2 = 1, y2 = 0;                          // linear
+    double cx = 0.5, cy = 0.5, r = 0.5, fx = 0.5, fy = 0.5, fr = 0; // radial
 };
 
 /// Registers the gradient with its first and last stop, at the stops'
 /// offsets, relative to the square (qx, qy, side) of its space.
-int RegisterGradient(DelvarisReport& report, const Geometry& g, const std::vector<SvgGradientStop>& stops,
-                     double qx, double qy, double side) {
+int RegisterGradient(DelvarisReport& report, const Geometry& g, const std::vector<SvgGradientStop>& stops, double qx,
+                     double qy, double side) {
     const SvgGradientStop& first = stops.front();
     const SvgGradientStop& last = stops.back();
     const double o1 = first.offset;
@@ -123,8 +123,7 @@ int RegisterGradient(DelvarisReport& report, const Geometry& g, const std::vecto
     // The circles between focus (radius fr) and centre (radius r) at both offsets.
     const double ix = g.fx + o1 * (g.cx - g.fx), iy = g.fy + o1 * (g.cy - g.fy), ir = g.fr + o1 * (g.r - g.fr);
     const double ox = g.fx + o2 * (g.cx - g.fx), oy = g.fy + o2 * (g.cy - g.fy), orr = g.fr + o2 * (g.r - g.fr);
-    return report.RadialGradient(first.colour, last.colour, nx(ix), ny(iy), ir / side, nx(ox), ny(oy), orr / side,
-                                 1.0);
+    return report.RadialGradient(first.colour, last.colour, nx(ix), ny(iy), ir / side, nx(ox), ny(oy), orr / side, 1.0);
 }
 
 template <class Length, class Attribute>
@@ -134,8 +133,10 @@ Geometry ReadGeometry(const wxXmlNode* node, Length&& length, Attribute&& attrib
         const wxString text = Trimmed(attribute(wxString(name)));
         double value = def;
         if (text.EndsWith(wxS("%"))) {
-            if (WholeNumber(text.Left(text.length() - 1), value)) value /= 100;
-            else value = def;
+            if (WholeNumber(text.Left(text.length() - 1), value))
+                value /= 100;
+            else
+                value = def;
         } else if (!text.empty()) {
             value = length(text, def);
         }
@@ -162,7 +163,7 @@ Geometry ReadGeometry(const wxXmlNode* node, Length&& length, Attribute&& attrib
 
 void SvgToPdfConverter::ParseLinearGradient(const wxXmlNode* node, DelvarisReport& report) {
     const wxString id = node->GetAttribute(wxS("id"), wxString());
-    if (!id.empty() && m_gradientsById.count(id)) return;  // the first with an id wins
+    if (!id.empty() && m_gradientsById.count(id)) return; // the first with an id wins
     CreateGradient(node, report);
 }
 
@@ -186,7 +187,11 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
         const std::vector<SvgGradientStop> stops = GradientStops(node);
         if (stops.empty()) return -1;
         const Geometry g = ReadGeometry(
-            node, [](const wxString& text, double def) { double v = def; return ReadLength(text, v) ? v : def; },
+            node,
+            [](const wxString& text, double def) {
+                double v = def;
+                return ReadLength(text, v) ? v : def;
+            },
             [&](const wxString& name) { return GradientAttribute(node, name); });
         handle = RegisterGradient(report, g, stops, 0, 0, 1);
         m_placedGradients.emplace(key, handle);
@@ -243,7 +248,11 @@ void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& 
         handle = CreateGradient(gradient, report);
     } else {
         const Geometry g = ReadGeometry(
-            gradient, [](const wxString& text, double def) { double v = def; return ReadLength(text, v) ? v : def; },
+            gradient,
+            [](const wxString& text, double def) {
+                double v = def;
+                return ReadLength(text, v) ? v : def;
+            },
             [&](const wxString& name) { return GradientAttribute(gradient, name); });
         handle = RegisterGradient(report, g, stops, qx0, qy0, side);
         m_placedGradients.emplace(key, handle);

@@ -74,7 +74,7 @@ bool KeepIfShallow(wxXmlDocument& doc) {
 std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes) {
     auto doc = std::make_shared<wxXmlDocument>();
     wxMemoryInputStream in(bytes.data(), bytes.size());
-    const wxLogNull quiet;  // a failure is reported by the caller
+    const wxLogNull quiet; // a failure is reported by the caller
     doc->Load(in, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES);
     return doc;
 }
@@ -118,7 +118,7 @@ std::shared_ptr<wxXmlDocument> ArchiveLoadPolicy::Load(const wxString& entryName
     if (!file || !file->GetStream()) throw std::runtime_error("SvgRenderer: File not found in archive");
     std::string bytes;
     if (!ReadAll(*file->GetStream(), bytes)) throw std::runtime_error("SvgRenderer: Entry too large in archive");
-    file.reset();  // the entry and its stream are released before parsing
+    file.reset(); // the entry and its stream are released before parsing
     auto doc = Parse(bytes);
     if (!KeepIfShallow(*doc)) throw std::runtime_error("SvgRenderer: Drawing nested too deeply");
     return doc;
@@ -190,8 +190,10 @@ void SetOwnText(wxXmlNode* element, const wxString& value) {
         for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
         next.insert(next.end(), children.rbegin(), children.rend());
     }
-    if (firstText) firstText->SetContent(value);
-    else element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+    if (firstText)
+        firstText->SetContent(value);
+    else
+        element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
 }
 
 void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName, const wxString& resourcePath) {

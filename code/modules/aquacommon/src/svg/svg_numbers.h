@@ -46,7 +46,7 @@ inline bool ConvertNumber(const wchar_t* s, std::size_t begin, std::size_t end, 
     if (used) *used = 0;
     char buffer[64];
     std::size_t start = begin;
-    if (start < end && s[start] == L'+') ++start;  // from_chars takes no plus sign
+    if (start < end && s[start] == L'+') ++start; // from_chars takes no plus sign
     const std::size_t count = end > start ? end - start : 0;
     if (count == 0) return false;
     std::string longText;
@@ -126,7 +126,7 @@ inline bool ReadLength(const wxString& input, double& value) {
             factor = UnitFactor(text.Right(2));
             if (factor == 0) return false;
             number = text.Left(text.length() - 2);
-            if (number.empty() || IsBlank(number.Last())) return false;  // "10 px" is no length
+            if (number.empty() || IsBlank(number.Last())) return false; // "10 px" is no length
         }
     }
     if (!WholeNumber(number, value)) return false;

@@ -57,8 +57,8 @@ void Outline::CurveTo(double x1, double y1, double x2, double y2, double x, doub
 
 void Outline::Close() { ops.push_back(OpClose); }
 
-void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc,
-                    bool sweep, double x, double y) {
+void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc, bool sweep,
+                    double x, double y) {
     // The end-point form is turned into the centre form (as the SVG
     // implementation notes describe), then drawn in pieces of at most 90
     // degrees.
@@ -120,7 +120,7 @@ void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationD
         double qx, qy;
         point(b, qx, qy);
         if (i + 1 == pieces) {
-            qx = x;  // exactly at the given end point
+            qx = x; // exactly at the given end point
             qy = y;
         }
         derivative(b, dx, dy);
@@ -203,8 +203,7 @@ bool Outline::Bounds(double& x0, double& y0, double& x1, double& y1) const {
             lastY = points[p + 5];
             p += 6;
             break;
-        case OpClose:
-            break;
+        case OpClose: break;
         }
     }
     return any;
@@ -223,13 +222,10 @@ void Outline::Emit(PdfDocument& doc, int closeStyle) const {
             p += 2;
             break;
         case OpCurve:
-            doc.CurveTo(points[p], points[p + 1], points[p + 2], points[p + 3], points[p + 4],
-                        points[p + 5]);
+            doc.CurveTo(points[p], points[p + 1], points[p + 2], points[p + 3], points[p + 4], points[p + 5]);
             p += 6;
             break;
-        case OpClose:
-            doc.ClosePath(closeStyle);
-            break;
+        case OpClose: doc.ClosePath(closeStyle); break;
         }
     }
 }
@@ -257,8 +253,6 @@ bool Invert(const SvgMatrix& m, SvgMatrix& inv) {
     return true;
 }
 
-bool IsIdentity(const SvgMatrix& m) {
-    return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
-}
+bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
 
 } // namespace aquacommon::svg

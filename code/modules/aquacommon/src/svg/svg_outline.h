@@ -12,7 +12,7 @@ namespace aquacommon::svg {
 struct Outline {
     enum Op : unsigned char { OpMove, OpLine, OpCurve, OpClose };
     std::vector<Op> ops;
-    std::vector<double> points;  ///< 2 per move and line, 6 per curve
+    std::vector<double> points; ///< 2 per move and line, 6 per curve
 
     bool Empty() const { return ops.empty(); }
     void MoveTo(double x, double y);
@@ -22,8 +22,8 @@ struct Outline {
 
     /// An elliptical arc as SVG's path data gives it, from (x0, y0) to
     /// (x, y), as cubic curves (a straight line when a radius is 0).
-    void ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc,
-               bool sweep, double x, double y);
+    void ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc, bool sweep, double x,
+               double y);
     /// Closed shapes, each drawn clockwise on the page (like a rectangle).
     void AddRect(double x, double y, double w, double h);
     void AddRoundedRect(double x, double y, double w, double h, double rx, double ry);

@@ -13,22 +13,25 @@ using Cmd = SvgPathCommand;
 /// How many numbers a command kind takes (by its absolute kind).
 unsigned NumberCount(int type) {
     switch (type) {
-    case Cmd::PathMoveTo: case Cmd::PathMoveToRel:
-    case Cmd::PathLineTo: case Cmd::PathLineToRel:
-    case Cmd::PathSmoothQuadTo: case Cmd::PathSmoothQuadToRel:
-        return 2;
-    case Cmd::PathHorizontalTo: case Cmd::PathHorizontalToRel:
-    case Cmd::PathVerticalTo: case Cmd::PathVerticalToRel:
-        return 1;
-    case Cmd::PathCurveTo: case Cmd::PathCurveToRel:
-        return 6;
-    case Cmd::PathSmoothCurveTo: case Cmd::PathSmoothCurveToRel:
-    case Cmd::PathQuadTo: case Cmd::PathQuadToRel:
-        return 4;
-    case Cmd::PathArcTo: case Cmd::PathArcToRel:
-        return 7;
-    default:
-        return 0;
+    case Cmd::PathMoveTo:
+    case Cmd::PathMoveToRel:
+    case Cmd::PathLineTo:
+    case Cmd::PathLineToRel:
+    case Cmd::PathSmoothQuadTo:
+    case Cmd::PathSmoothQuadToRel: return 2;
+    case Cmd::PathHorizontalTo:
+    case Cmd::PathHorizontalToRel:
+    case Cmd::PathVerticalTo:
+    case Cmd::PathVerticalToRel: return 1;
+    case Cmd::PathCurveTo:
+    case Cmd::PathCurveToRel: return 6;
+    case Cmd::PathSmoothCurveTo:
+    case Cmd::PathSmoothCurveToRel:
+    case Cmd::PathQuadTo:
+    case Cmd::PathQuadToRel: return 4;
+    case Cmd::PathArcTo:
+    case Cmd::PathArcToRel: return 7;
+    default: return 0;
     }
 }
 
@@ -52,7 +55,8 @@ int TypeOfLetter(wchar_t c) {
     case L't': return Cmd::PathSmoothQuadToRel;
     case L'A': return Cmd::PathArcTo;
     case L'a': return Cmd::PathArcToRel;
-    case L'Z': case L'z': return Cmd::PathClose;
+    case L'Z':
+    case L'z': return Cmd::PathClose;
     default: return 0;
     }
 }
@@ -91,8 +95,7 @@ double SvgPathParser::ParseNumber(const wxString& text, std::size_t& pos) {
     return value;
 }
 
-void SvgPathParser::ParseParameters(const wxString& text, std::size_t& pos, std::vector<double>& out,
-                                    unsigned count) {
+void SvgPathParser::ParseParameters(const wxString& text, std::size_t& pos, std::vector<double>& out, unsigned count) {
     out.clear();
     out.reserve(count);
     for (unsigned i = 0; i < count; ++i) out.push_back(ParseNumber(text, pos));
@@ -120,11 +123,16 @@ std::vector<SvgPathCommand> SvgPathParser::ParsePathData(const wxString& text) {
         const bool rel = IsRelative(type);
         const double bx = rel ? m_currentX : 0, by = rel ? m_currentY : 0;
         switch (type) {
-        case Cmd::PathHorizontalTo: case Cmd::PathHorizontalToRel: m_currentX = bx + p[0]; break;
-        case Cmd::PathVerticalTo: case Cmd::PathVerticalToRel: m_currentY = by + p[0]; break;
-        case Cmd::PathCurveTo: case Cmd::PathCurveToRel:
-        case Cmd::PathSmoothCurveTo: case Cmd::PathSmoothCurveToRel:
-        case Cmd::PathQuadTo: case Cmd::PathQuadToRel:
+        case Cmd::PathHorizontalTo:
+        case Cmd::PathHorizontalToRel: m_currentX = bx + p[0]; break;
+        case Cmd::PathVerticalTo:
+        case Cmd::PathVerticalToRel: m_currentY = by + p[0]; break;
+        case Cmd::PathCurveTo:
+        case Cmd::PathCurveToRel:
+        case Cmd::PathSmoothCurveTo:
+        case Cmd::PathSmoothCurveToRel:
+        case Cmd::PathQuadTo:
+        case Cmd::PathQuadToRel:
             m_lastControlX = bx + p[p.size() - 4];
             m_lastControlY = by + p[p.size() - 3];
             [[fallthrough]];
@@ -163,7 +171,7 @@ std::vector<SvgPathCommand> SvgPathParser::ParsePathData(const wxString& text) {
             implicitLines(last);
             continue;
         }
-        break;  // a number without a command, or a character that is neither
+        break; // a number without a command, or a character that is neither
     }
     return commands;
 }
@@ -196,7 +204,7 @@ std::vector<SvgPathCommand> SvgPathParser::ConvertToAbsolute(const std::vector<S
                     p[6] += cy;
                 }
                 break;
-            default:  // pairs of x and y
+            default: // pairs of x and y
                 for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
                     p[i] += cx;
                     p[i + 1] += cy;
@@ -215,8 +223,13 @@ std::vector<SvgPathCommand> SvgPathParser::ConvertToAbsolute(const std::vector<S
             cx = startX;
             cy = startY;
             break;
-        case Cmd::PathMoveTo: case Cmd::PathLineTo: case Cmd::PathCurveTo: case Cmd::PathSmoothCurveTo:
-        case Cmd::PathQuadTo: case Cmd::PathSmoothQuadTo: case Cmd::PathArcTo:
+        case Cmd::PathMoveTo:
+        case Cmd::PathLineTo:
+        case Cmd::PathCurveTo:
+        case Cmd::PathSmoothCurveTo:
+        case Cmd::PathQuadTo:
+        case Cmd::PathSmoothQuadTo:
+        case Cmd::PathArcTo:
             // Only a command with all its numbers has an end point.
             if (p.size() >= NumberCount(c.type)) {
                 cx = p[p.size() - 2];
@@ -227,8 +240,7 @@ std::vector<SvgPathCommand> SvgPathParser::ConvertToAbsolute(const std::vector<S
                 startY = cy;
             }
             break;
-        default:
-            break;  // unknown kinds are copied and move nothing
+        default: break; // unknown kinds are copied and move nothing
         }
         out.push_back(std::move(c));
     }
@@ -237,9 +249,8 @@ std::vector<SvgPathCommand> SvgPathParser::ConvertToAbsolute(const std::vector<S
 
 SvgStyle SvgPathParser::ParseStyle(const wxString& style) const {
     SvgStyle result;
-    ForEachDeclaration(style, [&](const wxString& name, const wxString& value) {
-        ApplyPaintDeclaration(result, name, value);
-    });
+    ForEachDeclaration(
+        style, [&](const wxString& name, const wxString& value) { ApplyPaintDeclaration(result, name, value); });
     return result;
 }
 

@@ -17,10 +17,10 @@ namespace aquacommon::svg {
 Outline PathOutline(const std::vector<SvgPathCommand>& commands) {
     using Cmd = SvgPathCommand;
     Outline out;
-    double cx = 0, cy = 0;          // current point
-    double sx = 0, sy = 0;          // subpath start
-    double ctrlX = 0, ctrlY = 0;    // last control point
-    int previous = 0;               // kind of the previous drawn command
+    double cx = 0, cy = 0;       // current point
+    double sx = 0, sy = 0;       // subpath start
+    double ctrlX = 0, ctrlY = 0; // last control point
+    int previous = 0;            // kind of the previous drawn command
     bool started = false;
     constexpr double kTwoThirds = 0.6666666666666666;
     auto quad = [&](double qx, double qy, double x, double y) {
@@ -103,8 +103,7 @@ Outline PathOutline(const std::vector<SvgPathCommand>& commands) {
             cx = sx;
             cy = sy;
             break;
-        default:
-            continue;
+        default: continue;
         }
         previous = c.type;
     }
@@ -118,8 +117,8 @@ struct TextRun {
     wxString text;
     SvgTextStyle font;
     SvgStyle paint;
-    double dx = 0;  ///< shift before it
-    double y = 0;   ///< baseline
+    double dx = 0; ///< shift before it
+    double y = 0;  ///< baseline
 };
 
 /// The text of one text element: chunks of runs, each chunk starting at an
@@ -130,7 +129,7 @@ struct TextLayout {
     double pendingDx = 0;
     wxString anchor = wxS("start");
     std::vector<TextRun> runs;
-    bool lastWasSpace = true;  ///< leading blanks of the text are dropped
+    bool lastWasSpace = true; ///< leading blanks of the text are dropped
     /// Where the last chunk ended; when not yet known, the run to measure.
     double endX = 0;
     bool endKnown = true;
@@ -224,8 +223,10 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
         if (w > 0 && h > 0) {
             double rx = 0, ry = 0;
             CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
-            if (rx > 0 && ry > 0) outline.AddRoundedRect(x, y, w, h, rx, ry);
-            else outline.AddRect(x, y, w, h);
+            if (rx > 0 && ry > 0)
+                outline.AddRoundedRect(x, y, w, h, rx, ry);
+            else
+                outline.AddRect(x, y, w, h);
         }
     } else if (name == wxS("circle")) {
         const double r = ParseLength(node, wxS("r"), 0);
@@ -238,8 +239,10 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
         std::vector<double> xs, ys;
         ReadPoints(node->GetAttribute(wxS("points"), wxString()), xs, ys);
         for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (i == 0) outline.MoveTo(xs[i], ys[i]);
-            else outline.LineTo(xs[i], ys[i]);
+            if (i == 0)
+                outline.MoveTo(xs[i], ys[i]);
+            else
+                outline.LineTo(xs[i], ys[i]);
         }
         if (name == wxS("polygon") && !xs.empty()) outline.Close();
     }
@@ -258,7 +261,7 @@ void SvgToPdfConverter::RenderPath(const wxXmlNode* node, DelvarisReport& report
 void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
     const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
-    if (!(w > 0 && h > 0)) return;  // an empty or negative size shows nothing
+    if (!(w > 0 && h > 0)) return; // an empty or negative size shows nothing
     double rx = 0, ry = 0;
     CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
@@ -267,7 +270,7 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     if (rx > 0 && rx == ry) {
         report.RoundedRect(x, y, w, h, rx, PDF_CORNER_ALL, applied.code);
     } else if (rx > 0 && ry > 0) {
-        Outline outline;  // elliptical corners
+        Outline outline; // elliptical corners
         outline.AddRoundedRect(x, y, w, h, rx, ry);
         outline.Emit(report, applied.code);
         report.EndPath(applied.code);
@@ -300,8 +303,8 @@ void SvgToPdfConverter::RenderLine(const wxXmlNode* node, DelvarisReport& report
     strokeOnly.fill = wxS("none");
     const Applied applied = ApplyStyle(strokeOnly, report);
     if (applied.code & PDF_STYLE_DRAW)
-        report.Line(ParseLength(node, wxS("x1"), 0), ParseLength(node, wxS("y1"), 0),
-                    ParseLength(node, wxS("x2"), 0), ParseLength(node, wxS("y2"), 0));
+        report.Line(ParseLength(node, wxS("x1"), 0), ParseLength(node, wxS("y1"), 0), ParseLength(node, wxS("x2"), 0),
+                    ParseLength(node, wxS("y2"), 0));
 }
 
 void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
@@ -408,8 +411,10 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         }
     }
     double x = layout.startX + runs.front().dx;
-    if (layout.anchor == wxS("middle")) x -= total / 2;
-    else if (layout.anchor == wxS("end")) x -= total;
+    if (layout.anchor == wxS("middle"))
+        x -= total / 2;
+    else if (layout.anchor == wxS("end"))
+        x -= total;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0) x += runs[i].dx;
         ApplyTextStyle(runs[i].font, runs[i].paint, report);

@@ -100,8 +100,10 @@ inline unsigned ApplyPaintDeclaration(SvgStyle& style, const wxString& name, con
     }
     if (name == wxS("stroke-dasharray")) {
         if (value.empty()) return 0;
-        if (value == wxS("none")) style.strokeDashArray.clear();
-        else ParseDashList(value, style.strokeDashArray);
+        if (value == wxS("none"))
+            style.strokeDashArray.clear();
+        else
+            ParseDashList(value, style.strokeDashArray);
         return kDashArray;
     }
     return 0;

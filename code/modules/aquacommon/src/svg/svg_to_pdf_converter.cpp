@@ -80,8 +80,8 @@ Placement ReadPlacement(const wxString& text) {
 SvgToPdfConverter::SvgToPdfConverter() = default;
 SvgToPdfConverter::~SvgToPdfConverter() = default;
 
-bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y,
-                                        double width, double height) {
+bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width,
+                                        double height) {
     if (!root || !report) return false;
     DelvarisReport& r = *report;
     const double x0 = r.GetX(), y0 = r.GetY();
@@ -119,7 +119,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         by = m_viewBox.y;
         bw = m_viewBox.width;
         bh = m_viewBox.height;
-        drawable = bw > 0 && bh > 0;  // an empty viewBox draws nothing
+        drawable = bw > 0 && bh > 0; // an empty viewBox draws nothing
     } else if (svgW > 0 && svgH > 0) {
         bw = svgW;
         bh = svgH;
@@ -181,17 +181,20 @@ void SvgToPdfConverter::Register(const wxXmlNode* root, DelvarisReport& report) 
         wxString id;
         if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_elementsById.emplace(id, node);
         const wxString& name = node->GetName();
-        if (name == wxS("style")) ParseStyleElement(node);
-        else if (name == wxS("linearGradient") || name == wxS("radialGradient")) gradients.push_back(node);
+        if (name == wxS("style"))
+            ParseStyleElement(node);
+        else if (name == wxS("linearGradient") || name == wxS("radialGradient"))
+            gradients.push_back(node);
         // Children in reverse, so they come off the stack in document order.
         std::vector<const wxXmlNode*> children;
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-            children.push_back(child);
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) children.push_back(child);
         next.insert(next.end(), children.rbegin(), children.rend());
     }
     for (const wxXmlNode* gradient : gradients) {
-        if (gradient->GetName() == wxS("linearGradient")) ParseLinearGradient(gradient, report);
-        else ParseRadialGradient(gradient, report);
+        if (gradient->GetName() == wxS("linearGradient"))
+            ParseLinearGradient(gradient, report);
+        else
+            ParseRadialGradient(gradient, report);
     }
 }
 
@@ -214,7 +217,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     if (!transform.empty()) {
         m = ParseTransform(transform);
         SvgMatrix inverse;
-        if (!Invert(m, inverse)) return;  // a singular transform shows nothing
+        if (!Invert(m, inverse)) return; // a singular transform shows nothing
     }
     const SvgStyle paint = ResolveStyle(node, &inherited.paint);
     if (!transform.empty()) {
@@ -264,8 +267,7 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     if (target->GetName() == wxS("symbol")) {
         if (IsDisplayed(target))
             RenderChildren(target, report,
-                           Inherited{ResolveStyle(target, &inherited.paint),
-                                     ResolveTextStyle(target, &inherited.font)},
+                           Inherited{ResolveStyle(target, &inherited.paint), ResolveTextStyle(target, &inherited.font)},
                            depth + 1);
     } else {
         RenderElement(target, report, inherited, depth + 1);
@@ -282,7 +284,7 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
 
     struct Piece {
         Outline outline;
-        const wxXmlNode* plainRect = nullptr;  // a rectangle that needs no outline
+        const wxXmlNode* plainRect = nullptr; // a rectangle that needs no outline
     };
     std::vector<Piece> pieces;
     bool evenOdd = true;
@@ -291,12 +293,13 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
         Piece piece;
         piece.outline = ShapeOutline(child);
         if (piece.outline.Empty()) continue;
-        const SvgMatrix m =
-            Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
-        const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) &&
-                           ParseLength(child, wxS("rx"), 0) <= 0 && ParseLength(child, wxS("ry"), 0) <= 0;
-        if (plain) piece.plainRect = child;
-        else if (!IsIdentity(m)) piece.outline.Transform(m);
+        const SvgMatrix m = Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
+        const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) && ParseLength(child, wxS("rx"), 0) <= 0 &&
+                           ParseLength(child, wxS("ry"), 0) <= 0;
+        if (plain)
+            piece.plainRect = child;
+        else if (!IsIdentity(m))
+            piece.outline.Transform(m);
         evenOdd = evenOdd && OwnProperty(child, wxS("clip-rule")) == wxS("evenodd");
         pieces.push_back(std::move(piece));
     }

@@ -22,39 +22,29 @@ const double kViscosityAt20C = 0.02939 * std::exp(3.5306221758776513);
 BedExpansionI::~BedExpansionI() = default;
 
 BedExpansionByFunction::BedExpansionByFunction(std::expected<DBObjects::MathExpressionFormula, std::string> formula)
-    : m_formula(std::move(formula))
-{
-}
+    : m_formula(std::move(formula)) {}
 
-double BedExpansionByFunction::GetExpansion(double flowVelocity, const Temperature& temperature) const
-{
+double BedExpansionByFunction::GetExpansion(double flowVelocity, const Temperature& temperature) const {
     return GetExpansionAtCelsius(flowVelocity, temperature.GetCelsius());
 }
 
-double BedExpansionByFunction::GetExpansionAtCelsius(double flowVelocity, double celsius) const
-{
-    if (!m_formula)
-        return 0.0;
+double BedExpansionByFunction::GetExpansionAtCelsius(double flowVelocity, double celsius) const {
+    if (!m_formula) return 0.0;
     // The formula gives percent at 20 degrees Celsius; a fresh expression
     // per call keeps the law free of mutable state.
     const double expansion = MathExpression(*m_formula).Evaluate(flowVelocity) * 0.01;
-    if (!(expansion > 0.0))
-        return 0.0;
+    if (!(expansion > 0.0)) return 0.0;
     return WaterViscosity(celsius + 273.15) / kViscosityAt20C * expansion;
 }
 
-std::string BedExpansionByFunction::GetCoefficientText() const
-{
-    if (!m_formula)
-        return "N/A";
-    if (m_formula->a0 != 0.0)
-        return std::string();
+std::string BedExpansionByFunction::GetCoefficientText() const {
+    if (!m_formula) return "N/A";
+    if (m_formula->a0 != 0.0) return std::string();
     return fmt::format("{}", m_formula->a1);
 }
 
 bool BedExpansionByFunction::HasFormula() const { return m_formula.has_value(); }
 
-std::unique_ptr<BedExpansionI> BedExpansionDesktopFactory::Create(const std::string& resinName)
-{
+std::unique_ptr<BedExpansionI> BedExpansionDesktopFactory::Create(const std::string& resinName) {
     return std::make_unique<BedExpansionByFunction>(aquacommon::ReadBedExpansionFormula(resinName));
 }

@@ -5,8 +5,7 @@
 
 namespace aquacommon {
 
-std::expected<DBObjects::MathExpressionFormula, std::string> ReadBedExpansionFormula(const std::string& resinName)
-{
+std::expected<DBObjects::MathExpressionFormula, std::string> ReadBedExpansionFormula(const std::string& resinName) {
     return MasterDatabase::GetBedExpansionFormula(resinName);
 }
 

@@ -22,10 +22,8 @@ ChecksumCalculator::~ChecksumCalculator() = default;
 
 std::string_view ChecksumCalculator::SeedText() { return kSeedText; }
 
-std::unique_ptr<ChecksumCalculator> ChecksumCalculator::MakeChecksumCalculator(const Type& type)
-{
-    if (type == MD5)
-        return std::make_unique<Md5>(wxString::FromUTF8(kSeedText.data(), kSeedText.size()));
+std::unique_ptr<ChecksumCalculator> ChecksumCalculator::MakeChecksumCalculator(const Type& type) {
+    if (type == MD5) return std::make_unique<Md5>(wxString::FromUTF8(kSeedText.data(), kSeedText.size()));
     throw std::invalid_argument("Checksumcalculator type unknown");
 }
 
@@ -42,32 +40,26 @@ Md5::~Md5() = default;
 
 void Md5::CreateContext() { m_context = std::make_unique<Context>(); }
 
-void Md5::InitContext() const
-{
+void Md5::InitContext() const {
     EVP_DigestInit_ex(m_context->ctx, EVP_md5(), nullptr);
     const wxScopedCharBuffer seed = m_seed.utf8_str();
     EVP_DigestUpdate(m_context->ctx, seed.data(), seed.length());
 }
 
-bool Md5::CalculateChecksumOfStream(wxInputStream& stream) const
-{
+bool Md5::CalculateChecksumOfStream(wxInputStream& stream) const {
     std::array<unsigned char, kBlockSize> buffer;
     for (;;) {
         stream.Read(buffer.data(), buffer.size());
         const size_t n = stream.LastRead();
-        if (n > 0)
-            EVP_DigestUpdate(m_context->ctx, buffer.data(), n);
-        if (stream.Eof())
-            return true;
+        if (n > 0) EVP_DigestUpdate(m_context->ctx, buffer.data(), n);
+        if (stream.Eof()) return true;
         // A read that delivers nothing without reaching the end would repeat
         // forever: the stream has failed.
-        if (n == 0 || stream.GetLastError() != wxSTREAM_NO_ERROR)
-            return false;
+        if (n == 0 || stream.GetLastError() != wxSTREAM_NO_ERROR) return false;
     }
 }
 
-wxString Md5::GetChecksumFromContextAsString() const
-{
+wxString Md5::GetChecksumFromContextAsString() const {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_context->ctx, digest.data(), &length);
@@ -81,10 +73,8 @@ wxString Md5::GetChecksumFromContextAsString() const
     return wxString::FromAscii(text.c_str());
 }
 
-wxString Md5::CalculateChecksum(wxInputStream& stream) const
-{
+wxString Md5::CalculateChecksum(wxInputStream& stream) const {
     InitContext();
-    if (!CalculateChecksumOfStream(stream))
-        return wxString();
+    if (!CalculateChecksumOfStream(stream)) return wxString();
     return GetChecksumFromContextAsString();
 }

@@ -15,20 +15,17 @@ std::vector<wxString> Files::ms_tempFiles;
 
 namespace {
 
-constexpr std::wstring_view kAllowed =
-    L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 _+-.#$";
+constexpr std::wstring_view kAllowed = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 _+-.#$";
 constexpr size_t kMaxFileNameLength = 72;
 
-std::mutex& TempFilesMutex()
-{
+std::mutex& TempFilesMutex() {
     static std::mutex mutex;
     return mutex;
 }
 
 } // namespace
 
-wxString Files::ConstructFileName(const wxString& text)
-{
+wxString Files::ConstructFileName(const wxString& text) {
     wxString result;
     wxUniChar previous = ' ';
     for (const wxUniChar c : text) {
@@ -36,8 +33,7 @@ wxString Files::ConstructFileName(const wxString& text)
             result += c;
             previous = c;
         } else {
-            if (previous != ' ')
-                result += ' ';
+            if (previous != ' ') result += ' ';
             previous = ' ';
         }
     }
@@ -46,13 +42,11 @@ wxString Files::ConstructFileName(const wxString& text)
     // "." and ".." (and longer runs of dots, which some file systems treat
     // alike) name folders, not files: such a text gives no name at all, as a
     // text without any allowed character does.
-    if (result.find_first_not_of(wxS('.')) == wxString::npos)
-        result.clear();
+    if (result.find_first_not_of(wxS('.')) == wxString::npos) result.clear();
     return result;
 }
 
-wxString Files::CreateTempFile(const wxString& extension, const wxString& directory)
-{
+wxString Files::CreateTempFile(const wxString& extension, const wxString& directory) {
     if (extension.find_first_of(wxS("/\\")) != wxString::npos || extension.find(wxUniChar(0)) != wxString::npos)
         return wxString();
 
@@ -60,8 +54,7 @@ wxString Files::CreateTempFile(const wxString& extension, const wxString& direct
     dir.AssignDir(directory);
     wxString path = dir.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR);
     // No directory given: the system's temporary folder, not the working directory.
-    if (path.empty())
-        path = wxFileName::GetTempDir() + wxFileName::GetPathSeparator();
+    if (path.empty()) path = wxFileName::GetTempDir() + wxFileName::GetPathSeparator();
 
     // mkstemps creates the file with O_CREAT|O_EXCL under a fresh random name,
     // extension included, so the name is never free for someone else to take
@@ -74,8 +67,7 @@ wxString Files::CreateTempFile(const wxString& extension, const wxString& direct
         suffixLength = static_cast<int>(suffix.size());
     }
     const int fd = ::mkstemps(pattern.data(), suffixLength);
-    if (fd < 0)
-        return wxString();
+    if (fd < 0) return wxString();
     ::close(fd);
 
     const wxString result = wxString::FromUTF8(pattern);
@@ -84,13 +76,11 @@ wxString Files::CreateTempFile(const wxString& extension, const wxString& direct
     return result;
 }
 
-void Files::RemoveTempFiles()
-{
+void Files::RemoveTempFiles() {
     std::lock_guard lock(TempFilesMutex());
     for (const wxString& path : ms_tempFiles) {
         const std::string native = path.utf8_string();
         struct stat info {};
-        if (::lstat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode))
-            ::unlink(native.c_str());
+        if (::lstat(native.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) ::unlink(native.c_str());
     }
 }

@@ -36,8 +36,7 @@ struct LanguageState {
     std::vector<std::string> available;
 };
 
-LanguageState& State()
-{
+LanguageState& State() {
     static LanguageState state;
     return state;
 }
@@ -49,30 +48,24 @@ std::vector<DBObjects::Locale> CatalogueLocales() { return MasterDatabase::GetLo
 
 bool DirectoryExists(const std::string& path) { return wxDir::Exists(FromUtf8(path)); }
 
-bool IsAvailable(const std::string& prefix, const std::string& localeName)
-{
+bool IsAvailable(const std::string& prefix, const std::string& localeName) {
     const std::string languagePart = localeName.substr(0, localeName.find('_'));
     const wxLanguageInfo* nameInfo = localeName.empty() ? nullptr : wxLocale::FindLanguageInfo(FromUtf8(localeName));
-    if (!nameInfo || !wxLocale::IsAvailable(nameInfo->Language))
-        return false;
-    if (DirectoryExists(prefix + localeName))
-        return true;
+    if (!nameInfo || !wxLocale::IsAvailable(nameInfo->Language)) return false;
+    if (DirectoryExists(prefix + localeName)) return true;
     // Without a folder of its own, only the language's reference locale
     // ("de_DE" for "de") may use the language's folder; English needs none.
     const wxLanguageInfo* partInfo =
         languagePart.empty() ? nullptr : wxLocale::FindLanguageInfo(FromUtf8(languagePart));
-    if (!partInfo || partInfo->CanonicalRef.utf8_string() != localeName)
-        return false;
+    if (!partInfo || partInfo->CanonicalRef.utf8_string() != localeName) return false;
     return languagePart == "en" || DirectoryExists(prefix + languagePart);
 }
 
-std::string SystemLanguageChoice(const std::vector<std::string>& available)
-{
+std::string SystemLanguageChoice(const std::vector<std::string>& available) {
     const int system = wxLocale::GetSystemLanguage();
     const wxLanguageInfo* info = system == wxLANGUAGE_UNKNOWN ? nullptr : wxLocale::GetLanguageInfo(system);
     const std::string choice = info ? info->CanonicalName.utf8_string() : kDefaultLanguage;
-    if (std::find(available.begin(), available.end(), choice) == available.end())
-        return kDefaultLanguage;
+    if (std::find(available.begin(), available.end(), choice) == available.end()) return kDefaultLanguage;
     return choice;
 }
 
@@ -80,15 +73,13 @@ std::string SystemLanguageChoice(const std::vector<std::string>& available)
 
 // ---- DVLocale -----------------------------------------------------------
 
-void DVLocale::Init(const std::string& lookupPathPrefix)
-{
+void DVLocale::Init(const std::string& lookupPathPrefix) {
     auto& state = State();
     state.lookupPathPrefix = lookupPathPrefix;
     // Built afresh: a second start-up must not list a language twice.
     state.available.clear();
     for (const auto& row : CatalogueLocales())
-        if (row.selectable == "Y" && IsAvailable(lookupPathPrefix, row.lcid))
-            state.available.push_back(row.lcid);
+        if (row.selectable == "Y" && IsAvailable(lookupPathPrefix, row.lcid)) state.available.push_back(row.lcid);
 
     const std::string choice = SystemLanguageChoice(state.available);
     std::string stored;
@@ -96,8 +87,7 @@ void DVLocale::Init(const std::string& lookupPathPrefix)
     ChangeLocaleAndSave(stored.empty() ? choice : stored);
 }
 
-void DVLocale::ChangeLocale(const std::string& localeName)
-{
+void DVLocale::ChangeLocale(const std::string& localeName) {
     auto& state = State();
     const wxLanguageInfo* info = localeName.empty() ? nullptr : wxLocale::FindLanguageInfo(FromUtf8(localeName));
     const int language = info ? info->Language : kFallbackLanguage;
@@ -113,12 +103,10 @@ void DVLocale::ChangeLocale(const std::string& localeName)
     // is no error here; the toolkit would otherwise show it to the user.
     const wxLogNull quiet;
     state.locale->Init(language, wxLOCALE_LOAD_DEFAULT);
-    for (const char* catalogue : kCatalogues)
-        state.locale->AddCatalog(catalogue);
+    for (const char* catalogue : kCatalogues) state.locale->AddCatalog(catalogue);
 }
 
-void DVLocale::ChangeLocaleAndSave(const std::string& localeName)
-{
+void DVLocale::ChangeLocaleAndSave(const std::string& localeName) {
     try {
         ProjectDatabase::SetUserParameter(kLanguageParameter, localeName);
     } catch (const std::exception&) {
@@ -129,16 +117,14 @@ void DVLocale::ChangeLocaleAndSave(const std::string& localeName)
 
 std::vector<std::string> DVLocale::GetAvailableLanguages() { return State().available; }
 
-std::string DVLocale::GetName()
-{
+std::string DVLocale::GetName() {
     const auto& locale = State().locale;
     return locale ? locale->GetName().utf8_string() : std::string();
 }
 
 // ---- DVLocaleGuard ------------------------------------------------------
 
-DVLocaleGuard::DVLocaleGuard(const std::string& localeName) : m_previousName(DVLocale::GetName())
-{
+DVLocaleGuard::DVLocaleGuard(const std::string& localeName) : m_previousName(DVLocale::GetName()) {
     DVLocale::ChangeLocale(localeName);
 }
 
@@ -166,8 +152,7 @@ constexpr std::array<std::pair<int, const char*>, 12> kCategories{{
 
 // The name of the calling thread's locale: the process's when the thread
 // has none of its own.
-std::string ThreadLocaleName(locale_t current)
-{
+std::string ThreadLocaleName(locale_t current) {
     if (current == LC_GLOBAL_LOCALE) {
         const char* name = setlocale(LC_ALL, nullptr);
         return name ? name : "";
@@ -177,12 +162,10 @@ std::string ThreadLocaleName(locale_t current)
         const char* name = nl_langinfo_l(NL_LOCALE_NAME(kCategories[i].first), current);
         names[i] = name ? name : "";
     }
-    if (std::all_of(names.begin(), names.end(), [&](const std::string& n) { return n == names[0]; }))
-        return names[0];
+    if (std::all_of(names.begin(), names.end(), [&](const std::string& n) { return n == names[0]; })) return names[0];
     std::string composite;
     for (size_t i = 0; i < kCategories.size(); ++i) {
-        if (i)
-            composite += ';';
+        if (i) composite += ';';
         composite += std::string(kCategories[i].second) + "=" + names[i];
     }
     return composite;
@@ -190,23 +173,17 @@ std::string ThreadLocaleName(locale_t current)
 
 } // namespace
 
-LocaleGuard::LocaleGuard(const wxString& localeName) : LocaleGuard(static_cast<const char*>(localeName.utf8_str()))
-{
-}
+LocaleGuard::LocaleGuard(const wxString& localeName) : LocaleGuard(static_cast<const char*>(localeName.utf8_str())) {}
 
-LocaleGuard::LocaleGuard(const char* localeName) : m_previous(uselocale(static_cast<locale_t>(0)))
-{
+LocaleGuard::LocaleGuard(const char* localeName) : m_previous(uselocale(static_cast<locale_t>(0))) {
     m_savedLocale = wxString::FromUTF8(ThreadLocaleName(m_previous));
     // A per-thread locale: parallel work (the report's transformation tasks)
     // never races on the process-wide one.
-    if (localeName)
-        m_active = newlocale(LC_ALL_MASK, localeName, static_cast<locale_t>(0));
-    if (m_active)
-        uselocale(m_active);
+    if (localeName) m_active = newlocale(LC_ALL_MASK, localeName, static_cast<locale_t>(0));
+    if (m_active) uselocale(m_active);
 }
 
-LocaleGuard::~LocaleGuard()
-{
+LocaleGuard::~LocaleGuard() {
     if (m_active) {
         uselocale(m_previous);
         freelocale(m_active);

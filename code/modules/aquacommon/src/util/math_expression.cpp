@@ -29,10 +29,8 @@ struct MathExpression::Impl {
 };
 
 MathExpression::Impl::Impl(const DBObjects::MathExpressionFormula& formula)
-    : record(formula),
-      a{formula.a0, formula.a1, formula.a2, formula.a3, formula.a4,
-        formula.a5, formula.a6, formula.a7, formula.a8, formula.a9}
-{
+    : record(formula), a{formula.a0, formula.a1, formula.a2, formula.a3, formula.a4,
+                         formula.a5, formula.a6, formula.a7, formula.a8, formula.a9} {
     // A faulty formula must not fail construction: its error shows when evaluated.
     try {
         parser.SetExpr(record.formula);
@@ -40,27 +38,22 @@ MathExpression::Impl::Impl(const DBObjects::MathExpressionFormula& formula)
     }
     try {
         parser.DefineVar("x", &x);
-        for (size_t i = 0; i < a.size(); ++i)
-            parser.DefineConst("a" + std::to_string(i), a[i]);
+        for (size_t i = 0; i < a.size(); ++i) parser.DefineConst("a" + std::to_string(i), a[i]);
     } catch (const mu::ParserError&) {
     }
 }
 
-MathExpression::MathExpression(const DBObjects::MathExpressionFormula& formula) : m_impl(std::make_unique<Impl>(formula))
-{
-}
+MathExpression::MathExpression(const DBObjects::MathExpressionFormula& formula)
+    : m_impl(std::make_unique<Impl>(formula)) {}
 
 MathExpression::~MathExpression() = default;
 
 MathExpression::MathExpression(const MathExpression& other)
-    : m_impl(other.m_impl ? std::make_unique<Impl>(other.m_impl->record) : nullptr)
-{
-    if (m_impl)
-        m_impl->x = other.m_impl->x;
+    : m_impl(other.m_impl ? std::make_unique<Impl>(other.m_impl->record) : nullptr) {
+    if (m_impl) m_impl->x = other.m_impl->x;
 }
 
-MathExpression& MathExpression::operator=(const MathExpression& other)
-{
+MathExpression& MathExpression::operator=(const MathExpression& other) {
     if (this != &other) {
         MathExpression copy(other);
         std::swap(m_impl, copy.m_impl);
@@ -73,16 +66,12 @@ MathExpression& MathExpression::operator=(MathExpression&& other) noexcept = def
 
 double MathExpression::Evaluate(double x) { return TryEvaluate(x).value_or(0.0); }
 
-std::expected<double, std::string> MathExpression::TryEvaluate(double x)
-{
-    if (!m_impl)
-        return std::unexpected(std::string("The expression is empty."));
+std::expected<double, std::string> MathExpression::TryEvaluate(double x) {
+    if (!m_impl) return std::unexpected(std::string("The expression is empty."));
     Impl& impl = *m_impl;
     impl.x = x;
-    if (impl.record.xminActive && impl.record.xminval > impl.x)
-        impl.x = impl.record.xminval;
-    if (impl.record.xmaxActive && impl.x > impl.record.xmaxval)
-        impl.x = impl.record.xmaxval;
+    if (impl.record.xminActive && impl.record.xminval > impl.x) impl.x = impl.record.xminval;
+    if (impl.record.xmaxActive && impl.x > impl.record.xmaxval) impl.x = impl.record.xmaxval;
     try {
         return impl.parser.Eval();
     } catch (const mu::ParserError& e) {

@@ -41,8 +41,7 @@ constexpr int kStylesheetParseOptions =
 
 // A stylesheet may read files (document(), imports) but never write files,
 // create directories or touch the network.
-xsltSecurityPrefsPtr SecurityPrefs()
-{
+xsltSecurityPrefsPtr SecurityPrefs() {
     static xsltSecurityPrefsPtr prefs = [] {
         // The libraries' global set-up must run once before parallel use.
         xmlInitParser();
@@ -64,8 +63,7 @@ xsltSecurityPrefsPtr SecurityPrefs()
 // switched back however the run ends; the process locale is never changed.
 class ThreadCLocale {
 public:
-    ThreadCLocale()
-    {
+    ThreadCLocale() {
         static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
         m_previous = uselocale(cLocale);
     }
@@ -86,17 +84,14 @@ using SharedStylesheet = std::shared_ptr<xsltStylesheet>;
 // applied, so parallel runs share it; a changed file is parsed again.
 class StylesheetCache {
 public:
-    SharedStylesheet Get(const std::string& path)
-    {
+    SharedStylesheet Get(const std::string& path) {
         struct stat info {};
-        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            return nullptr;
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
         const Stamp stamp{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
         {
             std::lock_guard lock(m_mutex);
             const auto it = m_sheets.find(path);
-            if (it != m_sheets.end() && it->second.stamp == stamp)
-                return it->second.sheet;
+            if (it != m_sheets.end() && it->second.stamp == stamp) return it->second.sheet;
         }
         SharedStylesheet sheet = Parse(path);
         if (sheet) {
@@ -119,12 +114,10 @@ private:
         SharedStylesheet sheet;
     };
 
-    static SharedStylesheet Parse(const std::string& path)
-    {
+    static SharedStylesheet Parse(const std::string& path) {
         SecurityPrefs();
         xmlDocPtr doc = xmlReadFile(path.c_str(), nullptr, kStylesheetParseOptions);
-        if (!doc)
-            return nullptr;
+        if (!doc) return nullptr;
         xsltStylesheetPtr sheet = xsltParseStylesheetDoc(doc);
         if (!sheet) {
             xmlFreeDoc(doc);
@@ -141,41 +134,33 @@ private:
     std::map<std::string, Entry> m_sheets;
 };
 
-StylesheetCache& Cache()
-{
+StylesheetCache& Cache() {
     static StylesheetCache cache;
     return cache;
 }
 
 // Result trees are mostly ASCII names and numbers: those are widened
 // directly; anything else goes through the strict UTF-8 conversion.
-wxString FromXml(const xmlChar* text)
-{
-    if (!text)
-        return wxString();
+wxString FromXml(const xmlChar* text) {
+    if (!text) return wxString();
     wchar_t buffer[128];
     size_t n = 0;
     for (; text[n] != 0; ++n) {
-        if (text[n] >= 0x80 || n == std::size(buffer))
-            return wxString::FromUTF8(reinterpret_cast<const char*>(text));
+        if (text[n] >= 0x80 || n == std::size(buffer)) return wxString::FromUTF8(reinterpret_cast<const char*>(text));
         buffer[n] = static_cast<wchar_t>(text[n]);
     }
     return wxString(buffer, n);
 }
 
 // The name as a parser without namespace processing reports it: "prefix:local".
-wxString QualifiedName(const xmlChar* name, const xmlNs* ns)
-{
-    if (ns && ns->prefix)
-        return FromXml(ns->prefix) + wxS(":") + FromXml(name);
+wxString QualifiedName(const xmlChar* name, const xmlNs* ns) {
+    if (ns && ns->prefix) return FromXml(ns->prefix) + wxS(":") + FromXml(name);
     return FromXml(name);
 }
 
-bool IsWhiteOnly(const wxString& text)
-{
+bool IsWhiteOnly(const wxString& text) {
     for (const wxUniChar c : text) {
-        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return false;
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
     }
     return true;
 }
@@ -183,8 +168,7 @@ bool IsWhiteOnly(const wxString& text)
 // Copies an element with its namespace declarations (as "xmlns" attributes,
 // ahead of the others, where the serialiser writes them), attributes, texts
 // and child elements. Returns false on any other kind of node.
-bool CopyElement(const xmlNode* source, wxXmlNode* target)
-{
+bool CopyElement(const xmlNode* source, wxXmlNode* target) {
     for (const xmlNs* ns = source->nsDef; ns; ns = ns->next) {
         target->AddAttribute(ns->prefix ? wxS("xmlns:") + FromXml(ns->prefix) : wxString(wxS("xmlns")),
                              FromXml(ns->href));
@@ -192,8 +176,7 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target)
     for (const xmlAttr* attribute = source->properties; attribute; attribute = attribute->next) {
         wxString value;
         for (const xmlNode* part = attribute->children; part; part = part->next) {
-            if (part->type != XML_TEXT_NODE)
-                return false;
+            if (part->type != XML_TEXT_NODE) return false;
             value += FromXml(part->content);
         }
         target->AddAttribute(QualifiedName(attribute->name, attribute->ns), value);
@@ -210,16 +193,13 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target)
         if (child->type == XML_ELEMENT_NODE) {
             auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, QualifiedName(child->name, child->ns));
             append(element);
-            if (!CopyElement(child, element))
-                return false;
+            if (!CopyElement(child, element)) return false;
             child = child->next;
         } else if (child->type == XML_TEXT_NODE) {
             // Adjacent texts read back as one; texts of white space alone are dropped.
             wxString text;
-            for (; child && child->type == XML_TEXT_NODE; child = child->next)
-                text += FromXml(child->content);
-            if (!IsWhiteOnly(text))
-                append(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
+            for (; child && child->type == XML_TEXT_NODE; child = child->next) text += FromXml(child->content);
+            if (!IsWhiteOnly(text)) append(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
         } else {
             return false;
         }
@@ -230,14 +210,11 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target)
 // The toolkit tree of a result document that is a single element tree of
 // elements, attributes and texts written with the XML output method; null
 // for anything else.
-wxXmlNode* DirectCopy(const xmlDoc* result, xsltStylesheet* style)
-{
-    if (result->type != XML_DOCUMENT_NODE)
-        return nullptr;
+wxXmlNode* DirectCopy(const xmlDoc* result, xsltStylesheet* style) {
+    if (result->type != XML_DOCUMENT_NODE) return nullptr;
     const xmlChar* method = nullptr;
     XSLT_GET_IMPORT_PTR(method, style, method)
-    if (method && !xmlStrEqual(method, BAD_CAST "xml"))
-        return nullptr;
+    if (method && !xmlStrEqual(method, BAD_CAST "xml")) return nullptr;
     const xmlNode* rootElement = nullptr;
     for (const xmlNode* child = result->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE && !rootElement)
@@ -245,11 +222,9 @@ wxXmlNode* DirectCopy(const xmlDoc* result, xsltStylesheet* style)
         else if (child->type != XML_DTD_NODE)
             return nullptr;
     }
-    if (!rootElement)
-        return nullptr;
+    if (!rootElement) return nullptr;
     auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, QualifiedName(rootElement->name, rootElement->ns));
-    if (!CopyElement(rootElement, root.get()))
-        return nullptr;
+    if (!CopyElement(rootElement, root.get())) return nullptr;
     return root.release();
 }
 
@@ -263,15 +238,11 @@ struct XsltInMemoryTransformer::Impl {
     int rawResultLength = 0;
     wxXmlDocument resultTree;
 
-    ~Impl()
-    {
+    ~Impl() {
         stylesheet.reset();
-        if (input)
-            xmlFreeDoc(input);
-        if (result)
-            xmlFreeDoc(result);
-        if (rawResult)
-            xmlFree(rawResult);
+        if (input) xmlFreeDoc(input);
+        if (result) xmlFreeDoc(result);
+        if (rawResult) xmlFree(rawResult);
     }
 };
 
@@ -281,24 +252,20 @@ XsltInMemoryTransformer::~XsltInMemoryTransformer() = default;
 
 wxXmlNode* XsltInMemoryTransformer::Transform(const wxString& xml, const wxString& stylesheetPath,
                                               const wxString& unitSystem, const wxString& decimalSeparator,
-                                              int pageList)
-{
+                                              int pageList) {
     return Transform(std::string_view(xml.utf8_string()), stylesheetPath, unitSystem, decimalSeparator, pageList);
 }
 
 wxXmlNode* XsltInMemoryTransformer::Transform(std::string_view utf8Xml, const wxString& stylesheetPath,
                                               const wxString& unitSystem, const wxString& decimalSeparator,
-                                              int pageList)
-{
+                                              int pageList) {
     DoTransform(utf8Xml, stylesheetPath, unitSystem, decimalSeparator, pageList);
     ConvertResultStringToXmlDoc();
     return GetXmlDocumentDetachedRoot();
 }
 
 void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxString& stylesheetPath,
-                                          const wxString& unitSystem, const wxString& decimalSeparator,
-                                          int pageList)
-{
+                                          const wxString& unitSystem, const wxString& decimalSeparator, int pageList) {
     SecurityPrefs();
     const ThreadCLocale cLocale;
     const std::string pages = std::to_string(pageList);
@@ -315,12 +282,10 @@ void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxStri
         throw std::runtime_error("Failed to parse XML document");
     m_impl->input =
         xmlReadMemory(utf8Xml.data(), static_cast<int>(utf8Xml.size()), nullptr, "UTF-8", kInputParseOptions);
-    if (!m_impl->input)
-        throw std::runtime_error("Failed to parse XML document");
+    if (!m_impl->input) throw std::runtime_error("Failed to parse XML document");
 
     xsltTransformContextPtr context = xsltNewTransformContext(m_impl->stylesheet.get(), m_impl->input);
-    if (!context)
-        throw std::runtime_error("XSLT transformation failed");
+    if (!context) throw std::runtime_error("XSLT transformation failed");
     xsltSetCtxtSecurityPrefs(SecurityPrefs(), context);
     // The two texts become string values as they are (an apostrophe inside
     // can't end the literal); the page list is a number we wrote ourselves.
@@ -329,10 +294,9 @@ void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxStri
     xsltEvalOneUserParam(context, BAD_CAST "pagelist", BAD_CAST pages.c_str());
 
     xmlResetLastError();
-    m_impl->result = xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr,
-                                             context);
-    const bool failed = !m_impl->result || context->state == XSLT_STATE_ERROR ||
-                        context->state == XSLT_STATE_STOPPED;
+    m_impl->result =
+        xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr, context);
+    const bool failed = !m_impl->result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
     xsltFreeTransformContext(context);
     if (failed) {
         std::string message = "XSLT transformation failed";
@@ -350,23 +314,20 @@ void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxStri
     }
 
     // An empty result serialises to nothing.
-    if (!m_impl->result->children)
-        throw std::runtime_error("Failed to convert transformation result to string");
+    if (!m_impl->result->children) throw std::runtime_error("Failed to convert transformation result to string");
     // Free the input early: the result no longer refers to it.
     xmlFreeDoc(m_impl->input);
     m_impl->input = nullptr;
 }
 
-void XsltInMemoryTransformer::SerialiseResult()
-{
+void XsltInMemoryTransformer::SerialiseResult() {
     if (xsltSaveResultToString(&m_impl->rawResult, &m_impl->rawResultLength, m_impl->result,
                                m_impl->stylesheet.get()) != 0 ||
         !m_impl->rawResult || m_impl->rawResultLength <= 0)
         throw std::runtime_error("Failed to convert transformation result to string");
 }
 
-void XsltInMemoryTransformer::ConvertResultStringToXmlDoc()
-{
+void XsltInMemoryTransformer::ConvertResultStringToXmlDoc() {
     // The usual result, one element tree of elements, attributes and texts,
     // is copied straight into the toolkit tree. That gives the same tree as
     // serialising and parsing it again, without the round trip. Anything
@@ -381,8 +342,7 @@ void XsltInMemoryTransformer::ConvertResultStringToXmlDoc()
     wxMemoryInputStream stream(m_impl->rawResult, static_cast<size_t>(m_impl->rawResultLength));
     if (!m_impl->resultTree.Load(stream, wxS("UTF-8"), wxXMLDOC_NONE))
         throw std::runtime_error("Unable to load xml structure from xslt transformed buffer");
-    if (!m_impl->resultTree.GetRoot())
-        throw std::runtime_error("PDF Report: Markup invalid.");
+    if (!m_impl->resultTree.GetRoot()) throw std::runtime_error("PDF Report: Markup invalid.");
 }
 
 wxXmlNode* XsltInMemoryTransformer::GetXmlDocumentDetachedRoot() { return m_impl->resultTree.DetachRoot(); }
@@ -390,30 +350,24 @@ wxXmlNode* XsltInMemoryTransformer::GetXmlDocumentDetachedRoot() { return m_impl
 // ---- TranslateXmlNodes --------------------------------------------------
 
 TranslateXmlNodes::TranslateXmlNodes(const IPOParser& parser, std::string language, std::vector<Rule> rules)
-    : m_parser(parser), m_language(std::move(language)), m_rules(std::move(rules))
-{
-}
+    : m_parser(parser), m_language(std::move(language)), m_rules(std::move(rules)) {}
 
-void TranslateXmlNodes::Translate(wxXmlNode* node) const
-{
+void TranslateXmlNodes::Translate(wxXmlNode* node) const {
     for (; node; node = node->GetNext()) {
         TranslateOne(node);
         Translate(node->GetChildren());
     }
 }
 
-void TranslateXmlNodes::TranslateOne(wxXmlNode* node) const
-{
+void TranslateXmlNodes::TranslateOne(wxXmlNode* node) const {
     const std::string name = node->GetName().utf8_string();
     for (const Rule& rule : m_rules) {
-        if (rule.element != name)
-            continue;
+        if (rule.element != name) continue;
         if (rule.kind == 0) {
             wxXmlNode* child = node->GetChildren();
             if (child && !child->GetContent().empty()) {
                 const std::string translated = m_parser.GetTranslation(m_language, child->GetContent().utf8_string());
-                if (!translated.empty())
-                    child->SetContent(wxString::FromUTF8(translated));
+                if (!translated.empty()) child->SetContent(wxString::FromUTF8(translated));
             }
         } else if (rule.kind == 1) {
             const wxString attribute = wxString::FromUTF8(rule.attribute);

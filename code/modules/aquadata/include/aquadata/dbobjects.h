@@ -17,13 +17,21 @@
 /// `found` is false exactly for the record of a query that found no row.
 struct Setting {
     Setting() = default;
-    Setting(std::string mtype_, std::string processid_, std::string resin_, std::string regid_,
-            std::string vname_, std::string vtype_, std::string vunit_, std::string vdefault_,
-            std::string vrange_, double vminval_, double vmaxval_, bool found_)
-        : mtype(std::move(mtype_)), processid(std::move(processid_)), resin(std::move(resin_)),
-          regid(std::move(regid_)), vname(std::move(vname_)), vtype(std::move(vtype_)),
-          vunit(std::move(vunit_)), vdefault(std::move(vdefault_)), vrange(std::move(vrange_)),
-          vminval(vminval_), vmaxval(vmaxval_), found(found_) {}
+    Setting(std::string mtype_, std::string processid_, std::string resin_, std::string regid_, std::string vname_,
+            std::string vtype_, std::string vunit_, std::string vdefault_, std::string vrange_, double vminval_,
+            double vmaxval_, bool found_)
+        : mtype(std::move(mtype_)),
+          processid(std::move(processid_)),
+          resin(std::move(resin_)),
+          regid(std::move(regid_)),
+          vname(std::move(vname_)),
+          vtype(std::move(vtype_)),
+          vunit(std::move(vunit_)),
+          vdefault(std::move(vdefault_)),
+          vrange(std::move(vrange_)),
+          vminval(vminval_),
+          vmaxval(vmaxval_),
+          found(found_) {}
 
     std::string mtype;
     std::string processid;
@@ -42,20 +50,27 @@ struct Setting {
 /// One row of `periodicsystem`.
 struct Element {
     Element() = default;
-    Element(std::string element_, std::string name_, double atomicmass_, int atomicnumber_,
-            std::string elementClass_, std::string electronconfig_, int group1_, std::string group2_,
-            int period_, std::string state_, std::string oxidationnumbers_, int oxnumbercommon_)
-        : element(std::move(element_)), name(std::move(name_)), atomicmass(atomicmass_),
-          atomicnumber(atomicnumber_), elementClass(std::move(elementClass_)),
-          electronconfig(std::move(electronconfig_)), group1(group1_), group2(std::move(group2_)),
-          period(period_), state(std::move(state_)), oxidationnumbers(std::move(oxidationnumbers_)),
+    Element(std::string element_, std::string name_, double atomicmass_, int atomicnumber_, std::string elementClass_,
+            std::string electronconfig_, int group1_, std::string group2_, int period_, std::string state_,
+            std::string oxidationnumbers_, int oxnumbercommon_)
+        : element(std::move(element_)),
+          name(std::move(name_)),
+          atomicmass(atomicmass_),
+          atomicnumber(atomicnumber_),
+          elementClass(std::move(elementClass_)),
+          electronconfig(std::move(electronconfig_)),
+          group1(group1_),
+          group2(std::move(group2_)),
+          period(period_),
+          state(std::move(state_)),
+          oxidationnumbers(std::move(oxidationnumbers_)),
           oxnumbercommon(oxnumbercommon_) {}
 
     std::string element;
     std::string name;
     double atomicmass = 0.0;
     int atomicnumber = 0;
-    std::string elementClass;   ///< column `class`
+    std::string elementClass; ///< column `class`
     std::string electronconfig;
     int group1 = 0;
     std::string group2;
@@ -72,7 +87,7 @@ struct ReportPage {
     int pageseq = 0;
     int pagestate = 0;
     int pagemask = 0;
-    bool optional = false;   ///< true only when the column holds exactly 1
+    bool optional = false; ///< true only when the column holds exactly 1
     std::string pagetitle;
 };
 
@@ -124,25 +139,25 @@ struct ProcessOption {
 
 /// Which resin configurations an application allows; all false by default.
 struct ProjectApplicationConfigurations {
-    bool sac = false;          ///< "SAC"
-    bool wac = false;          ///< "WAC"
-    bool wacSlashSac = false;  ///< "WAC/SAC"
-    bool wacDashSac = false;   ///< "WAC-SAC"
-    bool sba = false;          ///< "SBA"
-    bool wba = false;          ///< "WBA"
-    bool wbaSlashSba = false;  ///< "WBA/SBA"
-    bool wbaDashSba = false;   ///< "WBA-SBA"
+    bool sac = false;         ///< "SAC"
+    bool wac = false;         ///< "WAC"
+    bool wacSlashSac = false; ///< "WAC/SAC"
+    bool wacDashSac = false;  ///< "WAC-SAC"
+    bool sba = false;         ///< "SBA"
+    bool wba = false;         ///< "WBA"
+    bool wbaSlashSba = false; ///< "WBA/SBA"
+    bool wbaDashSba = false;  ///< "WBA-SBA"
 };
 
 /// One regenerant (`regenerants`) or conditioner (`conditioners`).
 struct RinseChemical {
     std::string mtype;
-    std::string id;      ///< `regid` or `condid`
-    std::string kind;    ///< `regkind` or `condkind`
+    std::string id;   ///< `regid` or `condid`
+    std::string kind; ///< `regkind` or `condkind`
     double regmol = 0.0;
-    std::string name;    ///< `regname`
-    std::string xml;     ///< `regxml`
-    std::string status;  ///< conditioners always carry "A"
+    std::string name;   ///< `regname`
+    std::string xml;    ///< `regxml`
+    std::string status; ///< conditioners always carry "A"
 };
 
 /// One medium type of the regeneration sequence.
@@ -240,9 +255,9 @@ struct MathExpressionFormula {
 
 /// A catalogue function: a formula (its leading part) or a lookup table.
 struct MathExpressionDefinition : MathExpressionFormula {
-    std::vector<std::pair<double, double>> lookup;  ///< (x, y) points; empty for a formula
+    std::vector<std::pair<double, double>> lookup; ///< (x, y) points; empty for a formula
     bool isFormula = false;
-    std::string variable;                            ///< the function's `xparam`
+    std::string variable; ///< the function's `xparam`
 };
 
 // ---------------------------------------------------------------------------
@@ -353,7 +368,7 @@ struct Chemical {
 struct WaterLibCategory {
     int id = 0;
     std::string category;
-    bool userEntry = false;  ///< true when the stored value is 1
+    bool userEntry = false; ///< true when the stored value is 1
 };
 
 /// The default record of a user-country lookup has `id` -1, which callers test.
@@ -367,17 +382,17 @@ struct WaterLibCountry {
 struct WaterLibWater {
     int id = 0;
     int category = 0;
-    std::string country;  ///< the country's name
+    std::string country; ///< the country's name
     std::string place;
     std::string name;
     int userEntry = 0;
 };
 
 struct WaterLibAttr {
-    int water = 0;        ///< the water's id
+    int water = 0; ///< the water's id
     std::string name;
     std::string label;
-    std::string value;    ///< the analysis value as text
+    std::string value; ///< the analysis value as text
     std::string unit;
 };
 
@@ -414,7 +429,7 @@ struct Language {
 struct Locale {
     std::string lcid;
     int lversion = 0;
-    std::string selectable;   ///< "Y" for the locales offered to the user
+    std::string selectable; ///< "Y" for the locales offered to the user
     std::string printable;
     std::string direction;
     std::string fonttype;
@@ -424,12 +439,12 @@ struct Locale {
 };
 
 struct Country {
-    std::string cc2;  ///< two-letter code
+    std::string cc2; ///< two-letter code
     std::string name;
 };
 
 struct Currency {
-    std::string currency;  ///< code
+    std::string currency; ///< code
     std::string name;
 };
 
@@ -464,9 +479,9 @@ struct Attribute {
 /// One text field of a plant drawing and the project detail that fills it.
 struct TextToDetailMapping {
     std::string textid;
-    std::string type;         ///< "T_DETAIL", "T_DETAIL_REPLACE", ...
-    std::string value;        ///< detail reference ("class/name") or a fixed text
-    int liquid = -1;          ///< -1: not given (also step .. component)
+    std::string type;  ///< "T_DETAIL", "T_DETAIL_REPLACE", ...
+    std::string value; ///< detail reference ("class/name") or a fixed text
+    int liquid = -1;   ///< -1: not given (also step .. component)
     int step = -1;
     int filter = -1;
     int compartment = -1;
@@ -517,7 +532,7 @@ struct ComparisonNode {
     int nodeid = 0;
     int parentid = 0;
     int nodelevel = 0;
-    bool haschildren = false;  ///< column not 0
+    bool haschildren = false; ///< column not 0
     std::string description;
 };
 
@@ -528,7 +543,7 @@ struct ProdScoutAppNode {
     int lvisit = 0;
     int rvisit = 0;
     std::string application;
-    int pcount = 0;  ///< number of products below the node
+    int pcount = 0; ///< number of products below the node
 };
 
 struct ProductInfo {
@@ -547,7 +562,7 @@ struct ProductComparison {
 /// One attribute a comparison shows (a row of `cmp_attributes`).
 class ComparisonAttribute {
 public:
-    int index = 0;       ///< position in the result, from 0
+    int index = 0; ///< position in the result, from 0
     int attrid = 0;
     std::string attrname;
     std::string attrtype;
@@ -571,10 +586,10 @@ struct ProjectInfo {
     std::string mtype;
     int mversion = 0;
     int dversion = 0;
-    std::string moddate;   ///< "YYYY-MM-DD hh:mm:ss"
+    std::string moddate; ///< "YYYY-MM-DD hh:mm:ss"
     std::string prjuuid;
     std::string prjno;
-    std::string prjdate;   ///< "YYYY-MM-DD hh:mm:ss"
+    std::string prjdate; ///< "YYYY-MM-DD hh:mm:ss"
     std::string prjtitle;
     std::string prjsubtitle;
     std::string prjagent;
@@ -585,15 +600,20 @@ struct ProjectInfo {
 /// `tooltype` (unlike the fields).
 struct Tool {
     Tool() = default;
-    Tool(int tid_, std::string toolkey_, std::string filename_, std::string tooltype_,
-         std::string title_, std::string checksum_, std::string workdir_, std::string params_,
-         std::string iconfile_, int iconindex_)
-        : tid(tid_), toolkey(std::move(toolkey_)), tooltype(std::move(tooltype_)),
-          filename(std::move(filename_)), title(std::move(title_)), checksum(std::move(checksum_)),
-          workdir(std::move(workdir_)), params(std::move(params_)), iconfile(std::move(iconfile_)),
+    Tool(int tid_, std::string toolkey_, std::string filename_, std::string tooltype_, std::string title_,
+         std::string checksum_, std::string workdir_, std::string params_, std::string iconfile_, int iconindex_)
+        : tid(tid_),
+          toolkey(std::move(toolkey_)),
+          tooltype(std::move(tooltype_)),
+          filename(std::move(filename_)),
+          title(std::move(title_)),
+          checksum(std::move(checksum_)),
+          workdir(std::move(workdir_)),
+          params(std::move(params_)),
+          iconfile(std::move(iconfile_)),
           iconindex(iconindex_) {}
 
-    int tid = -1;          ///< -1: no tool (the default record of a lookup)
+    int tid = -1; ///< -1: no tool (the default record of a lookup)
     std::string toolkey;
     std::string tooltype;
     std::string filename;
@@ -607,20 +627,25 @@ struct Tool {
 
 /// One parent-child link of the folder tree.
 struct FolderTreeEntry {
-    int ancestor = 0;    ///< the parent folder's id
-    int descendant = 0;  ///< the child folder's id
-    std::string fname;   ///< the child's name
+    int ancestor = 0;   ///< the parent folder's id
+    int descendant = 0; ///< the child folder's id
+    std::string fname;  ///< the child's name
 };
 
 /// One user compound (a row of `user_compounds`).
 struct Compound {
     Compound() = default;
-    Compound(int rowid_, std::string baseElement_, std::string name_, std::string formula_,
-             double pka_, int valency_, int oxidationNrCommon_, int conjugate_, int ionicCharge_,
-             std::string category_)
-        : rowid(rowid_), baseElement(std::move(baseElement_)), name(std::move(name_)),
-          formula(std::move(formula_)), pka(pka_), valency(valency_),
-          oxidationNrCommon(oxidationNrCommon_), conjugate(conjugate_), ionicCharge(ionicCharge_),
+    Compound(int rowid_, std::string baseElement_, std::string name_, std::string formula_, double pka_, int valency_,
+             int oxidationNrCommon_, int conjugate_, int ionicCharge_, std::string category_)
+        : rowid(rowid_),
+          baseElement(std::move(baseElement_)),
+          name(std::move(name_)),
+          formula(std::move(formula_)),
+          pka(pka_),
+          valency(valency_),
+          oxidationNrCommon(oxidationNrCommon_),
+          conjugate(conjugate_),
+          ionicCharge(ionicCharge_),
           category(std::move(category_)) {}
 
     int rowid = 0;

@@ -19,9 +19,9 @@
 
 /// Selects reverse-osmosis elements by diameter (mm).
 enum class DiameterConstraint : int {
-    Small = 0,  ///< below 152.4
-    Large = 1,  ///< above 152.4
-    All = 2,    ///< any diameter of at least 0
+    Small = 0, ///< below 152.4
+    Large = 1, ///< above 152.4
+    All = 2,   ///< any diameter of at least 0
 };
 
 class AQUADATA_EXPORT MasterDatabase {
@@ -78,9 +78,8 @@ public:
     static std::string GetDefaultResin(const std::string& moduleType, const std::string& processId,
                                        const std::string& resinKind, const std::string& resinType);
     /// Exactly one matching row, else a default Setting (found false).
-    static Setting GetSetting(const std::string& moduleType, const std::string& processId,
-                              const std::string& resinName, const std::string& regenerantId,
-                              const std::string& valueName);
+    static Setting GetSetting(const std::string& moduleType, const std::string& processId, const std::string& resinName,
+                              const std::string& regenerantId, const std::string& valueName);
     /// GetSetting, falling back to the general resin "-".
     static Setting GetResinSettingD(const std::string& moduleType, const std::string& processId,
                                     const std::string& resinName, const std::string& regenerantId,
@@ -98,8 +97,9 @@ public:
     static std::vector<std::string> GetResinConfigurationOptions(const std::string& moduleType,
                                                                  const std::string& stepType);
     static std::vector<std::string> GetArrangementTypeOptions(const std::string& moduleType);
-    static DBObjects::ProjectApplicationConfigurations GetApplicationConfigurationOptions(
-        const std::string& moduleType, const std::string& arrangementType, int applicationId);
+    static DBObjects::ProjectApplicationConfigurations
+    GetApplicationConfigurationOptions(const std::string& moduleType, const std::string& arrangementType,
+                                       int applicationId);
     static std::string GetApplicationSetting(const std::string& moduleType, int applicationId,
                                              const std::string& stepType, const std::string& name);
     static std::vector<std::pair<long, std::string>> GetApplicationTypes(const std::string& moduleType);
@@ -148,8 +148,8 @@ public:
     static DBObjects::MixedChemicalConcentration GetMixedChemicalConcentrations(const std::string& moduleType,
                                                                                 const std::string& regenerantId,
                                                                                 const std::string& concentrationId);
-    static std::vector<DBObjects::MixedChemicalConcentration> GetMixedChemicalConcentrations(
-        const std::string& moduleType, const std::string& regenerantId);
+    static std::vector<DBObjects::MixedChemicalConcentration>
+    GetMixedChemicalConcentrations(const std::string& moduleType, const std::string& regenerantId);
     static std::vector<std::string> GetFormulaRefname(const std::string& moduleType, const std::string& processId,
                                                       const std::string& resin, const std::string& regenerantId,
                                                       const std::string& functionName);
@@ -160,16 +160,15 @@ public:
                                                                            const std::string& unused,
                                                                            const std::string& functionName);
     /// The definitions of the ordered formula references of one use (note the argument order).
-    static std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> GetMathExpressions(
-        const std::string& moduleType, const std::string& functionName, const std::string& regenerantId,
-        const std::string& resin, const std::string& processId);
-    static std::vector<std::pair<double, double>> GetTabular(const std::string& moduleType,
-                                                             const std::string& tableName,
-                                                             const std::string& referenceId);
+    static std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>>
+    GetMathExpressions(const std::string& moduleType, const std::string& functionName, const std::string& regenerantId,
+                       const std::string& resin, const std::string& processId);
+    static std::vector<std::pair<double, double>>
+    GetTabular(const std::string& moduleType, const std::string& tableName, const std::string& referenceId);
     /// The resin's bed-expansion law (limits inactive), or "No bed expansion
     /// coefficient found for resin: " + name.
-    static std::expected<DBObjects::MathExpressionFormula, std::string> GetBedExpansionFormula(
-        const std::string& resinName);
+    static std::expected<DBObjects::MathExpressionFormula, std::string>
+    GetBedExpansionFormula(const std::string& resinName);
     /// Exactly one row, else the default record.
     static DBObjects::MVFunction GetMVFunction(const std::string& moduleType, const std::string& functionName);
     static std::vector<DBObjects::MVGridFunction> GetMVGridFunctions(const std::string& moduleType,
@@ -244,8 +243,8 @@ public:
     static DBObjects::GlobalParam GetGlobalParameter(const std::string& name);
     /// "delvaris.buildno"; 0 when the catalogue has no such row.
     static unsigned long long GetBuildNumber();
-    static std::vector<DBObjects::Unit> GetUnits(const std::string& unitSystemPattern,
-                                                 const std::string& unitIdPattern, const std::string& unitPattern);
+    static std::vector<DBObjects::Unit> GetUnits(const std::string& unitSystemPattern, const std::string& unitIdPattern,
+                                                 const std::string& unitPattern);
     static std::vector<DBObjects::Unitsystem> GetUnitSystems();
     static std::vector<DBObjects::Language> GetAvailableLanguages();
     static std::string GetLanguage(const std::string& languageCode);
@@ -286,8 +285,8 @@ public:
     /// The application tree in depth-first order with the number of products below each node.
     static std::vector<DBObjects::ProdScoutAppNode> ProdScout_GetAppNodes();
     /// The same, counting only the given products (an empty list gives no nodes).
-    static std::vector<DBObjects::ProdScoutAppNode> ProdScout_GetAppNodes(
-        const std::vector<DBObjects::ProductInfo>& products);
+    static std::vector<DBObjects::ProdScoutAppNode>
+    ProdScout_GetAppNodes(const std::vector<DBObjects::ProductInfo>& products);
     /// The product's id; 0 for a name without a product.
     static int ProdScout_GetProductId(const std::string& productName);
     static DBObjects::ProductInfo ProdScout_GetProductInfo(const std::string& productId);
@@ -295,17 +294,18 @@ public:
     /// Products used at every given leaf (an empty list gives none).
     static std::vector<DBObjects::ProductInfo> ProdScout_GetProductInfosByLeaf(const std::vector<int>& leaves);
     /// ... and, for each subtree (lvisit, rvisit of its root), somewhere inside it.
-    static std::vector<DBObjects::ProductInfo> ProdScout_GetProductInfosByLeafAndNode(
-        const std::vector<int>& leaves, const std::vector<std::pair<int, int>>& subtrees);
+    static std::vector<DBObjects::ProductInfo>
+    ProdScout_GetProductInfosByLeafAndNode(const std::vector<int>& leaves,
+                                           const std::vector<std::pair<int, int>>& subtrees);
     /// Products used inside every given subtree (an empty list gives none).
-    static std::vector<DBObjects::ProductInfo> ProdScout_GetProductInfosByNode(
-        const std::vector<std::pair<int, int>>& subtrees);
+    static std::vector<DBObjects::ProductInfo>
+    ProdScout_GetProductInfosByNode(const std::vector<std::pair<int, int>>& subtrees);
     /// Other suppliers' products with the applications of their counterparts, each once.
     static std::vector<DBObjects::ProductComparison> ProdScout_GetProductComparisons();
     /// The three arguments are LIKE patterns.
-    static std::vector<DBObjects::CrossReference> CrossReference_FilterSelection(
-        const std::string& supplierPattern, const std::string& applicationPattern,
-        const std::string& productPattern);
+    static std::vector<DBObjects::CrossReference> CrossReference_FilterSelection(const std::string& supplierPattern,
+                                                                                 const std::string& applicationPattern,
+                                                                                 const std::string& productPattern);
     static std::vector<DBObjects::CrossReference> CrossReference_GetList(const std::string& supplierPattern,
                                                                          const std::string& applicationPattern,
                                                                          const std::string& productPattern);

@@ -47,6 +47,7 @@ public:
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
         void Commit();
+
     private:
         struct Impl;
         std::unique_ptr<Impl> m_impl;
@@ -85,16 +86,14 @@ public:
     /// with another UUID (NULL reads as "") is never replaced: that throws
     /// std::runtime_error "Project list entry <pid> belongs to another
     /// project." and writes nothing.
-    static void InsertIntoMetaProjects(int dversion, const std::string& moddate,
-                                       const std::string& prjuuid, const std::string& prjno,
-                                       const std::string& prjdate, const std::string& prjtitle,
-                                       const std::string& prjsubtitle, const std::string& prjagent,
-                                       const std::string& prjstate, int pid);
+    static void InsertIntoMetaProjects(int dversion, const std::string& moddate, const std::string& prjuuid,
+                                       const std::string& prjno, const std::string& prjdate,
+                                       const std::string& prjtitle, const std::string& prjsubtitle,
+                                       const std::string& prjagent, const std::string& prjstate, int pid);
     /// Writes the entry of a project that has none yet: fails (constraint
     /// error) rather than replacing a stored entry of that pid.
-    static void InsertNewMetaProject(int dversion, const std::string& moddate,
-                                     const std::string& prjuuid, const std::string& prjno,
-                                     const std::string& prjdate, const std::string& prjtitle,
+    static void InsertNewMetaProject(int dversion, const std::string& moddate, const std::string& prjuuid,
+                                     const std::string& prjno, const std::string& prjdate, const std::string& prjtitle,
                                      const std::string& prjsubtitle, const std::string& prjagent,
                                      const std::string& prjstate, int pid);
     static void InsertIntoMetaProjectsData(int pid, const char* data, int size);
@@ -116,8 +115,8 @@ public:
     /// agent; any other key: project date, newest first), filtered so that
     /// the joined searched columns contain every term (ASCII case ignored,
     /// "%" and "_" act as wildcards). `mtype` stays empty and `mversion` 0.
-    static std::vector<DBObjects::ProjectInfo> GetSortedProjectInfo(
-        int folderId, int sortKey, bool descending, const std::vector<std::string>& searchTerms);
+    static std::vector<DBObjects::ProjectInfo> GetSortedProjectInfo(int folderId, int sortKey, bool descending,
+                                                                    const std::vector<std::string>& searchTerms);
 
     // ---- Folders ---------------------------------------------------------
 
@@ -150,8 +149,8 @@ public:
     /// project are skipped) and, unless keepInSource, unlinks them from
     /// `sourceFolder`; all in one transaction. An empty list throws and
     /// changes nothing.
-    static void MoveProjectToFolder(int targetFolder, int sourceFolder,
-                                    const std::vector<long>& pids, bool keepInSource);
+    static void MoveProjectToFolder(int targetFolder, int sourceFolder, const std::vector<long>& pids,
+                                    bool keepInSource);
 
     // ---- Tools -----------------------------------------------------------
 
@@ -174,8 +173,7 @@ public:
     static void DeleteToolFolder(int tid);
     /// Removes the tool's link to one folder.
     static void DeleteToolReference(int tid, int fid);
-    static void MoveToolToFolder(int targetFolder, int sourceFolder,
-                                 const std::vector<long>& tids, bool keepInSource);
+    static void MoveToolToFolder(int targetFolder, int sourceFolder, const std::vector<long>& tids, bool keepInSource);
 
     // ---- User parameters and dialog flags ------------------------------------
 
@@ -218,8 +216,7 @@ public:
     /// Filtered by element (empty or "All": no filter; the formula must hold
     /// exactly that element symbol), by a search text in name, formula or
     /// category (ASCII case ignored), and by exact category; ordered by name.
-    static std::vector<DBObjects::Compound> GetCompounds(const std::string& element,
-                                                         const std::string& searchText,
+    static std::vector<DBObjects::Compound> GetCompounds(const std::string& element, const std::string& searchText,
                                                          const std::string& category);
     /// Compounds whose formula holds exactly this element symbol, by name.
     static std::vector<DBObjects::Compound> GetCompounds(const std::string& baseElement);

@@ -75,8 +75,8 @@ std::vector<Element> MasterDatabase::GetElementsFromPeriodicSystem() {
 
 DBObjects::FeedMedium MasterDatabase::GetFeedMedium(const std::string& id) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT rowid, mtype, id, name, tempmin, tempmax, density FROM feedmediums WHERE id=:id", {id});
+    const auto rows =
+        db.SelectBound("SELECT rowid, mtype, id, name, tempmin, tempmax, density FROM feedmediums WHERE id=:id", {id});
     if (rows.size() != 1) return {};
     return FeedMediumFromRow(rows.front());
 }
@@ -108,8 +108,8 @@ std::vector<DBObjects::FeedMedium> MasterDatabase::GetFeedMediums() {
 
 std::vector<std::string> MasterDatabase::GetIonUnitSet(const std::string& setName) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT unit                 FROM unitsets                 WHERE unitset=:setName;", {setName});
+    const auto rows =
+        db.SelectBound("SELECT unit                 FROM unitsets                 WHERE unitset=:setName;", {setName});
     std::vector<std::string> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(Text(row, 0));
@@ -147,10 +147,10 @@ DBObjects::LiquidSetting MasterDatabase::GetLiquidSetting(const std::string& mod
 
 std::vector<DBObjects::Organic> MasterDatabase::GetOrganics(const std::string& moduleType) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT mtype, id, name               FROM organics               WHERE mtype=:mType"
-        "               ORDER BY seqno;",
-        {moduleType});
+    const auto rows =
+        db.SelectBound("SELECT mtype, id, name               FROM organics               WHERE mtype=:mType"
+                       "               ORDER BY seqno;",
+                       {moduleType});
     std::vector<DBObjects::Organic> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(DBObjects::Organic{Text(row, 0), Text(row, 1), Text(row, 2)});
@@ -169,11 +169,11 @@ std::string MasterDatabase::GetWaterTypeDescription(const std::string& waterType
 
 std::vector<DBObjects::Watertype> MasterDatabase::GetWaterTypes(const std::string& moduleType) {
     auto& db = Master();
-    const auto rows = db.Select(
-        "SELECT watertypemapping.watertype, watertypes.status, watertypes.description"
-        "               FROM watertypemapping               JOIN watertypes ON watertypemapping.watertype = watertypes.watertype"
-        "               WHERE mtype = :mtype               ORDER BY seqno;",
-        moduleType);
+    const auto rows = db.Select("SELECT watertypemapping.watertype, watertypes.status, watertypes.description"
+                                "               FROM watertypemapping               JOIN watertypes ON "
+                                "watertypemapping.watertype = watertypes.watertype"
+                                "               WHERE mtype = :mtype               ORDER BY seqno;",
+                                moduleType);
     std::vector<DBObjects::Watertype> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(DBObjects::Watertype{Text(row, 0), Text(row, 1), Text(row, 2)});

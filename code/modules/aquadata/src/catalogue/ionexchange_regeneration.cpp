@@ -57,7 +57,8 @@ std::vector<DBObjects::BackwashMedium> BackwashMediums(const std::vector<DbRow>&
     std::vector<DBObjects::BackwashMedium> result;
     result.reserve(rows.size());
     for (const auto& row : rows)
-        result.push_back(DBObjects::BackwashMedium{Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3), Int(row, 4)});
+        result.push_back(
+            DBObjects::BackwashMedium{Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3), Int(row, 4)});
     return result;
 }
 
@@ -68,8 +69,8 @@ std::string FirstLabel(const std::string& sql, const std::string& moduleType, co
 }
 
 DBObjects::MixedChemicalConcentration ConcentrationFromRow(const DbRow& row) {
-    return DBObjects::MixedChemicalConcentration{Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3),
-                                                 Real(row, 4), Real(row, 5)};
+    return DBObjects::MixedChemicalConcentration{Text(row, 0), Text(row, 1), Text(row, 2),
+                                                 Text(row, 3), Real(row, 4), Real(row, 5)};
 }
 
 } // namespace
@@ -79,31 +80,34 @@ DBObjects::MixedChemicalConcentration ConcentrationFromRow(const DbRow& row) {
 std::vector<DBObjects::RinseChemical> MasterDatabase::GetRegenerants(const std::string& moduleType,
                                                                      const std::string& regenerantKind) {
     auto& db = Master();
-    return RinseChemicals(db.SelectBound(
-        "select mtype, regid, regkind, regmol, regname, regxml, status                 from regenerants"
-        "                 where mtype=:mType and                 regkind=:regKind                 order by regid;",
-        {moduleType, regenerantKind}), true);
+    return RinseChemicals(
+        db.SelectBound(
+            "select mtype, regid, regkind, regmol, regname, regxml, status                 from regenerants"
+            "                 where mtype=:mType and                 regkind=:regKind                 order by regid;",
+            {moduleType, regenerantKind}),
+        true);
 }
 
 std::vector<DBObjects::RinseChemical> MasterDatabase::GetRegenerants(const std::string& moduleType) {
     auto& db = Master();
-    return RinseChemicals(db.SelectBound(
-        "select mtype, regid, regkind, regmol, regname, regxml, status                 from regenerants"
-        "                 where mtype=:mType                 order by regid;",
-        {moduleType}), true);
+    return RinseChemicals(
+        db.SelectBound("select mtype, regid, regkind, regmol, regname, regxml, status                 from regenerants"
+                       "                 where mtype=:mType                 order by regid;",
+                       {moduleType}),
+        true);
 }
 
 std::vector<std::string> MasterDatabase::GetRegIds(const std::string& moduleType, const std::string& regenerantKind) {
     auto& db = Master();
-    return FirstTexts(db.SelectBound(
-        "select regid                 from regenerants                 where mtype=:mType and"
-        "                 regkind=:regKind                 order by regid;",
-        {moduleType, regenerantKind}));
+    return FirstTexts(
+        db.SelectBound("select regid                 from regenerants                 where mtype=:mType and"
+                       "                 regkind=:regKind                 order by regid;",
+                       {moduleType, regenerantKind}));
 }
 
 double MasterDatabase::GetRegMol(const std::string& moduleType, const std::string& regenerantId) {
     auto& db = Master();
-    double regmol = 0.0;  // a regenerant without a row reads as 0
+    double regmol = 0.0; // a regenerant without a row reads as 0
     db.SelectValue("select regmol                 from regenerants                 where mtype=:moduleType and"
                    "                 regid=:regenerant;",
                    regmol, moduleType, regenerantId);
@@ -122,39 +126,41 @@ std::string MasterDatabase::GetDefaultRegen(const std::string& moduleType, const
 std::vector<DBObjects::RinseChemical> MasterDatabase::GetConditioners(const std::string& moduleType,
                                                                       const std::string& kind) {
     auto& db = Master();
-    return RinseChemicals(db.SelectBound(
-        "select mtype, condid, condkind, regmol, regname, regxml                 from conditioners"
-        "                 where mtype=:mType and                 regkind=:regKind                 order by condid;",
-        {moduleType, kind}), false);
+    return RinseChemicals(
+        db.SelectBound(
+            "select mtype, condid, condkind, regmol, regname, regxml                 from conditioners"
+            "                 where mtype=:mType and                 regkind=:regKind                 order by condid;",
+            {moduleType, kind}),
+        false);
 }
 
 std::vector<DBObjects::RinseChemical> MasterDatabase::GetConditioners(const std::string& moduleType) {
     auto& db = Master();
-    return RinseChemicals(db.SelectBound(
-        "select mtype, condid, condkind, regmol, regname, regxml                 from conditioners"
-        "                 where mtype=:mType                 order by condid;",
-        {moduleType}), false);
+    return RinseChemicals(
+        db.SelectBound("select mtype, condid, condkind, regmol, regname, regxml                 from conditioners"
+                       "                 where mtype=:mType                 order by condid;",
+                       {moduleType}),
+        false);
 }
 
 std::vector<std::string> MasterDatabase::GetCondIds(const std::string& moduleType, const std::string& conditionerKind) {
     auto& db = Master();
-    return FirstTexts(db.SelectBound(
-        "select condid                 from conditioners                 where mtype=:mType and"
-        "                 condkind=:conKind                 order by condid;",
-        {moduleType, conditionerKind}));
+    return FirstTexts(
+        db.SelectBound("select condid                 from conditioners                 where mtype=:mType and"
+                       "                 condkind=:conKind                 order by condid;",
+                       {moduleType, conditionerKind}));
 }
 
 std::vector<std::string> MasterDatabase::GetConditionerIds(const std::string& moduleType,
                                                            const std::string& conditionerKind) {
     auto& db = Master();
-    return FirstTexts(db.SelectBound(
-        "select condid                 from conditioners                 where mtype=:mType and"
-        "                 condkind=:condKind                 order by condid;",
-        {moduleType, conditionerKind}));
+    return FirstTexts(
+        db.SelectBound("select condid                 from conditioners                 where mtype=:mType and"
+                       "                 condkind=:condKind                 order by condid;",
+                       {moduleType, conditionerKind}));
 }
 
-std::string MasterDatabase::GetDefaultConditionerId(const std::string& moduleType,
-                                                    const std::string& conditionerKind) {
+std::string MasterDatabase::GetDefaultConditionerId(const std::string& moduleType, const std::string& conditionerKind) {
     auto& db = Master();
     const auto rows = db.SelectBound(
         "select condid                 from conditioners                 where mtype=:mType and"
@@ -197,18 +203,18 @@ std::string MasterDatabase::GetRegSeqLabel(const std::string& moduleType, const 
 
 std::vector<DBObjects::RegSeqDirection> MasterDatabase::GetRegSeqStepDirections(const std::string& moduleType) {
     auto& db = Master();
-    return FourTexts<DBObjects::RegSeqDirection>(db.SelectBound(
-        "SELECT mtype, id, label, status                 FROM regseqdirections"
-        "                 WHERE mtype=:mType                 ORDER BY label;",
-        {moduleType}));
+    return FourTexts<DBObjects::RegSeqDirection>(
+        db.SelectBound("SELECT mtype, id, label, status                 FROM regseqdirections"
+                       "                 WHERE mtype=:mType                 ORDER BY label;",
+                       {moduleType}));
 }
 
 std::vector<DBObjects::RegSeqMedium> MasterDatabase::GetRegSeqMediumTypes(const std::string& moduleType) {
     auto& db = Master();
-    return FourTexts<DBObjects::RegSeqMedium>(db.SelectBound(
-        "SELECT mtype, id, label, status                 FROM regseqmediums"
-        "                 WHERE mtype=:mType                 ORDER BY label;",
-        {moduleType}));
+    return FourTexts<DBObjects::RegSeqMedium>(
+        db.SelectBound("SELECT mtype, id, label, status                 FROM regseqmediums"
+                       "                 WHERE mtype=:mType                 ORDER BY label;",
+                       {moduleType}));
 }
 
 std::string MasterDatabase::GetRegSeqMediumLabel(const std::string& moduleType, const std::string& mediumId) {
@@ -221,13 +227,13 @@ std::string MasterDatabase::GetRegSeqMediumLabel(const std::string& moduleType, 
 std::vector<DBObjects::BackwashMedium> MasterDatabase::GetMediumsByRegSeqType(const std::string& moduleType,
                                                                               const std::string& regSeqType) {
     auto& db = Master();
-    return BackwashMediums(db.Select(
-        "select regseqmediums.mtype, regseqmediums.id, regseqmediums.label, regseqmediums.status,"
-        " regseqmediums.seqno     from regseqmediums     join regseqtypetomediums"
-        "     on regseqmediums.id = regseqtypetomediums.medium     and regseqmediums.mtype = :mtype"
-        "     and regseqmediums.status <> 'N'     and regseqtypetomediums.regseqtype = :regseqtype"
-        "     order by seqno; ",
-        {moduleType, regSeqType}));
+    return BackwashMediums(
+        db.Select("select regseqmediums.mtype, regseqmediums.id, regseqmediums.label, regseqmediums.status,"
+                  " regseqmediums.seqno     from regseqmediums     join regseqtypetomediums"
+                  "     on regseqmediums.id = regseqtypetomediums.medium     and regseqmediums.mtype = :mtype"
+                  "     and regseqmediums.status <> 'N'     and regseqtypetomediums.regseqtype = :regseqtype"
+                  "     order by seqno; ",
+                  {moduleType, regSeqType}));
 }
 
 std::vector<DBObjects::BackwashMedium> MasterDatabase::GetBwMediums(const std::string& moduleType) {
@@ -236,31 +242,30 @@ std::vector<DBObjects::BackwashMedium> MasterDatabase::GetBwMediums(const std::s
 
 DBObjects::BackwashMedium MasterDatabase::GetBwMediumById(const std::string& moduleType, const std::string& mediumId) {
     auto& db = Master();
-    const auto rows = db.Select(
-        "select mtype, id, medium, status, seqno                 from regseqmediums"
-        "                 where mtype=:mtype and                 status <> 'N' and"
-        "                 id =:id                 order by seqno;",
-        {moduleType, mediumId});
+    const auto rows = db.Select("select mtype, id, medium, status, seqno                 from regseqmediums"
+                                "                 where mtype=:mtype and                 status <> 'N' and"
+                                "                 id =:id                 order by seqno;",
+                                {moduleType, mediumId});
     if (rows.size() != 1) return {};
     return BackwashMediums(rows).front();
 }
 
 std::vector<DBObjects::RegSeqMedium> MasterDatabase::GetBackwashMediums(const std::string& moduleType) {
     auto& db = Master();
-    return FourTexts<DBObjects::RegSeqMedium>(db.SelectBound(
-        "SELECT mtype, id, label, status                 FROM backwashmediums"
-        "                 WHERE mtype=:mType                 ORDER BY label;",
-        {moduleType}));
+    return FourTexts<DBObjects::RegSeqMedium>(
+        db.SelectBound("SELECT mtype, id, label, status                 FROM backwashmediums"
+                       "                 WHERE mtype=:mType                 ORDER BY label;",
+                       {moduleType}));
 }
 
 // ---- Chemical mediums and mixed concentrations -----------------------------------
 
 std::vector<DBObjects::Medium> MasterDatabase::GetMediums(const std::string& moduleType) {
     auto& db = Master();
-    const auto rows = db.Select(
-        "select mtype, ionid1, medium1, ionid2, medium2, mseqno, kbvalue                 from mediums where"
-        "                 mtype=:mtype                 order by mseqno;",
-        moduleType);
+    const auto rows =
+        db.Select("select mtype, ionid1, medium1, ionid2, medium2, mseqno, kbvalue                 from mediums where"
+                  "                 mtype=:mtype                 order by mseqno;",
+                  moduleType);
     std::vector<DBObjects::Medium> result;
     result.reserve(rows.size());
     for (const auto& row : rows)
@@ -277,8 +282,9 @@ std::string MasterDatabase::GetMixedChemicalConcentrationLabel(const std::string
                       moduleType, concentrationId);
 }
 
-DBObjects::MixedChemicalConcentration MasterDatabase::GetMixedChemicalConcentrations(
-    const std::string& moduleType, const std::string& regenerantId, const std::string& concentrationId) {
+DBObjects::MixedChemicalConcentration
+MasterDatabase::GetMixedChemicalConcentrations(const std::string& moduleType, const std::string& regenerantId,
+                                               const std::string& concentrationId) {
     auto& db = Master();
     const auto rows = db.SelectBound(
         "SELECT mtype, regid, id, label, conc1, conc2                 FROM mixedregensconcentrations"
@@ -288,13 +294,13 @@ DBObjects::MixedChemicalConcentration MasterDatabase::GetMixedChemicalConcentrat
     return ConcentrationFromRow(rows.front());
 }
 
-std::vector<DBObjects::MixedChemicalConcentration> MasterDatabase::GetMixedChemicalConcentrations(
-    const std::string& moduleType, const std::string& regenerantId) {
+std::vector<DBObjects::MixedChemicalConcentration>
+MasterDatabase::GetMixedChemicalConcentrations(const std::string& moduleType, const std::string& regenerantId) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT mtype, regid, id, label, conc1, conc2                 FROM mixedregensconcentrations"
-        "                 WHERE mtype=:mType                 AND   regid=:regid;",
-        {moduleType, regenerantId});
+    const auto rows =
+        db.SelectBound("SELECT mtype, regid, id, label, conc1, conc2                 FROM mixedregensconcentrations"
+                       "                 WHERE mtype=:mType                 AND   regid=:regid;",
+                       {moduleType, regenerantId});
     std::vector<DBObjects::MixedChemicalConcentration> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(ConcentrationFromRow(row));
@@ -324,10 +330,10 @@ DBObjects::MathExpressionDefinition MasterDatabase::GetMathExpressionDefinition(
                                                                                 const std::string& functionName) {
     auto& db = Master();
     DBObjects::MathExpressionDefinition result;
-    const auto rows = db.SelectBound(
-        "select ftype, xparam, xminval, xmaxval, formula, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9"
-        " from functions where mtype=:mtype and fname=:fname",
-        {moduleType, functionName});
+    const auto rows =
+        db.SelectBound("select ftype, xparam, xminval, xmaxval, formula, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9"
+                       " from functions where mtype=:mtype and fname=:fname",
+                       {moduleType, functionName});
     std::string ftype;
     DBObjects::MathExpressionFormula formula;
     if (!rows.empty()) {
@@ -346,19 +352,20 @@ DBObjects::MathExpressionDefinition MasterDatabase::GetMathExpressionDefinition(
         result.lookup = GetTabular(moduleType, functionName, "-");
         return result;
     }
-    static_cast<DBObjects::MathExpressionFormula&>(result) = formula;  // limits stay active
+    static_cast<DBObjects::MathExpressionFormula&>(result) = formula; // limits stay active
     result.isFormula = true;
     return result;
 }
 
-std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> MasterDatabase::GetMathExpressions(
-    const std::string& moduleType, const std::string& functionName, const std::string& regenerantId,
-    const std::string& resin, const std::string& processId) {
+std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>>
+MasterDatabase::GetMathExpressions(const std::string& moduleType, const std::string& functionName,
+                                   const std::string& regenerantId, const std::string& resin,
+                                   const std::string& processId) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "select frefname from formulas2 where mtype=:mtype and processid=:processid and resin=:resin"
-        " and regId=:regId and fname=:fname order by fseqno",
-        {moduleType, processId, resin, regenerantId, functionName});
+    const auto rows =
+        db.SelectBound("select frefname from formulas2 where mtype=:mtype and processid=:processid and resin=:resin"
+                       " and regId=:regId and fname=:fname order by fseqno",
+                       {moduleType, processId, resin, regenerantId, functionName});
     std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> result;
     result.reserve(rows.size());
     for (const auto& row : rows) {
@@ -372,21 +379,20 @@ std::vector<std::pair<double, double>> MasterDatabase::GetTabular(const std::str
                                                                   const std::string& tableName,
                                                                   const std::string& referenceId) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT xval, yval               FROM tabulars               WHERE mtype=:mtype and"
-        "               refid=:refId               and tname=:name               ORDER BY tseqno;",
-        {moduleType, referenceId, tableName});
+    const auto rows =
+        db.SelectBound("SELECT xval, yval               FROM tabulars               WHERE mtype=:mtype and"
+                       "               refid=:refId               and tname=:name               ORDER BY tseqno;",
+                       {moduleType, referenceId, tableName});
     std::vector<std::pair<double, double>> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.emplace_back(Real(row, 0), Real(row, 1));
     return result;
 }
 
-std::expected<DBObjects::MathExpressionFormula, std::string> MasterDatabase::GetBedExpansionFormula(
-    const std::string& resinName) {
+std::expected<DBObjects::MathExpressionFormula, std::string>
+MasterDatabase::GetBedExpansionFormula(const std::string& resinName) {
     auto& db = Master();
-    const auto rows = db.SelectBound("select formula, a0, a1 from bedexpansion where resin=:resinName ",
-                                     {resinName});
+    const auto rows = db.SelectBound("select formula, a0, a1 from bedexpansion where resin=:resinName ", {resinName});
     DBObjects::MathExpressionFormula formula;
     if (!rows.empty()) {
         formula.formula = Text(rows.front(), 0);
@@ -396,8 +402,7 @@ std::expected<DBObjects::MathExpressionFormula, std::string> MasterDatabase::Get
     // The input of a bed-expansion law is never clamped.
     formula.xminActive = false;
     formula.xmaxActive = false;
-    if (formula.formula.empty())
-        return std::unexpected("No bed expansion coefficient found for resin: " + resinName);
+    if (formula.formula.empty()) return std::unexpected("No bed expansion coefficient found for resin: " + resinName);
     return formula;
 }
 
@@ -405,10 +410,9 @@ std::expected<DBObjects::MathExpressionFormula, std::string> MasterDatabase::Get
 
 DBObjects::MVFunction MasterDatabase::GetMVFunction(const std::string& moduleType, const std::string& functionName) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT mvfname, mtype, xparam, p1name, p2name               FROM mvfunctions"
-        "               WHERE mtype=:mtype               AND mvfname=:mvfname;",
-        {moduleType, functionName});
+    const auto rows = db.SelectBound("SELECT mvfname, mtype, xparam, p1name, p2name               FROM mvfunctions"
+                                     "               WHERE mtype=:mtype               AND mvfname=:mvfname;",
+                                     {moduleType, functionName});
     if (rows.size() != 1) return {};
     const auto& row = rows.front();
     return DBObjects::MVFunction{Text(row, 0), Text(row, 1), Text(row, 2), Text(row, 3), Text(row, 4)};
@@ -417,10 +421,10 @@ DBObjects::MVFunction MasterDatabase::GetMVFunction(const std::string& moduleTyp
 std::vector<DBObjects::MVGridFunction> MasterDatabase::GetMVGridFunctions(const std::string& moduleType,
                                                                           const std::string& functionName) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT mvfname, mtype, fname               FROM mvgridfuncs               WHERE mtype=:mtype"
-        "               AND mvfname=:mvfname               ORDER BY p1seqno, p2seqno;",
-        {moduleType, functionName});
+    const auto rows =
+        db.SelectBound("SELECT mvfname, mtype, fname               FROM mvgridfuncs               WHERE mtype=:mtype"
+                       "               AND mvfname=:mvfname               ORDER BY p1seqno, p2seqno;",
+                       {moduleType, functionName});
     std::vector<DBObjects::MVGridFunction> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(DBObjects::MVGridFunction{Text(row, 0), Text(row, 1), Text(row, 2)});
@@ -430,10 +434,10 @@ std::vector<DBObjects::MVGridFunction> MasterDatabase::GetMVGridFunctions(const 
 std::vector<double> MasterDatabase::GetMVGridPoints(const std::string& moduleType, const std::string& functionName,
                                                     const std::string& parameterName) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT pvalue              FROM mvgridpoints              WHERE mtype=:mtype"
-        "              AND mvfname=:mvfname              AND pname=:pname              ORDER BY pseqno;",
-        {moduleType, functionName, parameterName});
+    const auto rows =
+        db.SelectBound("SELECT pvalue              FROM mvgridpoints              WHERE mtype=:mtype"
+                       "              AND mvfname=:mvfname              AND pname=:pname              ORDER BY pseqno;",
+                       {moduleType, functionName, parameterName});
     std::vector<double> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(Real(row, 0));

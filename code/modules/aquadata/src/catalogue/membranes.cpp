@@ -42,8 +42,8 @@ double GreaterQuality(double first, double second) {
 // Runs the band statement, then the fallback (the highest band that starts at
 // or below q); neither yields a row for q below every band. `select` is the
 // statement's head up to its FROM, `fallbackEnd` the fallback's last text.
-std::vector<DbRow> CleaningBand(const std::string& select, const std::string& fallbackEnd,
-                                const std::string& waterType, double quality) {
+std::vector<DbRow> CleaningBand(const std::string& select, const std::string& fallbackEnd, const std::string& waterType,
+                                double quality) {
     auto& db = Master();
     const std::string from = "\t\t\t\t\t\t\t\t\t\t\tFROM ufmaintenancecleaningfrequency"
                              " \t\t\t\t\t\t\t\t\t\t\tWHERE watertype = :waterType";
@@ -54,7 +54,8 @@ std::vector<DbRow> CleaningBand(const std::string& select, const std::string& fa
     if (!rows.empty()) return rows;
     return db.SelectBound(select + from +
                               " \t\t\t\t\t\t\t\t\t\t\tAND :qualityValue >= quality_min"
-                              " \t\t\t\t\t\t\t\t\t\t\tORDER BY quality_max DESC" + fallbackEnd,
+                              " \t\t\t\t\t\t\t\t\t\t\tORDER BY quality_max DESC" +
+                              fallbackEnd,
                           {waterType, quality});
 }
 
@@ -64,7 +65,8 @@ double QualityAggregate(const std::string& aggregate, const std::string& column,
     auto& db = Master();
     const auto rows = db.Select("SELECT " + aggregate + "(" + column +
                                     ")                FROM ufmaintenancecleaningfrequency"
-                                    "                WHERE watertype = :watertype HAVING COUNT(" + column + ") > 0",
+                                    "                WHERE watertype = :watertype HAVING COUNT(" +
+                                    column + ") > 0",
                                 waterType);
     if (rows.empty()) return 0.0;
     const DbValue& cell = rows.front().at(0);
@@ -127,7 +129,7 @@ std::vector<DBObjects::ROElement> MasterDatabase::GetROElements(const std::strin
 
 double MasterDatabase::GetMembraneDiameter(const std::string& moduleType, const std::string& elementName) {
     auto& db = Master();
-    double diameter = 0.0;  // an element without 'element.size' reads as 0
+    double diameter = 0.0; // an element without 'element.size' reads as 0
     std::string mtype = moduleType;
     std::string element = elementName;
     auto st = db.PrepareInto("select vdefault                 from settings                 where mtype=:mtype and"
@@ -140,10 +142,10 @@ double MasterDatabase::GetMembraneDiameter(const std::string& moduleType, const 
 
 std::string MasterDatabase::GetROElementMapping(const std::string& moduleType, const std::string& elementType) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT mapping               FROM membrane_element_mapping               WHERE mtype=:mtype"
-        "               AND element=:elementType LIMIT 1;",
-        {moduleType, elementType});
+    const auto rows =
+        db.SelectBound("SELECT mapping               FROM membrane_element_mapping               WHERE mtype=:mtype"
+                       "               AND element=:elementType LIMIT 1;",
+                       {moduleType, elementType});
     if (rows.empty()) return elementType;
     return Text(rows.front(), 0);
 }
@@ -161,11 +163,11 @@ std::vector<DBObjects::UFElement> MasterDatabase::GetUFElements() {
 
 DBObjects::Chemical MasterDatabase::UF_GetChemical(const std::string& chemicalName) {
     auto& db = Master();
-    const auto rows = db.Select(
-        "SELECT concentrationAsDeliveredProzent, concentrationAsDelivered, concentrationAsApplied, density"
-        "       FROM chemicals AS C1        JOIN chemicalcaracteristics AS C2       ON C1.id = C2.id"
-        "       WHERE C1.mtype = 'UF'        AND C1.name = :chemicalName;",
-        chemicalName);
+    const auto rows =
+        db.Select("SELECT concentrationAsDeliveredProzent, concentrationAsDelivered, concentrationAsApplied, density"
+                  "       FROM chemicals AS C1        JOIN chemicalcaracteristics AS C2       ON C1.id = C2.id"
+                  "       WHERE C1.mtype = 'UF'        AND C1.name = :chemicalName;",
+                  chemicalName);
     DBObjects::Chemical chemical;
     if (rows.empty()) return chemical;
     const auto& row = rows.front();
@@ -184,10 +186,11 @@ std::string MasterDatabase::UF_GetChemicalDisplayname(const std::string& chemica
 }
 
 std::string MasterDatabase::UF_GetChemicalDisplaynameShortByName(const std::string& chemicalName) {
-    return SingleText("SELECT chemicaldisplaynames.displayname_short                       FROM chemicaldisplaynames"
-                      "                       JOIN chemicals ON                       chemicaldisplaynames.id = chemicals.id"
-                      "                       WHERE chemicals.name = :chemicalName;",
-                      chemicalName);
+    return SingleText(
+        "SELECT chemicaldisplaynames.displayname_short                       FROM chemicaldisplaynames"
+        "                       JOIN chemicals ON                       chemicaldisplaynames.id = chemicals.id"
+        "                       WHERE chemicals.name = :chemicalName;",
+        chemicalName);
 }
 
 std::string MasterDatabase::UF_GetChemicalDisplaynameShortByDisplayName(const std::string& displayName) {
@@ -199,7 +202,8 @@ std::string MasterDatabase::UF_GetChemicalDisplaynameShortByDisplayName(const st
 std::vector<std::string> MasterDatabase::UF_GetChemicalyByType(const std::string& type) {
     auto& db = Master();
     const auto rows = db.Select(
-        "SELECT name               FROM chemicals               WHERE mtype = 'UF'              AND ctype = :type;", type);
+        "SELECT name               FROM chemicals               WHERE mtype = 'UF'              AND ctype = :type;",
+        type);
     std::vector<std::string> result;
     result.reserve(rows.size());
     for (const auto& row : rows) result.push_back(Text(row, 0));
@@ -207,24 +211,24 @@ std::vector<std::string> MasterDatabase::UF_GetChemicalyByType(const std::string
 }
 
 DBObjects::Chemical MasterDatabase::UF_GetChemicalByDisplayName(const std::string& displayName) {
-    const std::string name = SingleText(
-        "SELECT chemicals.name               FROM chemicaldisplaynames               JOIN chemicals ON"
-        "               chemicaldisplaynames.id = chemicals.id"
-        "               WHERE chemicaldisplaynames.displayname = :chemicalName;",
-        displayName);
+    const std::string name =
+        SingleText("SELECT chemicals.name               FROM chemicaldisplaynames               JOIN chemicals ON"
+                   "               chemicaldisplaynames.id = chemicals.id"
+                   "               WHERE chemicaldisplaynames.displayname = :chemicalName;",
+                   displayName);
     return UF_GetChemical(name);
 }
 
 std::pair<double, double> MasterDatabase::UF_GetMaintenanceCleaningFrequencyAcidBasic(const std::string& waterType,
-                                                                                     double qualityValue) {
+                                                                                      double qualityValue) {
     const auto rows = CleaningBand("SELECT acidfrequency, basicfrequency ", ";", waterType, qualityValue);
     if (rows.empty()) return {0.0, 0.0};
     return {Real(rows.front(), 0), Real(rows.front(), 1)};
 }
 
 std::pair<double, double> MasterDatabase::UF_GetMaintenanceCleaningFrequencyAcidBasic(const std::string& waterType,
-                                                                                     double qualityValue1,
-                                                                                     double qualityValue2) {
+                                                                                      double qualityValue1,
+                                                                                      double qualityValue2) {
     return UF_GetMaintenanceCleaningFrequencyAcidBasic(waterType, GreaterQuality(qualityValue1, qualityValue2));
 }
 

@@ -42,8 +42,10 @@ std::vector<DBObjects::ProdScoutAppNode> AppNodes(const std::vector<DbRow>& rows
     for (const auto& row : rows) {
         const DbValue& countCell = row.at(6);
         int count = 0;
-        if (const auto* integer = std::get_if<int>(&countCell)) count = *integer;
-        else count = std::stoi(std::get<std::string>(countCell));
+        if (const auto* integer = std::get_if<int>(&countCell))
+            count = *integer;
+        else
+            count = std::stoi(std::get<std::string>(countCell));
         result.push_back(DBObjects::ProdScoutAppNode{Int(row, 0), Int(row, 1), Int(row, 2), Int(row, 3), Int(row, 4),
                                                      Text(row, 5), count});
     }
@@ -55,7 +57,8 @@ std::string SubtreeCondition(std::size_t i) {
     const std::string n = std::to_string(i);
     return " EXISTS (SELECT prodid                       FROM productuse                       WHERE prodid=p.prodid"
            "                       AND EXISTS (SELECT nodeid                                   FROM productscout"
-           "                                   WHERE nodeid=produse                                   AND lvisit >= :lo" +
+           "                                   WHERE nodeid=produse                                   AND lvisit >= "
+           ":lo" +
            n + "                                   AND lvisit <= :hi" + n + "))";
 }
 
@@ -90,8 +93,8 @@ std::vector<DBObjects::ProdScoutAppNode> MasterDatabase::ProdScout_GetAppNodes()
         "               AND q.lvisit <= p.rvisit) AS pcount     from     productscout p     order by     p.lvisit;"));
 }
 
-std::vector<DBObjects::ProdScoutAppNode> MasterDatabase::ProdScout_GetAppNodes(
-    const std::vector<DBObjects::ProductInfo>& products) {
+std::vector<DBObjects::ProdScoutAppNode>
+MasterDatabase::ProdScout_GetAppNodes(const std::vector<DBObjects::ProductInfo>& products) {
     auto& db = Master();
     if (products.empty()) return {};
     std::string values;
@@ -105,7 +108,8 @@ std::vector<DBObjects::ProdScoutAppNode> MasterDatabase::ProdScout_GetAppNodes(
     return AppNodes(db.Select(
         "WITH pstemp(prodid) AS (VALUES " + values +
             ")     SELECT     p.nodeid,     p.parentid,     p.nodelevel,     p.lvisit,     p.rvisit,     p.application,"
-            "     (SELECT       COUNT(DISTINCT u.prodid)       FROM       productuse u,      productscout q,      pstemp t"
+            "     (SELECT       COUNT(DISTINCT u.prodid)       FROM       productuse u,      productscout q,      "
+            "pstemp t"
             "       WHERE       u.prodid = t.prodid       AND u.produse = q.nodeid       AND q.lvisit >= p.lvisit"
             "       AND q.lvisit <= p.rvisit)     from     productscout p     order by     p.lvisit;",
         params));
@@ -113,7 +117,7 @@ std::vector<DBObjects::ProdScoutAppNode> MasterDatabase::ProdScout_GetAppNodes(
 
 int MasterDatabase::ProdScout_GetProductId(const std::string& productName) {
     auto& db = Master();
-    int prodid = 0;  // a name without a product answers 0
+    int prodid = 0; // a name without a product answers 0
     std::string name = productName;
     auto st = db.PrepareInto("SELECT prodid               FROM productinfo               WHERE prodname=:prodname;",
                              prodid, name);
@@ -150,8 +154,9 @@ std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByL
     return Products(db, db.Select(sql, params));
 }
 
-std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByLeafAndNode(
-    const std::vector<int>& leaves, const std::vector<std::pair<int, int>>& subtrees) {
+std::vector<DBObjects::ProductInfo>
+MasterDatabase::ProdScout_GetProductInfosByLeafAndNode(const std::vector<int>& leaves,
+                                                       const std::vector<std::pair<int, int>>& subtrees) {
     auto& db = Master();
     if (leaves.empty()) return {};
     std::vector<DbParam> params;
@@ -162,8 +167,8 @@ std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByL
     return Products(db, db.Select(sql, params));
 }
 
-std::vector<DBObjects::ProductInfo> MasterDatabase::ProdScout_GetProductInfosByNode(
-    const std::vector<std::pair<int, int>>& subtrees) {
+std::vector<DBObjects::ProductInfo>
+MasterDatabase::ProdScout_GetProductInfosByNode(const std::vector<std::pair<int, int>>& subtrees) {
     auto& db = Master();
     // No subtree names no product (and no valid condition).
     if (subtrees.empty()) return {};
@@ -218,20 +223,20 @@ std::vector<DBObjects::CrossReference> MasterDatabase::CrossReference_GetList(co
                                                                               const std::string& applicationPattern,
                                                                               const std::string& productPattern) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "SELECT DISTINCT b.prodname, a.cpsupplier, a.cpname, b.equivalent"
-        "  FROM (( SELECT DISTINCT * FROM productuse JOIN productscout on productuse.produse = productscout.nodeid ) AS d"
-        " JOIN competitor_to_cvt_products AS c"
-        " ON c.cvtproductid = d.prodid) AS a"
-        " JOIN ( SELECT *"
-        " FROM  competitor_to_cvt_products as l JOIN productinfo as i"
-        " ON l.cvtproductid = i.prodid) AS b"
-        " ON a.cpsupplier = b.cpsupplier"
-        " AND a.cpname = b.cpname"
-        " WHERE a.cpsupplier LIKE :supplier"
-        " AND a.application LIKE :application"
-        " AND a.cpname LIKE :cpname",
-        {supplierPattern, applicationPattern, productPattern});
+    const auto rows = db.SelectBound("SELECT DISTINCT b.prodname, a.cpsupplier, a.cpname, b.equivalent"
+                                     "  FROM (( SELECT DISTINCT * FROM productuse JOIN productscout on "
+                                     "productuse.produse = productscout.nodeid ) AS d"
+                                     " JOIN competitor_to_cvt_products AS c"
+                                     " ON c.cvtproductid = d.prodid) AS a"
+                                     " JOIN ( SELECT *"
+                                     " FROM  competitor_to_cvt_products as l JOIN productinfo as i"
+                                     " ON l.cvtproductid = i.prodid) AS b"
+                                     " ON a.cpsupplier = b.cpsupplier"
+                                     " AND a.cpname = b.cpname"
+                                     " WHERE a.cpsupplier LIKE :supplier"
+                                     " AND a.application LIKE :application"
+                                     " AND a.cpname LIKE :cpname",
+                                     {supplierPattern, applicationPattern, productPattern});
     std::vector<DBObjects::CrossReference> result;
     result.reserve(rows.size());
     for (const auto& row : rows) {
@@ -247,11 +252,11 @@ std::vector<DBObjects::CrossReference> MasterDatabase::CrossReference_GetList(co
 
 std::vector<DBObjects::ComparisonAttribute> MasterDatabase::GetComparisonAttributes(const std::string& moduleType) {
     auto& db = Master();
-    const auto rows = db.Select(
-        "SELECT attrid, attrname, attrtype, attrunit, passid, streamid, seqno, nodeid, status, description"
-        "               FROM cmp_attributes               WHERE mtype =:mtype and               status <> 'N'"
-        "               ORDER BY seqno;",
-        moduleType);
+    const auto rows =
+        db.Select("SELECT attrid, attrname, attrtype, attrunit, passid, streamid, seqno, nodeid, status, description"
+                  "               FROM cmp_attributes               WHERE mtype =:mtype and               status <> 'N'"
+                  "               ORDER BY seqno;",
+                  moduleType);
     std::vector<DBObjects::ComparisonAttribute> result;
     result.reserve(rows.size());
     for (const auto& row : rows) {
@@ -274,14 +279,14 @@ std::vector<DBObjects::ComparisonAttribute> MasterDatabase::GetComparisonAttribu
 
 std::vector<DBObjects::ComparisonNode> MasterDatabase::GetComparisonNodes(const std::string& moduleType) {
     auto& db = Master();
-    const auto rows = db.Select(
-        "SELECT nodeid, parentid, nodelevel, haschildren, description               FROM cmp_attributetree"
-        "               WHERE mtype=:mtype               ORDER BY nodeid",
-        moduleType);
+    const auto rows =
+        db.Select("SELECT nodeid, parentid, nodelevel, haschildren, description               FROM cmp_attributetree"
+                  "               WHERE mtype=:mtype               ORDER BY nodeid",
+                  moduleType);
     std::vector<DBObjects::ComparisonNode> result;
     result.reserve(rows.size());
     for (const auto& row : rows)
-        result.push_back(DBObjects::ComparisonNode{Int(row, 0), Int(row, 1), Int(row, 2), Int(row, 3) != 0,
-                                                   Text(row, 4)});
+        result.push_back(
+            DBObjects::ComparisonNode{Int(row, 0), Int(row, 1), Int(row, 2), Int(row, 3) != 0, Text(row, 4)});
     return result;
 }

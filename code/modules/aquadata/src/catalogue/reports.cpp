@@ -29,8 +29,8 @@ const char* const kWhatIfSelect =
 std::vector<DBObjects::WhatIfPair> WhatIfPairs(const std::vector<DbRow>& rows) {
     std::vector<DBObjects::WhatIfPair> result;
     result.reserve(rows.size());
-    for (const auto& row : rows) result.push_back(DBObjects::WhatIfPair{Int(row, 0), DetailFromCells(row, 1),
-                                                                        DetailFromCells(row, 9)});
+    for (const auto& row : rows)
+        result.push_back(DBObjects::WhatIfPair{Int(row, 0), DetailFromCells(row, 1), DetailFromCells(row, 9)});
     return result;
 }
 
@@ -46,8 +46,8 @@ std::vector<ReportPage> MasterDatabase::GetReportPages(const std::string& module
     std::vector<ReportPage> result;
     result.reserve(rows.size());
     for (const auto& row : rows)
-        result.push_back(ReportPage{Text(row, 0), Int(row, 1), Int(row, 2), Int(row, 3), Int(row, 4), IsOne(row, 5),
-                                    Text(row, 6)});
+        result.push_back(
+            ReportPage{Text(row, 0), Int(row, 1), Int(row, 2), Int(row, 3), Int(row, 4), IsOne(row, 5), Text(row, 6)});
     return result;
 }
 
@@ -75,7 +75,7 @@ std::vector<DBObjects::WhatIfPair> MasterDatabase::GetWhatIfTable(const std::str
 std::vector<DBObjects::WhatIfPair> MasterDatabase::GetWhatIfTable(const std::string& moduleType,
                                                                   const std::string& tableName, int stepId) {
     auto& db = Master();
-    return WhatIfPairs(db.Select(std::string(kWhatIfSelect) +
-                                          " AND d1.stepid = :stepid AND d2.stepid = :stepid ORDER BY t.rowid;",
-                                      {moduleType, tableName, stepId}));
+    return WhatIfPairs(
+        db.Select(std::string(kWhatIfSelect) + " AND d1.stepid = :stepid AND d2.stepid = :stepid ORDER BY t.rowid;",
+                  {moduleType, tableName, stepId}));
 }

@@ -50,7 +50,7 @@ DBObjects::GlobalParam MasterDatabase::GetGlobalParameter(const std::string& nam
 
 unsigned long long MasterDatabase::GetBuildNumber() {
     auto& db = Master();
-    unsigned long long build = 0;  // stays 0 when the catalogue has no such row
+    unsigned long long build = 0; // stays 0 when the catalogue has no such row
     db.SelectValue("select pvalue from global_params where pname='delvaris.buildno';", build);
     return build;
 }
@@ -59,16 +59,16 @@ std::vector<DBObjects::Unit> MasterDatabase::GetUnits(const std::string& unitSys
                                                       const std::string& unitIdPattern,
                                                       const std::string& unitPattern) {
     auto& db = Master();
-    const auto rows = db.SelectBound(
-        "select utsid, unitid, unit, factor, summand, unitxml                 from units"
-        "                 where utsid LIKE :utsid and                 unitid LIKE :unitid and"
-        "                 unit LIKE :unit                 order by unitid;",
-        {unitSystemPattern, unitIdPattern, unitPattern});
+    const auto rows =
+        db.SelectBound("select utsid, unitid, unit, factor, summand, unitxml                 from units"
+                       "                 where utsid LIKE :utsid and                 unitid LIKE :unitid and"
+                       "                 unit LIKE :unit                 order by unitid;",
+                       {unitSystemPattern, unitIdPattern, unitPattern});
     std::vector<DBObjects::Unit> result;
     result.reserve(rows.size());
     for (const auto& row : rows)
-        result.push_back(DBObjects::Unit{Text(row, 0), Text(row, 1), Text(row, 2), Real(row, 3), Real(row, 4),
-                                         Text(row, 5)});
+        result.push_back(
+            DBObjects::Unit{Text(row, 0), Text(row, 1), Text(row, 2), Real(row, 3), Real(row, 4), Text(row, 5)});
     return result;
 }
 
@@ -117,10 +117,10 @@ std::vector<DBObjects::Currency> MasterDatabase::GetCurrencies() {
 
 std::vector<DBObjects::Module> MasterDatabase::GetModules(bool selectableOnly) {
     auto& db = Master();
-    return TextRecords<DBObjects::Module, 4>(db.Select(
-        "select distinct mtype, mfile, selectable,                 description                from modules"
-        "                 where selectable LIKE :selectable                 order by mtype",
-        std::string(selectableOnly ? "Y" : "%")));
+    return TextRecords<DBObjects::Module, 4>(
+        db.Select("select distinct mtype, mfile, selectable,                 description                from modules"
+                  "                 where selectable LIKE :selectable                 order by mtype",
+                  std::string(selectableOnly ? "Y" : "%")));
 }
 
 DBObjects::ModuleDescription MasterDatabase::GetModuleDescription(const std::string& moduleType) {
@@ -145,19 +145,19 @@ std::string MasterDatabase::GetScript(const std::string& scriptName) {
 std::vector<DBObjects::Checksum> MasterDatabase::GetChecksums(const std::string& moduleTypePattern,
                                                               const std::string& fileGroupPattern) {
     auto& db = Master();
-    return TextRecords<DBObjects::Checksum, 4>(db.SelectBound(
-        "select mtype, filegroup, filename, checksum                 from checksums"
-        "                 where mtype LIKE :mtype and                 filegroup LIKE :filegroup;",
-        {moduleTypePattern, fileGroupPattern}));
+    return TextRecords<DBObjects::Checksum, 4>(
+        db.SelectBound("select mtype, filegroup, filename, checksum                 from checksums"
+                       "                 where mtype LIKE :mtype and                 filegroup LIKE :filegroup;",
+                       {moduleTypePattern, fileGroupPattern}));
 }
 
 std::vector<DBObjects::Attribute> MasterDatabase::GetAttributes(const std::string& moduleType,
                                                                 const std::string& attributeClass) {
     auto& db = Master();
-    return TextRecords<DBObjects::Attribute, 6>(db.SelectBound(
-        "select mtype, vclass, vname, vtype, vunit, vdefault                 from attributes"
-        "                 where mtype=:mtype and                 vclass=:vclass;",
-        {moduleType, attributeClass}));
+    return TextRecords<DBObjects::Attribute, 6>(
+        db.SelectBound("select mtype, vclass, vname, vtype, vunit, vdefault                 from attributes"
+                       "                 where mtype=:mtype and                 vclass=:vclass;",
+                       {moduleType, attributeClass}));
 }
 
 std::string MasterDatabase::GetDefaultProjectSamples() {
@@ -182,11 +182,11 @@ DBObjects::GraphicInfo MasterDatabase::GetGraphicInfo(const std::string& moduleT
 
     std::vector<DbParam> ids;
     const std::string idList = BindInList(configurationIds, "cfg", ids);
-    const auto rows = db.Select(
-        "SELECT textid, type, value, precision, displayUnit, liquid, step, filter, compartment, component"
-        " \t\t\t\t\t\t\t\t           FROM graphicsconfigs \t                         WHERE configid IN " +
-            idList,
-        ids);
+    const auto rows =
+        db.Select("SELECT textid, type, value, precision, displayUnit, liquid, step, filter, compartment, component"
+                  " \t\t\t\t\t\t\t\t           FROM graphicsconfigs \t                         WHERE configid IN " +
+                      idList,
+                  ids);
     info.mappings.reserve(rows.size());
     for (const auto& row : rows) {
         DBObjects::TextToDetailMapping m;

@@ -17,7 +17,8 @@ SociDatabase& Project() { return DbHolders::CheckedProject(); }
 std::vector<DBObjects::WaterLibCategory> Categories(const std::vector<DbRow>& rows) {
     std::vector<DBObjects::WaterLibCategory> result;
     result.reserve(rows.size());
-    for (const auto& row : rows) result.push_back(DBObjects::WaterLibCategory{Int(row, 0), Text(row, 1), IsOne(row, 2)});
+    for (const auto& row : rows)
+        result.push_back(DBObjects::WaterLibCategory{Int(row, 0), Text(row, 1), IsOne(row, 2)});
     return result;
 }
 
@@ -36,8 +37,8 @@ std::vector<DBObjects::WaterLibWater> Waters(const std::vector<DbRow>& rows) {
     std::vector<DBObjects::WaterLibWater> result;
     result.reserve(rows.size());
     for (const auto& row : rows)
-        result.push_back(DBObjects::WaterLibWater{Int(row, 0), Int(row, 1), Text(row, 2), Text(row, 3), Text(row, 4),
-                                                  Int(row, 5)});
+        result.push_back(
+            DBObjects::WaterLibWater{Int(row, 0), Int(row, 1), Text(row, 2), Text(row, 3), Text(row, 4), Int(row, 5)});
     return result;
 }
 
@@ -86,7 +87,6 @@ bool InOneTransaction(Work&& work) {
     }
 }
 
-
 } // namespace
 
 // ---- Catalogue library ---------------------------------------------------------
@@ -99,22 +99,21 @@ std::vector<DBObjects::WaterLibCategory> MasterDatabase::WaterLib_GetCategories(
 
 std::vector<DBObjects::WaterLibCountry> MasterDatabase::WaterLib_GetCountries(int categoryId) {
     auto& db = Master();
-    return Countries(db.Select(
-        "SELECT id, category, country, userEntry               FROM waterlibcountries"
-        "               WHERE category = :catId               ORDER BY country;",
-        categoryId));
+    return Countries(db.Select("SELECT id, category, country, userEntry               FROM waterlibcountries"
+                               "               WHERE category = :catId               ORDER BY country;",
+                               categoryId));
 }
 
 std::vector<DBObjects::WaterLibWater> MasterDatabase::WaterLib_GetWatersByCriteria(std::vector<int> criteria) {
     auto& db = Master();
     const auto [category, country] = CriteriaTexts(criteria);
-    return Waters(db.SelectBound(
-        "SELECT waterlibwaters.id, waterlibcountries.category, waterlibcountries.country, place, name,"
-        " waterlibwaters.userEntry   FROM waterlibwaters"
-        "   JOIN waterlibcountries ON waterlibwaters.country = waterlibcountries.id"
-        "   WHERE waterlibwaters.category LIKE :catId   AND waterlibwaters.country LIKE :countryId"
-        "   ORDER BY waterlibcountries.country, place, name;",
-        {category, country}));
+    return Waters(
+        db.SelectBound("SELECT waterlibwaters.id, waterlibcountries.category, waterlibcountries.country, place, name,"
+                       " waterlibwaters.userEntry   FROM waterlibwaters"
+                       "   JOIN waterlibcountries ON waterlibwaters.country = waterlibcountries.id"
+                       "   WHERE waterlibwaters.category LIKE :catId   AND waterlibwaters.country LIKE :countryId"
+                       "   ORDER BY waterlibcountries.country, place, name;",
+                       {category, country}));
 }
 
 std::vector<DBObjects::WaterLibAttr> MasterDatabase::WaterLib_GetAnalysisById(int waterId) {
@@ -134,23 +133,22 @@ std::vector<DBObjects::WaterLibCategory> ProjectDatabase::WaterLib_GetUserCatego
 
 std::vector<DBObjects::WaterLibCountry> ProjectDatabase::WaterLib_GetUserCountries(int categoryId) {
     auto& db = Project();
-    return Countries(db.SelectBound(
-        "SELECT id, category, country, userEntry               FROM user_waterlibcountries"
-        "               WHERE category=:catId               ORDER BY country;",
-        {categoryId}));
+    return Countries(db.SelectBound("SELECT id, category, country, userEntry               FROM user_waterlibcountries"
+                                    "               WHERE category=:catId               ORDER BY country;",
+                                    {categoryId}));
 }
 
 DBObjects::WaterLibCountry ProjectDatabase::WaterLib_GetUserCountry(const std::string& country) {
     auto& db = Project();
-    const auto rows = db.SelectBound(
-        "SELECT id, category, country, userEntry               FROM user_waterlibcountries"
-        "               WHERE country=:country;",
-        {country});
+    const auto rows = db.SelectBound("SELECT id, category, country, userEntry               FROM user_waterlibcountries"
+                                     "               WHERE country=:country;",
+                                     {country});
     if (rows.empty()) return DBObjects::WaterLibCountry{-1, 0, std::string(), 0};
     return CountryFromRow(rows.front());
 }
 
-std::vector<DBObjects::WaterLibWater> ProjectDatabase::WaterLib_GetUserWatersByCriteria(const std::vector<int>& criteria) {
+std::vector<DBObjects::WaterLibWater>
+ProjectDatabase::WaterLib_GetUserWatersByCriteria(const std::vector<int>& criteria) {
     auto& db = Project();
     const auto [category, country] = CriteriaTexts(criteria);
     return Waters(db.SelectBound(std::string(kUserWaterColumns) +
@@ -178,22 +176,22 @@ DBObjects::WaterLibWater ProjectDatabase::WaterLib_FindUserWater(long countryId,
                                                                  const std::string& waterSource) {
     auto& db = Project();
     // Plain equality (binary collation): no pattern characters, no case folding.
-    const auto rows = db.SelectBound(std::string(kUserWaterColumns) +
-                                         "       WHERE user_waterlibwaters.country = :countryId"
-                                         "       AND user_waterlibwaters.place = :place"
-                                         "       AND user_waterlibwaters.name = :waterSource"
-                                         "       ORDER BY user_waterlibwaters.id;",
-                                     {static_cast<int>(countryId), place, waterSource});
+    const auto rows =
+        db.SelectBound(std::string(kUserWaterColumns) + "       WHERE user_waterlibwaters.country = :countryId"
+                                                        "       AND user_waterlibwaters.place = :place"
+                                                        "       AND user_waterlibwaters.name = :waterSource"
+                                                        "       ORDER BY user_waterlibwaters.id;",
+                       {static_cast<int>(countryId), place, waterSource});
     if (rows.empty()) return DBObjects::WaterLibWater{-1, 0, {}, {}, {}, 0};
     return Waters(rows).front();
 }
 
 std::vector<DBObjects::WaterLibAttr> ProjectDatabase::WaterLib_GetUserAnalysisById(int waterId) {
     auto& db = Project();
-    return Analysis(db.SelectBound(
-        "SELECT water, name, label, CAST(value AS VARCHAR), unit               FROM user_waterlibattr"
-        "               WHERE water=:waterId               ORDER BY label;",
-        {waterId}));
+    return Analysis(
+        db.SelectBound("SELECT water, name, label, CAST(value AS VARCHAR), unit               FROM user_waterlibattr"
+                       "               WHERE water=:waterId               ORDER BY label;",
+                       {waterId}));
 }
 
 int ProjectDatabase::GetNextWaterLibCountryId() {

@@ -34,9 +34,7 @@ constexpr int kHeaderBytes = static_cast<int>((sizeof(CipherFile) + 15) / 16 * 1
 sqlite3_file* Real(sqlite3_file* f) {
     return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(f) + kHeaderBytes);
 }
-CipherFile* Wrapper(sqlite3_file* f) {
-    return reinterpret_cast<CipherFile*>(f);
-}
+CipherFile* Wrapper(sqlite3_file* f) { return reinterpret_cast<CipherFile*>(f); }
 
 void FreeState(CipherFile* f) {
     delete f->database;
@@ -59,7 +57,8 @@ int Close(sqlite3_file* file) {
 
 // No exception may cross SQLite's C frames: a failed allocation in the cipher
 // becomes SQLite's out-of-memory I/O error.
-template <typename Call> int Guarded(Call&& call) noexcept {
+template <typename Call>
+int Guarded(Call&& call) noexcept {
     try {
         return call();
     } catch (const std::bad_alloc&) {
@@ -122,9 +121,7 @@ int Sync(sqlite3_file* file, int flags) {
     sqlite3_file* real = Real(file);
     return real->pMethods->xSync(real, flags);
 }
-int FileSize(sqlite3_file* file, sqlite3_int64* size) {
-    return RawSize(Real(file), size);
-}
+int FileSize(sqlite3_file* file, sqlite3_int64* size) { return RawSize(Real(file), size); }
 int Lock(sqlite3_file* file, int lock) {
     sqlite3_file* real = Real(file);
     return real->pMethods->xLock(real, lock);
@@ -242,51 +239,27 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int
     return SQLITE_OK;
 }
 
-int Delete(sqlite3_vfs*, const char* name, int syncDir) {
-    return g_base->xDelete(g_base, name, syncDir);
-}
-int Access(sqlite3_vfs*, const char* name, int flags, int* out) {
-    return g_base->xAccess(g_base, name, flags, out);
-}
+int Delete(sqlite3_vfs*, const char* name, int syncDir) { return g_base->xDelete(g_base, name, syncDir); }
+int Access(sqlite3_vfs*, const char* name, int flags, int* out) { return g_base->xAccess(g_base, name, flags, out); }
 int FullPathname(sqlite3_vfs*, const char* name, int n, char* out) {
     return g_base->xFullPathname(g_base, name, n, out);
 }
-void* DlOpen(sqlite3_vfs*, const char* name) {
-    return g_base->xDlOpen(g_base, name);
-}
-void DlError(sqlite3_vfs*, int n, char* out) {
-    g_base->xDlError(g_base, n, out);
-}
-void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) {
-    return g_base->xDlSym(g_base, handle, symbol);
-}
-void DlClose(sqlite3_vfs*, void* handle) {
-    g_base->xDlClose(g_base, handle);
-}
-int Randomness(sqlite3_vfs*, int n, char* out) {
-    return g_base->xRandomness(g_base, n, out);
-}
-int Sleep(sqlite3_vfs*, int micro) {
-    return g_base->xSleep(g_base, micro);
-}
-int CurrentTime(sqlite3_vfs*, double* out) {
-    return g_base->xCurrentTime(g_base, out);
-}
+void* DlOpen(sqlite3_vfs*, const char* name) { return g_base->xDlOpen(g_base, name); }
+void DlError(sqlite3_vfs*, int n, char* out) { g_base->xDlError(g_base, n, out); }
+void (*DlSym(sqlite3_vfs*, void* handle, const char* symbol))(void) { return g_base->xDlSym(g_base, handle, symbol); }
+void DlClose(sqlite3_vfs*, void* handle) { g_base->xDlClose(g_base, handle); }
+int Randomness(sqlite3_vfs*, int n, char* out) { return g_base->xRandomness(g_base, n, out); }
+int Sleep(sqlite3_vfs*, int micro) { return g_base->xSleep(g_base, micro); }
+int CurrentTime(sqlite3_vfs*, double* out) { return g_base->xCurrentTime(g_base, out); }
 int GetLastError(sqlite3_vfs*, int n, char* out) {
     return g_base->xGetLastError ? g_base->xGetLastError(g_base, n, out) : 0;
 }
-int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) {
-    return g_base->xCurrentTimeInt64(g_base, out);
-}
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return g_base->xCurrentTimeInt64(g_base, out); }
 int SetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call) {
     return g_base->xSetSystemCall(g_base, name, call);
 }
-sqlite3_syscall_ptr GetSystemCall(sqlite3_vfs*, const char* name) {
-    return g_base->xGetSystemCall(g_base, name);
-}
-const char* NextSystemCall(sqlite3_vfs*, const char* name) {
-    return g_base->xNextSystemCall(g_base, name);
-}
+sqlite3_syscall_ptr GetSystemCall(sqlite3_vfs*, const char* name) { return g_base->xGetSystemCall(g_base, name); }
+const char* NextSystemCall(sqlite3_vfs*, const char* name) { return g_base->xNextSystemCall(g_base, name); }
 
 sqlite3_vfs g_vfs{};
 
@@ -333,13 +306,9 @@ bool RegisterPageCipher() {
     return registered;
 }
 
-const char* PageCipherVfsName() {
-    return pagecipher::kVfsName;
-}
+const char* PageCipherVfsName() { return pagecipher::kVfsName; }
 
-const char* DefaultPageCipher() {
-    return pagecipher::CipherName(pagecipher::kDefaultCipher);
-}
+const char* DefaultPageCipher() { return pagecipher::CipherName(pagecipher::kDefaultCipher); }
 
 std::vector<std::string> PageCipherNames() {
     return {pagecipher::CipherName(pagecipher::CipherKind::Aes128Cbc),

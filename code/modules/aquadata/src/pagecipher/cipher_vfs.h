@@ -71,9 +71,7 @@ constexpr std::uint32_t kMaxPage = 65536;
 constexpr sqlite3_int64 kWalHeader = 32;
 constexpr sqlite3_int64 kWalFrameHeader = 24;
 
-inline bool IsPageSize(sqlite3_int64 n) {
-    return n >= kMinPage && n <= kMaxPage && (n & (n - 1)) == 0;
-}
+inline bool IsPageSize(sqlite3_int64 n) { return n >= kMinPage && n <= kMaxPage && (n & (n - 1)) == 0; }
 
 inline std::uint32_t Get32(const std::uint8_t* p) {
     return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
@@ -86,9 +84,7 @@ inline int RawRead(sqlite3_file* f, void* buf, int amt, sqlite3_int64 off) {
 inline int RawWrite(sqlite3_file* f, const void* buf, int amt, sqlite3_int64 off) {
     return f->pMethods->xWrite(f, buf, amt, off);
 }
-inline int RawSize(sqlite3_file* f, sqlite3_int64* size) {
-    return f->pMethods->xFileSize(f, size);
-}
+inline int RawSize(sqlite3_file* f, sqlite3_int64* size) { return f->pMethods->xFileSize(f, size); }
 
 inline void Wipe(std::vector<std::uint8_t>& bytes) {
     if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
@@ -169,8 +165,8 @@ private:
     CipherKind m_cipher = kDefaultCipher;
     Secret m_passphrase;
     KeyStatus m_status = KeyStatus::NoKey;
-    bool m_keyInUse = false;   // pages went through the current key
-    bool m_plainInUse = false; // a plain database was read without a key
+    bool m_keyInUse = false;    // pages went through the current key
+    bool m_plainInUse = false;  // a plain database was read without a key
     bool m_plainOnDisk = false; // the file was seen to start with the plain magic
     PageCrypto m_crypto;
     bool m_derived = false;

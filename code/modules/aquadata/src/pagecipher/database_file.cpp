@@ -166,7 +166,8 @@ bool DatabaseState::DecipherUnits(std::uint8_t* bytes, std::size_t len, sqlite3_
         return false;
     }
     std::memcpy(bytes, kMagic, kSaltSize);
-    return len == kUnit || m_crypto.DecryptUnits(bytes + kUnit, bytes + kUnit, len - kUnit, Domain::DatabasePage, kUnit);
+    return len == kUnit ||
+           m_crypto.DecryptUnits(bytes + kUnit, bytes + kUnit, len - kUnit, Domain::DatabasePage, kUnit);
 }
 
 bool DatabaseState::EncipherUnits(const std::uint8_t* plain, std::uint8_t* out, std::size_t len, sqlite3_int64 off) {

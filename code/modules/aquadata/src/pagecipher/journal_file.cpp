@@ -4,9 +4,7 @@
 namespace aquadata::pagecipher {
 namespace {
 
-bool IsPageImage(int amt, sqlite3_int64 off) {
-    return IsPageSize(amt) && off % 8 == 4;
-}
+bool IsPageImage(int amt, sqlite3_int64 off) { return IsPageSize(amt) && off % 8 == 4; }
 
 } // namespace
 
@@ -23,7 +21,7 @@ int JournalState::Read(sqlite3_file* real, void* buffer, int amt, sqlite3_int64 
         rc = PageNumberBefore(real, off, &pgno);
         if (rc != SQLITE_OK) return rc;
         if (!crypto->DecryptUnits(buf, buf, static_cast<std::size_t>(amt), Domain::DatabasePage,
-                                   JournalledPlace(pgno, static_cast<std::uint32_t>(amt)))) {
+                                  JournalledPlace(pgno, static_cast<std::uint32_t>(amt)))) {
             return SQLITE_IOERR_READ;
         }
     }

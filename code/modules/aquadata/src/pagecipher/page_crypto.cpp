@@ -43,7 +43,8 @@ const EVP_CIPHER* EcbCipher(CipherKind kind) {
 }
 
 /// Key material on the stack, wiped on every way out.
-template <std::size_t N> struct WipedBytes {
+template <std::size_t N>
+struct WipedBytes {
     std::uint8_t data[N]{};
     ~WipedBytes() { OPENSSL_cleanse(data, N); }
 };
@@ -82,15 +83,11 @@ std::optional<CipherKind> ParseCipherName(std::string_view name) {
     return std::nullopt;
 }
 
-const char* CipherName(CipherKind kind) {
-    return Info(kind).name;
-}
+const char* CipherName(CipherKind kind) { return Info(kind).name; }
 
 // ---- Secret
 
-Secret::~Secret() {
-    Clear();
-}
+Secret::~Secret() { Clear(); }
 
 void Secret::Assign(std::string_view bytes) {
     Clear();
@@ -106,9 +103,7 @@ bool Secret::Equals(std::string_view bytes) const {
     return bytes.size() == m_bytes.size() && CRYPTO_memcmp(bytes.data(), m_bytes.data(), bytes.size()) == 0;
 }
 
-std::string_view Secret::View() const {
-    return {m_bytes.data(), m_bytes.size()};
-}
+std::string_view Secret::View() const { return {m_bytes.data(), m_bytes.size()}; }
 
 // ---- PageCrypto
 
@@ -135,8 +130,11 @@ bool Ecb(EVP_CIPHER_CTX* ctx, const std::uint8_t* in, std::uint8_t* out, std::si
 } // namespace
 
 PageCrypto::PageCrypto()
-    : m_cbcEncrypt(EVP_CIPHER_CTX_new()), m_cbcDecrypt(EVP_CIPHER_CTX_new()), m_ecbEncrypt(EVP_CIPHER_CTX_new()),
-      m_ecbDecrypt(EVP_CIPHER_CTX_new()), m_ivMaker(EVP_CIPHER_CTX_new()) {}
+    : m_cbcEncrypt(EVP_CIPHER_CTX_new()),
+      m_cbcDecrypt(EVP_CIPHER_CTX_new()),
+      m_ecbEncrypt(EVP_CIPHER_CTX_new()),
+      m_ecbDecrypt(EVP_CIPHER_CTX_new()),
+      m_ivMaker(EVP_CIPHER_CTX_new()) {}
 
 PageCrypto::~PageCrypto() {
     // EVP_CIPHER_CTX_free wipes the key schedules.
@@ -240,8 +238,7 @@ bool PageCrypto::EncryptUnits(const std::uint8_t* in, std::uint8_t* out, std::si
     // Every input byte was read above, so in place works.
     for (std::size_t u = 0; u < units; ++u) {
         for (std::size_t j = 0; j < kSteps; ++j) {
-            std::memcpy(out + u * kUnitBytes + j * kStepBytes, m_work.data() + j * step + u * kStepBytes,
-                        kStepBytes);
+            std::memcpy(out + u * kUnitBytes + j * kStepBytes, m_work.data() + j * step + u * kStepBytes, kStepBytes);
         }
     }
     return true;
@@ -300,9 +297,7 @@ StreamCrypto::StreamCrypto() : m_ctx(EVP_CIPHER_CTX_new()) {
               EVP_EncryptInit_ex(m_ctx, EVP_aes_256_ctr(), nullptr, key.data, nullptr) == 1;
 }
 
-StreamCrypto::~StreamCrypto() {
-    EVP_CIPHER_CTX_free(m_ctx);
-}
+StreamCrypto::~StreamCrypto() { EVP_CIPHER_CTX_free(m_ctx); }
 
 bool StreamCrypto::Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t len, std::uint64_t offset) {
     if (!m_ready) return false;
@@ -319,8 +314,6 @@ bool StreamCrypto::Apply(const std::uint8_t* in, std::uint8_t* out, std::size_t 
            static_cast<std::size_t>(outLen) == len;
 }
 
-bool RandomBytes(std::uint8_t* out, std::size_t len) {
-    return RAND_bytes(out, static_cast<int>(len)) == 1;
-}
+bool RandomBytes(std::uint8_t* out, std::size_t len) { return RAND_bytes(out, static_cast<int>(len)) == 1; }
 
 } // namespace aquadata::pagecipher

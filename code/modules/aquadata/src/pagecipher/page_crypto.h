@@ -89,10 +89,10 @@ public:
     /// A run of whole units, the first at byte `place` of its file (unit k at
     /// place + 512k). In place is allowed. `generation` further separates
     /// units that reuse a place (WAL frames of successive WAL generations).
-    bool EncryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                      std::uint64_t place, std::uint32_t generation = 0);
-    bool DecryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain,
-                      std::uint64_t place, std::uint32_t generation = 0);
+    bool EncryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t place,
+                      std::uint32_t generation = 0);
+    bool DecryptUnits(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t place,
+                      std::uint32_t generation = 0);
 
     /// One CBC chain over a multiple of 16 bytes. In place is allowed.
     bool EncryptChain(const std::uint8_t* in, std::uint8_t* out, std::size_t len, Domain domain, std::uint64_t place);

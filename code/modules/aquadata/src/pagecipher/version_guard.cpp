@@ -24,9 +24,7 @@ int GuardedSqliteVersion() {
     return judged != 0 ? judged : sqlite3_libversion_number();
 }
 
-void JudgeSqliteVersionAs(int version) {
-    g_judgedVersion.store(version, std::memory_order_relaxed);
-}
+void JudgeSqliteVersionAs(int version) { g_judgedVersion.store(version, std::memory_order_relaxed); }
 
 std::string SqliteVersionRefusal() {
     const int version = GuardedSqliteVersion();

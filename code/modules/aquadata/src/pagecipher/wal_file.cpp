@@ -85,8 +85,7 @@ int WalState::Write(sqlite3_file* real, const void* buffer, int amt, sqlite3_int
     // sync, so it may reach the disk after it.
     sqlite3_int64 outAt = off;
     if (first < off) {
-        const bool continues = m_pendingAt == first &&
-                               first + static_cast<sqlite3_int64>(m_pending.size()) == off &&
+        const bool continues = m_pendingAt == first && first + static_cast<sqlite3_int64>(m_pending.size()) == off &&
                                first + m_pageSize <= end;
         if (!continues) {
             DropPending();
@@ -111,8 +110,7 @@ int WalState::Write(sqlite3_file* real, const void* buffer, int amt, sqlite3_int
             break;
         }
         std::uint8_t* at = m_scratch.data() + (unit - outAt);
-        if (!crypto->EncryptUnits(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit),
-                                  generation)) {
+        if (!crypto->EncryptUnits(at, at, m_pageSize, Domain::WalFrame, static_cast<std::uint64_t>(unit), generation)) {
             return SQLITE_IOERR_WRITE;
         }
     }
@@ -133,7 +131,7 @@ int WalState::Guard() {
 /// commit.) While SQLite reads or writes frames, nobody can restart the
 /// WAL under it.
 int WalState::GenerationOf(sqlite3_file* real, const std::uint8_t* buf, sqlite3_int64 off, int present,
-                               std::uint32_t* generation) {
+                           std::uint32_t* generation) {
     constexpr sqlite3_int64 kSaltAt = 16;
     if (off <= kSaltAt && kSaltAt + 4 <= off + present) {
         *generation = Get32(buf + (kSaltAt - off));

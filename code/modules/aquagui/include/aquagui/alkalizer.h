@@ -26,24 +26,24 @@ class AQUAGUI_EXPORT Alkalizer {
 public:
     /// What to calculate and for which water.
     struct Input {
-        int mode = 0;                    ///< 1 target pH, 2 target conductivity, 3 given amount; else nothing
-        std::string agent;               ///< ion-table key of the dosed chemical ("nh3", "mor", "eta")
-        std::string agentIon;            ///< ion-table key of its cation ("nh4", "mor.plus", "eta.plus")
-        double amount = 0.0;             ///< given amount, mg/l of the chemical (mode 3)
-        double targetPh = 0.0;           ///< pH to reach at `temperature` (mode 1)
-        double targetConductivity = 0.0; ///< µS/cm to reach at `temperature` (mode 2)
-        double temperature = 0.0;        ///< calculation temperature, K
+        int mode = 0;                      ///< 1 target pH, 2 target conductivity, 3 given amount; else nothing
+        std::string agent;                 ///< ion-table key of the dosed chemical ("nh3", "mor", "eta")
+        std::string agentIon;              ///< ion-table key of its cation ("nh4", "mor.plus", "eta.plus")
+        double amount = 0.0;               ///< given amount, mg/l of the chemical (mode 3)
+        double targetPh = 0.0;             ///< pH to reach at `temperature` (mode 1)
+        double targetConductivity = 0.0;   ///< µS/cm to reach at `temperature` (mode 2)
+        double temperature = 0.0;          ///< calculation temperature, K
         double referenceTemperature = 0.0; ///< K, for `referencePh`
-        double plantTemperature = 0.0;   ///< K, for `plantPh`
-        double baseConstant = 0.0;       ///< Kb of the base, mol/l
-        Ions ions;                       ///< the water before dosing, every entry in meq/l
-        bool autoBalance = false;        ///< keep the ion balance with a sodium or chloride make-up
-        bool balanceWithPh = false;      ///< count hydrogen and hydroxide in that balance
-        double ionSum = 0.0;             ///< cation sum + anion sum of the water, meq/l
-        double ionDifference = 0.0;      ///< cation sum - anion sum (0 when not balancing), meq/l
-        double baseAmmonium = 0.0;       ///< the water's own ammonium (not agent), meq/l
-        double maxPh = 0.0;              ///< upper end of the pH range searched in mode 2
-        double minPh = 0.0;              ///< lower end of that range
+        double plantTemperature = 0.0;     ///< K, for `plantPh`
+        double baseConstant = 0.0;         ///< Kb of the base, mol/l
+        Ions ions;                         ///< the water before dosing, every entry in meq/l
+        bool autoBalance = false;          ///< keep the ion balance with a sodium or chloride make-up
+        bool balanceWithPh = false;        ///< count hydrogen and hydroxide in that balance
+        double ionSum = 0.0;               ///< cation sum + anion sum of the water, meq/l
+        double ionDifference = 0.0;        ///< cation sum - anion sum (0 when not balancing), meq/l
+        double baseAmmonium = 0.0;         ///< the water's own ammonium (not agent), meq/l
+        double maxPh = 0.0;                ///< upper end of the pH range searched in mode 2
+        double minPh = 0.0;                ///< lower end of that range
     };
 
     /// What the dose gives.

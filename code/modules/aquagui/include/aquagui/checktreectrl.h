@@ -45,7 +45,7 @@ public:
         wxCHECKTREE_UNCHECKED = 0,
         wxCHECKTREE_CHECKED = 1,
         wxCHECKTREE_PARTIAL = 2,
-        wxCHECKTREE_NO = 3,  ///< no check box, shown as a "no" sign
+        wxCHECKTREE_NO = 3, ///< no check box, shown as a "no" sign
     };
 
     /// The eight looks in image-list order (16 x 16, transparent

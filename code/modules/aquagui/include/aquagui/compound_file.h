@@ -51,7 +51,7 @@ inline constexpr const char* kInvalidData = "Invalid compound data";
 /// Bounds of what a reader takes in.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
 inline constexpr std::size_t kMaxDataBytes = std::size_t{16} * 1024 * 1024; ///< all data entries together, inflated
-inline constexpr std::size_t kMaxChecksumBytes = 4096;                     ///< one checksum entry
+inline constexpr std::size_t kMaxChecksumBytes = 4096;                      ///< one checksum entry
 inline constexpr std::size_t kMaxEntries = 4096;
 
 /// One archive entry the reader took in: its name and its bytes.
@@ -76,8 +76,8 @@ struct CompoundFileResult {
 /// that is not UTF-8 or holds a character an XML document can't carry
 /// (control characters other than tab and line ends, U+FFFE, U+FFFF), which
 /// could never be read back.
-AQUAGUI_EXPORT std::unique_ptr<wxXmlDocument> CreateCompoundsDocument(
-    const std::vector<DBObjects::Compound>& compounds, const wxArrayInt& selections);
+AQUAGUI_EXPORT std::unique_ptr<wxXmlDocument> CreateCompoundsDocument(const std::vector<DBObjects::Compound>& compounds,
+                                                                      const wxArrayInt& selections);
 
 /// Adds the nine attributes of the compound at `position` to `element`, in
 /// the file's order. Throws as CreateCompoundsDocument does.

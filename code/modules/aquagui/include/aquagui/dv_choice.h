@@ -30,9 +30,9 @@ public:
     using Items = std::vector<std::pair<long, wxString>>;
 
     /// Shows the detail (TransferDetailToWindow) when there is one.
-    dvChoice(const Items& items, DetailData* detail, wxWindow* parent, int id,
-             const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-             const wxValidator& validator = wxDefaultValidator, const wxString& name = wxChoiceNameStr);
+    dvChoice(const Items& items, DetailData* detail, wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
+             const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
+             const wxString& name = wxChoiceNameStr);
     dvChoice(const Items& items, wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
              const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
              const wxString& name = wxChoiceNameStr);
@@ -101,8 +101,8 @@ public:
     dvUnitChoice(wxWindow* parent, const Items& items, DetailData* detail, int id,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
                  const wxValidator& validator = wxDefaultValidator, const wxString& name = wxChoiceNameStr);
-    dvUnitChoice(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition,
-                 const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
+    dvUnitChoice(wxWindow* parent, int id, const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                 long style = 0, const wxValidator& validator = wxDefaultValidator,
                  const wxString& name = wxChoiceNameStr);
 
 protected:

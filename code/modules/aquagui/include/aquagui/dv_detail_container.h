@@ -65,7 +65,7 @@ public:
     void Localize(const std::string& unitSystem) override {
         // wxString does not convert to std::string by itself, so only a
         // Localize taking a wxString accepts one.
-        if constexpr (requires(T* c, const wxString& s) { c->Localize(s); })
+        if constexpr (requires(T * c, const wxString& s) { c->Localize(s); })
             m_ctrl->Localize(wxString::FromUTF8(unitSystem.data(), unitSystem.size()));
         else
             m_ctrl->Localize(unitSystem);

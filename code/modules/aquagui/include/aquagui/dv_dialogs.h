@@ -39,7 +39,7 @@ private:
     void OnSaveClick(wxCommandEvent& event);
     void OnCancelClick(wxCommandEvent& event);
 
-    wxTextCtrl* m_commentText = nullptr;  // owned by the window hierarchy
+    wxTextCtrl* m_commentText = nullptr; // owned by the window hierarchy
     wxString m_comment;
 };
 
@@ -52,10 +52,9 @@ private:
 /// are kept. Links never navigate inside the dialog.
 class AQUAGUI_EXPORT InfoMessageDialog : public wxDialog {
 public:
-    InfoMessageDialog(const wxString& message, wxWindow* parent, int id = wxID_ANY,
-                      const wxString& title = wxString(), const wxPoint& pos = wxDefaultPosition,
-                      const wxSize& size = wxDefaultSize, long style = wxDEFAULT_DIALOG_STYLE,
-                      const wxString& name = wxASCII_STR(wxDialogNameStr));
+    InfoMessageDialog(const wxString& message, wxWindow* parent, int id = wxID_ANY, const wxString& title = wxString(),
+                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                      long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxASCII_STR(wxDialogNameStr));
     ~InfoMessageDialog() override;
 
     /// The check box as last changed by the user; false when never ticked.

@@ -45,11 +45,10 @@ private:
     void CreateControls(int id, int value, int minValue, int maxValue, const wxPoint& pos, const wxSize& size,
                         long style, const wxValidator& validator, const wxString& name);
     void CreateSizers();
-    void CreateSlider(int id, int value, int minValue, int maxValue, const wxPoint& pos, const wxSize& size,
-                      long style, const wxValidator& validator, const wxString& name);
-    void CreateSliderWithLabels(int id, int value, int minValue, int maxValue, const wxPoint& pos,
-                                const wxSize& size, long style, const wxValidator& validator,
-                                const wxString& name);
+    void CreateSlider(int id, int value, int minValue, int maxValue, const wxPoint& pos, const wxSize& size, long style,
+                      const wxValidator& validator, const wxString& name);
+    void CreateSliderWithLabels(int id, int value, int minValue, int maxValue, const wxPoint& pos, const wxSize& size,
+                                long style, const wxValidator& validator, const wxString& name);
     void CreateLabels();
     void CreateMinLabel();
     void CreateValueLabel();

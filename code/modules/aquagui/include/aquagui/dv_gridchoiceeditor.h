@@ -12,8 +12,8 @@
 /// One entry of a choice list (also used by the regeneration-sequence grid).
 struct SelectionChoice {
     wxString id;
-    wxString label;    ///< untranslated
-    std::string kind;  ///< only "S" is offered in the editor's list
+    wxString label;   ///< untranslated
+    std::string kind; ///< only "S" is offered in the editor's list
 };
 
 class AQUAGUI_EXPORT DvGridCellChoiceEditor : public wxGridCellChoiceEditor {

@@ -68,8 +68,8 @@ private:
 class AQUAGUI_EXPORT DvRadioButton : public wxRadioButton {
 public:
     DvRadioButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos = wxDefaultPosition,
-                  const wxSize& size = wxDefaultSize, long style = 0,
-                  const wxValidator& validator = wxDefaultValidator, const wxString& name = wxRadioButtonNameStr);
+                  const wxSize& size = wxDefaultSize, long style = 0, const wxValidator& validator = wxDefaultValidator,
+                  const wxString& name = wxRadioButtonNameStr);
 
     void Localize(const std::string& unitSystem);
 
@@ -81,8 +81,8 @@ private:
 /// translated (such as ":"), and an optional translated tool tip.
 class AQUAGUI_EXPORT DvStaticText : public wxStaticText {
 public:
-    DvStaticText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size,
-                 long style, const wxString& name, const wxString& suffix, const wxString& toolTip);
+    DvStaticText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size, long style,
+                 const wxString& name, const wxString& suffix, const wxString& toolTip);
     /// Default position and size, style 0, empty name, no tool tip.
     DvStaticText(wxWindow* parent, int id, const wxString& label, const wxString& suffix = wxString());
 

@@ -130,8 +130,7 @@ protected:
     /// Any control with a Localize(unitSystem) operation; null is ignored.
     template <class T>
     void AddLocalizableControl(T* ctrl) {
-        if (ctrl != nullptr)
-            m_localizableControls.push_back(std::make_shared<LocalizeableCtrl::ContCtrl<T*>>(ctrl));
+        if (ctrl != nullptr) m_localizableControls.push_back(std::make_shared<LocalizeableCtrl::ContCtrl<T*>>(ctrl));
     }
     void ClearLocalizableControls();
     /// Binds `eventType` on the panel for the combination's id to the field

@@ -84,9 +84,8 @@ class AQUAGUI_EXPORT DvUnitLabel : public wxStaticText {
 public:
     /// Shows the unit of the system "iso" until the first Localize.
     DvUnitLabel(wxWindow* parent, const wxString& isoUnit, bool inBrackets, bool followsUnitSystem,
-                const wxString& suffix = wxString(), wxWindowID id = wxID_ANY,
-                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0,
-                const wxString& name = wxStaticTextNameStr);
+                const wxString& suffix = wxString(), wxWindowID id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
+                const wxSize& size = wxDefaultSize, long style = 0, const wxString& name = wxStaticTextNameStr);
 
     /// Takes effect at the next Localize.
     void SetIsoUnit(const wxString& isoUnit);

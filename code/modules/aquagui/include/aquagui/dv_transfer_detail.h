@@ -125,8 +125,7 @@ private:
 
 // Numbers convert units and rates; long and double carry range flags.
 template <>
-AQUAGUI_EXPORT bool TransferDetailT<double>::TransferFromWindow(const wxString& unitSystem, bool& changed,
-                                                                double rate);
+AQUAGUI_EXPORT bool TransferDetailT<double>::TransferFromWindow(const wxString& unitSystem, bool& changed, double rate);
 template <>
 AQUAGUI_EXPORT void TransferDetailT<double>::TransferToWindow(const wxString& unitSystem, double rate);
 template <>

@@ -132,8 +132,7 @@ public:
 
     /// The detail is required (std::invalid_argument without one).
     TwoStateBitmapButton(wxWindow* parent, int id, DetailData* detail, const StateBitmaps& bitmaps,
-                         const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
-                         long style = 0);
+                         const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize, long style = 0);
 
     /// The detail's value into the button and its bitmap.
     void TransferDetailToWindow() override;

@@ -35,24 +35,24 @@ class NumberConverter;
 
 /// Bits of a validator's flags word (combined by or).
 namespace ValidatorFlags {
-inline constexpr int BelowMinimum = 1;         ///< a value below the minimum breaks the limit
-inline constexpr int AtOrBelowMinimum = 2;     ///< a value at or below the minimum breaks the limit
-inline constexpr int AboveMaximum = 4;         ///< a value above the maximum breaks the limit
-inline constexpr int AtOrAboveMaximum = 8;     ///< a value at or above the maximum breaks the limit
-inline constexpr int Clamp = 16;               ///< a broken limit replaces the value instead of colouring
-inline constexpr int TrimZeros = 32;           ///< fixed format: trailing zeros and a bare separator go
-inline constexpr int ZeroAsEmpty = 64;         ///< zero shows as an empty control (and status value)
-inline constexpr int DigitGrouping = 256;      ///< format with digit grouping
-inline constexpr int PreciseValueInStatus = 512;  ///< precise value in status-bar field 2
+inline constexpr int BelowMinimum = 1;           ///< a value below the minimum breaks the limit
+inline constexpr int AtOrBelowMinimum = 2;       ///< a value at or below the minimum breaks the limit
+inline constexpr int AboveMaximum = 4;           ///< a value above the maximum breaks the limit
+inline constexpr int AtOrAboveMaximum = 8;       ///< a value at or above the maximum breaks the limit
+inline constexpr int Clamp = 16;                 ///< a broken limit replaces the value instead of colouring
+inline constexpr int TrimZeros = 32;             ///< fixed format: trailing zeros and a bare separator go
+inline constexpr int ZeroAsEmpty = 64;           ///< zero shows as an empty control (and status value)
+inline constexpr int DigitGrouping = 256;        ///< format with digit grouping
+inline constexpr int PreciseValueInStatus = 512; ///< precise value in status-bar field 2
 /// Inclusive bounds, clamping, trimmed fixed numbers.
 inline constexpr int Common = BelowMinimum | AboveMaximum | Clamp | TrimZeros;
 } // namespace ValidatorFlags
 
 /// Number format of the numeric validators; any other value formats as Automatic.
 enum class DvTextCtrlFormat : int {
-    Automatic = 0,    ///< NumberConverter::ToString: fixed for moderate magnitudes, else exponential
-    Fixed = 1,        ///< NumberConverter::ToFixedString, trimmed under TrimZeros
-    Exponential = 2,  ///< NumberConverter::ToScientificString
+    Automatic = 0,   ///< NumberConverter::ToString: fixed for moderate magnitudes, else exponential
+    Fixed = 1,       ///< NumberConverter::ToFixedString, trimmed under TrimZeros
+    Exponential = 2, ///< NumberConverter::ToScientificString
 };
 
 /// Background colours of the input fields.

@@ -32,8 +32,7 @@ public:
     /// No gives an empty wxFileName, as does cancelling the save dialog.
     /// Callers test for an empty result before writing.
     wxFileName operator()(wxWindow* parent, const wxString& messagePrefix, const wxString& name,
-                          const wxString& extension, const wxString& defaultDir,
-                          const wxString& fallbackName) const;
+                          const wxString& extension, const wxString& defaultDir, const wxString& fallbackName) const;
 };
 
 namespace gui_utils {

@@ -29,8 +29,7 @@ const wxString kChecksumPrefix = wxS("checksum");
 const NumberConverter kFileNumbers(false, '.', ',');
 
 // Characters of the XML 1.0 Char production.
-bool IsXmlChar(wxUniChar c)
-{
+bool IsXmlChar(wxUniChar c) {
     const auto v = c.GetValue();
     return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
            (v >= 0x10000 && v <= 0x10FFFF);
@@ -39,12 +38,10 @@ bool IsXmlChar(wxUniChar c)
 // The record's UTF-8 text as a document text; throws when it has no such
 // form. The message names the list position, not the text: the text is
 // exactly what can't be shown.
-wxString DocumentText(const std::string& text, int position, const char* what)
-{
+wxString DocumentText(const std::string& text, int position, const char* what) {
     const wxString converted = wxString::FromUTF8(text.data(), text.size());
     bool ok = converted.length() > 0 || text.empty();
-    for (auto it = converted.begin(); ok && it != converted.end(); ++it)
-        ok = IsXmlChar(*it);
+    for (auto it = converted.begin(); ok && it != converted.end(); ++it) ok = IsXmlChar(*it);
     if (!ok)
         throw std::invalid_argument("The " + std::string(what) + " of the compound at position " +
                                     std::to_string(position) + " of the list can't be written to a compound file.");
@@ -53,8 +50,7 @@ wxString DocumentText(const std::string& text, int position, const char* what)
 
 wxString Decimal(int value) { return wxString::FromAscii(std::to_string(value).c_str()); }
 
-std::string ChecksumText(const std::string& bytes)
-{
+std::string ChecksumText(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
     return ChecksumCalculator::MakeChecksumCalculator(ChecksumCalculator::MD5)->CalculateChecksum(in).utf8_string();
 }
@@ -63,38 +59,30 @@ enum class ReadOutcome { Complete, Damaged, TooLarge };
 
 // Reads the current zip entry whole; Damaged when its data or CRC fails or it
 // ends early, TooLarge when it holds more than `limit` bytes.
-ReadOutcome ReadEntry(wxZipInputStream& zip, std::size_t limit, std::string& out)
-{
+ReadOutcome ReadEntry(wxZipInputStream& zip, std::size_t limit, std::string& out) {
     out.clear();
     char chunk[65536];
     while (true) {
         zip.Read(chunk, sizeof chunk);
         const std::size_t n = zip.LastRead();
-        if (out.size() + n > limit)
-            return ReadOutcome::TooLarge;
+        if (out.size() + n > limit) return ReadOutcome::TooLarge;
         out.append(chunk, n);
-        if (zip.GetLastError() == wxSTREAM_EOF)
-            return ReadOutcome::Complete;
-        if (!zip.IsOk() || n == 0)
-            return ReadOutcome::Damaged;
+        if (zip.GetLastError() == wxSTREAM_EOF) return ReadOutcome::Complete;
+        if (!zip.IsOk() || n == 0) return ReadOutcome::Damaged;
     }
 }
 
 // The whole stream, at most `limit` bytes.
-ReadOutcome ReadStream(wxInputStream& stream, std::size_t limit, std::string& out)
-{
+ReadOutcome ReadStream(wxInputStream& stream, std::size_t limit, std::string& out) {
     out.clear();
     char chunk[65536];
     while (true) {
         stream.Read(chunk, sizeof chunk);
         const std::size_t n = stream.LastRead();
-        if (out.size() + n > limit)
-            return ReadOutcome::TooLarge;
+        if (out.size() + n > limit) return ReadOutcome::TooLarge;
         out.append(chunk, n);
-        if (stream.Eof() || stream.GetLastError() == wxSTREAM_EOF)
-            return ReadOutcome::Complete;
-        if (!stream.IsOk() || n == 0)
-            return ReadOutcome::Damaged;
+        if (stream.Eof() || stream.GetLastError() == wxSTREAM_EOF) return ReadOutcome::Complete;
+        if (!stream.IsOk() || n == 0) return ReadOutcome::Damaged;
     }
 }
 
@@ -107,8 +95,7 @@ public:
     explicit StringOutput(std::string& bytes) : m_bytes(bytes) {}
 
 private:
-    size_t OnSysWrite(const void* data, size_t size) override
-    {
+    size_t OnSysWrite(const void* data, size_t size) override {
         m_bytes.append(static_cast<const char*>(data), size);
         return size;
     }
@@ -118,8 +105,7 @@ private:
 
 } // namespace
 
-void WriteCompoundAttributes(const std::vector<DBObjects::Compound>& compounds, int position, wxXmlNode* element)
-{
+void WriteCompoundAttributes(const std::vector<DBObjects::Compound>& compounds, int position, wxXmlNode* element) {
     if (position < 0 || static_cast<std::size_t>(position) >= compounds.size())
         throw std::out_of_range("No compound at position " + std::to_string(position) + " of the list.");
     const DBObjects::Compound& c = compounds[static_cast<std::size_t>(position)];
@@ -135,8 +121,7 @@ void WriteCompoundAttributes(const std::vector<DBObjects::Compound>& compounds, 
 }
 
 std::unique_ptr<wxXmlDocument> CreateCompoundsDocument(const std::vector<DBObjects::Compound>& compounds,
-                                                       const wxArrayInt& selections)
-{
+                                                       const wxArrayInt& selections) {
     auto document = std::make_unique<wxXmlDocument>();
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("compounds"));
     document->SetRoot(root);
@@ -156,28 +141,23 @@ std::unique_ptr<wxXmlDocument> CreateCompoundsDocument(const std::vector<DBObjec
 }
 
 bool WriteCompoundFile(const wxString& path, const std::vector<DBObjects::Compound>& compounds,
-                       const wxArrayInt& selections)
-{
+                       const wxArrayInt& selections) {
     const std::unique_ptr<wxXmlDocument> document = CreateCompoundsDocument(compounds, selections);
     std::string text;
     {
         StringOutput out(text);
-        if (!document->Save(out, 2))
-            return false;
+        if (!document->Save(out, 2)) return false;
     }
     wxMemoryOutputStream xml;
-    if (!xml.WriteAll(text.data(), text.size()))
-        return false;
+    if (!xml.WriteAll(text.data(), text.size())) return false;
     SaveToZip zip(xml, kEntryPrefix, wxString());
     wxMemoryOutputStream archive;
-    if (!zip.Save(archive))
-        return false;
+    if (!zip.Save(archive)) return false;
     const wxStreamBuffer* buffer = archive.GetOutputStreamBuffer();
     return files::ReplaceFileContent(path, buffer->GetBufferStart(), static_cast<std::size_t>(archive.GetLength()));
 }
 
-std::size_t FindNumberedEntry(const std::vector<CompoundFileEntry>& entries, const wxString& prefix, unsigned number)
-{
+std::size_t FindNumberedEntry(const std::vector<CompoundFileEntry>& entries, const wxString& prefix, unsigned number) {
     const wxString name = prefix + wxString::Format("%u.dat", number);
     const auto it = std::find_if(entries.begin(), entries.end(),
                                  [&](const CompoundFileEntry& entry) { return entry.name == name; });
@@ -185,23 +165,19 @@ std::size_t FindNumberedEntry(const std::vector<CompoundFileEntry>& entries, con
 }
 
 bool VerifyCompoundFileChecksums(const wxString& prefix, const std::vector<CompoundFileEntry>& dataEntries,
-                                 const std::vector<CompoundFileEntry>& checksumEntries, std::size_t totalEntries)
-{
-    if (dataEntries.empty() || checksumEntries.empty())
-        return false;
+                                 const std::vector<CompoundFileEntry>& checksumEntries, std::size_t totalEntries) {
+    if (dataEntries.empty() || checksumEntries.empty()) return false;
     const auto matches = [](const CompoundFileEntry& data, const CompoundFileEntry& checksum) {
         return data.complete && checksum.complete && ChecksumText(data.bytes) == checksum.bytes;
     };
     std::vector<bool> verified(dataEntries.size(), false);
     if (totalEntries < 3) {
-        if (!matches(dataEntries.front(), checksumEntries.front()))
-            return false;
+        if (!matches(dataEntries.front(), checksumEntries.front())) return false;
         verified.front() = true;
     } else {
         for (unsigned n = 1;; ++n) {
             const std::size_t data = FindNumberedEntry(dataEntries, prefix, n);
-            if (data == dataEntries.size())
-                break;
+            if (data == dataEntries.size()) break;
             const std::size_t checksum = FindNumberedEntry(checksumEntries, kChecksumPrefix, n);
             if (checksum == checksumEntries.size() || !matches(dataEntries[data], checksumEntries[checksum]))
                 return false;
@@ -215,8 +191,7 @@ bool VerifyCompoundFileChecksums(const wxString& prefix, const std::vector<Compo
 namespace {
 
 CompoundFileResult ReadCompoundFileUnguarded(const wxString& prefix, wxInputStream& stream,
-                                             std::vector<std::unique_ptr<wxXmlDocument>>& documents)
-{
+                                             std::vector<std::unique_ptr<wxXmlDocument>>& documents) {
     // The toolkit logs what it finds wrong with an archive; the result says it.
     const wxLogNull quiet;
 
@@ -226,13 +201,11 @@ CompoundFileResult ReadCompoundFileUnguarded(const wxString& prefix, wxInputStre
     case ReadOutcome::TooLarge: return Failure(kStructureWrong);
     case ReadOutcome::Damaged: return Failure(kNoEntries);
     }
-    if (archive.empty())
-        return Failure(kNoEntries);
+    if (archive.empty()) return Failure(kNoEntries);
 
     wxMemoryInputStream in(archive.data(), archive.size());
     wxZipInputStream zip(in, wxConvUTF8);
-    if (!zip.IsOk() || zip.GetTotalEntries() <= 0)
-        return Failure(kNoEntries);
+    if (!zip.IsOk() || zip.GetTotalEntries() <= 0) return Failure(kNoEntries);
 
     // Entry names are only compared with the prefixes, never used as paths.
     std::vector<CompoundFileEntry> dataEntries;
@@ -241,18 +214,15 @@ CompoundFileResult ReadCompoundFileUnguarded(const wxString& prefix, wxInputStre
     std::size_t dataBytes = 0;
     std::unique_ptr<wxZipEntry> entry;
     while (entry.reset(zip.GetNextEntry()), entry != nullptr) {
-        if (++totalEntries > kMaxEntries)
-            return Failure(kStructureWrong);
+        if (++totalEntries > kMaxEntries) return Failure(kStructureWrong);
         const wxString name = entry->GetInternalName();
         const bool isData = name.StartsWith(prefix);
-        if (!isData && !name.StartsWith(kChecksumPrefix))
-            continue;
+        if (!isData && !name.StartsWith(kChecksumPrefix)) continue;
         CompoundFileEntry read;
         read.name = name;
         const std::size_t limit = isData ? kMaxDataBytes - dataBytes : kMaxChecksumBytes;
         const ReadOutcome outcome = ReadEntry(zip, limit, read.bytes);
-        if (outcome == ReadOutcome::TooLarge)
-            return Failure(kStructureWrong);
+        if (outcome == ReadOutcome::TooLarge) return Failure(kStructureWrong);
         read.complete = outcome == ReadOutcome::Complete;
         if (isData) {
             dataBytes += read.bytes.size();
@@ -261,11 +231,9 @@ CompoundFileResult ReadCompoundFileUnguarded(const wxString& prefix, wxInputStre
             checksumEntries.push_back(std::move(read));
         }
     }
-    if (totalEntries == 0)
-        return Failure(kNoEntries);
+    if (totalEntries == 0) return Failure(kNoEntries);
 
-    if (dataEntries.empty() || dataEntries.size() != checksumEntries.size())
-        return Failure(kStructureWrong);
+    if (dataEntries.empty() || dataEntries.size() != checksumEntries.size()) return Failure(kStructureWrong);
     if (!VerifyCompoundFileChecksums(prefix, dataEntries, checksumEntries, totalEntries))
         return Failure(kChecksumWrong);
 
@@ -278,16 +246,14 @@ CompoundFileResult ReadCompoundFileUnguarded(const wxString& prefix, wxInputStre
             return Failure(kInvalidData);
         }
     }
-    for (auto& document : read)
-        documents.push_back(std::move(document));
+    for (auto& document : read) documents.push_back(std::move(document));
     return {true, std::string()};
 }
 
 } // namespace
 
 CompoundFileResult ReadCompoundFile(const wxString& prefix, wxInputStream& stream,
-                                    std::vector<std::unique_ptr<wxXmlDocument>>& documents)
-{
+                                    std::vector<std::unique_ptr<wxXmlDocument>>& documents) {
     // Running out of memory on a file is a file that could not be read, not
     // an exception for the dialog that imports it.
     try {

@@ -16,7 +16,9 @@ using aquagui_detail::Translate;
 DvCheckBox::DvCheckBox(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size,
                        long style, const wxValidator& validator, const wxString& name, DetailData* detail,
                        const wxString& suffix)
-    : wxCheckBox(parent, id, label, pos, size, style, validator, name), m_label(label), m_detail(detail),
+    : wxCheckBox(parent, id, label, pos, size, style, validator, name),
+      m_label(label),
+      m_detail(detail),
       m_suffix(suffix) {
     Localize(std::string());
     if (m_detail != nullptr) wxCheckBox::SetValue(m_detail->GetBoolValue());
@@ -68,8 +70,8 @@ void DvCheckBox::OnCheck(wxCommandEvent& event) {
 // DvEnablingGroup
 
 DvEnablingGroup::DvEnablingGroup(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxValidator& validator,
-                                 const wxString& name, DetailData* detail, const wxString& suffix)
+                                 const wxSize& size, long style, const wxValidator& validator, const wxString& name,
+                                 DetailData* detail, const wxString& suffix)
     : DvCheckBox(parent, id, label, pos, size, style, validator, name, detail, suffix) {
     Bind(wxEVT_CHECKBOX, &DvEnablingGroup::OnGroupCheck, this);
 }
@@ -155,10 +157,12 @@ wxWindow* RequireDetail(DetailData* detail, wxWindow* parent) {
 } // namespace
 
 DvDatePickerCtrl::DvDatePickerCtrl(DetailData* detail, wxWindow* parent, int id, const wxDateTime& date,
-                                   const wxPoint& pos, const wxSize& size, long style,
-                                   const wxValidator& validator, const wxString& name)
+                                   const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
+                                   const wxString& name)
     : wxDatePickerCtrl(RequireDetail(detail, parent), id, date, pos, size, style, validator, name),
-      m_notifyWindow(parent), m_transfer(0, &m_date, this, detail), m_detail(detail) {
+      m_notifyWindow(parent),
+      m_transfer(0, &m_date, this, detail),
+      m_detail(detail) {
     Bind(wxEVT_DATE_CHANGED, &DvDatePickerCtrl::OnDateChanged, this);
     TransferDetailToWindow();
 }

@@ -39,14 +39,15 @@ wxString UnitLabel(const wxString& unit, const std::string& unitSystem) {
 
 dvChoice::dvChoice(const Items& items, DetailData* detail, wxWindow* parent, int id, const wxPoint& pos,
                    const wxSize& size, long style, const wxValidator& validator, const wxString& name)
-    : wxChoice(parent, id, pos, size, TranslatedLabels(items), style, validator, name), m_items(items),
+    : wxChoice(parent, id, pos, size, TranslatedLabels(items), style, validator, name),
+      m_items(items),
       m_detail(detail) {
     Init();
     TransferDetailToWindow();
 }
 
-dvChoice::dvChoice(const Items& items, wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
-                   long style, const wxValidator& validator, const wxString& name)
+dvChoice::dvChoice(const Items& items, wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
+                   const wxValidator& validator, const wxString& name)
     : wxChoice(parent, id, pos, size, TranslatedLabels(items), style, validator, name), m_items(items) {
     Init();
 }
@@ -200,8 +201,8 @@ dvChoice::Items ResinItems(const wxString& resinType, const wxString& resinKind,
     if (detail == nullptr) throw std::invalid_argument("dvResinChoice: a resin choice needs its detail");
     dvChoice::Items items;
     long id = 1;
-    for (const auto& resin : MasterDatabase::GetResins(Utf8(moduleType), Utf8(processId), Utf8(resinType),
-                                                       Utf8(resinKind), minTemperature))
+    for (const auto& resin :
+         MasterDatabase::GetResins(Utf8(moduleType), Utf8(processId), Utf8(resinType), Utf8(resinKind), minTemperature))
         items.emplace_back(id++, wxString::FromUTF8(resin.resin));
     return items;
 }
@@ -209,11 +210,11 @@ dvChoice::Items ResinItems(const wxString& resinType, const wxString& resinKind,
 } // namespace
 
 dvResinChoice::dvResinChoice(const wxString& resinType, const wxString& resinKind, const wxString& moduleType,
-                             const wxString& processId, double minTemperature, DetailData* detail,
-                             wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style,
-                             const wxValidator& validator, const wxString& name)
-    : dvChoice(ResinItems(resinType, resinKind, moduleType, processId, minTemperature, detail), detail, parent, id,
-               pos, size, style, validator, name) {}
+                             const wxString& processId, double minTemperature, DetailData* detail, wxWindow* parent,
+                             int id, const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
+                             const wxString& name)
+    : dvChoice(ResinItems(resinType, resinKind, moduleType, processId, minTemperature, detail), detail, parent, id, pos,
+               size, style, validator, name) {}
 
 // ---------------------------------------------------------------------------
 // dvChoiceAdv
@@ -221,7 +222,8 @@ dvResinChoice::dvResinChoice(const wxString& resinType, const wxString& resinKin
 dvChoiceAdv::dvChoiceAdv(const std::vector<Item>& items, wxWindow* parent, int id, DetailData* detail,
                          const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
                          const wxString& name)
-    : wxChoice(parent, id, pos, size, TranslatedLabels(items), style, validator, name), m_items(items),
+    : wxChoice(parent, id, pos, size, TranslatedLabels(items), style, validator, name),
+      m_items(items),
       m_detail(detail) {
     Bind(wxEVT_CHOICE, &dvChoiceAdv::OnChoice, this);
     if (m_detail != nullptr) SelectFromDetail();

@@ -21,18 +21,22 @@ wxDEFINE_EVENT(dvUPDATEPROJECTLIST_EVENT, wxCommandEvent);
 // Both message events travel up through every parent when nobody handles
 // them, as command events do.
 
-MessageEvent::MessageEvent(const int& eventType, int id, const std::string& moduleType,
-                           const std::string& unitSystem, std::vector<std::string> messages)
+MessageEvent::MessageEvent(const int& eventType, int id, const std::string& moduleType, const std::string& unitSystem,
+                           std::vector<std::string> messages)
     : wxEvent(id, eventType), m_moduleType(moduleType), m_unitSystem(unitSystem), m_messages(std::move(messages)) {
     m_propagationLevel = wxEVENT_PROPAGATE_MAX;
 }
 
 MessageEvent::MessageEvent(const MessageEvent& other)
-    : wxEvent(other), m_moduleType(other.m_moduleType), m_unitSystem(other.m_unitSystem),
+    : wxEvent(other),
+      m_moduleType(other.m_moduleType),
+      m_unitSystem(other.m_unitSystem),
       m_messages(other.m_messages) {}
 
 MessageEvent::MessageEvent(MessageEvent&& other)
-    : wxEvent(other), m_moduleType(std::move(other.m_moduleType)), m_unitSystem(std::move(other.m_unitSystem)),
+    : wxEvent(other),
+      m_moduleType(std::move(other.m_moduleType)),
+      m_unitSystem(std::move(other.m_unitSystem)),
       m_messages(std::move(other.m_messages)) {}
 
 MessageEvent& MessageEvent::operator=(const MessageEvent& other) {
@@ -64,12 +68,16 @@ VisualizeMessageEvent::VisualizeMessageEvent(const int& eventType, int id, const
 }
 
 VisualizeMessageEvent::VisualizeMessageEvent(const VisualizeMessageEvent& other)
-    : wxEvent(other), m_moduleType(other.m_moduleType), m_unitSystem(other.m_unitSystem),
+    : wxEvent(other),
+      m_moduleType(other.m_moduleType),
+      m_unitSystem(other.m_unitSystem),
       m_messages(other.m_messages) {}
 
 // wxString has no move operations in this toolkit version: the texts are copied.
 VisualizeMessageEvent::VisualizeMessageEvent(VisualizeMessageEvent&& other)
-    : wxEvent(other), m_moduleType(other.m_moduleType), m_unitSystem(other.m_unitSystem),
+    : wxEvent(other),
+      m_moduleType(other.m_moduleType),
+      m_unitSystem(other.m_unitSystem),
       m_messages(std::move(other.m_messages)) {}
 
 VisualizeMessageEvent& VisualizeMessageEvent::operator=(const VisualizeMessageEvent& other) {

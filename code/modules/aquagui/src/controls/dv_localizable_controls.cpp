@@ -12,8 +12,8 @@ using aquagui_detail::Translate;
 // ---------------------------------------------------------------------------
 // DvButton
 
-DvButton::DvButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size,
-                   long style, const wxValidator& validator, const wxString& name)
+DvButton::DvButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size, long style,
+                   const wxValidator& validator, const wxString& name)
     : wxButton(parent, id, label, pos, size, style, validator, name), m_label(label) {
     Localize(std::string());
 }
@@ -47,7 +47,8 @@ DvBitmapButton::DvBitmapButton(wxWindow* parent, int id, const wxBitmap& bitmap,
                                const wxPoint& pos, const wxSize& size, long style, const wxValidator& validator,
                                const wxString& name, const wxString& toolTip)
     : wxBitmapButton(parent, id, wxBitmapBundle(bitmap), pos, size, style, validator, name),
-      m_toolTip(toolTip), m_sibling(sibling) {
+      m_toolTip(toolTip),
+      m_sibling(sibling) {
     Localize(std::string());
 }
 
@@ -58,8 +59,8 @@ void DvBitmapButton::Localize(const std::string&) {
 // ---------------------------------------------------------------------------
 // DvRadioButton
 
-DvRadioButton::DvRadioButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos,
-                             const wxSize& size, long style, const wxValidator& validator, const wxString& name)
+DvRadioButton::DvRadioButton(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size,
+                             long style, const wxValidator& validator, const wxString& name)
     : wxRadioButton(parent, id, label, pos, size, style, validator, name), m_label(label) {
     Localize(std::string());
 }
@@ -71,8 +72,7 @@ void DvRadioButton::Localize(const std::string&) { SetLabel(Translate(m_label));
 
 DvStaticText::DvStaticText(wxWindow* parent, int id, const wxString& label, const wxPoint& pos, const wxSize& size,
                            long style, const wxString& name, const wxString& suffix, const wxString& toolTip)
-    : wxStaticText(parent, id, label, pos, size, style, name), m_label(label), m_suffix(suffix),
-      m_toolTip(toolTip) {
+    : wxStaticText(parent, id, label, pos, size, style, name), m_label(label), m_suffix(suffix), m_toolTip(toolTip) {
     Localize(std::string());
 }
 
@@ -123,8 +123,7 @@ void DvStaticBoxSizer::Localize(const std::string&) const { GetStaticBox()->SetL
 // DvSearchControl
 
 DvSearchControl::DvSearchControl(wxWindow* parent, int id, const wxString& value, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxValidator& validator,
-                                 const wxString& name)
+                                 const wxSize& size, long style, const wxValidator& validator, const wxString& name)
     : wxSearchCtrl(parent, id, value, pos, size, style, validator, name) {}
 
 bool DvSearchControl::SetHint(const wxString& hint) {

@@ -32,8 +32,8 @@ void LogHandlerException(const char* method, const std::exception& e) {
 
 } // namespace
 
-ModulePanelBase::ModulePanelBase(Project* project, wxWindow* parent, int id, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxString& name)
+ModulePanelBase::ModulePanelBase(Project* project, wxWindow* parent, int id, const wxPoint& pos, const wxSize& size,
+                                 long style, const wxString& name)
     : wxScrolled<wxPanel>(parent, id, pos, size, style, name), m_project(project) {}
 
 ModulePanelBase::~ModulePanelBase() {
@@ -354,8 +354,8 @@ wxBitmap ModulePanelBase::GetBitmapResource(const wxString& name) const {
 }
 
 void ModulePanelBase::GetTextFieldSize(const wxString& text, int& width, int& height) {
-    auto* probe = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0,
-                                 wxDefaultValidator, wxTextCtrlNameStr);
+    auto* probe = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0, wxDefaultValidator,
+                                 wxTextCtrlNameStr);
     probe->GetTextExtent(text, &width, &height);
     probe->Destroy();
 }

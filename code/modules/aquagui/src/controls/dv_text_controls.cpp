@@ -24,8 +24,8 @@ const wxString kIso(wxS("iso"));
 
 DvTextCtrl::DvTextCtrl() = default;
 
-DvTextCtrl::DvTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos,
-                       const wxSize& size, long style, const wxValidator& validator, const wxString& name)
+DvTextCtrl::DvTextCtrl(wxWindow* parent, wxWindowID id, const wxString& value, const wxPoint& pos, const wxSize& size,
+                       long style, const wxValidator& validator, const wxString& name)
     : wxTextCtrl(parent, id, value, pos, size, style | wxTE_PROCESS_ENTER, validator, name) {
     SetEditable((style & wxTE_READONLY) == 0);
 }
@@ -99,8 +99,11 @@ void DvStatusBar::Localize() {
 DvUnitLabel::DvUnitLabel(wxWindow* parent, const wxString& isoUnit, bool inBrackets, bool followsUnitSystem,
                          const wxString& suffix, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
                          const wxString& name)
-    : wxStaticText(parent, id, isoUnit, pos, size, style, name), m_isoUnit(isoUnit), m_suffix(suffix),
-      m_followsUnitSystem(followsUnitSystem), m_inBrackets(inBrackets) {
+    : wxStaticText(parent, id, isoUnit, pos, size, style, name),
+      m_isoUnit(isoUnit),
+      m_suffix(suffix),
+      m_followsUnitSystem(followsUnitSystem),
+      m_inBrackets(inBrackets) {
     Localize("iso");
 }
 
@@ -136,10 +139,9 @@ int DoubleValidatorConfig::FlagsFromRange(const wxString& range) {
     return 0;
 }
 
-DoubleValidatorConfig::DoubleValidatorConfig(DetailData detail, DvTextCtrlFormat formatIn, int digitsIn,
-                                             int flagsIn, double undefValueIn)
-    : format(formatIn), undefValue(undefValueIn), digits(digitsIn),
-      flags(FlagsFromRange(detail.GetRange()) | flagsIn) {
+DoubleValidatorConfig::DoubleValidatorConfig(DetailData detail, DvTextCtrlFormat formatIn, int digitsIn, int flagsIn,
+                                             double undefValueIn)
+    : format(formatIn), undefValue(undefValueIn), digits(digitsIn), flags(FlagsFromRange(detail.GetRange()) | flagsIn) {
     constexpr double kNone = std::numeric_limits<double>::infinity();
     if (detail.HasMinValue()) {
         minValue = detail.GetMinValue();
@@ -176,9 +178,14 @@ DoubleValidator MakeDoubleValidator(double* value, const DoubleValidatorConfig& 
 DvValidatedDoubleTextCtrl::DvValidatedDoubleTextCtrl(const ValidatedDoubleTextCtrlConfig& config)
     : DvTextCtrl(RequireDetail(config, "DvValidatedDoubleTextCtrl").parent, config.id, wxString(), config.position,
                  config.size, config.style, MakeDoubleValidator(&m_value, config.validator), config.name),
-      m_detail(config.detail), m_value(config.detail->GetDoubleValue()), m_minValue(config.validator.minValue),
-      m_maxValue(config.validator.maxValue), m_defaultValue(config.defaultValue),
-      m_transfer(config.transferFlags, &m_value, this, config.detail), m_unitSystem(kIso), m_fixedUnitSystem(kIso),
+      m_detail(config.detail),
+      m_value(config.detail->GetDoubleValue()),
+      m_minValue(config.validator.minValue),
+      m_maxValue(config.validator.maxValue),
+      m_defaultValue(config.defaultValue),
+      m_transfer(config.transferFlags, &m_value, this, config.detail),
+      m_unitSystem(kIso),
+      m_fixedUnitSystem(kIso),
       m_followsUnitSystem(config.followsUnitSystem) {
     if (config.statusBar != nullptr) SetStatusBar(config.statusBar);
     m_transfer.TransferToWindow(kIso, 1.0);
@@ -234,8 +241,11 @@ const wxString& DvValidatedDoubleTextCtrl::GetUnit() const { return m_detail->Ge
 DvValidatedTextCtrl::DvValidatedTextCtrl(const ValidatedTextCtrlConfig& config)
     : DvTextCtrl(RequireDetail(config, "DvValidatedTextCtrl").parent, config.id, wxString(), config.position,
                  config.size, config.style, TextEnterValidator(&m_value), config.name),
-      m_detail(config.detail), m_value(config.detail->GetStringValue()), m_defaultValue(config.defaultValue),
-      m_transfer(config.transferFlags, &m_value, this, config.detail), m_unitSystem(kIso) {
+      m_detail(config.detail),
+      m_value(config.detail->GetStringValue()),
+      m_defaultValue(config.defaultValue),
+      m_transfer(config.transferFlags, &m_value, this, config.detail),
+      m_unitSystem(kIso) {
     if (config.statusBar != nullptr) SetStatusBar(config.statusBar);
     m_transfer.TransferToWindow(kIso, 1.0);
     DvTextCtrl::TransferDataToWindow();

@@ -117,7 +117,8 @@ void TransferDetail::TransferToWindow(const wxString& unitSystem, double rate) {
 }
 
 void TransferDetail::TransferRangeFlags() {
-    if (m_detail == nullptr) throw std::runtime_error("TransferDetail::TransferRangeFlags: TransferDetail doesn't exist");
+    if (m_detail == nullptr)
+        throw std::runtime_error("TransferDetail::TransferRangeFlags: TransferDetail doesn't exist");
     const wxString& type = m_detail->GetType();
     if (type == wxS("long") || type == wxS("double")) CopyRangeFlag(m_window, *m_detail);
 }
@@ -184,8 +185,8 @@ void TransferDetail::ConvertDetailToDisplay(const wxString& unitSystemIn, double
     }
 }
 
-bool TransferDetail::TransferFromWindow(std::vector<std::unique_ptr<TransferDetail>>& list,
-                                        const wxString& unitSystem, bool& changed, double rate) {
+bool TransferDetail::TransferFromWindow(std::vector<std::unique_ptr<TransferDetail>>& list, const wxString& unitSystem,
+                                        bool& changed, double rate) {
     changed = false;
     bool any = false;
     for (auto& transfer : list)
@@ -193,8 +194,8 @@ bool TransferDetail::TransferFromWindow(std::vector<std::unique_ptr<TransferDeta
     return any;
 }
 
-void TransferDetail::TransferToWindow(std::vector<std::unique_ptr<TransferDetail>>& list,
-                                      const wxString& unitSystem, double rate) {
+void TransferDetail::TransferToWindow(std::vector<std::unique_ptr<TransferDetail>>& list, const wxString& unitSystem,
+                                      double rate) {
     for (auto& transfer : list) transfer->TransferToWindow(unitSystem, rate);
 }
 

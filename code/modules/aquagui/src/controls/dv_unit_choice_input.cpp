@@ -33,21 +33,31 @@ wxWindow* RequireDetails(wxWindow* parent, const DetailData* valueDetail, const 
 InputCombinationUnitChoice::InputCombinationUnitChoice(
     wxWindow* parent, int id, const wxString& label, const Units& units, DetailData* valueDetail,
     DetailData* unitDetail, wxSizer* sizer, double minValue, double maxValue, int validatorFlags,
-    DvTextCtrlFormat format, int digits, const wxSize& size, const wxColour& background, long style,
-    int transferFlags, wxString suffix, wxSizerFlags textFlags, wxSizerFlags labelFlags, wxSizerFlags unitFlags)
-    : m_parent(RequireDetails(parent, valueDetail, unitDetail)), m_sizer(sizer),
+    DvTextCtrlFormat format, int digits, const wxSize& size, const wxColour& background, long style, int transferFlags,
+    wxString suffix, wxSizerFlags textFlags, wxSizerFlags labelFlags, wxSizerFlags unitFlags)
+    : m_parent(RequireDetails(parent, valueDetail, unitDetail)),
+      m_sizer(sizer),
       m_labelCtrl(new wxStaticText(parent, wxID_STATIC, label, wxDefaultPosition, wxDefaultSize, 0)),
       // Shows the unit detail; writes nothing.
-      m_unitChoice(new dvChoice(units, unitDetail, parent, wxID_ANY)), m_label(label),
-      m_constructionUnit(unitDetail->GetStringValue()), m_value(valueDetail->GetDoubleValue()),
+      m_unitChoice(new dvChoice(units, unitDetail, parent, wxID_ANY)),
+      m_label(label),
+      m_constructionUnit(unitDetail->GetStringValue()),
+      m_value(valueDetail->GetDoubleValue()),
       m_textCtrl(new DvTextCtrl(parent, id, wxString::Format(wxS("%f"), m_value), wxDefaultPosition, size,
                                 style | wxTE_RICH2 | wxTE_RIGHT, wxDefaultValidator, wxString())),
       m_transfer(transferFlags | TransferFlags::AlwaysIso, &m_value, m_textCtrl, valueDetail),
-      m_suffix(std::move(suffix)), m_textFlags(textFlags), m_labelFlags(labelFlags), m_unitFlags(unitFlags),
-      m_units(units), m_minValue(minValue), m_maxValue(maxValue), m_valueDetail(valueDetail),
-      m_unitDetail(unitDetail), m_textWatch(m_textCtrl), m_choiceWatch(m_unitChoice) {
-    m_textCtrl->SetValidator(
-        ValidatorT<double>(&m_value, format, digits, validatorFlags, m_minValue, m_maxValue, 0.0));
+      m_suffix(std::move(suffix)),
+      m_textFlags(textFlags),
+      m_labelFlags(labelFlags),
+      m_unitFlags(unitFlags),
+      m_units(units),
+      m_minValue(minValue),
+      m_maxValue(maxValue),
+      m_valueDetail(valueDetail),
+      m_unitDetail(unitDetail),
+      m_textWatch(m_textCtrl),
+      m_choiceWatch(m_unitChoice) {
+    m_textCtrl->SetValidator(ValidatorT<double>(&m_value, format, digits, validatorFlags, m_minValue, m_maxValue, 0.0));
     InitCtrls(background);
     m_unitChoice->Bind(dvCHANGE_EVENT, &InputCombinationUnitChoice::OnUnitChanged, this);
     m_textCtrl->Bind(wxEVT_TEXT_ENTER, &InputCombinationUnitChoice::OnTextEnter, this);
@@ -163,12 +173,13 @@ wxWindow* RequireDetail(wxWindow* parent, const DetailData* detail) {
 
 } // namespace
 
-TwoStateBitmapButton::TwoStateBitmapButton(wxWindow* parent, int id, DetailData* detail,
-                                           const StateBitmaps& bitmaps, const wxPoint& pos, const wxSize& size,
-                                           long style)
+TwoStateBitmapButton::TwoStateBitmapButton(wxWindow* parent, int id, DetailData* detail, const StateBitmaps& bitmaps,
+                                           const wxPoint& pos, const wxSize& size, long style)
     : wxBitmapButton(RequireDetail(parent, detail), id, wxBitmapBundle(bitmaps.whenTrue), pos, size, style,
                      wxDefaultValidator, wxButtonNameStr),
-      m_bitmapTrue(bitmaps.whenTrue), m_bitmapFalse(bitmaps.whenFalse), m_value(detail->GetBoolValue()),
+      m_bitmapTrue(bitmaps.whenTrue),
+      m_bitmapFalse(bitmaps.whenFalse),
+      m_value(detail->GetBoolValue()),
       m_transfer(TransferFlags::FromWindow, &m_value, this, detail) {
     Bind(wxEVT_BUTTON, &TwoStateBitmapButton::OnClick, this);
 }

@@ -64,8 +64,7 @@ Validator::Validator() { Init(); }
 
 Validator::Validator(int flags) : m_flags(flags) { Init(); }
 
-Validator::Validator(const Validator& other)
-    : wxValidator(), m_flags(other.m_flags), m_statusBar(other.m_statusBar) {
+Validator::Validator(const Validator& other) : wxValidator(), m_flags(other.m_flags), m_statusBar(other.m_statusBar) {
     wxValidator::Copy(other);
     Init();
 }
@@ -240,12 +239,17 @@ NumericValidator::NumericValidator()
     : m_colorBelowMin(ValidatorColours::BelowMinimum()), m_colorAboveMax(ValidatorColours::AboveMaximum()) {}
 
 NumericValidator::NumericValidator(DvTextCtrlFormat format, int flags)
-    : Validator(flags), m_format(format), m_colorBelowMin(ValidatorColours::BelowMinimum()),
+    : Validator(flags),
+      m_format(format),
+      m_colorBelowMin(ValidatorColours::BelowMinimum()),
       m_colorAboveMax(ValidatorColours::AboveMaximum()) {}
 
 NumericValidator::NumericValidator(const NumericValidator& other)
-    : Validator(other), m_format(other.m_format), m_rangeFlag(other.m_rangeFlag),
-      m_colorBelowMin(other.m_colorBelowMin), m_colorAboveMax(other.m_colorAboveMax) {}
+    : Validator(other),
+      m_format(other.m_format),
+      m_rangeFlag(other.m_rangeFlag),
+      m_colorBelowMin(other.m_colorBelowMin),
+      m_colorAboveMax(other.m_colorAboveMax) {}
 
 NumericValidator& NumericValidator::operator=(const NumericValidator& other) {
     if (this != &other) {
@@ -379,12 +383,20 @@ DoubleValidator::DoubleValidator() = default;
 
 DoubleValidator::DoubleValidator(double* value, DvTextCtrlFormat format, int digits, int flags, double minValue,
                                  double maxValue, double undefValue)
-    : NumericValidator(format, flags), m_value(value), m_digits(digits), m_minValue(minValue),
-      m_maxValue(maxValue), m_undefValue(undefValue) {}
+    : NumericValidator(format, flags),
+      m_value(value),
+      m_digits(digits),
+      m_minValue(minValue),
+      m_maxValue(maxValue),
+      m_undefValue(undefValue) {}
 
 DoubleValidator::DoubleValidator(const DoubleValidator& other)
-    : NumericValidator(other), m_value(other.m_value), m_digits(other.m_digits), m_minValue(other.m_minValue),
-      m_maxValue(other.m_maxValue), m_undefValue(other.m_undefValue) {}
+    : NumericValidator(other),
+      m_value(other.m_value),
+      m_digits(other.m_digits),
+      m_minValue(other.m_minValue),
+      m_maxValue(other.m_maxValue),
+      m_undefValue(other.m_undefValue) {}
 
 DoubleValidator& DoubleValidator::operator=(const DoubleValidator& other) {
     if (this != &other) {
@@ -451,11 +463,17 @@ IntegerValidator::IntegerValidator() = default;
 
 IntegerValidator::IntegerValidator(long* value, DvTextCtrlFormat format, int flags, long minValue, long maxValue,
                                    long undefValue)
-    : NumericValidator(format, flags), m_value(value), m_minValue(minValue), m_maxValue(maxValue),
+    : NumericValidator(format, flags),
+      m_value(value),
+      m_minValue(minValue),
+      m_maxValue(maxValue),
       m_undefValue(undefValue) {}
 
 IntegerValidator::IntegerValidator(const IntegerValidator& other)
-    : NumericValidator(other), m_value(other.m_value), m_minValue(other.m_minValue), m_maxValue(other.m_maxValue),
+    : NumericValidator(other),
+      m_value(other.m_value),
+      m_minValue(other.m_minValue),
+      m_maxValue(other.m_maxValue),
       m_undefValue(other.m_undefValue) {}
 
 IntegerValidator& IntegerValidator::operator=(const IntegerValidator& other) {
@@ -520,12 +538,20 @@ TemperatureValidator::TemperatureValidator() = default;
 
 TemperatureValidator::TemperatureValidator(Temperature* value, DvTextCtrlFormat format, int digits, int flags,
                                            Temperature minValue, Temperature maxValue, Temperature undefValue)
-    : NumericValidator(format, flags), m_value(value), m_digits(digits), m_minValue(minValue),
-      m_maxValue(maxValue), m_undefValue(undefValue) {}
+    : NumericValidator(format, flags),
+      m_value(value),
+      m_digits(digits),
+      m_minValue(minValue),
+      m_maxValue(maxValue),
+      m_undefValue(undefValue) {}
 
 TemperatureValidator::TemperatureValidator(const TemperatureValidator& other)
-    : NumericValidator(other), m_value(other.m_value), m_digits(other.m_digits), m_minValue(other.m_minValue),
-      m_maxValue(other.m_maxValue), m_undefValue(other.m_undefValue) {}
+    : NumericValidator(other),
+      m_value(other.m_value),
+      m_digits(other.m_digits),
+      m_minValue(other.m_minValue),
+      m_maxValue(other.m_maxValue),
+      m_undefValue(other.m_undefValue) {}
 
 TemperatureValidator& TemperatureValidator::operator=(const TemperatureValidator& other) {
     if (this != &other) {

@@ -37,8 +37,7 @@ using aquacommon::Utf8;
 
 // Transfer logs are mostly ASCII; a server may send header bytes that are not
 // UTF-8, which must not make the whole log vanish.
-wxString LogText(const std::string& bytes)
-{
+wxString LogText(const std::string& bytes) {
     wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
     if (text.empty() && !bytes.empty()) text = wxString::From8BitData(bytes.data(), bytes.size());
     return text;
@@ -59,7 +58,7 @@ struct CurlBase::Impl {
     bool useProxy = false;
     wxString proxyHost;
     long proxyPort = 0;
-    bool proxyCredentials = false;  // a proxy user or password was given
+    bool proxyCredentials = false; // a proxy user or password was given
     wxString proxyUserName;
     wxString proxyPassword;
 
@@ -87,15 +86,15 @@ struct CurlBase::Impl {
     curl_off_t lastReported = -1;
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
-    void Send(wxEvent& event)
-    {
+    void Send(wxEvent& event) {
         if (!handler) return;
-        if (owner->m_threadTransfer || !wxThread::IsMain()) handler->QueueEvent(event.Clone());
-        else handler->ProcessEvent(event);
+        if (owner->m_threadTransfer || !wxThread::IsMain())
+            handler->QueueEvent(event.Clone());
+        else
+            handler->ProcessEvent(event);
     }
 
-    void SendProgress(curl_off_t downloaded, curl_off_t total)
-    {
+    void SendProgress(curl_off_t downloaded, curl_off_t total) {
         const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
         CurlDownloadEvent event(id, url, downloaded, total, seconds > 0 ? downloaded / seconds : 0.0);
         Send(event);
@@ -103,8 +102,7 @@ struct CurlBase::Impl {
         lastProgressEvent = Clock::now();
     }
 
-    static size_t OnWrite(char* data, size_t size, size_t count, void* userData)
-    {
+    static size_t OnWrite(char* data, size_t size, size_t count, void* userData) {
         Impl* self = static_cast<Impl*>(userData);
         const size_t bytes = size * count;
         self->out->Write(data, bytes);
@@ -117,9 +115,7 @@ struct CurlBase::Impl {
         return bytes;
     }
 
-    static int OnProgress(void* userData, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
-                          curl_off_t)
-    {
+    static int OnProgress(void* userData, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t, curl_off_t) {
         Impl* self = static_cast<Impl*>(userData);
         // Called at least once a second even while nothing arrives, so a stop
         // request also ends a transfer that has stalled.
@@ -132,8 +128,7 @@ struct CurlBase::Impl {
         return 0;
     }
 
-    static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData)
-    {
+    static int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* userData) {
         Impl* self = static_cast<Impl*>(userData);
         const std::string_view text(data, size);
         auto appendLines = [self](std::string_view prefix, std::string_view block) {
@@ -152,7 +147,7 @@ struct CurlBase::Impl {
         // Request headers pass through the filter before they are kept: the
         // login headers carry passwords (Basic) or reusable tokens.
         case CURLINFO_HEADER_OUT: appendLines("> ", aquagui::network::RedactHeaderLines(text)); break;
-        default: break;  // bodies and TLS records are not logged
+        default: break; // bodies and TLS records are not logged
         }
         return 0;
     }
@@ -164,10 +159,9 @@ bool CurlBase::Init() { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK
 
 void CurlBase::Shutdown() { curl_global_cleanup(); }
 
-CurlBase::CurlBase(const wxString& url, const wxString& userName, const wxString& password,
-                   wxEvtHandler* evtHandler, int id, long flags)
-    : m_impl(std::make_unique<Impl>())
-{
+CurlBase::CurlBase(const wxString& url, const wxString& userName, const wxString& password, wxEvtHandler* evtHandler,
+                   int id, long flags)
+    : m_impl(std::make_unique<Impl>()) {
     m_impl->owner = this;
     m_impl->handle = curl_easy_init();
     m_impl->baseUrl = url;
@@ -179,15 +173,13 @@ CurlBase::CurlBase(const wxString& url, const wxString& userName, const wxString
     m_impl->flags = flags;
 }
 
-CurlBase::~CurlBase()
-{
+CurlBase::~CurlBase() {
     if (m_impl->handle) curl_easy_cleanup(m_impl->handle);
 }
 
 bool CurlBase::IsOk() const { return m_impl->handle != nullptr; }
 
-void CurlBase::SetBaseURL(const wxString& url)
-{
+void CurlBase::SetBaseURL(const wxString& url) {
     m_impl->baseUrl = url;
     m_impl->url = url;
 }
@@ -202,13 +194,11 @@ void CurlBase::UseProxy(bool use) { m_impl->useProxy = use; }
 bool CurlBase::IsProxyUsed() const { return m_impl->useProxy; }
 void CurlBase::SetProxyHost(const wxString& host) { m_impl->proxyHost = host; }
 void CurlBase::SetProxyPort(long port) { m_impl->proxyPort = port; }
-void CurlBase::SetProxyUsername(const wxString& userName)
-{
+void CurlBase::SetProxyUsername(const wxString& userName) {
     m_impl->proxyUserName = userName;
     m_impl->proxyCredentials = true;
 }
-void CurlBase::SetProxyPassword(const wxString& password)
-{
+void CurlBase::SetProxyPassword(const wxString& password) {
     m_impl->proxyPassword = password;
     m_impl->proxyCredentials = true;
 }
@@ -219,15 +209,13 @@ void CurlBase::SetCAInfo(const wxString& path) { m_impl->caInfo = path; }
 
 void CurlBase::SetVerbose(bool verbose) { m_impl->verbose = verbose; }
 bool CurlBase::IsVerbose() const { return m_impl->verbose; }
-bool CurlBase::GetVerboseString(wxString& text) const
-{
+bool CurlBase::GetVerboseString(wxString& text) const {
     if (m_impl->verboseLog.empty()) return false;
     text += LogText(m_impl->verboseLog);
     return true;
 }
 
-void CurlBase::SetEvtHandler(wxEvtHandler* evtHandler, int id)
-{
+void CurlBase::SetEvtHandler(wxEvtHandler* evtHandler, int id) {
     m_impl->handler = evtHandler;
     m_impl->id = id;
 }
@@ -242,16 +230,14 @@ wxString CurlBase::GetDetailedErrorString() const { return m_impl->errorDetailed
 
 void CurlBase::SetAbortCheck(std::function<bool()> check) { m_impl->abortCheck = std::move(check); }
 
-void CurlBase::FailWithoutTransfer(const wxString& shortText, const wxString& detailedText)
-{
+void CurlBase::FailWithoutTransfer(const wxString& shortText, const wxString& detailedText) {
     m_impl->responseCode = 0;
     m_impl->errorShort = shortText;
     m_impl->errorDetailed = detailedText;
 }
 
 bool CurlBase::Perform(Method method, const wxString& url, wxOutputStream& out, const char* protocols, long limit,
-                       const std::vector<FormField>* form)
-{
+                       const std::vector<FormField>* form) {
     Impl& d = *m_impl;
     d.url = url.empty() ? d.baseUrl : url;
     d.responseCode = 0;
@@ -404,16 +390,13 @@ bool CurlBase::Perform(Method method, const wxString& url, wxOutputStream& out, 
 
 // ---- CurlHTTP -------------------------------------------------------------------
 
-CurlHTTP::CurlHTTP(const wxString& url, const wxString& userName, const wxString& password,
-                   wxEvtHandler* evtHandler, int id, long flags)
-    : CurlBase(url, userName, password, evtHandler, id, flags)
-{
-}
+CurlHTTP::CurlHTTP(const wxString& url, const wxString& userName, const wxString& password, wxEvtHandler* evtHandler,
+                   int id, long flags)
+    : CurlBase(url, userName, password, evtHandler, id, flags) {}
 
 CurlHTTP::~CurlHTTP() = default;
 
-bool CurlHTTP::AddFormW(bool clear, const wxString& name, const wxString& value, wxString* error)
-{
+bool CurlHTTP::AddFormW(bool clear, const wxString& name, const wxString& value, wxString* error) {
     if (clear) m_form.clear();
     if (name.empty()) {
         if (error) *error = wxS("A form field needs a name.");
@@ -425,13 +408,11 @@ bool CurlHTTP::AddFormW(bool clear, const wxString& name, const wxString& value,
 
 void CurlHTTP::ClearForm() { m_form.clear(); }
 
-bool CurlHTTP::Post(wxOutputStream& out, const wxString& remotePath)
-{
+bool CurlHTTP::Post(wxOutputStream& out, const wxString& remotePath) {
     return Perform(Method::Post, remotePath, out, "http,https", -1, &m_form);
 }
 
-bool CurlHTTP::Post(const wxString& localFile, const wxString& remotePath)
-{
+bool CurlHTTP::Post(const wxString& localFile, const wxString& remotePath) {
     // The session reports its own failures; the toolkit's file errors would
     // only repeat them (and pop up at the next idle time in a GUI).
     wxLogNull quiet;
@@ -451,48 +432,40 @@ bool CurlHTTP::Post(const wxString& localFile, const wxString& remotePath)
     return succeeded;
 }
 
-bool CurlHTTP::Get(wxOutputStream& out, const wxString& remotePath, long limit)
-{
+bool CurlHTTP::Get(wxOutputStream& out, const wxString& remotePath, long limit) {
     return Perform(Method::Get, remotePath, out, "http,https", limit);
 }
 
 // ---- CurlFTP --------------------------------------------------------------------
 
-CurlFTP::CurlFTP(const wxString& url, const wxString& userName, const wxString& password,
-                 wxEvtHandler* evtHandler, int id, long flags)
-    : CurlBase(url, userName, password, evtHandler, id, flags)
-{
-}
+CurlFTP::CurlFTP(const wxString& url, const wxString& userName, const wxString& password, wxEvtHandler* evtHandler,
+                 int id, long flags)
+    : CurlBase(url, userName, password, evtHandler, id, flags) {}
 
 CurlFTP::~CurlFTP() = default;
 
-bool CurlFTP::Get(wxOutputStream& out, const wxString& remotePath)
-{
+bool CurlFTP::Get(wxOutputStream& out, const wxString& remotePath) {
     return Perform(Method::Get, remotePath, out, "ftp,ftps", -1);
 }
 
 // ---- Events ---------------------------------------------------------------------
 
 CurlBeginPerformEvent::CurlBeginPerformEvent(int id, const wxString& url)
-    : wxEvent(id, dvCURL_BEGIN_PERFORM_EVENT), m_url(url)
-{
-}
+    : wxEvent(id, dvCURL_BEGIN_PERFORM_EVENT), m_url(url) {}
 wxEvent* CurlBeginPerformEvent::Clone() const { return new CurlBeginPerformEvent(*this); }
 
 CurlEndPerformEvent::CurlEndPerformEvent(int id, const wxString& url, long responseCode, bool succeeded)
-    : wxEvent(id, dvCURL_END_PERFORM_EVENT), m_url(url), m_responseCode(responseCode), m_succeeded(succeeded)
-{
-}
+    : wxEvent(id, dvCURL_END_PERFORM_EVENT), m_url(url), m_responseCode(responseCode), m_succeeded(succeeded) {}
 wxEvent* CurlEndPerformEvent::Clone() const { return new CurlEndPerformEvent(*this); }
 
 CurlDownloadEvent::CurlDownloadEvent(int id, const wxString& url, long long downloaded, long long total,
                                      double bytesPerSecond)
-    : wxEvent(id, dvCURL_DOWNLOAD_EVENT), m_url(url), m_downloaded(downloaded), m_total(total),
-      m_speed(bytesPerSecond)
-{
-}
+    : wxEvent(id, dvCURL_DOWNLOAD_EVENT),
+      m_url(url),
+      m_downloaded(downloaded),
+      m_total(total),
+      m_speed(bytesPerSecond) {}
 wxEvent* CurlDownloadEvent::Clone() const { return new CurlDownloadEvent(*this); }
-double CurlDownloadEvent::GetPercent() const
-{
+double CurlDownloadEvent::GetPercent() const {
     return m_total > 0 ? 100.0 * static_cast<double>(m_downloaded) / static_cast<double>(m_total) : 0.0;
 }

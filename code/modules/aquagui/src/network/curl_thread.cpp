@@ -8,8 +8,7 @@ namespace {
 // needs more than some callers ask for.
 constexpr unsigned int kSmallestStack = 256 * 1024;
 
-CurlThreadError FromThreadError(wxThreadError error)
-{
+CurlThreadError FromThreadError(wxThreadError error) {
     switch (error) {
     case wxTHREAD_NO_ERROR: return CurlThreadNoError;
     case wxTHREAD_NO_RESOURCE: return CurlThreadNoResource;
@@ -22,14 +21,11 @@ CurlThreadError FromThreadError(wxThreadError error)
 } // namespace
 
 CurlBaseThread::CurlBaseThread(wxEvtHandler* handler, int id)
-    : wxThread(wxTHREAD_JOINABLE), m_handler(handler), m_id(id)
-{
-}
+    : wxThread(wxTHREAD_JOINABLE), m_handler(handler), m_id(id) {}
 
 CurlBaseThread::~CurlBaseThread() { StopAndWait(); }
 
-void CurlBaseThread::StopAndWait()
-{
+void CurlBaseThread::StopAndWait() {
     if (!m_started || m_joined) return;
     m_stopRequested = true;
     if (IsPaused()) wxThread::Resume();
@@ -37,8 +33,7 @@ void CurlBaseThread::StopAndWait()
     m_joined = true;
 }
 
-CurlThreadError CurlBaseThread::SetURL(const wxString& url)
-{
+CurlThreadError CurlBaseThread::SetURL(const wxString& url) {
     if (IsAlive()) return CurlThreadAlreadyRunning;
     if (url.empty()) return CurlThreadInvalidURL;
     const size_t schemeEnd = url.find(wxS("://"));
@@ -59,8 +54,7 @@ CurlThreadError CurlBaseThread::SetURL(const wxString& url)
     return CurlThreadNoError;
 }
 
-void CurlBaseThread::TakeSession(CurlBase* session, CurlProtocol protocol)
-{
+void CurlBaseThread::TakeSession(CurlBase* session, CurlProtocol protocol) {
     if (session != m_pCurl.get()) m_pCurl.reset(session);
     m_protocol = protocol;
     m_url = session ? session->GetURL() : wxString();
@@ -69,8 +63,7 @@ void CurlBaseThread::TakeSession(CurlBase* session, CurlProtocol protocol)
     if (session) session->SetAbortCheck([this] { return wxThread::This() == this && TestDestroy(); });
 }
 
-bool CurlBaseThread::TestDestroy()
-{
+bool CurlBaseThread::TestDestroy() {
     // wxThread's own check may only run on the thread itself, where it also
     // waits out a pending Pause.
     const bool cancelled = wxThread::This() == this && wxThread::TestDestroy();
@@ -79,15 +72,13 @@ bool CurlBaseThread::TestDestroy()
 
 bool CurlBaseThread::IsOk() const { return m_pCurl && m_pCurl->IsOk(); }
 
-CurlThreadError CurlBaseThread::Abort()
-{
+CurlThreadError CurlBaseThread::Abort() {
     if (!m_started || m_joined) return CurlThreadNotRunning;
     StopAndWait();
     return CurlThreadNoError;
 }
 
-wxThread::ExitCode CurlBaseThread::Wait(wxThreadWait waitMode)
-{
+wxThread::ExitCode CurlBaseThread::Wait(wxThreadWait waitMode) {
     if (!m_started) return reinterpret_cast<ExitCode>(-1);
     if (!m_joined) {
         m_exitCode = wxThread::Wait(waitMode);
@@ -96,34 +87,29 @@ wxThread::ExitCode CurlBaseThread::Wait(wxThreadWait waitMode)
     return m_exitCode;
 }
 
-CurlThreadError CurlBaseThread::Pause()
-{
+CurlThreadError CurlBaseThread::Pause() {
     if (!IsRunning()) return CurlThreadNotRunning;
     return FromThreadError(wxThread::Pause());
 }
 
-CurlThreadError CurlBaseThread::Resume()
-{
+CurlThreadError CurlBaseThread::Resume() {
     if (!IsPaused()) return CurlThreadNotRunning;
     return FromThreadError(wxThread::Resume());
 }
 
-CurlThreadError CurlBaseThread::Create(unsigned int stackSize)
-{
+CurlThreadError CurlBaseThread::Create(unsigned int stackSize) {
     if (IsAlive()) return CurlThreadAlreadyRunning;
     return FromThreadError(wxThread::Create(stackSize < kSmallestStack ? 0 : stackSize));
 }
 
-CurlThreadError CurlBaseThread::Run()
-{
+CurlThreadError CurlBaseThread::Run() {
     if (IsAlive()) return CurlThreadAlreadyRunning;
     const CurlThreadError error = FromThreadError(wxThread::Run());
     if (error == CurlThreadNoError) m_started = true;
     return error;
 }
 
-CurlThreadError CurlBaseThread::Delete()
-{
+CurlThreadError CurlBaseThread::Delete() {
     if (!m_started || m_joined) return CurlThreadNotRunning;
     // wxThread::Delete does not collect a joinable thread that has already
     // ended by itself; asking through our own flag and waiting always does.

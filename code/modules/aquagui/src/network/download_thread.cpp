@@ -28,15 +28,13 @@ DownloadThreadOutputFilter::~DownloadThreadOutputFilter() = default;
 
 bool DownloadThreadOutputFilter::IsOk() const { return m_thread && m_stream && m_stream->IsOk(); }
 
-wxFileOffset DownloadThreadOutputFilter::GetLength() const
-{
+wxFileOffset DownloadThreadOutputFilter::GetLength() const {
     return m_stream ? m_stream->GetLength() : wxInvalidOffset;
 }
 
 bool DownloadThreadOutputFilter::Close() { return m_stream && m_stream->Close(); }
 
-size_t DownloadThreadOutputFilter::OnSysWrite(const void* buffer, size_t size)
-{
+size_t DownloadThreadOutputFilter::OnSysWrite(const void* buffer, size_t size) {
     if (!m_stream || !m_thread) {
         m_lasterror = wxSTREAM_WRITE_ERROR;
         return 0;
@@ -54,16 +52,14 @@ size_t DownloadThreadOutputFilter::OnSysWrite(const void* buffer, size_t size)
 // ---- DownloadThread -----------------------------------------------------------------
 
 DownloadThread::DownloadThread(wxEvtHandler* handler, int id, const wxString& url, wxOutputStream* out)
-    : CurlBaseThread(handler, id), m_output(this)
-{
+    : CurlBaseThread(handler, id), m_output(this) {
     if (url.empty()) return;
     if (SetURL(url) != CurlThreadNoError) return;
     if (SetOutputStream(out) != CurlThreadNoError) return;
     Download();
 }
 
-DownloadThread::~DownloadThread()
-{
+DownloadThread::~DownloadThread() {
     // The thread writes through m_output and m_fileStream: it must have
     // ended before they go.
     StopAndWait();
@@ -71,8 +67,7 @@ DownloadThread::~DownloadThread()
     delete m_fileStream;
 }
 
-CurlThreadError DownloadThread::Download()
-{
+CurlThreadError DownloadThread::Download() {
     if (IsAlive()) {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
         return CurlThreadAlreadyRunning;
@@ -82,8 +77,7 @@ CurlThreadError DownloadThread::Download()
     return Run();
 }
 
-CurlThreadError DownloadThread::Download(const wxString& url, wxOutputStream* out)
-{
+CurlThreadError DownloadThread::Download(const wxString& url, wxOutputStream* out) {
     if (IsAlive()) {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
         return CurlThreadAlreadyRunning;
@@ -94,8 +88,7 @@ CurlThreadError DownloadThread::Download(const wxString& url, wxOutputStream* ou
     return error;
 }
 
-CurlThreadError DownloadThread::Download(const wxString& fileName)
-{
+CurlThreadError DownloadThread::Download(const wxString& fileName) {
     // Checked before the file is opened: opening truncates it, and it may be
     // the very file a running transfer writes.
     if (IsAlive()) {
@@ -108,7 +101,7 @@ CurlThreadError DownloadThread::Download(const wxString& fileName)
         m_fileStream = nullptr;
     }
     {
-        wxLogNull quiet;  // a file that cannot be opened is reported by the result
+        wxLogNull quiet; // a file that cannot be opened is reported by the result
         m_fileStream = new wxFileOutputStream(fileName);
     }
     const CurlThreadError error = SetOutputStream(m_fileStream);
@@ -116,8 +109,7 @@ CurlThreadError DownloadThread::Download(const wxString& fileName)
     return Download();
 }
 
-CurlThreadError DownloadThread::SetOutputStream(wxOutputStream* out)
-{
+CurlThreadError DownloadThread::SetOutputStream(wxOutputStream* out) {
     if (IsAlive()) {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
         return CurlThreadAlreadyRunning;
@@ -145,8 +137,7 @@ CurlThreadError DownloadThread::SetOutputStream(wxOutputStream* out)
     return CurlThreadNoError;
 }
 
-wxOutputStream* DownloadThread::GetOutputStream() const
-{
+wxOutputStream* DownloadThread::GetOutputStream() const {
     if (IsRunning()) {
         wxFAIL_MSG("You cannot access the output stream while the thread is running!");
         return nullptr;
@@ -154,8 +145,7 @@ wxOutputStream* DownloadThread::GetOutputStream() const
     return m_output.GetRealStream();
 }
 
-void DownloadThread::SetCurlSession(CurlBase* session, CurlProtocol protocol)
-{
+void DownloadThread::SetCurlSession(CurlBase* session, CurlProtocol protocol) {
     // Swapping the session under a running transfer would free what the
     // worker uses.
     if (IsAlive()) {
@@ -169,8 +159,7 @@ bool DownloadThread::IsOk() const { return CurlBaseThread::IsOk() && m_output.Is
 
 CurlThreadError DownloadThread::StartTransfer() { return Download(); }
 
-wxThread::ExitCode DownloadThread::Entry()
-{
+wxThread::ExitCode DownloadThread::Entry() {
     CurlBase* session = m_pCurl.get();
     if (!session || !session->IsOk()) return kNotTransferred;
     if (!m_output.IsOk()) return kNotTransferred;

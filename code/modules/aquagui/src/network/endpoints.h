@@ -11,8 +11,7 @@ inline constexpr const char* kConnectionTestPath = "/connectiontest.html";
 
 /// The connection-test address without a scheme (a transfer reads it as plain
 /// HTTP).
-inline wxString ConnectionTestAddress()
-{
+inline wxString ConnectionTestAddress() {
     return wxString::FromUTF8(kConnectionTestHost) + wxString::FromUTF8(kConnectionTestPath);
 }
 

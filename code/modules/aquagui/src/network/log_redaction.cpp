@@ -7,16 +7,13 @@
 namespace aquagui::network {
 namespace {
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() &&
-           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
                return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
            });
 }
 
-bool IsLoginHeader(std::string_view line)
-{
+bool IsLoginHeader(std::string_view line) {
     // The FTP login command carries the password in clear.
     if (StartsWithNoCase(line, "pass ")) return true;
     // Leading blanks would make a folded continuation line; a login header
@@ -33,8 +30,7 @@ bool IsLoginHeader(std::string_view line)
 
 } // namespace
 
-std::string RedactHeaderLines(std::string_view block)
-{
+std::string RedactHeaderLines(std::string_view block) {
     std::string out;
     out.reserve(block.size());
     while (!block.empty()) {
@@ -46,8 +42,10 @@ std::string RedactHeaderLines(std::string_view block)
             out.append(line.substr(0, colon == std::string_view::npos ? 4 : colon + 1));
             out += ' ';
             out.append(kRemoved);
-            if (line.ends_with("\r\n")) out += "\r\n";
-            else if (line.ends_with('\n')) out += '\n';
+            if (line.ends_with("\r\n"))
+                out += "\r\n";
+            else if (line.ends_with('\n'))
+                out += '\n';
         } else {
             out.append(line);
         }
@@ -55,8 +53,7 @@ std::string RedactHeaderLines(std::string_view block)
     return out;
 }
 
-wxString RedactURL(const wxString& url)
-{
+wxString RedactURL(const wxString& url) {
     const size_t slashes = url.find(wxS("//"));
     if (slashes == wxString::npos) return url;
     const size_t hostStart = slashes + 2;

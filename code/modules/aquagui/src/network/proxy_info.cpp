@@ -8,14 +8,12 @@
 
 namespace {
 
-bool IsHostNameChar(wxUniChar c)
-{
+bool IsHostNameChar(wxUniChar c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
            c == '_';
 }
 
-bool IsIPv6Char(wxUniChar c)
-{
+bool IsIPv6Char(wxUniChar c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':' || c == '.';
 }
 
@@ -28,8 +26,7 @@ struct Address {
     wxString port;
 };
 
-Address ParseAddress(wxString text)
-{
+Address ParseAddress(wxString text) {
     Address address;
     const size_t scheme = text.find(wxS("://"));
     if (scheme != wxString::npos) text = text.substr(scheme + 3);
@@ -75,12 +72,9 @@ Address ParseAddress(wxString text)
 
 ProxySettingEntry::ProxySettingEntry(const wxString& protocol_, const wxString& domain_, const wxString& port_,
                                      bool valid_)
-    : protocol(protocol_), domain(domain_), port(port_), valid(valid_)
-{
-}
+    : protocol(protocol_), domain(domain_), port(port_), valid(valid_) {}
 
-bool ProxySettingEntry::operator==(const ProxySettingEntry& other) const
-{
+bool ProxySettingEntry::operator==(const ProxySettingEntry& other) const {
     return protocol == other.protocol && domain == other.domain && port == other.port && valid == other.valid;
 }
 
@@ -88,20 +82,17 @@ ProxySettings::~ProxySettings() = default;
 
 // ---- ProxyInfo ------------------------------------------------------------------
 
-ProxyInfo::ProxyInfo(std::unique_ptr<ProxySettings> settings) : m_settings(std::move(settings))
-{
+ProxyInfo::ProxyInfo(std::unique_ptr<ProxySettings> settings) : m_settings(std::move(settings)) {
     if (!m_settings) throw std::invalid_argument("proxysettings in nullptr");
 }
 
 ProxyInfo::~ProxyInfo() = default;
 
-ProxySettingEntries ProxyInfo::GetProxySettings() const
-{
+ProxySettingEntries ProxyInfo::GetProxySettings() const {
     return {GetProxySettingForUrl(GetTestURL()), GetProxySettingForUrl(GetTestURLSSL())};
 }
 
-bool ProxyInfo::IsProxyCheckByUserRequired(const bool& flag) const
-{
+bool ProxyInfo::IsProxyCheckByUserRequired(const bool& flag) const {
     const bool configured = IsProxyConfiguredInOs();
     return configured && !flag;
 }
@@ -110,21 +101,18 @@ wxString ProxyInfo::GetTestURL() { return wxS("http://") + aquagui::network::Con
 
 wxString ProxyInfo::GetTestURLSSL() { return wxS("https://") + aquagui::network::ConnectionTestAddress(); }
 
-bool ProxyInfo::IsProxyConfiguredInOs() const
-{
+bool ProxyInfo::IsProxyConfiguredInOs() const {
     return GetProxySettingForUrl(GetTestURL()).valid || GetProxySettingForUrl(GetTestURLSSL()).valid;
 }
 
-ProxySettingEntry ProxyInfo::GetProxySettingForUrl(const wxString& url) const
-{
+ProxySettingEntry ProxyInfo::GetProxySettingForUrl(const wxString& url) const {
     const wxString list(m_settings->GetProxyList(url.ToStdWstring()));
     if (list.empty()) return {};
     const wxString wanted = url.StartsWith(wxS("https")) ? wxS("https") : wxS("http");
     return GetProxySettingFromProxyList(list, wanted);
 }
 
-ProxySettingEntry ProxyInfo::GetProxySettingFromProxyList(const wxString& list, const wxString& protocol)
-{
+ProxySettingEntry ProxyInfo::GetProxySettingFromProxyList(const wxString& list, const wxString& protocol) {
     wxStringTokenizer items(list, wxS(";"), wxTOKEN_RET_EMPTY_ALL);
     while (items.HasMoreTokens()) {
         const wxString item = items.GetNextToken().Trim(true).Trim(false);
@@ -135,19 +123,16 @@ ProxySettingEntry ProxyInfo::GetProxySettingFromProxyList(const wxString& list, 
     return {};
 }
 
-ProxySettingEntry ProxyInfo::GetProxySettingFromProxyListItem(const wxString& item)
-{
+ProxySettingEntry ProxyInfo::GetProxySettingFromProxyListItem(const wxString& item) {
     return {ExtractProtocol(item), ExtractDomain(item), ExtractPort(item), true};
 }
 
-bool ProxyInfo::IsProxyListItem(const wxString& item)
-{
+bool ProxyInfo::IsProxyListItem(const wxString& item) {
     if (item.empty()) return false;
     return ParseAddress(RemoveProtocolPrefix(item)).ok;
 }
 
-wxString ProxyInfo::ExtractProtocol(const wxString& item)
-{
+wxString ProxyInfo::ExtractProtocol(const wxString& item) {
     if (item.StartsWith(wxS("HTTPS"))) return wxS("https");
     if (item.StartsWith(wxS("HTTP"))) return wxS("http");
     const size_t equals = item.find('=');
@@ -155,8 +140,7 @@ wxString ProxyInfo::ExtractProtocol(const wxString& item)
     return wxS("all");
 }
 
-wxString ProxyInfo::RemoveProtocolPrefix(const wxString& item)
-{
+wxString ProxyInfo::RemoveProtocolPrefix(const wxString& item) {
     // Only a prefix at the start counts, followed by any number of blanks; an
     // item "name=address" loses its name and "=", so its domain is the bare
     // address. Any other word before a blank ("SOCKS host") is left in place,
@@ -171,8 +155,7 @@ wxString ProxyInfo::RemoveProtocolPrefix(const wxString& item)
 
 wxString ProxyInfo::ExtractDomain(const wxString& item) { return ParseAddress(RemoveProtocolPrefix(item)).host; }
 
-wxString ProxyInfo::ExtractPort(const wxString& item)
-{
+wxString ProxyInfo::ExtractPort(const wxString& item) {
     const Address address = ParseAddress(RemoveProtocolPrefix(item));
     if (!address.port.empty()) return address.port;
     return ExtractProtocol(item) == wxS("https") ? wxS("443") : wxS("80");

@@ -10,8 +10,7 @@ namespace {
 
 // The address of a proxy URL: what follows "scheme://" and any credentials,
 // up to the first "/". Credentials never leave this function.
-std::string_view AddressOf(std::string_view url)
-{
+std::string_view AddressOf(std::string_view url) {
     const size_t scheme = url.find("://");
     if (scheme != std::string_view::npos) url.remove_prefix(scheme + 3);
     url = url.substr(0, url.find('/'));
@@ -26,8 +25,7 @@ ProxySettingsLibproxy::ProxySettingsLibproxy() = default;
 
 ProxySettingsLibproxy::~ProxySettingsLibproxy() = default;
 
-std::wstring ProxySettingsLibproxy::GetProxyList(const std::wstring& url) const
-{
+std::wstring ProxySettingsLibproxy::GetProxyList(const std::wstring& url) const {
     pxProxyFactory* factory = px_proxy_factory_new();
     if (!factory) return {};
     // The buffer of a temporary string's conversion may point into that

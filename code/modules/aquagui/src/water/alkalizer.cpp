@@ -15,31 +15,26 @@ constexpr int kMaxPhSteps = 200;
 const UnitConverter& Table() { return UnitConverter::Instance(); }
 
 // pKw of water at temperature t (K) and salinity s (g/l of dissolved solids).
-double PKw(double t, double s)
-{
+double PKw(double t, double s) {
     const double lnT = std::log(t);
-    const double lnKw = 148.96502 - 13847.26 / t - 23.6521 * lnT + (118.67 / t - 5.977 + 1.0495 * lnT) * std::sqrt(s) -
-                        0.01615 * s;
+    const double lnKw =
+        148.96502 - 13847.26 / t - 23.6521 * lnT + (118.67 / t - 5.977 + 1.0495 * lnT) * std::sqrt(s) - 0.01615 * s;
     return -std::log10(std::exp(lnKw));
 }
 
 // [OH-] in mol/l of a weak base of total concentration c (mol/l) and constant
 // kb: the root of x^2 + kb x - kb c = 0, sqrt(kb^2/4 + kb c) - kb/2, written
 // as 2 kb c / (sqrt(kb^2 + 4 kb c) + kb) so that a large kb loses no digits.
-double Hydroxide(double kb, double c)
-{
+double Hydroxide(double kb, double c) {
     const double root = std::sqrt(kb * kb + 4.0 * kb * c);
-    if (root + kb > 0.0)
-        return 2.0 * kb * c / (root + kb);
+    if (root + kb > 0.0) return 2.0 * kb * c / (root + kb);
     return (root - kb) / 2.0; // kb not above 0: the plain form (0 for kb = 0)
 }
 
 // The dose (mmol/l) of a weak base that gives [OH-] = oh (mol/l): the inverse
 // of Hydroxide, ((kb/2 + oh)^2 - kb^2/4) / kb = oh (oh + kb) / kb; 0 for kb not above 0.
-double Dose(double kb, double oh)
-{
-    if (!(kb > 0.0))
-        return 0.0;
+double Dose(double kb, double oh) {
+    if (!(kb > 0.0)) return 0.0;
     return oh * (oh + kb) / kb * 1000.0;
 }
 
@@ -48,13 +43,10 @@ double RelativeChange(double m, double previous) { return std::fabs(m - previous
 
 } // namespace
 
-Alkalizer::Output Alkalizer::Calculate(const Input& input)
-{
+Alkalizer::Output Alkalizer::Calculate(const Input& input) {
     m_input = input;
     switch (m_input.mode) {
-    case 1:
-        CalculateForPh();
-        break;
+    case 1: CalculateForPh(); break;
     case 2: {
         double low = 0.0, high = 0.0, conductivity = 0.0, usedPh = 0.0;
         CalculateAmountAtPh(m_input.minPh, low, conductivity, usedPh);
@@ -66,24 +58,19 @@ Alkalizer::Output Alkalizer::Calculate(const Input& input)
                 low = dose;
             else
                 high = dose;
-            const double miss = std::fabs(m_input.targetConductivity - m_output.conductivity) /
-                                std::fabs(m_input.targetConductivity);
-            if (!(miss > 1e-4))
-                break;
+            const double miss =
+                std::fabs(m_input.targetConductivity - m_output.conductivity) / std::fabs(m_input.targetConductivity);
+            if (!(miss > 1e-4)) break;
         }
         break;
     }
-    case 3:
-        CalculateForAmount(m_input.amount);
-        break;
-    default:
-        break;
+    case 3: CalculateForAmount(m_input.amount); break;
+    default: break;
     }
     return m_output;
 }
 
-double Alkalizer::DosedTds()
-{
+double Alkalizer::DosedTds() {
     // The water's own ammonium is counted, never a dose left in the nh4 entry
     // by the conductivity step; the agent counts once, as its cation.
     const IonConcentration kept = m_input.ions.nh4;
@@ -93,17 +80,13 @@ double Alkalizer::DosedTds()
     return tds + m_output.agentIonMgl + m_output.saltMgl;
 }
 
-void Alkalizer::BalanceIons(double agentMeql, double hydrogen, double hydroxide)
-{
+void Alkalizer::BalanceIons(double agentMeql, double hydrogen, double hydroxide) {
     m_output.saltMgl = 0.0;
     m_output.saltConductance = 0.0;
-    if (!m_input.autoBalance)
-        return;
+    if (!m_input.autoBalance) return;
     double excess = agentMeql + m_input.ionDifference;
-    if (m_input.balanceWithPh)
-        excess = excess + hydrogen - hydroxide;
-    if (!(std::fabs(excess) > 2e-5 * (agentMeql + m_input.ionSum)))
-        return;
+    if (m_input.balanceWithPh) excess = excess + hydrogen - hydroxide;
+    if (!(std::fabs(excess) > 2e-5 * (agentMeql + m_input.ionSum))) return;
     // Too many anions take sodium, too many cations chloride.
     if (excess < 0.0) {
         m_output.saltMgl = Table().MeqlToMgl(-excess, "na");
@@ -114,8 +97,7 @@ void Alkalizer::BalanceIons(double agentMeql, double hydrogen, double hydroxide)
     }
 }
 
-double Alkalizer::CalculateConductivity(double hydrogen, double hydroxide, double agentMeql)
-{
+double Alkalizer::CalculateConductivity(double hydrogen, double hydroxide, double agentMeql) {
     Ions& ions = m_input.ions;
     const IonConcentration keptHydrogen = ions.hPlus;
     const IonConcentration keptHydroxide = ions.ohMinus;
@@ -140,8 +122,7 @@ double Alkalizer::CalculateConductivity(double hydrogen, double hydroxide, doubl
     return conductivity;
 }
 
-void Alkalizer::CalculateForAmount(double amount)
-{
+void Alkalizer::CalculateForAmount(double amount) {
     Output& out = m_output;
     out.amount = amount;
     out.amountMeql = Table().ToMeql(amount, m_input.agent, "mg/l");
@@ -166,8 +147,7 @@ void Alkalizer::CalculateForAmount(double amount)
         out.ph = PKw(m_input.temperature, salinity) + std::log10(hydroxide);
         hydrogen = std::pow(10.0, -out.ph) * 1000.0;
         BalanceIons(out.agentIonMeql, hydrogen, out.hydroxideMeql);
-        if (i > 0 && std::fabs(tds - previousTds) <= 1e-7 * std::fabs(tds))
-            break;
+        if (i > 0 && std::fabs(tds - previousTds) <= 1e-7 * std::fabs(tds)) break;
         previousTds = tds;
     }
     out.referencePh = PKw(m_input.referenceTemperature, salinity) + std::log10(hydroxide);
@@ -175,8 +155,7 @@ void Alkalizer::CalculateForAmount(double amount)
     out.conductivity = CalculateConductivity(hydrogen, out.hydroxideMeql, out.agentIonMeql);
 }
 
-void Alkalizer::CalculateForPh()
-{
+void Alkalizer::CalculateForPh() {
     Output& out = m_output;
     const double hydrogen = std::pow(10.0, -m_input.targetPh) * 1000.0; // mmol/l
     out.agentIonMgl = 0.0;
@@ -197,8 +176,7 @@ void Alkalizer::CalculateForPh()
         out.agentIonMeql = Table().ToMeql(m, m_input.agentIon, "mg/l");
         out.hydroxideMeql = hydroxide * 1000.0;
         BalanceIons(out.agentIonMeql, hydrogen, out.hydroxideMeql);
-        if (!(change > 1e-4))
-            break;
+        if (!(change > 1e-4)) break;
     }
     out.hydroxideMgl = Table().MeqlToMgl(out.hydroxideMeql, "oh.minus");
     out.ionisedMeql = out.hydroxideMeql;
@@ -213,8 +191,7 @@ void Alkalizer::CalculateForPh()
     out.conductivity = CalculateConductivity(hydrogen, out.hydroxideMeql, out.agentIonMeql);
 }
 
-void Alkalizer::CalculateAmountAtPh(double ph, double& amount, double& conductivity, double& usedPh)
-{
+void Alkalizer::CalculateAmountAtPh(double ph, double& amount, double& conductivity, double& usedPh) {
     usedPh = ph;
     // The hydrogen ions of the pH first asked for, kept while the pH steps down.
     const double hydrogen = std::pow(10.0, -ph) * 1000.0;
@@ -242,11 +219,9 @@ void Alkalizer::CalculateAmountAtPh(double ph, double& amount, double& conductiv
             BalanceIons(q, hydrogen, hydroxideMmol);
             settled = !(change > 1e-4);
         }
-        if (settled || !(p > m_input.minPh) || step >= kMaxPhSteps)
-            break;
+        if (settled || !(p > m_input.minPh) || step >= kMaxPhSteps) break;
         p -= 0.1;
-        if (!(p > m_input.minPh))
-            break; // the amount stays that of the last pH tried; the stepped pH is reported
+        if (!(p > m_input.minPh)) break; // the amount stays that of the last pH tried; the stepped pH is reported
     }
 
     usedPh = p;

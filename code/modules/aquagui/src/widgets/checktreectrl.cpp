@@ -12,100 +12,29 @@ constexpr int kStateBits = 3;
 constexpr int kDisabledBit = 4;
 
 // 13 x 13 box inside the 16 x 16 cell: dark frame, light shaded interior.
-const char* const kUncheckedXpm[] = {
-    "16 16 5 1",
-    "  c None",
-    "D c #303030",
-    "a c #FCFCFC",
-    "b c #EEEEEE",
-    "c c #DEDEDE",
-    "                ",
-    " DDDDDDDDDDDDD  ",
-    " DaaaaaaaaaaaD  ",
-    " DaaaaaaaaaaaD  ",
-    " DaaaaaaaaaaaD  ",
-    " DbbbbbbbbbbbD  ",
-    " DbbbbbbbbbbbD  ",
-    " DbbbbbbbbbbbD  ",
-    " DbbbbbbbbbbbD  ",
-    " DbbbbbbbbbbbD  ",
-    " DcccccccccccD  ",
-    " DcccccccccccD  ",
-    " DcccccccccccD  ",
-    " DDDDDDDDDDDDD  ",
-    "                ",
-    "                "
-};
-const char* const kCheckedXpm[] = {
-    "16 16 5 1",
-    "  c None",
-    "D c #303030",
-    "a c #FCFCFC",
-    "b c #EEEEEE",
-    "c c #DEDEDE",
-    "                ",
-    " DDDDDDDDDDDDD  ",
-    " DaaaaaaaaaaaD  ",
-    " DaaaaaaaaaaaD  ",
-    " DaaaaaaaaDaaD  ",
-    " DbbbbbbbDDbbD  ",
-    " DbbDbbbDDDbbD  ",
-    " DbbDDbDDDbbbD  ",
-    " DbbDDDDDbbbbD  ",
-    " DbbbDDDbbbbbD  ",
-    " DccccDccccccD  ",
-    " DcccccccccccD  ",
-    " DcccccccccccD  ",
-    " DDDDDDDDDDDDD  ",
-    "                ",
-    "                "
-};
-const char* const kPartialXpm[] = {
-    "16 16 6 1",
-    "  c None",
-    "B c #2060C0",
-    "D c #303030",
-    "a c #FCFCFC",
-    "b c #EEEEEE",
-    "c c #DEDEDE",
-    "                ",
-    " DDDDDDDDDDDDD  ",
-    " DaaaaaaaaaaaD  ",
-    " DaaaaaaaaaaaD  ",
-    " DaaBBBBBBBaaD  ",
-    " DbbBBBBBBBbbD  ",
-    " DbbBBBBBBBbbD  ",
-    " DbbBBBBBBBbbD  ",
-    " DbbBBBBBBBbbD  ",
-    " DbbBBBBBBBbbD  ",
-    " DccBBBBBBBccD  ",
-    " DcccccccccccD  ",
-    " DcccccccccccD  ",
-    " DDDDDDDDDDDDD  ",
-    "                ",
-    "                "
-};
-const char* const kNoXpm[] = {
-    "16 16 2 1",
-    "  c None",
-    "R c #D01818",
-    "                ",
-    "     RRRRRR     ",
-    "   RRRRRRRRRR   ",
-    "  RRRRR  RRRRR  ",
-    "  RRRR     RRR  ",
-    " RRRRRR     RRR ",
-    " RRR RRR    RRR ",
-    " RR   RRR    RR ",
-    " RR    RRR   RR ",
-    " RRR    RRR RRR ",
-    " RRR     RRRRRR ",
-    "  RRR     RRRR  ",
-    "  RRRRR  RRRRR  ",
-    "   RRRRRRRRRR   ",
-    "     RRRRRR     ",
-    "                "
-};
+const char* const kUncheckedXpm[] = {"16 16 5 1",        "  c None",         "D c #303030",      "a c #FCFCFC",
+                                     "b c #EEEEEE",      "c c #DEDEDE",      "                ", " DDDDDDDDDDDDD  ",
+                                     " DaaaaaaaaaaaD  ", " DaaaaaaaaaaaD  ", " DaaaaaaaaaaaD  ", " DbbbbbbbbbbbD  ",
+                                     " DbbbbbbbbbbbD  ", " DbbbbbbbbbbbD  ", " DbbbbbbbbbbbD  ", " DbbbbbbbbbbbD  ",
+                                     " DcccccccccccD  ", " DcccccccccccD  ", " DcccccccccccD  ", " DDDDDDDDDDDDD  ",
+                                     "                ", "                "};
+const char* const kCheckedXpm[] = {"16 16 5 1",        "  c None",         "D c #303030",      "a c #FCFCFC",
+                                   "b c #EEEEEE",      "c c #DEDEDE",      "                ", " DDDDDDDDDDDDD  ",
+                                   " DaaaaaaaaaaaD  ", " DaaaaaaaaaaaD  ", " DaaaaaaaaDaaD  ", " DbbbbbbbDDbbD  ",
+                                   " DbbDbbbDDDbbD  ", " DbbDDbDDDbbbD  ", " DbbDDDDDbbbbD  ", " DbbbDDDbbbbbD  ",
+                                   " DccccDccccccD  ", " DcccccccccccD  ", " DcccccccccccD  ", " DDDDDDDDDDDDD  ",
+                                   "                ", "                "};
+const char* const kPartialXpm[] = {"16 16 6 1",        "  c None",         "B c #2060C0",      "D c #303030",
+                                   "a c #FCFCFC",      "b c #EEEEEE",      "c c #DEDEDE",      "                ",
+                                   " DDDDDDDDDDDDD  ", " DaaaaaaaaaaaD  ", " DaaaaaaaaaaaD  ", " DaaBBBBBBBaaD  ",
+                                   " DbbBBBBBBBbbD  ", " DbbBBBBBBBbbD  ", " DbbBBBBBBBbbD  ", " DbbBBBBBBBbbD  ",
+                                   " DbbBBBBBBBbbD  ", " DccBBBBBBBccD  ", " DcccccccccccD  ", " DcccccccccccD  ",
+                                   " DDDDDDDDDDDDD  ", "                ", "                "};
+const char* const kNoXpm[] = {"16 16 2 1",        "  c None",         "R c #D01818",      "                ",
+                              "     RRRRRR     ", "   RRRRRRRRRR   ", "  RRRRR  RRRRR  ", "  RRRR     RRR  ",
+                              " RRRRRR     RRR ", " RRR RRR    RRR ", " RR   RRR    RR ", " RR    RRR   RR ",
+                              " RRR    RRR RRR ", " RRR     RRRRRR ", "  RRR     RRRR  ", "  RRRRR  RRRRR  ",
+                              "   RRRRRRRRRR   ", "     RRRRRR     ", "                "};
 
 // Bitmaps need a running toolkit: they are made with the first control, not
 // when the library is loaded.
@@ -122,7 +51,7 @@ void MakeBitmaps() {
     wxCheckTreeCtrl::ms_checkedDisBmp = wxBitmap(checked.ConvertToDisabled());
     wxCheckTreeCtrl::ms_partialDisBmp = wxBitmap(partial.ConvertToDisabled());
     wxCheckTreeCtrl::ms_noDisBmp = wxBitmap(no.ConvertToDisabled());
-    wxCheckTreeCtrl::ms_uncheckedBmp = wxBitmap(unchecked);  // last: marks the set as made
+    wxCheckTreeCtrl::ms_uncheckedBmp = wxBitmap(unchecked); // last: marks the set as made
 }
 
 } // namespace
@@ -178,8 +107,8 @@ wxTreeItemId wxCheckTreeCtrl::AppendItem(const wxTreeItemId& parent, const wxStr
     return wxTreeCtrl::AppendItem(parent, text, image, image, data);
 }
 
-wxTreeItemId wxCheckTreeCtrl::AppendItem(const wxTreeItemId& parent, const wxString& text, int image,
-                                         int selectedImage, wxTreeItemData* data) {
+wxTreeItemId wxCheckTreeCtrl::AppendItem(const wxTreeItemId& parent, const wxString& text, int image, int selectedImage,
+                                         wxTreeItemData* data) {
     return wxTreeCtrl::AppendItem(parent, text, image, selectedImage, data);
 }
 
@@ -200,14 +129,12 @@ wxCheckTreeCtrl::wxCheckTreeState wxCheckTreeCtrl::GetState(const wxTreeItemId& 
     return static_cast<wxCheckTreeState>(GetItemImage(item) & kStateBits);
 }
 
-bool wxCheckTreeCtrl::ItemIsEnabled(const wxTreeItemId& item) const {
-    return (GetItemImage(item) & kDisabledBit) == 0;
-}
+bool wxCheckTreeCtrl::ItemIsEnabled(const wxTreeItemId& item) const { return (GetItemImage(item) & kDisabledBit) == 0; }
 
 bool wxCheckTreeCtrl::Enable(bool enable) {
     if (!wxTreeCtrl::Enable(enable)) return false;
     const wxTreeItemId root = GetRootItem();
-    if (root.IsOk()) EnableItem(root, enable);  // an empty tree has no items to mark
+    if (root.IsOk()) EnableItem(root, enable); // an empty tree has no items to mark
     return true;
 }
 
@@ -244,9 +171,9 @@ void wxCheckTreeCtrl::PropagatePartialToRoot(const wxTreeItemId& item) {
 void wxCheckTreeCtrl::OnLeftDown(wxMouseEvent& event) {
     int flags = 0;
     const wxTreeItemId item = HitTest(event.GetPosition(), flags);
-    if (!item.IsOk() || !ItemIsEnabled(item)) return;  // swallowed
+    if (!item.IsOk() || !ItemIsEnabled(item)) return; // swallowed
     if ((flags & wxTREE_HITTEST_ONITEMICON) == 0) {
-        event.Skip();  // label, button, indent: the tree's own handling
+        event.Skip(); // label, button, indent: the tree's own handling
         return;
     }
     const wxCheckTreeState state = GetState(item);

@@ -96,7 +96,7 @@ long ReadIndex(const wxString& text) {
         ++i;
     }
     for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value > 100000000) return -1;  // far beyond any page count
+        if (value > 100000000) return -1; // far beyond any page count
         value = value * 10 + (text[i] - '0');
     }
     return negative ? -value : value;
@@ -201,8 +201,8 @@ bool AuiNotebook::LoadPerspective(const wxString& layout) {
     for (const TabEntry& entry : entries) {
         auto* frame = new TabFrame;
         frame->SetTabCtrlHeight(m_tabCtrlHeight);
-        auto* tabs = new wxAuiTabCtrl(this, m_tabIdCounter++, wxDefaultPosition, wxDefaultSize,
-                                      wxNO_BORDER | wxWANTS_CHARS);
+        auto* tabs =
+            new wxAuiTabCtrl(this, m_tabIdCounter++, wxDefaultPosition, wxDefaultSize, wxNO_BORDER | wxWANTS_CHARS);
         tabs->SetArtProvider(m_tabs.GetArtProvider()->Clone());
         tabs->SetFlags(m_flags);
         frame->SetTabCtrl(tabs);
@@ -252,7 +252,7 @@ bool AuiNotebook::LoadPerspective(const wxString& layout) {
     m_mgr.Update();
 
     if (pageCount > 0) {
-        m_curPage = -1;  // so that the selection is applied in full
+        m_curPage = -1; // so that the selection is applied in full
         SetSelection(selection);
     }
     return true;

@@ -92,9 +92,7 @@ void CommentEntryDialog::CreateControls() {
     SetValidators();
 }
 
-void CommentEntryDialog::SetValidators() {
-    m_commentText->SetValidator(wxTextValidator(wxFILTER_NONE, &m_comment));
-}
+void CommentEntryDialog::SetValidators() { m_commentText->SetValidator(wxTextValidator(wxFILTER_NONE, &m_comment)); }
 
 void CommentEntryDialog::BindEvents() {
     Bind(wxEVT_BUTTON, &CommentEntryDialog::OnCancelClick, this, wxID_CANCEL);

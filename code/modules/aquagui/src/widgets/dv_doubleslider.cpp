@@ -49,7 +49,9 @@ double DvDoubleSlider::ConvertDecimalPlacesToConversionFactor(int decimalPlaces)
     return std::pow(10.0, decimalPlaces);
 }
 
-int DvDoubleSlider::LimitDecimalPlacesToPositiveValue(int decimalPlaces) { return decimalPlaces > 0 ? decimalPlaces : 0; }
+int DvDoubleSlider::LimitDecimalPlacesToPositiveValue(int decimalPlaces) {
+    return decimalPlaces > 0 ? decimalPlaces : 0;
+}
 
 bool DvDoubleSlider::StyleHasLabels(long style) { return (style & (wxSL_MIN_MAX_LABELS | wxSL_VALUE_LABEL)) != 0; }
 
@@ -61,8 +63,8 @@ wxString DvDoubleSlider::ToFormattedDoubleString(int position) const {
 }
 
 void DvDoubleSlider::CreateControls(int id, int value, int minValue, int maxValue, const wxPoint& pos,
-                                   const wxSize& size, long style, const wxValidator& validator,
-                                   const wxString& name) {
+                                    const wxSize& size, long style, const wxValidator& validator,
+                                    const wxString& name) {
     if (StyleHasLabels(style)) {
         CreateSliderWithLabels(id, value, minValue, maxValue, pos, size, style, validator, name);
         CreateLabels();
@@ -80,16 +82,15 @@ void DvDoubleSlider::CreateSizers() {
     SetSizer(sizer);
 }
 
-void DvDoubleSlider::CreateSlider(int id, int value, int minValue, int maxValue, const wxPoint& pos,
-                                 const wxSize& size, long style, const wxValidator& validator,
-                                 const wxString& name) {
+void DvDoubleSlider::CreateSlider(int id, int value, int minValue, int maxValue, const wxPoint& pos, const wxSize& size,
+                                  long style, const wxValidator& validator, const wxString& name) {
     m_slider = new wxSlider(this, id, value, minValue, maxValue, pos, size, style, validator, name);
     m_sliderRow->Add(m_slider, 1, wxEXPAND);
 }
 
 void DvDoubleSlider::CreateSliderWithLabels(int id, int value, int minValue, int maxValue, const wxPoint& pos,
-                                           const wxSize& size, long style, const wxValidator& validator,
-                                           const wxString& name) {
+                                            const wxSize& size, long style, const wxValidator& validator,
+                                            const wxString& name) {
     CreateSlider(id, value, minValue, maxValue, pos, size, GetStyleWithoutLabels(style), validator, name);
 }
 

@@ -46,7 +46,7 @@ void EnsureXhtmlPagesReadAsHtml() {
     // The toolkit's HTML reader is not exported; its class is registered.
     auto* html = dynamic_cast<wxHtmlFilter*>(wxCreateDynamicObject(wxS("wxHtmlFilterHTML")));
     if (html == nullptr) return;
-    wxHtmlWindow::AddFilter(new XhtmlAsHtmlFilter(html));  // owned by the toolkit from here
+    wxHtmlWindow::AddFilter(new XhtmlAsHtmlFilter(html)); // owned by the toolkit from here
     added = true;
 }
 
@@ -54,8 +54,7 @@ void EnsureXhtmlPagesReadAsHtml() {
 
 DVHelpFileProvider::DVHelpFileProvider(std::string localePath, const std::string& helpFolder)
     : m_localePath(std::move(localePath)) {
-    if (m_localePath.empty())
-        throw std::invalid_argument("DVHelpFileProvider: localePath must not be empty");
+    if (m_localePath.empty()) throw std::invalid_argument("DVHelpFileProvider: localePath must not be empty");
     EnsureArchiveHandler();
     EnsureXhtmlPagesReadAsHtml();
     m_helpController = LoadHelpBook(helpFolder);
@@ -107,7 +106,7 @@ bool DVHelpFileProvider::ChangeHelpFile(const std::string& helpFolder) const {
     if (!controller) return false;
     if (wxHelpProvider::Get() == m_contextHelp) m_contextHelp->SetHelpController(controller.get());
     m_helpController.swap(controller);
-    return true;  // the previous controller closes its window as it goes
+    return true; // the previous controller closes its window as it goes
 }
 
 void DVHelpFileProvider::DisplayHelpContent() const {

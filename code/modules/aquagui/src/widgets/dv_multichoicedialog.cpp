@@ -19,7 +19,7 @@ DvMultiChoiceDialog::~DvMultiChoiceDialog() = default;
 
 void DvMultiChoiceDialog::CreateControls() {
     wxSizer* top = GetSizer();
-    if (top == nullptr) return;  // the toolkit dialog was not created
+    if (top == nullptr) return; // the toolkit dialog was not created
 
     // Plain buttons with the translated labels; they are built with the
     // dialog and never re-translated while it is open.

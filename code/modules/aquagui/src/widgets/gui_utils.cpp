@@ -83,8 +83,8 @@ wxFileName FileNameCreator::operator()(wxWindow* parent, const wxString& message
 
         const wxString text = wxString::Format(wxGetTranslation(wxS("File '%s' is not writable!")), chosen) +
                               wxS("\n\n") + wxGetTranslation(wxS("Do you want to choose another file?"));
-        const int answer = wxMessageBox(text, wxGetTranslation(wxS("Printing Project as PDF")),
-                                        wxYES_NO | wxICON_QUESTION, parent);
+        const int answer =
+            wxMessageBox(text, wxGetTranslation(wxS("Printing Project as PDF")), wxYES_NO | wxICON_QUESTION, parent);
         // A path that cannot be written is never handed back as if it could.
         if (answer != wxYES) return wxFileName();
     }

@@ -176,8 +176,7 @@ public:
     void LimitNumberOfRegenerationSteps(const std::string& type, long component, long maximum);
     void RemoveRegSeqStep(const std::string& type, long index, long component);
     void SetNeedsInitForAllRegSeqSteps(const wxString& type, const wxString& detailKey, long component);
-    std::vector<MediumSumsData> GetRegSeqSums(int component, const wxString& mediumKey,
-                                              const wxString& sumKey) const;
+    std::vector<MediumSumsData> GetRegSeqSums(int component, const wxString& mediumKey, const wxString& sumKey) const;
     void SetRegSeqSums(int component, const std::vector<MediumSumsData>& entries);
     ComponentData::StepIterator RegSeqBegin(long component);
     ComponentData::StepIterator RegSeqEnd(long component);

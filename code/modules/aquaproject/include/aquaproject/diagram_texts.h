@@ -66,6 +66,6 @@ private:
 /// File not found in archive" for a missing drawing, see ArchiveLoadPolicy),
 /// DetailTypeError when a "T_DETAIL_REPLACE" detail holds no text, and
 /// std::bad_function_call when an empty `translate` is needed.
-AQUAPROJECT_EXPORT SvgGraphicInfo<ArchiveLoadPolicy> FromDbGraphicInfo(
-    const DBObjects::GraphicInfo& record, Project* project, const wxString& resourcePath,
-    std::function<std::string(std::string)> translate, const std::string& unitSystem);
+AQUAPROJECT_EXPORT SvgGraphicInfo<ArchiveLoadPolicy>
+FromDbGraphicInfo(const DBObjects::GraphicInfo& record, Project* project, const wxString& resourcePath,
+                  std::function<std::string(std::string)> translate, const std::string& unitSystem);

@@ -141,13 +141,12 @@ public:
     // ---- Regeneration steps of a component, forwarded to the step ------------------
     // The step (and the filter, compartment and component below it) must
     // exist: std::out_of_range otherwise.
-    RegSeqStepData* DublicateLastRegSeqStepOfType(const std::string& type, long step, long filter,
-                                                  long compartment, long component);
+    RegSeqStepData* DublicateLastRegSeqStepOfType(const std::string& type, long step, long filter, long compartment,
+                                                  long component);
     RegSeqStepData* GetLastRegSeqStepOfType(const std::string& type, long step, long filter, long compartment,
                                             long component);
-    RegSeqStepData* InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium,
-                                          long step, long filter, long compartment, long component, bool removable,
-                                          bool active);
+    RegSeqStepData* InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium, long step,
+                                          long filter, long compartment, long component, bool removable, bool active);
     void LimitNumberOfRegenerationSteps(const std::string& type, long step, long filter, long compartment,
                                         long component, long maximum);
     void RemoveRegSeqStep(const std::string& type, long index, long step, long filter, long compartment,
@@ -159,8 +158,7 @@ public:
     void SetRegSeqSums(int step, int filter, int compartment, int component,
                        const std::vector<MediumSumsData>& entries);
     ComponentData::StepIterator RegSeqBegin(long step, long filter, long compartment, long component);
-    ComponentData::ConstStepIterator RegSeqBeginConst(long step, long filter, long compartment,
-                                                      long component) const;
+    ComponentData::ConstStepIterator RegSeqBeginConst(long step, long filter, long compartment, long component) const;
     ComponentData::StepIterator RegSeqEnd(long step, long filter, long compartment, long component);
     ComponentData::ConstStepIterator RegSeqEndConst(long step, long filter, long compartment, long component) const;
     ComponentData::ReverseStepIterator RegSeqRBegin(long step, long filter, long compartment, long component);

@@ -27,9 +27,7 @@ class LoggerRef {
 public:
     explicit LoggerRef(ILogger& logger) : m_logger(&logger) {}
     /// Passes both arguments unchanged to the logger.
-    void Log(const std::string& message, const LogLocation& location = {}) const {
-        m_logger->Log(message, location);
-    }
+    void Log(const std::string& message, const LogLocation& location = {}) const { m_logger->Log(message, location); }
     /// The logger this handle reaches (for telling handles apart).
     ILogger& Get() const { return *m_logger; }
 

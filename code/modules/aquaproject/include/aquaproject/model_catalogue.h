@@ -43,9 +43,8 @@ public:
                                const std::string& regid, const std::string& vname) const;
     /// GetSetting, falling back to the catalogue's general row when the
     /// resin has none of its own.
-    virtual Setting GetResinSettingD(const std::string& mtype, const std::string& processId,
-                                     const std::string& resin, const std::string& regid,
-                                     const std::string& vname) const;
+    virtual Setting GetResinSettingD(const std::string& mtype, const std::string& processId, const std::string& resin,
+                                     const std::string& regid, const std::string& vname) const;
     /// The liquid-settings row of these three keys (found false for none or several).
     virtual DBObjects::LiquidSetting GetLiquidSetting(const std::string& mtype, int liquidType,
                                                       const std::string& name) const;
@@ -53,9 +52,9 @@ public:
     virtual std::map<std::string, double> GetOCRelevantParameter(const std::string& moduleType) const;
     /// The formula references of one use in sequence order, each with its
     /// function definition (formula or lookup table) and reference name.
-    virtual std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> GetMathExpressions(
-        const std::string& moduleType, const std::string& processId, const std::string& resin,
-        const std::string& regenerantId, const std::string& functionName) const;
+    virtual std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>>
+    GetMathExpressions(const std::string& moduleType, const std::string& processId, const std::string& resin,
+                       const std::string& regenerantId, const std::string& functionName) const;
     /// The offered resins that have settings, by name.
     virtual std::vector<std::string> GetResinNames() const;
     /// The resin's pressure-drop coefficient; 0 without one.

@@ -49,8 +49,8 @@ public:
     /// values between the profile and the logger (module version, module
     /// master, master-data version, project id, copy flag); null when the
     /// module cannot make one. The module type is set by the factory afterwards.
-    virtual Project* CreateProject(const UserProfile& profile, int moduleVersion, int moduleMaster,
-                                   int masterVersion, int projectId, bool copy, const LoggerRef& logger) = 0;
+    virtual Project* CreateProject(const UserProfile& profile, int moduleVersion, int moduleMaster, int masterVersion,
+                                   int projectId, bool copy, const LoggerRef& logger) = 0;
     /// A new panel factory; null (the base) for a module without input panels.
     virtual ProjectPanelFactory* CreateProjectPanelFactory();
     /// Destroys a panel factory this module made.
@@ -104,6 +104,7 @@ inline constexpr const char kModuleNoteOwner[] = "Delvaris";
 inline constexpr std::uint32_t kModuleNoteType = 1;
 
 /// Puts the module marker into the library; use once, at namespace scope.
-#define DELVARIS_MODULE_MARKER()                                                                           \
-    [[gnu::used, gnu::section(".note.delvaris.module"), gnu::aligned(4)]] static const DelvarisModuleNote \
-        delvarisModuleMarker = {sizeof(kModuleNoteOwner), 0, kModuleNoteType, "Delvaris"}
+#define DELVARIS_MODULE_MARKER()                                                                                       \
+    [[gnu::used, gnu::section(".note.delvaris.module"),                                                                \
+      gnu::aligned(4)]] static const DelvarisModuleNote delvarisModuleMarker = {sizeof(kModuleNoteOwner), 0,           \
+                                                                                kModuleNoteType, "Delvaris"}

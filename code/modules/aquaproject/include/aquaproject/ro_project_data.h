@@ -70,8 +70,7 @@ public:
     /// pass < 0: the project-level detail (other ids ignored); otherwise that
     /// pass's FindDetail (name, stage, element, stream). A missing child
     /// throws std::out_of_range ("invalid map<K, T> key").
-    const DetailData* FindDetail(const wxString& name, long pass, long stage, long element,
-                                 long stream) const override;
+    const DetailData* FindDetail(const wxString& name, long pass, long stage, long element, long stream) const override;
     DetailData* FindDetail(const wxString& name, long pass, long stage, long element, long stream) override;
 
     PassData* GetPass(long id);

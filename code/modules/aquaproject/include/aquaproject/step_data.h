@@ -68,8 +68,7 @@ public:
     /// compartment is ignored); filter < 0 and component >= 0: that step
     /// component's FindDetail (name, step).
     DetailData* FindDetail(const wxString& name, long filter, long compartment, long component, long step);
-    const DetailData* FindDetail(const wxString& name, long filter, long compartment, long component,
-                                 long step) const;
+    const DetailData* FindDetail(const wxString& name, long filter, long compartment, long component, long step) const;
 
     /// The filter under the key, or null (also for an empty holder).
     FilterData* GetFilter(long key);
@@ -105,14 +104,13 @@ public:
     RegSeqStepData* DublicateLastRegSeqStepOfType(const std::string& type, long filter, long compartment,
                                                   long component);
     RegSeqStepData* GetLastRegSeqStepOfType(const std::string& type, long filter, long compartment, long component);
-    RegSeqStepData* InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium,
-                                          long filter, long compartment, long component, bool removable,
-                                          bool active);
+    RegSeqStepData* InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium, long filter,
+                                          long compartment, long component, bool removable, bool active);
     void LimitNumberOfRegenerationSteps(const std::string& type, long filter, long compartment, long component,
                                         long maximum);
     void RemoveRegSeqStep(const std::string& type, long index, long filter, long compartment, long component);
-    void SetNeedsInitForAllRegSeqSteps(const wxString& type, const wxString& detailKey, long filter,
-                                       long compartment, long component);
+    void SetNeedsInitForAllRegSeqSteps(const wxString& type, const wxString& detailKey, long filter, long compartment,
+                                       long component);
     std::vector<MediumSumsData> GetRegSeqSums(int filter, int compartment, int component, const wxString& mediumKey,
                                               const wxString& sumKey) const;
     void SetRegSeqSums(int filter, int compartment, int component, const std::vector<MediumSumsData>& entries);

@@ -75,8 +75,8 @@ public:
     /// From the catalogue's "user" row(s) for the pair (last row wins): the
     /// factor printed with six decimals ('.' always) and the row's unitxml.
     /// No row leaves both outputs unchanged.
-    static void GetUserUnitInfo(const std::string& isoUnit, const std::string& userUnit,
-                                std::string& factorText, std::string& label);
+    static void GetUserUnitInfo(const std::string& isoUnit, const std::string& userUnit, std::string& factorText,
+                                std::string& label);
     static void InitializeUserBaseSystem(const std::string& baseSystem);
     static void UpdateUserUnitInfo(const std::string& isoUnit, const std::string& userUnit);
 };

@@ -12,14 +12,14 @@ namespace UserUnitsXML {
 
 /// One quantity of the user's choice. Texts are UTF-8.
 struct UserUnitEntry {
-    std::string unit;    ///< the unit the user chose (user parameter value)
-    std::string label;   ///< unitxml text of the catalogue's "user" row; "" when none
-    std::string factor;  ///< that row's factor, '.' notation, every significant digit; "" when none
+    std::string unit;   ///< the unit the user chose (user parameter value)
+    std::string label;  ///< unitxml text of the catalogue's "user" row; "" when none
+    std::string factor; ///< that row's factor, '.' notation, every significant digit; "" when none
 };
 
 struct UserUnitsConfiguration {
-    std::string baseSystem;                        ///< "/Settings/UserBaseSystem" ("iso")
-    std::map<std::string, UserUnitEntry> units;    ///< keyed by "°C", "m3/h" and "kPa" (UTF-8)
+    std::string baseSystem;                     ///< "/Settings/UserBaseSystem" ("iso")
+    std::map<std::string, UserUnitEntry> units; ///< keyed by "°C", "m3/h" and "kPa" (UTF-8)
 };
 
 /// Reads "/Settings/UserBaseSystem", "/Settings/UserTemperatureUnit",

@@ -1,9 +1,12 @@
 #include <aquaproject/chart_viewer_model.h>
 #include <aquaproject/model_catalogue.h>
 
-ChartViewerModel::ChartViewerModel(const std::string& resin, DIAGRAM_TYPE diagramType, MEDIUM medium,
-                                   double startValue, double endValue)
-    : m_resin(resin), m_diagramType(diagramType), m_mediumType(medium), m_startValue(startValue),
+ChartViewerModel::ChartViewerModel(const std::string& resin, DIAGRAM_TYPE diagramType, MEDIUM medium, double startValue,
+                                   double endValue)
+    : m_resin(resin),
+      m_diagramType(diagramType),
+      m_mediumType(medium),
+      m_startValue(startValue),
       m_endValue(endValue) {}
 
 ChartViewerModel::~ChartViewerModel() = default;

@@ -14,24 +14,25 @@ namespace {
 // ---- Ion sets, each in the order its function walks it ------------------------------
 
 // Loaded as meq/l and mg/l values.
-constexpr std::array<const char*, 31> kReadIons = {
-    "na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "x1", "x2", "na.plus", "h.plus", "cl", "so4",
-    "co3", "hco3", "no3", "f", "sio2", "b", "po4", "br", "as3", "as5", "y1", "y2", "oh.minus", "co2", "cl.plus"};
+constexpr std::array<const char*, 31> kReadIons = {"na",  "ca",   "mg",  "k",  "sr",       "ba",     "nh4",    "fe2",
+                                                   "mn",  "al",   "x1",  "x2", "na.plus",  "h.plus", "cl",     "so4",
+                                                   "co3", "hco3", "no3", "f",  "sio2",     "b",      "po4",    "br",
+                                                   "as3", "as5",  "y1",  "y2", "oh.minus", "co2",    "cl.plus"};
 
 // Written as meq/l and mg/l values: the further ions x1, x2, y1, y2 keep theirs.
 constexpr std::array<const char*, 27> kWrittenIons = {
-    "na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "cl", "so4", "co3", "hco3",
-    "no3", "f", "sio2", "b", "po4", "br", "as3", "as5", "h.plus", "oh.minus", "co2", "na.plus", "cl.plus"};
+    "na",  "ca", "mg",   "k", "sr",  "ba", "nh4", "fe2", "mn",     "al",       "cl",  "so4",     "co3",    "hco3",
+    "no3", "f",  "sio2", "b", "po4", "br", "as3", "as5", "h.plus", "oh.minus", "co2", "na.plus", "cl.plus"};
 
 // Written as entered values with their unit.
 constexpr std::array<const char*, 25> kEnteredIons = {
-    "na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "cl", "so4", "co3",
-    "hco3", "no3", "f", "sio2", "b", "po4", "br", "as3", "as5", "h.plus", "oh.minus", "co2"};
+    "na",   "ca",  "mg", "k",    "sr", "ba",  "nh4", "fe2", "mn",  "al",     "cl",       "so4", "co3",
+    "hco3", "no3", "f",  "sio2", "b",  "po4", "br",  "as3", "as5", "h.plus", "oh.minus", "co2"};
 
 // The balanced blend's project-level meq/l values.
-constexpr std::array<const char*, 23> kBalancedIons = {"na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2",
-                                                       "mn", "al", "cl", "so4", "co3", "hco3", "no3", "f",
-                                                       "sio2", "b", "po4", "br", "as3", "as5", "co2"};
+constexpr std::array<const char*, 23> kBalancedIons = {"na",   "ca", "mg",  "k",   "sr",  "ba",   "nh4", "fe2",
+                                                       "mn",   "al", "cl",  "so4", "co3", "hco3", "no3", "f",
+                                                       "sio2", "b",  "po4", "br",  "as3", "as5",  "co2"};
 
 // Loaded unit texts, with the slot each one fills.
 struct UnitSlot {
@@ -39,16 +40,21 @@ struct UnitSlot {
     std::string LiquidUnits::*slot;
 };
 const std::array<UnitSlot, 29> kUnitSlots = {{
-    {"na", &LiquidUnits::na},     {"ca", &LiquidUnits::ca},     {"mg", &LiquidUnits::mg},
-    {"k", &LiquidUnits::k},       {"sr", &LiquidUnits::sr},     {"ba", &LiquidUnits::ba},
-    {"nh4", &LiquidUnits::nh4},   {"fe2", &LiquidUnits::fe2},   {"mn", &LiquidUnits::mn},
-    {"al", &LiquidUnits::al},     {"x1", &LiquidUnits::x1},     {"x2", &LiquidUnits::x2},
-    {"h.plus", &LiquidUnits::hPlus}, {"cl", &LiquidUnits::cl},  {"so4", &LiquidUnits::so4},
-    {"co3", &LiquidUnits::co3},   {"hco3", &LiquidUnits::hco3}, {"no3", &LiquidUnits::no3},
-    {"f", &LiquidUnits::f},       {"sio2", &LiquidUnits::sio2}, {"b", &LiquidUnits::b},
-    {"po4", &LiquidUnits::po4},   {"br", &LiquidUnits::br},     {"as3", &LiquidUnits::as3},
-    {"as5", &LiquidUnits::as5},   {"y1", &LiquidUnits::y1},     {"y2", &LiquidUnits::y2},
-    {"oh.minus", &LiquidUnits::ohMinus}, {"co2", &LiquidUnits::co2},
+    {"na", &LiquidUnits::na},        {"ca", &LiquidUnits::ca},
+    {"mg", &LiquidUnits::mg},        {"k", &LiquidUnits::k},
+    {"sr", &LiquidUnits::sr},        {"ba", &LiquidUnits::ba},
+    {"nh4", &LiquidUnits::nh4},      {"fe2", &LiquidUnits::fe2},
+    {"mn", &LiquidUnits::mn},        {"al", &LiquidUnits::al},
+    {"x1", &LiquidUnits::x1},        {"x2", &LiquidUnits::x2},
+    {"h.plus", &LiquidUnits::hPlus}, {"cl", &LiquidUnits::cl},
+    {"so4", &LiquidUnits::so4},      {"co3", &LiquidUnits::co3},
+    {"hco3", &LiquidUnits::hco3},    {"no3", &LiquidUnits::no3},
+    {"f", &LiquidUnits::f},          {"sio2", &LiquidUnits::sio2},
+    {"b", &LiquidUnits::b},          {"po4", &LiquidUnits::po4},
+    {"br", &LiquidUnits::br},        {"as3", &LiquidUnits::as3},
+    {"as5", &LiquidUnits::as5},      {"y1", &LiquidUnits::y1},
+    {"y2", &LiquidUnits::y2},        {"oh.minus", &LiquidUnits::ohMinus},
+    {"co2", &LiquidUnits::co2},
 }};
 
 // Numbers of a liquid and the record fields they belong to.

@@ -5,17 +5,14 @@
 
 namespace {
 
-void RecalculateWith(Liquid& liquid, const PerLiquidInput& input)
-{
+void RecalculateWith(Liquid& liquid, const PerLiquidInput& input) {
     const Liquid::InputLiquidCalculationConfig& c = input.config;
-    FeedCalculator::RecalculateLiquid(liquid, c.suppressPhFromFreeAcidOrBase, c.calculateCo2,
-                                      c.balanceAutomatically, c.balanceWithFreeAcidOrBase,
-                                      input.liquid.temperature);
+    FeedCalculator::RecalculateLiquid(liquid, c.suppressPhFromFreeAcidOrBase, c.calculateCo2, c.balanceAutomatically,
+                                      c.balanceWithFreeAcidOrBase, input.liquid.temperature);
 }
 
 // The derived values of a finished blend (and of the balanced blend).
-void FinishBlend(Liquid& liquid)
-{
+void FinishBlend(Liquid& liquid) {
     liquid.UpdateMglIons();
     liquid.CalculateTds();
     liquid.CalculateIonicStrength();
@@ -30,18 +27,15 @@ void FinishBlend(Liquid& liquid)
 
 FeedCalculator::FeedCalculator(FeedConfig config) : m_config(std::move(config)) {}
 
-Liquid FeedCalculator::PrepareFeed(const Liquid& feed, const PerLiquidInput& input) const
-{
+Liquid FeedCalculator::PrepareFeed(const Liquid& feed, const PerLiquidInput& input) const {
     Liquid prepared(feed);
-    if (input.flowNeedsInit)
-        prepared.flowRate = m_config.flowRateInit;
+    if (input.flowNeedsInit) prepared.flowRate = m_config.flowRateInit;
     return prepared;
 }
 
 void FeedCalculator::RecalculateLiquid(Liquid& liquid, bool suppressPhFromFreeAcidOrBase, bool calculateCo2,
                                        bool balanceAutomatically, bool balanceWithFreeAcidOrBase,
-                                       const Temperature& temperature)
-{
+                                       const Temperature& temperature) {
     liquid.temperature = temperature;
     if (balanceAutomatically) {
         liquid.BalanceIons(balanceWithFreeAcidOrBase);
@@ -52,10 +46,8 @@ void FeedCalculator::RecalculateLiquid(Liquid& liquid, bool suppressPhFromFreeAc
     liquid.CalculateTds();
     liquid.CalculateIonicStrength();
     liquid.CalculateSummary();
-    if (!suppressPhFromFreeAcidOrBase && liquid.HasFreeAcidOrBase())
-        liquid.CalculatePhFromFreeAcidOrBase();
-    if (calculateCo2)
-        liquid.CalculateCo2();
+    if (!suppressPhFromFreeAcidOrBase && liquid.HasFreeAcidOrBase()) liquid.CalculatePhFromFreeAcidOrBase();
+    if (calculateCo2) liquid.CalculateCo2();
     liquid.UpdateMglIons();
     liquid.CalculateConductivity();
     liquid.CalculateIonicStrength();
@@ -66,8 +58,7 @@ void FeedCalculator::RecalculateLiquid(Liquid& liquid, bool suppressPhFromFreeAc
     liquid.UpdateMglIons();
 }
 
-void FeedCalculator::MixFeeds()
-{
+void FeedCalculator::MixFeeds() {
     Liquid& blend = m_result.blend;
     double temperature = 0.0;
     double ph = 0.0;
@@ -93,8 +84,7 @@ void FeedCalculator::MixFeeds()
     blend.CalculateBariumPpm();
 }
 
-void FeedCalculator::Calculate()
-{
+void FeedCalculator::Calculate() {
     m_result = FeedResult();
     const std::size_t feedCount = m_config.feeds.size();
     const Liquid& blendInputLiquid = m_config.blendInput.liquid;
@@ -107,22 +97,17 @@ void FeedCalculator::Calculate()
     m_result.blendCalculated = calculated;
 
     // Input units.
-    if (feedCount >= 2)
-        m_result.units.push_back(m_config.blendInput.units);
-    for (const PerLiquidInput& feed : m_config.feeds)
-        m_result.units.push_back(feed.units);
+    if (feedCount >= 2) m_result.units.push_back(m_config.blendInput.units);
+    for (const PerLiquidInput& feed : m_config.feeds) m_result.units.push_back(feed.units);
 
     // Uniform entered units where asked.
     for (PerLiquidInput& feed : m_config.feeds)
-        if (feed.config.uniformInputUnit)
-            feed.liquid.origIons.SetUniformUnit();
+        if (feed.config.uniformInputUnit) feed.liquid.origIons.SetUniformUnit();
 
     // Prepare, complete short analyses and recalculate each feed.
     m_result.feeds.reserve(feedCount);
-    for (const PerLiquidInput& input : m_config.feeds)
-        m_result.feeds.push_back(PrepareFeed(input.liquid, input));
-    for (Liquid& feed : m_result.feeds)
-        feed.ConvertShortAnalysis();
+    for (const PerLiquidInput& input : m_config.feeds) m_result.feeds.push_back(PrepareFeed(input.liquid, input));
+    for (Liquid& feed : m_result.feeds) feed.ConvertShortAnalysis();
     for (std::size_t i = 0; i < feedCount; ++i) {
         Liquid& feed = m_result.feeds[i];
         const PerLiquidInput& input = m_config.feeds[i];
@@ -134,8 +119,7 @@ void FeedCalculator::Calculate()
     // nothing the feeds mix with equal weights (their mean) rather than
     // each at full weight, which would add temperatures and concentrations.
     double totalFlow = 0.0;
-    for (const Liquid& feed : m_result.feeds)
-        totalFlow += feed.flowRate;
+    for (const Liquid& feed : m_result.feeds) totalFlow += feed.flowRate;
     m_result.blend.flowRate = totalFlow;
     m_result.flowFractions.clear();
     m_result.flowFractions.push_back(100.0);
@@ -163,8 +147,7 @@ void FeedCalculator::Calculate()
 
     // Summary values.
     blend.CalculateSummary();
-    for (Liquid& feed : m_result.feeds)
-        feed.CalculateSummaryShares();
+    for (Liquid& feed : m_result.feeds) feed.CalculateSummaryShares();
     blend.CalculateSummaryShares();
 
     // The balanced blend carries the make-up as real sodium and

@@ -44,9 +44,9 @@ Md5Digest CurrentKey() {
     KeyState& state = State();
     const std::lock_guard lock(state.mutex);
     if (!state.key) {
-        state.key = aquaproject::crypto::ObjectKey(state.material.userPassword, state.material.ownerPassword,
-                                                   kPermissions, state.material.documentIdentifier, kObjectNumber,
-                                                   kGeneration);
+        state.key =
+            aquaproject::crypto::ObjectKey(state.material.userPassword, state.material.ownerPassword, kPermissions,
+                                           state.material.documentIdentifier, kObjectNumber, kGeneration);
     }
     return *state.key;
 }
@@ -66,7 +66,8 @@ std::string Base64Encode(const std::string& bytes) {
     std::size_t i = 0;
     for (; i + 3 <= bytes.size(); i += 3) {
         const std::uint32_t v = static_cast<unsigned char>(bytes[i]) << 16 |
-                                static_cast<unsigned char>(bytes[i + 1]) << 8 | static_cast<unsigned char>(bytes[i + 2]);
+                                static_cast<unsigned char>(bytes[i + 1]) << 8 |
+                                static_cast<unsigned char>(bytes[i + 2]);
         for (int shift = 18; shift >= 0; shift -= 6) out.push_back(kAlphabet[(v >> shift) & 0x3F]);
     }
     const std::size_t rest = bytes.size() - i;
@@ -150,8 +151,8 @@ std::optional<std::wstring> FromUtf16Le(const std::string& bytes) {
             continue;
         }
         if (i + 4 > bytes.size()) return std::nullopt;
-        const std::uint32_t low =
-            static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3]) << 8;
+        const std::uint32_t low = static_cast<unsigned char>(bytes[i + 2]) | static_cast<unsigned char>(bytes[i + 3])
+                                                                                 << 8;
         if (low < 0xDC00 || low > 0xDFFF) return std::nullopt;
         out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00)));
         i += 2;

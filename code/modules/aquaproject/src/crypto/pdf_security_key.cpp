@@ -97,7 +97,8 @@ Md5Digest ObjectKey(std::string_view userPassword, std::string_view ownerPasswor
     const Md5Digest documentKey = Rehash50(Md5(input));
 
     std::string objectInput(Bytes(documentKey.data(), documentKey.size()));
-    for (int shift = 0; shift < 24; shift += 8) objectInput.push_back(static_cast<char>((objectNumber >> shift) & 0xFF));
+    for (int shift = 0; shift < 24; shift += 8)
+        objectInput.push_back(static_cast<char>((objectNumber >> shift) & 0xFF));
     for (int shift = 0; shift < 16; shift += 8) objectInput.push_back(static_cast<char>((generation >> shift) & 0xFF));
     const Md5Digest key = Md5(objectInput);
     OPENSSL_cleanse(input.data(), input.size());

@@ -29,8 +29,7 @@ double GridValue(const std::vector<double>& grid, std::int32_t i) {
 
 } // namespace
 
-InterpolatingTabular::InterpolatingTabular(const std::vector<std::pair<double, double>>& lookup)
-    : m_yGrid{0.0} {
+InterpolatingTabular::InterpolatingTabular(const std::vector<std::pair<double, double>>& lookup) : m_yGrid{0.0} {
     m_values.reserve(lookup.size());
     m_xGrid.reserve(lookup.size());
     for (const auto& [x, y] : lookup) {
@@ -43,7 +42,10 @@ InterpolatingTabular::InterpolatingTabular(const std::vector<std::pair<double, d
 
 InterpolatingTabular::InterpolatingTabular(std::vector<double> values, std::vector<double> xGrid,
                                            std::vector<double> yGrid)
-    : m_values(std::move(values)), m_nx(GridSize(xGrid)), m_ny(GridSize(yGrid)), m_xGrid(std::move(xGrid)),
+    : m_values(std::move(values)),
+      m_nx(GridSize(xGrid)),
+      m_ny(GridSize(yGrid)),
+      m_xGrid(std::move(xGrid)),
       m_yGrid(std::move(yGrid)) {}
 
 double InterpolatingTabular::At(std::int32_t i, std::int32_t j) const {

@@ -106,16 +106,15 @@ void ArrangementAllocator::AddRegSeqStep(int step, int filter, int compartment, 
 
 void ArrangementAllocator::AddStepAfterLastStepOfType(int step, int filter, int compartment, int component, int,
                                                       const wxString& lastType, const wxString& type,
-                                                      const wxString& medium, bool removable,
-                                                      bool active) const {
-    RegSeqStepData* inserted = Component(step, filter, compartment, component)
-                                   .InsertStepAfterLastStepOfType(Utf8(lastType), Utf8(type), Utf8(medium),
-                                                                  removable, active);
+                                                      const wxString& medium, bool removable, bool active) const {
+    RegSeqStepData* inserted =
+        Component(step, filter, compartment, component)
+            .InsertStepAfterLastStepOfType(Utf8(lastType), Utf8(type), Utf8(medium), removable, active);
     if (inserted != nullptr && inserted->GetDetails()->IsEmpty()) FillNewStep(*inserted, type, medium, active);
 }
 
-int ArrangementAllocator::InsertRegSeqStepAfterLastOfType(int step, int filter, int compartment, int component,
-                                                          int id, const wxString& lastType, const wxString& type,
+int ArrangementAllocator::InsertRegSeqStepAfterLastOfType(int step, int filter, int compartment, int component, int id,
+                                                          const wxString& lastType, const wxString& type,
                                                           const wxString& medium, bool active) const {
     ComponentData& target = Component(step, filter, compartment, component);
     RegSeqStepData* regStep = target.InsertRegSeqStep(id);
@@ -130,9 +129,8 @@ int ArrangementAllocator::InsertRegSeqStepAfterLastOfType(int step, int filter, 
     return inserted != nullptr && inserted->GetId() <= id ? id + 1 : id;
 }
 
-void ArrangementAllocator::InsertRegSeqStepAfterStepIfNotExists(int step, int filter, int compartment,
-                                                                int component, const wxString& afterType,
-                                                                const wxString& type,
+void ArrangementAllocator::InsertRegSeqStepAfterStepIfNotExists(int step, int filter, int compartment, int component,
+                                                                const wxString& afterType, const wxString& type,
                                                                 const wxString& medium) const {
     Component(step, filter, compartment, component)
         .InsertRegSeqStepAfterStepIfNotExists(Utf8(afterType), Utf8(type), Utf8(medium));

@@ -143,8 +143,8 @@ RegSeqStepData* ComponentData::InsertRegSeqStepAfterStepIfNotExists(std::string 
     return InsertRegSeqStepAfterStep(std::move(afterType), type, medium);
 }
 
-RegSeqStepData* ComponentData::InsertRegSeqStepAtPos(int position, const std::string& type,
-                                                     const std::string& medium, bool removable, bool active) {
+RegSeqStepData* ComponentData::InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium,
+                                                     bool removable, bool active) {
     if (m_steps.find(position) == m_steps.end()) return nullptr;
     ShiftUpFrom(position);
     RegSeqStepData& step = m_steps.at(static_cast<long>(position) + 1);
@@ -155,8 +155,7 @@ RegSeqStepData* ComponentData::InsertRegSeqStepAtPos(int position, const std::st
 }
 
 RegSeqStepData* ComponentData::InsertStepAfterLastStepOfType(const std::string& lastType, std::string type,
-                                                             const std::string& medium, bool removable,
-                                                             bool active) {
+                                                             const std::string& medium, bool removable, bool active) {
     long key = 0;
     if (!LastKeyOfType(lastType, key)) return nullptr;
     return InsertRegSeqStepAtPos(static_cast<int>(key), type, medium, removable, active);
@@ -303,8 +302,7 @@ const DetailList* CompartmentData::GetComponentDetails(long id) const {
 
 ComponentData* CompartmentData::InsertComponent(long id) {
     auto it = m_components.find(id);
-    if (it == m_components.end())
-        it = m_components.emplace(id, ComponentData(static_cast<int>(id), GetLogger())).first;
+    if (it == m_components.end()) it = m_components.emplace(id, ComponentData(static_cast<int>(id), GetLogger())).first;
     return &it->second;
 }
 
@@ -316,9 +314,8 @@ RegSeqStepData* CompartmentData::GetLastRegSeqStepOfType(const std::string& type
     return Component(component).GetLastRegSeqStepOfType(type);
 }
 
-RegSeqStepData* CompartmentData::InsertRegSeqStepAtPos(int position, const std::string& type,
-                                                       const std::string& medium, long component, bool removable,
-                                                       bool active) {
+RegSeqStepData* CompartmentData::InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium,
+                                                       long component, bool removable, bool active) {
     return Component(component).InsertRegSeqStepAtPos(position, type, medium, removable, active);
 }
 
@@ -330,8 +327,7 @@ void CompartmentData::RemoveRegSeqStep(const std::string& type, long index, long
     Component(component).RemoveRegSeqStep(type, index);
 }
 
-void CompartmentData::SetNeedsInitForAllRegSeqSteps(const wxString& type, const wxString& detailKey,
-                                                    long component) {
+void CompartmentData::SetNeedsInitForAllRegSeqSteps(const wxString& type, const wxString& detailKey, long component) {
     Component(component).SetNeedsInitForAllRegSeqSteps(type, detailKey);
 }
 

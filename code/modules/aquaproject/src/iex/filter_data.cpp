@@ -60,15 +60,13 @@ CompartmentData* FilterData::InsertCompartment(long id) {
 
 ComponentData* FilterData::InsertComponent(long id) {
     auto it = m_components.find(id);
-    if (it == m_components.end())
-        it = m_components.emplace(id, ComponentData(static_cast<int>(id), GetLogger())).first;
+    if (it == m_components.end()) it = m_components.emplace(id, ComponentData(static_cast<int>(id), GetLogger())).first;
     return &it->second;
 }
 
 void FilterData::DeleteCompartment(long id) { m_compartments.erase(id); }
 
-RegSeqStepData* FilterData::DublicateLastRegSeqStepOfType(const std::string& type, long compartment,
-                                                          long component) {
+RegSeqStepData* FilterData::DublicateLastRegSeqStepOfType(const std::string& type, long compartment, long component) {
     return Compartment(compartment).DublicateLastRegSeqStepOfType(type, component);
 }
 

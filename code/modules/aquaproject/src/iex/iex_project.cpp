@@ -24,13 +24,13 @@ std::unique_ptr<ProjectData> IonExchangeRoot(std::unique_ptr<ProjectData> root) 
 double Percent(double value, double divisor) { return divisor > 0.0 ? value / divisor * 100.0 : 0.0; }
 
 // The ions CopyLiquidToProject copies, in this order.
-constexpr std::array<const char*, 27> kCopiedIons = {
-    "na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "x1", "x2", "cl", "so4",
-    "co3", "hco3", "no3", "f", "sio2", "po4", "b", "br", "as3", "as5", "y1", "y2", "co2"};
+constexpr std::array<const char*, 27> kCopiedIons = {"na",   "ca",  "mg", "k",  "sr",  "ba",  "nh4",  "fe2", "mn",
+                                                     "al",   "x1",  "x2", "cl", "so4", "co3", "hco3", "no3", "f",
+                                                     "sio2", "po4", "b",  "br", "as3", "as5", "y1",   "y2",  "co2"};
 // The summary values it copies.
-constexpr std::array<const char*, 15> kCopiedSummary = {"a1",     "a2",     "a3",     "gh",      "gs",
-                                                        "gsc",    "gsa",    "ca_gsc", "na_gsc",  "kh_gsc",
-                                                        "mg_gh",  "kh_gh",  "so4_a1", "sio2_a2", "a2_a1a2"};
+constexpr std::array<const char*, 15> kCopiedSummary = {"a1",    "a2",    "a3",     "gh",      "gs",
+                                                        "gsc",   "gsa",   "ca_gsc", "na_gsc",  "kh_gsc",
+                                                        "mg_gh", "kh_gh", "so4_a1", "sio2_a2", "a2_a1a2"};
 
 template <class Entries>
 std::vector<SelectionChoice> Choices(const Entries& entries) {
@@ -119,8 +119,8 @@ void IEXProject::CalculateSummary(int liquid) {
     const double gh = v("ca") + v("mg") + v("sr") + v("ba") + v("fe2") + v("mn") + v("al");
     const double gsc = v("sum.c") + v("na.plus");
     const double a2 = 0.5 * v("co3") + v("hco3") + v("sio2") + v("co2") + v("b");
-    const double a1 = v("so4") + v("cl") + v("no3") + v("po4") + v("y1") + v("y2") + v("f") + v("cl.plus") +
-                      v("br") + v("as3") + v("as5");
+    const double a1 = v("so4") + v("cl") + v("no3") + v("po4") + v("y1") + v("y2") + v("f") + v("cl.plus") + v("br") +
+                      v("as3") + v("as5");
     const double gsa = a1 + a2;
     const double gs = gsc > gsa ? gsc : gsa;
     const double nat = v("na") + v("na.plus");
@@ -233,9 +233,7 @@ void IEXProject::SaveRegSeqData(const RegSeqUIData& data) {
     SaveRegSeqRemarks(data.remarks);
 }
 
-wxString IEXProject::GetRegSeqRemarks() {
-    return tree::TextOr(ProjectDetail("project/regseq.remarks"), wxString());
-}
+wxString IEXProject::GetRegSeqRemarks() { return tree::TextOr(ProjectDetail("project/regseq.remarks"), wxString()); }
 
 void IEXProject::SaveRegSeqRemarks(const wxString& remarks) {
     if (DetailData* d = ProjectDetail("project/regseq.remarks")) d->SetValue(remarks);

@@ -51,7 +51,9 @@ bool StepRefersToFilters(const wxXmlNode* step, bool projectHasFilters) {
 IEXProjectData::IEXProjectData(const UserProfile& profile, const LoggerRef& logger) : ProjectData(profile, logger) {}
 
 IEXProjectData::IEXProjectData(const IEXProjectData& other)
-    : ProjectData(other), m_steps(other.m_steps), m_feedCompounds(other.m_feedCompounds),
+    : ProjectData(other),
+      m_steps(other.m_steps),
+      m_feedCompounds(other.m_feedCompounds),
       m_regSeqSteps(other.m_regSeqSteps) {
     // Every filter object of the source gets exactly one copy, which all the
     // copy's holders of it share, so the copy shares nothing with the source.
@@ -75,8 +77,11 @@ IEXProjectData::IEXProjectData(const IEXProjectData& other)
 }
 
 IEXProjectData::IEXProjectData(IEXProjectData&& other) noexcept
-    : ProjectData(std::move(other)), m_filters(std::move(other.m_filters)), m_steps(std::move(other.m_steps)),
-      m_feedCompounds(std::move(other.m_feedCompounds)), m_regSeqSteps(std::move(other.m_regSeqSteps)) {}
+    : ProjectData(std::move(other)),
+      m_filters(std::move(other.m_filters)),
+      m_steps(std::move(other.m_steps)),
+      m_feedCompounds(std::move(other.m_feedCompounds)),
+      m_regSeqSteps(std::move(other.m_regSeqSteps)) {}
 
 IEXProjectData& IEXProjectData::operator=(IEXProjectData other) noexcept {
     swap(*this, other);
@@ -107,8 +112,7 @@ const DetailData* IEXProjectData::FindDetail(const wxString& name, long step, lo
     return Step(step).FindDetail(name, filter, compartment, component, -1);
 }
 
-DetailData* IEXProjectData::FindDetail(const wxString& name, long step, long filter, long compartment,
-                                       long component) {
+DetailData* IEXProjectData::FindDetail(const wxString& name, long step, long filter, long compartment, long component) {
     if (step < 0) return ProjectData::FindDetail(name, step, filter, compartment, component);
     return Step(step).FindDetail(name, filter, compartment, component, -1);
 }
@@ -206,21 +210,19 @@ RegSeqStepData* IEXProjectData::GetLastRegSeqStepOfType(const std::string& type,
     return Step(step).GetLastRegSeqStepOfType(type, filter, compartment, component);
 }
 
-RegSeqStepData* IEXProjectData::InsertRegSeqStepAtPos(int position, const std::string& type,
-                                                      const std::string& medium, long step, long filter,
-                                                      long compartment, long component, bool removable,
-                                                      bool active) {
-    return Step(step).InsertRegSeqStepAtPos(position, type, medium, filter, compartment, component, removable,
-                                            active);
+RegSeqStepData* IEXProjectData::InsertRegSeqStepAtPos(int position, const std::string& type, const std::string& medium,
+                                                      long step, long filter, long compartment, long component,
+                                                      bool removable, bool active) {
+    return Step(step).InsertRegSeqStepAtPos(position, type, medium, filter, compartment, component, removable, active);
 }
 
-void IEXProjectData::LimitNumberOfRegenerationSteps(const std::string& type, long step, long filter,
-                                                    long compartment, long component, long maximum) {
+void IEXProjectData::LimitNumberOfRegenerationSteps(const std::string& type, long step, long filter, long compartment,
+                                                    long component, long maximum) {
     Step(step).LimitNumberOfRegenerationSteps(type, filter, compartment, component, maximum);
 }
 
-void IEXProjectData::RemoveRegSeqStep(const std::string& type, long index, long step, long filter,
-                                      long compartment, long component) {
+void IEXProjectData::RemoveRegSeqStep(const std::string& type, long index, long step, long filter, long compartment,
+                                      long component) {
     Step(step).RemoveRegSeqStep(type, index, filter, compartment, component);
 }
 
@@ -230,8 +232,7 @@ void IEXProjectData::SetNeedsInitForAllRegSeqSteps(const wxString& type, const w
 }
 
 std::vector<MediumSumsData> IEXProjectData::GetRegSeqSums(int step, int filter, int compartment, int component,
-                                                          const wxString& mediumKey,
-                                                          const wxString& sumKey) const {
+                                                          const wxString& mediumKey, const wxString& sumKey) const {
     return Step(step).GetRegSeqSums(filter, compartment, component, mediumKey, sumKey);
 }
 
@@ -263,8 +264,7 @@ ComponentData::ReverseStepIterator IEXProjectData::RegSeqRBegin(long step, long 
     return Step(step).RegSeqRBegin(filter, compartment, component);
 }
 
-ComponentData::ConstReverseStepIterator IEXProjectData::RegSeqRBeginConst(long step, long filter,
-                                                                          long compartment,
+ComponentData::ConstReverseStepIterator IEXProjectData::RegSeqRBeginConst(long step, long filter, long compartment,
                                                                           long component) const {
     return Step(step).RegSeqRBeginConst(filter, compartment, component);
 }
@@ -315,8 +315,8 @@ std::vector<RegSeqStep> IEXProjectData::GetRegSeqSteps() const {
         v.velocityInputAllowed = stepType.velocityinputallowed;
         v.timeInputAllowed = stepType.timeinputallowed;
         const bool soaking = v.type == kSoaking;
-        v.direction = soaking ? std::string("NONE")
-                              : projectio::Utf8(tree::TextOr(detail("regseqstep/direction"), wxString()));
+        v.direction =
+            soaking ? std::string("NONE") : projectio::Utf8(tree::TextOr(detail("regseqstep/direction"), wxString()));
         v.removeable = tree::BoolOr(detail("regseqstep/removeable"), false);
         v.lastInput = tree::LongOr(detail("regseqstep/lastinput"), 0);
         v.bv = tree::DoubleOr(detail("regseqstep/bv"), 0.0);

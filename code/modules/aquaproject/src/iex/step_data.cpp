@@ -20,8 +20,7 @@ StepData::StepData(int id, const LoggerRef& logger, bool usesFilterReferences)
     : ProjectDataGroup(id, "step", logger), m_usesFilterReferences(usesFilterReferences) {}
 
 StepData::StepData(const StepData& other)
-    : ProjectDataGroup(other), m_usesFilterReferences(other.m_usesFilterReferences),
-      m_components(other.m_components) {
+    : ProjectDataGroup(other), m_usesFilterReferences(other.m_usesFilterReferences), m_components(other.m_components) {
     if (m_usesFilterReferences) {
         m_filters = other.m_filters;
         return;
@@ -114,8 +113,7 @@ const DetailList* StepData::GetComponentDetails(long id) const {
 
 ComponentData* StepData::InsertComponent(long id) {
     auto it = m_components.find(id);
-    if (it == m_components.end())
-        it = m_components.emplace(id, ComponentData(static_cast<int>(id), GetLogger())).first;
+    if (it == m_components.end()) it = m_components.emplace(id, ComponentData(static_cast<int>(id), GetLogger())).first;
     return &it->second;
 }
 
@@ -147,13 +145,12 @@ RegSeqStepData* StepData::InsertRegSeqStepAtPos(int position, const std::string&
     return Filter(filter).InsertRegSeqStepAtPos(position, type, medium, compartment, component, removable, active);
 }
 
-void StepData::LimitNumberOfRegenerationSteps(const std::string& type, long filter, long compartment,
-                                              long component, long maximum) {
+void StepData::LimitNumberOfRegenerationSteps(const std::string& type, long filter, long compartment, long component,
+                                              long maximum) {
     Filter(filter).LimitNumberOfRegenerationSteps(type, compartment, component, maximum);
 }
 
-void StepData::RemoveRegSeqStep(const std::string& type, long index, long filter, long compartment,
-                                long component) {
+void StepData::RemoveRegSeqStep(const std::string& type, long index, long filter, long compartment, long component) {
     Filter(filter).RemoveRegSeqStep(type, index, compartment, component);
 }
 
@@ -167,8 +164,7 @@ std::vector<MediumSumsData> StepData::GetRegSeqSums(int filter, int compartment,
     return Filter(filter).GetRegSeqSums(compartment, component, mediumKey, sumKey);
 }
 
-void StepData::SetRegSeqSums(int filter, int compartment, int component,
-                             const std::vector<MediumSumsData>& entries) {
+void StepData::SetRegSeqSums(int filter, int compartment, int component, const std::vector<MediumSumsData>& entries) {
     Filter(filter).SetRegSeqSums(compartment, component, entries);
 }
 
@@ -201,8 +197,7 @@ ComponentData::ConstReverseStepIterator StepData::RegSeqRBeginConst(long filter,
     return Filter(filter).RegSeqRBeginConst(compartment, component);
 }
 
-ComponentData::ConstReverseStepIterator StepData::RegSeqEndRConst(long filter, long compartment,
-                                                                  long component) const {
+ComponentData::ConstReverseStepIterator StepData::RegSeqEndRConst(long filter, long compartment, long component) const {
     return Filter(filter).RegSeqEndRConst(compartment, component);
 }
 
@@ -230,8 +225,8 @@ bool StepData::LoadFilters(wxXmlNode* container, IEXProjectData* project) {
         if (m_usesFilterReferences) {
             long key = 0;
             long refid = 0;
-            if (!tree::ReadId(child, key) ||
-                !projectio::ParseId(child->GetAttribute("refid", wxString()), refid) || project == nullptr)
+            if (!tree::ReadId(child, key) || !projectio::ParseId(child->GetAttribute("refid", wxString()), refid) ||
+                project == nullptr)
                 return false;
             std::shared_ptr<FilterData> shared = project->GetFilter(refid);
             if (!shared) return false;

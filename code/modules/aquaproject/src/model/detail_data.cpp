@@ -308,9 +308,7 @@ wxString DetailData::LongToStringWithUnit(const wxString& unitSystem) const {
     return LongToLocalizedString(unitSystem) + CreateUnitLabel(unitSystem);
 }
 
-wxString DetailData::CreateUnitLabel(const wxString& unitSystem) const {
-    return " " + GetDisplayUnit(unitSystem);
-}
+wxString DetailData::CreateUnitLabel(const wxString& unitSystem) const { return " " + GetDisplayUnit(unitSystem); }
 
 wxString DetailData::GetDisplayUnit(const wxString& unitSystem) const {
     return FromUtf8(UnitSystemManager::GetUnit(Utf8(m_unit), Utf8(unitSystem), false));

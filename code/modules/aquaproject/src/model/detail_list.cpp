@@ -26,8 +26,7 @@ using aquacommon::Utf8;
 
 bool IsNonXmlChar(wxUniChar c) {
     const auto v = c.GetValue();
-    return (v < 0x20 && v != 0x9 && v != 0xA && v != 0xD) || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFFFE ||
-           v == 0xFFFF;
+    return (v < 0x20 && v != 0x9 && v != 0xA && v != 0xD) || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFFFE || v == 0xFFFF;
 }
 
 wxString WithoutNonXmlChars(const wxString& text) {
@@ -270,9 +269,9 @@ bool DetailList::LoadDetailNode(const wxXmlNode* node) {
             return true;
         }
     }
-    it = m_details.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key, keyLength),
-                                std::forward_as_tuple(cls, name, texts[kType], texts[kUnit], texts[kValue], rangeFlag,
-                                                      wxString()));
+    it = m_details.emplace_hint(
+        it, std::piecewise_construct, std::forward_as_tuple(key, keyLength),
+        std::forward_as_tuple(cls, name, texts[kType], texts[kUnit], texts[kValue], rangeFlag, wxString()));
     texts.MarkMissingNumber(it->second);
     LogMissing(it->first);
     return true;
@@ -301,8 +300,8 @@ void DetailList::LoadGroup(const wxString& moduleType, const wxString& attribute
 wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {
     // The names are made once: each element only copies them.
     static const wxString kDetail(wxS("detail"));
-    static const wxString kNames[] = {wxS("class"), wxS("name"), wxS("type"), wxS("unit"), wxS("value"),
-                                      wxS("rangeflag")};
+    static const wxString kNames[] = {wxS("class"), wxS("name"),  wxS("type"),
+                                      wxS("unit"),  wxS("value"), wxS("rangeflag")};
     // Made first: a value of the wrong kind throws before any node exists.
     const wxString value = XmlValueText(detail);
     auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, kDetail);

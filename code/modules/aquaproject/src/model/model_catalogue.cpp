@@ -50,9 +50,10 @@ std::map<std::string, double> ModelCatalogue::GetOCRelevantParameter(const std::
     return MasterDatabase::GetOCRelevantParameter(moduleType);
 }
 
-std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>> ModelCatalogue::GetMathExpressions(
-    const std::string& moduleType, const std::string& processId, const std::string& resin,
-    const std::string& regenerantId, const std::string& functionName) const {
+std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>>
+ModelCatalogue::GetMathExpressions(const std::string& moduleType, const std::string& processId,
+                                   const std::string& resin, const std::string& regenerantId,
+                                   const std::string& functionName) const {
     // The database layer takes the five keys in another order.
     return MasterDatabase::GetMathExpressions(moduleType, functionName, regenerantId, resin, processId);
 }

@@ -34,8 +34,7 @@ std::string FromU8(const std::u8string& s) { return std::string(s.begin(), s.end
 
 } // namespace
 
-UnitSystem::UnitSystem(const std::string& name)
-    : m_name(name), m_units(std::make_shared<UnitMap>()) {
+UnitSystem::UnitSystem(const std::string& name) : m_name(name), m_units(std::make_shared<UnitMap>()) {
     for (const UnitRow& row : Catalogue().GetUnits(name, "%", "%"))
         (*m_units)[row.unitid] = UnitInfo{row.unit, row.factor, row.summand};
 }

@@ -146,9 +146,9 @@ bool ProjectFactory::ImportModule(const wxString& moduleType, const wxString& li
     return true;
 }
 
-ProjectHandle ProjectFactory::AllocateProject(const UserProfile& profile, const wxString& moduleType,
-                                              int moduleVersion, int moduleMaster, int masterVersion, int projectId,
-                                              bool copy, const LoggerRef& logger) {
+ProjectHandle ProjectFactory::AllocateProject(const UserProfile& profile, const wxString& moduleType, int moduleVersion,
+                                              int moduleMaster, int masterVersion, int projectId, bool copy,
+                                              const LoggerRef& logger) {
     const wxString shownType = moduleType.Upper();
     if (!IsAvailable(moduleType)) Fail(_("Selected module is NOT installed. ") + shownType);
     const auto it = registry.modules.find(moduleType);

@@ -30,8 +30,8 @@ DetailData* FindRowDetail(Project& project, const DBObjects::TextToDetailMapping
     // this project doesn't have. That is a missing detail like any other,
     // not a reason to refuse the whole drawing.
     try {
-        return project.FindDetail(wxString::FromUTF8(row.value), static_cast<long>(row.liquid), row.step,
-                                  row.filter, row.compartment, row.component);
+        return project.FindDetail(wxString::FromUTF8(row.value), static_cast<long>(row.liquid), row.step, row.filter,
+                                  row.compartment, row.component);
     } catch (const std::out_of_range&) {
         return nullptr;
     }
@@ -41,8 +41,8 @@ wxString NotFoundText(const DBObjects::TextToDetailMapping& row) {
     // The value is added apart from the numbers so that a value that is no
     // valid UTF-8 still leaves the rest of the message readable.
     return wxS("DETAIL NOT FOUND: ") + wxString::FromUTF8(row.value) +
-           wxString::FromUTF8(fmt::format(", {}, {}, {}, {}, {}", row.liquid, row.step, row.filter,
-                                          row.compartment, row.component));
+           wxString::FromUTF8(
+               fmt::format(", {}, {}, {}, {}, {}", row.liquid, row.step, row.filter, row.compartment, row.component));
 }
 
 Mapping MakeMapping(Project& project, const DBObjects::TextToDetailMapping& row,

@@ -31,7 +31,11 @@ wxString UserParameter(const char* name, const char* defaultValue) {
 } // namespace
 
 GeneralProjectData::GeneralProjectData(const UserProfile& profile, const LoggerRef& logger)
-    : m_details(logger), m_unitSystemDisplay(kIso), m_unitSystem(kIso), m_roundSystem(kIso), m_state("E"),
+    : m_details(logger),
+      m_unitSystemDisplay(kIso),
+      m_unitSystem(kIso),
+      m_roundSystem(kIso),
+      m_state("E"),
       m_profile(profile) {
     m_details.LoadGroup("RO", "project");
     LoadUnitSystem();
@@ -45,7 +49,11 @@ GeneralProjectData::GeneralProjectData(const UserProfile& profile, const LoggerR
 }
 
 GeneralProjectData::GeneralProjectData(const DetailList& details, const UserProfile& profile, const LoggerRef&)
-    : m_details(details), m_unitSystemDisplay(kIso), m_unitSystem(kIso), m_roundSystem(kIso), m_state("E"),
+    : m_details(details),
+      m_unitSystemDisplay(kIso),
+      m_unitSystem(kIso),
+      m_roundSystem(kIso),
+      m_state("E"),
       m_profile(profile) {
     LoadUnitSystem();
     SetProjectCreatorDetails();
@@ -54,8 +62,11 @@ GeneralProjectData::GeneralProjectData(const DetailList& details, const UserProf
 GeneralProjectData::GeneralProjectData(const GeneralProjectData& other) = default;
 
 GeneralProjectData::GeneralProjectData(GeneralProjectData&& other) noexcept
-    : m_details(std::move(other.m_details)), m_unitSystemDisplay(other.m_unitSystemDisplay),
-      m_unitSystem(other.m_unitSystem), m_roundSystem(other.m_roundSystem), m_state(other.m_state),
+    : m_details(std::move(other.m_details)),
+      m_unitSystemDisplay(other.m_unitSystemDisplay),
+      m_unitSystem(other.m_unitSystem),
+      m_roundSystem(other.m_roundSystem),
+      m_state(other.m_state),
       m_profile(std::move(other.m_profile)) {}
 
 GeneralProjectData& GeneralProjectData::operator=(const GeneralProjectData& other) {

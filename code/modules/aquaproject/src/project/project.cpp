@@ -14,24 +14,24 @@ const std::u8string kCelsius = u8"°C";
 
 // The ions NormalizeIons works through, in this order, and the four more of
 // the extended form.
-constexpr std::array<const char*, 25> kNormalizedIons = {
-    "na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "x1", "x2", "cl",
-    "so4", "hco3", "no3", "f", "sio2", "b", "po4", "br", "as3", "as5", "y1", "y2"};
+constexpr std::array<const char*, 25> kNormalizedIons = {"na", "ca",  "mg", "k",   "sr",  "ba",   "nh4", "fe2", "mn",
+                                                         "al", "x1",  "x2", "cl",  "so4", "hco3", "no3", "f",   "sio2",
+                                                         "b",  "po4", "br", "as3", "as5", "y1",   "y2"};
 constexpr std::array<const char*, 4> kExtendedIons = {"co3", "co2", "h.plus", "oh.minus"};
 
 // The ions a liquid is entered with (InitializeLiquid).
 constexpr std::array<const char*, 25> kEnteredIons = {
-    "na", "ca", "mg", "k", "sr", "ba", "nh4", "fe2", "mn", "al", "cl", "so4", "co3",
-    "hco3", "no3", "f", "sio2", "b", "po4", "br", "as3", "as5", "co2", "h.plus", "oh.minus"};
+    "na",   "ca",  "mg", "k",    "sr", "ba",  "nh4", "fe2", "mn",  "al",  "cl",     "so4",     "co3",
+    "hco3", "no3", "f",  "sio2", "b",  "po4", "br",  "as3", "as5", "co2", "h.plus", "oh.minus"};
 // The ions InitializeLiquidIons resets.
-constexpr std::array<const char*, 21> kStartIons = {"na", "ca", "mg", "k", "sr", "ba", "nh4",
-                                                    "fe2", "mn", "cl", "so4", "co3", "hco3", "no3",
-                                                    "f", "sio2", "b", "po4", "co2", "h.plus", "oh.minus"};
+constexpr std::array<const char*, 21> kStartIons = {"na",  "ca",   "mg", "k",   "sr",  "ba",     "nh4",
+                                                    "fe2", "mn",   "cl", "so4", "co3", "hco3",   "no3",
+                                                    "f",   "sio2", "b",  "po4", "co2", "h.plus", "oh.minus"};
 constexpr std::array<const char*, 2> kMakeUpIons = {"na.plus", "cl.plus"};
 
 // Blend values that a feed's analysis does not carry.
-constexpr std::array<const char*, 6> kAdditionalWaterInformation = {
-    "liquid/turbidity", "liquid/sdi", "liquid/tss", "liquid/fe.total", "liquid/cl.free", "liquid/h2s"};
+constexpr std::array<const char*, 6> kAdditionalWaterInformation = {"liquid/turbidity", "liquid/sdi",     "liquid/tss",
+                                                                    "liquid/fe.total",  "liquid/cl.free", "liquid/h2s"};
 
 wxString Key(const char* ion, const char* suffix) { return wxString("liquid/") + ion + suffix; }
 
@@ -150,9 +150,7 @@ DetailData* Project::FindDetail(const wxString& name, long liquid, int step, int
     return FindDetail(name, step, filter, compartment, component);
 }
 
-LiquidData Project::GetWasteWater() {
-    throw std::logic_error("GetWasteWater() is not implemented for this module");
-}
+LiquidData Project::GetWasteWater() { throw std::logic_error("GetWasteWater() is not implemented for this module"); }
 
 LiquidData Project::GetProductWater() {
     throw std::logic_error("GetProductWater() is not implemented for this module");

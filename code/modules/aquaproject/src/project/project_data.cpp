@@ -30,8 +30,7 @@ wxString NewProjectUuid() {
     return wxString::FromAscii(text, 36);
 }
 
-ProjectData::ProjectData(const UserProfile& profile, const LoggerRef& logger)
-    : m_details(logger), m_profile(profile) {}
+ProjectData::ProjectData(const UserProfile& profile, const LoggerRef& logger) : m_details(logger), m_profile(profile) {}
 
 ProjectData::~ProjectData() = default;
 
@@ -43,9 +42,7 @@ const DetailData* ProjectData::FindDetail(const wxString& name, long, long, long
     return m_details.GetDetail(name);
 }
 
-DetailData* ProjectData::FindDetail(const wxString& name, long, long, long, long) {
-    return m_details.GetDetail(name);
-}
+DetailData* ProjectData::FindDetail(const wxString& name, long, long, long, long) { return m_details.GetDetail(name); }
 
 const DetailData* ProjectData::FindLiquidDetail(const wxString& name, long liquid) const {
     const LiquidData* l = GetLiquid(liquid);

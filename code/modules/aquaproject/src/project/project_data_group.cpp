@@ -32,7 +32,9 @@ ProjectDataGroup::ProjectDataGroup(long id, std::string elementName, const Logge
 ProjectDataGroup::ProjectDataGroup(const ProjectDataGroup& other) = default;
 
 ProjectDataGroup::ProjectDataGroup(ProjectDataGroup&& other) noexcept
-    : m_id(other.m_id), m_logger(other.m_logger), m_details(std::move(other.m_details)),
+    : m_id(other.m_id),
+      m_logger(other.m_logger),
+      m_details(std::move(other.m_details)),
       m_elementName(std::move(other.m_elementName)) {
     other.m_elementName.clear();
 }

@@ -12,9 +12,8 @@
 
 namespace {
 
-constexpr std::array<const char*, 7> kWaterQuality = {"liquid/turbidity", "liquid/sdi", "liquid/tss",
-                                                      "liquid/toc", "liquid/fe.total", "liquid/cl.free",
-                                                      "liquid/h2s"};
+constexpr std::array<const char*, 7> kWaterQuality = {"liquid/turbidity", "liquid/sdi",     "liquid/tss", "liquid/toc",
+                                                      "liquid/fe.total",  "liquid/cl.free", "liquid/h2s"};
 
 wxString MessageFlagKey(unsigned int word) { return wxString::Format("project/msg.flags.%u", word + 1); }
 

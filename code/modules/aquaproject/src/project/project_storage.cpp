@@ -198,12 +198,8 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     wxXmlDocument doc;
     switch (projectio::ParseXml(project.data(), project.size(), doc)) {
     case projectio::ParseResult::Read: break;
-    case projectio::ParseResult::NotXml:
-        error = _("Invalid XML format in Delvaris Exchange File");
-        return false;
-    case projectio::ParseResult::OverBudget:
-        error = _("Invalid data in Delvaris Exchange File");
-        return false;
+    case projectio::ParseResult::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
+    case projectio::ParseResult::OverBudget: error = _("Invalid data in Delvaris Exchange File"); return false;
     }
     project = std::string();
     const wxXmlNode* root = doc.GetRoot();

@@ -36,7 +36,8 @@ wxString ChildContent(const wxXmlNode* unit, const char* name) {
     wxString text;
     // A child that occurs twice: the later one counts.
     for (const wxXmlNode* child = unit->GetChildren(); child != nullptr; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) text = XMLHelpers::GetNodeContent(child);
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
+            text = XMLHelpers::GetNodeContent(child);
     return text;
 }
 

@@ -160,7 +160,8 @@ void InitCalculateQBrutto(iex::IEXProject* project) {
         changed = changed || flow->HasChanged();
         flow->SetChanged(false);
     }
-    if (DetailData* flag = project->FindDetail("arrangement/calculate.qbrutto", -1, -1, -1, -1)) flag->SetValue(changed);
+    if (DetailData* flag = project->FindDetail("arrangement/calculate.qbrutto", -1, -1, -1, -1))
+        flag->SetValue(changed);
 }
 
 } // namespace WaterProject

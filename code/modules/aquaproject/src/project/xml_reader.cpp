@@ -223,8 +223,7 @@ public:
         if (text.size() <= 6 || text.substr(0, 6) != "<?xml ") return;
         const wxString decl = Decode(text);
         int pos = decl.Find(wxS("encoding="));
-        if (pos != wxNOT_FOUND)
-            m_encoding = decl.Mid(pos + 10).BeforeFirst(decl[static_cast<std::size_t>(pos) + 9]);
+        if (pos != wxNOT_FOUND) m_encoding = decl.Mid(pos + 10).BeforeFirst(decl[static_cast<std::size_t>(pos) + 9]);
         pos = decl.Find(wxS("version="));
         if (pos != wxNOT_FOUND) m_version = decl.Mid(pos + 9).BeforeFirst(decl[static_cast<std::size_t>(pos) + 8]);
     }
@@ -471,7 +470,10 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
 class SubsetReader {
 public:
     SubsetReader(const char* data, std::size_t size, TreeBuilder& builder)
-        : m_p(data), m_end(data + size), m_lineMark(data), m_builder(builder),
+        : m_p(data),
+          m_end(data + size),
+          m_lineMark(data),
+          m_builder(builder),
           m_hasCr(std::memchr(data, '\r', size) != nullptr) {
         builder.SetLineSource(LineOfTag, this);
     }
@@ -492,9 +494,7 @@ public:
 
 private:
     static bool IsWhite(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-    static bool IsNameStart(char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-    }
+    static bool IsNameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
     static bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
     void SkipWhite() {
@@ -725,13 +725,20 @@ private:
         if (semi == std::string_view::npos || semi == 0) return false;
         const std::string_view ref = rest.substr(0, semi);
         m_p += semi + 1;
-        if (ref == "lt") m_values += '<';
-        else if (ref == "gt") m_values += '>';
-        else if (ref == "amp") m_values += '&';
-        else if (ref == "quot") m_values += '"';
-        else if (ref == "apos") m_values += '\'';
-        else if (ref[0] != '#') return false;
-        else return CharacterReference(ref.substr(1));
+        if (ref == "lt")
+            m_values += '<';
+        else if (ref == "gt")
+            m_values += '>';
+        else if (ref == "amp")
+            m_values += '&';
+        else if (ref == "quot")
+            m_values += '"';
+        else if (ref == "apos")
+            m_values += '\'';
+        else if (ref[0] != '#')
+            return false;
+        else
+            return CharacterReference(ref.substr(1));
         return true;
     }
 
@@ -745,9 +752,12 @@ private:
         std::uint32_t cp = 0;
         for (const char d : digits) {
             int v = -1;
-            if (d >= '0' && d <= '9') v = d - '0';
-            else if (base == 16 && d >= 'a' && d <= 'f') v = d - 'a' + 10;
-            else if (base == 16 && d >= 'A' && d <= 'F') v = d - 'A' + 10;
+            if (d >= '0' && d <= '9')
+                v = d - '0';
+            else if (base == 16 && d >= 'a' && d <= 'f')
+                v = d - 'a' + 10;
+            else if (base == 16 && d >= 'A' && d <= 'F')
+                v = d - 'A' + 10;
             if (v < 0) return false;
             cp = cp * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(v);
             if (cp > 0x10FFFF) return false;
@@ -827,7 +837,8 @@ ParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
     wxString version, encoding;
     bool overBudget = false;
     std::unique_ptr<wxXmlNode> docNode = BuildTree(data, size, true, budget, overBudget, version, encoding);
-    if (docNode == nullptr && !overBudget) docNode = BuildTree(data, size, false, budget, overBudget, version, encoding);
+    if (docNode == nullptr && !overBudget)
+        docNode = BuildTree(data, size, false, budget, overBudget, version, encoding);
     if (overBudget) return ParseResult::OverBudget;
     if (docNode == nullptr) return ParseResult::NotXml;
 

@@ -193,10 +193,8 @@ private:
             if (!Append(node->GetContent(), Escape::None)) return Outcome::Failed;
             m_out += "?>";
             return Outcome::Written;
-        case wxXML_ELEMENT_NODE:
-            break;
-        default:
-            return Outcome::Unsupported;
+        case wxXML_ELEMENT_NODE: break;
+        default: return Outcome::Unsupported;
         }
         m_out += '<';
         if (!Append(node->GetName(), Escape::None)) return Outcome::Failed;
@@ -249,12 +247,9 @@ bool WriteXml(const wxXmlDocument& doc, ChunkSink& sink) {
     if (!doc.IsOk()) return false;
     std::string piece;
     switch (Writer(piece, &sink).Document(doc)) {
-    case Outcome::Written:
-        return piece.empty() || sink.Take(piece);
-    case Outcome::Failed:
-        return false;
-    case Outcome::Unsupported:
-        break;
+    case Outcome::Written: return piece.empty() || sink.Take(piece);
+    case Outcome::Failed: return false;
+    case Outcome::Unsupported: break;
     }
     sink.Reset();
     return WriteWithToolkit(doc, piece) && sink.Take(piece);
@@ -264,13 +259,9 @@ bool WriteXml(const wxXmlDocument& doc, std::string& bytes) {
     bytes.clear();
     if (!doc.IsOk()) return false;
     switch (Writer(bytes, nullptr).Document(doc)) {
-    case Outcome::Written:
-        return true;
-    case Outcome::Failed:
-        bytes.clear();
-        return false;
-    case Outcome::Unsupported:
-        break;
+    case Outcome::Written: return true;
+    case Outcome::Failed: bytes.clear(); return false;
+    case Outcome::Unsupported: break;
     }
     return WriteWithToolkit(doc, bytes);
 }

@@ -66,7 +66,8 @@ void wxXlsxFormat::SetNumFormat(const wxString& format) {
     if (lxw_format* f = Usable()) format_set_num_format(f, format.utf8_str());
 }
 void wxXlsxFormat::SetNumFormatIndex(int index) {
-    if (lxw_format* f = Usable(); f && Fits<uint8_t>(index)) format_set_num_format_index(f, static_cast<uint8_t>(index));
+    if (lxw_format* f = Usable(); f && Fits<uint8_t>(index))
+        format_set_num_format_index(f, static_cast<uint8_t>(index));
 }
 void wxXlsxFormat::SetUnlocked() {
     if (lxw_format* f = Usable()) format_set_unlocked(f);

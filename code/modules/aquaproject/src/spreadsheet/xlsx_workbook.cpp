@@ -116,8 +116,7 @@ time_t ToTimeT(const wxDateTime& value) {
 
 } // namespace
 
-wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory)
-    : m_book(std::make_shared<BookState>()) {
+wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory) : m_book(std::make_shared<BookState>()) {
     // Fixed now: a later change of the working folder must not move the file.
     std::error_code ec;
     const std::string given = path.utf8_string();
@@ -138,8 +137,10 @@ wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory)
 }
 
 wxXlsxWorkbook::wxXlsxWorkbook(wxXlsxWorkbook&& other) noexcept
-    : m_workbook(std::exchange(other.m_workbook, nullptr)), m_book(std::move(other.m_book)),
-      m_target(other.m_target), m_draft(std::exchange(other.m_draft, std::string())) {}
+    : m_workbook(std::exchange(other.m_workbook, nullptr)),
+      m_book(std::move(other.m_book)),
+      m_target(other.m_target),
+      m_draft(std::exchange(other.m_draft, std::string())) {}
 
 wxXlsxWorkbook& wxXlsxWorkbook::operator=(wxXlsxWorkbook&& other) noexcept {
     if (this != &other) {

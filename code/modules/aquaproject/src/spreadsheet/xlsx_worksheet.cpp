@@ -41,11 +41,21 @@ constexpr int kProtectionBits[15] = {0, 1, 2, 3, 4, 8, 6, 5, 9, 7, 10, 11, 12, 1
 
 lxw_protection Protection(int flags) {
     lxw_protection p{};
-    uint8_t* options[15] = {&p.no_select_locked_cells, &p.no_select_unlocked_cells, &p.format_cells,
-                            &p.format_columns,         &p.format_rows,              &p.insert_columns,
-                            &p.insert_rows,            &p.insert_hyperlinks,        &p.delete_columns,
-                            &p.delete_rows,            &p.sort,                     &p.autofilter,
-                            &p.pivot_tables,           &p.scenarios,                &p.objects};
+    uint8_t* options[15] = {&p.no_select_locked_cells,
+                            &p.no_select_unlocked_cells,
+                            &p.format_cells,
+                            &p.format_columns,
+                            &p.format_rows,
+                            &p.insert_columns,
+                            &p.insert_rows,
+                            &p.insert_hyperlinks,
+                            &p.delete_columns,
+                            &p.delete_rows,
+                            &p.sort,
+                            &p.autofilter,
+                            &p.pivot_tables,
+                            &p.scenarios,
+                            &p.objects};
     for (int i = 0; i < 15; ++i) *options[i] = (flags >> kProtectionBits[i]) & 1;
     return p;
 }
@@ -126,9 +136,8 @@ wxXlsxError wxXlsxWorksheet::WriteFormulaNum(unsigned row, unsigned col, const w
     });
 }
 
-wxXlsxError wxXlsxWorksheet::WriteArrayFormula(unsigned firstRow, unsigned firstCol, unsigned lastRow,
-                                               unsigned lastCol, const wxString& formula,
-                                               const wxXlsxFormat& format) {
+wxXlsxError wxXlsxWorksheet::WriteArrayFormula(unsigned firstRow, unsigned firstCol, unsigned lastRow, unsigned lastCol,
+                                               const wxString& formula, const wxXlsxFormat& format) {
     return CellCall(firstCol, lastCol, format, [&](lxw_worksheet* ws, lxw_col_t fc, lxw_col_t lc, lxw_format* f) {
         return worksheet_write_array_formula(ws, firstRow, fc, lastRow, lc, formula.utf8_str(), f);
     });
@@ -195,8 +204,7 @@ wxXlsxError wxXlsxWorksheet::SetRowOpt(unsigned row, double height, int options,
     });
 }
 
-wxXlsxError wxXlsxWorksheet::SetColumn(unsigned firstCol, unsigned lastCol, double width,
-                                       const wxXlsxFormat& format) {
+wxXlsxError wxXlsxWorksheet::SetColumn(unsigned firstCol, unsigned lastCol, double width, const wxXlsxFormat& format) {
     return CellCall(firstCol, lastCol, format, [&](lxw_worksheet* ws, lxw_col_t fc, lxw_col_t lc, lxw_format* f) {
         return worksheet_set_column(ws, fc, lc, width, f);
     });
@@ -372,7 +380,8 @@ void wxXlsxWorksheet::CenterVertically() {
     if (lxw_worksheet* ws = Usable()) worksheet_center_vertically(ws);
 }
 void wxXlsxWorksheet::GridLines(wxXlsxGridLines option) {
-    if (lxw_worksheet* ws = Usable(); ws && Fits<uint8_t>(option)) worksheet_gridlines(ws, static_cast<uint8_t>(option));
+    if (lxw_worksheet* ws = Usable(); ws && Fits<uint8_t>(option))
+        worksheet_gridlines(ws, static_cast<uint8_t>(option));
 }
 void wxXlsxWorksheet::RowColHeaders() {
     if (lxw_worksheet* ws = Usable()) worksheet_print_row_col_headers(ws);
@@ -385,7 +394,8 @@ void wxXlsxWorksheet::FitToPages(int width, int height) {
         worksheet_fit_to_pages(ws, static_cast<uint16_t>(width), static_cast<uint16_t>(height));
 }
 void wxXlsxWorksheet::SetStartPage(int page) {
-    if (lxw_worksheet* ws = Usable(); ws && Fits<uint16_t>(page)) worksheet_set_start_page(ws, static_cast<uint16_t>(page));
+    if (lxw_worksheet* ws = Usable(); ws && Fits<uint16_t>(page))
+        worksheet_set_start_page(ws, static_cast<uint16_t>(page));
 }
 void wxXlsxWorksheet::SetPrintScale(int scale) {
     if (lxw_worksheet* ws = Usable(); ws && Fits<uint16_t>(scale))
@@ -412,7 +422,8 @@ void wxXlsxWorksheet::SetSelection(unsigned firstRow, unsigned firstCol, unsigne
                                 static_cast<lxw_col_t>(lastCol));
 }
 void wxXlsxWorksheet::FreezePanes(unsigned row, unsigned col) {
-    if (lxw_worksheet* ws = Usable(); ws && Fits<lxw_col_t>(col)) worksheet_freeze_panes(ws, row, static_cast<lxw_col_t>(col));
+    if (lxw_worksheet* ws = Usable(); ws && Fits<lxw_col_t>(col))
+        worksheet_freeze_panes(ws, row, static_cast<lxw_col_t>(col));
 }
 void wxXlsxWorksheet::FreezePanesOpt(unsigned firstRow, unsigned firstCol, unsigned topRow, unsigned leftCol,
                                      int type) {

@@ -54,9 +54,9 @@ public:
     Compound(std::unique_ptr<ChemicalFormulaParser> parser, int id);
     /// Stores name and formula, parses the formula, then stores the numbers
     /// (Ka, pKb and Kb derived from pKa) and the category.
-    Compound(std::unique_ptr<ChemicalFormulaParser> parser, int id, const std::string& name,
-             const std::string& formula, double pka, int valency, int oxidationNrCommon, int acidBaseType,
-             int ionicCharge, const std::string& category);
+    Compound(std::unique_ptr<ChemicalFormulaParser> parser, int id, const std::string& name, const std::string& formula,
+             double pka, int valency, int oxidationNrCommon, int acidBaseType, int ionicCharge,
+             const std::string& category);
     /// A copy with its own clone of the parser; the copy's id is 0.
     Compound(const Compound& other);
     /// Takes over parser, texts and elements (the source's texts are left
@@ -170,8 +170,7 @@ public:
     virtual ~ChemicalFormulaParser() = default;
 
     /// A new parser with a copy of the same table.
-    virtual std::unique_ptr<ChemicalFormulaParser> Clone() const
-    {
+    virtual std::unique_ptr<ChemicalFormulaParser> Clone() const {
         return std::make_unique<ChemicalFormulaParser>(*this);
     }
 
@@ -179,37 +178,30 @@ public:
     /// hydrate units already multiplied out; the compound merges repeats).
     /// Empty for a charged or invalid formula and for an unknown symbol
     /// outside a group; an unknown symbol inside a group loses that group.
-    std::vector<Compound::CompoundElement> Parse(const std::string& formula) const
-    {
-        if (formula.find_first_of("+-") != std::string::npos)
-            return {};
+    std::vector<Compound::CompoundElement> Parse(const std::string& formula) const {
+        if (formula.find_first_of("+-") != std::string::npos) return {};
         std::size_t position = 0;
         bool invalid = false;
         std::vector<Compound::CompoundElement> list = ParseLevel(formula, position, 0, false, invalid);
-        if (invalid)
-            return {};
+        if (invalid) return {};
         return list;
     }
 
     /// One level of the formula from `position` up to its closing bracket
     /// (the position is left on it) or the end; an invalid formula gives an
     /// empty list.
-    std::vector<Compound::CompoundElement> ParseGroup(const std::string& formula, std::size_t& position) const
-    {
+    std::vector<Compound::CompoundElement> ParseGroup(const std::string& formula, std::size_t& position) const {
         bool invalid = false;
         std::vector<Compound::CompoundElement> list = ParseLevel(formula, position, 0, false, invalid);
-        if (invalid)
-            return {};
+        if (invalid) return {};
         return list;
     }
 
     /// The table's first record with exactly this symbol (case-sensitive); an
     /// empty record when there is none.
-    Element FindElement(const std::string& symbol) const
-    {
+    Element FindElement(const std::string& symbol) const {
         for (const Element& element : m_table)
-            if (element.element == symbol)
-                return element;
+            if (element.element == symbol) return element;
         return Element();
     }
 
@@ -223,39 +215,31 @@ private:
 
     // Length of the hydrate separator at `position` ("*" or "."), 0 when
     // there is none.
-    static std::size_t SeparatorLength(const std::string& formula, std::size_t position)
-    {
+    static std::size_t SeparatorLength(const std::string& formula, std::size_t position) {
         const char c = formula[position];
-        if (c == '*' || c == '.')
-            return 1;
+        if (c == '*' || c == '.') return 1;
         return 0;
     }
 
     // Reads a run of digits at `position` into `value` (left unchanged when
     // there is none); false when the run does not fit an int.
-    static bool ReadNumber(const std::string& formula, std::size_t& position, int& value)
-    {
+    static bool ReadNumber(const std::string& formula, std::size_t& position, int& value) {
         std::size_t end = position;
-        while (end < formula.size() && IsDigit(formula[end]))
-            ++end;
-        if (end == position)
-            return true;
+        while (end < formula.size() && IsDigit(formula[end])) ++end;
+        if (end == position) return true;
         int read = 0;
         const auto result = std::from_chars(formula.data() + position, formula.data() + end, read);
-        if (result.ec != std::errc() || result.ptr != formula.data() + end)
-            return false;
+        if (result.ec != std::errc() || result.ptr != formula.data() + end) return false;
         value = read;
         position = end;
         return true;
     }
 
     // Multiplies every count by `factor` and appends the entries; false on overflow.
-    static bool AppendScaled(std::vector<Compound::CompoundElement>& list,
-                             std::vector<Compound::CompoundElement>& part, int factor)
-    {
+    static bool AppendScaled(std::vector<Compound::CompoundElement>& list, std::vector<Compound::CompoundElement>& part,
+                             int factor) {
         for (Compound::CompoundElement& entry : part) {
-            if (__builtin_mul_overflow(entry.count, factor, &entry.count))
-                return false;
+            if (__builtin_mul_overflow(entry.count, factor, &entry.count)) return false;
             list.push_back(std::move(entry));
         }
         return true;
@@ -267,13 +251,11 @@ private:
     // then skips one character and goes on); `invalid` makes the whole
     // formula invalid.
     std::vector<Compound::CompoundElement> ParseLevel(const std::string& formula, std::size_t& position, int depth,
-                                                     bool hydrateUnit, bool& invalid) const
-    {
+                                                      bool hydrateUnit, bool& invalid) const {
         std::vector<Compound::CompoundElement> list;
         while (position < formula.size()) {
             const char c = formula[position];
-            if (c == ')' || c == ']')
-                return list;
+            if (c == ')' || c == ']') return list;
             if (c == '(' || c == '[') {
                 if (depth >= kMaxDepth) {
                     invalid = true;
@@ -281,8 +263,7 @@ private:
                 }
                 ++position;
                 std::vector<Compound::CompoundElement> group = ParseLevel(formula, position, depth + 1, false, invalid);
-                if (invalid)
-                    return {};
+                if (invalid) return {};
                 ++position; // past the closing bracket (or past the end)
                 int multiplier = 1;
                 if (position < formula.size() && !ReadNumber(formula, position, multiplier)) {
@@ -297,8 +278,7 @@ private:
             }
             if (IsUpper(c)) {
                 const std::size_t start = position++;
-                while (position < formula.size() && IsLower(formula[position]))
-                    ++position;
+                while (position < formula.size() && IsLower(formula[position])) ++position;
                 const std::string symbol = formula.substr(start, position - start);
                 int count = 1;
                 if (!ReadNumber(formula, position, count)) {
@@ -309,16 +289,14 @@ private:
                 if (element.name.empty()) {
                     // Within a hydrate unit an unknown symbol spoils the
                     // formula, as it does outside any group.
-                    if (hydrateUnit)
-                        invalid = true;
+                    if (hydrateUnit) invalid = true;
                     return {};
                 }
                 list.push_back({std::move(element), std::max(count, 1)});
                 continue;
             }
             if (const std::size_t length = SeparatorLength(formula, position); length > 0) {
-                if (hydrateUnit)
-                    return list;
+                if (hydrateUnit) return list;
                 position += length;
                 int multiplier = 1;
                 if (!ReadNumber(formula, position, multiplier)) {
@@ -343,15 +321,12 @@ private:
 // ---- Compound -------------------------------------------------------------------
 
 inline Compound::Compound(std::unique_ptr<ChemicalFormulaParser> parser, int id)
-    : m_id(id), m_parser(std::move(parser))
-{
-}
+    : m_id(id), m_parser(std::move(parser)) {}
 
 inline Compound::Compound(std::unique_ptr<ChemicalFormulaParser> parser, int id, const std::string& name,
-                          const std::string& formula, double pka, int valency, int oxidationNrCommon,
-                          int acidBaseType, int ionicCharge, const std::string& category)
-    : m_id(id), m_parser(std::move(parser)), m_name(name), m_formula(formula)
-{
+                          const std::string& formula, double pka, int valency, int oxidationNrCommon, int acidBaseType,
+                          int ionicCharge, const std::string& category)
+    : m_id(id), m_parser(std::move(parser)), m_name(name), m_formula(formula) {
     ParseFormula();
     m_valency = valency;
     m_oxidationNrCommon = oxidationNrCommon;
@@ -365,14 +340,23 @@ inline Compound::Compound(std::unique_ptr<ChemicalFormulaParser> parser, int id,
 inline Compound::Compound(const Compound& other) : Compound(nullptr, 0) { CopyFrom(other); }
 
 inline Compound::Compound(Compound&& other) noexcept
-    : m_id(other.m_id), m_parser(std::move(other.m_parser)), m_name(std::move(other.m_name)),
-      m_formula(std::move(other.m_formula)), m_oxidationNrCommon(other.m_oxidationNrCommon),
-      m_valency(other.m_valency), m_pka(other.m_pka), m_ka(other.m_ka), m_pkb(other.m_pkb), m_kb(other.m_kb),
-      m_acidBaseType(other.m_acidBaseType), m_ionicCharge(other.m_ionicCharge),
-      m_elements(std::move(other.m_elements)), m_molecularWeight(other.m_molecularWeight),
-      m_baseElementFraction(other.m_baseElementFraction), m_oxidationNumbers(std::move(other.m_oxidationNumbers)),
-      m_category(std::move(other.m_category))
-{
+    : m_id(other.m_id),
+      m_parser(std::move(other.m_parser)),
+      m_name(std::move(other.m_name)),
+      m_formula(std::move(other.m_formula)),
+      m_oxidationNrCommon(other.m_oxidationNrCommon),
+      m_valency(other.m_valency),
+      m_pka(other.m_pka),
+      m_ka(other.m_ka),
+      m_pkb(other.m_pkb),
+      m_kb(other.m_kb),
+      m_acidBaseType(other.m_acidBaseType),
+      m_ionicCharge(other.m_ionicCharge),
+      m_elements(std::move(other.m_elements)),
+      m_molecularWeight(other.m_molecularWeight),
+      m_baseElementFraction(other.m_baseElementFraction),
+      m_oxidationNumbers(std::move(other.m_oxidationNumbers)),
+      m_category(std::move(other.m_category)) {
     other.m_name.clear();
     other.m_formula.clear();
     other.m_oxidationNumbers.clear();
@@ -380,21 +364,16 @@ inline Compound::Compound(Compound&& other) noexcept
     other.m_elements.clear();
 }
 
-inline Compound& Compound::operator=(const Compound& other)
-{
-    if (this != &other)
-        CopyFrom(other);
+inline Compound& Compound::operator=(const Compound& other) {
+    if (this != &other) CopyFrom(other);
     return *this;
 }
 
 inline Compound::~Compound() = default;
 
-inline void Compound::CopyFrom(const Compound& other)
-{
-    if (this == &other)
-        return;
-    if (other.m_parser)
-        m_parser = other.m_parser->Clone();
+inline void Compound::CopyFrom(const Compound& other) {
+    if (this == &other) return;
+    if (other.m_parser) m_parser = other.m_parser->Clone();
     m_name = other.m_name;
     m_formula = other.m_formula;
     ParseFormula();
@@ -413,37 +392,30 @@ inline void Compound::CopyFrom(const Compound& other)
     m_oxidationNumbers = other.m_oxidationNumbers;
 }
 
-inline void Compound::DeriveConstants()
-{
+inline void Compound::DeriveConstants() {
     m_ka = std::pow(10.0, -m_pka);
     m_pkb = 14.0 - m_pka;
     m_kb = std::pow(10.0, -m_pkb);
 }
 
-inline void Compound::SetPka(double pka)
-{
+inline void Compound::SetPka(double pka) {
     m_pka = pka;
     DeriveConstants();
 }
 
-inline void Compound::SetAcidBaseType(int acidBaseType)
-{
+inline void Compound::SetAcidBaseType(int acidBaseType) {
     m_acidBaseType = acidBaseType;
     DeriveConstants();
 }
 
-inline void Compound::SetFormula(const std::string& formula)
-{
-    if (&formula != &m_formula)
-        m_formula = formula;
+inline void Compound::SetFormula(const std::string& formula) {
+    if (&formula != &m_formula) m_formula = formula;
     ParseFormula();
 }
 
-inline void Compound::ParseFormula()
-{
+inline void Compound::ParseFormula() {
     m_elements.clear();
-    if (m_formula.empty())
-        return;
+    if (m_formula.empty()) return;
     if (m_parser) {
         for (Compound::CompoundElement& entry : m_parser->Parse(m_formula)) {
             const auto same = std::find_if(m_elements.begin(), m_elements.end(), [&](const CompoundElement& known) {
@@ -458,15 +430,12 @@ inline void Compound::ParseFormula()
         }
     }
     CalculateMolecularWeight();
-    if (m_elements.empty())
-        m_formula.clear();
+    if (m_elements.empty()) m_formula.clear();
 }
 
-inline void Compound::CalculateMolecularWeight()
-{
+inline void Compound::CalculateMolecularWeight() {
     double weight = 0.0;
-    for (const CompoundElement& entry : m_elements)
-        weight += entry.count * entry.element.atomicmass;
+    for (const CompoundElement& entry : m_elements) weight += entry.count * entry.element.atomicmass;
     m_molecularWeight = weight;
     m_baseElementFraction = 0.0;
     // A weight of 0 (counts of 0, as in "(OH)0") has no mass fraction.
@@ -475,15 +444,12 @@ inline void Compound::CalculateMolecularWeight()
     UpdateOxidationNumbers();
 }
 
-inline void Compound::UpdateOxidationNumbers()
-{
+inline void Compound::UpdateOxidationNumbers() {
     m_oxidationNumbers.clear();
-    if (!m_elements.empty())
-        m_oxidationNumbers = m_elements.front().element.oxidationnumbers;
+    if (!m_elements.empty()) m_oxidationNumbers = m_elements.front().element.oxidationnumbers;
 }
 
-inline void Compound::Clear()
-{
+inline void Compound::Clear() {
     m_name.clear();
     m_formula.clear();
     m_oxidationNumbers.clear();
@@ -497,13 +463,9 @@ inline void Compound::Clear()
     m_elements.clear();
 }
 
-inline Element Compound::GetBaseElement() const
-{
-    return m_elements.empty() ? Element() : m_elements.front().element;
-}
+inline Element Compound::GetBaseElement() const { return m_elements.empty() ? Element() : m_elements.front().element; }
 
-inline std::string Compound::GetAcidBaseString() const
-{
+inline std::string Compound::GetAcidBaseString() const {
     switch (m_acidBaseType) {
     case Neutral: return "Neutral";
     case StrongAcid: return "Strong acid";
@@ -514,8 +476,7 @@ inline std::string Compound::GetAcidBaseString() const
     }
 }
 
-inline std::string Compound::GetIonicChargeString() const
-{
+inline std::string Compound::GetIonicChargeString() const {
     switch (m_ionicCharge) {
     case NeutralCharge: return "Neutral";
     case Anion: return "Anion";
@@ -533,27 +494,23 @@ inline double NotBelowZero(double x) { return x > 0.0 ? x : 0.0; }
 // (mol/l) and constant k, the root of x^2 + k x - k c = 0. Written as
 // 2kc / (sqrt(k^2 + 4kc) + k), the same value as (sqrt(k^2 + 4kc) - k) / 2
 // without the cancellation that form suffers when k is large against c.
-inline double Dissociated(double k, double c)
-{
+inline double Dissociated(double k, double c) {
     const double denominator = std::sqrt(k * k + 4.0 * k * c) + k;
     return denominator > 0.0 ? 2.0 * k * c / denominator : 0.0;
 }
 
 } // namespace compound_detail
 
-inline double Compound::CalculatePh(double concentration)
-{
+inline double Compound::CalculatePh(double concentration) {
     using compound_detail::NotBelowZero;
-    if (!(concentration > 0.0))
-        return 7.0;
+    if (!(concentration > 0.0)) return 7.0;
     DeriveConstants();
     const double c = concentration / 1000.0;
     switch (m_acidBaseType) {
     case Neutral: return 7.0;
     case StrongAcid: return NotBelowZero(-std::log10(c));
     case WeakAcid:
-        if (m_ka >= 1.0)
-            return NotBelowZero(-std::log10(c)); // dissociates fully: a strong acid
+        if (m_ka >= 1.0) return NotBelowZero(-std::log10(c)); // dissociates fully: a strong acid
         return NotBelowZero(-std::log10(compound_detail::Dissociated(m_ka, c)));
     case StrongBase: return NotBelowZero(14.0 - NotBelowZero(-std::log10(c)));
     case WeakBase: return NotBelowZero(14.0 + std::log10(compound_detail::Dissociated(m_kb, c)));
@@ -561,10 +518,8 @@ inline double Compound::CalculatePh(double concentration)
     }
 }
 
-inline double Compound::CalculateFreeIons(double concentration)
-{
-    if (!(concentration > 0.0))
-        return 0.0;
+inline double Compound::CalculateFreeIons(double concentration) {
+    if (!(concentration > 0.0)) return 0.0;
     DeriveConstants();
     const double c = concentration / 1000.0;
     switch (m_acidBaseType) {

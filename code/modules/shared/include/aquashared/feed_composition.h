@@ -37,10 +37,10 @@ public:
         explicit CompoundEntry(const Compound& compound_) : compound(compound_) {}
 
         Compound compound;
-        Values feed{};      ///< feed concentration per unit
-        Values effluent{};  ///< effluent concentration per unit
+        Values feed{};            ///< feed concentration per unit
+        Values effluent{};        ///< effluent concentration per unit
         double baseElement = 0.0; ///< mg/l of the base element, from the side set last
-        double ph = 0.0;    ///< pH of the compound alone at its feed meq/l
+        double ph = 0.0;          ///< pH of the compound alone at its feed meq/l
 
         /// The mg/l rule on the feed side (density in g/cm3).
         void SetFeedMgl(double mgl, double density) { ApplyMgl(feed, mgl, density); }
@@ -118,12 +118,9 @@ public:
 
 private:
     // The entry's effluent side after clamping `value` into [0, limit].
-    static double ClampToFeed(double value, double limit)
-    {
-        if (value > limit)
-            return limit;
-        if (value < 0.0)
-            return 0.0;
+    static double ClampToFeed(double value, double limit) {
+        if (value > limit) return limit;
+        if (value < 0.0) return 0.0;
         return value;
     }
     double Density() const { return m_medium.density; }
@@ -141,13 +138,11 @@ private:
 
 // ---- Unit rules ---------------------------------------------------------------
 
-inline void FeedComposition::CompoundEntry::ApplyMgl(Values& side, double mgl, double density)
-{
+inline void FeedComposition::CompoundEntry::ApplyMgl(Values& side, double mgl, double density) {
     const double weight = compound.GetMolecularWeight();
     side[Mgl] = mgl;
     baseElement = mgl * compound.GetBaseElementFraction() / 100.0;
-    if (weight > 0.0)
-        side[Mmoll] = mgl / weight;
+    if (weight > 0.0) side[Mmoll] = mgl / weight;
     side[Meql] = static_cast<double>(compound.GetValency()) * side[Mmoll];
     side[Ueql] = 1000.0 * side[Meql];
     side[Mgkg] = density > 0.0 ? mgl / density : 0.0;
@@ -155,13 +150,11 @@ inline void FeedComposition::CompoundEntry::ApplyMgl(Values& side, double mgl, d
     side[Ppt] = 1000000.0 * mgl;
 }
 
-inline void FeedComposition::CompoundEntry::ApplyMeql(Values& side, double meql, double density)
-{
+inline void FeedComposition::CompoundEntry::ApplyMeql(Values& side, double meql, double density) {
     const double valency = static_cast<double>(compound.GetValency());
     side[Meql] = meql;
     side[Ueql] = 1000.0 * meql;
-    if (valency > 0.0)
-        side[Mmoll] = meql / valency;
+    if (valency > 0.0) side[Mmoll] = meql / valency;
     side[Mgl] = compound.GetMolecularWeight() * side[Mmoll];
     baseElement = side[Mgl] * compound.GetBaseElementFraction() / 100.0;
     side[Mgkg] = density > 0.0 ? side[Mgl] / density : 0.0;
@@ -169,8 +162,7 @@ inline void FeedComposition::CompoundEntry::ApplyMeql(Values& side, double meql,
     side[Ppt] = 1000000.0 * side[Mgl];
 }
 
-inline void FeedComposition::CompoundEntry::ApplyMmoll(Values& side, double mmoll, double density)
-{
+inline void FeedComposition::CompoundEntry::ApplyMmoll(Values& side, double mmoll, double density) {
     side[Mmoll] = mmoll;
     side[Mgl] = compound.GetMolecularWeight() * mmoll;
     side[Meql] = static_cast<double>(compound.GetValency()) * mmoll;
@@ -181,13 +173,11 @@ inline void FeedComposition::CompoundEntry::ApplyMmoll(Values& side, double mmol
     side[Ppt] = 1000000.0 * side[Mgl];
 }
 
-inline void FeedComposition::CompoundEntry::ApplyMgkg(Values& side, double mgkg, double density)
-{
+inline void FeedComposition::CompoundEntry::ApplyMgkg(Values& side, double mgkg, double density) {
     const double weight = compound.GetMolecularWeight();
     side[Mgkg] = mgkg;
     side[Mgl] = density > 0.0 ? density * mgkg : 0.0;
-    if (weight > 0.0)
-        side[Mmoll] = side[Mgl] / weight;
+    if (weight > 0.0) side[Mmoll] = side[Mgl] / weight;
     side[Meql] = static_cast<double>(compound.GetValency()) * side[Mmoll];
     side[Ueql] = 1000.0 * side[Meql];
     baseElement = side[Mgl] * compound.GetBaseElementFraction() / 100.0;
@@ -197,138 +187,113 @@ inline void FeedComposition::CompoundEntry::ApplyMgkg(Values& side, double mgkg,
 
 // ---- Entries ---------------------------------------------------------------------
 
-inline void FeedComposition::AddCompound(const Compound& compound)
-{
+inline void FeedComposition::AddCompound(const Compound& compound) {
     m_entries.emplace_back(compound);
     Recalculate();
 }
 
-inline void FeedComposition::RemoveCompound(unsigned index)
-{
-    if (index < m_entries.size())
-        m_entries.erase(m_entries.begin() + index);
+inline void FeedComposition::RemoveCompound(unsigned index) {
+    if (index < m_entries.size()) m_entries.erase(m_entries.begin() + index);
     Recalculate();
 }
 
-inline std::optional<FeedComposition::CompoundEntry> FeedComposition::GetCompoundEntry(unsigned index) const
-{
-    if (index >= m_entries.size())
-        return std::nullopt;
+inline std::optional<FeedComposition::CompoundEntry> FeedComposition::GetCompoundEntry(unsigned index) const {
+    if (index >= m_entries.size()) return std::nullopt;
     return m_entries[index];
 }
 
 // ---- Feed setters ----------------------------------------------------------------
 
-inline void FeedComposition::SetFeedConcentrationMgl(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationMgl(unsigned index, double value) {
     m_entries[index].ApplyMgl(m_entries[index].feed, value, Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetFeedConcentrationMmoll(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationMmoll(unsigned index, double value) {
     m_entries[index].ApplyMmoll(m_entries[index].feed, value, Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetFeedConcentrationMeql(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationMeql(unsigned index, double value) {
     m_entries[index].ApplyMeql(m_entries[index].feed, value, Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetFeedConcentrationMgkg(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationMgkg(unsigned index, double value) {
     m_entries[index].ApplyMgkg(m_entries[index].feed, value, Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetFeedConcentrationUeql(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationUeql(unsigned index, double value) {
     SetFeedConcentrationMeql(index, value / 1000.0);
 }
 
-inline void FeedComposition::SetFeedConcentrationPpb(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationPpb(unsigned index, double value) {
     SetFeedConcentrationMgl(index, value / 1000.0);
 }
 
-inline void FeedComposition::SetFeedConcentrationPpt(unsigned index, double value)
-{
+inline void FeedComposition::SetFeedConcentrationPpt(unsigned index, double value) {
     SetFeedConcentrationMgl(index, value / 1000000.0);
 }
 
 // ---- Effluent setters ------------------------------------------------------------
 
-inline void FeedComposition::SetEffluentConcentrationMgl(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationMgl(unsigned index, double value) {
     CompoundEntry& entry = m_entries[index];
     entry.ApplyMgl(entry.effluent, ClampToFeed(value, entry.feed[Mgl]), Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetEffluentConcentrationMmoll(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationMmoll(unsigned index, double value) {
     CompoundEntry& entry = m_entries[index];
     entry.ApplyMmoll(entry.effluent, ClampToFeed(value, entry.feed[Mmoll]), Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetEffluentConcentrationMeql(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationMeql(unsigned index, double value) {
     CompoundEntry& entry = m_entries[index];
     entry.ApplyMeql(entry.effluent, ClampToFeed(value, entry.feed[Meql]), Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetEffluentConcentrationMgkg(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationMgkg(unsigned index, double value) {
     CompoundEntry& entry = m_entries[index];
     entry.ApplyMgkg(entry.effluent, ClampToFeed(value, entry.feed[Mgkg]), Density());
     Recalculate();
 }
 
-inline void FeedComposition::SetEffluentConcentrationUeql(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationUeql(unsigned index, double value) {
     SetEffluentConcentrationMeql(index, value / 1000.0);
 }
 
-inline void FeedComposition::SetEffluentConcentrationPpb(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationPpb(unsigned index, double value) {
     SetEffluentConcentrationMgl(index, value / 1000.0);
 }
 
-inline void FeedComposition::SetEffluentConcentrationPpt(unsigned index, double value)
-{
+inline void FeedComposition::SetEffluentConcentrationPpt(unsigned index, double value) {
     SetEffluentConcentrationMgl(index, value / 1000000.0);
 }
 
 // ---- Recalculation -----------------------------------------------------------------
 
-inline void FeedComposition::UpdateFeedConcentrations()
-{
-    for (CompoundEntry& entry : m_entries)
-        entry.SetFeedMgl(entry.feed[Mgl], Density());
+inline void FeedComposition::UpdateFeedConcentrations() {
+    for (CompoundEntry& entry : m_entries) entry.SetFeedMgl(entry.feed[Mgl], Density());
 }
 
-inline void FeedComposition::SetPhAdjustment(bool adjusted)
-{
+inline void FeedComposition::SetPhAdjustment(bool adjusted) {
     m_phAdjusted = adjusted;
     UpdatePh();
 }
 
-inline void FeedComposition::SetUseEffluentInput(bool use)
-{
+inline void FeedComposition::SetUseEffluentInput(bool use) {
     m_useEffluentInput = use;
     UpdateEffluentTotals();
 }
 
-inline void FeedComposition::Recalculate()
-{
+inline void FeedComposition::Recalculate() {
     m_feedTotals.fill(0.0);
     for (const CompoundEntry& entry : m_entries)
-        for (std::size_t u = 0; u < kUnitCount; ++u)
-            m_feedTotals[u] += entry.feed[u];
+        for (std::size_t u = 0; u < kUnitCount; ++u) m_feedTotals[u] += entry.feed[u];
 
     UpdateEffluentTotals();
 
@@ -352,19 +317,15 @@ inline void FeedComposition::Recalculate()
     UpdatePh();
 }
 
-inline void FeedComposition::UpdateEffluentTotals()
-{
+inline void FeedComposition::UpdateEffluentTotals() {
     m_effluentTotals.fill(0.0);
     for (CompoundEntry& entry : m_entries) {
-        if (!m_useEffluentInput)
-            entry.effluent.fill(0.0);
-        for (std::size_t u = 0; u < kUnitCount; ++u)
-            m_effluentTotals[u] += entry.effluent[u];
+        if (!m_useEffluentInput) entry.effluent.fill(0.0);
+        for (std::size_t u = 0; u < kUnitCount; ++u) m_effluentTotals[u] += entry.effluent[u];
     }
 }
 
-inline void FeedComposition::UpdatePh()
-{
+inline void FeedComposition::UpdatePh() {
     if (!m_phAdjusted) {
         const double d = m_hydrogenSum - m_hydroxideSum;
         if (d > 0.0)

@@ -36,18 +36,14 @@ public:
     /// Celsius), when the key is not in the table, when the curve gives no
     /// finite number (the logarithmic and negative-power curves at or below
     /// 0 degrees Celsius), and when anything fails. Never throws.
-    double Calculate(const Request& request) const noexcept
-    {
+    double Calculate(const Request& request) const noexcept {
         try {
             const double t = request.temperature.GetCelsius();
-            if (!(t >= request.minimum.GetCelsius()))
-                return 0.0;
-            if (!(request.maximum.GetCelsius() >= t))
-                return 0.0;
+            if (!(t >= request.minimum.GetCelsius())) return 0.0;
+            if (!(request.maximum.GetCelsius() >= t)) return 0.0;
             const auto& table = FluidMediums();
             const auto it = table.find(request.key);
-            if (it == table.end() || !it->second)
-                return 0.0;
+            if (it == table.end() || !it->second) return 0.0;
             const double viscosity = it->second(t);
             return std::isfinite(viscosity) ? viscosity : 0.0;
         } catch (...) {
@@ -57,8 +53,7 @@ public:
 
     /// The process-wide table of the fourteen curves (built on first use,
     /// read-only after). The keys are catalogue identifiers: they never change.
-    static const std::map<std::string, Curve>& FluidMediums()
-    {
+    static const std::map<std::string, Curve>& FluidMediums() {
         static const std::map<std::string, Curve> table = {
             {"FM_WATER",
              [](double t) {
@@ -103,19 +98,19 @@ public:
     /// The plain record that panels, the feed composition and the project's
     /// details exchange. Temperatures carry their unit codes.
     struct Data {
-        int id = 0;                     ///< row id in the catalogue's feed-medium table
-        std::string key;                ///< catalogue identifier ("FM_WATER"); selects the curve
-        std::string name;               ///< display name
+        int id = 0;       ///< row id in the catalogue's feed-medium table
+        std::string key;  ///< catalogue identifier ("FM_WATER"); selects the curve
+        std::string name; ///< display name
         Temperature minimumTemperature{0.0, TemperatureUnit::Celsius};
         Temperature maximumTemperature{0.0, TemperatureUnit::Celsius};
-        Temperature temperature{0.0, TemperatureUnit::Celsius}; ///< as entered
-        double density = 0.0;           ///< g/cm3
-        double viscosity = 0.0;         ///< cP
-        double toc = 0.0;               ///< total organic carbon, ppm
-        int temperatureUnit = TemperatureUnit::Celsius;         ///< unit code chosen for showing temperatures
-        int previousTemperatureUnit = TemperatureUnit::Celsius; ///< the code chosen before the last change
-        bool densityGiven = false;      ///< typed by the user, not from the catalogue
-        bool viscosityGiven = false;    ///< typed by the user, not computed
+        Temperature temperature{0.0, TemperatureUnit::Celsius};          ///< as entered
+        double density = 0.0;                                            ///< g/cm3
+        double viscosity = 0.0;                                          ///< cP
+        double toc = 0.0;                                                ///< total organic carbon, ppm
+        int temperatureUnit = TemperatureUnit::Celsius;                  ///< unit code chosen for showing temperatures
+        int previousTemperatureUnit = TemperatureUnit::Celsius;          ///< the code chosen before the last change
+        bool densityGiven = false;                                       ///< typed by the user, not from the catalogue
+        bool viscosityGiven = false;                                     ///< typed by the user, not computed
         Temperature effectiveTemperature{0.0, TemperatureUnit::Celsius}; ///< set by FeedMedium
     };
 
@@ -127,8 +122,7 @@ public:
     /// at the effective temperature (without one it stays as in the record).
     FeedMedium(const Data& data, std::unique_ptr<ViscosityCalculator> calculator,
                std::unique_ptr<TemperatureConverter> converter)
-        : m_data(data), m_viscosityCalculator(std::move(calculator)), m_temperatureConverter(std::move(converter))
-    {
+        : m_data(data), m_viscosityCalculator(std::move(calculator)), m_temperatureConverter(std::move(converter)) {
         const double minimum = m_data.minimumTemperature.GetCelsius();
         const double maximum = m_data.maximumTemperature.GetCelsius();
         const double entered = m_data.temperature.GetCelsius();
@@ -145,8 +139,7 @@ public:
         const TemperatureConverter& toUnit = m_temperatureConverter ? *m_temperatureConverter : fallback;
         m_data.effectiveTemperature = Temperature(toUnit.FromCelsius(clamped, unit), unit);
 
-        if (m_data.viscosityGiven || !m_viscosityCalculator)
-            return;
+        if (m_data.viscosityGiven || !m_viscosityCalculator) return;
         ViscosityCalculator::Request request;
         request.key = m_data.key;
         request.minimum = m_data.minimumTemperature;

@@ -11,10 +11,10 @@
 /// The input of one liquid to the feed calculation.
 struct PerLiquidInput {
     Liquid::InputLiquidCalculationConfig config; ///< the liquid's calculation switches
-    Liquid liquid;                                ///< the liquid as loaded from its details
-    bool flowNeedsInit = false;                   ///< the flow-rate detail still needs initialising
-    std::string waterType;                        ///< "liquid/water.type", empty when none
-    LiquidUnits units;                            ///< the input units of the liquid's ions
+    Liquid liquid;                               ///< the liquid as loaded from its details
+    bool flowNeedsInit = false;                  ///< the flow-rate detail still needs initialising
+    std::string waterType;                       ///< "liquid/water.type", empty when none
+    LiquidUnits units;                           ///< the input units of the liquid's ions
 };
 
 /// What drives one feed calculation.

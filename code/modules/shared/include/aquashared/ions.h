@@ -26,8 +26,7 @@ struct IonConcentration {
     /// Adds other's value when both unit texts are byte-for-byte equal.
     /// Throws std::invalid_argument "Cannot add ions with different units: "
     /// + unit + " vs " + other.unit otherwise, leaving this value unchanged.
-    IonConcentration& operator+=(const IonConcentration& other)
-    {
+    IonConcentration& operator+=(const IonConcentration& other) {
         if (unit != other.unit)
             throw std::invalid_argument("Cannot add ions with different units: " + unit + " vs " + other.unit);
         value += other.value;
@@ -35,8 +34,7 @@ struct IonConcentration {
     }
 
     /// A copy of this entry plus other (same rules as operator+=).
-    IonConcentration operator+(const IonConcentration& other) const
-    {
+    IonConcentration operator+(const IonConcentration& other) const {
         IonConcentration sum(*this);
         sum += other;
         return sum;
@@ -51,9 +49,9 @@ struct Ions {
     IonConcentration hPlus;            // free acid
     IonConcentration naPlus;           // sodium make-up of the ion balance
     IonConcentration cl, so4, co3, hco3, no3, f, sio2, b, po4, br, as3, as5, y1, y2;
-    IonConcentration ohMinus;          // free base
-    IonConcentration co2;              // free carbon dioxide
-    IonConcentration clPlus;           // chloride make-up of the ion balance
+    IonConcentration ohMinus; // free base
+    IonConcentration co2;     // free carbon dioxide
+    IonConcentration clPlus;  // chloride make-up of the ion balance
     double cationSum = 0.0;
     double anionSum = 0.0;
 
@@ -71,21 +69,17 @@ struct Ions {
     Ions() : Ions(std::string("meq/l")) {}
 
     /// All entries 0 in the given unit, both sums 0.
-    explicit Ions(const std::string& unitText)
-    {
-        for (const Entry& e : Entries())
-            (this->*e.member).unit = unitText;
+    explicit Ions(const std::string& unitText) {
+        for (const Entry& e : Entries()) (this->*e.member).unit = unitText;
     }
 
     /// The 33 entries in record order.
     static const std::array<Entry, 33>& Entries();
 
     /// The entry of an ion key ("na", "h.plus", ...); nullptr for an unknown key.
-    IonConcentration* Find(std::string_view key)
-    {
+    IonConcentration* Find(std::string_view key) {
         for (const Entry& e : Entries())
-            if (e.key == key)
-                return &(this->*e.member);
+            if (e.key == key) return &(this->*e.member);
         return nullptr;
     }
     const IonConcentration* Find(std::string_view key) const { return const_cast<Ions*>(this)->Find(key); }
@@ -124,8 +118,7 @@ struct Ions {
     /// make-up and agent entries).
     Ions& operator*=(double factor);
     /// A copy of ions scaled by factor.
-    static Ions Scaled(double factor, const Ions& ions)
-    {
+    static Ions Scaled(double factor, const Ions& ions) {
         Ions copy(ions);
         copy *= factor;
         return copy;
@@ -139,20 +132,20 @@ namespace aquashared::ions {
 
 using M = Ions::Member;
 
-inline constexpr std::array<M, 12> kCations = {&Ions::na, &Ions::ca, &Ions::mg,  &Ions::k,  &Ions::sr, &Ions::ba,
+inline constexpr std::array<M, 12> kCations = {&Ions::na,  &Ions::ca,  &Ions::mg, &Ions::k,  &Ions::sr, &Ions::ba,
                                                &Ions::nh4, &Ions::fe2, &Ions::mn, &Ions::al, &Ions::x1, &Ions::x2};
-inline constexpr std::array<M, 14> kAnions = {&Ions::cl,  &Ions::so4, &Ions::co3, &Ions::hco3, &Ions::no3,
-                                              &Ions::f,   &Ions::sio2, &Ions::b,  &Ions::po4,  &Ions::br,
-                                              &Ions::as3, &Ions::as5, &Ions::y1,  &Ions::y2};
+inline constexpr std::array<M, 14> kAnions = {&Ions::cl,  &Ions::so4,  &Ions::co3, &Ions::hco3, &Ions::no3,
+                                              &Ions::f,   &Ions::sio2, &Ions::b,   &Ions::po4,  &Ions::br,
+                                              &Ions::as3, &Ions::as5,  &Ions::y1,  &Ions::y2};
 inline constexpr std::array<M, 12> kSummedAnions = {&Ions::cl,  &Ions::so4, &Ions::co3, &Ions::hco3,
                                                     &Ions::no3, &Ions::f,   &Ions::po4, &Ions::br,
                                                     &Ions::as3, &Ions::as5, &Ions::y1,  &Ions::y2};
 // The entries that scale and add when waters are mixed, in record order.
 inline constexpr std::array<M, 29> kMixed = {
-    &Ions::na,  &Ions::ca,  &Ions::mg,   &Ions::k,   &Ions::sr,  &Ions::ba,  &Ions::nh4,  &Ions::fe2,
-    &Ions::mn,  &Ions::al,  &Ions::x1,   &Ions::x2,  &Ions::hPlus, &Ions::cl, &Ions::so4, &Ions::co3,
-    &Ions::hco3, &Ions::no3, &Ions::f,   &Ions::sio2, &Ions::b,  &Ions::po4, &Ions::br,   &Ions::as3,
-    &Ions::as5, &Ions::y1,  &Ions::y2,   &Ions::ohMinus, &Ions::co2};
+    &Ions::na,   &Ions::ca,  &Ions::mg, &Ions::k,       &Ions::sr,    &Ions::ba,  &Ions::nh4, &Ions::fe2,
+    &Ions::mn,   &Ions::al,  &Ions::x1, &Ions::x2,      &Ions::hPlus, &Ions::cl,  &Ions::so4, &Ions::co3,
+    &Ions::hco3, &Ions::no3, &Ions::f,  &Ions::sio2,    &Ions::b,     &Ions::po4, &Ions::br,  &Ions::as3,
+    &Ions::as5,  &Ions::y1,  &Ions::y2, &Ions::ohMinus, &Ions::co2};
 
 // Per-entry data of the ion table, resolved once per process: the
 // calculations touch every entry several times per water, and the table
@@ -164,8 +157,7 @@ struct TableRow {
     double conductance;
 };
 
-inline const std::array<TableRow, 33>& TableRows()
-{
+inline const std::array<TableRow, 33>& TableRows() {
     static const std::array<TableRow, 33> rows = [] {
         std::array<TableRow, 33> r{};
         const UnitConverter& uc = UnitConverter::Instance();
@@ -179,11 +171,9 @@ inline const std::array<TableRow, 33>& TableRows()
     return rows;
 }
 
-inline double Sum(const Ions& ions, const auto& members)
-{
+inline double Sum(const Ions& ions, const auto& members) {
     IonConcentration sum = ions.*members[0];
-    for (std::size_t i = 1; i < members.size(); ++i)
-        sum += ions.*members[i];
+    for (std::size_t i = 1; i < members.size(); ++i) sum += ions.*members[i];
     return sum.value;
 }
 
@@ -193,17 +183,14 @@ inline constexpr std::size_t kFirstCation = 0, kEndCation = 12;
 inline constexpr std::size_t kFirstAnion = 16, kEndAnion = 30;
 
 // Calls f(index) for every cation and anion entry, cations first.
-template <typename F> inline void ForCationsAndAnions(F&& f)
-{
-    for (std::size_t i = kFirstCation; i < kEndCation; ++i)
-        f(i);
-    for (std::size_t i = kFirstAnion; i < kEndAnion; ++i)
-        f(i);
+template <typename F>
+inline void ForCationsAndAnions(F&& f) {
+    for (std::size_t i = kFirstCation; i < kEndCation; ++i) f(i);
+    for (std::size_t i = kFirstAnion; i < kEndAnion; ++i) f(i);
 }
 
 // Ionic strength (mol/l) over the cation and anion entries.
-inline double IonicStrengthOf(const Ions& ions)
-{
+inline double IonicStrengthOf(const Ions& ions) {
     const auto& entries = Ions::Entries();
     const auto& rows = TableRows();
     double total = 0.0;
@@ -215,8 +202,7 @@ inline double IonicStrengthOf(const Ions& ions)
 }
 
 // pK1 of carbonic acid at T (kelvin), lowered by the ionic-strength term.
-inline double Pk1(double temperatureK, double ionicStrength)
-{
+inline double Pk1(double temperatureK, double ionicStrength) {
     const double t = temperatureK;
     const double s = std::sqrt(ionicStrength);
     const double d = 1.0 + 1.4 * s;
@@ -226,27 +212,22 @@ inline double Pk1(double temperatureK, double ionicStrength)
 // pK2 of carbonic acid at T (kelvin), lowered by the ionic-strength term.
 // The T coefficient 0.032522849 is the one stored results were computed
 // with; it must stay as it is.
-inline double Pk2(double temperatureK, double ionicStrength)
-{
+inline double Pk2(double temperatureK, double ionicStrength) {
     const double t = temperatureK;
     const double s = std::sqrt(ionicStrength);
     const double d = 1.0 + 1.4 * s;
     return 0.032522849 * t + 107.8871 - 5151.79 / t - 38.92561 * std::log10(t) + 563713.9 / (t * t) - 2.0 * s / d;
 }
 
-inline double LimitPh(double ph)
-{
-    if (ph > 11.0)
-        return 11.0;
-    if (ph < 2.0)
-        return 2.0;
+inline double LimitPh(double ph) {
+    if (ph > 11.0) return 11.0;
+    if (ph < 2.0) return 2.0;
     return ph;
 }
 
 } // namespace aquashared::ions
 
-inline const std::array<Ions::Entry, 33>& Ions::Entries()
-{
+inline const std::array<Ions::Entry, 33>& Ions::Entries() {
     static const std::array<Entry, 33> entries = {{
         {"na", &Ions::na, "na"},
         {"ca", &Ions::ca, "ca"},
@@ -291,27 +272,22 @@ inline double Ions::GetAnionSum() const { return aquashared::ions::Sum(*this, aq
 
 inline double Ions::GetIonicStrength() const { return aquashared::ions::IonicStrengthOf(*this); }
 
-inline double Ions::GetConductivity(double temperatureC, double addedConductance) const
-{
+inline double Ions::GetConductivity(double temperatureC, double addedConductance) const {
     const Ions t = ToConductanceTerms();
     IonConcentration s = t.na;
-    for (std::size_t i = 1; i < aquashared::ions::kCations.size(); ++i)
-        s += t.*aquashared::ions::kCations[i];
+    for (std::size_t i = 1; i < aquashared::ions::kCations.size(); ++i) s += t.*aquashared::ions::kCations[i];
     s += t.etaPlus;
     s += t.morPlus;
-    for (aquashared::ions::M m : aquashared::ions::kAnions)
-        s += t.*m;
+    for (aquashared::ions::M m : aquashared::ions::kAnions) s += t.*m;
     s += t.hPlus;
     s += t.ohMinus;
     const double sum = s.value + addedConductance;
     const double kappa = sum / (1.0 + 0.022 * (25.0 - temperatureC));
-    if (kappa > 0.0)
-        return kappa * (1.0783 - 0.075 * std::log10(kappa));
+    if (kappa > 0.0) return kappa * (1.0783 - 0.075 * std::log10(kappa));
     return 0.0;
 }
 
-inline double Ions::GetOsmoticPressure(double temperatureC) const
-{
+inline double Ions::GetOsmoticPressure(double temperatureC) const {
     const double strength = GetIonicStrength();
     const UnitConverter& uc = UnitConverter::Instance();
     const auto& entries = Entries();
@@ -322,12 +298,10 @@ inline double Ions::GetOsmoticPressure(double temperatureC) const
     return (temperatureC + 273.15) * 0.09 * activity * 100.0;
 }
 
-inline double Ions::CalculatePh(double temperatureK) const
-{
+inline double Ions::CalculatePh(double temperatureK) const {
     const double strength = GetIonicStrength();
     const double s = 0.5 * co3.value + hco3.value;
-    if (s <= 0.0)
-        return aquashared::ions::LimitPh(0.0);
+    if (s <= 0.0) return aquashared::ions::LimitPh(0.0);
     const double k1 = std::pow(10.0, -aquashared::ions::Pk1(temperatureK, strength));
     const double k2 = std::pow(10.0, -aquashared::ions::Pk2(temperatureK, strength));
     const double a = k1 * co2.value / s;
@@ -335,8 +309,7 @@ inline double Ions::CalculatePh(double temperatureK) const
     return aquashared::ions::LimitPh(-std::log10(h));
 }
 
-inline double Ions::GetPhFromFreeAcidOrBase() const
-{
+inline double Ions::GetPhFromFreeAcidOrBase() const {
     double ph = 7.0;
     if (hPlus.value > 0.0)
         ph = -std::log10(hPlus.value / 1000.0);
@@ -345,21 +318,17 @@ inline double Ions::GetPhFromFreeAcidOrBase() const
     return aquashared::ions::LimitPh(ph);
 }
 
-inline double Ions::GetTds() const
-{
+inline double Ions::GetTds() const {
     const Ions m = ToMgl();
     IonConcentration s = m.na;
-    for (std::size_t i = 1; i < aquashared::ions::kCations.size(); ++i)
-        s += m.*aquashared::ions::kCations[i];
+    for (std::size_t i = 1; i < aquashared::ions::kCations.size(); ++i) s += m.*aquashared::ions::kCations[i];
     s += m.naPlus;
-    for (aquashared::ions::M a : aquashared::ions::kAnions)
-        s += m.*a;
+    for (aquashared::ions::M a : aquashared::ions::kAnions) s += m.*a;
     s += m.clPlus;
     return s.value;
 }
 
-inline Ions Ions::ToMgl() const
-{
+inline Ions Ions::ToMgl() const {
     // The result keeps the default record's unit texts, the same in every
     // entry: the values are mg/l, but code that adds such a record to a
     // default-constructed one must not meet a unit mismatch.
@@ -368,56 +337,45 @@ inline Ions Ions::ToMgl() const
     const auto& rows = aquashared::ions::TableRows();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Member m = entries[i].member;
-        if (m == &Ions::etaPlus || m == &Ions::morPlus)
-            continue;
+        if (m == &Ions::etaPlus || m == &Ions::morPlus) continue;
         const double v = (this->*m).value;
         (result.*m).value = rows[i].known ? v * rows[i].equivalentWeight : v;
     }
     return result;
 }
 
-inline Ions Ions::ToConductanceTerms() const
-{
+inline Ions Ions::ToConductanceTerms() const {
     Ions result;
     const auto& entries = Entries();
     const auto& rows = aquashared::ions::TableRows();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Member m = entries[i].member;
-        if (m == &Ions::naPlus || m == &Ions::clPlus)
-            continue;
+        if (m == &Ions::naPlus || m == &Ions::clPlus) continue;
         const double v = (this->*m).value;
         (result.*m).value = rows[i].known ? v * rows[i].conductance : v;
     }
     return result;
 }
 
-inline void Ions::Clear()
-{
+inline void Ions::Clear() {
     for (const Entry& e : Entries())
-        if (e.member != &Ions::etaPlus && e.member != &Ions::morPlus)
-            (this->*e.member).value = 0.0;
+        if (e.member != &Ions::etaPlus && e.member != &Ions::morPlus) (this->*e.member).value = 0.0;
 }
 
-inline void Ions::SetUniformUnit()
-{
+inline void Ions::SetUniformUnit() {
     static constexpr std::array<Member, 21> targets = {
-        &Ions::ca,  &Ions::mg,   &Ions::k,   &Ions::sr,  &Ions::ba,  &Ions::nh4, &Ions::fe2,
-        &Ions::mn,  &Ions::al,   &Ions::cl,  &Ions::so4, &Ions::co3, &Ions::hco3, &Ions::no3,
-        &Ions::f,   &Ions::sio2, &Ions::b,   &Ions::po4, &Ions::br,  &Ions::as3, &Ions::as5};
-    for (Member m : targets)
-        (this->*m).unit = na.unit;
+        &Ions::ca, &Ions::mg,   &Ions::k,  &Ions::sr,  &Ions::ba,  &Ions::nh4,  &Ions::fe2,
+        &Ions::mn, &Ions::al,   &Ions::cl, &Ions::so4, &Ions::co3, &Ions::hco3, &Ions::no3,
+        &Ions::f,  &Ions::sio2, &Ions::b,  &Ions::po4, &Ions::br,  &Ions::as3,  &Ions::as5};
+    for (Member m : targets) (this->*m).unit = na.unit;
 }
 
-inline Ions& Ions::operator*=(double factor)
-{
-    for (Member m : aquashared::ions::kMixed)
-        (this->*m).value *= factor;
+inline Ions& Ions::operator*=(double factor) {
+    for (Member m : aquashared::ions::kMixed) (this->*m).value *= factor;
     return *this;
 }
 
-inline Ions& Ions::operator+=(const Ions& other)
-{
-    for (Member m : aquashared::ions::kMixed)
-        this->*m += other.*m;
+inline Ions& Ions::operator+=(const Ions& other) {
+    for (Member m : aquashared::ions::kMixed) this->*m += other.*m;
     return *this;
 }

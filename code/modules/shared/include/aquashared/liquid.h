@@ -72,23 +72,23 @@ struct Liquid {
     double tds = 0.0;
     double tss = 0.0;
     double turbidity = 0.0;
-    double cond = 0.0;            ///< conductivity at the liquid's temperature, µS/cm
-    double cond25 = 0.0;          ///< conductivity at 25 °C, µS/cm
+    double cond = 0.0;   ///< conductivity at the liquid's temperature, µS/cm
+    double cond25 = 0.0; ///< conductivity at 25 °C, µS/cm
     double osmoticPressure = 0.0;
-    double ionicStrength = 0.0;   ///< mol/l
-    double gsc = 0.0;             ///< total cations with the na.plus make-up, meq/l
-    double monoGsc = 0.0;         ///< monovalent cations in % of gsc
+    double ionicStrength = 0.0; ///< mol/l
+    double gsc = 0.0;           ///< total cations with the na.plus make-up, meq/l
+    double monoGsc = 0.0;       ///< monovalent cations in % of gsc
     double toc = 0.0;
-    double a1 = 0.0;              ///< strong-acid anions, meq/l
-    double a2 = 0.0;              ///< weak-acid anions, meq/l
+    double a1 = 0.0; ///< strong-acid anions, meq/l
+    double a2 = 0.0; ///< weak-acid anions, meq/l
     double a3 = 0.0;
-    double a1A3 = 0.0;            ///< a1 in % of gsa
+    double a1A3 = 0.0; ///< a1 in % of gsa
     double a2nrA3 = 0.0;
     double co2Nk = 0.0;
-    double alk = 0.0;             ///< gh / hco3 (a ratio)
-    double gh = 0.0;              ///< total hardness, meq/l
-    double tdsShort = 0.0;        ///< TDS given for a SHORT_TDS analysis, mg/l
-    double condShort = 0.0;       ///< conductivity given for a SHORT_COND analysis, µS/cm
+    double alk = 0.0;       ///< gh / hco3 (a ratio)
+    double gh = 0.0;        ///< total hardness, meq/l
+    double tdsShort = 0.0;  ///< TDS given for a SHORT_TDS analysis, mg/l
+    double condShort = 0.0; ///< conductivity given for a SHORT_COND analysis, µS/cm
     std::array<double, 3> reservedA{};
     double summaryCationSum = 0.0; ///< cation entries without the make-up, meq/l
     double summaryAnionSum = 0.0;  ///< anion entries, meq/l
@@ -98,8 +98,8 @@ struct Liquid {
     std::array<double, 2> reservedB{};
     double sdi = 0.0;
     std::array<double, 11> reservedC{};
-    double gsa = 0.0;              ///< total anions a1 + a2, meq/l
-    double gs = 0.0;               ///< the larger of gsc and gsa
+    double gsa = 0.0; ///< total anions a1 + a2, meq/l
+    double gs = 0.0;  ///< the larger of gsc and gsa
     double naGsc = 0.0;
     double khGsc = 0.0;
     double caGsc = 0.0;
@@ -130,8 +130,7 @@ struct Liquid {
     void CalculateTds() { tds = ions.GetTds(); }
     void CalculateIonicStrength() { ionicStrength = ions.GetIonicStrength(); }
     /// `cond` at the liquid's temperature and `cond25` at 25 °C.
-    void CalculateConductivity()
-    {
+    void CalculateConductivity() {
         cond = ions.GetConductivity(temperature.GetCelsius(), 0.0);
         cond25 = ions.GetConductivity(25.0, 0.0);
     }
@@ -142,8 +141,7 @@ struct Liquid {
     void UpdateMglIons() { mglIons = ions.ToMgl(); }
     /// Free CO2 (ions and mglIons) from hco3 and `ph`; leaves `ionicStrength` set.
     void CalculateCo2();
-    void CalculateCalciumMagnesiumPpm()
-    {
+    void CalculateCalciumMagnesiumPpm() {
         const UnitConverter& uc = UnitConverter::Instance();
         concCaMg = uc.FromMeql(ions.ca.value, "ca", "ppm") + uc.FromMeql(ions.mg.value, "mg", "ppm");
     }
@@ -164,8 +162,7 @@ struct Liquid {
 namespace aquashared::liquid {
 
 // Ion product of water as log10 Kw, at T (kelvin) and ionic strength I (mol/l).
-inline double Log10Kw(double temperatureK, double ionicStrength)
-{
+inline double Log10Kw(double temperatureK, double ionicStrength) {
     const double t = temperatureK;
     const double lnT = std::log(t);
     return std::log10(std::exp(std::sqrt(ionicStrength) * (118.67 / t - 5.977 + 1.0495 * lnT) +
@@ -173,8 +170,7 @@ inline double Log10Kw(double temperatureK, double ionicStrength)
 }
 
 // [OH-] in mmol/l at the given pH.
-inline double Hydroxide(double ph, double temperatureK, double ionicStrength)
-{
+inline double Hydroxide(double ph, double temperatureK, double ionicStrength) {
     return std::pow(10.0, ph + Log10Kw(temperatureK, ionicStrength)) * 1000.0;
 }
 
@@ -183,8 +179,7 @@ inline double Hydrogen(double ph) { return std::pow(10.0, -ph) * 1000.0; }
 
 } // namespace aquashared::liquid
 
-inline void Liquid::BalanceIons(bool withFreeAcidOrBase)
-{
+inline void Liquid::BalanceIons(bool withFreeAcidOrBase) {
     const double c = ions.GetCationSum();
     const double a = ions.GetAnionSum();
     ions.cationSum = c;
@@ -201,8 +196,7 @@ inline void Liquid::BalanceIons(bool withFreeAcidOrBase)
     tds = ions.GetTds();
 }
 
-inline void Liquid::CalculateCo2()
-{
+inline void Liquid::CalculateCo2() {
     const IonConcentration savedCo3 = ions.co3;
     ions.co3.value = 0.0;
     ionicStrength = ions.GetIonicStrength();
@@ -214,8 +208,7 @@ inline void Liquid::CalculateCo2()
     ionicStrength = ions.GetIonicStrength();
 }
 
-inline void Liquid::CalculateSummary()
-{
+inline void Liquid::CalculateSummary() {
     const Ions& i = ions;
     gh = (i.ca + i.mg + i.sr + i.ba + i.fe2 + i.mn + i.al).value;
     a1 = (i.cl + i.so4 + i.no3 + i.po4 + i.y1 + i.y2 + i.f + i.clPlus + i.br + i.as3 + i.as5).value;
@@ -229,8 +222,7 @@ inline void Liquid::CalculateSummary()
     summaryAnionSum = i.GetAnionSum();
 }
 
-inline void Liquid::CalculateSummaryShares()
-{
+inline void Liquid::CalculateSummaryShares() {
     const Ions& i = ions;
     const auto share = [](double part, double whole) { return whole > 0.0 ? part / whole * 100.0 : 0.0; };
     monoGsc = share((i.na + i.naPlus + i.k + i.nh4).value, gsc);
@@ -246,24 +238,19 @@ inline void Liquid::CalculateSummaryShares()
     alk = i.hco3.value > 0.0 ? gh / i.hco3.value : 0.0;
 }
 
-inline void Liquid::ConvertShortAnalysis()
-{
+inline void Liquid::ConvertShortAnalysis() {
     switch (analysisType) {
-    case AnalysisType::SHORT_TDS:
-        CalculateIonsFromTds();
-        break;
+    case AnalysisType::SHORT_TDS: CalculateIonsFromTds(); break;
     case AnalysisType::SHORT_COND:
         ions.Clear();
         mglIons.Clear();
         CalculateIonsFromConductivity();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
-inline void Liquid::CalculateIonsFromTds()
-{
+inline void Liquid::CalculateIonsFromTds() {
     const UnitConverter& uc = UnitConverter::Instance();
     ions.Clear();
     mglIons.Clear();
@@ -294,8 +281,7 @@ inline void Liquid::CalculateIonsFromTds()
     ions.cl.value = uc.ToMeql(chloride, "cl", "mg/l");
 }
 
-inline void Liquid::CalculateIonsFromConductivity()
-{
+inline void Liquid::CalculateIonsFromConductivity() {
     const UnitConverter& uc = UnitConverter::Instance();
     ions.Clear();
     mglIons.Clear();
@@ -313,8 +299,7 @@ inline void Liquid::CalculateIonsFromConductivity()
             const double next = g - (h * g - c) / (h - 0.075 / std::log(10.0));
             const double change = std::fabs(next - g);
             g = next;
-            if (change <= 1e-6)
-                break;
+            if (change <= 1e-6) break;
         }
     }
 
@@ -322,12 +307,10 @@ inline void Liquid::CalculateIonsFromConductivity()
     const double kelvin = temperature.GetKelvin();
     const double hydrogen = aquashared::liquid::Hydrogen(ph);
     double d = g * (1.0 + 0.022 * (25.0 - celsius)) - uc.MeqlToConductance(hydrogen, "h.plus");
-    if (d < 0.0)
-        d = 0.0;
+    if (d < 0.0) d = 0.0;
     double hydroxide = std::pow(10.0, ph - 14.0) * 1000.0;
     const double hydroxideConductance = uc.MeqlToConductance(hydroxide, "oh.minus");
-    if (hydroxideConductance > d)
-        d = hydroxideConductance;
+    if (hydroxideConductance > d) d = hydroxideConductance;
 
     double sodium = 0.0;
     double chloride = 0.0;
@@ -351,8 +334,7 @@ inline void Liquid::CalculateIonsFromConductivity()
         const double next = aquashared::liquid::Hydroxide(ph, kelvin, (chloride + sodium) / 1000.0);
         const bool settled = std::fabs(next - hydroxide) <= 1e-7 * std::fabs(hydroxide);
         hydroxide = next;
-        if (settled)
-            break;
+        if (settled) break;
     }
     mglIons.na.value = sodium;
     mglIons.cl.value = chloride;

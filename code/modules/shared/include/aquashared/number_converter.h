@@ -30,8 +30,7 @@ public:
     /// '.' as decimal separator, ',' as grouping separator, grouping off.
     constexpr NumberConverter() = default;
     constexpr NumberConverter(bool grouping, char decimalSeparator, char groupingSeparator)
-        : m_grouping(grouping), m_decimalSeparator(decimalSeparator),
-          m_groupingSeparator(groupingSeparator) {}
+        : m_grouping(grouping), m_decimalSeparator(decimalSeparator), m_groupingSeparator(groupingSeparator) {}
     constexpr virtual ~NumberConverter() = default;
 
     bool IsGrouping() const { return m_grouping; }
@@ -199,7 +198,7 @@ private:
         bool firstGroup = true;
         while (i < n && (IsDigit(text[i]) || text[i] == m_groupingSeparator)) {
             if (text[i] == m_groupingSeparator) {
-                if (groupLen == 0) return false;                       // leading or doubled
+                if (groupLen == 0) return false; // leading or doubled
                 if (firstGroup ? groupLen > 3 : groupLen != 3) return false;
                 sawSeparator = true;
                 firstGroup = false;

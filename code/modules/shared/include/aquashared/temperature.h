@@ -26,8 +26,7 @@ public:
     virtual ~TemperatureConverter() = default;
 
     /// Code 0: value - 273.15; code 2: (value - 32) * 5 / 9; any other code: value.
-    double ToCelsius(double value, const int& unitCode) const
-    {
+    double ToCelsius(double value, const int& unitCode) const {
         switch (unitCode) {
         case TemperatureUnit::Kelvin: return value - 273.15;
         case TemperatureUnit::Fahrenheit: return (value - 32.0) * 5.0 / 9.0;
@@ -37,8 +36,7 @@ public:
 
     /// Code 1: value + 273.15; code 2: (value - 32) * 5 / 9 + 273.15;
     /// any other code, 0 included: value.
-    double ToKelvin(double value, const int& unitCode) const
-    {
+    double ToKelvin(double value, const int& unitCode) const {
         switch (unitCode) {
         case TemperatureUnit::Celsius: return value + 273.15;
         case TemperatureUnit::Fahrenheit: return (value - 32.0) * 5.0 / 9.0 + 273.15;
@@ -48,8 +46,7 @@ public:
 
     /// Code 1: value * 9 / 5 + 32; code 0: (value - 273.15) * 9 / 5 + 32;
     /// any other code, 2 included: value.
-    double ToFahrenheit(double value, const int& unitCode) const
-    {
+    double ToFahrenheit(double value, const int& unitCode) const {
         switch (unitCode) {
         case TemperatureUnit::Celsius: return value * 9.0 / 5.0 + 32.0;
         case TemperatureUnit::Kelvin: return (value - 273.15) * 9.0 / 5.0 + 32.0;
@@ -59,8 +56,7 @@ public:
 
     /// A value in degrees Celsius into the wanted unit: code 2 gives
     /// value * 9 / 5 + 32, code 0 value + 273.15, any other code the value.
-    double FromCelsius(double celsius, const int& wantedUnitCode) const
-    {
+    double FromCelsius(double celsius, const int& wantedUnitCode) const {
         switch (wantedUnitCode) {
         case TemperatureUnit::Fahrenheit: return celsius * 9.0 / 5.0 + 32.0;
         case TemperatureUnit::Kelvin: return celsius + 273.15;
@@ -81,15 +77,13 @@ public:
     void SetUnit(int unit) { m_unit = unit; }
 
     /// The value in degrees Celsius (TemperatureConverter::ToCelsius).
-    double GetCelsius() const
-    {
+    double GetCelsius() const {
         const TemperatureConverter converter;
         return converter.ToCelsius(m_value, m_unit);
     }
 
     /// The value in kelvin (TemperatureConverter::ToKelvin).
-    double GetKelvin() const
-    {
+    double GetKelvin() const {
         const TemperatureConverter converter;
         return converter.ToKelvin(m_value, m_unit);
     }
@@ -105,15 +99,13 @@ private:
 /// The temperature converted into the wanted unit code: 0 kelvin, 2 degrees
 /// Fahrenheit; any other code gives the value in degrees Celsius, labelled
 /// with that code.
-inline Temperature ConvertTemperature(const Temperature& temperature, int wantedUnitCode)
-{
+inline Temperature ConvertTemperature(const Temperature& temperature, int wantedUnitCode) {
     const TemperatureConverter converter;
     switch (wantedUnitCode) {
     case TemperatureUnit::Kelvin:
         return {converter.ToKelvin(temperature.GetValue(), temperature.GetUnit()), wantedUnitCode};
     case TemperatureUnit::Fahrenheit:
         return {converter.ToFahrenheit(temperature.GetValue(), temperature.GetUnit()), wantedUnitCode};
-    default:
-        return {converter.ToCelsius(temperature.GetValue(), temperature.GetUnit()), wantedUnitCode};
+    default: return {converter.ToCelsius(temperature.GetValue(), temperature.GetUnit()), wantedUnitCode};
     }
 }

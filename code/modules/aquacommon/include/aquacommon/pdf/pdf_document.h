@@ -74,8 +74,8 @@ public:
 
     /// Points per user unit.
     double GetScaleFactor() const;
-    double GetPageWidth() const;   ///< user units, current page
-    double GetPageHeight() const;  ///< user units, current page
+    double GetPageWidth() const;  ///< user units, current page
+    double GetPageHeight() const; ///< user units, current page
 
     // ---- Margins and position ---------------------------------------------
     void SetMargins(double left, double top, double right = -1);
@@ -112,8 +112,7 @@ public:
     /// Makes a family usable: with a file, registers it (see PdfFontManager);
     /// without, checks that fontconfig has the family (or a metric-compatible
     /// substitute). False when neither holds; SetFont still works, with a fallback face.
-    bool AddFont(const wxString& family, const wxString& style = wxString(),
-                 const wxString& file = wxString());
+    bool AddFont(const wxString& family, const wxString& style = wxString(), const wxString& file = wxString());
     /// A family for Chinese, Japanese or Korean text; false when fontconfig
     /// has no font covering those scripts.
     bool AddFontCJK(const wxString& family);
@@ -122,7 +121,7 @@ public:
     /// face is used).
     bool SetFont(const wxString& family, const wxString& style = wxString(), double size = 0);
     void SetFontSize(double size);
-    double GetFontSize() const;  ///< points
+    double GetFontSize() const; ///< points
     wxString GetFontFamily() const;
     wxString GetFontStyle() const;
     /// Width of the text in the current font, in user units (unrounded glyph
@@ -133,15 +132,14 @@ public:
     /// centred vertically on one line (line breaks in it are drawn as blanks);
     /// ln 0 moves right, 1 to the start of the next line,
     /// 2 below the cell. Breaks the page first when the cell would not fit.
-    void Cell(double w, double h = 0, const wxString& text = wxString(),
-              int border = PDF_BORDER_NONE, int ln = 0, int align = PDF_ALIGN_LEFT,
-              int fill = 0, const PdfLink& link = PdfLink());
+    void Cell(double w, double h = 0, const wxString& text = wxString(), int border = PDF_BORDER_NONE, int ln = 0,
+              int align = PDF_ALIGN_LEFT, int fill = 0, const PdfLink& link = PdfLink());
     /// Text wrapped into lines of height h inside width w; '\n' breaks lines.
     /// maxline > 0 stops after that many lines and returns the index of the
     /// first character not printed; otherwise returns 0. Afterwards x is the
     /// left margin and y below the last line.
-    int MultiCell(double w, double h, const wxString& text, int border = PDF_BORDER_NONE,
-                  int align = PDF_ALIGN_JUSTIFY, int fill = 0, int maxline = 0);
+    int MultiCell(double w, double h, const wxString& text, int border = PDF_BORDER_NONE, int align = PDF_ALIGN_JUSTIFY,
+                  int fill = 0, int maxline = 0);
     /// Flowing text from the current position, wrapping at the right margin
     /// to the left margin; afterwards the position is at the end of the text.
     void Write(double h, const wxString& text, const PdfLink& link = PdfLink());
@@ -175,13 +173,11 @@ public:
     /// one of them 0: keeps the proportions. Each file is embedded once
     /// however often it is drawn. False when the file cannot be read.
     bool Image(const wxString& file, double x, double y, double w = 0, double h = 0,
-               const wxString& mimeType = wxString(), const PdfLink& link = PdfLink(),
-               int maskImage = 0);
+               const wxString& mimeType = wxString(), const PdfLink& link = PdfLink(), int maskImage = 0);
     /// An image kept under name (the first image given a name is the one
     /// embedded); jpegFormat embeds it as JPEG of that quality.
-    bool Image(const wxString& name, const wxImage& image, double x, double y, double w = 0,
-               double h = 0, const PdfLink& link = PdfLink(), int maskImage = 0,
-               bool jpegFormat = false, int jpegQuality = 75);
+    bool Image(const wxString& name, const wxImage& image, double x, double y, double w = 0, double h = 0,
+               const PdfLink& link = PdfLink(), int maskImage = 0, bool jpegFormat = false, int jpegQuality = 75);
 
     // ---- Outline and links -------------------------------------------------
     /// Outline entry for the current page; y < 0: the current y.
@@ -228,19 +224,17 @@ public:
     // ---- Shapes (style: PdfShapeStyle) -------------------------------------
     void Line(double x1, double y1, double x2, double y2);
     void Rect(double x, double y, double w, double h, int style = PDF_STYLE_DRAW);
-    void RoundedRect(double x, double y, double w, double h, double r,
-                     int roundCorner = PDF_CORNER_ALL, int style = PDF_STYLE_DRAW);
+    void RoundedRect(double x, double y, double w, double h, double r, int roundCorner = PDF_CORNER_ALL,
+                     int style = PDF_STYLE_DRAW);
     /// Angles in degrees, counter-clockwise from the positive x axis.
-    void Circle(double x0, double y0, double r, double astart = 0, double afinish = 360,
-                int style = PDF_STYLE_DRAW, int nSeg = 8);
+    void Circle(double x0, double y0, double r, double astart = 0, double afinish = 360, int style = PDF_STYLE_DRAW,
+                int nSeg = 8);
     /// ry 0: ry = rx; angle rotates the ellipse; doSector closes a partial
     /// ellipse through the centre.
-    void Ellipse(double x0, double y0, double rx, double ry = 0, double angle = 0,
-                 double astart = 0, double afinish = 360, int style = PDF_STYLE_DRAW,
-                 int nSeg = 8, bool doSector = false);
+    void Ellipse(double x0, double y0, double rx, double ry = 0, double angle = 0, double astart = 0,
+                 double afinish = 360, int style = PDF_STYLE_DRAW, int nSeg = 8, bool doSector = false);
     /// Closed polygon; the shorter list decides the point count.
-    void Polygon(const std::vector<double>& x, const std::vector<double>& y,
-                 int style = PDF_STYLE_DRAW);
+    void Polygon(const std::vector<double>& x, const std::vector<double>& y, int style = PDF_STYLE_DRAW);
 
     // ---- Path builder --------------------------------------------------------
     void MoveTo(double x, double y);
@@ -282,13 +276,12 @@ public:
     // ---- Gradients -----------------------------------------------------------
     /// Registers a linear gradient along (x1, y1)-(x2, y2) in the unit square;
     /// intexp shapes the colour change. Returns its id (1, 2, ...).
-    int AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1 = 0, double y1 = 0,
-                      double x2 = 1, double y2 = 0, double intexp = 1);
+    int AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1 = 0, double y1 = 0, double x2 = 1,
+                      double y2 = 0, double intexp = 1);
     /// Registers a radial gradient from the circle (x1, y1, r1) to (x2, y2, r2)
     /// in the unit square. Returns its id.
-    int RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1 = 0.5,
-                       double y1 = 0.5, double r1 = 0, double x2 = 0.5, double y2 = 0.5,
-                       double r2 = 1, double intexp = 1);
+    int RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1 = 0.5, double y1 = 0.5, double r1 = 0,
+                       double x2 = 0.5, double y2 = 0.5, double r2 = 1, double intexp = 1);
     /// Paints the rectangle with a registered gradient (the unit square mapped
     /// onto it); false for an unknown id.
     bool SetFillGradient(double x, double y, double w, double h, int gradient);
@@ -318,7 +311,7 @@ protected:
     void WriteXml(const wxXmlNode* node);
 
 public:
-    class Impl;  ///< opaque; defined by the layer's sources
+    class Impl; ///< opaque; defined by the layer's sources
 
 private:
     friend class aquacommon::pdf::PdfDCCanvas;

@@ -24,7 +24,7 @@ public:
     /// True when aliasName (compared without letter case) has a registered face.
     bool IsRegistered(const wxString& aliasName) const;
 
-    class Impl;  ///< internal to the PDF layer
+    class Impl; ///< internal to the PDF layer
     Impl& GetImpl() { return *m_impl; }
 
 private:

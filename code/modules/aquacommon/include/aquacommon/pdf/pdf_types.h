@@ -87,10 +87,9 @@ using PdfArrayDouble = std::vector<double>;
 class AQUACOMMON_EXPORT PdfColour {
 public:
     PdfColour() = default;
-    PdfColour(unsigned char red, unsigned char green, unsigned char blue)
-        : m_red(red), m_green(green), m_blue(blue) {}
+    PdfColour(unsigned char red, unsigned char green, unsigned char blue) : m_red(red), m_green(green), m_blue(blue) {}
     /// An invalid wxColour gives black.
-    PdfColour(const wxColour& colour);  // NOLINT: implicit like the toolkit's colours
+    PdfColour(const wxColour& colour); // NOLINT: implicit like the toolkit's colours
 
     unsigned char GetRed() const { return m_red; }
     unsigned char GetGreen() const { return m_green; }
@@ -107,11 +106,9 @@ private:
 /// negative phase counts as 0.
 class AQUACOMMON_EXPORT PdfLineStyle {
 public:
-    PdfLineStyle(double width = -1, int cap = 0, int join = 0,
-                 std::vector<double> dash = {}, double phase = 0,
+    PdfLineStyle(double width = -1, int cap = 0, int join = 0, std::vector<double> dash = {}, double phase = 0,
                  const PdfColour& colour = PdfColour())
-        : m_width(width), m_cap(cap), m_join(join), m_dash(std::move(dash)),
-          m_phase(phase), m_colour(colour) {}
+        : m_width(width), m_cap(cap), m_join(join), m_dash(std::move(dash)), m_phase(phase), m_colour(colour) {}
 
     /// Negative: SetLineStyle keeps the width in force.
     double GetWidth() const { return m_width; }

@@ -26,7 +26,7 @@ protected:
     /// The same pointing up when up is true, else down.
     void DrawArrowUpDown(wxDC& dc, int x, int y, bool up);
 
-    int m_width = 0;   ///< canvas of the last drawing; 0 until the first
+    int m_width = 0; ///< canvas of the last drawing; 0 until the first
     int m_height = 0;
 
 private:

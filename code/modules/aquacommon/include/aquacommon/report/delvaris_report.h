@@ -54,24 +54,24 @@ struct AQUACOMMON_EXPORT DelvarisReportConfig {
     int orientation = wxLANDSCAPE;
     wxString unit = wxS("mm");
     int paperFormat = wxPAPER_A4;
-    wxString longTitle;          ///< second header line; empty: none
-    wxString shortTitle;         ///< third header line; empty: none
-    wxString versionInfo;        ///< program version, part of the creator entry
-    wxString unitSystem;         ///< unit-system id for messages and plant graphics
-    wxString author;             ///< author entry
-    wxString projectNumber;      ///< title entry: number ": " title " (" agent ")"
+    wxString longTitle;     ///< second header line; empty: none
+    wxString shortTitle;    ///< third header line; empty: none
+    wxString versionInfo;   ///< program version, part of the creator entry
+    wxString unitSystem;    ///< unit-system id for messages and plant graphics
+    wxString author;        ///< author entry
+    wxString projectNumber; ///< title entry: number ": " title " (" agent ")"
     wxString projectTitle;
     wxString projectAgent;
-    wxString pdfFileName;        ///< file written by CreateAndSaveFile
-    wxString companyLogo;        ///< image of the companylogo element; empty: none
-    wxString locale = wxS("en_GB");  ///< kept for the host; the report does not read it
-    wxString resourceDirectory;  ///< folder of the header logos and stylesheets
-    wxString fontSearchPath;     ///< folder added to the font manager's search path
-    FontInfo font;               ///< the report font
+    wxString pdfFileName;           ///< file written by CreateAndSaveFile
+    wxString companyLogo;           ///< image of the companylogo element; empty: none
+    wxString locale = wxS("en_GB"); ///< kept for the host; the report does not read it
+    wxString resourceDirectory;     ///< folder of the header logos and stylesheets
+    wxString fontSearchPath;        ///< folder added to the font manager's search path
+    FontInfo font;                  ///< the report font
     /// Project UUID to that project's plant graphics in step order (step 1 first).
     std::map<wxString, std::vector<SvgGraphicInfo<ArchiveLoadPolicy>>> projectGraphics;
-    std::unique_ptr<DelvarisReportDiagramFactory> diagramFactory;  ///< maker of picture diagrams
-    std::unique_ptr<MessageTextFormatter> messageFormatter;  ///< none: module messages are left out
+    std::unique_ptr<DelvarisReportDiagramFactory> diagramFactory; ///< maker of picture diagrams
+    std::unique_ptr<MessageTextFormatter> messageFormatter;       ///< none: module messages are left out
 };
 
 class AQUACOMMON_EXPORT DelvarisReport : public PdfDocument {
@@ -243,8 +243,7 @@ protected:
     /// without document (logged at debug level: "Could not create Graphic").
     SvgGraphicInfo<FileLoadPolicy> GetGraphic(const wxString& fileName, const wxXmlNode* firstMapping) const;
     /// The entry of data/aquabase.zrc, with the mappings as GetGraphic.
-    SvgGraphicInfo<ArchiveLoadPolicy> GetGraphicArchive(const wxString& entryName,
-                                                        const wxXmlNode* firstMapping) const;
+    SvgGraphicInfo<ArchiveLoadPolicy> GetGraphicArchive(const wxString& entryName, const wxXmlNode* firstMapping) const;
     /// A copy of the project's graphics; empty when the UUID has none.
     std::vector<SvgGraphicInfo<ArchiveLoadPolicy>> GetProjectGraphics(const wxString& projectUuid) const;
     /// Draws the graphic with its texts replaced, at the element's "x", "y"
@@ -267,8 +266,7 @@ protected:
     /// The provider's translation of a text; the text itself when there is none.
     wxString TranslateText(const wxString& text) const;
     bool ImageByPoint(const wxString& file, const wxPoint& point, double w = 0, double h = 0,
-                      const wxString& type = wxString(), const PdfLink& link = PdfLink(),
-                      int maskImage = 0);
+                      const wxString& type = wxString(), const PdfLink& link = PdfLink(), int maskImage = 0);
     void SetXYByPoint(const wxPoint& point);
     const DelvarisReportConfig& GetConfig() const { return m_config; }
     const ITranslationProvider& GetTranslationProvider() const { return *m_translationProvider; }
@@ -293,5 +291,5 @@ private:
     wxString m_delvarisLogoFilePath;
     bool m_hasROCC = false;
     const ITranslationProvider* m_translationProvider;
-    int m_placedPictures = 0;  ///< numbers the picture diagrams' images
+    int m_placedPictures = 0; ///< numbers the picture diagrams' images
 };

@@ -23,10 +23,10 @@ public:
     /// layered two-resin filter, downflow or upflow, a lift-bed filter, a
     /// filter with two resins in two compartments.
     struct Options {
-        bool multistep = false;          ///< one multistep scheme; the other flags are ignored
-        bool degasser = false;           ///< a degasser before the anion exchanger
-        bool degasserAfterWeak = false;  ///< with degasser: after a weak exchanger
-        bool polisher = false;           ///< a third step after the anion exchanger
+        bool multistep = false;         ///< one multistep scheme; the other flags are ignored
+        bool degasser = false;          ///< a degasser before the anion exchanger
+        bool degasserAfterWeak = false; ///< with degasser: after a weak exchanger
+        bool polisher = false;          ///< a third step after the anion exchanger
         bool cationDoubleFilter = false;
         bool cationLayered = false;
         bool cationDownflow = false;
@@ -42,7 +42,7 @@ public:
         bool polisherDoubleFilter = false;
         bool polisherLayered = false;
         bool polisherDownflow = false;
-        bool polisherUpflow = false;  ///< the only polisher flag read
+        bool polisherUpflow = false; ///< the only polisher flag read
         bool polisherLiftBed = false;
         bool polisherTwoResins = false;
     };

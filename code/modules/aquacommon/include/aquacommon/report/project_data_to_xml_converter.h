@@ -16,8 +16,8 @@ class AQUACOMMON_EXPORT ProjectDataToXmlConverter {
 public:
     /// The project data tree of one calculation module.
     struct ModuleXml {
-        wxXmlNode* root = nullptr;  ///< root element; see Input for who owns it
-        wxString module;            ///< module type code such as "RO" or "UF"
+        wxXmlNode* root = nullptr; ///< root element; see Input for who owns it
+        wxString module;           ///< module type code such as "RO" or "UF"
     };
 
     /// What the host hands over. Copying it copies the pointers, not the trees.
@@ -26,18 +26,18 @@ public:
     /// the general root always, a module root when a chosen report part
     /// matches its module; the other module roots stay the caller's.
     struct Input {
-        wxXmlNode* root = nullptr;     ///< general project data, input of the general part
+        wxXmlNode* root = nullptr; ///< general project data, input of the general part
         std::vector<ModuleXml> modules;
-        wxString unitSystem;           ///< stylesheet parameter "unitsystem"
-        wxString xsltDirectory;        ///< folder of the stylesheets
-        wxString decimalSeparator;     ///< stylesheet parameter "decsep"
+        wxString unitSystem;       ///< stylesheet parameter "unitsystem"
+        wxString xsltDirectory;    ///< folder of the stylesheets
+        wxString decimalSeparator; ///< stylesheet parameter "decsep"
     };
 
     /// One report part the user chose.
     struct ActiveReport {
-        std::string module;  ///< module type code, compared exactly with ModuleXml::module
-        int pageList = 0;    ///< bit mask of the chosen pages, stylesheet parameter "pagelist"
-        std::string xsltFile;  ///< stylesheet file name inside the stylesheet folder
+        std::string module;   ///< module type code, compared exactly with ModuleXml::module
+        int pageList = 0;     ///< bit mask of the chosen pages, stylesheet parameter "pagelist"
+        std::string xsltFile; ///< stylesheet file name inside the stylesheet folder
     };
 
     /// The general part's stylesheet, in the stylesheet folder.

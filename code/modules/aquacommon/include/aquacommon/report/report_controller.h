@@ -33,9 +33,9 @@ public:
     /// texts (ProjectDataToXmlConverter::GetAsXml), what the report build
     /// throws unchanged, and std::runtime_error "The report of this
     /// controller was already created" on a second call.
-    const wxMemoryOutputStream& CreateReportTranslated(
-        const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
-        const std::string& language);
+    const wxMemoryOutputStream&
+    CreateReportTranslated(const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
+                           const std::string& language);
 
 private:
     ProjectDataToXmlConverter::Input m_input;

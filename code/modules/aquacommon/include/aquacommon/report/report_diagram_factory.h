@@ -13,10 +13,10 @@ class AQUACOMMON_EXPORT DelvarisReportDiagramFactory {
 public:
     /// One request.
     struct Config {
-        const wxXmlNode* element = nullptr;  ///< the report "diagram" element, not owned
+        const wxXmlNode* element = nullptr; ///< the report "diagram" element, not owned
         /// 0 UF design, 1 UF backwash, 2 UF overview, 3 UF seawater overview.
         std::int32_t diagramType = 0;
-        double width = 0;  ///< width on the page; kept by the diagram
+        double width = 0; ///< width on the page; kept by the diagram
     };
 
     DelvarisReportDiagramFactory() = default;

@@ -24,8 +24,8 @@ class wxXmlNode;
 /// Configuration of the overview by callers that know the plant; vector
 /// entries are per pass from pass 1, a missing entry is false (or empty).
 struct ROOverviewInitConfig {
-    int passCount = 1;  ///< not above 0 counts as 1
-    bool interPassRecirculationEnabled = false;  ///< with the next and more than one pass
+    int passCount = 1;                          ///< not above 0 counts as 1
+    bool interPassRecirculationEnabled = false; ///< with the next and more than one pass
     bool interPassRecirculation = false;
     std::vector<bool> permeateBlending;
     std::vector<bool> concentrateRecirculation;

@@ -22,18 +22,18 @@ class wxXmlNode;
 
 /// One stage of a pass.
 struct ROStageInfo {
-    bool booster = false;   ///< a booster pump on the concentrate line feeding this stage
-    bool throttle = false;  ///< a throttle valve in this stage's permeate outlet
+    bool booster = false;  ///< a booster pump on the concentrate line feeding this stage
+    bool throttle = false; ///< a throttle valve in this stage's permeate outlet
 };
 
 /// The state of one pass, shared by the pass and the overview diagrams.
 struct ROPassInfo {
-    int passIndex = 0;  ///< pass number from 0; -1 for a pass read from report XML
-    std::array<ROStageInfo, 4> stages{};  ///< in flow order
-    int stageCount = 0;   ///< stages drawn (at most the four entries)
-    bool erd = false;          ///< an energy recovery device is present
-    bool erdIsobaric = false;  ///< isobaric pressure exchanger; false: turbocharger
-    int erdStage = 0;          ///< 0-based stage whose booster the device drives
+    int passIndex = 0;                   ///< pass number from 0; -1 for a pass read from report XML
+    std::array<ROStageInfo, 4> stages{}; ///< in flow order
+    int stageCount = 0;                  ///< stages drawn (at most the four entries)
+    bool erd = false;                    ///< an energy recovery device is present
+    bool erdIsobaric = false;            ///< isobaric pressure exchanger; false: turbocharger
+    int erdStage = 0;                    ///< 0-based stage whose booster the device drives
     bool permeateBlending = false;
     bool permeateRecirculation = false;
     bool concentrateRecirculation = false;
@@ -41,8 +41,8 @@ struct ROPassInfo {
     bool interPassConcentrateRecirculation = false;
     bool partialPass2 = false;
     bool splitPartial = false;
-    bool phAdjust = false;       ///< kept, drawn only by the overview
-    wxString phAdjustChemical;   ///< kept, drawn only by the overview
+    bool phAdjust = false;     ///< kept, drawn only by the overview
+    wxString phAdjustChemical; ///< kept, drawn only by the overview
 };
 
 /// Operating phase of a closed-circuit pass.
@@ -50,10 +50,10 @@ enum class DiagramMode { Default = 0, CC = 1, PF = 2 };
 
 /// Configuration of a pass by callers that know the plant.
 struct ROPassInitConfig {
-    int passNumber = 1;  ///< from 1
-    int stageCount = 0;  ///< less than 1 counts as 1
+    int passNumber = 1; ///< from 1
+    int stageCount = 0; ///< less than 1 counts as 1
     int passCount = 1;
-    bool interPassRecirculationEnabled = false;  ///< with the next and passCount > 1
+    bool interPassRecirculationEnabled = false; ///< with the next and passCount > 1
     bool interPassRecirculation = false;
     bool permeateBlending = false;
     bool concentrateRecirculation = false;
@@ -63,13 +63,13 @@ struct ROPassInitConfig {
     bool splitPartial = false;
     bool phAdjust = false;
     wxString phAdjustChemical;
-    bool throttling = false;             ///< permeate throttles are used
-    std::vector<double> stageThrottles;  ///< per stage; above 0 marks a throttle
-    wxString erdType;    ///< "BP" booster pumps, "HT" turbocharger, "IB" isobaric; else none
-    int boosterStage = 0;        ///< "BP": stage number from 1; less than 2 counts as 2
-    bool secondBooster = false;  ///< "BP": a second booster
-    int secondBoosterStage = 0;  ///< when not above boosterStage: the stage after it
-    int erdStage = 0;            ///< "HT": stage number from 1; less than 1 counts as 1
+    bool throttling = false;            ///< permeate throttles are used
+    std::vector<double> stageThrottles; ///< per stage; above 0 marks a throttle
+    wxString erdType;                   ///< "BP" booster pumps, "HT" turbocharger, "IB" isobaric; else none
+    int boosterStage = 0;               ///< "BP": stage number from 1; less than 2 counts as 2
+    bool secondBooster = false;         ///< "BP": a second booster
+    int secondBoosterStage = 0;         ///< when not above boosterStage: the stage after it
+    int erdStage = 0;                   ///< "HT": stage number from 1; less than 1 counts as 1
 };
 
 class AQUACOMMON_EXPORT ROPassDiagram : public BaseDiagram {
@@ -155,9 +155,8 @@ private:
     void DrawPermeate(wxDC& dc, int x, int y, bool throttle, int number);
     void DrawPermeateTotalAndRecirculation(wxDC& dc, int passIndex, int stageCount, bool blending,
                                            bool permeateRecirculation, bool splitPartial, bool partial);
-    void DrawConcentrateLastStageAndRecirculation(wxDC& dc, int stageCount, bool erd,
-                                                  bool concentrateRecirculation, bool local,
-                                                  bool interPass);
+    void DrawConcentrateLastStageAndRecirculation(wxDC& dc, int stageCount, bool erd, bool concentrateRecirculation,
+                                                  bool local, bool interPass);
     void DrawERD(wxDC& dc, int stageIndex, int stageCount);
     wxPoint GetPositionBoosterForERD(int stageIndex) const;
     void DrawPump(wxDC& dc, int x, int y, int r);

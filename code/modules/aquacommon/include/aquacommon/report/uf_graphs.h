@@ -33,7 +33,7 @@ struct AQUACOMMON_EXPORT GraphGeometry {
     /// min(height / reference height, width / reference width).
     static double ScaleFor(double width, double height);
 
-    wxGraphicsContext* context;  ///< not owned
+    wxGraphicsContext* context; ///< not owned
     int referenceWidth = 640;
     int referenceHeight = 360;
     int moduleHeight = 180;
@@ -103,8 +103,7 @@ public:
     OverviewGraph(wxGraphicsContext* context, double width, double height, const wxString& feedLabel,
                   const wxString& backwashTankText, const wxString& permeateLabel, const wxString& airScourText,
                   const wxString& acidTankText, const wxString& acidFlowLabel, const wxString& baseTankText,
-                  const wxString& baseFlowLabel, const wxString& chloriteTankText,
-                  const wxString& chloriteFlowLabel);
+                  const wxString& baseFlowLabel, const wxString& chloriteTankText, const wxString& chloriteFlowLabel);
     OverviewGraph(OverviewGraph&&) noexcept;
     OverviewGraph& operator=(OverviewGraph&&) noexcept;
     OverviewGraph(const OverviewGraph&) = delete;
@@ -125,9 +124,8 @@ private:
 class AQUACOMMON_EXPORT OverviewGraphSeawater {
 public:
     OverviewGraphSeawater(wxGraphicsContext* context, double width, double height, const wxString& feedLabel,
-                          const wxString& backwashTankText, const wxString& permeateLabel,
-                          const wxString& airScourText, const wxString& chloriteTankText,
-                          const wxString& chloriteFlowLabel);
+                          const wxString& backwashTankText, const wxString& permeateLabel, const wxString& airScourText,
+                          const wxString& chloriteTankText, const wxString& chloriteFlowLabel);
     OverviewGraphSeawater(OverviewGraphSeawater&&) noexcept;
     OverviewGraphSeawater& operator=(OverviewGraphSeawater&&) noexcept;
     OverviewGraphSeawater(const OverviewGraphSeawater&) = delete;
@@ -152,7 +150,7 @@ namespace drawUtilities {
 /// two strokes from the tip, turned by minus and plus angle (degrees) from
 /// the way back along the line, each about length long (the head points are
 /// cut toward zero to whole offsets). A line of zero length gets no head.
-AQUACOMMON_EXPORT void AddArrowToPath(wxGraphicsPath* path, const wxPoint2DDouble& from,
-                                      const wxPoint2DDouble& to, double length, double angle);
+AQUACOMMON_EXPORT void AddArrowToPath(wxGraphicsPath* path, const wxPoint2DDouble& from, const wxPoint2DDouble& to,
+                                      double length, double angle);
 
 } // namespace drawUtilities

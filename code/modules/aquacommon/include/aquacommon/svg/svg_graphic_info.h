@@ -97,8 +97,7 @@ public:
                 }
             }
             std::vector<wxXmlNode*> children;
-            for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext())
-                children.push_back(child);
+            for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
             next.insert(next.end(), children.rbegin(), children.rend());
         }
     }

@@ -20,29 +20,29 @@
 struct SvgPathCommand {
     /// A relative kind is its absolute kind plus 1; no kind 0 is produced.
     enum Type : int {
-        PathMoveTo = 1,               ///< M x y
-        PathMoveToRel = 2,            ///< m dx dy
-        PathLineTo = 3,               ///< L x y
-        PathLineToRel = 4,            ///< l dx dy
-        PathHorizontalTo = 5,         ///< H x
-        PathHorizontalToRel = 6,      ///< h dx
-        PathVerticalTo = 7,           ///< V y
-        PathVerticalToRel = 8,        ///< v dy
-        PathCurveTo = 9,              ///< C x1 y1 x2 y2 x y
-        PathCurveToRel = 10,          ///< c, the same six relative
-        PathSmoothCurveTo = 11,       ///< S x2 y2 x y
-        PathSmoothCurveToRel = 12,    ///< s, the same four relative
-        PathQuadTo = 13,              ///< Q x1 y1 x y
-        PathQuadToRel = 14,           ///< q, the same four relative
-        PathSmoothQuadTo = 15,        ///< T x y
-        PathSmoothQuadToRel = 16,     ///< t dx dy
-        PathArcTo = 17,               ///< A rx ry rotation large-arc sweep x y
-        PathArcToRel = 18,            ///< a, the end point relative
-        PathClose = 19,               ///< Z or z
+        PathMoveTo = 1,            ///< M x y
+        PathMoveToRel = 2,         ///< m dx dy
+        PathLineTo = 3,            ///< L x y
+        PathLineToRel = 4,         ///< l dx dy
+        PathHorizontalTo = 5,      ///< H x
+        PathHorizontalToRel = 6,   ///< h dx
+        PathVerticalTo = 7,        ///< V y
+        PathVerticalToRel = 8,     ///< v dy
+        PathCurveTo = 9,           ///< C x1 y1 x2 y2 x y
+        PathCurveToRel = 10,       ///< c, the same six relative
+        PathSmoothCurveTo = 11,    ///< S x2 y2 x y
+        PathSmoothCurveToRel = 12, ///< s, the same four relative
+        PathQuadTo = 13,           ///< Q x1 y1 x y
+        PathQuadToRel = 14,        ///< q, the same four relative
+        PathSmoothQuadTo = 15,     ///< T x y
+        PathSmoothQuadToRel = 16,  ///< t dx dy
+        PathArcTo = 17,            ///< A rx ry rotation large-arc sweep x y
+        PathArcToRel = 18,         ///< a, the end point relative
+        PathClose = 19,            ///< Z or z
     };
 
     int type = 0;
-    std::vector<double> params;  ///< as many numbers as the kind takes
+    std::vector<double> params; ///< as many numbers as the kind takes
 };
 
 /// Paint of an element as written: texts are kept as given (trimmed), so
@@ -51,7 +51,7 @@ struct SvgStyle {
     wxString fill;
     wxString stroke;
     double strokeWidth = 0.0;
-    wxString fillRule;  ///< only "evenodd" means anything
+    wxString fillRule; ///< only "evenodd" means anything
     double fillOpacity = 1.0;
     double strokeOpacity = 1.0;
     std::vector<double> strokeDashArray;
@@ -101,8 +101,7 @@ private:
     static bool IsWhitespace(wxUniChar c);
     static void SkipWhitespace(const wxString& text, std::size_t& pos);
     static double ParseNumber(const wxString& text, std::size_t& pos);
-    static void ParseParameters(const wxString& text, std::size_t& pos, std::vector<double>& out,
-                                unsigned count);
+    static void ParseParameters(const wxString& text, std::size_t& pos, std::vector<double>& out, unsigned count);
 
     // The path being read: current point and last control point.
     double m_currentX = 0.0;

@@ -56,7 +56,7 @@ struct SvgMatrix {
 /// The font of a text as its attributes and styles give it.
 struct SvgTextStyle {
     wxString fontFamily = wxS("Arial");
-    double fontSize = 12.0;  ///< drawing units
+    double fontSize = 12.0; ///< drawing units
     wxString fontWeight = wxS("normal");
     wxString fontStyle = wxS("normal");
     wxString textAnchor = wxS("start");
@@ -88,8 +88,7 @@ public:
     /// unit 0.75 pt). A drawing may be converted again: nothing of an
     /// earlier one is kept. False, drawing nothing, when root or report is
     /// null; true otherwise.
-    bool ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width,
-                         double height);
+    bool ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width, double height);
 
     // ---- Attribute values ------------------------------------------------------
     /// The attribute as a length in user units: a number, optionally with
@@ -141,17 +140,14 @@ private:
     };
 
     void Register(const wxXmlNode* root, DelvarisReport& report);
-    void RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
-                       int depth);
-    void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
-                        int depth);
+    void RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
+    void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     void RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     /// Sets the clip of the clip path `id`; false (nothing pushed) for an unknown id.
     bool ApplyClipPath(const wxString& id, DelvarisReport& report);
 
     Applied ApplyStyle(const SvgStyle& style, DelvarisReport& report);
-    void PaintShape(const SvgStyle& style, DelvarisReport& report,
-                    const aquacommon::svg::Outline& outline);
+    void PaintShape(const SvgStyle& style, DelvarisReport& report, const aquacommon::svg::Outline& outline);
     void RenderPath(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
     void RenderRect(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
     void RenderCircle(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
@@ -159,10 +155,10 @@ private:
     void RenderLine(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
     void RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
     void RenderText(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited);
-    void RenderTextSpan(const wxXmlNode* node, aquacommon::svg::TextLayout& layout,
-                        const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report, int depth);
-    void CollectText(const wxXmlNode* node, aquacommon::svg::TextLayout& layout,
-                     const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report, int depth);
+    void RenderTextSpan(const wxXmlNode* node, aquacommon::svg::TextLayout& layout, const SvgTextStyle& font,
+                        const SvgStyle& paint, DelvarisReport& report, int depth);
+    void CollectText(const wxXmlNode* node, aquacommon::svg::TextLayout& layout, const SvgTextStyle& font,
+                     const SvgStyle& paint, DelvarisReport& report, int depth);
     void ApplyTextStyle(const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report);
     /// Draws the text chunk gathered so far (anchored as its start says).
     void FlushText(aquacommon::svg::TextLayout& layout, DelvarisReport& report);
@@ -178,8 +174,7 @@ private:
     /// The handle of the referenced gradient in its own coordinates,
     /// registered once; -1 when it is no gradient or has no stop.
     int CreateGradient(const wxXmlNode* node, DelvarisReport& report);
-    void PaintGradient(const wxXmlNode* gradient, const aquacommon::svg::Outline& outline,
-                       DelvarisReport& report);
+    void PaintGradient(const wxXmlNode* gradient, const aquacommon::svg::Outline& outline, DelvarisReport& report);
     /// A gradient's stops, its own or those of the gradient it refers to.
     std::vector<SvgGradientStop> GradientStops(const wxXmlNode* node) const;
     /// A gradient attribute, its own or that of the gradient it refers to.

@@ -26,8 +26,7 @@ void ForEachParameter(const wxXmlNode* element, F&& f) {
     if (!element) return;
     for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("parameter")) continue;
-        f(child->GetAttribute(wxS("name"), wxString()), child->GetAttribute(wxS("value"), wxString()),
-          *child);
+        f(child->GetAttribute(wxS("name"), wxString()), child->GetAttribute(wxS("value"), wxString()), *child);
     }
 }
 

@@ -5,9 +5,7 @@
 
 BaseDiagram::~BaseDiagram() = default;
 
-void BaseDiagram::Draw(wxDC& dc, int width, int height, bool showLabels) {
-    DoDraw(dc, width, height, showLabels);
-}
+void BaseDiagram::Draw(wxDC& dc, int width, int height, bool showLabels) { DoDraw(dc, width, height, showLabels); }
 
 namespace {
 

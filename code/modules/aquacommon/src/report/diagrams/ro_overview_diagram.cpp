@@ -39,12 +39,21 @@ ROOverviewDiagram::ROOverviewDiagram(const wxXmlNode* element) {
 ROOverviewDiagram::ROOverviewDiagram(const ROOverviewDiagram& other)
     : BaseDiagram(other),
       m_passes{std::make_unique<ROPassInfo>(*other.m_passes[0]), std::make_unique<ROPassInfo>(*other.m_passes[1])},
-      m_showLabels(other.m_showLabels), m_passCount(other.m_passCount), m_labelOffset(other.m_labelOffset),
-      m_fontSize(other.m_fontSize), m_passWidth(other.m_passWidth), m_passHeight(other.m_passHeight),
-      m_pumpRadius(other.m_pumpRadius), m_marginLeft(other.m_marginLeft), m_marginTop(other.m_marginTop),
-      m_marginBottom(other.m_marginBottom), m_circulationHeight(other.m_circulationHeight),
-      m_xDistanceCirculation(other.m_xDistanceCirculation), m_feedFirstStage(other.m_feedFirstStage),
-      m_concentrateLastStage(other.m_concentrateLastStage), m_concentrateOffset(other.m_concentrateOffset) {}
+      m_showLabels(other.m_showLabels),
+      m_passCount(other.m_passCount),
+      m_labelOffset(other.m_labelOffset),
+      m_fontSize(other.m_fontSize),
+      m_passWidth(other.m_passWidth),
+      m_passHeight(other.m_passHeight),
+      m_pumpRadius(other.m_pumpRadius),
+      m_marginLeft(other.m_marginLeft),
+      m_marginTop(other.m_marginTop),
+      m_marginBottom(other.m_marginBottom),
+      m_circulationHeight(other.m_circulationHeight),
+      m_xDistanceCirculation(other.m_xDistanceCirculation),
+      m_feedFirstStage(other.m_feedFirstStage),
+      m_concentrateLastStage(other.m_concentrateLastStage),
+      m_concentrateOffset(other.m_concentrateOffset) {}
 
 ROOverviewDiagram& ROOverviewDiagram::operator=(const ROOverviewDiagram& other) {
     if (this != &other) {
@@ -104,15 +113,24 @@ void ROOverviewDiagram::Create(const wxXmlNode* element) {
         ROPassInfo& pass = *m_passes[record];
         if (name == wxS("pass.count")) {
             if (const auto count = WholeInt(value)) passCount = *count;
-        } else if (name == wxS("permeate.blending")) pass.permeateBlending = IsTrue(value);
-        else if (name == wxS("permeate.recirculation")) pass.permeateRecirculation = IsTrue(value);
-        else if (name == wxS("concentrate.recirculation")) pass.concentrateRecirculation = IsTrue(value);
-        else if (name == wxS("concentrate.recirculation.local")) pass.concentrateRecirculationLocal = IsTrue(value);
-        else if (name == wxS("interpass.recirculation")) pass.interPassConcentrateRecirculation = IsTrue(value);
-        else if (name == wxS("partial")) pass.partialPass2 = IsTrue(value);
-        else if (name == wxS("split.partial")) pass.splitPartial = IsTrue(value);
-        else if (name == wxS("adjust.ph")) phAdjust[record] = IsTrue(value);
-        else if (name == wxS("chemical")) chemical[record] = value;
+        } else if (name == wxS("permeate.blending"))
+            pass.permeateBlending = IsTrue(value);
+        else if (name == wxS("permeate.recirculation"))
+            pass.permeateRecirculation = IsTrue(value);
+        else if (name == wxS("concentrate.recirculation"))
+            pass.concentrateRecirculation = IsTrue(value);
+        else if (name == wxS("concentrate.recirculation.local"))
+            pass.concentrateRecirculationLocal = IsTrue(value);
+        else if (name == wxS("interpass.recirculation"))
+            pass.interPassConcentrateRecirculation = IsTrue(value);
+        else if (name == wxS("partial"))
+            pass.partialPass2 = IsTrue(value);
+        else if (name == wxS("split.partial"))
+            pass.splitPartial = IsTrue(value);
+        else if (name == wxS("adjust.ph"))
+            phAdjust[record] = IsTrue(value);
+        else if (name == wxS("chemical"))
+            chemical[record] = value;
     });
     for (size_t i = 0; i < kPassRecords; ++i) {
         m_passes[i]->phAdjust = phAdjust[i];

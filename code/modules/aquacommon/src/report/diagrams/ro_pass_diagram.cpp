@@ -48,16 +48,28 @@ ROPassDiagram::ROPassDiagram(const wxXmlNode* element, bool isClosedCircuit) {
 }
 
 ROPassDiagram::ROPassDiagram(const ROPassDiagram& other)
-    : BaseDiagram(other), m_pass(std::make_unique<ROPassInfo>(*other.m_pass)),
-      m_isClosedCircuit(other.m_isClosedCircuit), m_diagramMode(other.m_diagramMode),
-      m_showLabels(other.m_showLabels), m_gapX(other.m_gapX), m_gapY(other.m_gapY),
-      m_fontSize(other.m_fontSize), m_stageWidth(other.m_stageWidth), m_stageHeight(other.m_stageHeight),
-      m_pumpRadius(other.m_pumpRadius), m_throttleWidth(other.m_throttleWidth),
-      m_throttleHeight(other.m_throttleHeight), m_marginLeft(other.m_marginLeft),
-      m_marginTop(other.m_marginTop), m_marginBottom(other.m_marginBottom),
-      m_circulationHeight(other.m_circulationHeight), m_xDistanceCirculation(other.m_xDistanceCirculation),
-      m_feedFirstStage(other.m_feedFirstStage), m_concentrateLastStage(other.m_concentrateLastStage),
-      m_concentrateOffset(other.m_concentrateOffset), m_outgoingErdWidth(other.m_outgoingErdWidth),
+    : BaseDiagram(other),
+      m_pass(std::make_unique<ROPassInfo>(*other.m_pass)),
+      m_isClosedCircuit(other.m_isClosedCircuit),
+      m_diagramMode(other.m_diagramMode),
+      m_showLabels(other.m_showLabels),
+      m_gapX(other.m_gapX),
+      m_gapY(other.m_gapY),
+      m_fontSize(other.m_fontSize),
+      m_stageWidth(other.m_stageWidth),
+      m_stageHeight(other.m_stageHeight),
+      m_pumpRadius(other.m_pumpRadius),
+      m_throttleWidth(other.m_throttleWidth),
+      m_throttleHeight(other.m_throttleHeight),
+      m_marginLeft(other.m_marginLeft),
+      m_marginTop(other.m_marginTop),
+      m_marginBottom(other.m_marginBottom),
+      m_circulationHeight(other.m_circulationHeight),
+      m_xDistanceCirculation(other.m_xDistanceCirculation),
+      m_feedFirstStage(other.m_feedFirstStage),
+      m_concentrateLastStage(other.m_concentrateLastStage),
+      m_concentrateOffset(other.m_concentrateOffset),
+      m_outgoingErdWidth(other.m_outgoingErdWidth),
       m_outgoingErdHeight(other.m_outgoingErdHeight) {}
 
 ROPassDiagram& ROPassDiagram::operator=(const ROPassDiagram& other) {
@@ -135,23 +147,40 @@ void ROPassDiagram::Create(const wxXmlNode* element, bool isClosedCircuit) {
         wxString diagramMode;
     } r;
     ForEachParameter(element, [&r](const wxString& name, const wxString& value, const wxXmlNode&) {
-        if (name == wxS("stage.count")) r.stageCount = LeadingInt(value);
-        else if (name == wxS("throttling.perm")) r.throttlingPerm = IsTrue(value);
-        else if (name == wxS("throttling.stages")) r.throttlingStages = LeadingInt(value);
-        else if (name == wxS("blending.perm")) r.blending = IsTrue(value);
-        else if (name == wxS("recirculation.perm")) r.permeateRecirculation = IsTrue(value);
-        else if (name == wxS("recirculation.conc")) r.concentrateRecirculation = IsTrue(value);
-        else if (name == wxS("recirculation.conc.local")) r.concentrateRecirculationLocal = IsTrue(value);
-        else if (name == wxS("recirculation.interpass")) r.interPass = IsTrue(value);
-        else if (name == wxS("partial")) r.partial = IsTrue(value);
-        else if (name == wxS("split.partial")) r.splitPartial = IsTrue(value);
-        else if (name == wxS("erd.type")) r.erdType = value;
-        else if (name == wxS("erd.bp.stage")) r.erdBoosterStage = LeadingInt(value);
-        else if (name == wxS("booster")) r.booster = IsTrue(value);
-        else if (name == wxS("booster.stage")) r.boosterStage = LeadingInt(value);
-        else if (name == wxS("booster2")) r.booster2 = IsTrue(value);
-        else if (name == wxS("booster2.stage")) r.booster2Stage = LeadingInt(value);
-        else if (name == wxS("diagram.mode")) r.diagramMode = value;
+        if (name == wxS("stage.count"))
+            r.stageCount = LeadingInt(value);
+        else if (name == wxS("throttling.perm"))
+            r.throttlingPerm = IsTrue(value);
+        else if (name == wxS("throttling.stages"))
+            r.throttlingStages = LeadingInt(value);
+        else if (name == wxS("blending.perm"))
+            r.blending = IsTrue(value);
+        else if (name == wxS("recirculation.perm"))
+            r.permeateRecirculation = IsTrue(value);
+        else if (name == wxS("recirculation.conc"))
+            r.concentrateRecirculation = IsTrue(value);
+        else if (name == wxS("recirculation.conc.local"))
+            r.concentrateRecirculationLocal = IsTrue(value);
+        else if (name == wxS("recirculation.interpass"))
+            r.interPass = IsTrue(value);
+        else if (name == wxS("partial"))
+            r.partial = IsTrue(value);
+        else if (name == wxS("split.partial"))
+            r.splitPartial = IsTrue(value);
+        else if (name == wxS("erd.type"))
+            r.erdType = value;
+        else if (name == wxS("erd.bp.stage"))
+            r.erdBoosterStage = LeadingInt(value);
+        else if (name == wxS("booster"))
+            r.booster = IsTrue(value);
+        else if (name == wxS("booster.stage"))
+            r.boosterStage = LeadingInt(value);
+        else if (name == wxS("booster2"))
+            r.booster2 = IsTrue(value);
+        else if (name == wxS("booster2.stage"))
+            r.booster2Stage = LeadingInt(value);
+        else if (name == wxS("diagram.mode"))
+            r.diagramMode = value;
     });
 
     ROPassInfo& pass = *m_pass;
@@ -258,9 +287,7 @@ void ROPassDiagram::SetPassIndex(int passNumber) { m_pass->passIndex = IndexOfNu
 void ROPassDiagram::UpdatePermeateBlending(bool value) { m_pass->permeateBlending = value; }
 void ROPassDiagram::UpdatePermeateRecirculation(bool value) { m_pass->permeateRecirculation = value; }
 void ROPassDiagram::UpdateConcentrateRecirculation(bool value) { m_pass->concentrateRecirculation = value; }
-void ROPassDiagram::UpdateConcentrateRecirculationLocal(bool value) {
-    m_pass->concentrateRecirculationLocal = value;
-}
+void ROPassDiagram::UpdateConcentrateRecirculationLocal(bool value) { m_pass->concentrateRecirculationLocal = value; }
 void ROPassDiagram::UpdateInterPassConcentrateRecirculation(bool value) {
     m_pass->interPassConcentrateRecirculation = value;
 }
@@ -298,9 +325,7 @@ wxString ROPassDiagram::FormatLabel(int number) { return wxString::Format(wxS("%
 
 // ---- Geometry ---------------------------------------------------------------------
 
-int ROPassDiagram::StageLeft(int i) const {
-    return m_marginLeft + m_feedFirstStage + i * (m_stageWidth + m_gapX);
-}
+int ROPassDiagram::StageLeft(int i) const { return m_marginLeft + m_feedFirstStage + i * (m_stageWidth + m_gapX); }
 int ROPassDiagram::StageTop(int i) const { return m_marginTop + i * (m_stageHeight + m_gapY); }
 int ROPassDiagram::StageCentre(int i) const { return StageTop(i) + m_stageHeight / 2; }
 int ROPassDiagram::FeedLineY() const { return m_marginTop + m_stageHeight / 2; }
@@ -309,9 +334,9 @@ int ROPassDiagram::FeedPumpLeft() const { return m_marginLeft + (m_feedFirstStag
 void ROPassDiagram::CalcGaps() {
     // The layout keeps room for four stages whatever the stage count.
     m_gapX = (m_width - m_stageWidth / 2 - 2 * m_marginLeft - 4 * m_stageWidth - m_feedFirstStage) / 5;
-    m_gapY = (m_height - 4 * m_stageHeight - m_outgoingErdHeight - m_concentrateLastStage - m_marginBottom -
-              m_marginTop) /
-             3;
+    m_gapY =
+        (m_height - 4 * m_stageHeight - m_outgoingErdHeight - m_concentrateLastStage - m_marginBottom - m_marginTop) /
+        3;
 }
 
 wxPoint ROPassDiagram::GetPositionBoosterForERD(int stageIndex) const {
@@ -466,8 +491,7 @@ void ROPassDiagram::DrawPermeate(wxDC& dc, int x, int y, bool throttle, int numb
 }
 
 void ROPassDiagram::DrawPermeateTotalAndRecirculation(wxDC& dc, int passIndex, int stageCount, bool blending,
-                                                      bool permeateRecirculation, bool splitPartial,
-                                                      bool partial) {
+                                                      bool permeateRecirculation, bool splitPartial, bool partial) {
     const int n = stageCount;
     const int y0 = FeedLineY();
     const int xs = m_marginLeft + m_gapX + m_stageWidth / 2 + m_stageWidth + m_feedFirstStage;

@@ -112,8 +112,8 @@ public:
         gc.DrawText(text, x, y, angle);
     }
 
-    void LabelledBox(const wxString& text, const wxColour& fill, const wxColour& outline, double x, double y,
-                     double w, double h) {
+    void LabelledBox(const wxString& text, const wxColour& fill, const wxColour& outline, double x, double y, double w,
+                     double h) {
         Step step(gc);
         wxGraphicsPath path = gc.CreatePath();
         gc.SetBrush(wxBrush(fill, wxBRUSHSTYLE_SOLID));
@@ -329,10 +329,9 @@ void BackwashGraph::SetSize(int width, int height) { Resize(m_geometry.get(), wi
 
 OverviewGraph::OverviewGraph(wxGraphicsContext* context, double width, double height, const wxString& feedLabel,
                              const wxString& backwashTankText, const wxString& permeateLabel,
-                             const wxString& airScourText, const wxString& acidTankText,
-                             const wxString& acidFlowLabel, const wxString& baseTankText,
-                             const wxString& baseFlowLabel, const wxString& chloriteTankText,
-                             const wxString& chloriteFlowLabel)
+                             const wxString& airScourText, const wxString& acidTankText, const wxString& acidFlowLabel,
+                             const wxString& baseTankText, const wxString& baseFlowLabel,
+                             const wxString& chloriteTankText, const wxString& chloriteFlowLabel)
     : m_geometry(std::make_unique<GraphGeometry>(context, width, height)) {
     if (!context) return;
     Painter p(*m_geometry);

@@ -47,8 +47,7 @@ public:
     }
 
     /// The translated caption, the separator and "value unit"; empty when absent.
-    wxString Labelled(const wxString& name, const wxString& caption,
-                      const wxString& separator = wxS(": ")) const {
+    wxString Labelled(const wxString& name, const wxString& caption, const wxString& separator = wxS(": ")) const {
         return Has(name) ? T(caption) + separator + Quantity(name) : wxString();
     }
 
@@ -143,11 +142,10 @@ void UFOverviewDiagram::Create() {
     if (!m_element) return;
     const Parameters p(m_element);
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
-        const uf::OverviewGraph drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")),
-                                        p.Labelled(wxS("treated"), wxS("Permeate")),
-                                        p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")),
-                                        p.Tank(wxS("acid")), p.Flow(wxS("acid")), p.Tank(wxS("base")),
-                                        p.Flow(wxS("base")), p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
+        const uf::OverviewGraph drawing(
+            gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")), p.Labelled(wxS("treated"), wxS("Permeate")),
+            p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")), p.Tank(wxS("acid")), p.Flow(wxS("acid")),
+            p.Tank(wxS("base")), p.Flow(wxS("base")), p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
     });
 }
 
@@ -176,15 +174,10 @@ void UFOverviewSeawaterDiagram::Create() {
 
 std::unique_ptr<DelvarisReportDiagram> DelvarisReportDiagramFactory::Create(const Config& config) const {
     switch (config.diagramType) {
-    case 0:
-        return std::make_unique<UFDesignDiagram>(config.element, config.width);
-    case 1:
-        return std::make_unique<UFBackwashDiagram>(config.element, config.width);
-    case 2:
-        return std::make_unique<UFOverviewDiagram>(config.element, config.width);
-    case 3:
-        return std::make_unique<UFOverviewSeawaterDiagram>(config.element, config.width);
-    default:
-        throw std::invalid_argument("Unknown PDF Report diagram");
+    case 0: return std::make_unique<UFDesignDiagram>(config.element, config.width);
+    case 1: return std::make_unique<UFBackwashDiagram>(config.element, config.width);
+    case 2: return std::make_unique<UFOverviewDiagram>(config.element, config.width);
+    case 3: return std::make_unique<UFOverviewSeawaterDiagram>(config.element, config.width);
+    default: throw std::invalid_argument("Unknown PDF Report diagram");
     }
 }

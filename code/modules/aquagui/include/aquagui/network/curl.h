@@ -31,8 +31,8 @@ class wxOutputStream;
 
 /// Flags of a session: which events it sends to its handler.
 enum CurlEventFlags : long {
-    CurlSendProgressEvents = 1,  ///< CurlDownloadEvent while data arrives
-    CurlSendBeginEndEvents = 2,  ///< CurlBeginPerformEvent and CurlEndPerformEvent
+    CurlSendProgressEvents = 1, ///< CurlDownloadEvent while data arrives
+    CurlSendBeginEndEvents = 2, ///< CurlBeginPerformEvent and CurlEndPerformEvent
 };
 
 /// Base of the sessions: what every transfer shares (URL, login, proxy,
@@ -49,8 +49,8 @@ public:
     /// url: where transfers go when they name no other; userName and password:
     /// the server login (empty: none); evtHandler and id: where events go (null:
     /// none); flags: CurlEventFlags.
-    CurlBase(const wxString& url, const wxString& userName, const wxString& password, wxEvtHandler* evtHandler,
-             int id, long flags);
+    CurlBase(const wxString& url, const wxString& userName, const wxString& password, wxEvtHandler* evtHandler, int id,
+             long flags);
     virtual ~CurlBase();
     CurlBase(const CurlBase&) = delete;
     CurlBase& operator=(const CurlBase&) = delete;
@@ -145,8 +145,8 @@ public:
 protected:
     enum class Method { Get, Post };
     struct FormField {
-        std::string name;   // UTF-8
-        std::string value;  // UTF-8
+        std::string name;  // UTF-8
+        std::string value; // UTF-8
     };
     /// Runs one transfer to url (empty: the base URL) writing the body into
     /// out; returns whether it succeeded (for HTTP also a 2xx status).

@@ -19,20 +19,20 @@ class wxEvtHandler;
 
 /// What a thread's session does. The values are fixed: callers store them.
 enum CurlProtocol : int {
-    CurlProtocolHTTPGet = 0,   ///< HTTP(S) GET of the thread's URL
-    CurlProtocolHTTPPost = 1,  ///< HTTP(S) POST of the session's form to the session's own URL
-    CurlProtocolFTPGet = 2,    ///< FTP GET of the thread's URL
+    CurlProtocolHTTPGet = 0,  ///< HTTP(S) GET of the thread's URL
+    CurlProtocolHTTPPost = 1, ///< HTTP(S) POST of the session's form to the session's own URL
+    CurlProtocolFTPGet = 2,   ///< FTP GET of the thread's URL
 };
 
 /// Results of the thread's operations. The values are fixed: callers compare
 /// them with numbers.
 enum CurlThreadError : int {
     CurlThreadNoError = 0,
-    CurlThreadAlreadyRunning = 1,  ///< the transfer has begun; nothing changed
-    CurlThreadNoResource = 2,      ///< no thread could be made
-    CurlThreadInvalidURL = 3,      ///< empty URL or a scheme without a session kind
-    CurlThreadNoValidStream = 4,   ///< the output stream is not usable
-    CurlThreadNotRunning = 5,      ///< the thread does not run
+    CurlThreadAlreadyRunning = 1, ///< the transfer has begun; nothing changed
+    CurlThreadNoResource = 2,     ///< no thread could be made
+    CurlThreadInvalidURL = 3,     ///< empty URL or a scheme without a session kind
+    CurlThreadNoValidStream = 4,  ///< the output stream is not usable
+    CurlThreadNotRunning = 5,     ///< the thread does not run
     CurlThreadMiscError = 6,
 };
 
@@ -99,7 +99,7 @@ private:
     wxEvtHandler* m_handler;
     int m_id;
     std::atomic<bool> m_stopRequested{false};
-    bool m_started = false;  // Run succeeded
-    bool m_joined = false;   // Wait or Delete collected the system thread
+    bool m_started = false; // Run succeeded
+    bool m_joined = false;  // Wait or Delete collected the system thread
     ExitCode m_exitCode = nullptr;
 };

@@ -99,6 +99,6 @@ protected:
 
 private:
     DownloadThreadOutputFilter m_output;
-    wxOutputStream* m_fileStream = nullptr;  // owned: the stream of Download(fileName)
+    wxOutputStream* m_fileStream = nullptr; // owned: the stream of Download(fileName)
     wxString m_temporaryFileName;
 };

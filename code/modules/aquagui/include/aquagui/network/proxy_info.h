@@ -37,8 +37,8 @@ public:
 
 /// The entries for the two connection-test URLs.
 struct ProxySettingEntries {
-    ProxySettingEntry http;   ///< for the plain HTTP test URL
-    ProxySettingEntry https;  ///< for the HTTPS test URL
+    ProxySettingEntry http;  ///< for the plain HTTP test URL
+    ProxySettingEntry https; ///< for the HTTPS test URL
 };
 
 /// Where the system's proxy list comes from.

@@ -41,8 +41,7 @@ AQUAPROJECT_EXPORT Ions LoadMglIonsFromDetailList(const DetailList& details);
 AQUAPROJECT_EXPORT LiquidUnits LoadIonUnitsFromDetailList(const DetailList& details);
 /// "liquid/balance.auto", "liquid/balance.ph" and "liquid/calculate.co2" of
 /// the project's liquid; the other two switches false.
-AQUAPROJECT_EXPORT Liquid::InputLiquidCalculationConfig LoadLiquidCalculationConfig(const Project& project,
-                                                                                     int liquid);
+AQUAPROJECT_EXPORT Liquid::InputLiquidCalculationConfig LoadLiquidCalculationConfig(const Project& project, int liquid);
 
 /// Writes a calculated water into the list: meq/l and mg/l ions, the
 /// temperature in degrees Celsius, pH, flow (whose needs-initialisation flag

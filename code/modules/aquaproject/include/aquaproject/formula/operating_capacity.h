@@ -51,15 +51,11 @@ private:
 /// ("Operating capacity function " + reference + ": the formula \"" + text +
 /// "\" can't be evaluated: " + the parser's message); it evaluates to NaN.
 /// Throws as iex::OperatingCapacity's constructor; catalogue errors pass.
-AQUAPROJECT_EXPORT iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType,
-                                                                const std::string& process,
-                                                                const std::string& resin,
-                                                                const std::string& regeneration,
-                                                                const std::string& functionName,
-                                                                const LoggerRef& logger);
+AQUAPROJECT_EXPORT iex::OperatingCapacity
+MakeOperatingCapacity(const std::string& moduleType, const std::string& process, const std::string& resin,
+                      const std::string& regeneration, const std::string& functionName, const LoggerRef& logger);
 /// The same with the process "nk".
-AQUAPROJECT_EXPORT iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType,
-                                                                const std::string& resin,
+AQUAPROJECT_EXPORT iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& resin,
                                                                 const std::string& regeneration,
                                                                 const std::string& functionName,
                                                                 const LoggerRef& logger);

@@ -79,8 +79,7 @@ public:
     wxXlsxError InsertImageOpt(unsigned row, unsigned col, const wxString& file, const wxXlsxImageOptions& options);
     wxXlsxError InsertChart(unsigned row, unsigned col, const wxXlsxChart& chart);
     /// Uses the offsets and scales of the options only.
-    wxXlsxError InsertChartOpt(unsigned row, unsigned col, const wxXlsxChart& chart,
-                               const wxXlsxImageOptions& options);
+    wxXlsxError InsertChartOpt(unsigned row, unsigned col, const wxXlsxChart& chart, const wxXlsxImageOptions& options);
 
     // Ranges, printing, headers and footers.
     wxXlsxError AutoFilter(unsigned firstRow, unsigned firstCol, unsigned lastRow, unsigned lastCol);
