@@ -191,6 +191,19 @@ TEST_F(ConnectionTest, SystemProxyWantingALoginTakesTheStoredOne) {
     EXPECT_EQ(Cryptor::DecryptString(cipher), kProxyPassword);
 }
 
+// The system's proxy refuses the stored login: nothing is stored, not even
+// the proxy the recheck found, and the flag stays clear.
+TEST_F(ConnectionTest, SystemProxyRefusingTheLoginStoresNothing) {
+    TestHostUnreachable();
+    StoreProxy({{"proxy.user", kProxyUser}, {"proxy.pswd", Cryptor::EncryptString("wrong")}});
+    const auto before = StoredSettings();
+    const auto system = SystemProxy(s->loginProxy.Port());
+    wxString error;
+    EXPECT_FALSE(Network::TestConnection(false, false, &error));
+    EXPECT_EQ(error, "Proxy authentication failed. HTTP error: 407");
+    EXPECT_EQ(StoredSettings(), before);
+}
+
 // A stored proxy that wants a login (407) gets the stored one; the proxy is
 // then stored switched on, also where the stored settings said "off".
 TEST_F(ConnectionTest, ProxyLoginCases) {

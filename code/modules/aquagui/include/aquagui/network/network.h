@@ -84,9 +84,10 @@ public:
     /// failed transfer with status 0 or 407 clears the flag. The test tries
     /// the stored settings, then the system's proxy (or none), then proxy
     /// credentials (a dialog when interactive). Settings are stored only when
-    /// they carried a successful check (settings that worked through a proxy
-    /// with the proxy switched on); a failed check never changes them. testOnly: run even when
-    /// verified, and neither set the flag nor store. errorText (may be null):
+    /// they carried a successful check (what worked through a proxy with the
+    /// proxy switched on); a failed check never changes them. testOnly: run
+    /// even when verified, and neither set the flag nor store. errorText (may
+    /// be null):
     /// "Unexpected HTTP error code: %d.", "No network detected." or "Proxy
     /// authentication failed. HTTP error: %d". With verbose and a protocol
     /// text, a readable log of each step is appended to it (never the
