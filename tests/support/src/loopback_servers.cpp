@@ -214,7 +214,7 @@ std::string PatternBytes(size_t n) {
 // ---- Servers -----------------------------------------------------------------------
 
 bool LoopbackHttpServer::Start(const std::filesystem::path& workDir, std::string& reason,
-                               const TestCertificate* certificate) {
+                               const TestCertificate* certificate, const std::vector<std::string>& extraArguments) {
     const std::string python = DebianPython();
     if (python.empty()) {
         reason = "Debian's python3 is missing";
@@ -224,6 +224,7 @@ bool LoopbackHttpServer::Start(const std::filesystem::path& workDir, std::string
     if (certificate) {
         argv.insert(argv.end(), {"--cert", certificate->certificate.string(), "--key", certificate->key.string()});
     }
+    argv.insert(argv.end(), extraArguments.begin(), extraArguments.end());
     m_tls = certificate != nullptr;
     const std::filesystem::path errors = workDir / (m_tls ? "https-server.err" : "http-server.err");
     if (!m_process.Start(argv, errors)) {

@@ -70,10 +70,11 @@ bool MakeTestCertificate(const std::filesystem::path& dir, const std::string& al
                          std::string& reason);
 
 /// HTTP server of loopback_server.py (see its paths there); HTTPS when given
-/// a certificate.
+/// a certificate. extraArguments go to the script (e.g. "--site", dir).
 class LoopbackHttpServer {
 public:
-    bool Start(const std::filesystem::path& workDir, std::string& reason, const TestCertificate* certificate = nullptr);
+    bool Start(const std::filesystem::path& workDir, std::string& reason, const TestCertificate* certificate = nullptr,
+               const std::vector<std::string>& extraArguments = {});
     void Stop() { m_process.Stop(); }
     int Port() const { return m_port; }
     /// "http://127.0.0.1:<port>" + path, or "https://localhost:<port>" + path.

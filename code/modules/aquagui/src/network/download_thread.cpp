@@ -4,6 +4,9 @@
 
 #include "network/log_redaction.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -109,6 +112,47 @@ CurlThreadError DownloadThread::Download(const wxString& fileName) {
     return Download();
 }
 
+CurlThreadError DownloadThread::DownloadReplacing(const wxString& fileName) {
+    if (IsAlive()) {
+        wxFAIL_MSG("Cannot use this function after the transfer has begun");
+        return CurlThreadAlreadyRunning;
+    }
+    if (m_fileStream) {
+        if (m_output.GetRealStream() == m_fileStream) m_output.SetStream(nullptr);
+        delete m_fileStream;
+        m_fileStream = nullptr;
+    }
+    m_replaceTarget.clear();
+    m_partFile.clear();
+    // Made atomically beside the target, so the rename stays on one file system.
+    wxFile file;
+    wxString part;
+    {
+        wxLogNull quiet;
+        part = wxFileName::CreateTempFileName(fileName + wxS(".part"), &file);
+    }
+    if (part.empty() || !file.IsOpened()) return CurlThreadNoValidStream;
+    m_fileStream = new wxFileOutputStream(file.fd());
+    file.Detach();
+    const CurlThreadError error = SetOutputStream(m_fileStream);
+    if (error != CurlThreadNoError) {
+        wxRemoveFile(part);
+        return error;
+    }
+    m_replaceTarget = fileName;
+    m_partFile = part;
+    const CurlThreadError started = Download();
+    if (started != CurlThreadNoError) {
+        m_output.SetStream(nullptr);
+        delete m_fileStream;
+        m_fileStream = nullptr;
+        wxRemoveFile(part);
+        m_replaceTarget.clear();
+        m_partFile.clear();
+    }
+    return started;
+}
+
 CurlThreadError DownloadThread::SetOutputStream(wxOutputStream* out) {
     if (IsAlive()) {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
@@ -159,10 +203,10 @@ bool DownloadThread::IsOk() const { return CurlBaseThread::IsOk() && m_output.Is
 
 CurlThreadError DownloadThread::StartTransfer() { return Download(); }
 
-wxThread::ExitCode DownloadThread::Entry() {
+bool DownloadThread::RunTransfer() {
     CurlBase* session = m_pCurl.get();
-    if (!session || !session->IsOk()) return kNotTransferred;
-    if (!m_output.IsOk()) return kNotTransferred;
+    if (!session || !session->IsOk()) return false;
+    if (!m_output.IsOk()) return false;
     if (session->IsVerbose())
         wxLogDebug("wxCurlDownloadThread - downloading from %s", aquagui::network::RedactURL(m_url));
 
@@ -171,23 +215,43 @@ wxThread::ExitCode DownloadThread::Entry() {
     switch (m_protocol) {
     case CurlProtocolHTTPGet: {
         auto* http = dynamic_cast<CurlHTTP*>(session);
-        if (!http) return kNotTransferred;
+        if (!http) return false;
         transferred = http->Get(m_output, m_url, -1);
         break;
     }
     case CurlProtocolHTTPPost: {
         auto* http = dynamic_cast<CurlHTTP*>(session);
-        if (!http) return kNotTransferred;
+        if (!http) return false;
         transferred = http->Post(m_output, wxString());
         break;
     }
     case CurlProtocolFTPGet: {
         auto* ftp = dynamic_cast<CurlFTP*>(session);
-        if (!ftp) return kNotTransferred;
+        if (!ftp) return false;
         transferred = ftp->Get(m_output, m_url);
         break;
     }
-    default: return kNotTransferred;
+    default: return false;
     }
+    return transferred;
+}
+
+wxThread::ExitCode DownloadThread::Entry() {
+    bool transferred = RunTransfer();
+    if (!m_replaceTarget.empty()) transferred = FinishReplacing(transferred);
     return transferred ? kTransferred : kNotTransferred;
+}
+
+bool DownloadThread::FinishReplacing(bool transferred) {
+    // Runs on the worker: std::filesystem reports by error code, not through
+    // the toolkit's log.
+    const bool closed = m_fileStream->Close();
+    std::error_code error;
+    const std::filesystem::path part(m_partFile.utf8_string());
+    if (transferred && closed) {
+        std::filesystem::rename(part, std::filesystem::path(m_replaceTarget.utf8_string()), error);
+        if (!error) return true;
+    }
+    std::filesystem::remove(part, error);
+    return false;
 }

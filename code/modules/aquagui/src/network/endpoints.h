@@ -1,18 +1,50 @@
 #pragma once
-// Addresses of the maker's web service that are fixed in the library.
+// Addresses of the maker's web service that the library holds built in, and
+// the proxy settings kept in the project database.
+#include <aquagui/network/network.h>
+
 #include <wx/string.h>
 
 namespace aquagui::network {
 
-/// Host of the connection-test page.
-inline constexpr const char* kConnectionTestHost = "www.delvaris.com";
-/// Path of the connection-test page on that host.
+/// Path of the connection-test page on its host.
 inline constexpr const char* kConnectionTestPath = "/connectiontest.html";
 
+/// The user parameter that holds the client's fingerprint (sent with update
+/// downloads and data-sheet requests).
+inline constexpr const char* kClientFingerprintParameter = "client.fingerprint";
+
+/// The built-in site settings (the defaults of NetworkSiteSettings).
+NetworkSiteSettings BuiltInSiteSettings();
+
 /// The connection-test address without a scheme (a transfer reads it as plain
-/// HTTP).
-inline wxString ConnectionTestAddress() {
-    return wxString::FromUTF8(kConnectionTestHost) + wxString::FromUTF8(kConnectionTestPath);
-}
+/// HTTP): the current host followed by the path.
+wxString ConnectionTestAddress();
+
+/// The nine stored proxy settings, password deciphered.
+struct StoredProxySettings {
+    bool use = false;
+    wxString httpHost;
+    wxString httpPort;
+    bool protocolAll = false;
+    wxString httpsHost;
+    wxString httpsPort;
+    bool auth = false;
+    wxString user;
+    wxString password;
+};
+
+/// Reads the nine user parameters (defaults for missing ones) and deciphers
+/// the password (a stored text that is no enciphered form reads as empty).
+StoredProxySettings LoadProxySettings();
+/// Writes the nine user parameters in their order, in one transaction; flags
+/// as "true"/"false", the password enciphered.
+void StoreProxySettings(const StoredProxySettings& settings);
+/// Writes "proxy.user" and "proxy.pswd" (enciphered) only, in one transaction.
+void StoreProxyCredentials(const wxString& user, const wxString& password);
+
+/// A decimal port text as a number; 0 for a text that is not wholly one or is
+/// out of range.
+long PortNumber(const wxString& text);
 
 } // namespace aquagui::network

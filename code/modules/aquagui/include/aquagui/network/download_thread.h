@@ -70,6 +70,13 @@ public:
     /// have been set. CurlThreadAlreadyRunning while alive (the file is not
     /// touched then), CurlThreadNoValidStream when the file cannot be opened.
     CurlThreadError Download(const wxString& fileName);
+    /// As Download(fileName), but the transfer writes into a new file beside
+    /// fileName; once the thread has ended, that file has replaced fileName
+    /// when the transfer succeeded, and is removed otherwise, so fileName
+    /// never holds a partial download or a server's error answer. (The
+    /// session's end event may arrive before the replacement: wait for the
+    /// thread.) CurlThreadNoValidStream when the new file cannot be made.
+    CurlThreadError DownloadReplacing(const wxString& fileName);
 
     /// Sets the stream to write into (not owned). With null: keeps a usable
     /// stream already set, or else opens a new temporary file named from the
@@ -98,7 +105,15 @@ protected:
     ExitCode Entry() override;
 
 private:
+    /// The transfer of Entry; true when it succeeded.
+    bool RunTransfer();
+    /// DownloadReplacing's end: the new file replaces the target after a
+    /// successful transfer and is removed otherwise; true when replaced.
+    bool FinishReplacing(bool transferred);
+
     DownloadThreadOutputFilter m_output;
     wxOutputStream* m_fileStream = nullptr; // owned: the stream of Download(fileName)
     wxString m_temporaryFileName;
+    wxString m_replaceTarget; // DownloadReplacing: the file to replace
+    wxString m_partFile;      // DownloadReplacing: the file written
 };

@@ -1,0 +1,270 @@
+// Product data sheets (Datafolio) and material safety data sheets
+// (Sheetvault): lists and files.
+#include <aquagui/network/curl.h>
+#include <aquagui/network/network.h>
+
+#include "network/endpoints.h"
+
+#include <aquacommon/files.h>
+#include <aquacommon/xml_helpers.h>
+#include <aquadata/masterdatabase.h>
+#include <aquadata/projectdatabase.h>
+
+#include <utility>
+#include <vector>
+
+#include <wx/dir.h>
+#include <wx/filefn.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/stdpaths.h>
+#include <wx/tokenzr.h>
+#include <wx/xml/xml.h>
+
+namespace {
+
+using Map = std::vector<std::pair<wxString, wxString>>;
+
+wxString GlobalParameter(const std::string& name) {
+    return wxString::FromUTF8(MasterDatabase::GetGlobalParameter(name).pvalue);
+}
+
+// "key:value|key:value": the key is the text before the first colon, the
+// value the text after the last one; a piece without a colon maps to itself.
+Map ReadMap(const std::string& name) {
+    Map map;
+    wxStringTokenizer pieces(GlobalParameter(name), wxS("|"), wxTOKEN_RET_EMPTY_ALL);
+    while (pieces.HasMoreTokens()) {
+        const wxString piece = pieces.GetNextToken();
+        map.emplace_back(piece.BeforeFirst(':'), piece.AfterLast(':'));
+    }
+    return map;
+}
+
+// The last matching key wins; keys compare case-sensitively.
+wxString Lookup(const Map& map, const wxString& key, const wxString& fallback) {
+    wxString result = fallback;
+    for (const auto& [k, v] : map)
+        if (k == key) result = v;
+    return result;
+}
+
+std::string Utf8Of(const wxString& text) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+wxString ClientFingerprint() {
+    std::string fingerprint;
+    ProjectDatabase::GetUserParameter(aquagui::network::kClientFingerprintParameter, fingerprint, std::string());
+    return wxString::FromUTF8(fingerprint);
+}
+
+// A list is received into a new temporary file (made atomically and handed to
+// the transfer as it is) and removed before the list request returns.
+class TemporaryListFile {
+public:
+    TemporaryListFile() : m_path(Files::CreateTempFile(wxS("xml"), wxStandardPaths::Get().GetTempDir())) {}
+    ~TemporaryListFile() {
+        if (!m_path.empty() && wxFileExists(m_path)) wxRemoveFile(m_path);
+    }
+    TemporaryListFile(const TemporaryListFile&) = delete;
+    TemporaryListFile& operator=(const TemporaryListFile&) = delete;
+    const wxString& Path() const { return m_path; }
+
+private:
+    wxString m_path;
+};
+
+bool LoadListDocument(const wxString& path, wxXmlDocument& document) {
+    wxLogNull quiet; // an unreadable list is reported by the caller
+    return document.Load(path);
+}
+
+// Product data sheets kept in the local cache: "pds-" + id + "-" + language + ".pdf".
+bool ListCachedSheets(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& list) {
+    // The id becomes part of a file pattern: wildcards or separators in it
+    // would list another product's sheets.
+    if (productId.find_first_of(wxS("*?[/\\")) != wxString::npos) return false;
+    const wxString folder = wxStandardPaths::Get().GetUserLocalDataDir();
+    if (!wxDir::Exists(folder)) return false;
+    wxDir dir;
+    {
+        wxLogNull quiet;
+        if (!dir.Open(folder)) return false;
+    }
+    bool found = false;
+    wxString name;
+    for (bool more = dir.GetFirst(&name, wxS("pds-") + productId + wxS("-*.pdf"), wxDIR_FILES); more;
+         more = dir.GetNext(&name)) {
+        const size_t dash = name.rfind('-');
+        const size_t dot = name.rfind('.');
+        wxString language = wxS("en");
+        if (dash != wxString::npos && dot != wxString::npos && dot > dash)
+            language = name.substr(dash + 1, dot - dash - 1);
+        NetObjects::DataSheetInfo info;
+        info.language = Utf8Of(language);
+        info.status = "cached";
+        list.push_back(info);
+        found = true;
+    }
+    return found;
+}
+
+} // namespace
+
+std::unique_ptr<CurlHTTP> Network::MakeFormRequest(const wxString& url, const wxArrayString& names,
+                                                   const wxArrayString& values) {
+    auto request = std::make_unique<CurlHTTP>(url, wxString(), wxString(), nullptr, -1, 0);
+    SetUserAgent(*request);
+    SetProxyInfo(*request);
+    for (size_t i = 0; i < names.size(); ++i)
+        request->AddFormW(i == 0, names[i], i < values.size() ? values[i] : wxString());
+    return request;
+}
+
+bool Network::PostFormToFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
+                             const wxArrayString& values, int* rc, wxString* errorText,
+                             const wxString& failureMessage) {
+    if (rc) *rc = -1;
+    if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
+    const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, names, values);
+    const bool posted = request->Post(localFile, wxString());
+    const int code = static_cast<int>(request->GetResponseCode());
+    if (!posted) {
+        CheckConnectionReset(code);
+        if (rc)
+            *rc = code;
+        else
+            wxLogError("%s", failureMessage + wxString::Format(wxS(" (%d)"), code));
+    }
+    ms_rcLast = code;
+    return posted;
+}
+
+bool Network::GetDatafolioFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
+                               const wxArrayString& values, int* rc, wxString* errorText) {
+    return PostFormToFile(url, localFile, names, values, rc, errorText,
+                          _("Corvant Datafolio error: Product data sheet currently not available."));
+}
+
+bool Network::GetSheetvaultFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
+                                const wxArrayString& values, int* rc, wxString* errorText) {
+    wxString address = url;
+    address.Replace(wxS(" "), wxS("+"));
+    return PostFormToFile(address, localFile, names, values, rc, errorText,
+                          _("Corvant Sheetvault error: Material safety data sheet currently not available."));
+}
+
+bool Network::LoadPdsList(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& list,
+                          wxString* errorText) {
+    list.clear();
+    const Map languages = ReadMap("pds.language.repl");
+    const Map statuses = ReadMap("pds.status.repl");
+    const wxString url = GlobalParameter("pds.url2.list");
+    const TemporaryListFile file;
+
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("prodid"));
+    values.Add(productId);
+    const bool transported =
+        !file.Path().empty() && GetDatafolioFile(url, file.Path(), names, values, nullptr, errorText);
+    if (!transported) return ListCachedSheets(productId, list);
+
+    wxXmlDocument document;
+    const bool read = LoadListDocument(file.Path(), document);
+    const wxXmlNode* root = read ? document.GetRoot() : nullptr;
+    if (!root) {
+        wxLogDebug("%s", _("Product Data Sheet list invalid."));
+        return read;
+    }
+    for (const wxXmlNode* node = root->GetChildren(); node; node = node->GetNext()) {
+        if (node->GetType() != wxXML_ELEMENT_NODE || node->GetName().Lower() != wxS("pds")) continue;
+        NetObjects::DataSheetInfo info;
+        info.status = Utf8Of(Lookup(statuses, node->GetAttribute(wxS("status")), wxS("unknown")));
+        info.language = Utf8Of(Lookup(languages, node->GetAttribute(wxS("language")), wxS("en")));
+        list.push_back(info);
+    }
+    return true;
+}
+
+bool Network::LoadMsdsList(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& list,
+                           wxString* errorText) {
+    list.clear();
+    const Map languages = ReadMap("msds.language.repl");
+    const wxString url = GlobalParameter("msds.url2.list");
+    const TemporaryListFile file;
+
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("uvp"));
+    values.Add(productId);
+    if (file.Path().empty() || !GetSheetvaultFile(url, file.Path(), names, values, nullptr, errorText)) return false;
+
+    wxXmlDocument document;
+    const bool read = LoadListDocument(file.Path(), document);
+    const wxXmlNode* root = read ? document.GetRoot() : nullptr;
+    if (!root) {
+        wxLogDebug("%s", _("Material Safety Data Sheet list invalid."));
+        return read;
+    }
+    for (const wxXmlNode* product = root->GetChildren(); product; product = product->GetNext()) {
+        if (product->GetType() != wxXML_ELEMENT_NODE || product->GetName().Lower() != wxS("product")) continue;
+        NetObjects::DataSheetInfo info;
+        for (const wxXmlNode* field = product->GetChildren(); field; field = field->GetNext()) {
+            if (field->GetType() != wxXML_ELEMENT_NODE) continue;
+            const wxString name = field->GetName().Lower();
+            const wxString content = XMLHelpers::GetNodeContent(field);
+            if (name == wxS("language")) {
+                const wxString cut = content.Lower().BeforeFirst('-');
+                info.language = Utf8Of(Lookup(languages, cut, cut));
+            } else if (name == wxS("legalarea")) {
+                info.legalArea = Utf8Of(content.Upper());
+            } else if (name == wxS("url")) {
+                info.url = Utf8Of(content);
+            } else if (name == wxS("company")) {
+                info.company = Utf8Of(content);
+            }
+        }
+        if (!info.language.empty()) list.push_back(info);
+    }
+    return true;
+}
+
+bool Network::LoadDataSheetLists(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& pdsList,
+                                 std::vector<NetObjects::DataSheetInfo>& msdsList, wxString* errorText) {
+    const bool pds = LoadPdsList(productId, pdsList, errorText);
+    const bool msds = LoadMsdsList(productId, msdsList, errorText);
+    return pds || msds;
+}
+
+bool Network::LoadPdsFile(const wxString& productId, const wxString& language, const wxString& localFile, int* rc,
+                          wxString* errorText) {
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("fingerprint"));
+    values.Add(ClientFingerprint());
+    names.Add(wxS("prodid"));
+    values.Add(productId);
+    names.Add(wxS("language"));
+    values.Add(language);
+    return GetDatafolioFile(GlobalParameter("pds.url2.get"), localFile, names, values, rc, errorText);
+}
+
+bool Network::LoadMsdsFile(const wxString& productId, const wxString& language, const wxString& legalArea,
+                           const wxString& msdsUrl, const wxString& localFile, int* rc, wxString* errorText) {
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("fingerprint"));
+    values.Add(ClientFingerprint());
+    names.Add(wxS("uvp"));
+    values.Add(productId);
+    names.Add(wxS("language"));
+    values.Add(language);
+    names.Add(wxS("legalarea"));
+    values.Add(legalArea);
+    names.Add(wxS("msdsurl"));
+    values.Add(msdsUrl);
+    return GetSheetvaultFile(GlobalParameter("msds.url2.get"), localFile, names, values, rc, errorText);
+}

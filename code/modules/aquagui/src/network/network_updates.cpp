@@ -1,0 +1,185 @@
+// Update and setup downloads and support requests to the maker's web service.
+#include <aquagui/network/curl.h>
+#include <aquagui/network/download_thread.h>
+#include <aquagui/network/network.h>
+
+#include "network/endpoints.h"
+
+#include <aquacommon/xml_helpers.h>
+#include <aquadata/masterdatabase.h>
+#include <aquadata/projectdatabase.h>
+
+#include <wx/file.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+namespace {
+
+wxString GlobalParameter(const std::string& name) {
+    return wxString::FromUTF8(MasterDatabase::GetGlobalParameter(name).pvalue);
+}
+
+wxString MasterVersion() { return wxString::Format(wxS("%d"), MasterDatabase::GetMasterVersion()); }
+
+wxString ClientFingerprint() {
+    std::string fingerprint;
+    ProjectDatabase::GetUserParameter(aquagui::network::kClientFingerprintParameter, fingerprint, std::string());
+    return wxString::FromUTF8(fingerprint);
+}
+
+// A requested file name may come from a server's list: only a plain name is
+// accepted, so the target never leaves the target folder.
+bool IsPlainFileName(const wxString& name) {
+    if (name.empty() || name == wxS(".") || name == wxS("..")) return false;
+    for (const wxUniChar c : name)
+        if (c == '/' || c == '\\' || c == wxUniChar(0)) return false;
+    return true;
+}
+
+wxString TargetPath(const wxString& path, const wxString& file) { return wxFileName(path, file).GetFullPath(); }
+
+// The detail of a failure: the text of the site's error document, or the
+// status.
+wxString FailureDetail(bool loaded, const wxXmlDocument& document, int rc) {
+    const wxXmlNode* root = loaded ? document.GetRoot() : nullptr;
+    if (root && root->GetName() == wxS("delvaris-error")) return XMLHelpers::GetNodeContent(root);
+    return _("HTTP error code") + wxString::Format(wxS(": %d"), rc);
+}
+
+wxString UpdateHeadline(int rc) {
+    if (rc == 403) return _("Access to Delvaris update site denied.");
+    if (rc == 404) return _("File not found on Delvaris update site.");
+    return _("Failed to connect to Delvaris update site.");
+}
+
+} // namespace
+
+bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool quiet, DownloadThread* thread,
+                             wxString* errorText) {
+    if (!IsPlainFileName(file)) {
+        if (!quiet) wxLogError("%s", _("The update file name is not valid."));
+        return false;
+    }
+    if (!TestConnection(!quiet, false, errorText, false, nullptr, nullptr)) return false;
+
+    const wxString target = TargetPath(path, file);
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("fingerprint"));
+    values.Add(ClientFingerprint());
+    names.Add(wxS("file"));
+    values.Add(file);
+    names.Add(wxS("md"));
+    values.Add(MasterVersion());
+    std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.download"), names, values);
+
+    if (thread) {
+        request->SetEvtHandler(thread->GetEvtHandler(), thread->GetEvtHandlerId());
+        request->SetFlags(2);
+        request->m_threadTransfer = true;
+        thread->SetCurlSession(request.release(), CurlProtocolHTTPPost);
+        return thread->DownloadReplacing(target) == CurlThreadNoError;
+    }
+
+    // The answer goes into a new file beside the target, which replaces the
+    // target only after a successful transfer: a failure leaves the target
+    // as it was and keeps no error document.
+    wxFile partFile;
+    wxString part;
+    {
+        const wxLogNull silence;
+        part = wxFileName::CreateTempFileName(target + wxS(".part"), &partFile);
+    }
+    partFile.Close();
+    bool received = !part.empty() && request->Post(part, wxString());
+    const int rc = static_cast<int>(request->GetResponseCode());
+    if (received && !wxRenameFile(part, target, true)) {
+        if (!quiet) wxLogError("%s", _("The update file could not be stored."));
+        wxRemoveFile(part);
+        ms_rcLast = rc;
+        return false;
+    }
+    if (!received) {
+        CheckConnectionReset(rc);
+        if (!quiet) {
+            wxXmlDocument document;
+            bool loaded = false;
+            if (!part.empty()) {
+                const wxLogNull silence;
+                loaded = document.Load(part);
+            }
+            wxLogError("%s", UpdateHeadline(rc) + wxS("\n\n") + FailureDetail(loaded, document, rc));
+        }
+        if (!part.empty() && wxFileExists(part)) wxRemoveFile(part);
+    }
+    ms_rcLast = rc;
+    return received;
+}
+
+CurlThreadError Network::LoadSetupFile(const wxString& path, const wxString& file, DownloadThread* thread,
+                                       wxString* errorText) {
+    if (!thread || !IsPlainFileName(file)) return CurlThreadNoValidStream;
+    if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return CurlThreadNoValidStream;
+
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("fingerprint"));
+    values.Add(GetSiteSettings().setupFingerprint);
+    names.Add(wxS("file"));
+    values.Add(file);
+    names.Add(wxS("md"));
+    values.Add(MasterVersion());
+    std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.dlsetup"), names, values);
+    request->SetEvtHandler(thread->GetEvtHandler(), thread->GetEvtHandlerId());
+    request->SetFlags(3);
+    request->m_threadTransfer = true;
+    thread->SetCurlSession(request.release(), CurlProtocolHTTPPost);
+    // Stored only: the package is never run from here.
+    return thread->DownloadReplacing(TargetPath(path, file));
+}
+
+bool Network::SendSupportRequest(const wxString& type, const wxString& message, wxString* errorText) {
+    const wxString url = GlobalParameter("delv.url.support");
+    const wxString version = MasterVersion();
+    const wxString fingerprint = GetSiteSettings().supportFingerprint;
+    if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
+
+    wxArrayString names;
+    wxArrayString values;
+    names.Add(wxS("type"));
+    values.Add(type);
+    names.Add(wxS("message"));
+    values.Add(message);
+    names.Add(wxS("fingerprint"));
+    values.Add(fingerprint);
+    names.Add(wxS("md"));
+    values.Add(version);
+    const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, names, values);
+    wxMemoryOutputStream answer;
+    const bool posted = request->Post(answer, wxString());
+    const int rc = static_cast<int>(request->GetResponseCode());
+    if (!posted) {
+        CheckConnectionReset(rc);
+        wxXmlDocument document;
+        bool loaded = false;
+        if (answer.GetLength() > 0) {
+            wxLogNull quiet;
+            wxMemoryInputStream in(answer);
+            loaded = document.Load(in);
+        }
+        wxLogError("%s",
+                   _("Submitting your support request failed.") + wxS("\n\n") + FailureDetail(loaded, document, rc));
+    }
+    ms_rcLast = rc;
+    return posted;
+}
+
+void Network::RemoveFileIfExists(const wxString& path) {
+    if (!wxFileExists(path)) return;
+    wxLogNull quiet; // a failed removal is not reported
+    wxRemoveFile(path);
+}

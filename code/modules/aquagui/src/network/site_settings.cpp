@@ -1,0 +1,104 @@
+#include "network/endpoints.h"
+
+#include <aquadata/projectdatabase.h>
+#include <aquaproject/cryptor.h>
+
+#include <charconv>
+#include <string>
+
+namespace aquagui::network {
+
+namespace {
+
+NetworkSiteSettings& CurrentSiteSettings() {
+    static NetworkSiteSettings settings = BuiltInSiteSettings();
+    return settings;
+}
+
+std::string Text(const std::string& name) {
+    std::string value;
+    ProjectDatabase::GetUserParameter(name, value, std::string());
+    return value;
+}
+
+bool Flag(const std::string& name) {
+    bool value = false;
+    ProjectDatabase::GetUserParameter(name, value, false);
+    return value;
+}
+
+std::string Utf8Of(const wxString& text) {
+    const wxScopedCharBuffer bytes = text.utf8_str();
+    return std::string(bytes.data(), bytes.length());
+}
+
+std::string FlagText(bool flag) { return flag ? "true" : "false"; }
+
+} // namespace
+
+NetworkSiteSettings BuiltInSiteSettings() {
+    NetworkSiteSettings settings;
+    settings.connectionTestHost = wxS("www.delvaris.com");
+    settings.currencyRatesUrl = wxS("https://treasury.un.org/operationalrates/xsql2XML.php");
+    settings.setupFingerprint = wxS("c40372ff8126844f96eee59ccbe1f28d");
+    settings.supportFingerprint = wxS("db6996a8f1754fcc6963e2134e0c6879");
+    return settings;
+}
+
+wxString ConnectionTestAddress() {
+    return CurrentSiteSettings().connectionTestHost + wxString::FromUTF8(kConnectionTestPath);
+}
+
+StoredProxySettings LoadProxySettings() {
+    StoredProxySettings s;
+    s.use = Flag("proxy.use");
+    s.httpHost = wxString::FromUTF8(Text("proxy.server.http"));
+    s.httpPort = wxString::FromUTF8(Text("proxy.port.http"));
+    s.protocolAll = Flag("proxy.protocol.all");
+    s.httpsHost = wxString::FromUTF8(Text("proxy.server.https"));
+    s.httpsPort = wxString::FromUTF8(Text("proxy.port.https"));
+    s.auth = Flag("proxy.auth");
+    s.user = wxString::FromUTF8(Text("proxy.user"));
+    s.password = wxString::FromUTF8(Cryptor::DecryptString(Text("proxy.pswd")));
+    return s;
+}
+
+void StoreProxySettings(const StoredProxySettings& s) {
+    ProjectDatabase::Transaction transaction;
+    ProjectDatabase::SetUserParameter("proxy.use", FlagText(s.use));
+    ProjectDatabase::SetUserParameter("proxy.server.http", Utf8Of(s.httpHost));
+    ProjectDatabase::SetUserParameter("proxy.port.http", Utf8Of(s.httpPort));
+    ProjectDatabase::SetUserParameter("proxy.protocol.all", FlagText(s.protocolAll));
+    ProjectDatabase::SetUserParameter("proxy.server.https", Utf8Of(s.httpsHost));
+    ProjectDatabase::SetUserParameter("proxy.port.https", Utf8Of(s.httpsPort));
+    ProjectDatabase::SetUserParameter("proxy.auth", FlagText(s.auth));
+    ProjectDatabase::SetUserParameter("proxy.user", Utf8Of(s.user));
+    ProjectDatabase::SetUserParameter("proxy.pswd", Cryptor::EncryptString(Utf8Of(s.password)));
+    transaction.Commit();
+}
+
+void StoreProxyCredentials(const wxString& user, const wxString& password) {
+    ProjectDatabase::Transaction transaction;
+    ProjectDatabase::SetUserParameter("proxy.user", Utf8Of(user));
+    ProjectDatabase::SetUserParameter("proxy.pswd", Cryptor::EncryptString(Utf8Of(password)));
+    transaction.Commit();
+}
+
+long PortNumber(const wxString& text) {
+    const std::string digits = Utf8Of(text);
+    long port = 0;
+    const char* end = digits.data() + digits.size();
+    const auto [ptr, ec] = std::from_chars(digits.data(), end, port);
+    if (ec != std::errc() || ptr != end || port < 0) return 0;
+    return port;
+}
+
+} // namespace aquagui::network
+
+NetworkSiteSettings Network::GetSiteSettings() { return aquagui::network::CurrentSiteSettings(); }
+
+void Network::SetSiteSettings(const NetworkSiteSettings& settings) {
+    aquagui::network::CurrentSiteSettings() = settings;
+}
+
+void Network::ResetSiteSettings() { aquagui::network::CurrentSiteSettings() = aquagui::network::BuiltInSiteSettings(); }
