@@ -1,18 +1,24 @@
-// The auto-completing combo box, typed into through the display's keyboard.
+// The auto-completing combo box, typed into through the display's keyboard,
+// and the row that binds one to a detail.
 #include <aquagui/dv_autocombobox.h>
+#include <aquagui/dv_choice_combinations.h>
+#include <aquagui/dv_events.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <wx/stattext.h>
 #include <wx/uiaction.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
 using guitest::ControlsFixture;
+using guitest::MakeDetail;
 
 const dvAutoComboBox::Items kCountries{
     {wxS("DE"), wxS("Germany")}, {wxS("GR"), wxS("Greece")}, {wxS("GH"), wxS("Ghana")}};
@@ -165,6 +171,100 @@ TEST_F(AutoComboBox, LocalizeShowsTheCurrentTranslations) {
     box->Set({{wxS("FR"), wxS("France")}});
     ASSERT_EQ(box->GetCount(), 1u);
     EXPECT_EQ(box->GetString(0), wxS("Frankreich"));
+}
+
+// ---------------------------------------------------------------------------
+// The row
+
+class AutoComboRow : public AutoComboBox {
+protected:
+    void SetUp() override {
+        AutoComboBox::SetUp();
+        panel->Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) { changes.push_back(e.GetId()); });
+        country.SetValue(wxString(wxS("GR")));
+    }
+    std::unique_ptr<dvAutoComboBoxCombination> MakeRow() {
+        auto row =
+            std::make_unique<dvAutoComboBoxCombination>(panel, kBoxId, wxS("Country"), &country, nullptr, kCountries,
+                                                        wxString(), wxDefaultPosition, wxString(), wxSize(200, -1));
+        sizer->Add(row->GetSizer(), 0, wxALL, 4);
+        panel->Layout();
+        row->GetBox()->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent& e) {
+            comboEvents.push_back(e.GetId());
+            e.Skip();
+        });
+        return row;
+    }
+    DetailData country = MakeDetail("country", "string", "");
+    std::vector<int> changes;
+};
+
+TEST_F(AutoComboRow, ShowsTheDetailWithoutCountingItAsAChange) {
+    auto row = MakeRow();
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(row->GetBox()->GetValue(), wxS("Greece"));
+    EXPECT_EQ(row->GetLabelCtrl()->GetLabel(), wxS("Country")) << "untranslated until Localize";
+    EXPECT_EQ(row->GetId(), kBoxId);
+    EXPECT_TRUE(changes.empty());
+    row->GetBox()->SetDefault(wxS("GR"));
+    testsupport::PumpEvents(50);
+    EXPECT_TRUE(changes.empty()) << "the shown item again is no change";
+}
+
+TEST_F(AutoComboRow, TypingAMatchWritesTheIdOnce) {
+    auto row = MakeRow();
+    ASSERT_TRUE(Start(row->GetBox()));
+    ASSERT_TRUE(Key('g'));
+    ASSERT_TRUE(Key('h'));
+    ASSERT_TRUE(Key(WXK_RETURN));
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(country.GetStringValue(), wxS("GH"));
+    // g selected Germany, h Ghana, Return kept Ghana.
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0], kBoxId);
+}
+
+TEST_F(AutoComboRow, UnknownTextWritesNothing) {
+    auto row = MakeRow();
+    ASSERT_TRUE(Start(row->GetBox()));
+    ASSERT_TRUE(Key('q'));
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(country.GetStringValue(), wxS("GR"));
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(AutoComboRow, ChoosingFromTheListWritesAndTransferShowsChangesMadeElsewhere) {
+    auto row = MakeRow();
+    row->GetBox()->SelectWithEvent(0);
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(country.GetStringValue(), wxS("DE"));
+    EXPECT_EQ(changes.size(), 1u);
+    // An undo puts the old value back; the panel's transfer shows it.
+    country.SetValue(wxString(wxS("GR")));
+    row->TransferDetailToWindow();
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(row->GetBox()->GetValue(), wxS("Greece"));
+    EXPECT_EQ(changes.size(), 1u) << "showing writes nothing";
+    row->GetBox()->SelectWithEvent(1);
+    testsupport::PumpEvents(50);
+    EXPECT_EQ(changes.size(), 1u) << "the shown item again is no change";
+}
+
+TEST_F(AutoComboRow, LocalizeTranslatesLabelAndItemsAndEnableLeavesTheLabel) {
+    auto row = MakeRow();
+    guitest::GermanTranslations german;
+    ASSERT_TRUE(german.Ok());
+    row->Localize("iso");
+    EXPECT_EQ(row->GetLabelCtrl()->GetLabel(), wxS("Land"));
+    EXPECT_EQ(row->GetBox()->GetString(0), wxS("Deutschland"));
+    row->EnableCtrl(false);
+    EXPECT_FALSE(row->GetBox()->IsEnabled());
+    EXPECT_TRUE(row->GetLabelCtrl()->IsEnabled());
+}
+
+TEST_F(AutoComboRow, NeedsItsDetail) {
+    EXPECT_THROW(dvAutoComboBoxCombination(panel, kBoxId, wxS("Country"), nullptr, sizer, kCountries),
+                 std::invalid_argument);
 }
 
 } // namespace
