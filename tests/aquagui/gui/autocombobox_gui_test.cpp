@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -16,6 +18,14 @@
 #include <vector>
 
 namespace {
+
+// Handles every event queued so far (the rows queue their change events),
+// however slowly the display answers.
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
+}
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;
@@ -40,7 +50,7 @@ protected:
         if (!Focus(box)) return false;
         box->ChangeValue(wxString());
         box->SetInsertionPoint(0);
-        testsupport::PumpEvents(50);
+        Settle();
         comboEvents.clear();
         return true;
     }
@@ -201,13 +211,13 @@ protected:
 
 TEST_F(AutoComboRow, ShowsTheDetailWithoutCountingItAsAChange) {
     auto row = MakeRow();
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(row->GetBox()->GetValue(), wxS("Greece"));
     EXPECT_EQ(row->GetLabelCtrl()->GetLabel(), wxS("Country")) << "untranslated until Localize";
     EXPECT_EQ(row->GetId(), kBoxId);
     EXPECT_TRUE(changes.empty());
     row->GetBox()->SetDefault(wxS("GR"));
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_TRUE(changes.empty()) << "the shown item again is no change";
 }
 
@@ -217,7 +227,7 @@ TEST_F(AutoComboRow, TypingAMatchWritesTheIdOnce) {
     ASSERT_TRUE(Key('g'));
     ASSERT_TRUE(Key('h'));
     ASSERT_TRUE(Key(WXK_RETURN));
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(country.GetStringValue(), wxS("GH"));
     // g selected Germany, h Ghana, Return kept Ghana.
     ASSERT_EQ(changes.size(), 2u);
@@ -228,7 +238,7 @@ TEST_F(AutoComboRow, UnknownTextWritesNothing) {
     auto row = MakeRow();
     ASSERT_TRUE(Start(row->GetBox()));
     ASSERT_TRUE(Key('q'));
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(country.GetStringValue(), wxS("GR"));
     EXPECT_TRUE(changes.empty());
 }
@@ -236,17 +246,17 @@ TEST_F(AutoComboRow, UnknownTextWritesNothing) {
 TEST_F(AutoComboRow, ChoosingFromTheListWritesAndTransferShowsChangesMadeElsewhere) {
     auto row = MakeRow();
     row->GetBox()->SelectWithEvent(0);
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(country.GetStringValue(), wxS("DE"));
     EXPECT_EQ(changes.size(), 1u);
     // An undo puts the old value back; the panel's transfer shows it.
     country.SetValue(wxString(wxS("GR")));
     row->TransferDetailToWindow();
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(row->GetBox()->GetValue(), wxS("Greece"));
     EXPECT_EQ(changes.size(), 1u) << "showing writes nothing";
     row->GetBox()->SelectWithEvent(1);
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(changes.size(), 1u) << "the shown item again is no change";
 }
 

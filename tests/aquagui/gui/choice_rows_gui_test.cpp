@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
@@ -16,6 +18,14 @@
 #include <vector>
 
 namespace {
+
+// Handles every event queued so far (the rows queue their change events),
+// however slowly the display answers.
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
+}
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;
@@ -27,7 +37,7 @@ void Pick(wxChoice* choice, int index) {
     event.SetEventObject(choice);
     event.SetInt(index);
     choice->ProcessWindowEvent(event);
-    testsupport::PumpEvents(30);
+    Settle();
 }
 
 class ChoiceRows : public ControlsFixture {

@@ -9,12 +9,23 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <wx/stattext.h>
+#include <wx/uiaction.h>
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Handles every event queued so far (the rows queue their change events),
+// however slowly the display answers.
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
+}
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;
@@ -60,7 +71,7 @@ protected:
         wxKeyEvent key(wxEVT_KEY_DOWN);
         key.m_keyCode = keyCode;
         row.GetPopup()->OnComboKeyEvent(key);
-        testsupport::PumpEvents(30);
+        Settle();
     }
 
     static constexpr int kId = 7401;
@@ -171,10 +182,32 @@ TEST_F(ComboRow, KeysStepThroughTheEntriesAndWriteOncePerChange) {
     for (int id : changes) EXPECT_EQ(id, kId);
 }
 
+TEST_F(ComboRow, MouseHighlightsAndAClickTakesTheEntry) {
+    auto row = MakeFilled();
+    dvListViewComboPopup* popup = row->GetPopup();
+    row->GetComboCtrl()->Popup();
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return popup->IsShownOnScreen(); }));
+    testsupport::PumpEvents(200);
+    wxRect bounds;
+    ASSERT_TRUE(popup->GetItemRect(2, bounds));
+    const wxPoint target = popup->ClientToScreen(bounds.GetPosition() + wxPoint(10, bounds.height / 2));
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(target);
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return row->IsSelected(2); })) << "highlighted under the mouse";
+    EXPECT_EQ(popup->GetCurrentIndex(), -1) << "not taken yet";
+    simulator.MouseClick();
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !changes.empty(); }));
+    Settle();
+    EXPECT_EQ(product.GetStringValue(), wxS("C-300"));
+    EXPECT_EQ(row->GetComboCtrl()->GetValue(), wxS("C-300"));
+    EXPECT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(testsupport::RunLoopUntil([&] { return !row->GetComboCtrl()->IsPopupShown(); }));
+}
+
 TEST_F(ComboRow, TheDetailsEntryIsNoChange) {
     auto row = MakeFilled();
     row->SetToDetailValue();
-    testsupport::PumpEvents(30);
+    Settle();
     EXPECT_EQ(row->GetPopup()->GetCurrentIndex(), 1);
     EXPECT_TRUE(row->IsSelected(1));
     EXPECT_TRUE(changes.empty());

@@ -15,12 +15,22 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <wx/uiaction.h>
 
 #include <memory>
 #include <vector>
 
 namespace {
+
+// Handles every event queued so far (the rows queue their change events),
+// however slowly the display answers.
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
+}
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;
@@ -46,7 +56,7 @@ protected:
         wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
         enter.SetEventObject(text);
         text->ProcessWindowEvent(enter);
-        testsupport::PumpEvents(50);
+        Settle();
     }
     static void ChooseUnit(dvChoice* choice, int index) {
         choice->SetSelection(index);
@@ -54,7 +64,7 @@ protected:
         pick.SetEventObject(choice);
         pick.SetInt(index);
         choice->ProcessWindowEvent(pick);
-        testsupport::PumpEvents(50);
+        Settle();
     }
     static DoubleValidator* Limits(DvValidatedDoubleTextCtrl* field) {
         return dynamic_cast<DoubleValidator*>(field->GetValidator());

@@ -7,10 +7,20 @@
 
 #include "demo_panel_fixture.h"
 
+#include <wx/app.h>
+
 #include <algorithm>
 #include <memory>
 
 namespace {
+
+// Handles every event queued so far (the rows queue their change events),
+// however slowly the display answers.
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
+}
 
 using guitest::DemoPanelFixture;
 
@@ -112,7 +122,7 @@ TEST_F(RowsOnPanel, TransferShowsChangesMadeElsewhereInEveryRow) {
     EXPECT_EQ(rows->level->GetChoice()->GetStringSelection(), wxS("low"));
     EXPECT_EQ(rows->country->GetBox()->GetValue(), wxS("Germany"));
     EXPECT_EQ(rows->flow->GetTextCtrl()->GetValue(), wxS("80"));
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_TRUE(changeIds.empty()) << "showing is no change";
     EXPECT_EQ(project->Detail(kLevel).GetLongValue(), 1L);
 }
@@ -146,7 +156,7 @@ TEST_F(RowsOnPanel, UnitSystemSwitchReachesTheValueRows) {
     project->ChangeUnitSystemDisplay(wxS("us"));
     wxCommandEvent change(dvCHANGEUNITSYSTEM_EVENT);
     rows->GetEventHandler()->ProcessEvent(change);
-    testsupport::PumpEvents(50);
+    Settle();
     double shown = 0.0;
     ASSERT_TRUE(rows->flow->GetTextCtrl()->GetValue().ToDouble(&shown));
     EXPECT_NEAR(shown, 50.0 / 0.2271247, 1e-3);

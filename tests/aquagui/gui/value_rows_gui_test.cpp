@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
@@ -17,6 +19,14 @@
 #include <vector>
 
 namespace {
+
+// Handles every event queued so far (the rows queue their change events),
+// however slowly the display answers.
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
+}
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;
@@ -44,7 +54,7 @@ protected:
         wxCommandEvent enter(wxEVT_TEXT_ENTER, text->GetId());
         enter.SetEventObject(text);
         text->ProcessWindowEvent(enter);
-        testsupport::PumpEvents(50);
+        Settle();
     }
     static int IndexInSizer(wxSizer* sizer, wxWindow* window) {
         for (size_t i = 0; i < sizer->GetItemCount(); ++i)
@@ -205,7 +215,7 @@ protected:
         if (!Focus(box)) return false;
         box->ChangeValue(wxString());
         box->SetInsertionPoint(0);
-        testsupport::PumpEvents(30);
+        Settle();
         const int expected = comboEvents + static_cast<int>(strlen(keys));
         wxUIActionSimulator simulator;
         simulator.Text(keys);
@@ -256,10 +266,10 @@ TEST_F(CountryPlace, ChoosingTheStoredCountryWritesNothingAnotherWritesOnce) {
     auto row = Make();
     row->TransferDetailToWindow();
     row->GetCountryBox()->SelectWithEvent(1);
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_TRUE(changes.empty());
     row->GetCountryBox()->SelectWithEvent(2);
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(country.GetStringValue(), wxS("GR"));
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0], kBoxId);
@@ -270,13 +280,13 @@ TEST_F(CountryPlace, TypedCountryWritesItsIdAndUnknownTextWritesNothing) {
     auto row = Make();
     row->TransferDetailToWindow();
     ASSERT_TRUE(Type(row->GetCountryBox(), "fr"));
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(country.GetStringValue(), wxS("FR"));
     EXPECT_EQ(changes.size(), 1u) << "f and r both show France: one change";
 
     changes.clear();
     ASSERT_TRUE(Type(row->GetCountryBox(), "zq"));
-    testsupport::PumpEvents(50);
+    Settle();
     EXPECT_EQ(row->GetCountryBox()->GetValue(), wxS("zq"));
     EXPECT_EQ(row->GetCountryBox()->GetSelection(), wxNOT_FOUND);
     EXPECT_EQ(country.GetStringValue(), wxS("FR")) << "no country matches: nothing is written";
