@@ -94,6 +94,7 @@ TEST_F(ValueRows, RowThatDoesNotFollowStaysIso) {
     config.followsDisplayUnitSystem = false;
     config.unitBeforeValue = true;
     InputCombination<double> row(kId, wxS("Flow"), wxS("m3/h"), &flow, config);
+    sizer->Add(row.GetSizer()); // the sizer the row made belongs to the panel's
     row.Localize("us");
     EXPECT_EQ(row.GetTextCtrl()->GetValue(), wxS("22.71247"));
     EXPECT_EQ(row.GetUnitLabel()->GetLabel(), wxString::FromUTF8("[" + guitest::kCubicPerHour + "]"));
@@ -134,6 +135,7 @@ TEST_F(ValueRows, ValueBeyondTheLimitsIsColouredAndStoredWithItsRangeFlag) {
     DataCombinationConfig config = Config();
     config.validatorFlags = ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum;
     InputCombination<double> row(kId, wxS("Flow"), wxS("m3/h"), &flow, config);
+    sizer->Add(row.GetSizer()); // the sizer the row made belongs to the panel's
     Commit(row.GetTextCtrl(), wxS("500"));
     EXPECT_DOUBLE_EQ(flow.GetDoubleValue(), 500.0);
     row.TransferDetailToWindow();
@@ -145,6 +147,7 @@ TEST_F(ValueRows, TextRowCommitsItsText) {
     DetailData name = MakeDetail("name", "string", "");
     name.SetValue(wxString(wxS("Plant A")));
     InputCombination<wxString> row(kId, wxS("Name"), wxString(), &name, Config());
+    sizer->Add(row.GetSizer()); // the sizer the row made belongs to the panel's
     EXPECT_EQ(row.GetTextCtrl()->GetValue(), wxS("Plant A"));
     row.SetStatusBar(statusBar); // nothing for a text row
     Commit(row.GetTextCtrl(), wxS("Plant A"));
@@ -157,6 +160,7 @@ TEST_F(ValueRows, TextRowCommitsItsText) {
 TEST_F(ValueRows, OutputRowNeverWrites) {
     DetailData permeate = MakeDoubleDetail("permeate", "m3/h", 17.03435);
     OutputCombination<double> row(wxS("Permeate flow"), wxS("m3/h"), &permeate, Config());
+    sizer->Add(row.GetSizer()); // the sizer the row made belongs to the panel's
     EXPECT_FALSE(row.GetTextCtrl()->IsEditable());
     EXPECT_EQ(row.GetTextCtrl()->GetBackgroundColour(), *wxWHITE);
     Commit(row.GetTextCtrl(), wxS("99"));

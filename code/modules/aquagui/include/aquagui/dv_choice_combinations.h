@@ -26,7 +26,8 @@
 // them, to the sizer and to the detail (which the project owns) and own none
 // of them. A row's handlers are bound to the row itself, so rows are not
 // copied; the destructor unbinds from windows still alive. Without a sizer a
-// row makes a horizontal box sizer, which the caller adds through GetSizer.
+// row makes a horizontal box sizer, which the caller adds through GetSizer
+// to a sizer of its own (that sizer then owns it).
 // A detail of the wrong type makes the constructor throw (the detail's
 // getter). GUI thread only.
 #include <aquagui/aquagui_export.h>

@@ -76,7 +76,8 @@ class AQUAGUI_EXPORT ComboCombination : public DataBaseCombination {
 public:
     /// The label is translated at once; the combo shows the detail's value.
     /// Position and name are not used. Without a sizer the row makes a
-    /// horizontal box sizer (GetSizer).
+    /// horizontal box sizer, which the caller adds (GetSizer) to a sizer
+    /// that then owns it.
     ComboCombination(wxWindow* parent, int id, const wxString& label, DetailData* detail, wxSizer* sizer,
                      const wxPoint& pos = wxDefaultPosition, const wxString& name = wxString(),
                      const wxColour& colour = wxNullColour);

@@ -49,7 +49,8 @@ class wxStaticText;
 /// and set at least parent and sizer.
 struct AQUAGUI_EXPORT DataCombinationConfig {
     wxWindow* parent = nullptr;
-    /// Receives the controls; null makes the row create a horizontal box sizer.
+    /// Receives the controls; null makes the row create a horizontal box
+    /// sizer, which the caller adds (GetSizer) to a sizer that then owns it.
     wxSizer* sizer = nullptr;
     /// Validator limits in the detail's ISO unit.
     double minimum = 0.0;
