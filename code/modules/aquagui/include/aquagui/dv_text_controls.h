@@ -135,6 +135,9 @@ public:
     int transferFlags = TransferFlags::FromWindow;
     wxStatusBar* statusBar = nullptr;
     bool followsUnitSystem = true;
+    /// A commit that changed the detail posts dvCHANGE_EVENT to the parent;
+    /// false when the owner of the control reports its changes itself.
+    bool postsChangeEvent = true;
 };
 
 class AQUAGUI_EXPORT ValidatedTextCtrlConfig {
@@ -149,14 +152,16 @@ public:
     DetailData* detail = nullptr;
     int transferFlags = TransferFlags::FromWindow;
     wxStatusBar* statusBar = nullptr;
+    /// As ValidatedDoubleTextCtrlConfig::postsChangeEvent.
+    bool postsChangeEvent = true;
 };
 
 /// A DvTextCtrl bound to one double detail with a DoubleValidator. Shows the
 /// ISO value until its first Localize, then the given unit system (or "iso"
 /// when it does not follow the unit system). A commit that changes the
-/// detail posts dvCHANGE_EVENT with the control's id to the parent. The
-/// detail (required: construction throws std::invalid_argument without one)
-/// and the status bar are not owned.
+/// detail posts dvCHANGE_EVENT with the control's id to the parent (unless
+/// the record says otherwise). The detail (required: construction throws
+/// std::invalid_argument without one) and the status bar are not owned.
 class AQUAGUI_EXPORT DvValidatedDoubleTextCtrl : public DvTextCtrl, public DetailContainerWindow {
 public:
     explicit DvValidatedDoubleTextCtrl(const ValidatedDoubleTextCtrlConfig& config);
@@ -188,6 +193,7 @@ private:
     wxString m_unitSystem;
     wxString m_fixedUnitSystem;
     bool m_followsUnitSystem;
+    bool m_postsChangeEvent;
 };
 
 /// A DvTextCtrl bound to one string detail with a TextEnterValidator; as
@@ -212,4 +218,5 @@ private:
     wxString m_defaultValue;
     TransferDetailT<wxString> m_transfer;
     wxString m_unitSystem;
+    bool m_postsChangeEvent;
 };

@@ -186,7 +186,8 @@ DvValidatedDoubleTextCtrl::DvValidatedDoubleTextCtrl(const ValidatedDoubleTextCt
       m_transfer(config.transferFlags, &m_value, this, config.detail),
       m_unitSystem(kIso),
       m_fixedUnitSystem(kIso),
-      m_followsUnitSystem(config.followsUnitSystem) {
+      m_followsUnitSystem(config.followsUnitSystem),
+      m_postsChangeEvent(config.postsChangeEvent) {
     if (config.statusBar != nullptr) SetStatusBar(config.statusBar);
     m_transfer.TransferToWindow(kIso, 1.0);
     DvTextCtrl::TransferDataToWindow();
@@ -223,7 +224,7 @@ bool DvValidatedDoubleTextCtrl::TransferDataFromWindow() {
     const bool ok = DvTextCtrl::TransferDataFromWindow();
     if (ok) {
         bool changed = false;
-        if (m_transfer.TransferFromWindow(m_unitSystem, changed, 1.0))
+        if (m_transfer.TransferFromWindow(m_unitSystem, changed, 1.0) && m_postsChangeEvent)
             events::SendEvent(GetParent(), dvCHANGE_EVENT, GetId(), 0, wxString());
     }
     return ok;
@@ -245,7 +246,8 @@ DvValidatedTextCtrl::DvValidatedTextCtrl(const ValidatedTextCtrlConfig& config)
       m_value(config.detail->GetStringValue()),
       m_defaultValue(config.defaultValue),
       m_transfer(config.transferFlags, &m_value, this, config.detail),
-      m_unitSystem(kIso) {
+      m_unitSystem(kIso),
+      m_postsChangeEvent(config.postsChangeEvent) {
     if (config.statusBar != nullptr) SetStatusBar(config.statusBar);
     m_transfer.TransferToWindow(kIso, 1.0);
     DvTextCtrl::TransferDataToWindow();
@@ -267,7 +269,7 @@ bool DvValidatedTextCtrl::TransferDataFromWindow() {
     const bool ok = DvTextCtrl::TransferDataFromWindow();
     if (ok) {
         bool changed = false;
-        if (m_transfer.TransferFromWindow(m_unitSystem, changed, 1.0))
+        if (m_transfer.TransferFromWindow(m_unitSystem, changed, 1.0) && m_postsChangeEvent)
             events::SendEvent(GetParent(), dvCHANGE_EVENT, GetId(), 0, wxString());
     }
     return ok;
