@@ -8,8 +8,9 @@
 //   BM_EightPartsParallel  the same eight parts through GetAsXml, one task
 //                        each, merged into one report tree.
 // Figures per run: real time (manual), cpu_ms (CPU time of the whole process,
-// all threads; for xsltproc that of the child processes) and the machine's
-// load average when the benchmark started.
+// all threads; for xsltproc that of the child processes), faults (minor page
+// faults: memory touched for the first time) and the machine's load average
+// when the benchmark started.
 #include <aquacommon/report/project_data_to_xml_converter.h>
 
 #include <benchmark/benchmark.h>
@@ -111,22 +112,31 @@ double CpuSeconds(int who, bool system = false) {
     return t.tv_sec + t.tv_usec / 1e6;
 }
 
+double MinorFaults(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return static_cast<double>(usage.ru_minflt);
+}
+
 /// Times one run of `run` after `prepare` (not timed): wall time as the
-/// iteration time, CPU time of `who` into cpu_ms.
+/// iteration time, CPU time of `who` into cpu_ms, its page faults into faults.
 template <class Prepare, class Run>
 void Measure(benchmark::State& state, int who, Prepare prepare, Run run) {
-    double user = 0, system = 0;
+    double user = 0, system = 0, faults = 0;
     for (auto _ : state) {
         auto prepared = prepare();
         const double userStart = CpuSeconds(who), systemStart = CpuSeconds(who, true);
+        const double faultsStart = MinorFaults(who);
         const auto start = std::chrono::steady_clock::now();
         run(prepared);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         user += CpuSeconds(who) - userStart;
         system += CpuSeconds(who, true) - systemStart;
+        faults += MinorFaults(who) - faultsStart;
     }
     state.counters["cpu_ms"] = benchmark::Counter((user + system) * 1000, benchmark::Counter::kAvgIterations);
     state.counters["sys_ms"] = benchmark::Counter(system * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     double load[3] = {};
     if (getloadavg(load, 3) > 0) state.counters["load1"] = load[0];
 }

@@ -289,8 +289,14 @@ TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult) {
     const std::string withComment = body;
     std::string plain = body;
     plain.erase(plain.find("  <xsl:comment>"), plain.find("</root>") - plain.find("  <xsl:comment>"));
+    // The node that needs the round trip comes last and deep down, after
+    // everything a direct copy could already have taken from the result.
+    std::string nestedComment = plain;
+    nestedComment.insert(nestedComment.find("</b>"), "<xsl:comment>deep</xsl:comment>");
+    nestedComment.insert(nestedComment.find("</root>"), "<tail><t>x</t><t><xsl:comment>last</xsl:comment></t></tail>");
 
-    for (const auto& [name, templateBody] : {std::pair{"direct", plain}, std::pair{"round trip", withComment}}) {
+    for (const auto& [name, templateBody] : {std::pair{"direct", plain}, std::pair{"round trip", withComment},
+                                             std::pair{"round trip from deep inside", nestedComment}}) {
         SCOPED_TRACE(name);
         const auto sheet = Sheet("t.xsl", std::string("<xsl:stylesheet version=\"1.0\" "
                                                       "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
