@@ -1,12 +1,12 @@
 #pragma once
 // Shared measuring of the PDF benchmarks: time and size per page of a
 // document built `pages` pages long, reported as Google Benchmark counters.
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstddef>
-
-#include <wx/init.h>
 
 namespace bench {
 
@@ -24,15 +24,6 @@ void MeasurePages(benchmark::State& state, int pages, Build build) {
     }
     state.counters["ms_per_page"] = milliseconds / (static_cast<double>(state.iterations()) * pages);
     state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
-}
-
-/// main() of a benchmark that needs the toolkit initialised (fonts, images).
-inline int RunWithToolkit(int argc, char** argv) {
-    wxInitializer init;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
 }
 
 } // namespace bench

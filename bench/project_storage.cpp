@@ -10,6 +10,8 @@
 // compression alone, the exchange file's checksum alone, freeing a loaded
 // project (not part of a load) and the toolkit's own XML tree reading and
 // writing the same document.
+#include "bench_main.h"
+#include "bench_project.h"
 #include "project_fixture.h"
 
 #include <aquacommon/checksum.h>
@@ -21,7 +23,6 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <sqlite3.h>
-#include <wx/init.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <zlib.h>
@@ -31,20 +32,8 @@
 
 namespace {
 
-class QuietLogger : public ILogger {
-public:
-    void Log(const std::string&, const LogLocation&) override {}
-};
-
-QuietLogger& Logger() {
-    static QuietLogger logger;
-    return logger;
-}
-
-const UserProfile& Profile() {
-    static const UserProfile profile("Bench", "Bench Co", "bench@example.org");
-    return profile;
-}
+using bench::Logger;
+using bench::Profile;
 
 std::unique_ptr<ProjectData> NewProject() { return std::make_unique<ProjectData>(Profile(), LoggerRef(Logger())); }
 
@@ -74,7 +63,27 @@ public:
         sqlite3_open(m_path.c_str(), &m_db);
     }
     ~PlainDb() { sqlite3_close(m_db); }
-    sqlite3* Get() const { return m_db; }
+
+    /// Stores the compressed document as the project's (replacing it).
+    void Store(const std::string& packed) const {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, "INSERT OR REPLACE INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &st, nullptr);
+        sqlite3_bind_blob(st, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+    }
+    /// Selects the stored document and inflates it into `out`, which is as
+    /// large as the document.
+    void LoadInto(std::string& out) const {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT prjdata FROM project_data WHERE pid = 1", -1, &st, nullptr);
+        sqlite3_step(st);
+        uLongf outSize = static_cast<uLongf>(out.size());
+        uncompress(reinterpret_cast<Bytef*>(out.data()), &outSize,
+                   static_cast<const Bytef*>(sqlite3_column_blob(st, 0)),
+                   static_cast<uLong>(sqlite3_column_bytes(st, 0)));
+        sqlite3_finalize(st);
+    }
 
 private:
     testsupport::TempDir m_dir;
@@ -97,13 +106,7 @@ void BM_FloorZlibAndSqliteInsert(benchmark::State& state) {
     PlainDb db;
     const std::string xml = Document(state);
     for (auto _ : state) {
-        const std::string packed = Compress(xml);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db.Get(), "INSERT OR REPLACE INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &st,
-                           nullptr);
-        sqlite3_bind_blob(st, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
-        sqlite3_step(st);
-        sqlite3_finalize(st);
+        db.Store(Compress(xml));
     }
 }
 
@@ -169,22 +172,10 @@ bool ParseOnly(const std::string& xml) {
 void BM_FloorSelectInflateParse(benchmark::State& state) {
     PlainDb db;
     const std::string xml = Document(state);
-    const std::string packed = Compress(xml);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db.Get(), "INSERT INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &insert, nullptr);
-    sqlite3_bind_blob(insert, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
-    sqlite3_step(insert);
-    sqlite3_finalize(insert);
+    db.Store(Compress(xml));
     std::string out(xml.size(), '\0');
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db.Get(), "SELECT prjdata FROM project_data WHERE pid = 1", -1, &st, nullptr);
-        sqlite3_step(st);
-        uLongf outSize = static_cast<uLongf>(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &outSize,
-                   static_cast<const Bytef*>(sqlite3_column_blob(st, 0)),
-                   static_cast<uLong>(sqlite3_column_bytes(st, 0)));
-        sqlite3_finalize(st);
+        db.LoadInto(out);
         if (!ParseOnly(out)) state.SkipWithError("parse failed");
     }
 }
@@ -193,22 +184,10 @@ void BM_FloorSelectInflateParse(benchmark::State& state) {
 void BM_SelectAndInflateOnly(benchmark::State& state) {
     PlainDb db;
     const std::string xml = Document(state);
-    const std::string packed = Compress(xml);
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db.Get(), "INSERT INTO project_data (pid, prjdata) VALUES (1, ?)", -1, &insert, nullptr);
-    sqlite3_bind_blob(insert, 1, packed.data(), static_cast<int>(packed.size()), SQLITE_STATIC);
-    sqlite3_step(insert);
-    sqlite3_finalize(insert);
+    db.Store(Compress(xml));
     std::string out(xml.size(), '\0');
     for (auto _ : state) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db.Get(), "SELECT prjdata FROM project_data WHERE pid = 1", -1, &st, nullptr);
-        sqlite3_step(st);
-        uLongf outSize = static_cast<uLongf>(out.size());
-        uncompress(reinterpret_cast<Bytef*>(out.data()), &outSize,
-                   static_cast<const Bytef*>(sqlite3_column_blob(st, 0)),
-                   static_cast<uLong>(sqlite3_column_bytes(st, 0)));
-        sqlite3_finalize(st);
+        db.LoadInto(out);
         benchmark::DoNotOptimize(out.data());
     }
 }
@@ -296,12 +275,4 @@ BENCHMARK(BM_ToolkitReadDocument) PROJECT_SIZES;
 
 } // namespace
 
-int main(int argc, char** argv) {
-    wxInitializer init;
-    if (!init.IsOk()) return 1;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithToolkit(argc, argv); }

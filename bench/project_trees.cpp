@@ -11,7 +11,10 @@
 //    saturating curve), each as a project whose Calculate evaluates it.
 // Counters: details and data groups of each tree, bytes of its document and
 // of its compressed form; calculations and iterations of each search.
+#include "bench_main.h"
+#include "bench_project.h"
 #include "iex_catalogue.h"
+#include "project_fixture.h"
 
 #include <aquaproject/iex_project_data.h>
 #include <aquaproject/model_catalogue.h>
@@ -20,7 +23,6 @@
 #include <aquaproject/what_if.h>
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
@@ -33,45 +35,19 @@
 
 namespace {
 
-class QuietLogger : public ILogger {
-public:
-    void Log(const std::string&, const LogLocation&) override {}
-};
-
-QuietLogger& Logger() {
-    static QuietLogger logger;
-    return logger;
-}
-
-const UserProfile& Profile() {
-    static const UserProfile profile("Bench", "Bench Co", "bench@example.org");
-    return profile;
-}
-
-DetailData Detail(const wxString& cls, const wxString& name, const wxString& type, const wxString& value) {
-    return DetailData(cls, name, type, "n/a", value, 0, value);
-}
+using bench::Logger;
+using bench::Profile;
+using projecttest::MakeDetail;
 
 void AddDoubles(DetailList& details, const wxString& cls, int count, int seed) {
     for (int i = 0; i < count; ++i) {
         const wxString name = wxString::Format("value%02d", i);
-        details.AddDetail(cls + "/" + name, Detail(cls, name, "double", wxString::Format("%d.125", seed + i)));
+        details.AddDetail(cls + "/" + name, MakeDetail(cls, name, "double", wxString::Format("%d.125", seed + i)));
     }
 }
 
 void AddHeader(ProjectData& project, const char* moduleType) {
-    DetailList& d = *project.GetDetails();
-    const auto add = [&d](const wxString& name, const wxString& type, const wxString& value) {
-        d.AddDetail("project/" + name, Detail("project", name, type, value));
-    };
-    add("mtype", "string", moduleType);
-    add("mversion", "long", "2");
-    add("master.version", "long", "1");
-    add("prj.no", "string", "B-1");
-    add("prj.date", "date", "2024-03-05");
-    add("mod.date", "date", "2024-03-05");
-    add("prj.title", "string", "Bench");
-    add("ac.agent", "string", "Bench");
+    projecttest::AddBenchHeader(project, moduleType);
     project.SetModuleType(moduleType);
 }
 
@@ -110,19 +86,19 @@ std::unique_ptr<ROProjectData> ReverseOsmosisProject() {
     auto project = std::make_unique<ROProjectData>(Profile(), LoggerRef(Logger()));
     AddHeader(*project, "RO");
     DetailList& d = *project->GetDetails();
-    d.AddDetail("arrangement/pass.count", Detail("arrangement", "pass.count", "long", "3"));
-    d.AddDetail("arrangement/treat.count", Detail("arrangement", "treat.count", "long", "0"));
+    d.AddDetail("arrangement/pass.count", MakeDetail("arrangement", "pass.count", "long", "3"));
+    d.AddDetail("arrangement/treat.count", MakeDetail("arrangement", "treat.count", "long", "0"));
     const auto addStreams = [](auto* node) {
         for (long id = 1; id <= 3; ++id) AddDoubles(*node->InsertStream(id)->GetDetails(), "stream", 12, 400);
     };
     for (long p = 1; p <= 3; ++p) {
         PassData* pass = project->InsertPass(p);
-        pass->GetDetails()->AddDetail("pass/stage.count", Detail("pass", "stage.count", "long", "4"));
+        pass->GetDetails()->AddDetail("pass/stage.count", MakeDetail("pass", "stage.count", "long", "4"));
         AddDoubles(*pass->GetDetails(), "pass", 20, 0);
         addStreams(pass);
         for (long s = 1; s <= 4; ++s) {
             StageData* stage = pass->InsertStage(s);
-            stage->GetDetails()->AddDetail("stage/element.count", Detail("stage", "element.count", "long", "8"));
+            stage->GetDetails()->AddDetail("stage/element.count", MakeDetail("stage", "element.count", "long", "8"));
             AddDoubles(*stage->GetDetails(), "stage", 20, 100);
             addStreams(stage);
             for (long e = 1; e <= 8; ++e) {
@@ -201,8 +177,8 @@ class ModelProject : public Project {
 public:
     explicit ModelProject(std::function<double(double)> model)
         : Project(UserProfile(), LoggerRef(Logger())), m_model(std::move(model)) {
-        GetProjectData()->GetDetails()->AddDetail("calc/x", Detail("calc", "x", "double", "1"));
-        GetProjectData()->GetDetails()->AddDetail("calc/y", Detail("calc", "y", "double", "0"));
+        GetProjectData()->GetDetails()->AddDetail("calc/x", MakeDetail("calc", "x", "double", "1"));
+        GetProjectData()->GetDetails()->AddDetail("calc/y", MakeDetail("calc", "y", "double", "0"));
     }
     void Create() override {}
     void Init() override {}
@@ -258,14 +234,9 @@ BENCHMARK(BM_WhatIf)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    wxInitializer init;
-    if (!init.IsOk()) return 1;
     // The catalogue's sequence-step group, which loading the sequences reads.
     SetModelCatalogue(std::make_shared<projecttest::IexCatalogue>());
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::RunWithToolkit(argc, argv);
     SetModelCatalogue(nullptr);
-    return 0;
+    return status;
 }

@@ -5,6 +5,8 @@
 // file goes through a temporary name and a rename, which is part of its cost.
 #include <aquaproject/spreadsheet/xlsx_workbook.h>
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <testsupport/paths.h>
 
@@ -15,7 +17,6 @@
 #include <string>
 
 #include <wx/colour.h>
-#include <wx/init.h>
 
 namespace {
 
@@ -70,12 +71,4 @@ BENCHMARK(BM_BareLibraryWorkbook100k)->Unit(benchmark::kMillisecond)->UseRealTim
 
 } // namespace
 
-int main(int argc, char** argv) {
-    wxInitializer init;
-    if (!init.IsOk()) return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithToolkit(argc, argv); }

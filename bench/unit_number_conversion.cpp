@@ -4,8 +4,9 @@
 #include <aquaproject/unit_system_manager.h>
 #include <aquashared/number_converter.h>
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include <array>
 #include <charconv>
@@ -113,10 +114,4 @@ BENCHMARK(BM_DetailValueText)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    wxInitializer init;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithToolkit(argc, argv); }

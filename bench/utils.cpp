@@ -6,6 +6,8 @@
 #include <aquacommon/save_to_zip.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 #include <testsupport/paths.h>
 
@@ -15,7 +17,6 @@
 #include <string>
 
 #include <fmt/format.h>
-#include <wx/init.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
@@ -191,12 +192,4 @@ BENCHMARK(BM_Xsltproc1MB)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime
 
 } // namespace
 
-int main(int argc, char** argv) {
-    wxInitializer init;
-    if (!init.IsOk()) return 2;
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunWithToolkit(argc, argv); }

@@ -22,8 +22,9 @@ TEST(LibraryExportsTest, NothingInternalAndNothingWithSociTypes) {
     EXPECT_THAT(symbols, HasSubstr("ProjectDatabase::OpenDB"));
     EXPECT_THAT(symbols, HasSubstr("MasterDatabase::Decrypt"));
     EXPECT_THAT(symbols, HasSubstr("aquadata::BuildDatabase"));
+    EXPECT_THAT(symbols, HasSubstr("aquadata::FileReplacement::Commit"));
     for (const char* internal : {"soci::", "SociDatabase", "DbHolders", "ExecuteKeyPragma", "BindInList",
-                                 "aquadata::pagecipher::", "EmptyBackendFactory"}) {
+                                 "aquadata::pagecipher::", "EmptyBackendFactory", "FileReplacement::Discard"}) {
         SCOPED_TRACE(internal);
         EXPECT_THAT(symbols, Not(HasSubstr(internal)));
     }

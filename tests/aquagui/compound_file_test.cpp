@@ -5,20 +5,19 @@
 #include <aquacommon/checksum.h>
 #include <aquaproject/chemistry/compounds_importer.h>
 
+#include <testsupport/file_size_limit.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <clocale>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <wx/mstream.h>
@@ -273,15 +272,12 @@ TEST(CompoundFile, WriteReplacesTheFileWholeOrNotAtAll) {
 
     // A write that fails part way (a file-size limit stands in for a full
     // disk) leaves the previous file as it was, and no temporary file.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 64;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool ok = WriteCompoundFile(target, SampleCompounds(), Selection({0, 1, 2}));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool ok = false;
+    {
+        const testsupport::FileSizeLimit limit(64);
+        ASSERT_TRUE(limit.Ok());
+        ok = WriteCompoundFile(target, SampleCompounds(), Selection({0, 1, 2}));
+    }
     EXPECT_FALSE(ok);
     EXPECT_EQ(testsupport::ReadFileBytes(path), written);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);

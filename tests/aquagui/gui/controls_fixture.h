@@ -1,9 +1,9 @@
 #pragma once
-// A frame with a three-field status bar and a panel for the control tests,
-// the C locale switch and the test translations.
+// A frame with a three-field status bar and a panel for the control tests.
 #include <aquagui/dv_text_controls.h>
 
 #include "gui_helpers.h"
+#include "gui_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,50 +12,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include <memory>
-#include <string>
-
 namespace guitest {
-
-/// Switches the process's C locale (all categories) for the scope; Ok() is
-/// false when the system does not have the locale.
-class CLocaleScope {
-public:
-    explicit CLocaleScope(const char* name);
-    ~CLocaleScope();
-    CLocaleScope(const CLocaleScope&) = delete;
-    CLocaleScope& operator=(const CLocaleScope&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    std::string m_saved;
-    bool m_ok = false;
-};
-
-/// Installs the toolkit translations of the German test catalogue
-/// (tests/fixtures/gui/de/aquagui_test.po, compiled for the test) for the
-/// scope; Ok() is false when the catalogue could not be built or loaded.
-class GermanTranslations {
-public:
-    GermanTranslations();
-    ~GermanTranslations();
-    GermanTranslations(const GermanTranslations&) = delete;
-    GermanTranslations& operator=(const GermanTranslations&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    struct Data;
-    std::unique_ptr<Data> m_data;
-    bool m_ok = false;
-};
-
-/// Destroys a top-level window and runs the event loop until it is really
-/// deleted (the toolkit deletes top-level windows later, when idle).
-void DestroyAndWait(wxWindow* window);
-
-/// Gives `control` the focus and waits until the toolkit delivered the focus
-/// events (it reports the move at once but sends the events later).
-bool FocusAndWait(wxWindow* control);
 
 class ControlsFixture : public ::testing::Test {
 protected:

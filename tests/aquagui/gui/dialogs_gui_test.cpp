@@ -117,7 +117,7 @@ TEST_F(WidgetFrame, CommentEditorSavedByARealClick) {
 }
 
 TEST_F(WidgetFrame, CommentEditorLayoutAndTexts) {
-    widgettest::GermanWidgetTexts german;
+    guitest::GermanWidgetTexts german;
     ASSERT_TRUE(german.Ok());
     CommentEntryDialog dialog(frame, wxID_ANY, wxS("Comment"));
     auto* label = dynamic_cast<wxStaticText*>(dialog.FindWindow(wxID_STATIC));
@@ -252,7 +252,7 @@ TEST_F(WidgetFrame, MessageIsShownAsTypedNotAsMarkup) {
 }
 
 TEST_F(WidgetFrame, MessageTitleAndCheckBoxAreTranslated) {
-    widgettest::GermanWidgetTexts german;
+    guitest::GermanWidgetTexts german;
     ASSERT_TRUE(german.Ok());
     InfoMessageDialog dialog(wxS("Use <b> for bold & \"quotes\"."), frame, wxID_ANY, wxS("Notice"));
     EXPECT_EQ(dialog.GetTitle(), wxS("Hinweis"));
@@ -350,7 +350,7 @@ TEST_F(WidgetFrame, SelectAllByARealClickThenOk) {
 }
 
 TEST_F(WidgetFrame, ExtraButtonsSitBetweenTheListAndTheDialogButtons) {
-    widgettest::GermanWidgetTexts german;
+    guitest::GermanWidgetTexts german;
     ASSERT_TRUE(german.Ok());
     const wxString two[] = {wxS("a"), wxS("b")};
     DvMultiChoiceDialog dialog(frame, wxS("Choose"), wxS("Choose"), 2, two);

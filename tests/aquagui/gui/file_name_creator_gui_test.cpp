@@ -141,7 +141,7 @@ TEST_F(FileNameCreatorTest, DialogTextsAndFilter) {
         EXPECT_TRUE(seen.style & wxFD_SAVE);
         EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
     }
-    widgettest::GermanWidgetTexts german;
+    guitest::GermanWidgetTexts german;
     ASSERT_TRUE(german.Ok());
     SaveDialogSeen seen;
     Ask(wxS("x"), wxS("Xlsx"), &seen, wxString(), wxID_CANCEL);

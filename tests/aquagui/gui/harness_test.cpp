@@ -8,6 +8,7 @@
 #include <wx/uiaction.h>
 
 #include "gui_helpers.h"
+#include "gui_support.h"
 
 namespace {
 
@@ -17,10 +18,7 @@ struct FrameFixture : ::testing::Test {
         text = new wxTextCtrl(frame, wxID_ANY);
         ASSERT_TRUE(testsupport::ShowAndWait(frame));
     }
-    void TearDown() override {
-        frame->Destroy();
-        testsupport::PumpEvents(20);
-    }
+    void TearDown() override { guitest::DestroyAndWait(frame); }
     wxFrame* frame = nullptr;
     wxTextCtrl* text = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <wx/mstream.h>
 
 #include "gui_helpers.h"
+#include "gui_support.h"
 
 namespace {
 
@@ -27,8 +28,7 @@ protected:
         ASSERT_TRUE(testsupport::ShowAndWait(frame));
     }
     void TearDown() override {
-        if (frame) frame->Destroy();
-        testsupport::PumpEvents(20);
+        if (frame) guitest::DestroyAndWait(frame);
         CurlBase::Shutdown();
     }
 

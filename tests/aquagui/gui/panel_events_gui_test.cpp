@@ -68,10 +68,7 @@ protected:
             });
         ASSERT_TRUE(testsupport::ShowAndWait(frame));
     }
-    void TearDown() override {
-        frame->Destroy();
-        testsupport::PumpEvents(20);
-    }
+    void TearDown() override { guitest::DestroyAndWait(frame); }
 
     static constexpr int kFrameId = 8000;
     static constexpr int kOuterId = 8001;

@@ -199,7 +199,7 @@ TEST_F(GridEditorTest, OffersTheChoicesOfKindSAndReportsTheId) {
 }
 
 TEST_F(GridEditorTest, TranslatedLabels) {
-    widgettest::GermanWidgetTexts german;
+    guitest::GermanWidgetTexts german;
     ASSERT_TRUE(german.Ok());
     auto* editor = new DvGridCellChoiceEditor(kChoices, true);
     editor->IncRef();

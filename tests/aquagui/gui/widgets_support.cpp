@@ -8,7 +8,6 @@
 #include <wx/dcclient.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/translation.h>
 
 namespace widgettest {
 
@@ -19,35 +18,7 @@ void WidgetFrame::SetUp() {
     ASSERT_TRUE(testsupport::ShowAndWait(frame));
 }
 
-void WidgetFrame::TearDown() {
-    frame->Destroy();
-    testsupport::PumpEvents(20);
-}
-
-struct GermanWidgetTexts::Data {
-    testsupport::TempDir dir;
-    bool installed = false;
-};
-
-GermanWidgetTexts::GermanWidgetTexts() : m_data(std::make_unique<Data>()) {
-    const std::filesystem::path target = m_data->dir.Path() / "de" / "LC_MESSAGES";
-    std::filesystem::create_directories(target);
-    int status = -1;
-    testsupport::RunCommand("msgfmt --check -o '" + (target / "aquagui_widgets_test.mo").string() + "' '" +
-                                testsupport::Fixture("widgets/de/aquagui_widgets_test.po").string() + "' 2>&1",
-                            &status);
-    if (status != 0) return;
-    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(m_data->dir.Path().string()));
-    auto* translations = new wxTranslations;
-    wxTranslations::Set(translations);
-    m_data->installed = true;
-    translations->SetLanguage(wxS("de"));
-    m_ok = translations->AddCatalog(wxS("aquagui_widgets_test"));
-}
-
-GermanWidgetTexts::~GermanWidgetTexts() {
-    if (m_data->installed) wxTranslations::Set(nullptr);
-}
+void WidgetFrame::TearDown() { guitest::DestroyAndWait(frame); }
 
 namespace {
 

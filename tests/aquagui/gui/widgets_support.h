@@ -1,12 +1,13 @@
 #pragma once
-// Helpers of the dialog and widget tests: a frame to put controls in, German
-// translations from a test catalogue and pictures of windows.
+// Helpers of the dialog and widget tests: a frame to put controls in and
+// pictures of windows (the German test catalogue is in gui_support.h).
+#include "gui_support.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
 #include <wx/string.h>
 
-#include <memory>
 #include <string>
 
 namespace widgettest {
@@ -19,22 +20,6 @@ protected:
 
     wxFrame* frame = nullptr;
     wxWindow* panel = nullptr;
-};
-
-/// While alive, the toolkit translates through the German test catalogue
-/// tests/fixtures/widgets/de/aquagui_widgets_test.po.
-class GermanWidgetTexts {
-public:
-    GermanWidgetTexts();
-    ~GermanWidgetTexts();
-    GermanWidgetTexts(const GermanWidgetTexts&) = delete;
-    GermanWidgetTexts& operator=(const GermanWidgetTexts&) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    struct Data;
-    std::unique_ptr<Data> m_data;
-    bool m_ok = false;
 };
 
 /// What is on screen inside the window (with its children), as the display

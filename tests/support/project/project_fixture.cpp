@@ -60,12 +60,12 @@ void FillSampleProject(ProjectData& project) {
     }
 }
 
-void FillLargeProject(ProjectData& project, int count) {
+void AddBenchHeader(ProjectData& project, const wxString& moduleType) {
     DetailList& d = *project.GetDetails();
     const auto add = [&d](const wxString& name, const wxString& type, const wxString& value) {
         d.AddDetail("project/" + name, MakeDetail("project", name, type, value));
     };
-    add("mtype", "string", "IX");
+    add("mtype", "string", moduleType);
     add("mversion", "long", "2");
     add("master.version", "long", "1");
     add("prj.no", "string", "B-1");
@@ -73,6 +73,11 @@ void FillLargeProject(ProjectData& project, int count) {
     add("mod.date", "date", "2024-03-05");
     add("prj.title", "string", "Bench");
     add("ac.agent", "string", "Bench");
+}
+
+void FillLargeProject(ProjectData& project, int count) {
+    AddBenchHeader(project, "IX");
+    DetailList& d = *project.GetDetails();
     const int inLiquids = count / 4;
     for (int i = 0; i < count - inLiquids; ++i) {
         const wxString name = wxString::Format("value%06d", i);

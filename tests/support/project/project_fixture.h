@@ -18,7 +18,11 @@ namespace projecttest {
 /// that needs every digit, a text with markup characters and two liquids.
 void FillSampleProject(ProjectData& project);
 
-/// The header details ExtractInfo needs and `count` more: three quarters
+/// The header details ExtractInfo needs, as the large project and the
+/// benchmarks' projects have them (number "B-1", title "Bench").
+void AddBenchHeader(ProjectData& project, const wxString& moduleType);
+
+/// The header details ExtractInfo needs (AddBenchHeader, "IX") and `count` more: three quarters
 /// "result" doubles of the project, a quarter "liquid" doubles spread over
 /// eight liquids (the project the storage benchmark measures).
 void FillLargeProject(ProjectData& project, int count);

@@ -4,6 +4,7 @@
 // fails for "°C" or "m³/h".
 #include <wx/string.h>
 
+#include <cstdint>
 #include <string>
 
 namespace aquacommon {
@@ -12,6 +13,39 @@ namespace aquacommon {
 inline std::string Utf8(const wxString& text) {
     const wxScopedCharBuffer buf = text.utf8_str();
     return std::string(buf.data(), buf.length());
+}
+
+/// Appends the UTF-8 bytes of the code point `c`; false, and nothing
+/// appended, for a value without a UTF-8 form (a surrogate, beyond U+10FFFF).
+inline bool AppendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        if (c >= 0xD800 && c <= 0xDFFF) return false;
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x110000) {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        return false;
+    }
+    return true;
+}
+
+/// Appends the UTF-8 bytes of `text` to `out` without a converted copy;
+/// false, with `out` extended up to the character, for a character without
+/// a UTF-8 form (a lone surrogate, beyond U+10FFFF), which Utf8 would drop.
+inline bool AppendUtf8(std::string& out, const wxString& text) {
+    for (const wxUniChar c : text)
+        if (!AppendUtf8(out, static_cast<std::uint32_t>(c.GetValue()))) return false;
+    return true;
 }
 
 /// `text` read as UTF-8 (empty when it is not valid UTF-8).

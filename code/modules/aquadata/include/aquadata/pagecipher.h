@@ -71,8 +71,10 @@ struct BuildDatabaseOptions {
 
 /// Creates a new database file from SQL scripts, all in one transaction,
 /// enciphered when a key is given. The file is built under a temporary name
-/// beside the target and renamed into place only when complete, so a failure
-/// leaves no partial file and an existing target untouched.
+/// beside the target and renamed into place only when complete (a
+/// FileReplacement: a replaced file keeps its permission bits, a link is
+/// followed), so a failure leaves no partial file and an existing target
+/// untouched.
 /// Throws std::runtime_error (an existing target without `overwrite`, an
 /// unknown cipher, an unreadable script, a failing statement); the texts name
 /// files and SQLite's message, never the key.

@@ -1,19 +1,17 @@
 // Building a database file from SQL scripts through the page-cipher layer.
 #include "pagecipher/page_crypto.h"
 
+#include <aquadata/file_replacement.h>
 #include <aquadata/pagecipher.h>
 
 #include <openssl/crypto.h>
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
-#include <unistd.h>
 
 namespace aquadata {
 namespace {
@@ -27,21 +25,6 @@ std::string ReadScript(const fs::path& path) {
     text << in.rdbuf();
     if (in.bad()) throw std::runtime_error("cannot read SQL script " + path.string());
     return text.str();
-}
-
-/// The permissions SQLite itself gives a new database: 0644 less the umask,
-/// read from /proc so the process-wide umask is never changed to learn it.
-fs::perms NewFilePermissions() {
-    unsigned mask = 022;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
-            break;
-        }
-    }
-    return static_cast<fs::perms>(0644u & ~mask);
 }
 
 /// A pragma text that holds the key: wiped once run.
@@ -67,27 +50,19 @@ private:
 /// The file under construction: closed and removed unless kept.
 class Draft {
 public:
-    explicit Draft(const fs::path& target) {
-        // Appended piece by piece: GCC 12 at -O3 reports a false overlap for "." + string.
-        std::string name(1, '.');
-        name += target.filename().string();
-        name += ".build-XXXXXX";
-        std::string pattern = (target.parent_path() / name).string();
-        const int fd = mkstemp(pattern.data()); // unique and created atomically
-        if (fd < 0) {
+    // rw-r--r-- less the umask for a new file, as SQLite itself makes one.
+    explicit Draft(const fs::path& target) : m_file(target, 0644), m_path(m_file.TemporaryPath()) {
+        if (!m_file.Ok()) {
             throw std::runtime_error("cannot create a file beside " + target.string() + ": " +
-                                     std::generic_category().message(errno));
+                                     m_file.Error().message());
         }
-        ::close(fd);
-        m_path = pattern;
-        std::error_code ignored; // mkstemp's 0600 would keep other users from a shared catalogue
-        fs::permissions(m_path, NewFilePermissions(), fs::perm_options::replace, ignored);
     }
     ~Draft() {
         Close();
+        // The file itself goes with m_file; a journal SQLite left beside it
+        // goes too.
         if (!m_kept) {
             std::error_code ignored;
-            fs::remove(m_path, ignored);
             fs::remove(m_path.string() + "-journal", ignored);
         }
     }
@@ -115,14 +90,17 @@ public:
         m_db = nullptr;
         std::error_code ec;
         // A journal or WAL the replaced file left behind belongs to it: the
-        // next open would play it back into the new file.
+        // next open would play it back into the new file. It lies beside the
+        // file a link names, as SQLite follows links.
         for (const char* suffix : {"-journal", "-wal"}) {
-            const fs::path leftover = target.string() + suffix;
+            const fs::path leftover = m_file.Target().string() + suffix;
             fs::remove(leftover, ec);
             if (ec) throw std::runtime_error("cannot remove " + leftover.string() + ": " + ec.message());
         }
-        fs::rename(m_path, target, ec);
-        if (ec) throw std::runtime_error("cannot move the new database to " + target.string() + ": " + ec.message());
+        if (!m_file.Commit()) {
+            throw std::runtime_error("cannot move the new database to " + target.string() + ": " +
+                                     m_file.Error().message());
+        }
         m_kept = true;
     }
 
@@ -131,6 +109,7 @@ private:
         throw std::runtime_error(what + " " + m_path.string() + ": " + (m_db ? sqlite3_errmsg(m_db) : "out of memory"));
     }
 
+    FileReplacement m_file;
     fs::path m_path;
     sqlite3* m_db = nullptr;
     bool m_kept = false;

@@ -1,16 +1,17 @@
 #include <aquagui/compound_file.h>
 
-#include "util/replace_file.h"
-
 #include <aquacommon/checksum.h>
 #include <aquacommon/save_to_zip.h>
 #include <aquaproject/chemistry/compounds_importer.h>
 #include <aquashared/number_converter.h>
+#include <aquadata/file_replacement.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -154,7 +155,9 @@ bool WriteCompoundFile(const wxString& path, const std::vector<DBObjects::Compou
     wxMemoryOutputStream archive;
     if (!zip.Save(archive)) return false;
     const wxStreamBuffer* buffer = archive.GetOutputStreamBuffer();
-    return files::ReplaceFileContent(path, buffer->GetBufferStart(), static_cast<std::size_t>(archive.GetLength()));
+    return aquadata::ReplaceFileContent(std::filesystem::path(path.utf8_string()),
+                                        std::string_view(static_cast<const char*>(buffer->GetBufferStart()),
+                                                         static_cast<std::size_t>(archive.GetLength())));
 }
 
 std::size_t FindNumberedEntry(const std::vector<CompoundFileEntry>& entries, const wxString& prefix, unsigned number) {

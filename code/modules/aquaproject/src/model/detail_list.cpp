@@ -20,6 +20,7 @@
 
 namespace {
 
+using aquacommon::AppendUtf8;
 using aquacommon::FromUtf8;
 using aquacommon::IntText;
 using aquacommon::Utf8;
@@ -72,37 +73,6 @@ DetailList& DetailList::operator=(DetailList&& other) noexcept {
 }
 
 DetailList::~DetailList() = default;
-
-namespace {
-
-// Appends the UTF-8 form of `text`; false (and `out` partly extended) for a
-// character without one.
-bool AppendUtf8(std::string& out, const wxString& text) {
-    for (const wchar_t wc : std::wstring_view(text.wx_str(), text.length())) {
-        const auto c = static_cast<std::uint32_t>(wc);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            if (c >= 0xD800 && c <= 0xDFFF) return false;
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x110000) {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 void DetailList::LogMissing(const wxString& key) const {
     // Reading a document into an empty list reports every key: one buffer

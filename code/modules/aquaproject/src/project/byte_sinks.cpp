@@ -4,16 +4,8 @@
 
 #include <zlib.h>
 
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 
 namespace aquaproject::projectio {
@@ -138,101 +130,6 @@ bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string&
     if (rc != Z_STREAM_END) {
         out.clear();
         return false;
-    }
-    return true;
-}
-
-// ---- Files ---------------------------------------------------------------------
-
-namespace {
-
-// A descriptor that is closed when it goes, unless it was closed with a
-// checked close before.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return m_fd; }
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
-
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// A new, empty file beside `target`, made with O_EXCL under a random name;
-// -1 when none could be made.
-int CreateBeside(const std::filesystem::path& target, std::filesystem::path& made) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        unsigned long long random = 0;
-        if (getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
-        char name[40];
-        std::snprintf(name, sizeof name, ".aqua-%016llx.tmp", random);
-        made = folder / name;
-        const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-} // namespace
-
-bool WriteFile(const wxString& path, const std::string& bytes) {
-    std::filesystem::path target(Utf8(path));
-    if (target.empty()) return false;
-    struct stat info {};
-    // Written through links, as opening the path for writing would: the file
-    // a link names (which may not exist yet) is the one replaced.
-    for (int hops = 0; ::lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++hops) {
-        std::error_code error;
-        const std::filesystem::path named = std::filesystem::read_symlink(target, error);
-        if (error || hops == 40) return false;
-        target = named.is_absolute() ? named : target.parent_path() / named;
-    }
-    const bool replacing = ::stat(target.c_str(), &info) == 0;
-    if (replacing && !S_ISREG(info.st_mode)) return false;
-    if (!replacing && errno != ENOENT) return false;
-
-    std::filesystem::path temporary;
-    Descriptor file(CreateBeside(target, temporary));
-    if (file.Get() < 0) return false;
-    bool ok = !replacing || ::fchmod(file.Get(), info.st_mode & 07777) == 0;
-    ok = ok && WriteAll(file.Get(), bytes.data(), bytes.size());
-    ok = ok && ::fsync(file.Get()) == 0;
-    ok = file.Close() && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    // The new name is made lasting too; where the folder can't be synced the
-    // file is in place all the same (the rename has happened).
-    const int folder = ::open(temporary.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Where the bytes of project documents go and come from: strings, zlib
-// streams and files. Internal to the library.
+// Where the bytes of project documents go and come from: strings and zlib
+// streams (files are replaced through aquadata's FileReplacement). Internal
+// to the library.
 #include <wx/stream.h>
 #include <wx/string.h>
 
@@ -77,15 +78,5 @@ private:
 /// Inflates a zlib or gzip stream that must end within `size`; fails for
 /// damaged or truncated data and when the output would exceed `limit`.
 bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out);
-
-/// Replaces the file at `path` with `bytes` as one step: they are written to
-/// a new file in the same folder (a unique name, created exclusively),
-/// flushed and synced to the disk, then renamed over the target. False when
-/// anything failed; the previous file is then left as it was and the new
-/// file removed. A target that exists but is no regular file (a folder, a
-/// device) is refused; a symbolic link is followed, and the file it names
-/// replaced. A replaced file keeps its permission bits; a new one gets those
-/// the process's umask leaves of rw-rw-rw-.
-bool WriteFile(const wxString& path, const std::string& bytes);
 
 } // namespace aquaproject::projectio

@@ -9,6 +9,7 @@
 
 #include <aquacommon/checksum.h>
 #include <aquacommon/utf8.h>
+#include <aquadata/file_replacement.h>
 #include <aquadata/projectdatabase.h>
 
 #include <wx/intl.h>
@@ -139,7 +140,7 @@ bool ProjectData::SaveToFile(const wxString& path) const {
         zip.Write(checksum.data(), checksum.size());
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
     }
-    return projectio::WriteFile(path, bytes);
+    return aquadata::ReplaceFileContent(Utf8(path), bytes);
 }
 
 namespace {

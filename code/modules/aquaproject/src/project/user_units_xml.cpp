@@ -2,13 +2,13 @@
 
 #include <aquaproject/model_catalogue.h>
 
-#include "byte_sinks.h"
 #include "project_io.h"
 #include "xml_reader.h"
 #include "xml_writer.h"
 
 #include <aquacommon/utf8.h>
 #include <aquacommon/xml_helpers.h>
+#include <aquadata/file_replacement.h>
 
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
@@ -107,7 +107,8 @@ wxString Generate(const wxString& inputDirectory, const wxString& outputDirector
         root->AddChild(element);
     }
     std::string bytes;
-    if (!projectio::WriteXml(output, bytes) || !projectio::WriteFile(outputPath, bytes)) return wxString();
+    if (!projectio::WriteXml(output, bytes) || !aquadata::ReplaceFileContent(aquacommon::Utf8(outputPath), bytes))
+        return wxString();
     return outputPath;
 }
 

@@ -7,6 +7,8 @@
 // full parser, which also decides what is an error.
 #include "xml_reader.h"
 
+#include <aquacommon/utf8.h>
+
 #include <wx/strconv.h>
 #include <wx/string.h>
 #include <wx/xml/xml.h>
@@ -765,25 +767,7 @@ private:
         const bool allowed = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) ||
                              (cp >= 0xE000 && cp <= 0xFFFD) || cp >= 0x10000;
         if (!allowed) return false;
-        char buf[4];
-        std::size_t n = 0;
-        if (cp < 0x80) {
-            buf[n++] = static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            buf[n++] = static_cast<char>(0xC0 | (cp >> 6));
-            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            buf[n++] = static_cast<char>(0xE0 | (cp >> 12));
-            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            buf[n++] = static_cast<char>(0xF0 | (cp >> 18));
-            buf[n++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            buf[n++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            buf[n++] = static_cast<char>(0x80 | (cp & 0x3F));
-        }
-        m_values.append(buf, n);
-        return true;
+        return aquacommon::AppendUtf8(m_values, cp);
     }
 
     static constexpr std::size_t kMaxAttributes = 32;

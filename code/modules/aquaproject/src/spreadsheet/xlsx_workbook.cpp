@@ -3,18 +3,15 @@
 #include "xlsx_datetime.h"
 #include "xlsx_library.h"
 
-#include <xlsxwriter.h>
+#include <aquadata/file_replacement.h>
 
-#include <stdlib.h>
-#include <unistd.h>
+#include <xlsxwriter.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <string>
-#include <system_error>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -22,40 +19,6 @@ using aquaproject::spreadsheet::BookState;
 using aquaproject::spreadsheet::FromLibraryError;
 
 namespace {
-
-/// The permissions fopen would give a new file: 0666 less the umask, read
-/// from /proc so the process-wide umask is never changed to learn it.
-fs::perms NewFilePermissions() {
-    unsigned mask = 022;
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) {
-            mask = static_cast<unsigned>(std::strtoul(line.c_str() + 6, nullptr, 8));
-            break;
-        }
-    }
-    return static_cast<fs::perms>(0666u & ~mask);
-}
-
-/// A new, empty, uniquely named file beside the target (created atomically);
-/// empty when none can be made there.
-std::string ReserveDraft(const std::string& target) {
-    const fs::path path(target);
-    std::string pattern = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return std::string();
-    ::close(fd);
-    std::error_code ignored; // mkstemp's 0600 would surprise whoever shares the folder
-    fs::permissions(pattern, NewFilePermissions(), fs::perm_options::replace, ignored);
-    return pattern;
-}
-
-void RemoveDraft(const std::string& draft) {
-    if (draft.empty()) return;
-    std::error_code ignored;
-    fs::remove(draft, ignored);
-}
 
 uint8_t ChartTypeCode(wxXlsxChartType type) {
     // By name: the library's numbering has kinds the writer doesn't offer.
@@ -117,15 +80,14 @@ time_t ToTimeT(const wxDateTime& value) {
 } // namespace
 
 wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory) : m_book(std::make_shared<BookState>()) {
-    // Fixed now: a later change of the working folder must not move the file.
-    std::error_code ec;
-    const std::string given = path.utf8_string();
-    const std::string target = given.empty() ? std::string() : fs::absolute(fs::path(given), ec).string();
-    m_target = wxString::FromUTF8(target);
-    m_draft = target.empty() || ec ? std::string() : ReserveDraft(target);
-    // Without a draft Close can't write; the workbook still takes content so
-    // that the failure is reported there, once.
-    const std::string& name = m_draft.empty() ? target : m_draft;
+    // The draft fixes the target now: a later change of the working folder
+    // must not move the file.
+    auto draft = std::make_unique<aquadata::FileReplacement>(fs::path(path.utf8_string()));
+    if (draft->Ok()) m_draft = std::move(draft);
+    // Without a draft Close can't write; the workbook still takes content
+    // (into a file it would only make at Close) so that the failure is
+    // reported there, once.
+    const std::string name = m_draft ? m_draft->TemporaryPath().string() : path.utf8_string();
     if (constantMemory != 0) {
         lxw_workbook_options options{};
         options.constant_memory = 1;
@@ -139,16 +101,14 @@ wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory) : m_boo
 wxXlsxWorkbook::wxXlsxWorkbook(wxXlsxWorkbook&& other) noexcept
     : m_workbook(std::exchange(other.m_workbook, nullptr)),
       m_book(std::move(other.m_book)),
-      m_target(other.m_target),
-      m_draft(std::exchange(other.m_draft, std::string())) {}
+      m_draft(std::move(other.m_draft)) {}
 
 wxXlsxWorkbook& wxXlsxWorkbook::operator=(wxXlsxWorkbook&& other) noexcept {
     if (this != &other) {
         Release();
         m_workbook = std::exchange(other.m_workbook, nullptr);
         m_book = std::move(other.m_book);
-        m_target = other.m_target;
-        m_draft = std::exchange(other.m_draft, std::string());
+        m_draft = std::move(other.m_draft);
     }
     return *this;
 }
@@ -159,8 +119,7 @@ void wxXlsxWorkbook::Release() {
     if (m_book) m_book->open = false;
     if (m_workbook) lxw_workbook_free(m_workbook);
     m_workbook = nullptr;
-    RemoveDraft(m_draft);
-    m_draft.clear();
+    m_draft.reset(); // removes the temporary file
 }
 
 wxXlsxWorksheet wxXlsxWorkbook::AddWorksheet(const wxString& name) {
@@ -261,24 +220,16 @@ wxXlsxError wxXlsxWorkbook::Close() {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
     m_book->open = false;
     lxw_workbook* workbook = std::exchange(m_workbook, nullptr);
-    if (m_draft.empty()) {
+    if (!m_draft) {
         lxw_workbook_free(workbook);
         return wxXLSX_ERROR_CREATING_XLSX_FILE;
     }
     // The library frees the workbook whatever the result.
     const wxXlsxError result = FromLibraryError(workbook_close(workbook));
-    const std::string draft = std::exchange(m_draft, std::string());
-    if (result != wxXLSX_NO_ERROR) {
-        RemoveDraft(draft);
-        return result;
-    }
-    std::error_code ec;
-    fs::rename(draft, fs::path(m_target.utf8_string()), ec);
-    if (ec) {
-        RemoveDraft(draft);
-        return wxXLSX_ERROR_CREATING_XLSX_FILE;
-    }
-    return wxXLSX_NO_ERROR;
+    // Gone with it, the temporary file too unless it was put in place.
+    const std::unique_ptr<aquadata::FileReplacement> draft = std::move(m_draft);
+    if (result != wxXLSX_NO_ERROR) return result;
+    return draft->Commit() ? wxXLSX_NO_ERROR : wxXLSX_ERROR_CREATING_XLSX_FILE;
 }
 
 void wxXlsxWorkbook::AssembleXmlFile() {

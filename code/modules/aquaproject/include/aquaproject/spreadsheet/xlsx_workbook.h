@@ -25,6 +25,10 @@
 struct lxw_workbook;
 struct lxw_worksheet;
 
+namespace aquadata {
+class FileReplacement;
+}
+
 class AQUAPROJECT_EXPORT wxXlsxWorksheet {
 public:
     /// A worksheet without a handle (IsOk false).
@@ -155,7 +159,9 @@ private:
 
 /// An xlsx file being written. The file appears only at Close: the library
 /// writes it under a temporary name beside the target, which then replaces
-/// the target, so a failed write leaves an existing file as it was.
+/// the target (aquadata::FileReplacement: flushed to the disk, a replaced
+/// file's permission bits kept, a link followed, a folder or device refused),
+/// so a failed write leaves an existing file as it was.
 /// Move-only: one object owns the library workbook.
 class AQUAPROJECT_EXPORT wxXlsxWorkbook {
 public:
@@ -208,6 +214,6 @@ private:
 
     lxw_workbook* m_workbook = nullptr;
     std::shared_ptr<aquaproject::spreadsheet::BookState> m_book;
-    wxString m_target;
-    std::string m_draft; ///< the temporary file Close writes; empty when none could be made
+    /// The temporary file Close writes and puts in place; null when none could be made.
+    std::unique_ptr<aquadata::FileReplacement> m_draft;
 };

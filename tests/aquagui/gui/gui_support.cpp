@@ -1,0 +1,83 @@
+#include "gui_support.h"
+
+#include "gui_helpers.h"
+
+#include <testsupport/paths.h>
+
+#include <wx/translation.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <clocale>
+#include <filesystem>
+
+namespace guitest {
+
+CLocaleScope::CLocaleScope(const char* name) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    m_saved = current != nullptr ? current : "C";
+    m_ok = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+CLocaleScope::~CLocaleScope() { std::setlocale(LC_ALL, m_saved.c_str()); }
+
+struct GermanCatalogue::Data {
+    testsupport::TempDir dir;
+    bool installed = false;
+};
+
+GermanCatalogue::GermanCatalogue(const std::string& po) : m_data(std::make_unique<Data>()) {
+    const std::string name = std::filesystem::path(po).stem().string();
+    const std::filesystem::path target = m_data->dir.Path() / "de" / "LC_MESSAGES";
+    std::filesystem::create_directories(target);
+    int status = -1;
+    testsupport::RunCommand("msgfmt --check -o '" + (target / (name + ".mo")).string() + "' '" +
+                                testsupport::Fixture(po).string() + "' 2>&1",
+                            &status);
+    if (status != 0) return;
+    wxFileTranslationsLoader::AddCatalogLookupPathPrefix(wxString::FromUTF8(m_data->dir.Path().string()));
+    // The test process has no translations of its own to keep.
+    auto* translations = new wxTranslations;
+    wxTranslations::Set(translations);
+    m_data->installed = true;
+    translations->SetLanguage(wxS("de"));
+    m_ok = translations->AddCatalog(wxString::FromUTF8(name));
+}
+
+GermanCatalogue::~GermanCatalogue() {
+    if (m_data->installed) wxTranslations::Set(nullptr);
+}
+
+void DestroyAndWait(wxWindow* window) {
+    wxWeakRef<wxWindow> watch(window);
+    window->Destroy();
+    testsupport::RunLoopUntil([&] { return !watch; }, 2000);
+    testsupport::PumpEvents(20);
+}
+
+bool FocusAndWait(wxWindow* control) {
+    // The toolkit reports the focus as moved at once but delivers the focus
+    // events later: wait for the control's own event, and for the one of
+    // the control that loses the focus.
+    wxWindow* previous = wxWindow::FindFocus();
+    if (previous == control) return true;
+    bool got = false;
+    bool lost = previous == nullptr;
+    auto onGot = [&got](wxFocusEvent& event) {
+        got = true;
+        event.Skip();
+    };
+    auto onLost = [&lost](wxFocusEvent& event) {
+        lost = true;
+        event.Skip();
+    };
+    control->Bind(wxEVT_SET_FOCUS, onGot);
+    if (previous != nullptr) previous->Bind(wxEVT_KILL_FOCUS, onLost);
+    control->SetFocus();
+    const bool ok = testsupport::RunLoopUntil([&] { return got && lost; });
+    control->Unbind(wxEVT_SET_FOCUS, onGot);
+    if (previous != nullptr) previous->Unbind(wxEVT_KILL_FOCUS, onLost);
+    return ok;
+}
+
+} // namespace guitest

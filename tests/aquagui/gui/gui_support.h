@@ -1,0 +1,66 @@
+#pragma once
+// What the GUI tests of this library share, whatever their fixture: the C
+// locale switch, German test catalogues, and waiting for the toolkit to
+// finish destroying a window or moving the focus.
+#include <memory>
+#include <string>
+
+class wxWindow;
+
+namespace guitest {
+
+/// Switches the process's C locale (all categories) for the scope; Ok() is
+/// false when the system does not have the locale.
+class CLocaleScope {
+public:
+    explicit CLocaleScope(const char* name);
+    ~CLocaleScope();
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    std::string m_saved;
+    bool m_ok = false;
+};
+
+/// While alive, the toolkit translates into German through a test catalogue:
+/// the fixture `po` (relative to tests/fixtures, e.g. "gui/de/x.po"), compiled
+/// for the test and installed under its file name ("x"). Ok() is false when
+/// the catalogue could not be built or loaded.
+class GermanCatalogue {
+public:
+    explicit GermanCatalogue(const std::string& po);
+    ~GermanCatalogue();
+    GermanCatalogue(const GermanCatalogue&) = delete;
+    GermanCatalogue& operator=(const GermanCatalogue&) = delete;
+    bool Ok() const { return m_ok; }
+
+private:
+    struct Data;
+    std::unique_ptr<Data> m_data;
+    bool m_ok = false;
+};
+
+/// The controls' test catalogue, tests/fixtures/gui/de/aquagui_test.po.
+class GermanTranslations : public GermanCatalogue {
+public:
+    GermanTranslations() : GermanCatalogue("gui/de/aquagui_test.po") {}
+};
+
+/// The dialogs' and widgets' test catalogue,
+/// tests/fixtures/widgets/de/aquagui_widgets_test.po.
+class GermanWidgetTexts : public GermanCatalogue {
+public:
+    GermanWidgetTexts() : GermanCatalogue("widgets/de/aquagui_widgets_test.po") {}
+};
+
+/// Destroys a top-level window and runs the event loop until it is really
+/// deleted (the toolkit deletes top-level windows later, when idle).
+void DestroyAndWait(wxWindow* window);
+
+/// Gives `control` the focus and waits until the toolkit delivered the focus
+/// events (it reports the move at once but sends the events later).
+bool FocusAndWait(wxWindow* control);
+
+} // namespace guitest
