@@ -5,6 +5,7 @@
 #include <aquagui/dv_events.h>
 
 #include "../aquagui_test_units.h"
+#include "gui_support.h"
 #include "controls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,7 @@
 
 namespace {
 
-// Handles every event queued so far (the rows queue their change events),
-// however slowly the display answers.
-void Settle() {
-    wxTheApp->ProcessPendingEvents();
-    testsupport::PumpEvents(30);
-    wxTheApp->ProcessPendingEvents();
-}
+using guitest::Settle;
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;

@@ -4,6 +4,7 @@
 
 #include <testsupport/paths.h>
 
+#include <wx/app.h>
 #include <wx/translation.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -78,6 +79,12 @@ bool FocusAndWait(wxWindow* control) {
     control->Unbind(wxEVT_SET_FOCUS, onGot);
     if (previous != nullptr) previous->Unbind(wxEVT_KILL_FOCUS, onLost);
     return ok;
+}
+
+void Settle() {
+    wxTheApp->ProcessPendingEvents();
+    testsupport::PumpEvents(30);
+    wxTheApp->ProcessPendingEvents();
 }
 
 } // namespace guitest

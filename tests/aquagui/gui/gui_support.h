@@ -63,4 +63,8 @@ void DestroyAndWait(wxWindow* window);
 /// events (it reports the move at once but sends the events later).
 bool FocusAndWait(wxWindow* control);
 
+/// Handles every event queued so far (controls queue their change events),
+/// however slowly the display answers.
+void Settle();
+
 } // namespace guitest

@@ -11,6 +11,7 @@
 #include <aquashared/unitconverter.h>
 
 #include "../aquagui_test_units.h"
+#include "gui_support.h"
 #include "controls_fixture.h"
 
 #include <gtest/gtest.h>
@@ -24,13 +25,7 @@
 
 namespace {
 
-// Handles every event queued so far (the rows queue their change events),
-// however slowly the display answers.
-void Settle() {
-    wxTheApp->ProcessPendingEvents();
-    testsupport::PumpEvents(30);
-    wxTheApp->ProcessPendingEvents();
-}
+using guitest::Settle;
 
 using guitest::ControlsFixture;
 using guitest::MakeDetail;

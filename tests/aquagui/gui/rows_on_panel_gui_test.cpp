@@ -6,6 +6,7 @@
 #include <aquagui/dv_data_combination.h>
 
 #include "demo_panel_fixture.h"
+#include "gui_support.h"
 
 #include <wx/app.h>
 
@@ -14,13 +15,7 @@
 
 namespace {
 
-// Handles every event queued so far (the rows queue their change events),
-// however slowly the display answers.
-void Settle() {
-    wxTheApp->ProcessPendingEvents();
-    testsupport::PumpEvents(30);
-    wxTheApp->ProcessPendingEvents();
-}
+using guitest::Settle;
 
 using guitest::DemoPanelFixture;
 
