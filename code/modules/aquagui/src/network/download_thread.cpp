@@ -66,8 +66,14 @@ DownloadThread::~DownloadThread() {
     // The thread writes through m_output and m_fileStream: it must have
     // ended before they go.
     StopAndWait();
+    CloseOwnFile();
+}
+
+void DownloadThread::CloseOwnFile() {
+    if (!m_fileStream) return;
     if (m_output.GetRealStream() == m_fileStream) m_output.SetStream(nullptr);
     delete m_fileStream;
+    m_fileStream = nullptr;
 }
 
 CurlThreadError DownloadThread::Download() {
@@ -98,11 +104,7 @@ CurlThreadError DownloadThread::Download(const wxString& fileName) {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
         return CurlThreadAlreadyRunning;
     }
-    if (m_fileStream) {
-        if (m_output.GetRealStream() == m_fileStream) m_output.SetStream(nullptr);
-        delete m_fileStream;
-        m_fileStream = nullptr;
-    }
+    CloseOwnFile();
     {
         wxLogNull quiet; // a file that cannot be opened is reported by the result
         m_fileStream = new wxFileOutputStream(fileName);
@@ -117,11 +119,7 @@ CurlThreadError DownloadThread::DownloadReplacing(const wxString& fileName) {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
         return CurlThreadAlreadyRunning;
     }
-    if (m_fileStream) {
-        if (m_output.GetRealStream() == m_fileStream) m_output.SetStream(nullptr);
-        delete m_fileStream;
-        m_fileStream = nullptr;
-    }
+    CloseOwnFile();
     m_replaceTarget.clear();
     m_partFile.clear();
     // Made atomically beside the target, so the rename stays on one file system.

@@ -110,6 +110,9 @@ private:
     /// DownloadReplacing's end: the new file replaces the target after a
     /// successful transfer and is removed otherwise; true when replaced.
     bool FinishReplacing(bool transferred);
+    /// Detaches and deletes the file stream this thread opened itself, if
+    /// any; only while no transfer runs.
+    void CloseOwnFile();
 
     DownloadThreadOutputFilter m_output;
     wxOutputStream* m_fileStream = nullptr; // owned: the stream of Download(fileName)
