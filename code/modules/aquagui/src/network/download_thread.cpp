@@ -1,11 +1,11 @@
 #include <aquagui/network/download_thread.h>
 
 #include <aquagui/network/curl.h>
+#include <aquadata/file_replacement.h>
 
 #include "network/log_redaction.h"
 
 #include <filesystem>
-#include <system_error>
 
 #include <wx/file.h>
 #include <wx/filename.h>
@@ -13,10 +13,6 @@
 #include <wx/wfstream.h>
 
 namespace {
-
-// The stack size asked for; CurlBaseThread::Create gives a transfer the
-// system's default stack when a request is this small.
-constexpr unsigned int kRequestedStackSize = 2048;
 
 const wxThread::ExitCode kTransferred = reinterpret_cast<wxThread::ExitCode>(1);
 const wxThread::ExitCode kNotTransferred = reinterpret_cast<wxThread::ExitCode>(0);
@@ -81,7 +77,7 @@ CurlThreadError DownloadThread::Download() {
         wxFAIL_MSG("Cannot use this function after the transfer has begun");
         return CurlThreadAlreadyRunning;
     }
-    const CurlThreadError created = Create(kRequestedStackSize);
+    const CurlThreadError created = Create();
     if (created != CurlThreadNoError) return created;
     return Run();
 }
@@ -120,35 +116,22 @@ CurlThreadError DownloadThread::DownloadReplacing(const wxString& fileName) {
         return CurlThreadAlreadyRunning;
     }
     CloseOwnFile();
-    m_replaceTarget.clear();
-    m_partFile.clear();
-    // Made atomically beside the target, so the rename stays on one file system.
-    wxFile file;
-    wxString part;
+    m_replacement = std::make_unique<aquadata::FileReplacement>(std::filesystem::path(fileName.utf8_string()));
+    if (!m_replacement->Ok()) {
+        m_replacement.reset();
+        return CurlThreadNoValidStream;
+    }
     {
-        wxLogNull quiet;
-        part = wxFileName::CreateTempFileName(fileName + wxS(".part"), &file);
+        wxLogNull quiet; // a file that cannot be opened is reported by the result
+        m_fileStream = new wxFileOutputStream(wxString::FromUTF8(m_replacement->TemporaryPath().string()));
     }
-    if (part.empty() || !file.IsOpened()) return CurlThreadNoValidStream;
-    m_fileStream = new wxFileOutputStream(file.fd());
-    file.Detach();
-    const CurlThreadError error = SetOutputStream(m_fileStream);
+    CurlThreadError error = SetOutputStream(m_fileStream);
+    if (error == CurlThreadNoError) error = Download();
     if (error != CurlThreadNoError) {
-        wxRemoveFile(part);
-        return error;
+        CloseOwnFile();
+        m_replacement.reset();
     }
-    m_replaceTarget = fileName;
-    m_partFile = part;
-    const CurlThreadError started = Download();
-    if (started != CurlThreadNoError) {
-        m_output.SetStream(nullptr);
-        delete m_fileStream;
-        m_fileStream = nullptr;
-        wxRemoveFile(part);
-        m_replaceTarget.clear();
-        m_partFile.clear();
-    }
-    return started;
+    return error;
 }
 
 CurlThreadError DownloadThread::SetOutputStream(wxOutputStream* out) {
@@ -236,20 +219,14 @@ bool DownloadThread::RunTransfer() {
 
 wxThread::ExitCode DownloadThread::Entry() {
     bool transferred = RunTransfer();
-    if (!m_replaceTarget.empty()) transferred = FinishReplacing(transferred);
+    if (m_replacement) transferred = FinishReplacing(transferred);
     return transferred ? kTransferred : kNotTransferred;
 }
 
 bool DownloadThread::FinishReplacing(bool transferred) {
-    // Runs on the worker: std::filesystem reports by error code, not through
-    // the toolkit's log.
-    const bool closed = m_fileStream->Close();
-    std::error_code error;
-    const std::filesystem::path part(m_partFile.utf8_string());
-    if (transferred && closed) {
-        std::filesystem::rename(part, std::filesystem::path(m_replaceTarget.utf8_string()), error);
-        if (!error) return true;
-    }
-    std::filesystem::remove(part, error);
-    return false;
+    // Runs on the worker; the replacement reports by error code, not through
+    // the toolkit's log. Without a commit the new file is removed.
+    const bool replaced = m_fileStream->Close() && transferred && m_replacement->Commit();
+    m_replacement.reset();
+    return replaced;
 }

@@ -3,6 +3,8 @@
 // the proxy settings kept in the project database.
 #include <aquagui/network/network.h>
 
+#include <string>
+
 #include <wx/string.h>
 
 namespace aquagui::network {
@@ -13,6 +15,11 @@ inline constexpr const char* kConnectionTestPath = "/connectiontest.html";
 /// The user parameter that holds the client's fingerprint (sent with update
 /// downloads and data-sheet requests).
 inline constexpr const char* kClientFingerprintParameter = "client.fingerprint";
+
+/// A global parameter of the catalogue as text (empty when it is missing).
+wxString GlobalParameter(const std::string& name);
+/// The client's fingerprint from the user parameters (empty when none).
+wxString ClientFingerprint();
 
 /// The built-in site settings (the defaults of NetworkSiteSettings).
 NetworkSiteSettings BuiltInSiteSettings();

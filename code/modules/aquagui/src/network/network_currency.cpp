@@ -2,6 +2,7 @@
 #include <aquagui/network/curl.h>
 #include <aquagui/network/network.h>
 
+#include <aquacommon/utf8.h>
 #include <aquacommon/xml_helpers.h>
 #include <aquadata/projectdatabase.h>
 #include <aquashared/number_converter.h>
@@ -22,8 +23,7 @@ namespace {
 std::string ElementText(const wxXmlNode* node) {
     wxString text = XMLHelpers::GetNodeContent(node);
     text.Trim(true);
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
+    return aquacommon::Utf8(text);
 }
 
 // A rate that can be used: the whole text is one number, finite and above 0.

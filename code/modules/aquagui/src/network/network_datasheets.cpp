@@ -7,6 +7,8 @@
 
 #include <aquacommon/files.h>
 #include <aquacommon/xml_helpers.h>
+#include <aquacommon/utf8.h>
+#include <aquadata/file_replacement.h>
 #include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
 
@@ -23,11 +25,10 @@
 
 namespace {
 
-using Map = std::vector<std::pair<wxString, wxString>>;
+using aquagui::network::ClientFingerprint;
+using aquagui::network::GlobalParameter;
 
-wxString GlobalParameter(const std::string& name) {
-    return wxString::FromUTF8(MasterDatabase::GetGlobalParameter(name).pvalue);
-}
+using Map = std::vector<std::pair<wxString, wxString>>;
 
 // "key:value|key:value": the key is the text before the first colon, the
 // value the text after the last one; a piece without a colon maps to itself.
@@ -47,17 +48,6 @@ wxString Lookup(const Map& map, const wxString& key, const wxString& fallback) {
     for (const auto& [k, v] : map)
         if (k == key) result = v;
     return result;
-}
-
-std::string Utf8Of(const wxString& text) {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
-}
-
-wxString ClientFingerprint() {
-    std::string fingerprint;
-    ProjectDatabase::GetUserParameter(aquagui::network::kClientFingerprintParameter, fingerprint, std::string());
-    return wxString::FromUTF8(fingerprint);
 }
 
 // A list is received into a new temporary file (made atomically and handed to
@@ -103,7 +93,7 @@ bool ListCachedSheets(const wxString& productId, std::vector<NetObjects::DataShe
         if (dash != wxString::npos && dot != wxString::npos && dot > dash)
             language = name.substr(dash + 1, dot - dash - 1);
         NetObjects::DataSheetInfo info;
-        info.language = Utf8Of(language);
+        info.language = aquacommon::Utf8(language);
         info.status = "cached";
         list.push_back(info);
         found = true;
@@ -129,7 +119,11 @@ bool Network::PostFormToFile(const wxString& url, const wxString& localFile, con
     if (rc) *rc = -1;
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
     const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, names, values);
-    const bool posted = request->Post(localFile, wxString());
+    // Written beside the file and renamed over it only when the answer is
+    // complete: a failure leaves no error page where a data sheet belongs.
+    aquadata::FileReplacement file(std::filesystem::path(localFile.utf8_string()));
+    const bool posted =
+        file.Ok() && request->Post(wxString::FromUTF8(file.TemporaryPath().string()), wxString()) && file.Commit();
     const int code = static_cast<int>(request->GetResponseCode());
     if (!posted) {
         CheckConnectionReset(code);
@@ -182,8 +176,8 @@ bool Network::LoadPdsList(const wxString& productId, std::vector<NetObjects::Dat
     for (const wxXmlNode* node = root->GetChildren(); node; node = node->GetNext()) {
         if (node->GetType() != wxXML_ELEMENT_NODE || node->GetName().Lower() != wxS("pds")) continue;
         NetObjects::DataSheetInfo info;
-        info.status = Utf8Of(Lookup(statuses, node->GetAttribute(wxS("status")), wxS("unknown")));
-        info.language = Utf8Of(Lookup(languages, node->GetAttribute(wxS("language")), wxS("en")));
+        info.status = aquacommon::Utf8(Lookup(statuses, node->GetAttribute(wxS("status")), wxS("unknown")));
+        info.language = aquacommon::Utf8(Lookup(languages, node->GetAttribute(wxS("language")), wxS("en")));
         list.push_back(info);
     }
     return true;
@@ -218,13 +212,13 @@ bool Network::LoadMsdsList(const wxString& productId, std::vector<NetObjects::Da
             const wxString content = XMLHelpers::GetNodeContent(field);
             if (name == wxS("language")) {
                 const wxString cut = content.Lower().BeforeFirst('-');
-                info.language = Utf8Of(Lookup(languages, cut, cut));
+                info.language = aquacommon::Utf8(Lookup(languages, cut, cut));
             } else if (name == wxS("legalarea")) {
-                info.legalArea = Utf8Of(content.Upper());
+                info.legalArea = aquacommon::Utf8(content.Upper());
             } else if (name == wxS("url")) {
-                info.url = Utf8Of(content);
+                info.url = aquacommon::Utf8(content);
             } else if (name == wxS("company")) {
-                info.company = Utf8Of(content);
+                info.company = aquacommon::Utf8(content);
             }
         }
         if (!info.language.empty()) list.push_back(info);

@@ -6,6 +6,7 @@
 #include "network/endpoints.h"
 
 #include <aquacommon/xml_helpers.h>
+#include <aquadata/file_replacement.h>
 #include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
 
@@ -19,17 +20,10 @@
 
 namespace {
 
-wxString GlobalParameter(const std::string& name) {
-    return wxString::FromUTF8(MasterDatabase::GetGlobalParameter(name).pvalue);
-}
+using aquagui::network::ClientFingerprint;
+using aquagui::network::GlobalParameter;
 
 wxString MasterVersion() { return wxString::Format(wxS("%d"), MasterDatabase::GetMasterVersion()); }
-
-wxString ClientFingerprint() {
-    std::string fingerprint;
-    ProjectDatabase::GetUserParameter(aquagui::network::kClientFingerprintParameter, fingerprint, std::string());
-    return wxString::FromUTF8(fingerprint);
-}
 
 // A requested file name may come from a server's list: only a plain name is
 // accepted, so the target never leaves the target folder.
@@ -88,18 +82,12 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
     // The answer goes into a new file beside the target, which replaces the
     // target only after a successful transfer: a failure leaves the target
     // as it was and keeps no error document.
-    wxFile partFile;
-    wxString part;
-    {
-        const wxLogNull silence;
-        part = wxFileName::CreateTempFileName(target + wxS(".part"), &partFile);
-    }
-    partFile.Close();
-    bool received = !part.empty() && request->Post(part, wxString());
+    aquadata::FileReplacement part(std::filesystem::path(target.utf8_string()));
+    const wxString partName = wxString::FromUTF8(part.TemporaryPath().string());
+    bool received = part.Ok() && request->Post(partName, wxString());
     const int rc = static_cast<int>(request->GetResponseCode());
-    if (received && !wxRenameFile(part, target, true)) {
+    if (received && !part.Commit()) {
         if (!quiet) wxLogError("%s", _("The update file could not be stored."));
-        wxRemoveFile(part);
         ms_rcLast = rc;
         return false;
     }
@@ -108,13 +96,12 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
         if (!quiet) {
             wxXmlDocument document;
             bool loaded = false;
-            if (!part.empty()) {
+            if (part.Ok()) {
                 const wxLogNull silence;
-                loaded = document.Load(part);
+                loaded = document.Load(partName);
             }
             wxLogError("%s", UpdateHeadline(rc) + wxS("\n\n") + FailureDetail(loaded, document, rc));
         }
-        if (!part.empty() && wxFileExists(part)) wxRemoveFile(part);
     }
     ms_rcLast = rc;
     return received;

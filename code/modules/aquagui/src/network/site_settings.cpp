@@ -1,5 +1,7 @@
 #include "network/endpoints.h"
 
+#include <aquacommon/utf8.h>
+#include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
 #include <aquaproject/cryptor.h>
 
@@ -25,11 +27,6 @@ bool Flag(const std::string& name) {
     bool value = false;
     ProjectDatabase::GetUserParameter(name, value, false);
     return value;
-}
-
-std::string Utf8Of(const wxString& text) {
-    const wxScopedCharBuffer bytes = text.utf8_str();
-    return std::string(bytes.data(), bytes.length());
 }
 
 std::string FlagText(bool flag) { return flag ? "true" : "false"; }
@@ -66,31 +63,41 @@ StoredProxySettings LoadProxySettings() {
 void StoreProxySettings(const StoredProxySettings& s) {
     ProjectDatabase::Transaction transaction;
     ProjectDatabase::SetUserParameter("proxy.use", FlagText(s.use));
-    ProjectDatabase::SetUserParameter("proxy.server.http", Utf8Of(s.httpHost));
-    ProjectDatabase::SetUserParameter("proxy.port.http", Utf8Of(s.httpPort));
+    ProjectDatabase::SetUserParameter("proxy.server.http", aquacommon::Utf8(s.httpHost));
+    ProjectDatabase::SetUserParameter("proxy.port.http", aquacommon::Utf8(s.httpPort));
     ProjectDatabase::SetUserParameter("proxy.protocol.all", FlagText(s.protocolAll));
-    ProjectDatabase::SetUserParameter("proxy.server.https", Utf8Of(s.httpsHost));
-    ProjectDatabase::SetUserParameter("proxy.port.https", Utf8Of(s.httpsPort));
+    ProjectDatabase::SetUserParameter("proxy.server.https", aquacommon::Utf8(s.httpsHost));
+    ProjectDatabase::SetUserParameter("proxy.port.https", aquacommon::Utf8(s.httpsPort));
     ProjectDatabase::SetUserParameter("proxy.auth", FlagText(s.auth));
-    ProjectDatabase::SetUserParameter("proxy.user", Utf8Of(s.user));
-    ProjectDatabase::SetUserParameter("proxy.pswd", Cryptor::EncryptString(Utf8Of(s.password)));
+    ProjectDatabase::SetUserParameter("proxy.user", aquacommon::Utf8(s.user));
+    ProjectDatabase::SetUserParameter("proxy.pswd", Cryptor::EncryptString(aquacommon::Utf8(s.password)));
     transaction.Commit();
 }
 
 void StoreProxyCredentials(const wxString& user, const wxString& password) {
     ProjectDatabase::Transaction transaction;
-    ProjectDatabase::SetUserParameter("proxy.user", Utf8Of(user));
-    ProjectDatabase::SetUserParameter("proxy.pswd", Cryptor::EncryptString(Utf8Of(password)));
+    ProjectDatabase::SetUserParameter("proxy.user", aquacommon::Utf8(user));
+    ProjectDatabase::SetUserParameter("proxy.pswd", Cryptor::EncryptString(aquacommon::Utf8(password)));
     transaction.Commit();
 }
 
 long PortNumber(const wxString& text) {
-    const std::string digits = Utf8Of(text);
+    const std::string digits = aquacommon::Utf8(text);
     long port = 0;
     const char* end = digits.data() + digits.size();
     const auto [ptr, ec] = std::from_chars(digits.data(), end, port);
     if (ec != std::errc() || ptr != end || port < 0) return 0;
     return port;
+}
+
+wxString GlobalParameter(const std::string& name) {
+    return wxString::FromUTF8(MasterDatabase::GetGlobalParameter(name).pvalue);
+}
+
+wxString ClientFingerprint() {
+    std::string fingerprint;
+    ProjectDatabase::GetUserParameter(kClientFingerprintParameter, fingerprint, std::string());
+    return wxString::FromUTF8(fingerprint);
 }
 
 } // namespace aquagui::network

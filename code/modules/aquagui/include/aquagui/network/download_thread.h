@@ -13,8 +13,14 @@
 #include <aquagui/aquagui_export.h>
 #include <aquagui/network/curl_thread.h>
 
+#include <memory>
+
 #include <wx/stream.h>
 #include <wx/string.h>
+
+namespace aquadata {
+class FileReplacement;
+}
 
 class DownloadThread;
 
@@ -117,6 +123,6 @@ private:
     DownloadThreadOutputFilter m_output;
     wxOutputStream* m_fileStream = nullptr; // owned: the stream of Download(fileName)
     wxString m_temporaryFileName;
-    wxString m_replaceTarget; // DownloadReplacing: the file to replace
-    wxString m_partFile;      // DownloadReplacing: the file written
+    // DownloadReplacing: the new file written beside the target.
+    std::unique_ptr<aquadata::FileReplacement> m_replacement;
 };
