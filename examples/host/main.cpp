@@ -16,6 +16,7 @@
 // succeeded") or which one failed ("aquahost: FAILED: ..."); the exit status
 // agrees.
 #include <aquacommon/library_info.h>
+#include <aquadata/file_replacement.h>
 #include <aquadata/library_info.h>
 #include <aquagui/library_info.h>
 #include <aquaproject/library_info.h>
@@ -349,29 +350,6 @@ void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid)
         SvgGraphicInfo<ArchiveLoadPolicy>("svg/plant.svg", folder, config.unitSystem.utf8_string(), values)};
 }
 
-// Writes the bytes to a temporary file in the same folder and renames it
-// over the target, so a failed write leaves no half report behind.
-void WriteFileAtomically(const std::filesystem::path& target, const void* data, size_t size) {
-    std::string temp = (target.parent_path() / (target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) throw std::runtime_error("cannot create a temporary file beside " + target.string());
-    const char* p = static_cast<const char*>(data);
-    bool ok = true;
-    for (size_t left = size; ok && left > 0;) {
-        const ssize_t n = ::write(fd, p, left);
-        ok = n > 0;
-        if (ok) p += n, left -= static_cast<size_t>(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(temp, target, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(temp, ec);
-        throw std::runtime_error("writing " + target.string() + " failed");
-    }
-}
-
 // Builds the sample project's report through the report pipeline and writes
 // it as dir/report.pdf.
 void WriteSampleReport(const std::filesystem::path& dir) {
@@ -421,7 +399,10 @@ void WriteSampleReport(const std::filesystem::path& dir) {
         {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}}, parser, "en_GB");
     const wxStreamBuffer& bytes = *pdf.GetOutputStreamBuffer();
     const auto target = dir / "report.pdf";
-    WriteFileAtomically(target, bytes.GetBufferStart(), bytes.GetIntPosition());
+    // A temporary file renamed over the target: a failed write leaves no half report.
+    if (!aquadata::ReplaceFileContent(
+            target, std::string_view(static_cast<const char*>(bytes.GetBufferStart()), bytes.GetIntPosition())))
+        throw std::runtime_error("writing " + target.string() + " failed");
     std::printf("  wrote report.pdf (%ju bytes) from the general part and the parts UF and ROCC\n",
                 static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
 }

@@ -5,8 +5,11 @@
 #include <aquacommon/pdf/pdf_document.h>
 
 #include <fmt/format.h>
+#include <testsupport/file_size_limit.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 using namespace pdftest;
 
@@ -92,6 +95,24 @@ TEST(PdfDocument, SaveReportsWriteFailures) {
     doc.AddPage();
     EXPECT_FALSE(doc.SaveAsFile(wxS("/dev/full")));
     EXPECT_FALSE(doc.SaveAsFile(wxS("/nonexistent-dir/x.pdf")));
+}
+
+TEST(PdfDocument, FailedSaveLeavesTheEarlierReportWhole) {
+    testsupport::TempDir dir;
+    const auto target = dir.File("report.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(target, "%PDF- the earlier report"));
+    PdfDocument doc;
+    doc.AddPage();
+    {
+        const testsupport::FileSizeLimit full(64); // the disk fills up after 64 bytes
+        ASSERT_TRUE(full.Ok());
+        EXPECT_FALSE(doc.SaveAsFile(wxString::FromUTF8(target.string())));
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(target), "%PDF- the earlier report");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no temporary file left";
+    EXPECT_TRUE(doc.SaveAsFile(wxString::FromUTF8(target.string())));
+    EXPECT_EQ(testsupport::ReadFileBytes(target).substr(0, 5), "%PDF-");
+    EXPECT_GT(testsupport::ReadFileBytes(target).size(), 100u);
 }
 
 TEST(PdfDocument, PageTotalsAreFilledInAtClose) {

@@ -181,6 +181,7 @@ TEST_F(PlantOverview, StepNumbersAreRequired) {
         {"<plantoverview projectuuid='x' stepid=''/>", "XSLT attribute stepid missing"},
         {"<plantoverview projectuuid='x' stepid='abc'/>", "Invalid XSLT attribute stepid"},
         {"<plantoverview projectuuid='x' stepid='1.5'/>", "Invalid XSLT attribute stepid"},
+        {"<plantoverview projectuuid='x' stepid='+-1'/>", "Invalid XSLT attribute stepid"},
         {"<plantoverview projectuuid='x' stepid='99999999999'/>", "Invalid XSLT attribute stepid"},
         {"<plantoverview_xml filename='#zip:svg/plant.svg'/>", "XSLT attribute stepid missing"},
         {"<plantoverview_xml filename='#zip:svg/plant.svg' stepid='abc'/>", "Invalid XSLT attribute stepid"},

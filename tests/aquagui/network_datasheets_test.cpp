@@ -8,6 +8,8 @@
 #include <log_capture.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 #include <wx/stdpaths.h>
 
@@ -197,6 +199,9 @@ TEST_F(DataSheetTest, FailedFileReportsThroughRcOrTheLog) {
     Serve("pds-file", "gone", 404);
     const testsupport::TempDir out;
     const wxString file(out.File("pds.pdf").string());
+    // A sheet kept from an earlier download stays as it was: the error page
+    // never takes its place.
+    ASSERT_TRUE(testsupport::WriteFileBytes(out.File("pds.pdf"), "%PDF earlier sheet"));
     {
         testsupport::LogCapture log;
         int rc = 7;
@@ -212,6 +217,8 @@ TEST_F(DataSheetTest, FailedFileReportsThroughRcOrTheLog) {
                   "Corvant Sheetvault error: Material safety data sheet currently not available. (404)");
     }
     EXPECT_EQ(Network::GetLastResponseCode(), 404);
+    EXPECT_EQ(testsupport::ReadFileBytes(out.File("pds.pdf")), "%PDF earlier sheet");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out.Path()), {}), 1) << "no temporary file left";
 
     // The connection test fails: rc stays -1, nothing is sent.
     NetworkSiteSettings sites = Network::GetSiteSettings();

@@ -2,12 +2,16 @@
 // templates, outline and links of the PDF layer, and writing the file.
 #include "pdf_impl.h"
 
+#include <aquadata/file_replacement.h>
+
 #include <cairo-pdf.h>
 
 #include <cstdio>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <string_view>
 
 using namespace aquacommon::pdf;
 
@@ -362,14 +366,9 @@ bool PdfDocument::SaveAsFile(const wxString& fileName) {
     const wxStreamBuffer* buffer = m_impl->m_buffer.GetOutputStreamBuffer();
     const size_t size = m_impl->m_buffer.GetLength();
     if (size == 0) return false;
-    // Plain stdio: a failed close must not be retried (the toolkit's file
-    // classes close a second time on destruction after a failed close).
-    std::FILE* file = std::fopen(fileName.utf8_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(buffer->GetBufferStart(), 1, size, file) == size;
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && flushed && closed;
+    // A report the user keeps: a failed write leaves the earlier one whole.
+    return aquadata::ReplaceFileContent(std::filesystem::path(fileName.utf8_string()),
+                                        std::string_view(static_cast<const char*>(buffer->GetBufferStart()), size));
 }
 
 double PdfDocument::GetScaleFactor() const { return m_impl->m_k; }

@@ -5,13 +5,15 @@
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 #include <aquacommon/xml_helpers.h>
 
+#include "diagrams/diagram_parameters.h"
+
 #include <fmt/format.h>
 
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include <charconv>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -20,13 +22,9 @@ namespace {
 int ReadStepId(const wxXmlNode* node) {
     const wxString text = XMLHelpers::AttributeAsString(node, wxS("stepid"), wxString());
     if (text.empty()) throw std::runtime_error("XSLT attribute stepid missing");
-    const std::string digits(text.utf8_str());
-    int value = 0;
-    const char* begin = digits.data();
-    const char* end = begin + digits.size();
-    const auto [ptr, ec] = std::from_chars(begin + (digits[0] == '+' ? 1 : 0), end, value);
-    if (ec != std::errc() || ptr != end) throw std::runtime_error("Invalid XSLT attribute stepid");
-    return value;
+    const std::optional<int> value = aquacommon::diagrams::WholeInt(text);
+    if (!value) throw std::runtime_error("Invalid XSLT attribute stepid");
+    return *value;
 }
 
 /// Fixed replacements from the node and its following siblings.

@@ -11,6 +11,7 @@
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 
 #include "svg_numbers.h"
+#include "svg_style_text.h"
 #include "svg_outline.h"
 
 #include <wx/xml/xml.h>
@@ -41,22 +42,15 @@ double StopOffset(const wxXmlNode* stop) {
     return std::clamp(value, 0.0, 1.0);
 }
 
-/// The stop colour text: the attribute, or "stop-color" in the style.
+/// The stop colour text: the attribute, or the first "stop-color" in the style.
 wxString StopColourText(const wxXmlNode* stop) {
     wxString colour = stop->GetAttribute(wxS("stop-color"), wxS("#000000"));
-    const wxString style = stop->GetAttribute(wxS("style"), wxString());
-    if (!style.empty()) {
-        for (const wxString& piece : wxSplit(style, wxS(';'), 0)) {
-            const wxString declaration = Trimmed(piece);
-            if (declaration.StartsWith(wxS("stop-color"))) {
-                const std::size_t colon = declaration.find(L':');
-                if (colon != wxString::npos && Trimmed(declaration.Left(colon)) == wxS("stop-color")) {
-                    colour = Trimmed(declaration.Mid(colon + 1));
-                    break;
-                }
-            }
-        }
-    }
+    bool found = false;
+    ForEachDeclaration(stop->GetAttribute(wxS("style"), wxString()), [&](const wxString& name, const wxString& value) {
+        if (found || name != wxS("stop-color")) return;
+        colour = value;
+        found = true;
+    });
     return colour;
 }
 

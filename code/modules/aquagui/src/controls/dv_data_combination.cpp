@@ -26,8 +26,6 @@ constexpr long kInputTextStyle = wxTE_RICH2 | wxTE_PROCESS_ENTER | wxTE_RIGHT;
 constexpr long kOutputTextStyle = wxTE_RICH2 | wxTE_RIGHT | wxTE_READONLY;
 constexpr int kAlignmentBits = wxALIGN_CENTER_HORIZONTAL | wxALIGN_RIGHT | wxALIGN_BOTTOM;
 
-wxColour InputBackground() { return wxColour(255, 248, 208); }
-
 double InitialValue(const DetailData* detail, double*) { return detail->GetDoubleValue(); }
 wxString InitialValue(const DetailData* detail, wxString*) { return detail->GetStringValue(); }
 
@@ -180,7 +178,7 @@ InputCombination<T>::InputCombination(int id, const wxString& label, const wxStr
                                       DataCombinationConfig config)
     : DataCombination<T>(config.parent, id, label, unit, detail, config.sizer, config.minimum, config.maximum,
                          config.validatorFlags, config.format, config.digits, config.textSize, config.position,
-                         config.size, config.style, config.name, InputBackground(), kInputTextStyle,
+                         config.size, config.style, config.name, ValidatorColours::Input(), kInputTextStyle,
                          TransferFlags::FromWindow | TransferFlags::MarksChanged, config.labelAlignment,
                          config.labelSuffix, config.unitAlignment, config.textFlags, config.labelFlags,
                          config.followsDisplayUnitSystem, config.unitBeforeValue, config.spare),
@@ -260,7 +258,7 @@ CountryPlaceCombination::CountryPlaceCombination(CountryPlaceCombinationConfig c
     place.textFlags = wxSizerFlags(1).Align(wxALIGN_CENTER_VERTICAL).Border(wxLEFT | wxTOP, 3);
     m_placeRow = std::make_unique<InputCombination<wxString>>(config.placeTextId, config.placeLabel, wxString(),
                                                               config.placeDetail, place);
-    m_countryBox->SetBackgroundColour(InputBackground());
+    m_countryBox->SetBackgroundColour(ValidatorColours::Input());
     m_countryBox->Bind(wxEVT_COMBOBOX, &CountryPlaceCombination::OnCountrySelected, this);
 }
 

@@ -21,9 +21,6 @@
 
 namespace {
 
-// The background of the fields a panel sets up for input.
-const wxColour kInputBackground(255, 248, 208, wxALPHA_OPAQUE);
-
 // Logs a std::exception that a host event handler caught, in the form every
 // handler of the GUI uses.
 void LogHandlerException(const char* method, const std::exception& e) {
@@ -125,8 +122,7 @@ bool ModulePanelBase::SynchronizeProject() {
         DoUpdateValidators();
         DoUpdateValues();
         DoUpdateValidators();
-        if (m_project != nullptr) m_project->ResetStatus(GetPanelProjectStatus());
-        DoResetProjectStatus();
+        ResetProjectStatus();
         SendVisualizeMessageEvent();
         DoTransferDetailsToWindows();
     } catch (const std::exception& e) {
@@ -314,10 +310,9 @@ void ModulePanelBase::ConnectControlToStatusBar(wxTextCtrl* ctrl) {
 
 void ModulePanelBase::SetupInputControl(wxTextCtrl* ctrl) {
     if (ctrl == nullptr) return;
-    if (wxStatusBar* statusBar = GetStatusBar())
-        if (auto* validator = dynamic_cast<Validator*>(ctrl->GetValidator())) validator->SetStatusBar(statusBar);
+    ConnectControlToStatusBar(ctrl);
     ctrl->Bind(wxEVT_TEXT_ENTER, &ModulePanelBase::OnFieldUpdate, this);
-    ctrl->SetBackgroundColour(kInputBackground);
+    ctrl->SetBackgroundColour(ValidatorColours::Input());
 }
 
 // ---------------------------------------------------------------------------
@@ -345,9 +340,7 @@ wxString ModulePanelBase::GetUnitSystemDisplay() const {
     return m_project != nullptr ? m_project->GetUnitSystemDisplay() : wxString(wxS("iso"));
 }
 
-std::string ModulePanelBase::GetCurrentDisplayUnitSystem() const {
-    return m_project != nullptr ? m_project->GetUnitSystemDisplay().utf8_string() : std::string("iso");
-}
+std::string ModulePanelBase::GetCurrentDisplayUnitSystem() const { return GetUnitSystemDisplay().utf8_string(); }
 
 wxBitmap ModulePanelBase::GetBitmapResource(const wxString& name) const {
     return ImageLoader::LoadBitmapResource(name);

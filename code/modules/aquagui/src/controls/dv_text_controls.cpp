@@ -7,13 +7,15 @@
 
 #include <wx/translation.h>
 
+#include "dv_translate.h"
+
 #include <cmath>
 #include <limits>
 #include <stdexcept>
 
-namespace {
+using aquagui_detail::Translate;
 
-wxString Translate(const wxString& text) { return text.empty() ? text : wxGetTranslation(text); }
+namespace {
 
 const wxString kIso(wxS("iso"));
 
