@@ -1,13 +1,13 @@
-# aqua_add_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [PCH ...])
+# aqua_add_library(<name> [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
 #
 # One shared library per folder code/modules/<name>: public headers under
 # include/<name>/, sources (any depth) under src/. Symbols are hidden unless
 # marked with the generated <NAME>_EXPORT macro from <name>/<name>_export.h.
-# PCH lists headers to precompile. No library uses it: precompiled toolkit
-# headers made aquacommon and aquaproject build no faster on two cores and
-# much slower on eight (each compile loads a 110-125 MB header image).
+# No precompiled headers: measured, precompiled toolkit headers made
+# aquacommon and aquaproject build no faster on two cores and much slower on
+# eight (each compile loads a 110-125 MB header image).
 function(aqua_add_library name)
-  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS;PCH" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/src/*.cpp ${dir}/src/*.c)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/include/*.h)
@@ -29,9 +29,6 @@ function(aqua_add_library name)
   target_compile_definitions(${name} PRIVATE AQUA_VERSION="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
-  if(ARG_PCH)
-    target_precompile_headers(${name} PRIVATE ${ARG_PCH})
-  endif()
   install(TARGETS ${name} EXPORT aquaTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
     RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

@@ -10,7 +10,7 @@ PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config gettext locales
   libwxgtk3.2-dev
   libsoci-dev libsqlite3-dev
-  libmuparser-dev libxlsxwriter-dev libminizip-dev zlib1g-dev
+  libmuparser-dev libxlsxwriter-dev zlib1g-dev
   libssl-dev libcurl4-openssl-dev libxml2-dev libxslt1-dev
   uuid-dev libfmt-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libproxy-dev libexpat1-dev

@@ -181,10 +181,7 @@ public:
     std::vector<Compound::CompoundElement> Parse(const std::string& formula) const {
         if (formula.find_first_of("+-") != std::string::npos) return {};
         std::size_t position = 0;
-        bool invalid = false;
-        std::vector<Compound::CompoundElement> list = ParseLevel(formula, position, 0, false, invalid);
-        if (invalid) return {};
-        return list;
+        return ParseGroup(formula, position);
     }
 
     /// One level of the formula from `position` up to its closing bracket
