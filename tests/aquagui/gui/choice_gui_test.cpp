@@ -22,6 +22,7 @@
 
 namespace {
 
+using guitest::Choose;
 using guitest::ControlsFixture;
 using guitest::MakeDetail;
 
@@ -30,15 +31,6 @@ DetailData StringDetail(const wxString& value) {
     detail.SetValue(value);
     detail.SetChanged(false);
     return detail;
-}
-
-// The user picks entry `index`: the toolkit's selection and its event.
-void Choose(wxChoice* choice, int index) {
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
 }
 
 class Choices : public ControlsFixture {

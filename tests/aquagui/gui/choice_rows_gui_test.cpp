@@ -27,11 +27,7 @@ using guitest::MakeDetail;
 
 // Picks entry `index` as the user does: the toolkit's choice event.
 void Pick(wxChoice* choice, int index) {
-    choice->SetSelection(index);
-    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-    event.SetEventObject(choice);
-    event.SetInt(index);
-    choice->ProcessWindowEvent(event);
+    guitest::Choose(choice, index);
     Settle();
 }
 

@@ -7,6 +7,7 @@
 #include "controls_fixture.h"
 #include "demo_panel.h"
 #include "gui_helpers.h"
+#include "gui_support.h"
 
 #include <testsupport/paths.h>
 
@@ -22,14 +23,6 @@
 #include <vector>
 
 namespace guitest {
-
-/// Clicks the window's centre with the mouse.
-inline void ClickCentre(wxWindow* window) {
-    wxUIActionSimulator simulator;
-    simulator.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
-    testsupport::PumpEvents(30);
-    simulator.MouseClick();
-}
 
 class DemoPanelFixture : public ::testing::Test {
 protected:
@@ -105,14 +98,7 @@ protected:
 
     /// The user picks entry `index` of a choice: the toolkit's selection and
     /// its choice event.
-    static void Choose(wxChoice* choice, int index) {
-        choice->SetSelection(index);
-        wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
-        event.SetEventObject(choice);
-        event.SetInt(index);
-        event.SetString(choice->GetString(static_cast<unsigned int>(index)));
-        choice->ProcessWindowEvent(event);
-    }
+    static void Choose(wxChoice* choice, int index) { guitest::Choose(choice, index); }
 
     /// The host switches the display unit system and tells the panel.
     void SwitchUnitSystem(const char* system) {

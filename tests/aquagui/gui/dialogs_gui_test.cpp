@@ -5,6 +5,7 @@
 #include <aquagui/dv_multichoicedialog.h>
 
 #include "gui_helpers.h"
+#include "gui_support.h"
 #include "widgets_support.h"
 
 #include <testsupport/paths.h>
@@ -18,7 +19,6 @@
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
-#include <wx/uiaction.h>
 
 #include <functional>
 #include <vector>
@@ -61,14 +61,7 @@ void Toggle(wxCheckBox* box) {
     box->GetEventHandler()->ProcessEvent(click);
 }
 
-// Clicks the window's centre with the real pointer.
-bool ClickOn(wxWindow* window) {
-    wxUIActionSimulator sim;
-    const wxRect rect = window->GetScreenRect();
-    sim.MouseMove(rect.GetPosition() + wxPoint(rect.width / 2, rect.height / 2));
-    testsupport::PumpEvents(30);
-    return sim.MouseClick();
-}
+using guitest::ClickCentre;
 
 // ---- Comment editor ---------------------------------------------------------
 
@@ -110,7 +103,7 @@ TEST_F(WidgetFrame, CommentEditorSavedByARealClick) {
         auto* text = FindChild<wxTextCtrl>(&dialog);
         text->SetValue(wxS("typed"));
         testsupport::RunLoopUntil([&] { return dialog.IsShownOnScreen(); });
-        ClickOn(FindButton(&dialog, wxID_SAVE));
+        ClickCentre(FindButton(&dialog, wxID_SAVE));
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_SAVE);
     EXPECT_EQ(dialog.GetComment(), wxS("typed"));
@@ -214,9 +207,9 @@ TEST_F(WidgetFrame, DontShowAgainTickedByARealClick) {
     dialog.CallAfter([&] {
         testsupport::RunLoopUntil([&] { return dialog.IsShownOnScreen(); });
         auto* box = FindChild<wxCheckBox>(&dialog);
-        ClickOn(box);
+        ClickCentre(box);
         testsupport::RunLoopUntil([&] { return dialog.GetDontShowAgainValue(); });
-        ClickOn(FindButton(&dialog, wxID_OK));
+        ClickCentre(FindButton(&dialog, wxID_OK));
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_TRUE(dialog.GetDontShowAgainValue());
@@ -340,10 +333,10 @@ TEST_F(WidgetFrame, SelectAllByARealClickThenOk) {
     DvMultiChoiceDialog dialog(frame, wxS("Choose"), wxS("Choose"), 3, three);
     dialog.CallAfter([&] {
         testsupport::RunLoopUntil([&] { return dialog.IsShownOnScreen(); });
-        ClickOn(FindButtonLabelled(&dialog, wxS("Select all")));
+        ClickCentre(FindButtonLabelled(&dialog, wxS("Select all")));
         auto* list = FindChild<wxCheckListBox>(&dialog);
         testsupport::RunLoopUntil([&] { return list->IsChecked(2); });
-        ClickOn(FindButton(&dialog, wxID_OK));
+        ClickCentre(FindButton(&dialog, wxID_OK));
     });
     EXPECT_EQ(dialog.ShowModal(), wxID_OK);
     EXPECT_EQ(Selections(dialog), (std::vector<int>{0, 1, 2}));

@@ -5,7 +5,9 @@
 #include <testsupport/paths.h>
 
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/translation.h>
+#include <wx/uiaction.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
@@ -85,6 +87,22 @@ void Settle() {
     wxTheApp->ProcessPendingEvents();
     testsupport::PumpEvents(30);
     wxTheApp->ProcessPendingEvents();
+}
+
+void Choose(wxChoice* choice, int index) {
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetEventObject(choice);
+    event.SetInt(index);
+    event.SetString(choice->GetString(static_cast<unsigned int>(index)));
+    choice->ProcessWindowEvent(event);
+}
+
+bool ClickCentre(wxWindow* window) {
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
+    testsupport::PumpEvents(30);
+    return simulator.MouseClick();
 }
 
 } // namespace guitest

@@ -1,10 +1,11 @@
 #pragma once
 // What the GUI tests of this library share, whatever their fixture: the C
-// locale switch, German test catalogues, and waiting for the toolkit to
-// finish destroying a window or moving the focus.
+// locale switch, German test catalogues, waiting for the toolkit to finish
+// destroying a window or moving the focus, and the user's picks and clicks.
 #include <memory>
 #include <string>
 
+class wxChoice;
 class wxWindow;
 
 namespace guitest {
@@ -66,5 +67,13 @@ bool FocusAndWait(wxWindow* control);
 /// Handles every event queued so far (controls queue their change events),
 /// however slowly the display answers.
 void Settle();
+
+/// The user picks entry `index` of a choice: the toolkit's selection and its
+/// choice event (with the entry's index and text), handled at once.
+void Choose(wxChoice* choice, int index);
+
+/// Clicks the window's centre with the real pointer; false when the toolkit
+/// could not send the click.
+bool ClickCentre(wxWindow* window);
 
 } // namespace guitest

@@ -54,11 +54,7 @@ protected:
         Settle();
     }
     static void ChooseUnit(dvChoice* choice, int index) {
-        choice->SetSelection(index);
-        wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
-        pick.SetEventObject(choice);
-        pick.SetInt(index);
-        choice->ProcessWindowEvent(pick);
+        guitest::Choose(choice, index);
         Settle();
     }
     static DoubleValidator* Limits(DvValidatedDoubleTextCtrl* field) {

@@ -110,7 +110,7 @@ TEST_F(LocalizableControls, SearchControlFitsItsHint) {
     sizer->Add(search);
     panel->Layout();
     const wxSize before = search->GetMinSize();
-    EXPECT_TRUE(search->SetHint(wxString()) || true);
+    search->SetHint(wxString());
     EXPECT_EQ(search->GetMinSize(), before) << "an empty hint leaves the size";
     const wxString hint = wxS("Search the resins");
     search->SetHint(hint);

@@ -135,11 +135,7 @@ TEST_F(RowsOnPanel, CommittedFlowRecalculatesAndTheOutputRowShowsIt) {
 }
 
 TEST_F(RowsOnPanel, PickedItemIsStoredThroughThePanel) {
-    wxChoice* choice = rows->level->GetChoice();
-    choice->SetSelection(0);
-    wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
-    pick.SetEventObject(choice);
-    choice->ProcessWindowEvent(pick);
+    Choose(rows->level->GetChoice(), 0);
     ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !changeIds.empty(); }));
     EXPECT_EQ(project->Detail(kLevel).GetLongValue(), 1L);
     rows->country->GetBox()->SelectWithEvent(0);

@@ -82,11 +82,7 @@ TEST_F(UnitChoiceInput, UnknownUnitTextShowsNoUnitAndWritesNothing) {
 TEST_F(UnitChoiceInput, ChoosingAUnitChangesUnitsNotTheNumber) {
     auto row = Make(TransferFlags::FromWindow);
     dvChoice* choice = row->GetUnitChoice();
-    choice->SetSelection(1);
-    wxCommandEvent pick(wxEVT_CHOICE, choice->GetId());
-    pick.SetEventObject(choice);
-    pick.SetInt(1);
-    choice->ProcessWindowEvent(pick);
+    guitest::Choose(choice, 1);
     ASSERT_TRUE(testsupport::RunLoopUntil([&] { return events.size() >= 2; }));
     testsupport::PumpEvents(50);
     ASSERT_EQ(events.size(), 2u);

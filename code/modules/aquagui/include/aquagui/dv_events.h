@@ -26,9 +26,10 @@ public:
     MessageEvent(const int& eventType = wxEVT_NULL, int id = 0, const std::string& moduleType = std::string(),
                  const std::string& unitSystem = std::string(),
                  std::vector<std::string> messages = std::vector<std::string>());
-    MessageEvent(const MessageEvent& other);
-    MessageEvent(MessageEvent&& other);
-    MessageEvent& operator=(const MessageEvent& other);
+    MessageEvent(const MessageEvent& other) = default;
+    MessageEvent(MessageEvent&& other) = default;
+    MessageEvent& operator=(const MessageEvent& other) = default;
+    /// Written out: a self-move keeps the messages.
     MessageEvent& operator=(MessageEvent&& other);
 
     std::string GetModuleType() const { return m_moduleType; }
@@ -53,9 +54,10 @@ public:
     VisualizeMessageEvent(const int& eventType = wxEVT_NULL, int id = 0, const wxString& moduleType = wxString(),
                           const wxString& unitSystem = wxString(),
                           std::vector<std::string> messages = std::vector<std::string>());
-    VisualizeMessageEvent(const VisualizeMessageEvent& other);
-    VisualizeMessageEvent(VisualizeMessageEvent&& other);
-    VisualizeMessageEvent& operator=(const VisualizeMessageEvent& other);
+    VisualizeMessageEvent(const VisualizeMessageEvent& other) = default;
+    VisualizeMessageEvent(VisualizeMessageEvent&& other) = default;
+    VisualizeMessageEvent& operator=(const VisualizeMessageEvent& other) = default;
+    /// Written out: a self-move keeps the messages.
     VisualizeMessageEvent& operator=(VisualizeMessageEvent&& other);
 
     wxString GetModuleType() const { return m_moduleType; }

@@ -151,8 +151,8 @@ class AQUAGUI_EXPORT NumericValidator : public Validator {
 public:
     NumericValidator();
     NumericValidator(DvTextCtrlFormat format, int flags);
-    NumericValidator(const NumericValidator& other);
-    NumericValidator& operator=(const NumericValidator& other);
+    NumericValidator(const NumericValidator& other) = default;
+    NumericValidator& operator=(const NumericValidator& other) = default;
 
     /// Validator::Validate, and false while a limit is broken (range flag
     /// not 0): a broken limit that is not clamped is a failed validation.
@@ -216,8 +216,8 @@ public:
     DoubleValidator();
     DoubleValidator(double* value, DvTextCtrlFormat format, int digits, int flags, double minValue, double maxValue,
                     double undefValue);
-    DoubleValidator(const DoubleValidator& other);
-    DoubleValidator& operator=(const DoubleValidator& other);
+    DoubleValidator(const DoubleValidator& other) = default;
+    DoubleValidator& operator=(const DoubleValidator& other) = default;
 
     double GetMinValue() const { return m_minValue; }
     double GetMaxValue() const { return m_maxValue; }
@@ -260,8 +260,8 @@ class AQUAGUI_EXPORT IntegerValidator : public NumericValidator {
 public:
     IntegerValidator();
     IntegerValidator(long* value, DvTextCtrlFormat format, int flags, long minValue, long maxValue, long undefValue);
-    IntegerValidator(const IntegerValidator& other);
-    IntegerValidator& operator=(const IntegerValidator& other);
+    IntegerValidator(const IntegerValidator& other) = default;
+    IntegerValidator& operator=(const IntegerValidator& other) = default;
 
     long GetMinValue() const { return m_minValue; }
     long GetMaxValue() const { return m_maxValue; }
@@ -305,8 +305,8 @@ public:
     TemperatureValidator();
     TemperatureValidator(Temperature* value, DvTextCtrlFormat format, int digits, int flags, Temperature minValue,
                          Temperature maxValue, Temperature undefValue);
-    TemperatureValidator(const TemperatureValidator& other);
-    TemperatureValidator& operator=(const TemperatureValidator& other);
+    TemperatureValidator(const TemperatureValidator& other) = default;
+    TemperatureValidator& operator=(const TemperatureValidator& other) = default;
 
     Temperature GetMinValue() const { return m_minValue; }
     Temperature GetMaxValue() const { return m_maxValue; }
@@ -346,8 +346,8 @@ class AQUAGUI_EXPORT TextEnterValidator : public Validator {
 public:
     TextEnterValidator();
     explicit TextEnterValidator(wxString* value);
-    TextEnterValidator(const TextEnterValidator& other);
-    TextEnterValidator& operator=(const TextEnterValidator& other);
+    TextEnterValidator(const TextEnterValidator& other) = default;
+    TextEnterValidator& operator=(const TextEnterValidator& other) = default;
 
 protected:
     wxObject* DoClone() const override;

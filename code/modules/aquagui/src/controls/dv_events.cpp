@@ -27,28 +27,6 @@ MessageEvent::MessageEvent(const int& eventType, int id, const std::string& modu
     m_propagationLevel = wxEVENT_PROPAGATE_MAX;
 }
 
-MessageEvent::MessageEvent(const MessageEvent& other)
-    : wxEvent(other),
-      m_moduleType(other.m_moduleType),
-      m_unitSystem(other.m_unitSystem),
-      m_messages(other.m_messages) {}
-
-MessageEvent::MessageEvent(MessageEvent&& other)
-    : wxEvent(other),
-      m_moduleType(std::move(other.m_moduleType)),
-      m_unitSystem(std::move(other.m_unitSystem)),
-      m_messages(std::move(other.m_messages)) {}
-
-MessageEvent& MessageEvent::operator=(const MessageEvent& other) {
-    if (this != &other) {
-        wxEvent::operator=(other);
-        m_moduleType = other.m_moduleType;
-        m_unitSystem = other.m_unitSystem;
-        m_messages = other.m_messages;
-    }
-    return *this;
-}
-
 MessageEvent& MessageEvent::operator=(MessageEvent&& other) {
     if (this != &other) {
         wxEvent::operator=(other);
@@ -65,29 +43,6 @@ VisualizeMessageEvent::VisualizeMessageEvent(const int& eventType, int id, const
                                              const wxString& unitSystem, std::vector<std::string> messages)
     : wxEvent(id, eventType), m_moduleType(moduleType), m_unitSystem(unitSystem), m_messages(std::move(messages)) {
     m_propagationLevel = wxEVENT_PROPAGATE_MAX;
-}
-
-VisualizeMessageEvent::VisualizeMessageEvent(const VisualizeMessageEvent& other)
-    : wxEvent(other),
-      m_moduleType(other.m_moduleType),
-      m_unitSystem(other.m_unitSystem),
-      m_messages(other.m_messages) {}
-
-// wxString has no move operations in this toolkit version: the texts are copied.
-VisualizeMessageEvent::VisualizeMessageEvent(VisualizeMessageEvent&& other)
-    : wxEvent(other),
-      m_moduleType(other.m_moduleType),
-      m_unitSystem(other.m_unitSystem),
-      m_messages(std::move(other.m_messages)) {}
-
-VisualizeMessageEvent& VisualizeMessageEvent::operator=(const VisualizeMessageEvent& other) {
-    if (this != &other) {
-        wxEvent::operator=(other);
-        m_moduleType = other.m_moduleType;
-        m_unitSystem = other.m_unitSystem;
-        m_messages = other.m_messages;
-    }
-    return *this;
 }
 
 VisualizeMessageEvent& VisualizeMessageEvent::operator=(VisualizeMessageEvent&& other) {

@@ -244,24 +244,6 @@ NumericValidator::NumericValidator(DvTextCtrlFormat format, int flags)
       m_colorBelowMin(ValidatorColours::BelowMinimum()),
       m_colorAboveMax(ValidatorColours::AboveMaximum()) {}
 
-NumericValidator::NumericValidator(const NumericValidator& other)
-    : Validator(other),
-      m_format(other.m_format),
-      m_rangeFlag(other.m_rangeFlag),
-      m_colorBelowMin(other.m_colorBelowMin),
-      m_colorAboveMax(other.m_colorAboveMax) {}
-
-NumericValidator& NumericValidator::operator=(const NumericValidator& other) {
-    if (this != &other) {
-        Validator::operator=(other);
-        m_format = other.m_format;
-        m_rangeFlag = other.m_rangeFlag;
-        m_colorBelowMin = other.m_colorBelowMin;
-        m_colorAboveMax = other.m_colorAboveMax;
-    }
-    return *this;
-}
-
 bool NumericValidator::Validate(wxWindow* parent) {
     const bool accepted = Validator::Validate(parent);
     return accepted && m_rangeFlag == 0;
@@ -390,26 +372,6 @@ DoubleValidator::DoubleValidator(double* value, DvTextCtrlFormat format, int dig
       m_maxValue(maxValue),
       m_undefValue(undefValue) {}
 
-DoubleValidator::DoubleValidator(const DoubleValidator& other)
-    : NumericValidator(other),
-      m_value(other.m_value),
-      m_digits(other.m_digits),
-      m_minValue(other.m_minValue),
-      m_maxValue(other.m_maxValue),
-      m_undefValue(other.m_undefValue) {}
-
-DoubleValidator& DoubleValidator::operator=(const DoubleValidator& other) {
-    if (this != &other) {
-        NumericValidator::operator=(other);
-        m_value = other.m_value;
-        m_digits = other.m_digits;
-        m_minValue = other.m_minValue;
-        m_maxValue = other.m_maxValue;
-        m_undefValue = other.m_undefValue;
-    }
-    return *this;
-}
-
 wxObject* DoubleValidator::DoClone() const { return new DoubleValidator(*this); }
 
 double DoubleValidator::GetValue() const { return m_value != nullptr ? *m_value : 0.0; }
@@ -469,24 +431,6 @@ IntegerValidator::IntegerValidator(long* value, DvTextCtrlFormat format, int fla
       m_maxValue(maxValue),
       m_undefValue(undefValue) {}
 
-IntegerValidator::IntegerValidator(const IntegerValidator& other)
-    : NumericValidator(other),
-      m_value(other.m_value),
-      m_minValue(other.m_minValue),
-      m_maxValue(other.m_maxValue),
-      m_undefValue(other.m_undefValue) {}
-
-IntegerValidator& IntegerValidator::operator=(const IntegerValidator& other) {
-    if (this != &other) {
-        NumericValidator::operator=(other);
-        m_value = other.m_value;
-        m_minValue = other.m_minValue;
-        m_maxValue = other.m_maxValue;
-        m_undefValue = other.m_undefValue;
-    }
-    return *this;
-}
-
 wxObject* IntegerValidator::DoClone() const { return new IntegerValidator(*this); }
 
 bool IntegerValidator::ConvertStringToValue() {
@@ -545,26 +489,6 @@ TemperatureValidator::TemperatureValidator(Temperature* value, DvTextCtrlFormat 
       m_maxValue(maxValue),
       m_undefValue(undefValue) {}
 
-TemperatureValidator::TemperatureValidator(const TemperatureValidator& other)
-    : NumericValidator(other),
-      m_value(other.m_value),
-      m_digits(other.m_digits),
-      m_minValue(other.m_minValue),
-      m_maxValue(other.m_maxValue),
-      m_undefValue(other.m_undefValue) {}
-
-TemperatureValidator& TemperatureValidator::operator=(const TemperatureValidator& other) {
-    if (this != &other) {
-        NumericValidator::operator=(other);
-        m_value = other.m_value;
-        m_digits = other.m_digits;
-        m_minValue = other.m_minValue;
-        m_maxValue = other.m_maxValue;
-        m_undefValue = other.m_undefValue;
-    }
-    return *this;
-}
-
 wxObject* TemperatureValidator::DoClone() const { return new TemperatureValidator(*this); }
 
 Temperature TemperatureValidator::GetValue() const {
@@ -618,16 +542,6 @@ bool TemperatureValidator::IsValueZero() const { return std::fabs(GetValue().Get
 TextEnterValidator::TextEnterValidator() = default;
 
 TextEnterValidator::TextEnterValidator(wxString* value) : m_value(value) {}
-
-TextEnterValidator::TextEnterValidator(const TextEnterValidator& other) : Validator(other), m_value(other.m_value) {}
-
-TextEnterValidator& TextEnterValidator::operator=(const TextEnterValidator& other) {
-    if (this != &other) {
-        Validator::operator=(other);
-        m_value = other.m_value;
-    }
-    return *this;
-}
 
 wxObject* TextEnterValidator::DoClone() const { return new TextEnterValidator(*this); }
 
