@@ -54,6 +54,31 @@ TEST(FilesTest, ConstructFileName) {
     }
 }
 
+TEST(FilesTest, IsPlainFileName) {
+    struct Case {
+        const char* name;
+        wxString input;
+        bool plain;
+    } cases[] = {
+        {"plain name", wxS("data.xml"), true},
+        {"dots inside a name", wxS("..a..b"), true},
+        {"three dots", wxS("..."), true},
+        {"non-ASCII name", wxString::FromUTF8("M\xC3\xA4rz.txt"), true},
+        {"empty", wxString(), false},
+        {"current folder", wxS("."), false},
+        {"parent folder", wxS(".."), false},
+        {"slash", wxS("a/b"), false},
+        {"leading slash", wxS("/etc"), false},
+        {"backslash", wxS("a\\b"), false},
+        {"parent through a path", wxS("../a"), false},
+        {"NUL inside", wxString(L"a\0b", 3), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Files::IsPlainFileName(c.input), c.plain);
+    }
+}
+
 TEST(FilesTest, TempFilesAreCreatedUniquelyAndRemovedTogether) {
     testsupport::TempDir dir;
     const wxString directory = wxString::FromUTF8(dir.Path().string());

@@ -18,6 +18,13 @@ public:
     /// folders). Touches no file.
     static wxString ConstructFileName(const wxString& text);
 
+    /// True when the text names a file inside one folder and nothing else:
+    /// not empty, not "." or "..", and free of '/', '\\' and NUL, so it can
+    /// neither climb out of the folder nor name the folder itself. A name
+    /// taken from a catalogue or a server's list is checked with this before
+    /// it is joined to a folder.
+    static bool IsPlainFileName(const wxString& name);
+
     /// Creates a new, empty, uniquely named file in the directory, atomically
     /// (the name is never free for another process in between), with the
     /// extension (given without the dot, e.g. "xml") when one is given, and

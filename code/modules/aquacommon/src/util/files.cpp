@@ -46,6 +46,13 @@ wxString Files::ConstructFileName(const wxString& text) {
     return result;
 }
 
+bool Files::IsPlainFileName(const wxString& name) {
+    if (name.empty() || name == wxS(".") || name == wxS("..")) return false;
+    for (const wxUniChar c : name)
+        if (c == '/' || c == '\\' || c == wxUniChar(0)) return false;
+    return true;
+}
+
 wxString Files::CreateTempFile(const wxString& extension, const wxString& directory) {
     if (extension.find_first_of(wxS("/\\")) != wxString::npos || extension.find(wxUniChar(0)) != wxString::npos)
         return wxString();

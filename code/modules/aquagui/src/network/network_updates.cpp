@@ -5,6 +5,7 @@
 
 #include "network/endpoints.h"
 
+#include <aquacommon/files.h>
 #include <aquacommon/xml_helpers.h>
 #include <aquadata/file_replacement.h>
 #include <aquadata/masterdatabase.h>
@@ -24,15 +25,6 @@ using aquagui::network::ClientFingerprint;
 using aquagui::network::GlobalParameter;
 
 wxString MasterVersion() { return wxString::Format(wxS("%d"), MasterDatabase::GetMasterVersion()); }
-
-// A requested file name may come from a server's list: only a plain name is
-// accepted, so the target never leaves the target folder.
-bool IsPlainFileName(const wxString& name) {
-    if (name.empty() || name == wxS(".") || name == wxS("..")) return false;
-    for (const wxUniChar c : name)
-        if (c == '/' || c == '\\' || c == wxUniChar(0)) return false;
-    return true;
-}
 
 wxString TargetPath(const wxString& path, const wxString& file) { return wxFileName(path, file).GetFullPath(); }
 
@@ -54,7 +46,9 @@ wxString UpdateHeadline(int rc) {
 
 bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool quiet, DownloadThread* thread,
                              wxString* errorText) {
-    if (!IsPlainFileName(file)) {
+    // A requested file name may come from a server's list: only a plain name is
+    // accepted, so the target never leaves the target folder.
+    if (!Files::IsPlainFileName(file)) {
         if (!quiet) wxLogError("%s", _("The update file name is not valid."));
         return false;
     }
@@ -109,7 +103,7 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
 
 CurlThreadError Network::LoadSetupFile(const wxString& path, const wxString& file, DownloadThread* thread,
                                        wxString* errorText) {
-    if (!thread || !IsPlainFileName(file)) return CurlThreadNoValidStream;
+    if (!thread || !Files::IsPlainFileName(file)) return CurlThreadNoValidStream;
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return CurlThreadNoValidStream;
 
     wxArrayString names;

@@ -122,7 +122,6 @@ private:
     double Double(const wxString& key, long liquid) const;
     void SetLiquidValue(const wxString& key, long liquid, double value);
     void SetProjectValue(const wxString& key, double value);
-    DetailData* ProjectDetail(const wxString& key);
     const DetailData* FirstComponentConditioning(unsigned int step);
 };
 

@@ -293,6 +293,10 @@ protected:
     template <class T>
     T GetValueFromDetail(const DetailData* detail) const;
 
+    /// Project-level detail (all four positions -1).
+    DetailData* ProjectDetail(const wxString& key);
+    const DetailData* ProjectDetail(const wxString& key) const;
+
 private:
     virtual std::vector<long> DoGetMsgsFlags();
     virtual void DoLoadMsgsFlags();
@@ -304,9 +308,6 @@ private:
     virtual std::string DoGetInputMode() const;
     virtual std::vector<std::pair<std::string, std::vector<std::string>>> DoGetGraphicConfigTypes();
 
-    /// Project-level detail (all four positions -1).
-    DetailData* ProjectDetail(const wxString& key);
-    const DetailData* ProjectDetail(const wxString& key) const;
     /// Feed 1 has a flow of 0 when the second feed is added: flag it too.
     void HandleFirstFeedOnAddSecondFeed();
     void SetFlowRateNeedInit(int liquid);

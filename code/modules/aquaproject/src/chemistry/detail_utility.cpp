@@ -3,6 +3,8 @@
 #include <aquaproject/project.h>
 #include <aquaproject/settings.h>
 
+#include "project/tree_xml.h"
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -176,13 +178,11 @@ wxString IonKey(const char* ion, const char* suffix) { return wxString("liquid/"
 
 // Reads and writes that pass over a missing detail (the list has logged it).
 double ReadDouble(const DetailList& details, const wxString& key) {
-    const DetailData* d = details.GetDetail(key);
-    return d == nullptr ? 0.0 : d->GetDoubleValue();
+    return aquaproject::tree::DoubleOr(details.GetDetail(key), 0.0);
 }
 
 wxString ReadText(const DetailList& details, const wxString& key) {
-    const DetailData* d = details.GetDetail(key);
-    return d == nullptr ? wxString() : d->GetStringValue();
+    return aquaproject::tree::TextOr(details.GetDetail(key), wxString());
 }
 
 void WriteDouble(DetailList& details, const wxString& key, double value) {

@@ -1,6 +1,7 @@
 #include <aquaproject/file_validator.h>
 
 #include <aquacommon/checksum.h>
+#include <aquacommon/files.h>
 
 #include <memory>
 
@@ -8,19 +9,6 @@
 #include <wx/filesys.h>
 #include <wx/log.h>
 #include <wx/wfstream.h>
-
-namespace {
-
-/// A catalogue file name may only name a file in the one folder it belongs
-/// to: anything that could climb out of it or name the folder itself is refused.
-bool IsPlainFileName(const wxString& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (const wxUniChar c : name)
-        if (c == '/' || c == '\\' || c == 0) return false;
-    return true;
-}
-
-} // namespace
 
 IFileValidator::~IFileValidator() = default;
 
@@ -52,7 +40,8 @@ bool FileValidator::ValidateCheckSums(const wxString& directory, const std::vect
     for (const DBObjects::Checksum& row : rows) {
         if (!ok) continue;
         const wxString name = wxString::FromUTF8(row.filename.data(), row.filename.size());
-        if (!IsPlainFileName(name)) {
+        // A catalogue file name may only name a file in the one folder it belongs to.
+        if (!Files::IsPlainFileName(name)) {
             ok = false;
             continue;
         }

@@ -106,8 +106,6 @@ void IEXProject::SetLiquidValue(const wxString& key, long liquid, double value) 
     if (DetailData* d = FindLiquidDetail(key, liquid)) d->SetValue(value);
 }
 
-DetailData* IEXProject::ProjectDetail(const wxString& key) { return FindDetail(key, -1, -1, -1, -1); }
-
 void IEXProject::SetProjectValue(const wxString& key, double value) {
     if (DetailData* d = ProjectDetail(key)) d->SetValue(value);
 }

@@ -385,20 +385,17 @@ void IEXProjectData::SaveFilters(wxXmlNode*& container) const {
 
 void IEXProjectData::SaveSteps(wxXmlNode*& container) const {
     container = new wxXmlNode(wxXML_ELEMENT_NODE, "steps");
-    tree::ChildAppender out(container);
-    for (const auto& [id, step] : m_steps) out.AppendSaved(step);
+    tree::AppendAllSaved(container, m_steps);
 }
 
 void IEXProjectData::SaveFeedCompounds(wxXmlNode*& container) const {
     container = new wxXmlNode(wxXML_ELEMENT_NODE, "feedcompounds");
-    tree::ChildAppender out(container);
-    for (const auto& [id, compound] : m_feedCompounds) out.AppendSaved(compound);
+    tree::AppendAllSaved(container, m_feedCompounds);
 }
 
 void IEXProjectData::SaveRegSeqSteps(wxXmlNode*& container) const {
     container = new wxXmlNode(wxXML_ELEMENT_NODE, "regseqsteps");
-    tree::ChildAppender out(container);
-    for (const auto& [id, step] : m_regSeqSteps) out.AppendSaved(step);
+    tree::AppendAllSaved(container, m_regSeqSteps);
 }
 
 void IEXProjectData::DoSave(wxXmlNode* projectElement) const {
@@ -474,21 +471,11 @@ void IEXProjectData::LoadSteps(bool& ok, wxXmlNode* container) {
 
 void IEXProjectData::LoadFeedCompounds(bool& ok, wxXmlNode* container) {
     if (!ok) return;
-    for (wxXmlNode* child = container->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
-        if (!tree::IsElement(child, "feedcompound")) continue;
-        const auto existing = m_feedCompounds.find(tree::NodeId(child));
-        if (existing != m_feedCompounds.end()) {
-            ok = existing->second.Load(child);
-            continue;
-        }
+    ok = tree::LoadChildren(container, "feedcompound", m_feedCompounds, [this] {
         FeedCompoundData compound(ProjectLogger());
         compound.GetDetails()->LoadGroup(GetModuleType(), "feedcompound");
-        ok = compound.Load(child);
-        if (ok) {
-            const long key = compound.GetId();
-            m_feedCompounds.try_emplace(key, std::move(compound));
-        }
-    }
+        return compound;
+    });
 }
 
 void IEXProjectData::LoadRegSeqSteps(bool& ok, wxXmlNode* container) {

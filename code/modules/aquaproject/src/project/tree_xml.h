@@ -94,6 +94,14 @@ private:
     wxXmlNode* m_last;
 };
 
+/// Appends every child of the map to `container` in key order, each through
+/// its own Save (see ChildAppender::AppendSaved).
+template <class Map>
+void AppendAllSaved(wxXmlNode* container, const Map& children) {
+    ChildAppender out(container);
+    for (const auto& [id, child] : children) out.AppendSaved(child);
+}
+
 /// A detail's typed value, or the fallback when the detail is missing. The
 /// detail's wrong-type exception passes.
 double DoubleOr(const DetailData* detail, double fallback);

@@ -19,8 +19,7 @@ template <class Map>
 void AppendStreams(wxXmlNode* element, const Map& streams) {
     auto* container = new wxXmlNode(wxXML_ELEMENT_NODE, "streams");
     element->AddChild(container);
-    tree::ChildAppender out(container);
-    for (const auto& [id, stream] : streams) out.AppendSaved(stream);
+    tree::AppendAllSaved(container, streams);
 }
 
 } // namespace
