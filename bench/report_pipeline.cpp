@@ -3,6 +3,9 @@
 //   BM_OnePart           one part on the calling thread (tree -> text ->
 //                        transform -> result tree), the XSLT step;
 //   BM_Xsltproc          xsltproc on the same stylesheet and the same text;
+//   BM_ProjectText/own   a part's project tree written as text by the
+//                        report's own writer; /toolkit: the same bytes
+//                        through wxXmlDocument::Save into memory;
 //   BM_EightPartsSerial  the general part and seven module parts one after
 //                        the other on the calling thread;
 //   BM_EightPartsParallel  the same eight parts through GetAsXml, one task
@@ -15,6 +18,8 @@
 // faults: memory touched for the first time) and the machine's load average
 // when the benchmark started, free_ms (freeing the result trees).
 #include <aquacommon/report/project_data_to_xml_converter.h>
+
+#include "report/xml_text.h"
 
 #include <benchmark/benchmark.h>
 #include <testsupport/paths.h>
@@ -33,6 +38,7 @@
 
 #include <fmt/format.h>
 #include <wx/init.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
@@ -178,6 +184,35 @@ void BM_Xsltproc(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Xml().size()));
 }
 BENCHMARK(BM_Xsltproc)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+
+/// A part's project tree as text: the report's own writer or, with
+/// `toolkit`, the toolkit's document writer into memory.
+void BM_ProjectText(benchmark::State& state, bool toolkit) {
+    const std::unique_ptr<wxXmlNode> tree(Tree());
+    size_t bytes = 0;
+    Measure(
+        state, RUSAGE_SELF, [] { return 0; },
+        [&](int) {
+            std::string text;
+            if (toolkit) {
+                wxXmlDocument document;
+                document.SetRoot(tree.get());
+                wxMemoryOutputStream out;
+                const bool saved = document.Save(out, 2);
+                document.DetachRoot();
+                if (!saved) std::abort();
+                text.resize(static_cast<size_t>(out.GetLength()));
+                out.CopyTo(text.data(), text.size());
+            } else if (!aquacommon::report::AppendXmlDocumentText(*tree, 2, text)) {
+                std::abort();
+            }
+            bytes = text.size();
+            return text;
+        });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK_CAPTURE(BM_ProjectText, own, false)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1);
+BENCHMARK_CAPTURE(BM_ProjectText, toolkit, true)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1);
 
 /// The eight project trees of one report: the general one and seven modules.
 Input EightParts() {
