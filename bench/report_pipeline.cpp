@@ -3,19 +3,28 @@
 //   BM_OnePart           one part on the calling thread (tree -> text ->
 //                        transform -> result tree), the XSLT step;
 //   BM_Xsltproc          xsltproc on the same stylesheet and the same text;
+//   BM_ProjectText/own   a part's project tree written as text by the
+//                        report's own writer; /toolkit: the same bytes
+//                        through wxXmlDocument::Save into memory;
 //   BM_EightPartsSerial  the general part and seven module parts one after
 //                        the other on the calling thread;
 //   BM_EightPartsParallel  the same eight parts through GetAsXml, one task
 //                        each, merged into one report tree.
+// Each run is timed until its result trees exist; freeing them is timed apart.
+// With --host-allocator the whole run uses the example host's allocator
+// setting instead of glibc's defaults.
 // Figures per run: real time (manual), cpu_ms (CPU time of the whole process,
 // all threads; for xsltproc that of the child processes), faults (minor page
 // faults: memory touched for the first time) and the machine's load average
-// when the benchmark started.
+// when the benchmark started, free_ms (freeing the result trees).
 #include <aquacommon/report/project_data_to_xml_converter.h>
+
+#include "report/xml_text.h"
 
 #include <benchmark/benchmark.h>
 #include <testsupport/paths.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -29,6 +38,7 @@
 
 #include <fmt/format.h>
 #include <wx/init.h>
+#include <wx/mstream.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
@@ -120,23 +130,30 @@ double MinorFaults(int who) {
 
 /// Times one run of `run` after `prepare` (not timed): wall time as the
 /// iteration time, CPU time of `who` into cpu_ms, its page faults into faults.
+/// The clock stops when the run has built its result; freeing that result
+/// is timed apart, into free_ms.
 template <class Prepare, class Run>
 void Measure(benchmark::State& state, int who, Prepare prepare, Run run) {
-    double user = 0, system = 0, faults = 0;
+    double user = 0, system = 0, faults = 0, freeing = 0;
     for (auto _ : state) {
         auto prepared = prepare();
         const double userStart = CpuSeconds(who), systemStart = CpuSeconds(who, true);
         const double faultsStart = MinorFaults(who);
         const auto start = std::chrono::steady_clock::now();
-        run(prepared);
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        auto built = run(prepared);
+        const auto end = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
         user += CpuSeconds(who) - userStart;
         system += CpuSeconds(who, true) - systemStart;
         faults += MinorFaults(who) - faultsStart;
+        benchmark::DoNotOptimize(built);
+        built = decltype(built)();
+        freeing += std::chrono::duration<double>(std::chrono::steady_clock::now() - end).count();
     }
     state.counters["cpu_ms"] = benchmark::Counter((user + system) * 1000, benchmark::Counter::kAvgIterations);
     state.counters["sys_ms"] = benchmark::Counter(system * 1000, benchmark::Counter::kAvgIterations);
     state.counters["faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
+    state.counters["free_ms"] = benchmark::Counter(freeing * 1000, benchmark::Counter::kAvgIterations);
     double load[3] = {};
     if (getloadavg(load, 3) > 0) state.counters["load1"] = load[0];
 }
@@ -147,9 +164,8 @@ void BM_OnePart(benchmark::State& state) {
     Measure(
         state, RUSAGE_SELF, [] { return std::unique_ptr<wxXmlNode>(Tree()); },
         [](std::unique_ptr<wxXmlNode>& tree) {
-            auto result = ProjectDataToXmlConverter::ConvertPart(std::move(tree), SheetPath("module_report.xsl"),
-                                                                 wxS("iso"), wxS("."), -1);
-            benchmark::DoNotOptimize(result.get());
+            return ProjectDataToXmlConverter::ConvertPart(std::move(tree), SheetPath("module_report.xsl"), wxS("iso"),
+                                                          wxS("."), -1);
         });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Xml().size()));
 }
@@ -163,10 +179,40 @@ void BM_Xsltproc(benchmark::State& state) {
         state, RUSAGE_CHILDREN, [] { return 0; },
         [&](int) {
             if (std::system(command.c_str()) != 0) std::abort();
+            return 0;
         });
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Xml().size()));
 }
 BENCHMARK(BM_Xsltproc)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
+
+/// A part's project tree as text: the report's own writer or, with
+/// `toolkit`, the toolkit's document writer into memory.
+void BM_ProjectText(benchmark::State& state, bool toolkit) {
+    const std::unique_ptr<wxXmlNode> tree(Tree());
+    size_t bytes = 0;
+    Measure(
+        state, RUSAGE_SELF, [] { return 0; },
+        [&](int) {
+            std::string text;
+            if (toolkit) {
+                wxXmlDocument document;
+                document.SetRoot(tree.get());
+                wxMemoryOutputStream out;
+                const bool saved = document.Save(out, 2);
+                document.DetachRoot();
+                if (!saved) std::abort();
+                text.resize(static_cast<size_t>(out.GetLength()));
+                out.CopyTo(text.data(), text.size());
+            } else if (!aquacommon::report::AppendXmlDocumentText(*tree, 2, text)) {
+                std::abort();
+            }
+            bytes = text.size();
+            return text;
+        });
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK_CAPTURE(BM_ProjectText, own, false)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1);
+BENCHMARK_CAPTURE(BM_ProjectText, toolkit, true)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1);
 
 /// The eight project trees of one report: the general one and seven modules.
 Input EightParts() {
@@ -195,17 +241,15 @@ void BM_EightPartsSerial(benchmark::State& state) {
             results.push_back(ProjectDataToXmlConverter::ConvertPart(std::unique_ptr<wxXmlNode>(module.root),
                                                                      SheetPath("module_report.xsl"), input.unitSystem,
                                                                      input.decimalSeparator, -1));
-        benchmark::DoNotOptimize(results.data());
+        return results;
     });
     state.counters["parts"] = 1 + kModuleParts;
 }
 BENCHMARK(BM_EightPartsSerial)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(5);
 
 void BM_EightPartsParallel(benchmark::State& state) {
-    Measure(state, RUSAGE_SELF, EightParts, [](Input& input) {
-        auto tree = ProjectDataToXmlConverter(input, Reports()).GetAsXml();
-        benchmark::DoNotOptimize(tree.get());
-    });
+    Measure(state, RUSAGE_SELF, EightParts,
+            [](Input& input) { return ProjectDataToXmlConverter(input, Reports()).GetAsXml(); });
     state.counters["parts"] = 1 + kModuleParts;
     state.counters["cores"] = std::thread::hardware_concurrency();
 }
@@ -214,12 +258,26 @@ BENCHMARK(BM_EightPartsParallel)->Unit(benchmark::kMillisecond)->UseManualTime()
 } // namespace
 
 int main(int argc, char** argv) {
+    // --host-allocator: the example host's allocator setting (free heap tops
+    // of up to 64 MB kept, see examples/host/main.cpp) instead of glibc's
+    // defaults, for the whole run.
+    bool hostAllocator = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) != "--host-allocator") continue;
+        hostAllocator = true;
+        for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        break;
+    }
+    if (hostAllocator) mallopt(M_TRIM_THRESHOLD, 64 << 20);
     wxInitializer init;
     if (!init.IsOk()) return 2;
     double load[3] = {};
     if (getloadavg(load, 3) == 3)
         std::fprintf(stderr, "load average at start: %.2f %.2f %.2f on %u cores\n", load[0], load[1], load[2],
                      std::thread::hardware_concurrency());
+    std::fprintf(stderr, "allocator: %s\n",
+                 hostAllocator ? "free heap tops of up to 64 MB kept (the example host's setting)" : "glibc defaults");
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -36,6 +36,7 @@
 #include "demo_panel.h"
 
 #include <dlfcn.h>
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <cstdio>
@@ -641,9 +642,18 @@ int MainGui(int argc, char** argv) {
     return rc;
 }
 
+/// Free memory a heap keeps at its top instead of giving it back.
+constexpr int kHeapTopKept = 64 << 20;
+
 } // namespace
 
 int main(int argc, char** argv) {
+    // The report's parts are made at once, each on a thread with a heap of
+    // its own. glibc gives the free top of such a heap back to the system as
+    // soon as it passes a small threshold, so every later report touches all
+    // of its memory anew (about 60 MB a part for a large project). Keeping
+    // up to 64 MB free per heap lets later reports reuse it.
+    mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
     for (int i = 1; i < argc; ++i)
         if (std::string(argv[i]) == "--gui") return MainGui(argc, argv);
     wxInitializer init(argc, argv);

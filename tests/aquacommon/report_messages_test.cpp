@@ -244,7 +244,7 @@ TEST(ReportDisclaimer, ClosedCircuitNoteForClosedCircuitProjects) {
     EXPECT_NEAR(note->xMin, text->xMin, 0.3);
     // The link is a link annotation to the firm's address.
     const std::string bytes = testsupport::ReadFileBytes(pdf);
-    EXPECT_NE(bytes.find("/URI (www.nordvik-process.example)"), std::string::npos);
+    EXPECT_NE(bytes.find("/URI (www.closed-circuit-licensor.example)"), std::string::npos);
 }
 
 // A "&" or "<" in a translation is printed as it is, and the note is complete.

@@ -40,8 +40,8 @@ const char* const kDisclaimerText =
 // The closed-circuit note names the firm that holds the rights to the
 // closed-circuit process and its web address; the host's catalogue carries
 // the translations of the texts that hold them.
-const std::string kFirm = "Nordvik Process Licensing";
-const std::string kWebAddress = "www.nordvik-process.example";
+const std::string kFirm = "the closed-circuit process licensor";
+const std::string kWebAddress = "www.closed-circuit-licensor.example";
 
 const char* const kNoteHeading = "Note";
 

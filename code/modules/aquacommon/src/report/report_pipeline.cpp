@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -37,12 +38,12 @@ wxString StylesheetPath(const wxString& directory, const wxString& name) {
 
 /// Starts the task on a thread of its own. Where no thread can be started
 /// the task runs here and now, so the report is still made.
-template <class Task>
-std::future<Result> Start(Task task) {
+template <class Task, class Value = std::invoke_result_t<Task>>
+std::future<Value> Start(Task task) {
     try {
         return std::async(std::launch::async, task);
     } catch (const std::system_error&) {
-        std::promise<Result> done;
+        std::promise<Value> done;
         try {
             done.set_value(task());
         } catch (...) {
@@ -52,22 +53,52 @@ std::future<Result> Start(Task task) {
     }
 }
 
-/// Moves the children of `from` behind the last child of `to` (null when it
-/// has none); returns the new last child. Linear in the children moved.
-wxXmlNode* MoveChildren(wxXmlNode* from, wxXmlNode* to, wxXmlNode* last) {
-    wxXmlNode* first = from->GetChildren();
-    if (!first) return last;
-    from->SetChildren(nullptr);
-    wxXmlNode* end = nullptr;
-    for (wxXmlNode* child = first; child; child = child->GetNext()) {
-        child->SetParent(to);
-        end = child;
+/// Sets the promise when it goes out of scope, however the scope is left.
+class SignalOnExit {
+public:
+    explicit SignalOnExit(std::promise<void>& promise) : m_promise(promise) {}
+    ~SignalOnExit() { m_promise.set_value(); }
+    SignalOnExit(const SignalOnExit&) = delete;
+    SignalOnExit& operator=(const SignalOnExit&) = delete;
+
+private:
+    std::promise<void>& m_promise;
+};
+
+/// The tree as the text the toolkit would save for it (UTF-8, indented by
+/// 2), written straight into the bytes the transformer reads.
+std::string PartText(const wxXmlNode* root) {
+    std::string text;
+    if (!root || !aquacommon::report::AppendXmlDocumentText(*root, 2, text))
+        throw std::runtime_error("Unable to save project data structure to stream");
+    return text;
+}
+
+Result TransformPart(std::string_view text, const wxString& stylesheetPath, const wxString& unitSystem,
+                     const wxString& decimalSeparator, int pageList) {
+    // Numbers are formatted in the "C" locale on this thread alone; other
+    // threads and the process keep theirs.
+    const LocaleGuard cLocale("C");
+    XsltInMemoryTransformer transformer;
+    return Result(transformer.Transform(text, stylesheetPath, unitSystem, decimalSeparator, pageList));
+}
+
+/// A part's result whose children already name the report root as their
+/// parent; `last` is its last child (null when it has none).
+struct AdoptedPart {
+    Result root;
+    wxXmlNode* last = nullptr;
+};
+
+/// Makes `report` the parent of the result's children, which stay linked
+/// below the result's root until they are joined.
+AdoptedPart Adopt(Result result, wxXmlNode* report) {
+    AdoptedPart part{std::move(result)};
+    for (wxXmlNode* child = part.root->GetChildren(); child; child = child->GetNext()) {
+        child->SetParent(report);
+        part.last = child;
     }
-    if (last)
-        last->SetNext(first);
-    else
-        to->SetChildren(first);
-    return end;
+    return part;
 }
 
 } // namespace
@@ -79,19 +110,9 @@ ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const s
 
 Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
                                               const wxString& decimalSeparator, int pageList) {
-    // Numbers are formatted in the "C" locale on this thread alone; other
-    // threads and the process keep theirs.
-    const LocaleGuard cLocale("C");
-    // The tree becomes the text the toolkit would save for it (UTF-8,
-    // indented by 2), written straight into the bytes the transformer reads;
-    // the tree is freed as soon as it is text.
-    std::string text;
-    const bool written = root && aquacommon::report::AppendXmlDocumentText(*root, 2, text);
+    const std::string text = PartText(root.get());
     root.reset();
-    if (!written) throw std::runtime_error("Unable to save project data structure to stream");
-    XsltInMemoryTransformer transformer;
-    return Result(
-        transformer.Transform(std::string_view(text), stylesheetPath, unitSystem, decimalSeparator, pageList));
+    return TransformPart(text, stylesheetPath, unitSystem, decimalSeparator, pageList);
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const {
@@ -131,7 +152,15 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
     owned.reserve(parts.size());
     for (const Part& part : parts) owned.emplace_back(part.root);
 
-    std::vector<std::future<Result>> tasks;
+    // The report's root is made here, so that each task can make it the
+    // parent of its result's children while the others still run; joining
+    // the parts is then a pointer change per part.
+    auto report = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxString());
+    // A task only reads its project tree. The tree is freed here, by the
+    // thread that made it, as soon as its task has written it as text: freed
+    // by the tasks at once, each free would wait for this thread's heap.
+    std::vector<std::promise<void>> read(parts.size());
+    std::vector<std::future<AdoptedPart>> tasks;
     tasks.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         // The path is made here; a name that is refused fails its own part,
@@ -145,20 +174,29 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
         }
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
-        tasks.push_back(Start([tree = &owned[i], path, refused, unitSystem = wxString(m_input.unitSystem),
+        tasks.push_back(Start([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
+                               unitSystem = wxString(m_input.unitSystem),
                                separator = wxString(m_input.decimalSeparator), pageList = parts[i].pageList] {
-            Result root = std::move(*tree);
-            if (refused) std::rethrow_exception(refused);
-            return ConvertPart(std::move(root), path, unitSystem, separator, pageList);
+            std::string text;
+            {
+                const SignalOnExit signal(*done);
+                if (refused) std::rethrow_exception(refused);
+                text = PartText(tree);
+            }
+            return Adopt(TransformPart(text, path, unitSystem, separator, pageList), report);
         }));
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        read[i].get_future().wait();
+        owned[i].reset();
     }
 
     // Every task is waited for, in start order; the first failure in that
     // order is the one reported, and the results already made are freed.
-    std::vector<Result> results;
+    std::vector<AdoptedPart> results;
     results.reserve(tasks.size());
     std::exception_ptr failure;
-    for (std::future<Result>& task : tasks) {
+    for (std::future<AdoptedPart>& task : tasks) {
         try {
             results.push_back(task.get());
         } catch (...) {
@@ -167,13 +205,25 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
     }
     if (failure) std::rethrow_exception(failure);
 
-    // The module results are only passed on: their children move into the
-    // general result instead of being copied.
-    Result merged = std::move(results.front());
-    wxXmlNode* last = merged->GetChildren();
-    while (last && last->GetNext()) last = last->GetNext();
-    for (size_t i = 1; i < results.size(); ++i) last = MoveChildren(results[i].get(), merged.get(), last);
-    return merged;
+    // The report is the general result: its root's name and attributes,
+    // then the children of every result in part order. The results are
+    // only passed on: their children are moved, not copied.
+    wxXmlNode& general = *results.front().root;
+    report->SetName(general.GetName());
+    report->SetAttributes(general.GetAttributes());
+    general.SetAttributes(nullptr);
+    wxXmlNode* last = nullptr;
+    for (AdoptedPart& part : results) {
+        wxXmlNode* first = part.root->GetChildren();
+        if (!first) continue;
+        part.root->SetChildren(nullptr);
+        if (last)
+            last->SetNext(first);
+        else
+            report->SetChildren(first);
+        last = part.last;
+    }
+    return report;
 }
 
 // ---- ReportController -------------------------------------------------------------

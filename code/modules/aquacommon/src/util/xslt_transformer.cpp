@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -81,22 +82,28 @@ struct StylesheetDeleter {
 using SharedStylesheet = std::shared_ptr<xsltStylesheet>;
 
 // Parsed stylesheets by path. A compiled stylesheet is read-only while it is
-// applied, so parallel runs share it; a changed file is parsed again.
+// applied, so parallel runs share it; a changed file is parsed again. Runs
+// that ask for the same file at once wait for one parse instead of each
+// parsing it.
 class StylesheetCache {
 public:
     SharedStylesheet Get(const std::string& path) {
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
         const Stamp stamp{info.st_ino, info.st_size, info.st_mtim.tv_sec, info.st_mtim.tv_nsec};
+        std::shared_ptr<Entry> entry;
         {
             std::lock_guard lock(m_mutex);
-            const auto it = m_sheets.find(path);
-            if (it != m_sheets.end() && it->second.stamp == stamp) return it->second.sheet;
+            std::shared_ptr<Entry>& slot = m_sheets[path];
+            if (!slot) slot = std::make_shared<Entry>();
+            entry = slot;
         }
+        std::lock_guard lock(entry->mutex);
+        if (entry->sheet && entry->stamp == stamp) return entry->sheet;
         SharedStylesheet sheet = Parse(path);
         if (sheet) {
-            std::lock_guard lock(m_mutex);
-            m_sheets[path] = Entry{stamp, sheet};
+            entry->stamp = stamp;
+            entry->sheet = sheet;
         }
         return sheet;
     }
@@ -110,7 +117,8 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     struct Entry {
-        Stamp stamp;
+        std::mutex mutex;
+        Stamp stamp{};
         SharedStylesheet sheet;
     };
 
@@ -131,7 +139,7 @@ private:
     }
 
     std::mutex m_mutex;
-    std::map<std::string, Entry> m_sheets;
+    std::map<std::string, std::shared_ptr<Entry>> m_sheets;
 };
 
 StylesheetCache& Cache() {

@@ -10,6 +10,7 @@
 // The plant has two passes: a pass count above two draws the two passes
 // (passes beyond the second draw nothing), a count of 0 or less draws none.
 #include <aquacommon/aquacommon_export.h>
+#include <aquacommon/deep_copy_ptr.h>
 #include <aquacommon/report/base_diagram.h>
 #include <aquacommon/report/ro_pass_diagram.h>
 
@@ -99,7 +100,7 @@ private:
     void DrawPump(wxDC& dc, int x, int y, int r);
     static wxString FormatLabel(int number);
 
-    std::array<std::unique_ptr<ROPassInfo>, 2> m_passes;
+    std::array<aquacommon::DeepCopyPtr<ROPassInfo>, 2> m_passes;
     bool m_showLabels = false;
     int m_passCount = 0;
     int m_labelOffset = -7;

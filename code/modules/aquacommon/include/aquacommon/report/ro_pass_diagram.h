@@ -9,6 +9,7 @@
 // four stage entries; stage numbers, indexes and counts outside them mark
 // and draw nothing for that stage (a stage count above four draws four).
 #include <aquacommon/aquacommon_export.h>
+#include <aquacommon/deep_copy_ptr.h>
 #include <aquacommon/report/base_diagram.h>
 
 #include <wx/gdicmn.h>
@@ -171,7 +172,7 @@ private:
     int FeedLineY() const;
     int FeedPumpLeft() const;
 
-    std::unique_ptr<ROPassInfo> m_pass;
+    aquacommon::DeepCopyPtr<ROPassInfo> m_pass;
     bool m_isClosedCircuit = false;
     DiagramMode m_diagramMode = DiagramMode::Default;
     bool m_showLabels = false;

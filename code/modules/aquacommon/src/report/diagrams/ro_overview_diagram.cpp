@@ -36,53 +36,14 @@ ROOverviewDiagram::ROOverviewDiagram(const wxXmlNode* element) {
     Create(element);
 }
 
-ROOverviewDiagram::ROOverviewDiagram(const ROOverviewDiagram& other)
-    : BaseDiagram(other),
-      m_passes{std::make_unique<ROPassInfo>(*other.m_passes[0]), std::make_unique<ROPassInfo>(*other.m_passes[1])},
-      m_showLabels(other.m_showLabels),
-      m_passCount(other.m_passCount),
-      m_labelOffset(other.m_labelOffset),
-      m_fontSize(other.m_fontSize),
-      m_passWidth(other.m_passWidth),
-      m_passHeight(other.m_passHeight),
-      m_pumpRadius(other.m_pumpRadius),
-      m_marginLeft(other.m_marginLeft),
-      m_marginTop(other.m_marginTop),
-      m_marginBottom(other.m_marginBottom),
-      m_circulationHeight(other.m_circulationHeight),
-      m_xDistanceCirculation(other.m_xDistanceCirculation),
-      m_feedFirstStage(other.m_feedFirstStage),
-      m_concentrateLastStage(other.m_concentrateLastStage),
-      m_concentrateOffset(other.m_concentrateOffset) {}
+ROOverviewDiagram::ROOverviewDiagram(const ROOverviewDiagram&) = default;
 
-ROOverviewDiagram& ROOverviewDiagram::operator=(const ROOverviewDiagram& other) {
-    if (this != &other) {
-        ROOverviewDiagram copy(other);
-        BaseDiagram::operator=(copy);
-        std::swap(m_passes, copy.m_passes);
-        m_showLabels = copy.m_showLabels;
-        m_passCount = copy.m_passCount;
-        m_labelOffset = copy.m_labelOffset;
-        m_fontSize = copy.m_fontSize;
-        m_passWidth = copy.m_passWidth;
-        m_passHeight = copy.m_passHeight;
-        m_pumpRadius = copy.m_pumpRadius;
-        m_marginLeft = copy.m_marginLeft;
-        m_marginTop = copy.m_marginTop;
-        m_marginBottom = copy.m_marginBottom;
-        m_circulationHeight = copy.m_circulationHeight;
-        m_xDistanceCirculation = copy.m_xDistanceCirculation;
-        m_feedFirstStage = copy.m_feedFirstStage;
-        m_concentrateLastStage = copy.m_concentrateLastStage;
-        m_concentrateOffset = copy.m_concentrateOffset;
-    }
-    return *this;
-}
+ROOverviewDiagram& ROOverviewDiagram::operator=(const ROOverviewDiagram&) = default;
 
 ROOverviewDiagram::~ROOverviewDiagram() = default;
 
 void ROOverviewDiagram::Init() {
-    for (auto& pass : m_passes) pass = std::make_unique<ROPassInfo>();
+    for (auto& pass : m_passes) pass = aquacommon::MakeDeepCopyPtr<ROPassInfo>();
     m_fontSize = 8;
     m_passWidth = 80;
     m_passHeight = 40;

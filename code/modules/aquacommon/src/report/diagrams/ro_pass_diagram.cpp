@@ -47,65 +47,14 @@ ROPassDiagram::ROPassDiagram(const wxXmlNode* element, bool isClosedCircuit) {
     Create(element, isClosedCircuit);
 }
 
-ROPassDiagram::ROPassDiagram(const ROPassDiagram& other)
-    : BaseDiagram(other),
-      m_pass(std::make_unique<ROPassInfo>(*other.m_pass)),
-      m_isClosedCircuit(other.m_isClosedCircuit),
-      m_diagramMode(other.m_diagramMode),
-      m_showLabels(other.m_showLabels),
-      m_gapX(other.m_gapX),
-      m_gapY(other.m_gapY),
-      m_fontSize(other.m_fontSize),
-      m_stageWidth(other.m_stageWidth),
-      m_stageHeight(other.m_stageHeight),
-      m_pumpRadius(other.m_pumpRadius),
-      m_throttleWidth(other.m_throttleWidth),
-      m_throttleHeight(other.m_throttleHeight),
-      m_marginLeft(other.m_marginLeft),
-      m_marginTop(other.m_marginTop),
-      m_marginBottom(other.m_marginBottom),
-      m_circulationHeight(other.m_circulationHeight),
-      m_xDistanceCirculation(other.m_xDistanceCirculation),
-      m_feedFirstStage(other.m_feedFirstStage),
-      m_concentrateLastStage(other.m_concentrateLastStage),
-      m_concentrateOffset(other.m_concentrateOffset),
-      m_outgoingErdWidth(other.m_outgoingErdWidth),
-      m_outgoingErdHeight(other.m_outgoingErdHeight) {}
+ROPassDiagram::ROPassDiagram(const ROPassDiagram&) = default;
 
-ROPassDiagram& ROPassDiagram::operator=(const ROPassDiagram& other) {
-    if (this != &other) {
-        ROPassDiagram copy(other);
-        BaseDiagram::operator=(copy);
-        std::swap(m_pass, copy.m_pass);
-        m_isClosedCircuit = copy.m_isClosedCircuit;
-        m_diagramMode = copy.m_diagramMode;
-        m_showLabels = copy.m_showLabels;
-        m_gapX = copy.m_gapX;
-        m_gapY = copy.m_gapY;
-        m_fontSize = copy.m_fontSize;
-        m_stageWidth = copy.m_stageWidth;
-        m_stageHeight = copy.m_stageHeight;
-        m_pumpRadius = copy.m_pumpRadius;
-        m_throttleWidth = copy.m_throttleWidth;
-        m_throttleHeight = copy.m_throttleHeight;
-        m_marginLeft = copy.m_marginLeft;
-        m_marginTop = copy.m_marginTop;
-        m_marginBottom = copy.m_marginBottom;
-        m_circulationHeight = copy.m_circulationHeight;
-        m_xDistanceCirculation = copy.m_xDistanceCirculation;
-        m_feedFirstStage = copy.m_feedFirstStage;
-        m_concentrateLastStage = copy.m_concentrateLastStage;
-        m_concentrateOffset = copy.m_concentrateOffset;
-        m_outgoingErdWidth = copy.m_outgoingErdWidth;
-        m_outgoingErdHeight = copy.m_outgoingErdHeight;
-    }
-    return *this;
-}
+ROPassDiagram& ROPassDiagram::operator=(const ROPassDiagram&) = default;
 
 ROPassDiagram::~ROPassDiagram() = default;
 
 void ROPassDiagram::Init() {
-    m_pass = std::make_unique<ROPassInfo>();
+    m_pass = aquacommon::MakeDeepCopyPtr<ROPassInfo>();
     m_fontSize = 8;
     m_stageWidth = 70;
     m_stageHeight = 20;
