@@ -1,10 +1,14 @@
 #pragma once
 // Addresses of the maker's web service that the library holds built in, and
-// the proxy settings kept in the project database.
+// the proxy settings kept in the project database, and the fields of the
+// forms posted to it.
 #include <aquagui/network/network.h>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 namespace aquagui::network {
@@ -15,6 +19,19 @@ inline constexpr const char* kConnectionTestPath = "/connectiontest.html";
 /// The user parameter that holds the client's fingerprint (sent with update
 /// downloads and data-sheet requests).
 inline constexpr const char* kClientFingerprintParameter = "client.fingerprint";
+
+/// The fields of a posted form as the name and value lists the transfers
+/// take, in the order given.
+struct FormFields {
+    FormFields(std::initializer_list<std::pair<wxString, wxString>> fields) {
+        for (const auto& [name, value] : fields) {
+            names.Add(name);
+            values.Add(value);
+        }
+    }
+    wxArrayString names;
+    wxArrayString values;
+};
 
 /// A global parameter of the catalogue as text (empty when it is missing).
 wxString GlobalParameter(const std::string& name);

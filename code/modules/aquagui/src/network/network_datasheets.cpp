@@ -26,6 +26,7 @@
 namespace {
 
 using aquagui::network::ClientFingerprint;
+using aquagui::network::FormFields;
 using aquagui::network::GlobalParameter;
 
 using Map = std::vector<std::pair<wxString, wxString>>;
@@ -158,12 +159,9 @@ bool Network::LoadPdsList(const wxString& productId, std::vector<NetObjects::Dat
     const wxString url = GlobalParameter("pds.url2.list");
     const TemporaryListFile file;
 
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("prodid"));
-    values.Add(productId);
+    const FormFields form{{wxS("prodid"), productId}};
     const bool transported =
-        !file.Path().empty() && GetDatafolioFile(url, file.Path(), names, values, nullptr, errorText);
+        !file.Path().empty() && GetDatafolioFile(url, file.Path(), form.names, form.values, nullptr, errorText);
     if (!transported) return ListCachedSheets(productId, list);
 
     wxXmlDocument document;
@@ -190,11 +188,9 @@ bool Network::LoadMsdsList(const wxString& productId, std::vector<NetObjects::Da
     const wxString url = GlobalParameter("msds.url2.list");
     const TemporaryListFile file;
 
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("uvp"));
-    values.Add(productId);
-    if (file.Path().empty() || !GetSheetvaultFile(url, file.Path(), names, values, nullptr, errorText)) return false;
+    const FormFields form{{wxS("uvp"), productId}};
+    if (file.Path().empty() || !GetSheetvaultFile(url, file.Path(), form.names, form.values, nullptr, errorText))
+        return false;
 
     wxXmlDocument document;
     const bool read = LoadListDocument(file.Path(), document);
@@ -235,30 +231,17 @@ bool Network::LoadDataSheetLists(const wxString& productId, std::vector<NetObjec
 
 bool Network::LoadPdsFile(const wxString& productId, const wxString& language, const wxString& localFile, int* rc,
                           wxString* errorText) {
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("fingerprint"));
-    values.Add(ClientFingerprint());
-    names.Add(wxS("prodid"));
-    values.Add(productId);
-    names.Add(wxS("language"));
-    values.Add(language);
-    return GetDatafolioFile(GlobalParameter("pds.url2.get"), localFile, names, values, rc, errorText);
+    const FormFields form{
+        {wxS("fingerprint"), ClientFingerprint()}, {wxS("prodid"), productId}, {wxS("language"), language}};
+    return GetDatafolioFile(GlobalParameter("pds.url2.get"), localFile, form.names, form.values, rc, errorText);
 }
 
 bool Network::LoadMsdsFile(const wxString& productId, const wxString& language, const wxString& legalArea,
                            const wxString& msdsUrl, const wxString& localFile, int* rc, wxString* errorText) {
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("fingerprint"));
-    values.Add(ClientFingerprint());
-    names.Add(wxS("uvp"));
-    values.Add(productId);
-    names.Add(wxS("language"));
-    values.Add(language);
-    names.Add(wxS("legalarea"));
-    values.Add(legalArea);
-    names.Add(wxS("msdsurl"));
-    values.Add(msdsUrl);
-    return GetSheetvaultFile(GlobalParameter("msds.url2.get"), localFile, names, values, rc, errorText);
+    const FormFields form{{wxS("fingerprint"), ClientFingerprint()},
+                          {wxS("uvp"), productId},
+                          {wxS("language"), language},
+                          {wxS("legalarea"), legalArea},
+                          {wxS("msdsurl"), msdsUrl}};
+    return GetSheetvaultFile(GlobalParameter("msds.url2.get"), localFile, form.names, form.values, rc, errorText);
 }

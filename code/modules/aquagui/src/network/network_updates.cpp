@@ -22,6 +22,7 @@
 namespace {
 
 using aquagui::network::ClientFingerprint;
+using aquagui::network::FormFields;
 using aquagui::network::GlobalParameter;
 
 wxString MasterVersion() { return wxString::Format(wxS("%d"), MasterDatabase::GetMasterVersion()); }
@@ -55,15 +56,8 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
     if (!TestConnection(!quiet, false, errorText, false, nullptr, nullptr)) return false;
 
     const wxString target = TargetPath(path, file);
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("fingerprint"));
-    values.Add(ClientFingerprint());
-    names.Add(wxS("file"));
-    values.Add(file);
-    names.Add(wxS("md"));
-    values.Add(MasterVersion());
-    std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.download"), names, values);
+    const FormFields form{{wxS("fingerprint"), ClientFingerprint()}, {wxS("file"), file}, {wxS("md"), MasterVersion()}};
+    std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.download"), form.names, form.values);
 
     if (thread) {
         request->SetEvtHandler(thread->GetEvtHandler(), thread->GetEvtHandlerId());
@@ -106,15 +100,9 @@ CurlThreadError Network::LoadSetupFile(const wxString& path, const wxString& fil
     if (!thread || !Files::IsPlainFileName(file)) return CurlThreadNoValidStream;
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return CurlThreadNoValidStream;
 
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("fingerprint"));
-    values.Add(GetSiteSettings().setupFingerprint);
-    names.Add(wxS("file"));
-    values.Add(file);
-    names.Add(wxS("md"));
-    values.Add(MasterVersion());
-    std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.dlsetup"), names, values);
+    const FormFields form{
+        {wxS("fingerprint"), GetSiteSettings().setupFingerprint}, {wxS("file"), file}, {wxS("md"), MasterVersion()}};
+    std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.dlsetup"), form.names, form.values);
     request->SetEvtHandler(thread->GetEvtHandler(), thread->GetEvtHandlerId());
     request->SetFlags(3);
     request->m_threadTransfer = true;
@@ -129,17 +117,9 @@ bool Network::SendSupportRequest(const wxString& type, const wxString& message, 
     const wxString fingerprint = GetSiteSettings().supportFingerprint;
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
 
-    wxArrayString names;
-    wxArrayString values;
-    names.Add(wxS("type"));
-    values.Add(type);
-    names.Add(wxS("message"));
-    values.Add(message);
-    names.Add(wxS("fingerprint"));
-    values.Add(fingerprint);
-    names.Add(wxS("md"));
-    values.Add(version);
-    const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, names, values);
+    const FormFields form{
+        {wxS("type"), type}, {wxS("message"), message}, {wxS("fingerprint"), fingerprint}, {wxS("md"), version}};
+    const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, form.names, form.values);
     wxMemoryOutputStream answer;
     const bool posted = request->Post(answer, wxString());
     const int rc = static_cast<int>(request->GetResponseCode());

@@ -116,6 +116,9 @@ public:
     virtual long GetRegSeqPanelStatus();
 
 private:
+    /// What every constructor stores: the unit systems, the versions the
+    /// factory passed, the project id and the copy flag.
+    void StoreCreation(int moduleVersion, int moduleMaster, int masterVersion, int projectId, bool copy);
     IEXProjectData& IexData();
     const IEXProjectData& IexData() const;
     double Meql(const char* ion, long liquid) const;

@@ -47,17 +47,16 @@ namespace iex {
 IEXProject::IEXProject(const UserProfile& profile, int moduleVersion, int moduleMaster, int masterVersion,
                        int projectId, bool copy, const LoggerRef& logger)
     : Project(std::make_unique<IEXProjectData>(profile, logger), logger) {
-    SetUnitSystems();
-    SetModuleVersion(moduleVersion);
-    SetModuleMaster(moduleMaster);
-    SetMasterVersion(masterVersion);
-    SetProjectId(projectId);
-    SetCopy(copy);
+    StoreCreation(moduleVersion, moduleMaster, masterVersion, projectId, copy);
 }
 
 IEXProject::IEXProject(int moduleVersion, int moduleMaster, int masterVersion, int projectId, bool copy,
                        std::unique_ptr<ProjectData> projectData, const LoggerRef& logger)
     : Project(IonExchangeRoot(std::move(projectData)), logger) {
+    StoreCreation(moduleVersion, moduleMaster, masterVersion, projectId, copy);
+}
+
+void IEXProject::StoreCreation(int moduleVersion, int moduleMaster, int masterVersion, int projectId, bool copy) {
     SetUnitSystems();
     SetModuleVersion(moduleVersion);
     SetModuleMaster(moduleMaster);

@@ -1,6 +1,7 @@
 #include <aquaproject/project_data.h>
 
 #include "project_io.h"
+#include "tree_xml.h"
 
 #include <aquacommon/utf8.h>
 
@@ -178,23 +179,7 @@ void ProjectData::ResetStatus() {
 
 void ProjectData::SaveLiquids(wxXmlNode*& liquidsElement) const {
     liquidsElement = new wxXmlNode(wxXML_ELEMENT_NODE, "liquids");
-    // Each liquid is written into a holder and its elements moved behind the
-    // last one: appending to the growing list itself walks it every time.
-    wxXmlNode* last = nullptr;
-    for (const auto& [id, liquid] : m_liquids) {
-        wxXmlNode holder(wxXML_ELEMENT_NODE, wxString());
-        liquid.Save(&holder);
-        wxXmlNode* child = holder.GetChildren();
-        holder.SetChildren(nullptr);
-        while (child != nullptr) {
-            wxXmlNode* next = child->GetNext();
-            child->SetNext(nullptr);
-            child->SetParent(nullptr);
-            liquidsElement->InsertChildAfter(child, last);
-            last = child;
-            child = next;
-        }
-    }
+    aquaproject::tree::AppendAllSaved(liquidsElement, m_liquids);
 }
 
 void ProjectData::Save(wxXmlNode* parent) const {
