@@ -6,9 +6,9 @@
 #include "aquagui_test_units.h"
 #include "demo_panel.h"
 
-#include <aquagui/dv_modulepanelbase.h>
-#include <aquagui/dv_text_controls.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_modulepanelbase.h>
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/controls/dv_validators.h>
 #include <aquaproject/detail_data.h>
 #include <aquaproject/detail_list.h>
 #include <aquaproject/project_data.h>

@@ -1,6 +1,6 @@
 #include "demo_panel.h"
 
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/detail_list.h>

@@ -9,13 +9,13 @@
 //
 // The example host shows it, the GUI tests drive it and the benchmarks time
 // it; all three use this one copy.
-#include <aquagui/dv_checkbox.h>
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_localizable_controls.h>
-#include <aquagui/dv_modulepanelbase.h>
-#include <aquagui/dv_text_controls.h>
-#include <aquagui/dv_unit_choice_input.h>
+#include <aquagui/controls/dv_checkbox.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_localizable_controls.h>
+#include <aquagui/controls/dv_modulepanelbase.h>
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/controls/dv_unit_choice_input.h>
 
 #include <aquaproject/logger.h>
 #include <aquaproject/project.h>

@@ -30,8 +30,8 @@
 #include <aquaproject/project_factory.h>
 #include <aquaproject/unit_system_manager.h>
 
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include "demo_panel.h"
 

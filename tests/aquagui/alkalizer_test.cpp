@@ -1,5 +1,5 @@
 // The alkalizer: dose for a target pH, a target conductivity or a given amount.
-#include <aquagui/alkalizer.h>
+#include <aquagui/water/alkalizer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The compound exchange file: written, read back, and refused when tampered
 // with or broken.
-#include <aquagui/compound_file.h>
+#include <aquagui/compounds/compound_file.h>
 
 #include <aquacommon/checksum.h>
 #include <aquaproject/chemistry/compounds_importer.h>

@@ -1,5 +1,5 @@
 // The panel-side interfaces of the detail controls.
-#include <aquagui/dv_detail_container.h>
+#include <aquagui/controls/dv_detail_container.h>
 
 #include <gtest/gtest.h>
 

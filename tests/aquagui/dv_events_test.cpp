@@ -1,5 +1,5 @@
 // The message event classes and posting to no window, without a display.
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_events.h>
 
 #include <gtest/gtest.h>
 

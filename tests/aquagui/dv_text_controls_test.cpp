@@ -1,5 +1,5 @@
 // The validator settings built from a detail's limits and range text.
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include "aquagui_test_units.h"
 

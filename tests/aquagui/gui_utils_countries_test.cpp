@@ -1,6 +1,6 @@
 // The country list from the catalogue: sorted by name, repeated rows once,
 // equal names in code order.
-#include <aquagui/gui_utils.h>
+#include <aquagui/widgets/gui_utils.h>
 #include <aquadata/masterdatabase.h>
 
 #include <testsupport/paths.h>

@@ -1,6 +1,6 @@
 // Images from the image archive: entry names, types, failures, and the
 // archive handler that is added only once.
-#include <aquagui/image_loader.h>
+#include <aquagui/controls/image_loader.h>
 
 #include <testsupport/paths.h>
 

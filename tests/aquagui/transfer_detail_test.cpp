@@ -1,6 +1,6 @@
 // Bindings between control variables and details: conversions, change
 // detection, flags and failures, without any window.
-#include <aquagui/dv_transfer_detail.h>
+#include <aquagui/controls/dv_transfer_detail.h>
 
 #include "aquagui_test_units.h"
 

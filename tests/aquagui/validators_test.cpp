@@ -1,7 +1,7 @@
 // The limit logic of the numeric validators, run without a control: the
 // transfer into the (absent) control checks the limits, clamps or sets the
 // range flag, and Validate reports a broken limit.
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <gtest/gtest.h>
 

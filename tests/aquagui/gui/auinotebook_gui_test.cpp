@@ -1,7 +1,7 @@
 // Saving and restoring the arrangement of a split notebook: the text, round
 // trips, references the notebook cannot take, texts that must not load, and
 // the toolkit's own notebook code working on restored tab controls.
-#include <aquagui/dv_auinotebook.h>
+#include <aquagui/widgets/dv_auinotebook.h>
 
 #include "gui_helpers.h"
 #include "widgets_support.h"

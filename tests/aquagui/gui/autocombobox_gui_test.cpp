@@ -1,8 +1,8 @@
 // The auto-completing combo box, typed into through the display's keyboard,
 // and the row that binds one to a detail.
-#include <aquagui/dv_autocombobox.h>
-#include <aquagui/dv_choice_combinations.h>
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_autocombobox.h>
+#include <aquagui/controls/dv_choice_combinations.h>
+#include <aquagui/controls/dv_events.h>
 
 #include "../aquagui_test_units.h"
 #include "gui_support.h"

@@ -2,7 +2,7 @@
 // value above its maximum, one below its minimum, a money value, a text and
 // a read-only output; the picture is kept as build/screenshots/bound_fields.png
 // and checked for the limit colours.
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"

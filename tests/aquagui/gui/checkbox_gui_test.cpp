@@ -1,8 +1,8 @@
 // Check boxes bound to boolean details (a click writes, marks changed and
 // posts one change event), enabling groups, option boxes and the date
 // picker that never stores a future date.
-#include <aquagui/dv_checkbox.h>
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_checkbox.h>
+#include <aquagui/controls/dv_events.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"

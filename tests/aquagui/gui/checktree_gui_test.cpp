@@ -1,7 +1,7 @@
 // The check tree: clicks on an item's image toggle it after asking the
 // listeners, who may veto; clicks elsewhere behave as in any tree; branch
 // checking, partial ancestors and the disabled look.
-#include <aquagui/checktreectrl.h>
+#include <aquagui/widgets/checktreectrl.h>
 
 #include "gui_helpers.h"
 #include "widgets_support.h"

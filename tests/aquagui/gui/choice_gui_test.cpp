@@ -2,8 +2,8 @@
 // what showing a detail selects (and that it writes nothing), what choosing
 // writes and posts, the errors of an empty selection, the mouse wheel and
 // unit labels.
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"

@@ -1,8 +1,8 @@
 // The choice rows bound to details: a pick writes the detail and tells the
 // panel once; the panel's transfer shows changes made elsewhere.
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_choice_combinations.h>
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_choice_combinations.h>
+#include <aquagui/controls/dv_events.h>
 
 #include "../aquagui_test_units.h"
 #include "gui_support.h"

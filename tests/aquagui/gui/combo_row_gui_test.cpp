@@ -1,8 +1,8 @@
 // The combo row with a multi-column list: headings with units, numbers
 // converted between unit systems at full precision, entries taken by key
 // and mouse writing the detail once.
-#include <aquagui/dv_combo_combination.h>
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_combo_combination.h>
+#include <aquagui/controls/dv_events.h>
 
 #include "../aquagui_test_units.h"
 #include "gui_support.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A frame with a three-field status bar and a panel for the control tests.
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include "gui_helpers.h"
 #include "gui_support.h"

@@ -2,12 +2,12 @@
 // choice rows, value rows shown in "us", the country-and-place row, the
 // combo row with its list open, and ion inputs in a grid. Each picture is
 // checked for the input colour of its editable fields.
-#include <aquagui/dv_autocombobox.h>
-#include <aquagui/dv_choice_combinations.h>
-#include <aquagui/dv_combo_combination.h>
-#include <aquagui/dv_data_combination.h>
-#include <aquagui/dv_ion_inputs.h>
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_autocombobox.h>
+#include <aquagui/controls/dv_choice_combinations.h>
+#include <aquagui/controls/dv_combo_combination.h>
+#include <aquagui/controls/dv_data_combination.h>
+#include <aquagui/controls/dv_ion_inputs.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include <aquashared/unitconverter.h>
 

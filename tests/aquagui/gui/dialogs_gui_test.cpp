@@ -1,8 +1,8 @@
 // The comment editor, the information message and the multiple-choice
 // dialog, driven as a user would: inside their modal loops, and through the
 // toolkit's dialog-testing hook the way a host shows them.
-#include <aquagui/dv_dialogs.h>
-#include <aquagui/dv_multichoicedialog.h>
+#include <aquagui/widgets/dv_dialogs.h>
+#include <aquagui/widgets/dv_multichoicedialog.h>
 
 #include "gui_helpers.h"
 #include "gui_support.h"

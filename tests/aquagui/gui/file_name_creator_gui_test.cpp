@@ -2,7 +2,7 @@
 // filter, and what comes back for cancelled, writable and unwritable
 // choices. The save dialog and the message box are answered through the
 // toolkit's dialog-testing hook.
-#include <aquagui/gui_utils.h>
+#include <aquagui/widgets/gui_utils.h>
 
 #include "widgets_support.h"
 

@@ -3,7 +3,7 @@
 // process-wide context-help slot. The books are real HTML help books built
 // by the test. (The toolkit's help controller needs a display even before it
 // shows anything.)
-#include <aquagui/dv_helpfileprovider.h>
+#include <aquagui/widgets/dv_helpfileprovider.h>
 
 #include "../help_book_writer.h"
 

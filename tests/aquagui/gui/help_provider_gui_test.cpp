@@ -1,6 +1,6 @@
 // The help viewer opened by the provider: a page with its anchor, the table
 // of contents and the page of the book chosen last.
-#include <aquagui/dv_helpfileprovider.h>
+#include <aquagui/widgets/dv_helpfileprovider.h>
 
 #include "../help_book_writer.h"
 #include "gui_helpers.h"

@@ -1,12 +1,12 @@
 // The ion concentration rows: commits store value and unit and tell the
 // parent once; the dynamic row's limits follow the chosen unit before the
 // next value is checked.
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_ion_inputs.h>
-#include <aquagui/dv_localizable_controls.h>
-#include <aquagui/dv_text_controls.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_ion_inputs.h>
+#include <aquagui/controls/dv_localizable_controls.h>
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <aquashared/unitconverter.h>
 

@@ -1,7 +1,7 @@
 // Controls that keep their texts untranslated and show them translated: with
 // and without the German test catalogue, suffixes, tool tips, the search
 // control's width and the notebook's kept titles.
-#include <aquagui/dv_localizable_controls.h>
+#include <aquagui/controls/dv_localizable_controls.h>
 
 #include "controls_fixture.h"
 #include "demo_panel_fixture.h"

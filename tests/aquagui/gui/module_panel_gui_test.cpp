@@ -6,7 +6,7 @@
 
 #include "log_capture.h"
 
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_validators.h>
 #include <aquaproject/detail_data.h>
 
 #include <wx/textctrl.h>

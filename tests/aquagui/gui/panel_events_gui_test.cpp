@@ -1,10 +1,10 @@
 // Custom events between controls, panels and their parents, and the panel
 // base that listens to the host's unit-system and language events.
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_panel.h>
-#include <aquagui/dv_transfer_detail.h>
-#include <aquagui/dv_validators.h>
-#include <aquagui/image_loader.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_panel.h>
+#include <aquagui/controls/dv_transfer_detail.h>
+#include <aquagui/controls/dv_validators.h>
+#include <aquagui/controls/image_loader.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"

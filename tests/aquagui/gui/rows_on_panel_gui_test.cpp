@@ -1,9 +1,9 @@
 // The detail rows on a module panel: the panel's field update stores and
 // recalculates, its transfer shows changes made elsewhere in every row, and
 // a unit-system switch reaches the value rows.
-#include <aquagui/dv_autocombobox.h>
-#include <aquagui/dv_choice_combinations.h>
-#include <aquagui/dv_data_combination.h>
+#include <aquagui/controls/dv_autocombobox.h>
+#include <aquagui/controls/dv_choice_combinations.h>
+#include <aquagui/controls/dv_data_combination.h>
 
 #include "demo_panel_fixture.h"
 #include "gui_support.h"

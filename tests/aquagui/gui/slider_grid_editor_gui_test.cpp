@@ -1,7 +1,7 @@
 // The decimal slider's labels and values, and the grid choice editor's list
 // and chosen id inside a real grid.
-#include <aquagui/dv_doubleslider.h>
-#include <aquagui/dv_gridchoiceeditor.h>
+#include <aquagui/widgets/dv_doubleslider.h>
+#include <aquagui/widgets/dv_gridchoiceeditor.h>
 
 #include "gui_helpers.h"
 #include "widgets_support.h"

@@ -1,8 +1,8 @@
 // Text controls, unit labels, the status bar and the validated fields bound
 // to details, on real windows.
-#include <aquagui/dv_detail_container.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_detail_container.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"

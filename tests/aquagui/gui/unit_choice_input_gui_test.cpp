@@ -1,7 +1,7 @@
 // The number input with a choice of units and the two-state bitmap button.
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_unit_choice_input.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_unit_choice_input.h>
 
 #include "../aquagui_test_units.h"
 #include "controls_fixture.h"

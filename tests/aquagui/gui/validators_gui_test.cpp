@@ -1,8 +1,8 @@
 // Validators on real text controls: key filter, parsing and formatting in
 // the C, en_US and de_DE locales, rejected texts, limit colours, status-bar
 // hints and the text-enter event that a focus loss raises.
-#include <aquagui/dv_text_controls.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include "controls_fixture.h"
 

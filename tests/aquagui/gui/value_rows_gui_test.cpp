@@ -1,9 +1,9 @@
 // Value rows bound to details (numbers in a unit system, texts), the output
 // row, and the country-and-place row with typed and chosen countries.
-#include <aquagui/dv_autocombobox.h>
-#include <aquagui/dv_data_combination.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_autocombobox.h>
+#include <aquagui/controls/dv_data_combination.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include "../aquagui_test_units.h"
 #include "gui_support.h"

@@ -1,4 +1,4 @@
-#include <aquagui/compound_file.h>
+#include <aquagui/compounds/compound_file.h>
 
 #include <aquacommon/checksum.h>
 #include <aquacommon/save_to_zip.h>

@@ -1,4 +1,4 @@
-#include <aquagui/dv_autocombobox.h>
+#include <aquagui/controls/dv_autocombobox.h>
 
 #include "dv_translate.h"
 

@@ -1,6 +1,6 @@
-#include <aquagui/dv_checkbox.h>
+#include <aquagui/controls/dv_checkbox.h>
 
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_events.h>
 
 #include <aquaproject/detail_data.h>
 

@@ -1,6 +1,6 @@
-#include <aquagui/dv_choice.h>
+#include <aquagui/controls/dv_choice.h>
 
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_events.h>
 
 #include <aquadata/masterdatabase.h>
 #include <aquaproject/detail_data.h>

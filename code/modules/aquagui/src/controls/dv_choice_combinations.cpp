@@ -1,8 +1,8 @@
-#include <aquagui/dv_choice_combinations.h>
+#include <aquagui/controls/dv_choice_combinations.h>
 
-#include <aquagui/dv_autocombobox.h>
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_autocombobox.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
 
 #include <aquaproject/detail_data.h>
 

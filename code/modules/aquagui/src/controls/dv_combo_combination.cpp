@@ -1,6 +1,6 @@
-#include <aquagui/dv_combo_combination.h>
+#include <aquagui/controls/dv_combo_combination.h>
 
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_events.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>

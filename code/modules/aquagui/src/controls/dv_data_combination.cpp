@@ -1,8 +1,8 @@
-#include <aquagui/dv_data_combination.h>
+#include <aquagui/controls/dv_data_combination.h>
 
-#include <aquagui/dv_autocombobox.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_autocombobox.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>

@@ -1,4 +1,4 @@
-#include <aquagui/dv_events.h>
+#include <aquagui/controls/dv_events.h>
 
 #include <wx/window.h>
 

@@ -1,10 +1,10 @@
-#include <aquagui/dv_ion_inputs.h>
+#include <aquagui/controls/dv_ion_inputs.h>
 
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_localizable_controls.h>
-#include <aquagui/dv_text_controls.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_localizable_controls.h>
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquashared/unitconverter.h>

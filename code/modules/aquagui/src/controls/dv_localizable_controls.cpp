@@ -1,6 +1,6 @@
-#include <aquagui/dv_localizable_controls.h>
+#include <aquagui/controls/dv_localizable_controls.h>
 
-#include <aquagui/dv_modulepanelbase.h>
+#include <aquagui/controls/dv_modulepanelbase.h>
 
 #include "dv_translate.h"
 

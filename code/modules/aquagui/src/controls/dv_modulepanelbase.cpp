@@ -1,9 +1,9 @@
-#include <aquagui/dv_modulepanelbase.h>
+#include <aquagui/controls/dv_modulepanelbase.h>
 
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_text_controls.h>
-#include <aquagui/dv_validators.h>
-#include <aquagui/image_loader.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/controls/dv_validators.h>
+#include <aquagui/controls/image_loader.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/project.h>

@@ -1,8 +1,8 @@
-#include <aquagui/dv_panel.h>
+#include <aquagui/controls/dv_panel.h>
 
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_validators.h>
-#include <aquagui/image_loader.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_validators.h>
+#include <aquagui/controls/image_loader.h>
 
 #include <wx/frame.h>
 #include <wx/toplevel.h>

@@ -1,6 +1,6 @@
-#include <aquagui/dv_transfer_detail.h>
+#include <aquagui/controls/dv_transfer_detail.h>
 
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>

@@ -1,8 +1,8 @@
-#include <aquagui/dv_unit_choice_input.h>
+#include <aquagui/controls/dv_unit_choice_input.h>
 
-#include <aquagui/dv_choice.h>
-#include <aquagui/dv_events.h>
-#include <aquagui/dv_text_controls.h>
+#include <aquagui/controls/dv_choice.h>
+#include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_text_controls.h>
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>

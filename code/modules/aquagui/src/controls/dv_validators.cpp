@@ -1,4 +1,4 @@
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_validators.h>
 #include <aquacommon/utf8.h>
 
 #include <aquashared/number_converter.h>

@@ -1,4 +1,4 @@
-#include <aquagui/image_loader.h>
+#include <aquagui/controls/image_loader.h>
 
 #include <wx/base64.h>
 #include <wx/filename.h>

@@ -1,4 +1,4 @@
-#include <aquagui/alkalizer.h>
+#include <aquagui/water/alkalizer.h>
 
 #include <aquashared/unitconverter.h>
 

@@ -1,4 +1,4 @@
-#include <aquagui/checktreectrl.h>
+#include <aquagui/widgets/checktreectrl.h>
 
 #include <wx/image.h>
 #include <wx/imaglist.h>

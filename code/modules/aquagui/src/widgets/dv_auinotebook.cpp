@@ -1,4 +1,4 @@
-#include <aquagui/dv_auinotebook.h>
+#include <aquagui/widgets/dv_auinotebook.h>
 
 #include <wx/aui/framemanager.h>
 #include <wx/aui/tabart.h>

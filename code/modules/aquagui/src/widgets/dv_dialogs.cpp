@@ -1,4 +1,4 @@
-#include <aquagui/dv_dialogs.h>
+#include <aquagui/widgets/dv_dialogs.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,4 +1,4 @@
-#include <aquagui/dv_doubleslider.h>
+#include <aquagui/widgets/dv_doubleslider.h>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>

@@ -1,4 +1,4 @@
-#include <aquagui/dv_gridchoiceeditor.h>
+#include <aquagui/widgets/dv_gridchoiceeditor.h>
 
 #include <wx/combobox.h>
 #include <wx/intl.h>

@@ -1,4 +1,4 @@
-#include <aquagui/dv_helpfileprovider.h>
+#include <aquagui/widgets/dv_helpfileprovider.h>
 
 #include <wx/cshelp.h>
 #include <wx/filename.h>

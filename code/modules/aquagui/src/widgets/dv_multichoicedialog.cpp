@@ -1,4 +1,4 @@
-#include <aquagui/dv_multichoicedialog.h>
+#include <aquagui/widgets/dv_multichoicedialog.h>
 
 #include <wx/button.h>
 #include <wx/checklst.h>

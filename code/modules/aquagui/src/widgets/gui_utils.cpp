@@ -1,4 +1,4 @@
-#include <aquagui/gui_utils.h>
+#include <aquagui/widgets/gui_utils.h>
 
 #include <aquadata/masterdatabase.h>
 

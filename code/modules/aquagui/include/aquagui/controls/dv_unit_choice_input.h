@@ -3,9 +3,9 @@
 // a number input with a choice of units, and a bitmap button that shows one
 // of two bitmaps by a boolean detail. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
-#include <aquagui/dv_transfer_detail.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_detail_container.h>
+#include <aquagui/controls/dv_transfer_detail.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <wx/bitmap.h>
 #include <wx/bmpbuttn.h>

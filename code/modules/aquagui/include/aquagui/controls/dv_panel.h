@@ -4,7 +4,7 @@
 // host's unit-system and language events on itself and does not pass them
 // on.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_transfer_detail.h>
+#include <aquagui/controls/dv_transfer_detail.h>
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>

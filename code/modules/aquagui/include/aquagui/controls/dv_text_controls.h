@@ -7,9 +7,9 @@
 // current translation (the toolkit's translations, or the text itself);
 // Localize translates again. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
-#include <aquagui/dv_transfer_detail.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_detail_container.h>
+#include <aquagui/controls/dv_transfer_detail.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <wx/stattext.h>
 #include <wx/statusbr.h>

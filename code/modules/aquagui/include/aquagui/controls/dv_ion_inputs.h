@@ -13,7 +13,7 @@
 // (the row panel itself then stays empty and hidden). Details, the sizer and
 // the status bar are not owned. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
+#include <aquagui/controls/dv_detail_container.h>
 
 #include <wx/panel.h>
 #include <wx/sizer.h>

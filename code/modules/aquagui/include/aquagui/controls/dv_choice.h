@@ -9,7 +9,7 @@
 // user chooses an entry (or the program calls SetDefault or
 // SetStringSelectionFromUnlocalized). Details are not owned. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
+#include <aquagui/controls/dv_detail_container.h>
 
 #include <wx/choice.h>
 

@@ -25,9 +25,9 @@
 // wrong type makes the constructor throw (the detail's getter); an unknown
 // unit system makes the conversions throw std::out_of_range. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
-#include <aquagui/dv_transfer_detail.h>
-#include <aquagui/dv_validators.h>
+#include <aquagui/controls/dv_detail_container.h>
+#include <aquagui/controls/dv_transfer_detail.h>
+#include <aquagui/controls/dv_validators.h>
 
 #include <wx/colour.h>
 #include <wx/panel.h>

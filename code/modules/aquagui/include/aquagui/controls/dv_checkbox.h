@@ -5,8 +5,8 @@
 // (construction, TransferDetailToWindow) never writes it. Details are not
 // owned. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
-#include <aquagui/dv_transfer_detail.h>
+#include <aquagui/controls/dv_detail_container.h>
+#include <aquagui/controls/dv_transfer_detail.h>
 
 #include <aquadata/dbobjects.h>
 

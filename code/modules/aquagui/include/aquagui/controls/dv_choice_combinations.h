@@ -31,7 +31,7 @@
 // A detail of the wrong type makes the constructor throw (the detail's
 // getter). GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
+#include <aquagui/controls/dv_detail_container.h>
 
 #include <wx/colour.h>
 #include <wx/sizer.h>

@@ -19,7 +19,7 @@
 // constructor throw (the detail's getter); an unknown unit system makes
 // UpdateUnit throw std::out_of_range. GUI thread only.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
+#include <aquagui/controls/dv_detail_container.h>
 
 #include <wx/combo.h>
 #include <wx/listctrl.h>

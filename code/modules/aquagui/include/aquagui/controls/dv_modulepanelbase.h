@@ -36,8 +36,8 @@
 // Everything runs between Freeze and Thaw of the panel, on the GUI thread;
 // events to the host are queued.
 #include <aquagui/aquagui_export.h>
-#include <aquagui/dv_detail_container.h>
-#include <aquagui/dv_transfer_detail.h>
+#include <aquagui/controls/dv_detail_container.h>
+#include <aquagui/controls/dv_transfer_detail.h>
 
 #include <wx/bitmap.h>
 #include <wx/panel.h>
