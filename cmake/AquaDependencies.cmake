@@ -40,7 +40,7 @@ aqua_dependency(LibXml2)
 aqua_dependency(LibXslt)
 aqua_dependency(fmt)
 aqua_dependency(muparser)
-# The project reader builds toolkit XML trees straight from expat (the parser
+# The XML reader (aquacommon) builds toolkit XML trees straight from expat (the parser
 # the toolkit itself uses), which keeps large projects fast.
 aqua_dependency(EXPAT)
 aqua_pkgconfig_dependency(UUID uuid)

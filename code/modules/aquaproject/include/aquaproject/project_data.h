@@ -106,7 +106,7 @@ public:
     // tree holds (what DoSave adds included); a document that can't be
     // written faithfully (a text no XML document can carry) is not stored and
     // the save reports failure. Loading builds at most a fixed multiple of
-    // the document's size (kTreeBudgetFactor in the storage codec): a
+    // the document's size (aquacommon::kTreeBudgetFactor): a
     // document that would build more is refused, and an allocation failure
     // while loading is reported as a failed load, never thrown.
 

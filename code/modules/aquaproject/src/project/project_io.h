@@ -1,7 +1,7 @@
 #pragma once
 // The project storage codec: what the documents of the stored forms share
 // (limits, text conversions, ids, tree helpers). Reading lives in
-// xml_reader.h, writing in xml_writer.h, the byte sinks and zlib blocks in
+// aquacommon/xml_parse.h, writing in xml_writer.h, the byte sinks and zlib blocks in
 // byte_sinks.h. Internal to the library; the model knows nothing of it.
 #include <aquacommon/int_text.h>
 #include <aquacommon/utf8.h>

@@ -4,7 +4,7 @@
 
 #include "byte_sinks.h"
 #include "project_io.h"
-#include "xml_reader.h"
+#include <aquacommon/xml_parse.h>
 #include "xml_writer.h"
 
 #include <aquacommon/checksum.h>
@@ -106,7 +106,7 @@ bool CompressedDocument(const ProjectData& project, std::string& compressed) {
 // once they are parsed: the tree and the details need the room.
 bool LoadDocument(ProjectData& project, std::string&& bytes) {
     wxXmlDocument doc;
-    if (projectio::ParseXml(bytes.data(), bytes.size(), doc) != projectio::ParseResult::Read) return false;
+    if (aquacommon::ParseXml(bytes.data(), bytes.size(), doc) != aquacommon::XmlParseResult::Read) return false;
     std::string().swap(bytes);
     wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
     return element != nullptr && project.Load(element);
@@ -197,10 +197,10 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         return false;
     }
     wxXmlDocument doc;
-    switch (projectio::ParseXml(project.data(), project.size(), doc)) {
-    case projectio::ParseResult::Read: break;
-    case projectio::ParseResult::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
-    case projectio::ParseResult::OverBudget: error = _("Invalid data in Delvaris Exchange File"); return false;
+    switch (aquacommon::ParseXml(project.data(), project.size(), doc)) {
+    case aquacommon::XmlParseResult::Read: break;
+    case aquacommon::XmlParseResult::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
+    case aquacommon::XmlParseResult::OverBudget: error = _("Invalid data in Delvaris Exchange File"); return false;
     }
     project = std::string();
     const wxXmlNode* root = doc.GetRoot();

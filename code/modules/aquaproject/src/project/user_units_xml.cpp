@@ -3,7 +3,7 @@
 #include <aquaproject/model_catalogue.h>
 
 #include "project_io.h"
-#include "xml_reader.h"
+#include <aquacommon/xml_parse.h>
 #include "xml_writer.h"
 
 #include <aquacommon/utf8.h>
@@ -80,7 +80,7 @@ wxString Generate(const wxString& inputDirectory, const wxString& outputDirector
     if (!in) return wxString();
     const std::string inputBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     wxXmlDocument input;
-    if (projectio::ParseXml(inputBytes.data(), inputBytes.size(), input) != projectio::ParseResult::Read ||
+    if (aquacommon::ParseXml(inputBytes.data(), inputBytes.size(), input) != aquacommon::XmlParseResult::Read ||
         input.GetRoot() == nullptr)
         return wxString();
 

@@ -1,11 +1,11 @@
-// Reading project documents. The tree is built exactly as the toolkit's own
+// Reading outside XML into the toolkit's tree. The tree is built exactly as the toolkit's own
 // loader builds it - same parser, same handlers, same 1024-byte feeding, so
 // text is split and white space dropped in the same places - only without its
 // costly text conversions. Documents made only of elements, attributes and
 // white space (every project document this library writes) are read by a much
 // faster reader of that subset; whatever it does not take on is read by the
 // full parser, which also decides what is an error.
-#include "xml_reader.h"
+#include <aquacommon/xml_parse.h>
 
 #include <aquacommon/utf8.h>
 
@@ -28,7 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace aquaproject::projectio {
+namespace aquacommon {
 
 namespace {
 
@@ -132,7 +132,8 @@ class TreeBuilder {
 public:
     using LineSource = int (*)(const void*);
 
-    TreeBuilder(wxXmlNode* document, std::size_t budget) : m_node(document), m_budget(budget) {}
+    TreeBuilder(wxXmlNode* document, std::size_t budget, const XmlParseOptions& options)
+        : m_node(document), m_budget(budget), m_maxDepth(options.maxDepth), m_keepWhitespace(options.keepWhitespace) {}
 
     void SetLineSource(LineSource source, const void* context) {
         m_lineSource = source;
@@ -141,11 +142,11 @@ public:
 
     bool OverBudget() const { return m_overBudget; }
 
-    // False when the document nests deeper than kMaxDepth or goes over its
+    // False when the document nests deeper than its limit or goes over its
     // budget: the reading stops.
     bool StartElement(std::string_view name, const std::string_view* attNames, const std::string_view* attValues,
                       std::size_t count) {
-        if (++m_depth > kMaxDepth) return false;
+        if (++m_depth > m_maxDepth) return false;
         std::size_t cost = kNodeCost + TextCost(name.size());
         for (std::size_t i = 0; i < count; ++i)
             cost += kAttributeCost + TextCost(attNames[i].size()) + TextCost(attValues[i].size());
@@ -189,7 +190,7 @@ public:
         wxString text = DecodeWith(m_scratch, s, n);
         // Copied from the toolkit's loader on purpose, to build its tree:
         // text that starts with a chunk of white space only loses that chunk.
-        if (IsWhiteOnly(text)) return true;
+        if (!m_keepWhitespace && IsWhiteOnly(text)) return true;
         if (!Charge(kNodeCost + TextCost(4) + TextCost(n))) return false;
         m_lastAsText = Append(new wxXmlNode(wxXML_TEXT_NODE, wxS("text"), text, Line()));
         return true;
@@ -288,7 +289,6 @@ private:
         m_lastAsText = nullptr;
     }
 
-    static constexpr int kMaxDepth = 1024;
     static constexpr std::size_t kNamesKept = 32;
 
     wxXmlNode* m_node;                 // the element being read
@@ -297,6 +297,8 @@ private:
     std::string m_pendingText;         // UTF-8 text of m_lastAsText not yet set
     int m_depth = 0;                   // elements open
     const std::size_t m_budget;
+    const int m_maxDepth;
+    const bool m_keepWhitespace;
     std::size_t m_spent = 0;
     bool m_overBudget = false;
     LineSource m_lineSource = nullptr;
@@ -797,9 +799,10 @@ private:
 
 // Reads into a fresh document node; null when the document is not read.
 std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool subsetOnly, std::size_t budget,
-                                     bool& overBudget, wxString& version, wxString& encoding) {
+                                     const XmlParseOptions& options, bool& overBudget, wxString& version,
+                                     wxString& encoding) {
     auto docNode = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
-    TreeBuilder builder(docNode.get(), budget);
+    TreeBuilder builder(docNode.get(), budget, options);
     const bool ok = subsetOnly ? SubsetReader(data, size, builder).Run() : ParseFull(data, size, builder);
     overBudget = builder.OverBudget();
     if (!ok) return nullptr;
@@ -810,26 +813,28 @@ std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool su
 
 } // namespace
 
-ParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc) {
-    if (data == nullptr || size == 0) return ParseResult::NotXml;
+XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, const XmlParseOptions& options) {
+    if (data == nullptr || size == 0) return XmlParseResult::NotXml;
     // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
     // would hide a declaration from the prolog check below.
-    if (std::memchr(data, '\0', size) != nullptr) return ParseResult::NotXml;
-    if (HasDoctype(data, data + size)) return ParseResult::NotXml;
+    if (std::memchr(data, '\0', size) != nullptr) return XmlParseResult::NotXml;
+    if (HasDoctype(data, data + size)) return XmlParseResult::NotXml;
 
     const std::size_t budget = kTreeBudgetFactor * size + kTreeAllowanceBytes;
     wxString version, encoding;
     bool overBudget = false;
-    std::unique_ptr<wxXmlNode> docNode = BuildTree(data, size, true, budget, overBudget, version, encoding);
+    // The subset reader drops the white space between tags.
+    std::unique_ptr<wxXmlNode> docNode;
+    if (!options.keepWhitespace) docNode = BuildTree(data, size, true, budget, options, overBudget, version, encoding);
     if (docNode == nullptr && !overBudget)
-        docNode = BuildTree(data, size, false, budget, overBudget, version, encoding);
-    if (overBudget) return ParseResult::OverBudget;
-    if (docNode == nullptr) return ParseResult::NotXml;
+        docNode = BuildTree(data, size, false, budget, options, overBudget, version, encoding);
+    if (overBudget) return XmlParseResult::OverBudget;
+    if (docNode == nullptr) return XmlParseResult::NotXml;
 
     if (!version.empty()) doc.SetVersion(version);
     if (!encoding.empty()) doc.SetFileEncoding(encoding);
     doc.SetDocumentNode(docNode.release());
-    return doc.IsOk() ? ParseResult::Read : ParseResult::NotXml;
+    return doc.IsOk() ? XmlParseResult::Read : XmlParseResult::NotXml;
 }
 
-} // namespace aquaproject::projectio
+} // namespace aquacommon

@@ -1,0 +1,51 @@
+#pragma once
+// Reading XML from outside (project documents, drawings, files and server
+// answers) into the toolkit's XML tree, with bounds that hold while the
+// document is read: nesting depth, memory, and no document type declaration.
+// Every reader of outside XML goes through here, so a hostile document is
+// refused before a tree exists that the toolkit would free by recursion.
+#include <aquacommon/aquacommon_export.h>
+
+#include <cstddef>
+
+class wxXmlDocument;
+
+namespace aquacommon {
+
+/// What a document may build in memory: this many times its size in bytes,
+/// plus kTreeAllowanceBytes. A tree of ordinary toolkit nodes takes about
+/// 13 times the bytes of the detail elements it is read from; a flood of
+/// tiny elements (`<a/>`, a node of some 200 bytes per 4 bytes of input)
+/// far more, and is refused instead of taking gigabytes.
+inline constexpr std::size_t kTreeBudgetFactor = 24;
+inline constexpr std::size_t kTreeAllowanceBytes = std::size_t{1} << 20;
+/// The toolkit frees, copies and writes trees by recursion: 1024 levels
+/// take some 100 KB of stack, far below any thread's.
+inline constexpr int kMaxXmlDepth = 1024;
+
+enum class XmlParseResult {
+    Read,       ///< the document is in the tree
+    NotXml,     ///< malformed, or refused as untrusted (see ParseXml)
+    OverBudget, ///< well formed so far, but it would build more than its budget
+};
+
+struct XmlParseOptions {
+    /// Elements nested deeper than this are refused (1 is the root alone).
+    int maxDepth = kMaxXmlDepth;
+    /// Keep text nodes of white space only (SVG text needs them); by
+    /// default they are dropped, as the toolkit's loader drops them.
+    bool keepWhitespace = false;
+};
+
+/// Parses UTF-8 XML bytes into `doc`: a tree of ordinary toolkit nodes, the
+/// same tree the toolkit's own loader builds (line numbers included).
+/// Documents carrying a DOCTYPE, and documents holding a zero byte (UTF-16,
+/// which could hide one), are refused, so no entity is ever declared,
+/// expanded or fetched; so are documents nested deeper than
+/// `options.maxDepth`, checked as each element opens. Quiet: failures are
+/// only reported by the result; `doc` is changed only when the result is
+/// Read. An allocation failure within the budget passes as std::bad_alloc.
+AQUACOMMON_EXPORT XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc,
+                                          const XmlParseOptions& options = {});
+
+} // namespace aquacommon

@@ -1,0 +1,98 @@
+// The reader of outside XML: the bounds hold while the document is read.
+#include <aquacommon/xml_parse.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <wx/xml/xml.h>
+
+namespace {
+
+std::string Nested(int depth, bool closed) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(depth) * 8);
+    for (int i = 0; i < depth; ++i) text += "<a>";
+    if (closed)
+        for (int i = 0; i < depth; ++i) text += "</a>";
+    return text;
+}
+
+aquacommon::XmlParseResult Parse(const std::string& text, wxXmlDocument& doc,
+                                 const aquacommon::XmlParseOptions& options = {}) {
+    return aquacommon::ParseXml(text.data(), text.size(), doc, options);
+}
+
+} // namespace
+
+TEST(XmlParseTest, DepthIsBoundWhileReading) {
+    using aquacommon::XmlParseResult;
+    struct Case {
+        const char* name;
+        int depth;
+        bool closed;
+        int limit;
+        XmlParseResult expected;
+    } cases[] = {
+        {"at the default limit", aquacommon::kMaxXmlDepth, true, aquacommon::kMaxXmlDepth, XmlParseResult::Read},
+        {"one over the default limit", aquacommon::kMaxXmlDepth + 1, true, aquacommon::kMaxXmlDepth,
+         XmlParseResult::NotXml},
+        // A million levels, well formed: freeing such a tree by recursion
+        // would overflow the stack; it is refused before it exists.
+        {"a million levels", 1000000, true, aquacommon::kMaxXmlDepth, XmlParseResult::NotXml},
+        // Unclosed: the half-built tree is freed after an error too.
+        {"a million unclosed levels", 1000000, false, aquacommon::kMaxXmlDepth, XmlParseResult::NotXml},
+        {"a lower limit", 20, true, 10, XmlParseResult::NotXml},
+        {"within a lower limit", 10, true, 10, XmlParseResult::Read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxXmlDocument doc;
+        aquacommon::XmlParseOptions options;
+        options.maxDepth = c.limit;
+        EXPECT_EQ(Parse(Nested(c.depth, c.closed), doc, options), c.expected);
+        EXPECT_EQ(doc.IsOk(), c.expected == XmlParseResult::Read);
+    }
+}
+
+TEST(XmlParseTest, WhiteSpaceKeptOnlyWhenAsked) {
+    const std::string text = "<svg><text>a</text> <text>b</text></svg>";
+    auto count = [](const wxXmlDocument& doc) {
+        int n = 0;
+        for (const wxXmlNode* child = doc.GetRoot()->GetChildren(); child; child = child->GetNext()) ++n;
+        return n;
+    };
+    wxXmlDocument dropped, kept;
+    ASSERT_EQ(Parse(text, dropped), aquacommon::XmlParseResult::Read);
+    EXPECT_EQ(count(dropped), 2);
+    aquacommon::XmlParseOptions options;
+    options.keepWhitespace = true;
+    ASSERT_EQ(Parse(text, kept, options), aquacommon::XmlParseResult::Read);
+    ASSERT_EQ(count(kept), 3);
+    EXPECT_EQ(kept.GetRoot()->GetChildren()->GetNext()->GetContent(), wxS(" "));
+}
+
+TEST(XmlParseTest, UntrustedFormsAreRefused) {
+    struct Case {
+        const char* name;
+        std::string text;
+        aquacommon::XmlParseResult expected;
+    } cases[] = {
+        {"document type", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", aquacommon::XmlParseResult::NotXml},
+        {"zero byte", std::string("<a>\0</a>", 8), aquacommon::XmlParseResult::NotXml},
+        {"empty", "", aquacommon::XmlParseResult::NotXml},
+        {"malformed", "<a><b></a>", aquacommon::XmlParseResult::NotXml},
+    };
+    // A flood of empty elements builds far more than its budget.
+    std::string flood = "<r>";
+    for (int i = 0; i < 400000; ++i) flood += "<a/>";
+    flood += "</r>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxXmlDocument doc;
+        EXPECT_EQ(Parse(c.text, doc), c.expected);
+    }
+    wxXmlDocument doc;
+    EXPECT_EQ(Parse(flood, doc), aquacommon::XmlParseResult::OverBudget);
+    EXPECT_FALSE(doc.IsOk());
+}
