@@ -33,6 +33,7 @@ TEST_PACKAGES=(
 # The compiler and runtime of the fuzz build (AQUA_FUZZ) only.
 FUZZ_PACKAGES=(
   clang-16 libclang-rt-16-dev                       # clang with libFuzzer and the sanitizer runtimes
+  llvm-16                                           # llvm-symbolizer: the stacks of what the targets find
 )
 
 case "${1:-}" in
