@@ -25,7 +25,11 @@ function(aqua_add_library name)
     PRIVATE ${dir}/src)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   # A library must resolve all its symbols itself: catches a missing link early.
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  # Not in the fuzz build: there the executable brings clang's sanitizer and
+  # coverage runtime, which the instrumented libraries call.
+  if(NOT AQUA_FUZZ)
+    target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  endif()
   target_compile_definitions(${name} PRIVATE AQUA_VERSION="${PROJECT_VERSION}")
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
