@@ -2,6 +2,8 @@
 #include <aquagui/network/curl.h>
 #include <aquagui/network/network.h>
 
+#include "network/answer_document.h"
+
 #include <aquacommon/utf8.h>
 #include <aquacommon/xml_helpers.h>
 #include <aquadata/projectdatabase.h>
@@ -56,13 +58,7 @@ bool Network::UpdateCurrencyConversionRates(wxString* errorText) {
     }
 
     wxXmlDocument document;
-    bool loaded = false;
-    {
-        const wxLogNull quiet; // the parser's own complaint is replaced by ours
-        wxMemoryInputStream in(received);
-        loaded = document.Load(in);
-    }
-    if (!loaded) {
+    if (!aquagui::network::ReadAnswerDocument(received, document)) {
         wxLogError("%s", _("Invalid data received from currency server."));
         return false;
     }

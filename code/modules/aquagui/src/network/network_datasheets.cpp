@@ -3,6 +3,7 @@
 #include <aquagui/network/curl.h>
 #include <aquagui/network/network.h>
 
+#include "network/answer_document.h"
 #include "network/endpoints.h"
 
 #include <aquacommon/files.h>
@@ -66,11 +67,6 @@ public:
 private:
     wxString m_path;
 };
-
-bool LoadListDocument(const wxString& path, wxXmlDocument& document) {
-    wxLogNull quiet; // an unreadable list is reported by the caller
-    return document.Load(path);
-}
 
 // Product data sheets kept in the local cache: "pds-" + id + "-" + language + ".pdf".
 bool ListCachedSheets(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& list) {
@@ -165,7 +161,7 @@ bool Network::LoadPdsList(const wxString& productId, std::vector<NetObjects::Dat
     if (!transported) return ListCachedSheets(productId, list);
 
     wxXmlDocument document;
-    const bool read = LoadListDocument(file.Path(), document);
+    const bool read = aquagui::network::ReadAnswerFile(file.Path(), document);
     const wxXmlNode* root = read ? document.GetRoot() : nullptr;
     if (!root) {
         wxLogDebug("%s", _("Product Data Sheet list invalid."));
@@ -193,7 +189,7 @@ bool Network::LoadMsdsList(const wxString& productId, std::vector<NetObjects::Da
         return false;
 
     wxXmlDocument document;
-    const bool read = LoadListDocument(file.Path(), document);
+    const bool read = aquagui::network::ReadAnswerFile(file.Path(), document);
     const wxXmlNode* root = read ? document.GetRoot() : nullptr;
     if (!root) {
         wxLogDebug("%s", _("Material Safety Data Sheet list invalid."));

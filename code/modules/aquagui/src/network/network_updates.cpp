@@ -3,6 +3,7 @@
 #include <aquagui/network/download_thread.h>
 #include <aquagui/network/network.h>
 
+#include "network/answer_document.h"
 #include "network/endpoints.h"
 
 #include <aquacommon/files.h>
@@ -83,11 +84,7 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
         CheckConnectionReset(rc);
         if (!quiet) {
             wxXmlDocument document;
-            bool loaded = false;
-            if (part.Ok()) {
-                const wxLogNull silence;
-                loaded = document.Load(partName);
-            }
+            const bool loaded = part.Ok() && aquagui::network::ReadAnswerFile(partName, document);
             wxLogError("%s", UpdateHeadline(rc) + wxS("\n\n") + FailureDetail(loaded, document, rc));
         }
     }
@@ -126,12 +123,7 @@ bool Network::SendSupportRequest(const wxString& type, const wxString& message, 
     if (!posted) {
         CheckConnectionReset(rc);
         wxXmlDocument document;
-        bool loaded = false;
-        if (answer.GetLength() > 0) {
-            wxLogNull quiet;
-            wxMemoryInputStream in(answer);
-            loaded = document.Load(in);
-        }
+        const bool loaded = aquagui::network::ReadAnswerDocument(answer, document);
         wxLogError("%s",
                    _("Submitting your support request failed.") + wxS("\n\n") + FailureDetail(loaded, document, rc));
     }

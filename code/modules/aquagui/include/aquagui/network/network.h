@@ -10,6 +10,9 @@
 // logged at error level; proxy passwords, fingerprints and the cipher's key
 // never reach a log, a protocol text or an error text.
 //
+// The documents that servers send are refused when they nest deeper than the
+// reader of outside XML allows, before a tree of them exists.
+//
 // Stored proxy settings are nine user parameters of the project database
 // ("proxy.use", "proxy.server.http", "proxy.port.http", "proxy.protocol.all",
 // "proxy.server.https", "proxy.port.https", "proxy.auth", "proxy.user",
