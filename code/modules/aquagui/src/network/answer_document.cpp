@@ -3,7 +3,6 @@
 #include <aquacommon/xml_parse.h>
 
 #include <fstream>
-#include <iterator>
 #include <new>
 #include <string>
 
@@ -29,11 +28,16 @@ bool ReadAnswerDocument(const wxMemoryOutputStream& answer, wxXmlDocument& docum
                               document);
 }
 
-bool ReadAnswerFile(const wxString& path, wxXmlDocument& document) {
+bool ReadAnswerFile(const wxString& path, std::size_t maxBytes, wxXmlDocument& document) {
     std::ifstream in(path.utf8_string(), std::ios::binary);
     if (!in) return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return false;
+    // One byte more than allowed tells a file that is too large, whatever
+    // its size said a moment ago.
+    std::string bytes(maxBytes + 1, '\0');
+    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (in.bad() || got > maxBytes) return false;
+    bytes.resize(got);
     return ReadAnswerDocument(bytes.data(), bytes.size(), document);
 }
 

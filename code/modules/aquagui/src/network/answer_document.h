@@ -19,7 +19,8 @@ namespace aquagui::network {
 bool ReadAnswerDocument(const char* data, std::size_t size, wxXmlDocument& document);
 /// The same for what a transfer wrote into memory.
 bool ReadAnswerDocument(const wxMemoryOutputStream& answer, wxXmlDocument& document);
-/// The same for a received file; false for an unreadable one.
-bool ReadAnswerFile(const wxString& path, wxXmlDocument& document);
+/// The same for a received file, which is read only when it holds at most
+/// maxBytes; false for a larger or unreadable file.
+bool ReadAnswerFile(const wxString& path, std::size_t maxBytes, wxXmlDocument& document);
 
 } // namespace aquagui::network

@@ -46,9 +46,12 @@ bool IsRow(const wxXmlNode* node) {
 bool Network::UpdateCurrencyConversionRates(wxString* errorText) {
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
 
-    CurlHTTP request(GetSiteSettings().currencyRatesUrl, wxString(), wxString(), nullptr, -1, 0);
+    const NetworkSiteSettings site = GetSiteSettings();
+    CurlHTTP request(site.currencyRatesUrl, wxString(), wxString(), nullptr, -1, 0);
     SetUserAgent(request);
     SetProxyInfo(request);
+    request.SetTimeLimit(site.limits.documentSeconds);
+    request.SetSizeLimit(static_cast<long long>(site.limits.ratesBytes));
     wxMemoryOutputStream received;
     if (!request.Get(received, wxString(), -1)) {
         const int rc = static_cast<int>(request.GetResponseCode());
