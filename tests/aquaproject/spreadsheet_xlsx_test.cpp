@@ -5,6 +5,7 @@
 
 #include "spreadsheet/xlsx_library.h"
 
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,9 @@
 #include <xlsxwriter.h>
 
 #include <wx/colour.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -42,6 +46,16 @@ int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
     return n;
+}
+
+/// The descriptors this process has open.
+int OpenDescriptors() {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n - 1; // the listing's own
 }
 
 /// The files of a folder, hidden ones included.
@@ -442,4 +456,83 @@ TEST(XlsxWriterTest, ConstantMemoryWritesRowsAsTheyCome) {
     EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
     const std::string xml = Part(file, "xl/worksheets/sheet1.xml");
     EXPECT_NE(xml.find(R"(<c r="A100"><v>99</v></c>)"), std::string::npos);
+}
+
+TEST(XlsxWriterTest, ConstantMemorySheetsKeepNoDescriptorAfterTheirWorkbook) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("sheets.xlsx");
+    const struct {
+        const char* name;
+        bool rows;
+        bool close;
+    } cases[] = {
+        {"empty sheets, closed", false, true},
+        {"sheets with rows, closed", true, true},
+        {"empty sheets, never closed", false, false},
+        {"sheets with rows, never closed", true, false},
+    };
+    const int before = OpenDescriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            wxXlsxWorkbook book(Path(file), 1);
+            for (unsigned i = 0; i < 100; ++i) {
+                wxXlsxWorksheet sheet = book.AddWorksheet();
+                ASSERT_TRUE(sheet.IsOk());
+                if (c.rows) {
+                    ASSERT_EQ(sheet.WriteNumber(0, 0, i), wxXLSX_NO_ERROR);
+                }
+            }
+            if (c.close) {
+                EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
+            }
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+        if (c.rows && c.close) {
+            EXPECT_NE(Part(file, "xl/worksheets/sheet100.xml").find(R"(<c r="A1"><v>99</v></c>)"), std::string::npos);
+        }
+    }
+}
+
+TEST(XlsxWriterTest, RunningOutOfDescriptorsIsAnError) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("many.xlsx");
+    // A child limited to 64 descriptors writes constant-memory workbooks of
+    // 100 sheets, each sheet taking one until its workbook is closed: the
+    // sheets beyond the limit are refused, the close gives an error or a
+    // complete file. Then a workbook whose only sheet finds no descriptor at
+    // all is closed with an error, and one written afterwards succeeds. The
+    // child's status says what failed (1: a refused sheet took a write,
+    // 2: the file of a successful close isn't complete, 3: the sheetless
+    // workbook's close gave no error, 4: the last workbook failed, 5: no
+    // limit could be set).
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitResource(RLIMIT_NOFILE, 64)) return 5;
+        for (int round = 0; round < 3; ++round) {
+            wxXlsxWorkbook book(Path(file), 1);
+            for (unsigned i = 0; i < 100; ++i) {
+                wxXlsxWorksheet sheet = book.AddWorksheet();
+                if (sheet.IsOk()) {
+                    if (round == 1) sheet.WriteNumber(0, 0, i);
+                } else if (sheet.WriteNumber(0, 0, i) == wxXLSX_NO_ERROR) {
+                    return 1;
+                }
+            }
+            if (book.Close() == wxXLSX_NO_ERROR &&
+                Part(file, "xl/workbook.xml").find("</workbook>") == std::string::npos)
+                return 2;
+        }
+        {
+            wxXlsxWorkbook sheetless(Path(file), 1);
+            std::vector<int> taken;
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+            const bool refused = !sheetless.AddWorksheet().IsOk() && sheetless.Close() != wxXLSX_NO_ERROR;
+            for (const int fd : taken) close(fd);
+            if (!refused) return 3;
+        }
+        wxXlsxWorkbook last(Path(file), 1);
+        last.AddWorksheet().WriteNumber(0, 0, 1);
+        return last.Close() == wxXLSX_NO_ERROR ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }

@@ -8,11 +8,14 @@
 #include <xlsxwriter.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <regex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 using aquaproject::spreadsheet::BookState;
@@ -71,6 +74,96 @@ bool IsDefinableName(const wxString& qualified) {
     return !std::regex_match(text, a1) && !std::regex_match(text, r1c1);
 }
 
+// In constant-memory mode the library keeps each sheet's rows in a temporary
+// file of its own until the workbook is written, and closes that file only
+// when it copies rows out of it at close: never for a sheet without rows, nor
+// for the sheets a failed close did not reach, nor when the workbook is freed
+// unwritten. Left to it, each of those would keep a descriptor (of a deleted
+// file) for the life of the process, and a host that writes such workbooks
+// runs out of descriptors. So the writer closes what the library leaves open.
+
+/// A sheet's row file, handed to the library for the close through a stream
+/// of ours that tells whether the library closed it.
+class RowFile {
+public:
+    explicit RowFile(FILE* file) : m_file(file) {
+        const cookie_io_functions_t functions{&RowFile::Read, &RowFile::Write, &RowFile::Seek, &RowFile::Close};
+        m_stream = fopencookie(this, "w+", functions);
+    }
+    /// Closes the file unless the library did.
+    ~RowFile() {
+        if (m_stream) {
+            if (!m_closed) std::fclose(m_stream);
+        } else {
+            std::fclose(m_file);
+        }
+    }
+    RowFile(const RowFile&) = delete;
+    RowFile& operator=(const RowFile&) = delete;
+
+    /// The stream the library gets in place of the file; null when none
+    /// could be made.
+    FILE* Stream() const { return m_stream; }
+
+private:
+    static ssize_t Read(void* self, char* buffer, size_t size) {
+        FILE* file = static_cast<RowFile*>(self)->m_file;
+        const size_t n = std::fread(buffer, 1, size, file);
+        return n == 0 && std::ferror(file) ? -1 : static_cast<ssize_t>(n);
+    }
+    static ssize_t Write(void* self, const char* buffer, size_t size) {
+        return static_cast<ssize_t>(std::fwrite(buffer, 1, size, static_cast<RowFile*>(self)->m_file));
+    }
+    static int Seek(void* self, off64_t* position, int whence) {
+        FILE* file = static_cast<RowFile*>(self)->m_file;
+        if (fseeko(file, *position, whence) != 0) return -1;
+        *position = ftello(file);
+        return *position < 0 ? -1 : 0;
+    }
+    static int Close(void* self) {
+        auto* rowFile = static_cast<RowFile*>(self);
+        rowFile->m_closed = true;
+        return std::fclose(rowFile->m_file) == 0 ? 0 : -1;
+    }
+
+    FILE* m_file;
+    FILE* m_stream = nullptr;
+    bool m_closed = false;
+};
+
+/// A sheet's row file taken out of the library's hands.
+struct SheetRowFile {
+    lxw_worksheet* sheet;
+    bool lastRow; ///< the sheet also writes its last row into it at close
+    std::unique_ptr<RowFile> file;
+};
+
+/// Takes every sheet's row file (the sheets then have none), so that it is
+/// closed with its SheetRowFile unless handed back.
+std::vector<SheetRowFile> TakeRowFiles(lxw_workbook* workbook) {
+    std::vector<SheetRowFile> files;
+    lxw_worksheet* ws = nullptr;
+    LXW_FOREACH_WORKSHEET(ws, workbook) {
+        if (!ws->optimize_tmpfile) continue;
+        const bool lastRow = ws->file == ws->optimize_tmpfile;
+        if (lastRow) ws->file = nullptr;
+        files.push_back({ws, lastRow, std::make_unique<RowFile>(std::exchange(ws->optimize_tmpfile, nullptr))});
+    }
+    return files;
+}
+
+/// Gives each sheet its row file back as the stream of its RowFile; false
+/// (nothing given back) when a stream could not be made.
+bool HandBackRowFiles(const std::vector<SheetRowFile>& files) {
+    for (const SheetRowFile& f : files)
+        if (!f.file->Stream()) return false;
+    for (const SheetRowFile& f : files) {
+        f.sheet->optimize_tmpfile = f.file->Stream();
+        if (f.lastRow) f.sheet->file = f.file->Stream();
+    }
+    return true;
+}
+
 /// Seconds since 1970 (UTC) without the toolkit's range assertion.
 time_t ToTimeT(const wxDateTime& value) {
     const wxDateTime epoch(static_cast<time_t>(0));
@@ -117,7 +210,12 @@ wxXlsxWorkbook::~wxXlsxWorkbook() { Release(); }
 
 void wxXlsxWorkbook::Release() {
     if (m_book) m_book->open = false;
-    if (m_workbook) lxw_workbook_free(m_workbook);
+    if (m_workbook) {
+        // Closed with the vector: the library frees a workbook without
+        // closing its sheets' row files.
+        const std::vector<SheetRowFile> rowFiles = TakeRowFiles(m_workbook);
+        lxw_workbook_free(m_workbook);
+    }
     m_workbook = nullptr;
     m_draft.reset(); // removes the temporary file
 }
@@ -220,12 +318,22 @@ wxXlsxError wxXlsxWorkbook::Close() {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
     m_book->open = false;
     lxw_workbook* workbook = std::exchange(m_workbook, nullptr);
-    if (!m_draft) {
+    // A file needs a sheet: the library adds one itself to a workbook without
+    // any, but goes on with none (and crashes) when it can't.
+    if (m_draft && workbook->num_sheets == 0 && !workbook_add_worksheet(workbook, nullptr)) {
         lxw_workbook_free(workbook);
-        return wxXLSX_ERROR_CREATING_XLSX_FILE;
+        return wxXLSX_ERROR_CREATING_TMPFILE;
     }
-    // The library frees the workbook whatever the result.
+    // Every sheet's row file is closed with rowFiles unless the library closed it.
+    std::vector<SheetRowFile> rowFiles = TakeRowFiles(workbook);
+    if (!m_draft || !HandBackRowFiles(rowFiles)) {
+        lxw_workbook_free(workbook);
+        return m_draft ? wxXLSX_ERROR_MEMORY_MALLOC_FAILED : wxXLSX_ERROR_CREATING_XLSX_FILE;
+    }
+    // The library frees the workbook whatever the result; the row files it
+    // did not close go with rowFiles.
     const wxXlsxError result = FromLibraryError(workbook_close(workbook));
+    rowFiles.clear();
     // Gone with it, the temporary file too unless it was put in place.
     const std::unique_ptr<aquadata::FileReplacement> draft = std::move(m_draft);
     if (result != wxXLSX_NO_ERROR) return result;

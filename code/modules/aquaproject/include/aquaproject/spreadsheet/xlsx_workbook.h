@@ -166,7 +166,10 @@ private:
 class AQUAPROJECT_EXPORT wxXlsxWorkbook {
 public:
     /// `constantMemory` other than 0 writes each row out as soon as a later
-    /// row is begun (rows then have to be written in order).
+    /// row is begun (rows then have to be written in order), into a
+    /// temporary file per sheet: each sheet holds a descriptor until the
+    /// workbook is closed or destroyed, and a sheet that can't get one is
+    /// refused (IsOk false).
     explicit wxXlsxWorkbook(const wxString& path, int constantMemory = 0);
     wxXlsxWorkbook(const wxXlsxWorkbook&) = delete;
     wxXlsxWorkbook& operator=(const wxXlsxWorkbook&) = delete;
@@ -200,7 +203,11 @@ public:
     wxXlsxError SetCustomProperty(const wxString& name, const wchar_t* value);
     /// Writes the file and releases the workbook; every worksheet, format
     /// and chart taken from it becomes unusable. A second call does nothing
-    /// and gives wxXLSX_ERROR_NULL_PARAMETER_IGNORED.
+    /// and gives wxXLSX_ERROR_NULL_PARAMETER_IGNORED. A workbook without a
+    /// sheet gets one; when that sheet can't be made (constant memory and no
+    /// descriptor left for its file) the result is
+    /// wxXLSX_ERROR_CREATING_TMPFILE. Whatever the result, no temporary file
+    /// of the workbook stays open.
     wxXlsxError Close();
     /// The library's workbook-part writer. It writes only while the library
     /// assembles the file during Close; called from outside it does nothing.
