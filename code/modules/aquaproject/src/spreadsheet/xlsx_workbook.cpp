@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <utility>
@@ -20,6 +21,9 @@
 namespace fs = std::filesystem;
 using aquaproject::spreadsheet::BookState;
 using aquaproject::spreadsheet::FromLibraryError;
+using aquaproject::spreadsheet::kLibraryFieldBytes;
+using aquaproject::spreadsheet::LibraryText;
+using aquaproject::spreadsheet::TextUse;
 
 namespace {
 
@@ -52,13 +56,13 @@ uint8_t ChartTypeCode(wxXlsxChartType type) {
 
 /// Whether a spreadsheet application accepts the name (after an optional
 /// "Sheet!" prefix, whose sheet the library checks): a letter, '_' or '\\'
-/// first, then letters, digits, '_', '.' and '\\'; at most 255 characters;
-/// not a cell reference in either notation. The library writes any name, and one of these breaks
-/// the whole file for the application that opens it.
+/// first, then letters, digits, '_', '.' and '\\'; not a cell reference in
+/// either notation. The library writes any name, and one of these breaks the
+/// whole file for the application that opens it.
 bool IsDefinableName(const wxString& qualified) {
     const int bang = qualified.Find('!', true);
     const wxString name = bang == wxNOT_FOUND ? qualified : qualified.Mid(static_cast<size_t>(bang) + 1);
-    if (name.empty() || name.length() > 255) return false;
+    if (name.empty()) return false;
     // Letters by code point, not by the current locale: any character beyond
     // ASCII counts as one.
     const auto letter = [](wxUniChar c) {
@@ -174,13 +178,17 @@ time_t ToTimeT(const wxDateTime& value) {
 
 wxXlsxWorkbook::wxXlsxWorkbook(const wxString& path, int constantMemory) : m_book(std::make_shared<BookState>()) {
     // The draft fixes the target now: a later change of the working folder
-    // must not move the file.
-    auto draft = std::make_unique<aquadata::FileReplacement>(fs::path(path.utf8_string()));
-    if (draft->Ok()) m_draft = std::move(draft);
+    // must not move the file. A path the file system can't be given as it
+    // is (a NUL would end it early, naming another file) gets none.
+    if (const std::optional<std::string> target = LibraryText(path, TextUse::Name)) {
+        auto draft = std::make_unique<aquadata::FileReplacement>(fs::path(*target));
+        if (draft->Ok()) m_draft = std::move(draft);
+    }
     // Without a draft Close can't write; the workbook still takes content
     // (into a file it would only make at Close) so that the failure is
     // reported there, once.
-    const std::string name = m_draft ? m_draft->TemporaryPath().string() : path.utf8_string();
+    const std::string name =
+        m_draft ? m_draft->TemporaryPath().string() : aquaproject::spreadsheet::Utf8WithReplacements(path);
     if (constantMemory != 0) {
         lxw_workbook_options options{};
         options.constant_memory = 1;
@@ -221,15 +229,16 @@ void wxXlsxWorkbook::Release() {
 }
 
 wxXlsxWorksheet wxXlsxWorkbook::AddWorksheet(const wxString& name) {
-    if (!m_workbook) return wxXlsxWorksheet();
-    const wxScopedCharBuffer text = name.utf8_str();
-    lxw_worksheet* ws = workbook_add_worksheet(m_workbook, name.empty() ? nullptr : text.data());
+    const std::optional<std::string> text = LibraryText(name, TextUse::Markup);
+    if (!m_workbook || !text) return wxXlsxWorksheet();
+    lxw_worksheet* ws = workbook_add_worksheet(m_workbook, text->empty() ? nullptr : text->c_str());
     return ws ? wxXlsxWorksheet(ws, m_book) : wxXlsxWorksheet();
 }
 
 wxXlsxWorksheet wxXlsxWorkbook::GetWorksheetByName(const wxString& name) {
-    if (!m_workbook) return wxXlsxWorksheet();
-    lxw_worksheet* ws = workbook_get_worksheet_by_name(m_workbook, name.utf8_str());
+    const std::optional<std::string> text = LibraryText(name, TextUse::Name);
+    if (!m_workbook || !text) return wxXlsxWorksheet();
+    lxw_worksheet* ws = workbook_get_worksheet_by_name(m_workbook, text->c_str());
     return ws ? wxXlsxWorksheet(ws, m_book) : wxXlsxWorksheet();
 }
 
@@ -250,17 +259,29 @@ wxXlsxChart wxXlsxWorkbook::AddChart(wxXlsxChartType type) {
 wxXlsxError wxXlsxWorkbook::DefineName(const wxString& name, const wxString& formula) {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
     if (!IsDefinableName(name)) return wxXLSX_ERROR_OTHER;
-    return FromLibraryError(workbook_define_name(m_workbook, name.utf8_str(), formula.utf8_str()));
+    const std::optional<std::string> name8 = LibraryText(name, TextUse::Markup);
+    const std::optional<std::string> formula8 = LibraryText(formula, TextUse::Markup);
+    if (!name8 || !formula8) return wxXLSX_ERROR_OTHER;
+    // The library keeps both in fixed fields (the formula without its '='),
+    // cutting a longer text through a character and the file's UTF-8 with it.
+    const std::size_t formulaBytes = formula8->size() - (formula8->starts_with('=') ? 1 : 0);
+    if (name8->size() > kLibraryFieldBytes || formulaBytes > kLibraryFieldBytes) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_define_name(m_workbook, name8->c_str(), formula8->c_str()));
 }
 
 bool wxXlsxWorkbook::SetProperties(const wxXlsxDocProperties& properties) {
     if (!m_workbook) return false;
+    const wxString given[10] = {properties.GetTitle(),        properties.GetSubject(),  properties.GetAuthor(),
+                                properties.GetManager(),      properties.GetCompany(),  properties.GetCategory(),
+                                properties.GetKeywords(),     properties.GetComments(), properties.GetStatus(),
+                                properties.GetHyperlinkBase()};
+    std::string texts[10];
+    for (int i = 0; i < 10; ++i) {
+        std::optional<std::string> utf8 = LibraryText(given[i], TextUse::Markup);
+        if (!utf8) return false;
+        texts[i] = std::move(*utf8);
+    }
     // The record's texts are not const in the library's interface; it copies them.
-    std::string texts[10] = {properties.GetTitle().utf8_string(),    properties.GetSubject().utf8_string(),
-                             properties.GetAuthor().utf8_string(),   properties.GetManager().utf8_string(),
-                             properties.GetCompany().utf8_string(),  properties.GetCategory().utf8_string(),
-                             properties.GetKeywords().utf8_string(), properties.GetComments().utf8_string(),
-                             properties.GetStatus().utf8_string(),   properties.GetHyperlinkBase().utf8_string()};
     const auto text = [&texts](int i) { return texts[i].empty() ? nullptr : texts[i].data(); };
     lxw_doc_properties record{};
     record.title = text(0);
@@ -281,29 +302,39 @@ bool wxXlsxWorkbook::SetProperties(const wxXlsxDocProperties& properties) {
 
 wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const wxString& value) {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
-    return FromLibraryError(workbook_set_custom_property_string(m_workbook, name.utf8_str(), value.utf8_str()));
+    const std::optional<std::string> name8 = LibraryText(name, TextUse::Markup);
+    const std::optional<std::string> value8 = LibraryText(value, TextUse::Markup);
+    if (!name8 || !value8) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_set_custom_property_string(m_workbook, name8->c_str(), value8->c_str()));
 }
 
 wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const wxDateTime& value) {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
     std::optional<lxw_datetime> date = aquaproject::spreadsheet::ToLibraryDate(value);
-    if (!date) return wxXLSX_ERROR_OTHER;
-    return FromLibraryError(workbook_set_custom_property_datetime(m_workbook, name.utf8_str(), &*date));
+    const std::optional<std::string> name8 = LibraryText(name, TextUse::Markup);
+    if (!date || !name8) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_set_custom_property_datetime(m_workbook, name8->c_str(), &*date));
 }
 
 wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, int value) {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
-    return FromLibraryError(workbook_set_custom_property_integer(m_workbook, name.utf8_str(), value));
+    const std::optional<std::string> name8 = LibraryText(name, TextUse::Markup);
+    if (!name8) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_set_custom_property_integer(m_workbook, name8->c_str(), value));
 }
 
 wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, double value) {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
-    return FromLibraryError(workbook_set_custom_property_number(m_workbook, name.utf8_str(), value));
+    const std::optional<std::string> name8 = LibraryText(name, TextUse::Markup);
+    if (!name8) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_set_custom_property_number(m_workbook, name8->c_str(), value));
 }
 
 wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, bool value) {
     if (!m_workbook) return wxXLSX_ERROR_NULL_PARAMETER_IGNORED;
-    return FromLibraryError(workbook_set_custom_property_boolean(m_workbook, name.utf8_str(), value ? 1 : 0));
+    const std::optional<std::string> name8 = LibraryText(name, TextUse::Markup);
+    if (!name8) return wxXLSX_ERROR_OTHER;
+    return FromLibraryError(workbook_set_custom_property_boolean(m_workbook, name8->c_str(), value ? 1 : 0));
 }
 
 wxXlsxError wxXlsxWorkbook::SetCustomProperty(const wxString& name, const char* value) {
