@@ -11,12 +11,15 @@
 #include <aquaproject/project_factory.h>
 
 #include <log_capture.h>
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -377,6 +380,23 @@ TEST_F(ModuleFileTest, OnlyELFSharedObjectsOfOurKindWithTheMarkerCount) {
         SCOPED_TRACE(c.file);
         EXPECT_EQ(ProjectFactory::IsInstalled(wxString("T_") + c.file), c.installed);
     }
+}
+
+TEST_F(ModuleFileTest, AFifoNamedLikeAModuleIsNoModule) {
+    std::filesystem::create_directories(Folder());
+    ASSERT_EQ(mkfifo((Folder() / "ffifo.so").c_str(), 0600), 0);
+    m_catalogue->modules = {{"FIFO", "ffifo", "Y", ""}, {"RO", "testro", "Y", ""}};
+    std::filesystem::copy_file(kModuleDir / "testro.so", Folder() / "testro.so");
+    // In a child: reading the FIFO would wait for a writer that never comes.
+    // The alarm only ends a child that hangs; the check itself takes no time.
+    // Its status: 1 the FIFO counts as installed, 2 the module after it does not.
+    const int status = testsupport::InChild([&] {
+        alarm(60);
+        ProjectFactory::Initialize(W(m_dir.Path() / "app"), W(Folder()));
+        if (ProjectFactory::IsInstalled("FIFO")) return 1;
+        return ProjectFactory::IsInstalled("RO") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
 TEST_F(ModuleFileTest, AMarkedFileThatDoesNotLoadIsReported) {
