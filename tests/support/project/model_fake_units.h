@@ -72,6 +72,12 @@ public:
     std::vector<UnitRow> GetUnits(const std::string&, const std::string&, const std::string&) const override { Fail(); }
     std::string GetUserParameter(const std::string&, const std::string&) const override { Fail(); }
     std::vector<AttributeRow> GetAttributes(const std::string&, const std::string&) const override { Fail(); }
+    // The sequence reads as well, so the answer never depends on what another
+    // test of the process did to the real master catalogue.
+    DBObjects::RegSeqType GetRegSeqStepType(const std::string&, const std::string&) const override { Fail(); }
+    std::vector<DBObjects::RegSeqType> GetRegSeqStepTypes(const std::string&) const override { Fail(); }
+    std::vector<DBObjects::RegSeqMedium> GetRegSeqMediumTypes(const std::string&) const override { Fail(); }
+    std::vector<DBObjects::RegSeqDirection> GetRegSeqStepDirections(const std::string&) const override { Fail(); }
 };
 
 /// Installs a fresh catalogue and initialises the unit systems from it;
