@@ -202,6 +202,45 @@ TEST(SvgConverter, ArcsAreCurvesThroughTheirEndPoint) {
     }
 }
 
+TEST(SvgConverter, GeometryBeyondTheRangeOfNumbersIsPassedOver) {
+    // Each drawing holds one element whose numbers overflow, then a small
+    // square: the element is not drawn, the square is.
+    struct Case {
+        const char* name;
+        const char* element;
+        int paints; ///< fills and strokes, the square's included
+    };
+    const Case cases[] = {
+        {"an arc to a point beyond the range", "<path d='M -1e308 0 A 5 5 0 0 1 1e308 0' stroke='#000'/>", 1},
+        {"an arc of radii -1e308", "<path d='M -1e308 -1e308 A -1e308 -1e308 0 1 0 1e308 1e308' stroke='#000'/>", 1},
+        {"an arc inside a path", "<path d='M 0 0 L 5 5 A 5 5 0 0 1 1e308 0 L -1e308 0 A 5 5 0 1 1 1e308 0'/>", 1},
+        {"a rectangle reaching beyond", "<rect x='1e308' width='1e308' height='1'/>", 1},
+        {"a circle reaching beyond", "<circle cx='-1e308' r='1e308'/>", 1},
+        {"an ellipse reaching beyond", "<ellipse cy='1e308' rx='1' ry='1e308'/>", 1},
+        {"text moved beyond", "<text x='1e308' dx='1e308'>far</text>", 1},
+        // The clip keeps no piece, so the clipped square shows nothing.
+        {"a clip piece transformed beyond",
+         "<clipPath id='c'><path d='M 0 0 L 1e300 0 L 0 1e300 Z' transform='scale(1e300)'/></clipPath>"
+         "<rect width='9' height='9' clip-path='url(#c)'/>",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(std::string(c.element) + "<rect width='1' height='1'/>",
+                                            "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                                        0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+        const std::vector<std::string> ops = DrawingOps(conv.ops);
+        for (const std::string& op : ops) {
+            EXPECT_EQ(op.find("nan"), std::string::npos) << Joined(ops);
+            EXPECT_EQ(op.find("inf"), std::string::npos) << Joined(ops);
+        }
+        EXPECT_EQ(Count(ops, "text far"), 0);
+        EXPECT_EQ(Count(ops, "re 0 0 1 1"), 1) << Joined(ops);
+        EXPECT_EQ(Count(ops, "f") + Count(ops, "S") + Count(ops, "B"), c.paints) << Joined(ops);
+        EXPECT_TRUE(Balanced(conv.ops));
+    }
+}
+
 // ---- Shapes --------------------------------------------------------------------------
 
 TEST(SvgConverter, ShapeCallSequences) {

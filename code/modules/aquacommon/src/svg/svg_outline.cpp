@@ -96,6 +96,11 @@ void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationD
     double delta = angle((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
     if (!sweep && delta > 0) delta -= 2 * kPi;
     if (sweep && delta < 0) delta += 2 * kPi;
+    // Squares of huge numbers overflow: what is left is no arc to draw.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) {
+        broken = true;
+        return;
+    }
 
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)));
     const double step = delta / pieces;
@@ -129,6 +134,10 @@ void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationD
         py = qy;
         a = b;
     }
+}
+
+bool Outline::Finite() const {
+    return !broken && std::all_of(points.begin(), points.end(), [](double v) { return std::isfinite(v); });
 }
 
 void Outline::AddRect(double x, double y, double w, double h) {

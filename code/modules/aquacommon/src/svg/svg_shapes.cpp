@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace aquacommon::svg {
 
@@ -107,6 +108,7 @@ Outline PathOutline(const std::vector<SvgPathCommand>& commands) {
         }
         previous = c.type;
     }
+    if (!out.Finite()) return Outline();
     return out;
 }
 
@@ -187,6 +189,12 @@ void ReadPoints(const wxString& text, std::vector<double>& xs, std::vector<doubl
     }
 }
 
+/// Whether the numbers are finite: geometry beyond the range of numbers is
+/// not drawn.
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 /// The radii of a rounded rectangle as SVG fixes them: one given radius
 /// serves both, each at most half the side.
 void CornerRadii(double rxGiven, double ryGiven, double w, double h, double& rx, double& ry) {
@@ -246,6 +254,7 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
         }
         if (name == wxS("polygon") && !xs.empty()) outline.Close();
     }
+    if (!outline.Finite()) return Outline();
     return outline;
 }
 
@@ -262,6 +271,7 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
     const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
     if (!(w > 0 && h > 0)) return; // an empty or negative size shows nothing
+    if (!Finite({x + w, y + h})) return;
     double rx = 0, ry = 0;
     CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
@@ -282,7 +292,7 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
 void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const double cx = ParseLength(node, wxS("cx"), 0), cy = ParseLength(node, wxS("cy"), 0);
     const double r = ParseLength(node, wxS("r"), 0);
-    if (!(r > 0)) return;
+    if (!(r > 0) || !Finite({cx - r, cx + r, cy - r, cy + r})) return;
     const Applied applied = ApplyStyle(style, report);
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Circle(cx, cy, r, 0, 360, applied.code, 8);
@@ -291,7 +301,7 @@ void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& repo
 void SvgToPdfConverter::RenderEllipse(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const double cx = ParseLength(node, wxS("cx"), 0), cy = ParseLength(node, wxS("cy"), 0);
     const double rx = ParseLength(node, wxS("rx"), 0), ry = ParseLength(node, wxS("ry"), 0);
-    if (!(rx > 0 && ry > 0)) return;
+    if (!(rx > 0 && ry > 0) || !Finite({cx - rx, cx + rx, cy - ry, cy + ry})) return;
     const Applied applied = ApplyStyle(style, report);
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Ellipse(cx, cy, rx, ry, 0, 0, 360, applied.code, 8, false);
@@ -418,7 +428,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0) x += runs[i].dx;
         ApplyTextStyle(runs[i].font, runs[i].paint, report);
-        report.Text(x, runs[i].y, runs[i].text);
+        if (Finite({x, runs[i].y})) report.Text(x, runs[i].y, runs[i].text);
         if (i + 1 < runs.size()) x += widths[i];
     }
     layout.endKnown = measure;

@@ -296,10 +296,12 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
         const SvgMatrix m = Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
         const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) && ParseLength(child, wxS("rx"), 0) <= 0 &&
                            ParseLength(child, wxS("ry"), 0) <= 0;
-        if (plain)
+        if (plain) {
             piece.plainRect = child;
-        else if (!IsIdentity(m))
+        } else if (!IsIdentity(m)) {
             piece.outline.Transform(m);
+            if (!piece.outline.Finite()) continue;
+        }
         evenOdd = evenOdd && OwnProperty(child, wxS("clip-rule")) == wxS("evenodd");
         pieces.push_back(std::move(piece));
     }
