@@ -118,6 +118,52 @@ TEST(SvgConverter, DrawingFillsExactlyTheGivenRectangle) {
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, x, y), 255, 255, 255)) << x << "," << y;
 }
 
+TEST(SvgConverter, ADrawingNeverTakesTheRestOfThePage) {
+    // Texts before and after the drawing on the same page, and one in the
+    // drawing after the troublesome element, read back from the PDF.
+    std::string down, up, closing;
+    for (int i = 0; i < 35; ++i) {
+        down += "<g transform='scale(1e-5)'>";
+        up += "<g transform='scale(1e5)'>";
+        closing += "</g>";
+    }
+    struct Case {
+        const char* name;
+        std::string svg;
+        bool inside; ///< whether the drawing's own text is drawn
+    };
+    const Case cases[] = {
+        {"a tiny circle", Svg("<circle cx='50' cy='50' r='1e-300'/><text x='10' y='90'>inside</text>"), true},
+        {"a huge circle", Svg("<circle cx='50' cy='50' r='1e300'/><text x='10' y='90'>inside</text>"), true},
+        {"a tiny ellipse", Svg("<ellipse cx='50' cy='50' rx='1e-300' ry='1e-300'/><text x='10' y='90'>inside</text>"),
+         true},
+        {"scales nested down",
+         Svg(down + "<rect width='1' height='1'/>" + closing + "<text x='10' y='90'>inside</text>"), true},
+        {"scales nested up", Svg(up + "<rect width='1' height='1'/>" + closing + "<text x='10' y='90'>inside</text>"),
+         true},
+        {"a viewBox of almost no size",
+         Svg("<rect width='1e-300' height='1e-300'/><text>inside</text>", "viewBox='0 0 1e-300 1e-300'"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        PlainReport report;
+        report.AddPage();
+        report.SetFont(wxS("Arial"), wxString(), 12);
+        report.SetXY(20, 20);
+        report.Cell(0, 10, wxS("before"), 0, 1);
+        auto doc = ParseSvg(c.svg);
+        SvgToPdfConverter converter;
+        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 10, 100, 100));
+        report.SetXY(20, 200);
+        report.Cell(0, 10, wxS("after"), 0, 1);
+        const std::string text = pdftest::PageText(pdftest::Save(report, dir), 1);
+        EXPECT_NE(text.find("before"), std::string::npos) << text;
+        EXPECT_NE(text.find("after"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inside") != std::string::npos, c.inside) << text;
+    }
+}
+
 TEST(SvgConverter, AnEmptyViewBoxDrawsNothing) {
     const Conversion conv = Convert(Svg("<rect width='10' height='10'/>", "viewBox='0 0 0 0'"));
     EXPECT_TRUE(conv.result);

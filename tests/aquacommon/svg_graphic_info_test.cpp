@@ -156,22 +156,22 @@ TEST(SvgGraphicInfo, DeepUnclosedNestingIsRefusedWhileRead) {
     const wxString folder = wxString::FromUTF8(dir.Path().string() + "/");
     const std::string expected = "SvgRenderer: Drawing nested too deeply: " + dir.Path().string() + "/deep.svg";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunWithin(512, 60,
-                          [&] {
-                              std::string file, archive;
-                              try {
-                                  FileLoadPolicy::Load(wxS("deep.svg"), folder);
-                              } catch (const std::runtime_error& e) {
-                                  file = e.what();
-                              }
-                              try {
-                                  ArchiveLoadPolicy::Load(wxS("deep.svg"), folder);
-                              } catch (const std::runtime_error& e) {
-                                  archive = e.what();
-                              }
-                              std::cerr << file << "\n" << archive << std::endl;
-                              return file == expected && archive == "SvgRenderer: Drawing nested too deeply";
-                          }),
+    EXPECT_EXIT(pdftest::RunWithin(512, 60,
+                                   [&] {
+                                       std::string file, archive;
+                                       try {
+                                           FileLoadPolicy::Load(wxS("deep.svg"), folder);
+                                       } catch (const std::runtime_error& e) {
+                                           file = e.what();
+                                       }
+                                       try {
+                                           ArchiveLoadPolicy::Load(wxS("deep.svg"), folder);
+                                       } catch (const std::runtime_error& e) {
+                                           archive = e.what();
+                                       }
+                                       std::cerr << file << "\n" << archive << std::endl;
+                                       return file == expected && archive == "SvgRenderer: Drawing nested too deeply";
+                                   }),
                 ::testing::ExitedWithCode(0), "");
 }
 
@@ -210,19 +210,20 @@ TEST(SvgGraphicInfo, ManyAttributesAndSiblingsLoadAndCopyInProportion) {
     Write(dir.File("many.svg"), svg + "</svg>");
     const std::string folder = dir.Path().string();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(RunWithin(1024, 20,
-                          [&] {
-                              SvgGraphicInfo<FileLoadPolicy> graphic("many.svg", folder, "iso", {});
-                              graphic.ResetWorkingDocument();
-                              const wxXmlNode* rect = graphic.GetWorkingDocument().GetRoot()->GetChildren();
-                              int attributes = 0, siblings = 0;
-                              wxString last;
-                              for (const wxXmlAttribute* a = rect->GetAttributes(); a; a = a->GetNext(), ++attributes)
-                                  last = a->GetName();
-                              for (const wxXmlNode* n = rect->GetNext(); n; n = n->GetNext()) ++siblings;
-                              std::cerr << attributes << " " << siblings << " " << last << std::endl;
-                              return attributes == 100000 && siblings == 100000 && last == wxS("a99999");
-                          }),
+    EXPECT_EXIT(pdftest::RunWithin(1024, 20,
+                                   [&] {
+                                       SvgGraphicInfo<FileLoadPolicy> graphic("many.svg", folder, "iso", {});
+                                       graphic.ResetWorkingDocument();
+                                       const wxXmlNode* rect = graphic.GetWorkingDocument().GetRoot()->GetChildren();
+                                       int attributes = 0, siblings = 0;
+                                       wxString last;
+                                       for (const wxXmlAttribute* a = rect->GetAttributes(); a;
+                                            a = a->GetNext(), ++attributes)
+                                           last = a->GetName();
+                                       for (const wxXmlNode* n = rect->GetNext(); n; n = n->GetNext()) ++siblings;
+                                       std::cerr << attributes << " " << siblings << " " << last << std::endl;
+                                       return attributes == 100000 && siblings == 100000 && last == wxS("a99999");
+                                   }),
                 ::testing::ExitedWithCode(0), "");
 }
 

@@ -256,7 +256,7 @@ void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& 
     report.ClippingPath();
     outline.Emit(report, PDF_STYLE_NOOP);
     report.EndPath(PDF_STYLE_NOOP);
-    report.Transform(toUser.a, toUser.b, toUser.c, toUser.d, toUser.e, toUser.f);
-    report.SetFillGradient(qx0, qy0, side, side, handle);
+    if (report.Transform(toUser.a, toUser.b, toUser.c, toUser.d, toUser.e, toUser.f))
+        report.SetFillGradient(qx0, qy0, side, side, handle);
     report.UnsetClipping();
 }

@@ -259,6 +259,8 @@ bool Invert(const SvgMatrix& m, SvgMatrix& inv) {
     inv.d = m.a / det;
     inv.e = (m.c * m.f - m.d * m.e) / det;
     inv.f = (m.b * m.e - m.a * m.f) / det;
+    for (const double v : {m.e, m.f, inv.a, inv.b, inv.c, inv.d, inv.e, inv.f})
+        if (!std::isfinite(v)) return false;
     return true;
 }
 

@@ -53,6 +53,8 @@ Outline PathOutline(const std::vector<SvgPathCommand>& absolute);
 
 /// The product a·b (b applied first).
 SvgMatrix Multiply(const SvgMatrix& a, const SvgMatrix& b);
+/// The inverse; false when the matrix is singular or it or its inverse is
+/// not finite.
 bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
 bool IsIdentity(const SvgMatrix& m);
 

@@ -6,6 +6,7 @@
 #include "svg_numbers.h"
 #include "svg_outline.h"
 
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -90,11 +91,14 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     const double fontSize = r.GetFontSize();
     const int renderMode = r.GetTextRenderMode();
 
+    // A drawing whose numbers put the drawing state out of order must not
+    // take the rest of the page with it.
+    r.BeginGuardedDrawing();
     // The target's top-left corner becomes the origin, in user units; from
     // there on one user unit is a point and the drawing's own scale is set
     // once, so nothing is scaled twice.
     r.StartTransform();
-    r.Translate(x0 + x, y0 + y);
+    bool placed = r.Transform(1, 0, 0, 1, k * (x0 + x), k * (y0 + y));
     r.StartTransform();
     r.SetUnit(wxS("pt"));
     const double targetW = k * width, targetH = k * height;
@@ -128,7 +132,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     }
 
     bool clipped = false;
-    if (drawable) {
+    if (drawable && placed) {
         // The viewport: the target, or the drawing's own size in points.
         double viewW = targetW, viewH = targetH;
         if (!(viewW > 0 && viewH > 0) && hasBox) {
@@ -150,19 +154,23 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         }
         m_scaleX = sx;
         m_scaleY = sy;
-        if (tx != 0 || ty != 0) r.Translate(tx, ty);
-        r.Scale(100 * sx, 100 * sy, 0, 0);
-        if (bx != 0 || by != 0) r.Translate(-bx, -by);
+        // A scale the page can't take (a viewBox of almost no size) draws nothing.
+        if (tx != 0 || ty != 0) placed = r.Transform(1, 0, 0, 1, tx, ty);
+        placed = placed && r.Transform(sx, 0, 0, sy, 0, 0);
+        if (placed && (bx != 0 || by != 0)) placed = r.Transform(1, 0, 0, 1, -bx, -by);
 
-        Register(root, r);
-        const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
-        RenderChildren(root, r, inherited, 1);
+        if (placed) {
+            Register(root, r);
+            const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
+            RenderChildren(root, r, inherited, 1);
+        }
     }
     if (clipped) r.UnsetClipping();
 
     r.StopTransform();
     r.SetUnit(UnitOf(k));
     r.StopTransform();
+    if (!r.EndGuardedDrawing()) wxLogWarning("SVG drawing: drawing failed; it is shown up to the element that failed");
     r.SetFont(fontFamily, fontStyle, fontSize);
     r.SetTextRenderMode(renderMode);
     r.SetXY(x0, y0);
@@ -222,7 +230,11 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     const SvgStyle paint = ResolveStyle(node, &inherited.paint);
     if (!transform.empty()) {
         report.StartTransform();
-        report.Transform(m.a, m.b, m.c, m.d, m.e, m.f);
+        // Nor does one that, with those around it, leaves no size to draw in.
+        if (!report.Transform(m.a, m.b, m.c, m.d, m.e, m.f)) {
+            report.StopTransform();
+            return;
+        }
     }
     const wxString clip = node->GetAttribute(wxS("clip-path"), wxString());
     const bool clipped = !clip.empty() && ApplyClipPath(ExtractUrlId(clip), report);
@@ -262,7 +274,10 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     const double dx = ParseLength(node, wxS("x"), 0);
     const double dy = ParseLength(node, wxS("y"), 0);
     report.StartTransform();
-    report.Transform(1, 0, 0, 1, dx, dy);
+    if (!report.Transform(1, 0, 0, 1, dx, dy)) {
+        report.StopTransform();
+        return;
+    }
     m_useChain.push_back(node);
     if (target->GetName() == wxS("symbol")) {
         if (IsDisplayed(target))
