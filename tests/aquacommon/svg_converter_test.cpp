@@ -379,19 +379,100 @@ TEST(SvgConverter, UseDrawsItsTargetShifted) {
 
 TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     // 24 levels of two references each would draw 2^24 rectangles; the
-    // conversion stops at its limit of elements instead.
+    // conversion stops at its limit of elements instead, each group, each
+    // "use" and each rectangle counted: a rectangle takes four of them (its
+    // "use", itself, and half a group with its "use" above).
     std::string body = "<defs><rect id='l0' width='1' height='1'/>";
     for (int i = 1; i <= 24; ++i)
         body += fmt::format("<g id='l{}'><use href='#l{}'/><use href='#l{}' x='1'/></g>", i, i - 1, i - 1);
     body += "</defs><use href='#l24'/>";
     const auto start = std::chrono::steady_clock::now();
+    pdftest::WarningLog warnings;
     const Conversion conv = Convert(Svg(body));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(conv.result);
     EXPECT_TRUE(Balanced(conv.ops));
-    EXPECT_GT(Count(conv.ops, "re 0 0 1 1"), 100000);
-    EXPECT_LE(Count(conv.ops, "re 0 0 1 1"), 500000);
+    const int drawn = Count(conv.ops, "re 0 0 1 1");
+    EXPECT_GT(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5));
+    EXPECT_LE(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4));
+    EXPECT_EQ(warnings.warnings,
+              std::vector<std::string>{"SVG drawing: stopped after 200000 elements, the most one drawing may draw"});
     EXPECT_LT(seconds, 120);
+}
+
+TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
+    // Drawings whose work multiplies, each converted in a child process
+    // with 512 MiB and 60 s of processor time at hand: unbounded, each took
+    // minutes or gigabytes. A small square follows what is refused; it is
+    // drawn when an element was passed over, not when the drawing stopped.
+    std::string nested = "<defs><clipPath id='c'><rect width='5' height='5'/></clipPath>"
+                         "<rect id='l0' width='1' height='1' stroke='#000' clip-path='url(#c)'/>";
+    for (int i = 1; i <= 10; ++i) {
+        nested += fmt::format("<g id='l{}'>", i);
+        for (int j = 0; j < 10; ++j) nested += fmt::format("<use href='#l{}' x='{}'/>", i - 1, j);
+        nested += "</g>";
+    }
+    nested += "</defs><use href='#l10'/>";
+    std::string classes = "<style>";
+    for (int i = 0; i < 30000; ++i) classes += fmt::format(".a{{fill:#{:06x};stroke:none}} ", i);
+    classes += "</style>";
+    for (int i = 0; i < 10000; ++i) classes += "<rect class='a' width='2' height='2'/>";
+    std::string attributes = "<defs><rect id='many' width='2' height='2'";
+    for (int i = 0; i < 100000; ++i) attributes += fmt::format(" a{}='1'", i);
+    attributes += "/></defs>";
+    for (int i = 0; i < 10000; ++i) attributes += "<use href='#many'/>";
+    std::string path = "M 0 0"; // just below a mebibyte
+    for (int i = 0; i < 200000; ++i) path += " L1 1";
+    std::string reused = "<defs><path id='p' fill='none' stroke='#000' d='" + path + "'/></defs>";
+    for (int i = 0; i < 100; ++i) reused += "<use href='#p'/>";
+
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> warnings;
+        int squares;
+        int big; ///< 2 x 2 rectangles drawn
+    };
+    const Case cases[] = {
+        {"references that multiply ten times over ten levels",
+         nested,
+         {"SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
+         0,
+         0},
+        {"30,000 rules of one class on 10,000 elements", classes, {}, 1, 10000},
+        {"an element of 100,000 attributes used 10,000 times",
+         attributes,
+         {"SVG drawing: elements with more than 256 attributes are not drawn"},
+         1,
+         0},
+        {"path data of a megabyte used 100 times",
+         reused,
+         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
+         0,
+         0},
+        {"path data beyond a mebibyte",
+         "<path fill='none' stroke='#000' d='" + path + path + "'/>",
+         {"SVG drawing: shapes with more than 1048576 characters of path data are not drawn"},
+         1,
+         0},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(512, 60,
+                                       [&] {
+                                           pdftest::WarningLog log;
+                                           const Conversion conv =
+                                               Convert(Svg(c.body + "<rect width='0.5' height='0.5'/>"));
+                                           const int squares = Count(conv.ops, "re 0 0 0.5 0.5");
+                                           const int big = Count(conv.ops, "re 0 0 2 2");
+                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                           std::cerr << squares << " squares, " << big << " big" << std::endl;
+                                           return conv.result && log.warnings == c.warnings && squares == c.squares &&
+                                                  big == c.big;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(SvgConverter, DeepNestingDrawsTheReachableLevels) {
@@ -399,7 +480,13 @@ TEST(SvgConverter, DeepNestingDrawsTheReachableLevels) {
     for (int i = 0; i < 5000; ++i) body += "<g>";
     body += "<rect width='1' height='1'/>";
     for (int i = 0; i < 5000; ++i) body += "</g>";
-    const Conversion conv = Convert(Svg("<rect width='2' height='2'/>" + body));
+    // Deeper than the load policies read a drawing, but another reader could
+    // hand the converter such a tree: the toolkit's loader builds it.
+    const std::string text = Svg("<rect width='2' height='2'/>" + body);
+    wxXmlDocument doc;
+    wxMemoryInputStream in(text.data(), text.size());
+    ASSERT_TRUE(doc.Load(in));
+    const Conversion conv = ConvertRoot(doc.GetRoot());
     EXPECT_TRUE(conv.result);
     EXPECT_EQ(Count(conv.ops, "re 0 0 1 1"), 0);
     EXPECT_TRUE(Balanced(conv.ops));

@@ -388,17 +388,50 @@ wxString SvgToPdfConverter::ExtractUrlId(const wxString& text) const {
 
 // ---- Class rules ---------------------------------------------------------------
 
+namespace {
+
+/// The properties the converter reads from class rules (see ResolveStyle,
+/// ResolveTextStyle and the callers of OwnProperty); declarations of any
+/// other are not kept, so what an element costs doesn't grow with them.
+bool ReadFromClasses(const wxString& name) {
+    static const wxString names[] = {
+        wxS("fill"),           wxS("stroke"),           wxS("stroke-width"), wxS("fill-rule"),      wxS("fill-opacity"),
+        wxS("stroke-opacity"), wxS("stroke-dasharray"), wxS("font-family"),  wxS("font-weight"),    wxS("font-style"),
+        wxS("text-anchor"),    wxS("text-decoration"),  wxS("font-size"),    wxS("letter-spacing"), wxS("word-spacing"),
+        wxS("display"),        wxS("clip-rule"),
+    };
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+/// The text without its comments, in one pass.
+wxString WithoutComments(const wxString& css) {
+    wxString text;
+    text.reserve(css.length());
+    std::size_t pos = 0;
+    while (pos < css.length()) {
+        const std::size_t open = css.find(wxS("/*"), pos);
+        if (open == wxString::npos) {
+            text.append(css, pos, wxString::npos);
+            break;
+        }
+        text.append(css, pos, open - pos);
+        const std::size_t close = css.find(wxS("*/"), open + 2);
+        if (close == wxString::npos) break;
+        pos = close + 2;
+    }
+    return text;
+}
+
+} // namespace
+
 void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
     if (!node) return;
-    wxString css;
+    wxString sheet;
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
         if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            css += child->GetContent();
+            sheet += child->GetContent();
     // Comments go first: a brace inside one must not end a rule.
-    for (std::size_t open = css.find(wxS("/*")); open != wxString::npos; open = css.find(wxS("/*"), open)) {
-        const std::size_t close = css.find(wxS("*/"), open + 2);
-        css.erase(open, close == wxString::npos ? wxString::npos : close + 2 - open);
-    }
+    const wxString css = WithoutComments(sheet);
     std::size_t pos = 0;
     while (pos < css.length()) {
         const std::size_t open = css.find(L'{', pos);
@@ -406,16 +439,33 @@ void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
         const std::size_t close = css.find(L'}', open);
         if (close == wxString::npos) break;
         const wxString selectors = css.Mid(pos, open - pos);
-        const wxString body = Trimmed(css.Mid(open + 1, close - open - 1));
+        const wxString body = css.Mid(open + 1, close - open - 1);
         pos = close + 1;
+        std::vector<std::vector<ClassDeclaration>*> classes;
         for (const wxString& piece : wxSplit(selectors, wxS(','), 0)) {
             const wxString selector = Trimmed(piece);
             if (selector.length() < 2 || selector[0] != '.') continue;
             const wxString name = selector.Mid(1);
             bool simple = true; // a plain class name, nothing combined with it
             for (wxChar c : name) simple = simple && (wxIsalnum(c) || c == '-' || c == '_');
-            if (simple) m_classStyles[name].push_back(ClassRule{m_classRuleCount++, body});
+            if (simple) classes.push_back(&m_classStyles[name]);
         }
+        if (classes.empty()) continue;
+        // Each class keeps the last declaration of each property, so an
+        // element's classes cost what their properties are, however many
+        // rules the sheet repeats.
+        ForEachDeclaration(body, [&](const wxString& property, const wxString& value) {
+            if (!ReadFromClasses(property)) return;
+            const std::size_t order = m_classDeclarationCount++;
+            for (std::vector<ClassDeclaration>* declarations : classes) {
+                auto it = std::find_if(declarations->begin(), declarations->end(),
+                                       [&](const ClassDeclaration& d) { return d.property == property; });
+                if (it == declarations->end())
+                    declarations->push_back(ClassDeclaration{order, property, value});
+                else
+                    *it = ClassDeclaration{order, property, value};
+            }
+        });
     }
 }
 
@@ -424,7 +474,7 @@ void SvgToPdfConverter::ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) 
     if (m_classStyles.empty()) return;
     wxString classes;
     if (!node->GetAttribute(wxS("class"), &classes) || classes.empty()) return;
-    std::vector<const ClassRule*> rules;
+    std::vector<const std::vector<ClassDeclaration>*> found;
     const wchar_t* s = classes.wc_str();
     const std::size_t n = classes.length();
     std::size_t pos = 0;
@@ -434,15 +484,18 @@ void SvgToPdfConverter::ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) 
         while (end < n && !IsWhiteSpaceChar(s[end])) ++end;
         if (end > pos) {
             const auto it = m_classStyles.find(wxString(s + pos, end - pos));
-            if (it != m_classStyles.end())
-                for (const ClassRule& rule : it->second) rules.push_back(&rule);
+            if (it != m_classStyles.end() && std::find(found.begin(), found.end(), &it->second) == found.end())
+                found.push_back(&it->second);
         }
         pos = end;
     }
+    std::vector<const ClassDeclaration*> declarations;
+    for (const auto* list : found)
+        for (const ClassDeclaration& declaration : *list) declarations.push_back(&declaration);
     // Later rules of the style sheet win, whatever the order of the class names.
-    std::sort(rules.begin(), rules.end(), [](const ClassRule* a, const ClassRule* b) { return a->order < b->order; });
-    rules.erase(std::unique(rules.begin(), rules.end()), rules.end());
-    for (const ClassRule* rule : rules) ForEachDeclaration(rule->body, fn);
+    std::sort(declarations.begin(), declarations.end(),
+              [](const ClassDeclaration* a, const ClassDeclaration* b) { return a->order < b->order; });
+    for (const ClassDeclaration* declaration : declarations) fn(declaration->property, declaration->value);
 }
 
 wxString SvgToPdfConverter::OwnProperty(const wxXmlNode* node, const wxString& name) const {
@@ -572,7 +625,7 @@ Paint PaintOf(const wxString& text, bool isFill, GradientOf&& gradientOf, StopsO
         const wxString reference = close == wxString::npos ? text : text.Left(close + 1);
         const wxString fallback = close == wxString::npos ? wxString() : Trimmed(text.Mid(close + 1));
         if (const wxXmlNode* gradient = gradientOf(reference)) {
-            const std::vector<SvgGradientStop> stops = stopsOf(gradient);
+            const std::vector<SvgGradientStop>& stops = stopsOf(gradient);
             if (stops.empty()) return paint; // a gradient without stops paints nothing
             paint.kind = stops.size() == 1 || !isFill ? Paint::Colour : Paint::Gradient;
             paint.colour = stops.front().colour;
@@ -595,7 +648,7 @@ Paint PaintOf(const wxString& text, bool isFill, GradientOf&& gradientOf, StopsO
 
 SvgToPdfConverter::Applied SvgToPdfConverter::ApplyStyle(const SvgStyle& style, DelvarisReport& report) {
     auto gradientOf = [this](const wxString& text) { return GradientOf(text); };
-    auto stopsOf = [this](const wxXmlNode* node) { return GradientStops(node); };
+    auto stopsOf = [this](const wxXmlNode* node) -> const std::vector<SvgGradientStop>& { return GradientStops(node); };
     const Paint fill = PaintOf(style.fill, true, gradientOf, stopsOf);
     const Paint stroke = PaintOf(style.stroke, false, gradientOf, stopsOf);
     const bool strokeOn = stroke.kind != Paint::None && style.strokeWidth > 0;
@@ -617,7 +670,7 @@ SvgToPdfConverter::Applied SvgToPdfConverter::ApplyStyle(const SvgStyle& style, 
 
 void SvgToPdfConverter::ApplyTextStyle(const SvgTextStyle& font, const SvgStyle& paint, DelvarisReport& report) {
     auto gradientOf = [this](const wxString& text) { return GradientOf(text); };
-    auto stopsOf = [this](const wxXmlNode* node) { return GradientStops(node); };
+    auto stopsOf = [this](const wxXmlNode* node) -> const std::vector<SvgGradientStop>& { return GradientStops(node); };
     // Text takes a gradient's first colour.
     Paint fill = PaintOf(paint.fill, false, gradientOf, stopsOf);
     if (paint.fill.empty()) fill.kind = Paint::Colour;

@@ -56,8 +56,12 @@ wxString StopColourText(const wxXmlNode* stop) {
 
 } // namespace
 
-std::vector<SvgGradientStop> SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
-    std::vector<SvgGradientStop> stops;
+const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
+    // Every shape painted with a gradient asks for its stops: they are read
+    // once, however many stops and shapes there are.
+    const auto known = m_stops.find(node);
+    if (known != m_stops.end()) return known->second;
+    std::vector<SvgGradientStop>& stops = m_stops[node];
     for (int hops = 0; IsGradient(node) && hops < kMaxReferences; ++hops) {
         double last = 0;
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
@@ -178,7 +182,7 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
     if (placed != m_placedGradients.end()) {
         handle = placed->second;
     } else {
-        const std::vector<SvgGradientStop> stops = GradientStops(node);
+        const std::vector<SvgGradientStop>& stops = GradientStops(node);
         if (stops.empty()) return -1;
         const Geometry g = ReadGeometry(
             node,
@@ -197,7 +201,7 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
 void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& outline, DelvarisReport& report) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1)) return;
-    const std::vector<SvgGradientStop> stops = GradientStops(gradient);
+    const std::vector<SvgGradientStop>& stops = GradientStops(gradient);
     if (stops.empty()) return;
     const bool userSpace = GradientAttribute(gradient, wxS("gradientUnits")) == wxS("userSpaceOnUse");
     const double bw = x1 - x0, bh = y1 - y0;

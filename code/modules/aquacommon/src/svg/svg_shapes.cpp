@@ -224,7 +224,7 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
     const wxString& name = node->GetName();
     if (name == wxS("path")) {
         const wxString d = node->GetAttribute(wxS("d"), wxString());
-        if (!d.empty()) outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
+        if (!d.empty() && PathDataFits(d)) outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
     } else if (name == wxS("rect")) {
         const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
         const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
@@ -245,7 +245,8 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
             outline.AddEllipse(ParseLength(node, wxS("cx"), 0), ParseLength(node, wxS("cy"), 0), rx, ry);
     } else if (name == wxS("polygon") || name == wxS("polyline")) {
         std::vector<double> xs, ys;
-        ReadPoints(node->GetAttribute(wxS("points"), wxString()), xs, ys);
+        const wxString points = node->GetAttribute(wxS("points"), wxString());
+        if (PathDataFits(points)) ReadPoints(points, xs, ys);
         for (std::size_t i = 0; i < xs.size(); ++i) {
             if (i == 0)
                 outline.MoveTo(xs[i], ys[i]);
@@ -260,7 +261,7 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
 
 void SvgToPdfConverter::RenderPath(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const wxString d = node->GetAttribute(wxS("d"), wxString());
-    if (d.empty()) return;
+    if (d.empty() || !PathDataFits(d)) return;
     report.StartTransform();
     const Outline outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
     if (!outline.Empty()) PaintShape(style, report, outline);
@@ -319,7 +320,7 @@ void SvgToPdfConverter::RenderLine(const wxXmlNode* node, DelvarisReport& report
 
 void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const wxString points = node->GetAttribute(wxS("points"), wxString());
-    if (points.empty()) return;
+    if (points.empty() || !PathDataFits(points)) return;
     if (node->GetName() == wxS("polygon")) {
         std::vector<double> xs, ys;
         ReadPoints(points, xs, ys);
@@ -354,16 +355,17 @@ void SvgToPdfConverter::CollectText(const wxXmlNode* node, TextLayout& layout, c
                                     const SvgStyle& paint, DelvarisReport& report, int depth) {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         const wxXmlNodeType type = child->GetType();
-        if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE)
+        if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
+            if (!ReadText(child->GetContent().length())) return;
             layout.Add(child->GetContent(), font, paint);
-        else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a")))
+        } else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a")))
             RenderTextSpan(child, layout, font, paint, report, depth + 1);
     }
 }
 
 void SvgToPdfConverter::RenderTextSpan(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& parentFont,
                                        const SvgStyle& parentPaint, DelvarisReport& report, int depth) {
-    if (depth > 64 || !IsDisplayed(node)) return;
+    if (depth > 64 || !Admit(node) || !IsDisplayed(node)) return;
     const SvgStyle paint = ResolveStyle(node, &parentPaint);
     const SvgTextStyle font = ResolveTextStyle(node, &parentFont);
     NewTextChunk(layout, node, font, report);

@@ -6,6 +6,8 @@
 #include "svg_numbers.h"
 #include "svg_outline.h"
 
+#include <fmt/format.h>
+
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
@@ -19,10 +21,6 @@ namespace {
 /// Elements nested deeper than this are not drawn; the drawing routines
 /// recurse along the nesting.
 constexpr int kMaxDepth = 256;
-/// At most this many elements are drawn per conversion, so references that
-/// multiply each other ("use" of groups of "use"s) end in seconds; plant
-/// drawings have a few thousand.
-constexpr std::size_t kMaxRendered = 500'000;
 /// Points per user unit when the drawing is drawn at its own size.
 constexpr double kPointsPerPixel = 0.75;
 
@@ -107,9 +105,13 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_gradientsById.clear();
     m_placedGradients.clear();
     m_classStyles.clear();
-    m_classRuleCount = 0;
+    m_classDeclarationCount = 0;
     m_useChain.clear();
-    m_rendered = 0;
+    m_stops.clear();
+    m_drawn = 0;
+    m_textRead = 0;
+    m_stopped = false;
+    m_refused = 0;
 
     m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
     const double svgW = ParseLength(root, wxS("width"), 0);
@@ -216,9 +218,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
                                       int depth) {
     if (node->GetType() != wxXML_ELEMENT_NODE) return;
     const Kind kind = KindOf(node->GetName());
-    if (kind == Kind::Other || depth > kMaxDepth || m_rendered >= kMaxRendered) return;
-    ++m_rendered;
-    if (!IsDisplayed(node)) return;
+    if (kind == Kind::Other || depth > kMaxDepth || !Admit(node) || !IsDisplayed(node)) return;
 
     const wxString transform = node->GetAttribute(wxS("transform"), wxString());
     SvgMatrix m;
@@ -291,6 +291,61 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     report.StopTransform();
 }
 
+bool SvgToPdfConverter::Admit(const wxXmlNode* node) {
+    if (m_stopped) return false;
+    std::size_t attributes = 0, characters = 0;
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+        if (++attributes > kMaxAttributes) {
+            Refuse(kManyAttributes);
+            return false;
+        }
+        characters += a->GetValue().length();
+    }
+    if (++m_drawn > kMaxDrawnElements) {
+        Refuse(kManyElements);
+        return false;
+    }
+    return ReadText(characters);
+}
+
+bool SvgToPdfConverter::ReadText(std::size_t characters) {
+    if (m_stopped) return false;
+    m_textRead += characters;
+    if (m_textRead <= kMaxTextRead) return true;
+    Refuse(kMuchText);
+    return false;
+}
+
+bool SvgToPdfConverter::PathDataFits(const wxString& data) {
+    if (data.length() <= kMaxPathData) return true;
+    Refuse(kLongPathData);
+    return false;
+}
+
+void SvgToPdfConverter::Refuse(Refusal reason) {
+    if (reason == kManyElements || reason == kMuchText) m_stopped = true;
+    if (m_refused & reason) return;
+    m_refused |= reason;
+    std::string text;
+    switch (reason) {
+    case kManyAttributes:
+        text = fmt::format("SVG drawing: elements with more than {} attributes are not drawn", kMaxAttributes);
+        break;
+    case kLongPathData:
+        text = fmt::format("SVG drawing: shapes with more than {} characters of path data are not drawn", kMaxPathData);
+        break;
+    case kManyElements:
+        text = fmt::format("SVG drawing: stopped after {} elements, the most one drawing may draw", kMaxDrawnElements);
+        break;
+    case kMuchText:
+        text = fmt::format("SVG drawing: stopped after {} characters of attributes and text, the most one drawing "
+                           "may read",
+                           kMaxTextRead);
+        break;
+    }
+    wxLogWarning("%s", wxString::FromUTF8(text));
+}
+
 bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report) {
     const auto it = m_elementsById.find(id);
     if (it == m_elementsById.end() || it->second->GetName() != wxS("clipPath")) return false;
@@ -304,7 +359,7 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     std::vector<Piece> pieces;
     bool evenOdd = true;
     for (const wxXmlNode* child = clipPath->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || !IsDisplayed(child)) continue;
+        if (child->GetType() != wxXML_ELEMENT_NODE || !Admit(child) || !IsDisplayed(child)) continue;
         Piece piece;
         piece.outline = ShapeOutline(child);
         if (piece.outline.Empty()) continue;
