@@ -425,13 +425,21 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
     for (int i = 0; i < 200000; ++i) path += " L1 1";
     std::string reused = "<defs><path id='p' fill='none' stroke='#000' d='" + path + "'/></defs>";
     for (int i = 0; i < 100; ++i) reused += "<use href='#p'/>";
+    std::string inherited = "<g font-family='" + std::string(1 << 20, 'F') + "'>";
+    for (int i = 0; i < 10000; ++i) inherited += "<text>t</text>";
+    inherited += "</g>";
+    std::string shifts;
+    for (int i = 0; i < 100000; ++i) shifts += "translate(0) ";
+    std::string shaded = "<linearGradient id='g' gradientTransform='" + shifts +
+                         "'><stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>";
+    for (int i = 0; i < 10000; ++i) shaded += "<rect width='2' height='2' fill='url(#g)'/>";
 
     struct Case {
         const char* name;
         std::string body;
         std::vector<std::string> warnings;
         int squares;
-        int big; ///< 2 x 2 rectangles drawn
+        int big; ///< 2 x 2 rectangles painted (a colour or a gradient); -1: some, not all
     };
     const Case cases[] = {
         {"references that multiply ten times over ten levels",
@@ -450,6 +458,16 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
          {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
          0,
          0},
+        {"a font family of a megabyte inherited by 10,000 texts",
+         inherited,
+         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
+         0,
+         0},
+        {"a gradient of a megabyte of transforms on 10,000 shapes",
+         shaded,
+         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
+         0,
+         -1},
         {"path data beyond a mebibyte",
          "<path fill='none' stroke='#000' d='" + path + path + "'/>",
          {"SVG drawing: shapes with more than 1048576 characters of path data are not drawn"},
@@ -459,19 +477,19 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EXIT(pdftest::RunWithin(512, 60,
-                                       [&] {
-                                           pdftest::WarningLog log;
-                                           const Conversion conv =
-                                               Convert(Svg(c.body + "<rect width='0.5' height='0.5'/>"));
-                                           const int squares = Count(conv.ops, "re 0 0 0.5 0.5");
-                                           const int big = Count(conv.ops, "re 0 0 2 2");
-                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
-                                           std::cerr << squares << " squares, " << big << " big" << std::endl;
-                                           return conv.result && log.warnings == c.warnings && squares == c.squares &&
-                                                  big == c.big;
-                                       }),
-                    ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            pdftest::RunWithin(512, 60,
+                               [&] {
+                                   pdftest::WarningLog log;
+                                   const Conversion conv = Convert(Svg(c.body + "<rect width='0.5' height='0.5'/>"));
+                                   const int squares = Count(conv.ops, "re 0 0 0.5 0.5");
+                                   const int big = Count(conv.ops, "re 0 0 2 2") + Count(conv.ops, "gradient 1");
+                                   for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                   std::cerr << squares << " squares, " << big << " big" << std::endl;
+                                   const bool bigDrawn = c.big >= 0 ? big == c.big : big > 0 && big < 10000;
+                                   return conv.result && log.warnings == c.warnings && squares == c.squares && bigDrawn;
+                               }),
+            ::testing::ExitedWithCode(0), "");
     }
 }
 

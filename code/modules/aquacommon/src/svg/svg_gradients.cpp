@@ -23,9 +23,6 @@ using namespace aquacommon::svg;
 
 namespace {
 
-/// How many gradients may refer to each other in a chain.
-constexpr int kMaxReferences = 16;
-
 bool IsGradient(const wxXmlNode* node) {
     return node && (node->GetName() == wxS("linearGradient") || node->GetName() == wxS("radialGradient"));
 }
@@ -62,7 +59,7 @@ const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXml
     const auto known = m_stops.find(node);
     if (known != m_stops.end()) return known->second;
     std::vector<SvgGradientStop>& stops = m_stops[node];
-    for (int hops = 0; IsGradient(node) && hops < kMaxReferences; ++hops) {
+    for (int hops = 0; IsGradient(node) && hops < kMaxGradientReferences; ++hops) {
         double last = 0;
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
             if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) continue;
@@ -72,24 +69,24 @@ const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXml
         }
         if (!stops.empty()) break;
         // Without stops of its own a gradient takes those of the one it refers to.
-        wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-        if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-        if (!reference.StartsWith(wxS("#"))) break;
-        const auto it = m_elementsById.find(reference.Mid(1));
-        node = it == m_elementsById.end() ? nullptr : it->second;
+        node = GradientReference(node);
     }
     return stops;
 }
 
+const wxXmlNode* SvgToPdfConverter::GradientReference(const wxXmlNode* node) const {
+    wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
+    if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
+    if (!reference.StartsWith(wxS("#"))) return nullptr;
+    const auto it = m_elementsById.find(reference.Mid(1));
+    return it == m_elementsById.end() || !IsGradient(it->second) ? nullptr : it->second;
+}
+
 wxString SvgToPdfConverter::GradientAttribute(const wxXmlNode* node, const wxString& name) const {
-    for (int hops = 0; IsGradient(node) && hops < kMaxReferences; ++hops) {
+    for (int hops = 0; IsGradient(node) && hops < kMaxGradientReferences; ++hops) {
         wxString value;
         if (node->GetAttribute(name, &value) && !value.empty()) return value;
-        wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-        if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-        if (!reference.StartsWith(wxS("#"))) break;
-        const auto it = m_elementsById.find(reference.Mid(1));
-        node = it == m_elementsById.end() ? nullptr : it->second;
+        node = GradientReference(node);
     }
     return wxString();
 }
@@ -199,6 +196,8 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
 }
 
 void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& outline, DelvarisReport& report) {
+    // The gradient and those it refers to are read again for every shape.
+    if (!AdmitGradient(gradient)) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1)) return;
     const std::vector<SvgGradientStop>& stops = GradientStops(gradient);

@@ -368,6 +368,7 @@ void SvgToPdfConverter::RenderTextSpan(const wxXmlNode* node, TextLayout& layout
     if (depth > 64 || !Admit(node) || !IsDisplayed(node)) return;
     const SvgStyle paint = ResolveStyle(node, &parentPaint);
     const SvgTextStyle font = ResolveTextStyle(node, &parentFont);
+    if (!ReadText(TextOf(paint) + TextOf(font))) return;
     NewTextChunk(layout, node, font, report);
     double dx = 0, dy = 0;
     FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);

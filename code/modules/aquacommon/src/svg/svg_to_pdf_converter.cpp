@@ -76,6 +76,15 @@ Placement ReadPlacement(const wxString& text) {
 
 } // namespace
 
+std::size_t SvgToPdfConverter::TextOf(const SvgStyle& paint) {
+    return paint.fill.length() + paint.stroke.length() + paint.fillRule.length() + paint.strokeDashArray.size();
+}
+
+std::size_t SvgToPdfConverter::TextOf(const SvgTextStyle& font) {
+    return font.fontFamily.length() + font.fontWeight.length() + font.fontStyle.length() + font.textAnchor.length() +
+           font.textDecoration.length();
+}
+
 SvgToPdfConverter::SvgToPdfConverter() = default;
 SvgToPdfConverter::~SvgToPdfConverter() = default;
 
@@ -228,6 +237,9 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
         if (!Invert(m, inverse)) return; // a singular transform shows nothing
     }
     const SvgStyle paint = ResolveStyle(node, &inherited.paint);
+    const bool container = kind == Kind::Text || kind == Kind::Use || kind == Kind::Group;
+    const SvgTextStyle font = container ? ResolveTextStyle(node, &inherited.font) : SvgTextStyle();
+    if (!ReadText(TextOf(paint) + (container ? TextOf(font) : 0))) return;
     if (!transform.empty()) {
         report.StartTransform();
         // Nor does one that, with those around it, leaves no size to draw in.
@@ -247,11 +259,9 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     case Kind::Line: RenderLine(node, report, paint); break;
     case Kind::Polyline:
     case Kind::Polygon: RenderPolyline(node, report, paint); break;
-    case Kind::Text: RenderText(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}); break;
-    case Kind::Use: RenderUse(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}, depth); break;
-    case Kind::Group:
-        RenderChildren(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}, depth + 1);
-        break;
+    case Kind::Text: RenderText(node, report, Inherited{paint, font}); break;
+    case Kind::Use: RenderUse(node, report, Inherited{paint, font}, depth); break;
+    case Kind::Group: RenderChildren(node, report, Inherited{paint, font}, depth + 1); break;
     case Kind::Other: break;
     }
 
@@ -280,10 +290,10 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     }
     m_useChain.push_back(node);
     if (target->GetName() == wxS("symbol")) {
-        if (IsDisplayed(target))
-            RenderChildren(target, report,
-                           Inherited{ResolveStyle(target, &inherited.paint), ResolveTextStyle(target, &inherited.font)},
-                           depth + 1);
+        if (Admit(target) && IsDisplayed(target)) {
+            const Inherited own{ResolveStyle(target, &inherited.paint), ResolveTextStyle(target, &inherited.font)};
+            if (ReadText(TextOf(own.paint) + TextOf(own.font))) RenderChildren(target, report, own, depth + 1);
+        }
     } else {
         RenderElement(target, report, inherited, depth + 1);
     }
@@ -306,6 +316,14 @@ bool SvgToPdfConverter::Admit(const wxXmlNode* node) {
         return false;
     }
     return ReadText(characters);
+}
+
+bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
+    for (int hops = 0; gradient && hops < kMaxGradientReferences; ++hops) {
+        if (!Admit(gradient)) return false;
+        gradient = GradientReference(gradient);
+    }
+    return true;
 }
 
 bool SvgToPdfConverter::ReadText(std::size_t characters) {
@@ -350,6 +368,12 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     const auto it = m_elementsById.find(id);
     if (it == m_elementsById.end() || it->second->GetName() != wxS("clipPath")) return false;
     const wxXmlNode* clipPath = it->second;
+    // Read again for every element it clips; one refused clips everything away.
+    if (!Admit(clipPath)) {
+        report.ClippingPath();
+        report.EndPath(PDF_STYLE_NOOP);
+        return true;
+    }
     const SvgMatrix clipTransform = ParseTransform(clipPath->GetAttribute(wxS("transform"), wxString()));
 
     struct Piece {

@@ -98,10 +98,12 @@ public:
     // reason) and passes over the element (the element bounds) or draws
     // nothing more (the drawing bounds). Plant drawings have hundreds to a
     // few thousand elements with a few dozen characters of attributes each.
-    /// Elements drawn, each drawing through "use" counted again, text spans
-    /// and clip-path pieces included.
+    /// Elements drawn, each drawing through "use" counted again; text spans,
+    /// and clip paths and gradients with their pieces and references each
+    /// time they are applied, count too.
     static constexpr std::size_t kMaxDrawnElements = 200'000;
-    /// Characters of attribute values and of text read from the elements drawn.
+    /// Characters read for the elements drawn: their attribute values and
+    /// text, and the paint and font they inherit.
     static constexpr std::size_t kMaxTextRead = std::size_t{16} << 20;
     /// Attributes of one element; an element with more is not drawn, nor is
     /// its content.
@@ -201,6 +203,10 @@ private:
     const std::vector<SvgGradientStop>& GradientStops(const wxXmlNode* node) const;
     /// A gradient attribute, its own or that of the gradient it refers to.
     wxString GradientAttribute(const wxXmlNode* node, const wxString& name) const;
+    /// The gradient that a gradient refers to ("href"); null for none.
+    const wxXmlNode* GradientReference(const wxXmlNode* node) const;
+    /// How many gradients may refer to each other in a chain.
+    static constexpr int kMaxGradientReferences = 16;
     const wxXmlNode* GradientOf(const wxString& paint) const;
 
     template <class Fn>
@@ -216,8 +222,14 @@ private:
     /// Counts an element about to be drawn against the bounds; false when it
     /// is not to be drawn.
     bool Admit(const wxXmlNode* node);
-    /// Counts text about to be drawn; false when it is beyond the bound.
+    /// Admit for a gradient and each gradient it refers to.
+    bool AdmitGradient(const wxXmlNode* gradient);
+    /// Counts text about to be read (inherited paint and font included);
+    /// false when it is beyond the bound.
     bool ReadText(std::size_t characters);
+    /// The characters of a paint's or a font's texts.
+    static std::size_t TextOf(const SvgStyle& paint);
+    static std::size_t TextOf(const SvgTextStyle& font);
     /// False (logged) for path data longer than an element may have.
     bool PathDataFits(const wxString& data);
     /// Logs the reason once per conversion; a drawing bound stops the drawing.
