@@ -106,6 +106,39 @@ TEST(SvgConverter, PlacesTheDrawingIntoTheRectangleOnce) {
     }
 }
 
+TEST(SvgConverter, WithoutATargetSizeAUserUnitIsThreeQuartersOfAPoint) {
+    // 96 user units to the inch, as SVG sizes them, at 72 points to the inch.
+    struct Case {
+        const char* name;
+        const char* root;
+        const char* scale;
+    };
+    const Case cases[] = {
+        {"width and height", "width='200' height='100'", "cm 0.75 0 0 0.75 0 0"},
+        {"a viewBox alone", "viewBox='0 0 200 100'", "cm 0.75 0 0 0.75 0 0"},
+        {"a viewBox half the size", "width='200' height='100' viewBox='0 0 100 50'", "cm 1.5 0 0 1.5 0 0"},
+        {"nothing", "", "cm 0.75 0 0 0.75 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg("<rect width='1' height='1'/>", c.root), 0, 0, 0, 0);
+        EXPECT_EQ(Count(conv.ops, c.scale), 1) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, StyleSheetsAndIdsCountWhereverTheyStand) {
+    // A style sheet in a group after the element it styles, and a "use" of
+    // an element inside a group.
+    const Conversion conv =
+        Convert(Svg("<rect class='k' width='5' height='5'/><g><style>.k{fill:none;stroke:#000}</style>"
+                    "<circle id='c' r='2'/></g><use href='#c' x='10'/>",
+                    "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+    const std::vector<std::string> expected{
+        "re 0 0 5 5", "S", "ellipse 0 0 2 2", "f", "q", "cm 1 0 0 1 10 0", "ellipse 0 0 2 2", "f", "Q"};
+    EXPECT_EQ(DrawingOps(conv.ops), expected) << Joined(conv.ops);
+}
+
 TEST(SvgConverter, DrawingFillsExactlyTheGivenRectangle) {
     // A red drawing of the rectangle's proportions, 10 mm right and 20 mm
     // down from the current position (20, 30), 50 x 30 mm.
