@@ -239,31 +239,4 @@ void Outline::Emit(PdfDocument& doc, int closeStyle) const {
     }
 }
 
-SvgMatrix Multiply(const SvgMatrix& l, const SvgMatrix& r) {
-    SvgMatrix m;
-    m.a = l.a * r.a + l.c * r.b;
-    m.b = l.b * r.a + l.d * r.b;
-    m.c = l.a * r.c + l.c * r.d;
-    m.d = l.b * r.c + l.d * r.d;
-    m.e = l.a * r.e + l.c * r.f + l.e;
-    m.f = l.b * r.e + l.d * r.f + l.f;
-    return m;
-}
-
-bool Invert(const SvgMatrix& m, SvgMatrix& inv) {
-    const double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    inv.a = m.d / det;
-    inv.b = -m.b / det;
-    inv.c = -m.c / det;
-    inv.d = m.a / det;
-    inv.e = (m.c * m.f - m.d * m.e) / det;
-    inv.f = (m.b * m.e - m.a * m.f) / det;
-    for (const double v : {m.e, m.f, inv.a, inv.b, inv.c, inv.d, inv.e, inv.f})
-        if (!std::isfinite(v)) return false;
-    return true;
-}
-
-bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
-
 } // namespace aquacommon::svg

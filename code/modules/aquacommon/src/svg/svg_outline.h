@@ -1,7 +1,9 @@
 #pragma once
 // The outline of a shape in drawing units: subpaths of lines and cubic
 // curves, drawn once as a whole, so holes stay holes.
-#include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/svg/svg_path_parser.h>
+
+#include "svg_values.h"
 
 #include <vector>
 
@@ -50,12 +52,5 @@ struct Outline {
 /// previous control point; quadratic curves become cubic ones and arcs
 /// curves.
 Outline PathOutline(const std::vector<SvgPathCommand>& absolute);
-
-/// The product a·b (b applied first).
-SvgMatrix Multiply(const SvgMatrix& a, const SvgMatrix& b);
-/// The inverse; false when the matrix is singular or it or its inverse is
-/// not finite.
-bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
-bool IsIdentity(const SvgMatrix& m);
 
 } // namespace aquacommon::svg

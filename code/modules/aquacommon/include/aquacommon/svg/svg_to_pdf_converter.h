@@ -43,16 +43,6 @@ struct Outline;
 struct TextLayout;
 } // namespace aquacommon::svg
 
-/// An affine matrix in SVG's order: x' = a x + c y + e, y' = b x + d y + f.
-struct SvgMatrix {
-    double a = 1.0;
-    double b = 0.0;
-    double c = 0.0;
-    double d = 1.0;
-    double e = 0.0;
-    double f = 0.0;
-};
-
 /// The font of a text as its attributes and styles give it.
 struct SvgTextStyle {
     wxString fontFamily = wxS("Arial");
