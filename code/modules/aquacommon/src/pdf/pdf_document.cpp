@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <string_view>
 
@@ -1019,4 +1020,54 @@ const std::vector<std::string>& PdfDocument::GetTemplateOperationLog(int id) con
     static const std::vector<std::string> none;
     if (id < 1 || id > static_cast<int>(m_impl->m_templates.size())) return none;
     return m_impl->m_templates[id - 1]->canvas.log;
+}
+
+wxImage PdfDocument::RenderPage(int page, double x, double y, double width, double height, int pixelWidth,
+                                int pixelHeight) const {
+    const Impl& d = *m_impl;
+    if (page < 1 || page > static_cast<int>(d.m_pages.size())) return wxImage();
+    const double k = d.m_k;
+    if (!(width > 0 && height > 0 && std::isfinite(x * k) && std::isfinite(y * k) && std::isfinite(width * k) &&
+          std::isfinite(height * k)) ||
+        pixelWidth <= 0 || pixelHeight <= 0)
+        return wxImage();
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelWidth, pixelHeight);
+    if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(target);
+        return wxImage();
+    }
+    cairo_surface_t* recording = d.m_pages[page - 1]->surface;
+    cairo_surface_flush(recording);
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, pixelWidth / (width * k), pixelHeight / (height * k));
+    cairo_translate(cr, -x * k, -y * k);
+    cairo_set_source_surface(cr, recording, 0, 0);
+    cairo_paint(cr);
+    const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+
+    wxImage image;
+    if (painted) {
+        image.Create(pixelWidth, pixelHeight, false);
+        image.InitAlpha();
+        unsigned char* rgb = image.GetData();
+        unsigned char* alpha = image.GetAlpha();
+        const unsigned char* row = cairo_image_surface_get_data(target);
+        const int stride = cairo_image_surface_get_stride(target);
+        // Cairo keeps colours multiplied by their coverage; the picture
+        // keeps them whole beside a separate alpha.
+        for (int py = 0; py < pixelHeight; ++py, row += stride) {
+            const auto* pixels = reinterpret_cast<const std::uint32_t*>(row);
+            for (int px = 0; px < pixelWidth; ++px) {
+                const std::uint32_t p = pixels[px];
+                const unsigned a = p >> 24;
+                const unsigned channels[3] = {(p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff};
+                for (const unsigned c : channels) *rgb++ = a ? static_cast<unsigned char>((c * 255 + a / 2) / a) : 0;
+                *alpha++ = static_cast<unsigned char>(a);
+            }
+        }
+    }
+    cairo_surface_destroy(target);
+    return image;
 }

@@ -134,15 +134,4 @@ inline bool ReadLength(const wxString& input, double& value) {
     return true;
 }
 
-/// The first length of a list ("10 20 30" or "10,20"); false when there is none.
-inline bool FirstLength(const wxString& text, double& value) {
-    const wchar_t* s = text.wc_str();
-    const std::size_t n = text.length();
-    std::size_t pos = 0;
-    while (pos < n && (IsBlank(s[pos]) || s[pos] == L',')) ++pos;
-    std::size_t end = pos;
-    while (end < n && !IsBlank(s[end]) && s[end] != L',') ++end;
-    return end > pos && ReadLength(wxString(s + pos, end - pos), value);
-}
-
 } // namespace aquacommon::svg

@@ -342,6 +342,16 @@ bool Invert(const SvgMatrix& m, SvgMatrix& inv) {
     return true;
 }
 
+bool FirstLength(const wxString& text, double& value) {
+    const wchar_t* s = text.wc_str();
+    const std::size_t n = text.length();
+    std::size_t pos = 0;
+    while (pos < n && (IsBlank(s[pos]) || s[pos] == L',')) ++pos;
+    std::size_t end = pos;
+    while (end < n && !IsBlank(s[end]) && s[end] != L',') ++end;
+    return end > pos && ReadLength(wxString(s + pos, end - pos), value);
+}
+
 bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
 
 } // namespace aquacommon::svg

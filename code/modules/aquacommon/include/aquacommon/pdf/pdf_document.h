@@ -325,6 +325,14 @@ public:
     const std::vector<std::string>& GetOperationLog(int page) const;
     /// The operations logged in a template (id from BeginTemplate).
     const std::vector<std::string>& GetTemplateOperationLog(int id) const;
+    /// The rectangle (x, y, width, height; user units) of a page (1-based)
+    /// as drawn so far, as a picture of pixelWidth × pixelHeight pixels,
+    /// transparent where nothing is drawn. The page-total alias and links
+    /// are not in it (they are placed when the file is written). An empty
+    /// image for an unknown page, a rectangle without area or a picture
+    /// the drawing library can't make (beyond 32767 pixels a side).
+    wxImage RenderPage(int page, double x, double y, double width, double height, int pixelWidth,
+                       int pixelHeight) const;
 
 protected:
     /// Switches the user unit ("pt", "mm", "cm", "in"); positions, margins

@@ -134,6 +134,9 @@ public:
     int GetDrawStyle(const SvgStyle& style) const;
     /// The content of the node's own text and character-data children.
     static wxString GetTextContent(const wxXmlNode* node);
+    /// False for an element whose "display" is "none" (its attribute, class
+    /// rules or style attribute).
+    bool IsDisplayed(const wxXmlNode* node) const;
 
 private:
     struct Inherited {
@@ -204,8 +207,6 @@ private:
     /// The value of a property that is not inherited: the element's
     /// attribute, class rules, then style attribute; empty when none gives it.
     wxString OwnProperty(const wxXmlNode* node, const wxString& name) const;
-    /// False for an element whose "display" is "none".
-    bool IsDisplayed(const wxXmlNode* node) const;
 
     /// Why an element or the rest of a drawing is not drawn (bits).
     enum Refusal : unsigned { kManyAttributes = 1, kLongPathData = 2, kManyElements = 4, kMuchText = 8 };

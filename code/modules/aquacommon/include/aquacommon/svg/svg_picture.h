@@ -1,0 +1,26 @@
+#pragma once
+// An SVG drawing as a picture, drawn as the report draws it: for views that
+// show a drawing on screen and put its texts on top themselves.
+#include <aquacommon/aquacommon_export.h>
+
+#include <wx/image.h>
+
+class wxXmlDocument;
+
+namespace aquacommon::svg {
+
+/// Everything the report draws of the document's drawing (see
+/// SvgToPdfConverter), except its "text" elements, as a picture of
+/// width × height pixels: the drawing's viewBox (or, without one, its own
+/// width and height) placed into the picture as its preserveAspectRatio
+/// says, transparent where nothing is drawn. The drawing is bounded as the
+/// report bounds it (refusals are logged as warnings); the document is not
+/// changed. An empty image for a document without root, a size without
+/// pixels, or one beyond kMaxPictureSide pixels a side.
+AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height);
+
+/// The largest side of a picture: 2048 pixels (16 MiB a picture), more than
+/// a screen shows of a plant drawing.
+inline constexpr int kMaxPictureSide = 2048;
+
+} // namespace aquacommon::svg

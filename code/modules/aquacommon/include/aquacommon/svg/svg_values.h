@@ -1,0 +1,38 @@
+#pragma once
+// The readers of SVG values that every reader of drawings shares with the
+// report's converter, so a colour, a transform or a position means the same
+// on screen as in the report. Nothing here throws or draws.
+#include <aquacommon/aquacommon_export.h>
+#include <aquacommon/pdf/pdf_types.h>
+#include <aquacommon/svg/svg_path_parser.h>
+
+#include <wx/string.h>
+
+namespace aquacommon::svg {
+
+/// A colour as SVG writes it: "#rgb", "#rrggbb", "rgb(r, g, b)" (integers
+/// or percentages, clamped to 0..255, as CSS clamps them) or one of SVG's
+/// colour keywords (any case), blanks around it allowed. False, `colour`
+/// unchanged, for anything else.
+AQUACOMMON_EXPORT bool ReadColour(const wxString& text, PdfColour& colour);
+
+/// A font-family list as one text: the families in order, separated by ","
+/// without quotes or blanks around them; empty when it names none.
+AQUACOMMON_EXPORT wxString FamilyList(const wxString& value);
+
+/// A transform list ("translate(10 20) rotate(45)": matrix, translate,
+/// scale, rotate, skewX and skewY, separated by blanks or commas) as one
+/// matrix; false when the text is not such a list.
+AQUACOMMON_EXPORT bool ReadTransformList(const wxString& text, SvgMatrix& result);
+
+/// The product a·b (b applied first).
+AQUACOMMON_EXPORT SvgMatrix Multiply(const SvgMatrix& a, const SvgMatrix& b);
+/// The inverse; false when the matrix is singular or it or its inverse is
+/// not finite.
+AQUACOMMON_EXPORT bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
+
+/// The first length of a list ("10 20 30" or "10,20", a unit allowed:
+/// "2mm"), in user units (96 per inch); false when there is none.
+AQUACOMMON_EXPORT bool FirstLength(const wxString& text, double& value);
+
+} // namespace aquacommon::svg
