@@ -1,0 +1,73 @@
+#pragma once
+// Draws one plant drawing into a graphics context: the canvas that the
+// parser made of the document, mapped through the root's viewBox, and on top
+// of it the texts and embedded pictures, each under its own transform. A
+// text whose id matches one of the drawing's replacement mappings shows the
+// mapping's value for the current unit system, read when it is drawn, so a
+// drawing follows the project it shows. Texts are translated through the
+// application's catalogues when drawn. GUI thread only.
+#include <aquagui/aquagui_export.h>
+#include <aquagui/views/svg_parser.h>
+
+#include <aquacommon/svg/svg_graphic_info.h>
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <memory>
+
+class wxGraphicsContext;
+
+/// Exists for ArchiveLoadPolicy and FileLoadPolicy.
+template <class Policy>
+class AQUAGUI_EXPORT SvgRenderer {
+public:
+    /// Copies the record (the copy shares its loaded document and its
+    /// mappings) and, when the holder holds a parser, parses the record's
+    /// document with it. `parser` is the owner's holder and must outlive the
+    /// renderer; the result stays valid while that parser makes no other
+    /// parse. What the parser throws leaves the constructor.
+    SvgRenderer(const SvgGraphicInfo<Policy>& graphic, std::unique_ptr<SvgParserBase>& parser);
+    virtual ~SvgRenderer();
+    SvgRenderer(const SvgRenderer&) = delete;
+    SvgRenderer& operator=(const SvgRenderer&) = delete;
+
+    /// Replaces the drawing and parses it again; the scale stays until the
+    /// next SetSize.
+    void SetGraphic(const SvgGraphicInfo<Policy>& graphic);
+    /// The scale that fits the canvas (W × H) into width × height without
+    /// distortion: min(height / H, width / W); 1 without a canvas, for a
+    /// negative size, or when that is not above 0.
+    void SetSize(double width, double height);
+    /// The unit system the replaced texts are shown in.
+    void SetUnitsystem(const wxString& unitSystem) const;
+    /// W × scale and H × scale; 0 without a parse result.
+    double GetScaledWidth() const;
+    double GetScaledHeight() const;
+    /// W × H (0 × 0 without a parse result).
+    wxSize GetDrawableMinSize() const;
+    /// Draws the drawing at the scale and returns W × H; nothing drawn and
+    /// 0 × 0 without a parse result or without a canvas, nothing drawn and
+    /// W × H with a null context. The context stays the caller's; its state
+    /// is as it was afterwards.
+    wxSize DrawOnContext(wxGraphicsContext* context);
+
+private:
+    void Parse();
+    /// Maps the viewBox onto the canvas; false when it has no area to map.
+    bool ApplyViewBox();
+    void DrawElements();
+    /// Draws the text runs [first, last) of one chunk; returns where it ends.
+    double DrawTextChunk(std::size_t first, std::size_t last, double previousEnd);
+    /// The text a run shows: a mapping's value, or its own text.
+    wxString TextOf(const SvgParserBase::Element& element) const;
+
+    std::unique_ptr<SvgParserBase>& m_parser;
+    std::unique_ptr<SvgGraphicInfo<Policy>> m_graphic;
+    double m_scale = 1.0;
+    wxGraphicsContext* m_context = nullptr;
+    SvgParserBase::ParserResult* m_result = nullptr;
+};
+
+extern template class SvgRenderer<ArchiveLoadPolicy>;
+extern template class SvgRenderer<FileLoadPolicy>;

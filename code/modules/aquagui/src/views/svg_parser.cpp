@@ -1,0 +1,606 @@
+// Reading plant drawings for the views. The canvas is the report's drawing
+// of the document turned into pixels, and paint, fonts, class rules and
+// lengths are resolved by the report's converter, so a drawing on screen
+// looks as it does in the report; this file reads what the views draw on
+// top: the texts, with the values of the moment, and embedded pictures.
+#include <aquagui/views/svg_parser.h>
+
+#include <aquacommon/svg/svg_path_parser.h>
+#include <aquacommon/svg/svg_picture.h>
+#include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/svg/svg_values.h>
+
+#include <fmt/format.h>
+
+#include <wx/base64.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+using aquacommon::svg::FamilyList;
+using aquacommon::svg::FirstLength;
+using aquacommon::svg::Invert;
+using aquacommon::svg::Multiply;
+using aquacommon::svg::ReadColour;
+using aquacommon::svg::ReadTransformList;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+/// Elements nested deeper than this are not read; the report draws none of
+/// them either.
+constexpr int kMaxDepth = 256;
+/// Tspans nested deeper than this are not read (as in the report).
+constexpr int kMaxSpanDepth = 64;
+/// A text larger than this many user units is not drawn: the font library
+/// counts sizes in integers of 1/1024 point, which such sizes overflow, and
+/// no canvas is near that size.
+constexpr double kMaxFontSize = 10000;
+/// Points per user unit (one unit is a pixel at 96 per inch).
+constexpr double kPointsPerUnit = 0.75;
+
+void Trace(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+Affine2DMatrix ToAffine(const SvgMatrix& m) { return Affine2DMatrix::FromSvg(m.a, m.b, m.c, m.d, m.e, m.f); }
+
+bool IsBlankChar(wxChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool OnlyBlanks(const wxString& text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
+
+bool IsTextNode(const wxXmlNode* node) {
+    return node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE;
+}
+
+/// What an element hands on to its content.
+struct Inherited {
+    SvgStyle paint;
+    SvgTextStyle font;
+};
+
+/// The runs of one text element being read.
+struct TextState {
+    Affine2DMatrix transform;
+    wxString cls;
+    double chunkX = 0;
+    double baseline = 0;
+    double pendingDx = 0;
+    int flow = SvgParserBase::TextElement::kNewChunk;
+    int anchor = SvgParserBase::TextElement::kStart;
+    bool lastWasSpace = true; ///< leading blanks of the text are dropped
+    /// The runs of the chunk being read (owned by the result).
+    std::vector<SvgParserBase::TextElement*> chunk;
+    /// Text nodes whose text an element with an id replaces, and the elements
+    /// with an id that have no text (a run of no text stands for them).
+    std::map<const wxXmlNode*, wxString> owners;
+    std::map<const wxXmlNode*, wxString> ownersWithoutText;
+};
+
+int AnchorCode(const wxString& anchor) {
+    if (anchor == wxS("middle")) return SvgParserBase::TextElement::kMiddle;
+    if (anchor == wxS("end")) return SvgParserBase::TextElement::kEnd;
+    return SvgParserBase::TextElement::kStart;
+}
+
+bool IsBold(const wxString& weight) {
+    return weight == wxS("bold") || weight == wxS("bolder") || weight == wxS("600") || weight == wxS("700") ||
+           weight == wxS("800") || weight == wxS("900");
+}
+
+/// Width and height of a PNG picture from its header; false when the data
+/// is no PNG.
+bool PngSize(const wxMemoryBuffer& data, unsigned long& width, unsigned long& height) {
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const auto* bytes = static_cast<const unsigned char*>(data.GetData());
+    if (data.GetDataLen() < 24 || !std::equal(signature, signature + 8, bytes)) return false;
+    auto number = [&](int at) {
+        return (static_cast<unsigned long>(bytes[at]) << 24) | (static_cast<unsigned long>(bytes[at + 1]) << 16) |
+               (static_cast<unsigned long>(bytes[at + 2]) << 8) | static_cast<unsigned long>(bytes[at + 3]);
+    };
+    width = number(16);
+    height = number(20);
+    return true;
+}
+
+/// The walk over a document that collects texts and pictures, with the
+/// report's bounds on what one drawing may cost.
+class Reader {
+public:
+    Reader(const SvgToPdfConverter& styles, SvgParserBase::ParserResult& result,
+           const std::map<wxString, int>& fontFamilies)
+        : m_styles(styles), m_result(result), m_fontFamilies(fontFamilies) {}
+
+    void ReadChildren(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
+        for (const wxXmlNode* child = node->GetChildren(); child && !m_stopped; child = child->GetNext())
+            ReadElement(child, inherited, transform, depth);
+    }
+
+private:
+    enum Refusal : unsigned { kManyAttributes = 1, kManyElements = 2, kMuchText = 4 };
+
+    void ReadElement(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& parentTransform, int depth) {
+        if (node->GetType() != wxXML_ELEMENT_NODE || depth > kMaxDepth) return;
+        const wxString& name = node->GetName();
+        const bool group = name == wxS("g") || name == wxS("a");
+        const bool text = name == wxS("text");
+        const bool image = name == wxS("image");
+        if (!group && !text && !image) return;
+        if (!Admit(node) || !m_styles.IsDisplayed(node)) return;
+
+        SvgMatrix own;
+        const wxString transformText = node->GetAttribute(wxS("transform"), wxString());
+        if (!transformText.empty() && !ReadTransformList(transformText, own)) own = SvgMatrix();
+        const SvgMatrix total = Multiply(parentTransform, own);
+        SvgMatrix inverse;
+        // A singular transform shows nothing, nor does one beyond finite numbers.
+        if (!Invert(own, inverse) || !Invert(total, inverse)) return;
+
+        if (image) {
+            ReadImage(node, total);
+            return;
+        }
+        const Inherited mine{m_styles.ResolveStyle(node, &inherited.paint),
+                             m_styles.ResolveTextStyle(node, &inherited.font)};
+        if (!ReadText(TextOf(mine))) return;
+        if (group)
+            ReadChildren(node, mine, total, depth + 1);
+        else
+            ReadTextElement(node, mine, total);
+    }
+
+    // ---- Texts ------------------------------------------------------------------
+
+    void ReadTextElement(const wxXmlNode* node, const Inherited& own, const SvgMatrix& transform) {
+        Trace("SvgParser::ParseXMLForElementsToDraw creating text element\n");
+        TextState state;
+        state.transform = ToAffine(transform);
+        state.cls = node->GetAttribute(wxS("class"), wxString());
+        double x = 0, y = 0, dx = 0, dy = 0;
+        FirstLength(node->GetAttribute(wxS("x"), wxString()), x);
+        FirstLength(node->GetAttribute(wxS("y"), wxString()), y);
+        FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
+        FirstLength(node->GetAttribute(wxS("dy"), wxString()), dy);
+        state.chunkX = x;
+        state.pendingDx = dx;
+        state.baseline = y + dy;
+        state.anchor = AnchorCode(own.font.textAnchor);
+        FindOwners(node, state);
+        Collect(node, own, state, 0);
+        FinishChunk(state);
+    }
+
+    /// Which runs the elements with an id own: the report puts a
+    /// replacement into an element's first text that is not only blanks,
+    /// else its first text, else a new text at its end; elements are
+    /// replaced in document order, so an inner element's id wins.
+    void FindOwners(const wxXmlNode* text, TextState& state) {
+        std::vector<std::pair<const wxXmlNode*, int>> next{{text, 0}};
+        while (!next.empty()) {
+            const auto [node, depth] = next.back();
+            next.pop_back();
+            wxString id;
+            if (node->GetAttribute(wxS("id"), &id) && !id.empty()) {
+                const wxXmlNode* first = nullptr;
+                const wxXmlNode* firstFilled = nullptr;
+                FirstTexts(node, first, firstFilled);
+                if (const wxXmlNode* target = firstFilled ? firstFilled : first)
+                    state.owners[target] = id;
+                else
+                    state.ownersWithoutText[node] = id;
+            }
+            if (depth >= kMaxSpanDepth) continue;
+            std::vector<const wxXmlNode*> children;
+            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                if (child->GetType() == wxXML_ELEMENT_NODE) children.push_back(child);
+            for (auto it = children.rbegin(); it != children.rend(); ++it) next.emplace_back(*it, depth + 1);
+        }
+    }
+
+    static void FirstTexts(const wxXmlNode* element, const wxXmlNode*& first, const wxXmlNode*& firstFilled) {
+        std::vector<const wxXmlNode*> next{element};
+        while (!next.empty() && !firstFilled) {
+            const wxXmlNode* node = next.back();
+            next.pop_back();
+            if (IsTextNode(node)) {
+                if (!first) first = node;
+                if (!OnlyBlanks(node->GetContent())) firstFilled = node;
+                continue;
+            }
+            std::vector<const wxXmlNode*> children;
+            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                children.push_back(child);
+            next.insert(next.end(), children.rbegin(), children.rend());
+        }
+    }
+
+    void Collect(const wxXmlNode* node, const Inherited& inherited, TextState& state, int depth) {
+        for (const wxXmlNode* child = node->GetChildren(); child && !m_stopped; child = child->GetNext()) {
+            if (IsTextNode(child)) {
+                if (!ReadText(child->GetContent().length())) return;
+                const auto owner = state.owners.find(child);
+                AddRun(child->GetContent(), owner == state.owners.end() ? wxString() : owner->second, inherited, state);
+            } else if (child->GetType() == wxXML_ELEMENT_NODE &&
+                       (child->GetName() == wxS("tspan") || child->GetName() == wxS("a"))) {
+                Span(child, inherited, state, depth + 1);
+            }
+        }
+        const auto empty = state.ownersWithoutText.find(node);
+        if (empty != state.ownersWithoutText.end()) AddRun(wxString(), empty->second, inherited, state);
+    }
+
+    void Span(const wxXmlNode* node, const Inherited& parent, TextState& state, int depth) {
+        if (depth > kMaxSpanDepth || !Admit(node) || !m_styles.IsDisplayed(node)) return;
+        const Inherited own{m_styles.ResolveStyle(node, &parent.paint), m_styles.ResolveTextStyle(node, &parent.font)};
+        if (!ReadText(TextOf(own))) return;
+        double x = 0, y = 0, dx = 0, dy = 0;
+        const bool hasX = FirstLength(node->GetAttribute(wxS("x"), wxString()), x);
+        const bool hasY = FirstLength(node->GetAttribute(wxS("y"), wxString()), y);
+        if (hasX || hasY) {
+            // A position of its own starts a new chunk, anchored as the span says.
+            FinishChunk(state);
+            if (hasX) {
+                state.flow = SvgParserBase::TextElement::kNewChunk;
+                state.chunkX = x;
+                state.pendingDx = 0;
+            } else {
+                state.flow = SvgParserBase::TextElement::kAfterChunk;
+            }
+            if (hasY) state.baseline = y;
+            state.anchor = AnchorCode(own.font.textAnchor);
+        }
+        FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
+        FirstLength(node->GetAttribute(wxS("dy"), wxString()), dy);
+        state.pendingDx += dx;
+        state.baseline += dy;
+        Collect(node, own, state, depth);
+    }
+
+    /// Adds text with blanks collapsed as SVG does by default: line ends
+    /// removed, tabs as blanks, runs of blanks as one.
+    void AddRun(const wxString& content, const wxString& id, const Inherited& style, TextState& state) {
+        wxString text;
+        text.reserve(content.length());
+        for (wxChar c : content) {
+            if (c == '\n' || c == '\r') continue;
+            if (c == '\t') c = ' ';
+            if (c == ' ') {
+                if (state.lastWasSpace) continue;
+                state.lastWasSpace = true;
+            } else {
+                state.lastWasSpace = false;
+            }
+            text += c;
+        }
+        if (text.empty() && id.empty()) return;
+        const double size = style.font.fontSize;
+        const double top = state.baseline - size;
+        if (!Finite({state.chunkX, state.pendingDx, top}) || !(size > 0 && size <= kMaxFontSize)) return;
+
+        auto run = std::make_unique<SvgParserBase::TextElement>();
+        run->m_id = id;
+        run->m_text = text;
+        run->m_x = state.chunkX;
+        run->m_y = top;
+        run->m_dx = state.pendingDx;
+        run->m_flow = state.flow;
+        run->m_anchor = state.anchor;
+        run->m_transform = state.transform;
+        run->m_class = state.cls;
+        SetPaint(style.paint, *run);
+        SetFont(style.font, *run);
+        state.pendingDx = 0;
+        state.flow = SvgParserBase::TextElement::kInChunk;
+        state.chunk.push_back(run.get());
+        m_result.m_elements.push_back(std::move(run));
+    }
+
+    /// Trailing blanks of a chunk take no room.
+    void FinishChunk(TextState& state) {
+        while (!state.chunk.empty()) {
+            SvgParserBase::TextElement* last = state.chunk.back();
+            while (!last->m_text.empty() && last->m_text.Last() == ' ') last->m_text.RemoveLast();
+            if (!last->m_text.empty() || !last->m_id.empty()) break;
+            // The runs of a chunk are the last elements of the list.
+            m_result.m_elements.pop_back();
+            state.chunk.pop_back();
+        }
+        state.chunk.clear();
+    }
+
+    static void SetPaint(const SvgStyle& paint, SvgParserBase::TextElement& run) {
+        const wxString& fill = paint.fill;
+        PdfColour colour; // black: SVG's fill when none is given, and the report's for what does not read
+        bool none = fill == wxS("none");
+        if (fill.StartsWith(wxS("url("))) {
+            // A gradient or pattern: its fallback colour, else black.
+            const std::size_t close = fill.find(L')');
+            const wxString fallback = close == wxString::npos ? wxString() : fill.Mid(close + 1).Trim().Trim(false);
+            none = fallback == wxS("none");
+            if (!none) ReadColour(fallback, colour);
+        } else if (!none && !fill.empty()) {
+            ReadColour(fill, colour);
+        }
+        const double opacity = std::clamp(std::isfinite(paint.fillOpacity) ? paint.fillOpacity : 1.0, 0.0, 1.0);
+        const auto alpha = static_cast<unsigned char>(std::lround(opacity * 255));
+        run.m_colour = wxColour(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), alpha);
+        run.m_invisible = none || alpha == 0;
+        run.m_style[wxS("fill")] = fill;
+        run.m_style[wxS("fill-opacity")] = wxString::FromCDouble(opacity);
+    }
+
+    void SetFont(const SvgTextStyle& font, SvgParserBase::TextElement& run) const {
+        const wxString sizeText = wxString::FromCDouble(font.fontSize);
+        Trace("SvgParser::FontSizeStringToPt called with fontSize: " + std::string(sizeText.utf8_str()) + "\n");
+        Trace("SvgParser::FontSizeStringToPt converting with unit: px\n");
+        Trace("SvgParser::SetFontStylesOnTextElement called\n");
+        Trace("SvgParser::SetFontStylesOnTextElement setting family\n");
+        wxFontInfo info(font.fontSize * kPointsPerUnit);
+        const wxString families = FamilyList(font.fontFamily);
+        const wxString first = families.BeforeFirst(',');
+        const auto family = m_fontFamilies.find(first);
+        info.Family(family == m_fontFamilies.end() ? wxFONTFAMILY_DEFAULT : static_cast<wxFontFamily>(family->second));
+        // A named face is looked up by name, as the report looks it up; the
+        // generic names choose a family.
+        const bool generic =
+            first.empty() || first == wxS("serif") || first == wxS("sans-serif") || first == wxS("monospace");
+        if (!generic) info.FaceName(first);
+        if (IsBold(font.fontWeight)) {
+            Trace("SvgParser::SetFontStylesOnTextElement making bold\n");
+            info.Bold();
+        }
+        if (font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique")) {
+            Trace("SvgParser::SetFontStylesOnTextElement making italic\n");
+            info.Italic();
+        }
+        info.Underlined(font.textDecoration.Contains(wxS("underline")));
+        info.Strikethrough(font.textDecoration.Contains(wxS("line-through")));
+        run.m_font = wxFont(info);
+        run.m_style[wxS("font-family")] = font.fontFamily;
+        run.m_style[wxS("font-size")] = sizeText;
+        run.m_style[wxS("font-weight")] = font.fontWeight;
+        run.m_style[wxS("font-style")] = font.fontStyle;
+        run.m_style[wxS("text-anchor")] = font.textAnchor;
+        run.m_style[wxS("text-decoration")] = font.textDecoration;
+    }
+
+    // ---- Pictures ---------------------------------------------------------------
+
+    void ReadImage(const wxXmlNode* node, const SvgMatrix& transform) {
+        Trace("SvgParser::ParseXMLForElementsToDraw creating image element\n");
+        auto element = std::make_unique<SvgParserBase::ImageElement>();
+        element->m_id = node->GetAttribute(wxS("id"), wxString());
+        element->m_class = node->GetAttribute(wxS("class"), wxString());
+        element->m_transform = ToAffine(transform);
+        element->m_x = m_styles.ParseLength(node, wxS("x"), 0);
+        element->m_y = m_styles.ParseLength(node, wxS("y"), 0);
+        element->m_width = m_styles.ParseLength(node, wxS("width"), 0);
+        element->m_height = m_styles.ParseLength(node, wxS("height"), 0);
+        if (!Finite({element->m_x, element->m_y, element->m_width, element->m_height})) return;
+        wxString reference;
+        if (!node->GetAttribute(wxS("xlink:href"), &reference)) reference = node->GetAttribute(wxS("href"), wxString());
+        element->m_image = ReadPng(reference);
+        m_result.m_elements.push_back(std::move(element));
+    }
+
+    static wxImage ReadPng(const wxString& reference) {
+        const wxString kind = reference.BeforeFirst(';');
+        const wxString rest = reference.AfterFirst(';');
+        if (kind != wxS("data:image/png") || rest.BeforeFirst(',') != wxS("base64")) return wxImage();
+        // Data references are often broken into lines.
+        const wxMemoryBuffer data = wxBase64Decode(rest.AfterFirst(','), wxBase64DecodeMode_SkipWS);
+        unsigned long width = 0, height = 0;
+        const auto side = static_cast<unsigned long>(aquacommon::svg::kMaxPictureSide);
+        if (!PngSize(data, width, height) || width > side || height > side) return wxImage();
+        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+        wxMemoryInputStream stream(data.GetData(), data.GetDataLen());
+        wxImage image;
+        wxLogNull quiet; // a broken picture is drawn as nothing, not reported
+        image.LoadFile(stream, wxBITMAP_TYPE_PNG);
+        return image;
+    }
+
+    // ---- Bounds -------------------------------------------------------------------
+
+    static std::size_t TextOf(const Inherited& style) {
+        const SvgStyle& p = style.paint;
+        const SvgTextStyle& f = style.font;
+        return p.fill.length() + p.stroke.length() + p.fillRule.length() + p.strokeDashArray.size() +
+               f.fontFamily.length() + f.fontWeight.length() + f.fontStyle.length() + f.textAnchor.length() +
+               f.textDecoration.length();
+    }
+
+    bool Admit(const wxXmlNode* node) {
+        if (m_stopped) return false;
+        std::size_t attributes = 0, characters = 0;
+        for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+            if (++attributes > SvgToPdfConverter::kMaxAttributes) {
+                Refuse(kManyAttributes);
+                return false;
+            }
+            characters += a->GetValue().length();
+        }
+        if (++m_read > SvgToPdfConverter::kMaxDrawnElements) {
+            Refuse(kManyElements);
+            return false;
+        }
+        return ReadText(characters);
+    }
+
+    bool ReadText(std::size_t characters) {
+        if (m_stopped) return false;
+        m_textRead += characters;
+        if (m_textRead <= SvgToPdfConverter::kMaxTextRead) return true;
+        Refuse(kMuchText);
+        return false;
+    }
+
+    void Refuse(Refusal reason) {
+        if (reason != kManyAttributes) m_stopped = true;
+        if (m_refused & reason) return;
+        m_refused |= reason;
+        std::string text;
+        switch (reason) {
+        case kManyAttributes:
+            text = fmt::format("SVG view: elements with more than {} attributes are not drawn",
+                               SvgToPdfConverter::kMaxAttributes);
+            break;
+        case kManyElements:
+            text = fmt::format("SVG view: texts read up to {} elements, the most one drawing may have",
+                               SvgToPdfConverter::kMaxDrawnElements);
+            break;
+        case kMuchText:
+            text = fmt::format("SVG view: texts read up to {} characters of attributes and text, the most one "
+                               "drawing may have",
+                               SvgToPdfConverter::kMaxTextRead);
+            break;
+        }
+        wxLogWarning("%s", wxString::FromUTF8(text));
+    }
+
+    const SvgToPdfConverter& m_styles;
+    SvgParserBase::ParserResult& m_result;
+    const std::map<wxString, int>& m_fontFamilies;
+    std::size_t m_read = 0;
+    std::size_t m_textRead = 0;
+    bool m_stopped = false;
+    unsigned m_refused = 0;
+};
+
+/// Every "style" element of the tree, in document order.
+std::vector<const wxXmlNode*> StyleElements(const wxXmlNode* root) {
+    std::vector<const wxXmlNode*> found;
+    std::vector<const wxXmlNode*> next{root};
+    while (!next.empty()) {
+        const wxXmlNode* node = next.back();
+        next.pop_back();
+        if (node->GetType() != wxXML_ELEMENT_NODE) continue;
+        if (node->GetName() == wxS("style")) found.push_back(node);
+        std::vector<const wxXmlNode*> children;
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) children.push_back(child);
+        next.insert(next.end(), children.rbegin(), children.rend());
+    }
+    return found;
+}
+
+} // namespace
+
+// ---- Affine2DMatrix ------------------------------------------------------------------
+
+Affine2DMatrix::~Affine2DMatrix() = default;
+
+Affine2DMatrix Affine2DMatrix::Rotation(double degrees, double cx, double cy) {
+    const double a = degrees * kPi / 180;
+    // Quarter turns come out exact.
+    auto exact = [](double v) { return std::fabs(v) < 1e-15 ? 0.0 : v; };
+    const double c = exact(std::cos(a)), s = exact(std::sin(a));
+    // Rotation about (cx, cy): x' = c·x − s·y + cx − c·cx + s·cy, y' = s·x + c·y + cy − s·cx − c·cy.
+    return FromSvg(c, s, -s, c, cx - c * cx + s * cy, cy - s * cx - c * cy);
+}
+
+Affine2DMatrix Affine2DMatrix::Scaling(double sx, double sy) { return FromSvg(sx, 0, 0, sy, 0, 0); }
+
+Affine2DMatrix Affine2DMatrix::Translation(double tx, double ty) { return FromSvg(1, 0, 0, 1, tx, ty); }
+
+Affine2DMatrix Affine2DMatrix::FromSvg(double a, double b, double c, double d, double e, double f) {
+    Affine2DMatrix m;
+    m.Set(wxMatrix2D(a, b, c, d), wxPoint2DDouble(e, f));
+    return m;
+}
+
+// ---- SvgParserBase --------------------------------------------------------------------
+
+SvgParserBase::Element::~Element() = default;
+SvgParserBase::ParserResult::ParserResult() = default;
+SvgParserBase::ParserResult::~ParserResult() = default;
+SvgParserBase::~SvgParserBase() = default;
+
+SvgParserBase::ParserResult* SvgParserBase::ParseXml(wxXmlDocument* document) { return DoParseXml(document); }
+
+// ---- SvgParser ------------------------------------------------------------------------
+
+SvgParser::SvgParser()
+    : m_result(std::make_unique<ParserResult>()),
+      m_fontFamilies{{wxString(), wxFONTFAMILY_DEFAULT},
+                     {wxS("Arial"), wxFONTFAMILY_DEFAULT},
+                     {wxS("serif"), wxFONTFAMILY_ROMAN},
+                     {wxS("sans-serif"), wxFONTFAMILY_SWISS},
+                     {wxS("monospace"), wxFONTFAMILY_TELETYPE}},
+      m_aspectAlign{{wxS("none"), 0},     {wxS("xMinYMin"), 1}, {wxS("xMidYMin"), 2}, {wxS("xMaxYMin"), 3},
+                    {wxS("xMinYMid"), 4}, {wxS("xMidYMid"), 5}, {wxS("xMaxYMid"), 6}, {wxS("xMinYMax"), 7},
+                    {wxS("xMidYMax"), 8}, {wxS("xMaxYMax"), 9}},
+      m_meetOrSlice{{wxS("meet"), 0}, {wxS("slice"), 1}} {}
+
+SvgParser::~SvgParser() = default;
+
+int SvgParser::MaxCanvasSide() { return aquacommon::svg::kMaxPictureSide; }
+
+SvgParserBase::ParserResult* SvgParser::DoParseXml(wxXmlDocument* document) {
+    Trace("SvgParser::DoParseXml called \n");
+    m_document = document;
+    m_result = std::make_unique<ParserResult>();
+    ParserResult& result = *m_result;
+    const wxXmlNode* root = document ? document->GetRoot() : nullptr;
+    if (!root) return m_result.get();
+
+    // The report's converter holds the class rules and resolves paint and
+    // fonts, so texts get the style the report gives them.
+    SvgToPdfConverter styles;
+    for (const wxXmlNode* style : StyleElements(root)) styles.ParseStyleElement(style);
+
+    // preserveAspectRatio: ["defer"] align [meet|slice]; anything else is
+    // SVG's default, xMidYMid meet.
+    const wxArrayString words =
+        wxSplit(root->GetAttribute(wxS("preserveAspectRatio"), wxString()).Trim().Trim(false), wxS(' '), 0);
+    std::vector<wxString> parts;
+    for (const wxString& word : words)
+        if (!word.empty()) parts.push_back(word);
+    if (!parts.empty() && parts.front() == wxS("defer")) parts.erase(parts.begin());
+    if (!parts.empty() && parts.size() <= 2) {
+        const auto align = m_aspectAlign.find(parts[0]);
+        const auto meet = parts.size() == 2 ? m_meetOrSlice.find(parts[1]) : m_meetOrSlice.find(wxS("meet"));
+        if (align != m_aspectAlign.end() && meet != m_meetOrSlice.end()) {
+            result.m_align = align->second;
+            result.m_meetOrSlice = meet->second;
+        }
+    }
+
+    const wxString viewBoxText = root->GetAttribute(wxS("viewBox"), wxString());
+    if (!viewBoxText.empty()) {
+        const SvgViewBox box = SvgPathParser().ParseViewBox(viewBoxText);
+        if (box.valid && Finite({box.x, box.y, box.width, box.height}))
+            result.m_viewBox = ViewBox{true, box.x, box.y, box.width, box.height};
+    }
+
+    Reader reader(styles, result, m_fontFamilies);
+    const Inherited top{styles.ResolveStyle(root, nullptr), styles.ResolveTextStyle(root, nullptr)};
+    reader.ReadChildren(root, top, SvgMatrix(), 1);
+
+    // The canvas: the root's width and height (lengths), else the viewBox's.
+    double width = styles.ParseLength(root, wxS("width"), 0);
+    double height = styles.ParseLength(root, wxS("height"), 0);
+    if (!(width > 0) && result.m_viewBox.present) width = result.m_viewBox.width;
+    if (!(height > 0) && result.m_viewBox.present) height = result.m_viewBox.height;
+    if (width >= 0.5 && height >= 0.5 && Finite({width, height})) {
+        const double side = MaxCanvasSide();
+        if (width > side || height > side) {
+            // Drawn reduced: the drawing's own size becomes its viewBox.
+            if (!result.m_viewBox.present) result.m_viewBox = ViewBox{true, 0, 0, width, height};
+            const double factor = side / std::max(width, height);
+            width = std::max(1.0, std::min(side, width * factor));
+            height = std::max(1.0, std::min(side, height * factor));
+        }
+        const wxImage picture = aquacommon::svg::ShapesPicture(*document, static_cast<int>(std::lround(width)),
+                                                               static_cast<int>(std::lround(height)));
+        if (picture.IsOk()) result.m_canvas = wxBitmap(picture);
+    }
+    return m_result.get();
+}

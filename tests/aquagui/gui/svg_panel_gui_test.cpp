@@ -1,0 +1,196 @@
+// The panel that shows one plant drawing, on screen: its minimum size, how it
+// follows its size, and what it paints: the drawing, with the replaced texts
+// of the unit system it was told and texts translated when painted.
+#include <aquagui/views/svg_panel.h>
+
+#include <aquacommon/replacement.h>
+
+#include "gui_helpers.h"
+#include "gui_support.h"
+#include "widgets_support.h"
+
+#include <testsupport/paths.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/frame.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Graphic = SvgGraphicInfo<ArchiveLoadPolicy>;
+using Mappings = Graphic::Mappings;
+
+std::string Svg(const std::string& body, const std::string& root) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + body + "</svg>";
+}
+
+/// A replacement whose text depends on the unit system.
+class UnitMapping : public TextReplaceMapping {
+public:
+    UnitMapping(const wxString& id, std::map<wxString, wxString> values)
+        : TextReplaceMapping(id), m_values(std::move(values)) {}
+    wxString GetDisplayValue(const wxString& unitSystem) const override {
+        const auto it = m_values.find(unitSystem);
+        return it == m_values.end() ? wxString() : it->second;
+    }
+
+private:
+    std::map<wxString, wxString> m_values;
+};
+
+/// Drawings in an image archive of their own, as the views load them.
+class Archive {
+public:
+    explicit Archive(const std::map<std::string, std::string>& entries) {
+        wxFFileOutputStream file(wxString::FromUTF8(m_dir.File("aquabase.zrc").string()));
+        wxZipOutputStream zip(file);
+        for (const auto& [name, text] : entries) {
+            zip.PutNextEntry(wxString::FromUTF8(name));
+            zip.Write(text.data(), text.size());
+        }
+        EXPECT_TRUE(zip.Close());
+        EXPECT_TRUE(file.Close());
+    }
+    Graphic Get(const std::string& name, const Mappings& mappings = {}) const {
+        return Graphic(name, m_dir.Path().string() + "/", "iso", mappings);
+    }
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+/// A frame with drawings placed by hand (no sizer), side by side.
+class SvgPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frame = new wxFrame(nullptr, wxID_ANY, "drawings", wxPoint(0, 0), wxSize(1000, 700));
+        ASSERT_TRUE(testsupport::ShowAndWait(frame));
+    }
+    void TearDown() override { guitest::DestroyAndWait(frame); }
+
+    SvgPanel* Add(const Graphic& graphic, const wxPoint& at = wxPoint(0, 0)) {
+        auto* panel = new SvgPanel(graphic, frame, wxID_ANY, at, wxSize(300, 300));
+        panel->SetSize(panel->GetMinSize());
+        testsupport::PumpEvents(100);
+        return panel;
+    }
+
+    static bool SamePixels(const wxImage& a, const wxImage& b) {
+        return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+               std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+    }
+
+    wxFrame* frame = nullptr;
+};
+
+const std::string kText = Svg("<rect x=\"0\" y=\"0\" width=\"300\" height=\"80\" fill=\"#fc3\"/>"
+                              "<text id=\"T\" x=\"20\" y=\"55\" font-size=\"30\" fill=\"#000\">Feed</text>",
+                              "width=\"300\" height=\"80\"");
+
+} // namespace
+
+TEST_F(SvgPanelTest, ItsMinimumSizeIsTheDrawingsOwn) {
+    const Archive archive({{"a.svg", Svg("<text>a</text>", "width=\"400\" height=\"300\"")},
+                           {"b.svg", Svg("<text>b</text>", "viewBox=\"0 0 120 80\"")},
+                           {"c.svg", Svg("<text>c</text>", "")}});
+    struct Case {
+        const char* name;
+        Graphic graphic;
+        wxSize minimum;
+    };
+    const Case cases[] = {
+        {"its width and height", archive.Get("a.svg"), wxSize(400, 300)},
+        {"its viewBox's size", archive.Get("b.svg"), wxSize(120, 80)},
+        {"no size", archive.Get("c.svg"), wxSize(0, 0)},
+        {"no drawing", Graphic(), wxSize(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* panel = new SvgPanel(c.graphic, frame, wxID_ANY, wxDefaultPosition, wxSize(300, 300));
+        EXPECT_EQ(panel->GetMinSize(), c.minimum);
+        panel->Destroy();
+    }
+}
+
+TEST_F(SvgPanelTest, GrowsWithItsSizeButNeverBelowTheDrawing) {
+    const Archive archive(
+        {{"a.svg", Svg("<rect width=\"400\" height=\"300\" fill=\"#fc3\"/>", "width=\"400\" height=\"300\"")}});
+    struct Case {
+        const char* name;
+        wxSize size;
+        wxSize virtualSize;
+    };
+    // In the order given: each case starts from the scale the one before left.
+    const Case cases[] = {
+        {"larger both ways: scaled by the smaller ratio", wxSize(800, 900), wxSize(800, 900)},
+        {"smaller: its own size", wxSize(300, 200), wxSize(400, 300)},
+        {"wider only: its height", wxSize(900, 250), wxSize(900, 300)},
+    };
+    SvgPanel* panel = Add(archive.Get("a.svg"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->SetSize(c.size);
+        EXPECT_TRUE(testsupport::RunLoopUntil([&] { return panel->GetVirtualSize() == c.virtualSize; }))
+            << panel->GetVirtualSize().x << " x " << panel->GetVirtualSize().y;
+    }
+    // Scaled by 1.5 (600 x 600 for 400 x 300): the drawing fills the top 450 rows.
+    panel->SetSize(600, 600);
+    ASSERT_TRUE(testsupport::RunLoopUntil([&] { return panel->GetVirtualSize() == wxSize(600, 600); }));
+    const wxImage shot = widgettest::Screenshot(panel, "svg_panel_scaled");
+    ASSERT_TRUE(shot.IsOk());
+    EXPECT_GT(widgettest::ColourShare(shot, wxRect(0, 0, 600, 450), wxColour(0xff, 0xcc, 0x33), 8), 0.98);
+    EXPECT_LT(widgettest::ColourShare(shot, wxRect(0, 460, 600, 140), wxColour(0xff, 0xcc, 0x33), 8), 0.01);
+}
+
+TEST_F(SvgPanelTest, PaintsTheTextsOfTheUnitSystemItIsTold) {
+    const Archive archive({{"t.svg", kText}});
+    const Mappings values{std::make_shared<UnitMapping>(
+        wxS("T"), std::map<wxString, wxString>{{wxS("iso"), wxS("12.5 m3/h")}, {wxS("us"), wxS("55.0 gpm")}})};
+    SvgPanel* shown = Add(archive.Get("t.svg", values), wxPoint(0, 0));
+    SvgPanel* reference =
+        Add(archive.Get("t.svg", {std::make_shared<StaticReplaceMapping>(wxS("T"), wxS("55.0 gpm"))}), wxPoint(0, 100));
+    const wxImage iso = widgettest::Screenshot(shown, "svg_panel_iso");
+    EXPECT_GT(widgettest::ColourShare(iso, wxRect(0, 0, 300, 80), wxColour(0xff, 0xcc, 0x33)), 0.6)
+        << "the drawing's shapes are painted";
+    const wxImage expected = widgettest::Screenshot(reference, "svg_panel_reference");
+    EXPECT_FALSE(SamePixels(iso, expected));
+    shown->UpdateUnits(wxS("us"));
+    EXPECT_TRUE(SamePixels(widgettest::Screenshot(shown, "svg_panel_us"), expected));
+}
+
+TEST_F(SvgPanelTest, TranslatesItsTextsWhenPainted) {
+    const Archive archive({{"t.svg", kText}});
+    SvgPanel* shown = Add(archive.Get("t.svg"), wxPoint(0, 0));
+    SvgPanel* reference =
+        Add(archive.Get("t.svg", {std::make_shared<StaticReplaceMapping>(wxS("T"), wxS("Zulauf"))}), wxPoint(0, 100));
+    const wxImage english = widgettest::Screenshot(shown, "svg_panel_english");
+    {
+        guitest::GermanTranslations german;
+        ASSERT_TRUE(german.Ok());
+        shown->Localize();
+        EXPECT_TRUE(SamePixels(widgettest::Screenshot(shown, "svg_panel_german"),
+                               widgettest::Screenshot(reference, "svg_panel_german_reference")));
+    }
+    shown->Localize();
+    EXPECT_TRUE(SamePixels(widgettest::Screenshot(shown, "svg_panel_english_again"), english));
+}
+
+TEST_F(SvgPanelTest, ShowsAnotherDrawingWhenGivenOne) {
+    const Archive archive(
+        {{"small.svg", Svg("<rect width=\"40\" height=\"30\"/>", "width=\"40\" height=\"30\"")}, {"t.svg", kText}});
+    SvgPanel* panel = Add(archive.Get("small.svg"));
+    EXPECT_EQ(panel->GetMinSize(), wxSize(40, 30));
+    panel->SetGraphic(archive.Get("t.svg"));
+    EXPECT_EQ(panel->GetMinSize(), wxSize(300, 80));
+    panel->SetSize(panel->GetMinSize());
+    testsupport::PumpEvents(100);
+    EXPECT_GT(widgettest::ColourShare(widgettest::Screenshot(panel, "svg_panel_other"), wxRect(0, 0, 300, 80),
+                                      wxColour(0xff, 0xcc, 0x33)),
+              0.6);
+}

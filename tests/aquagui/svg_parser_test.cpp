@@ -1,0 +1,554 @@
+// What the views read of a plant drawing: the canvas, viewBox and aspect
+// ratio, and the texts and pictures they draw on top, with positions, styles,
+// colours and transforms as SVG (and the report) means them; values that do
+// not read, non-finite numbers and oversized drawings spoil nothing else.
+#include <aquagui/views/svg_parser.h>
+
+#include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/xml_parse.h>
+
+#include "log_capture.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/base64.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using TextElement = SvgParserBase::TextElement;
+
+/// SVG text read as the load policies read a drawing.
+std::unique_ptr<wxXmlDocument> Document(const std::string& text) {
+    auto doc = std::make_unique<wxXmlDocument>();
+    aquacommon::XmlParseOptions options;
+    options.maxDepth = 512;
+    options.keepWhitespace = true;
+    EXPECT_EQ(aquacommon::ParseXml(text.data(), text.size(), *doc, options), aquacommon::XmlParseResult::Read)
+        << text.substr(0, 300);
+    return doc;
+}
+
+std::string Svg(const std::string& body, const std::string& root = "width=\"200\" height=\"100\"") {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + root + ">" +
+           body + "</svg>";
+}
+
+/// A parser with the document it read (the result refers to both).
+struct Parsed {
+    std::unique_ptr<wxXmlDocument> document;
+    SvgParser parser;
+    SvgParserBase::ParserResult* result = nullptr;
+
+    explicit Parsed(const std::string& svg) : document(Document(svg)) { result = parser.ParseXml(document.get()); }
+    std::size_t Count() const { return result->m_elements.size(); }
+    const TextElement& Text(std::size_t i = 0) const {
+        EXPECT_LT(i, Count());
+        return dynamic_cast<const TextElement&>(*result->m_elements.at(i));
+    }
+};
+
+wxPoint2DDouble Map(const Affine2DMatrix& m, double x, double y) { return m.TransformPoint(wxPoint2DDouble(x, y)); }
+
+/// A 2 x 1 PNG picture as base64.
+std::string TinyPng() {
+    wxImage image(2, 1);
+    image.SetRGB(0, 0, 255, 0, 0);
+    image.SetRGB(1, 0, 0, 0, 255);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    wxMemoryBuffer bytes(out.GetSize());
+    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
+    bytes.UngetWriteBuf(out.GetSize());
+    return std::string(wxBase64Encode(bytes).utf8_str());
+}
+
+} // namespace
+
+TEST(SvgParser, ReadsTransformsOfTextsAndTheirAncestors) {
+    struct Case {
+        const char* name;
+        const char* body; ///< one text at (0, 0)
+        double x, y;      ///< a point of the text's user space
+        double mappedX, mappedY;
+    };
+    const Case cases[] = {
+        {"translate with comma and blank", "<text transform=\"translate(10, 20)\">a</text>", 0, 0, 10, 20},
+        {"translate with a blank", "<text transform=\"translate(10 20)\">a</text>", 0, 0, 10, 20},
+        {"translate with a comma", "<text transform=\"translate(10,20)\">a</text>", 0, 0, 10, 20},
+        {"translate of x only", "<text transform=\"translate(10)\">a</text>", 0, 0, 10, 0},
+        {"a list, applied right to left", "<text transform=\"translate(10,20) scale(2)\">a</text>", 1, 1, 12, 22},
+        {"rotate turns x toward y", "<text transform=\"rotate(90)\">a</text>", 1, 0, 0, 1},
+        {"rotate about a point keeps it", "<text transform=\"rotate(90 10 10)\">a</text>", 10, 10, 10, 10},
+        {"rotate about a point", "<text transform=\"rotate(90 10 10)\">a</text>", 11, 10, 10, 11},
+        {"scale of both axes", "<text transform=\"scale(2)\">a</text>", 3, 4, 6, 8},
+        {"scale of each axis", "<text transform=\"scale(2 3)\">a</text>", 3, 4, 6, 12},
+        {"skewX", "<text transform=\"skewX(45)\">a</text>", 0, 1, 1, 1},
+        {"skewY", "<text transform=\"skewY(45)\">a</text>", 1, 0, 1, 1},
+        {"matrix", "<text transform=\"matrix(1 2 3 4 5 6)\">a</text>", 1, 1, 9, 12},
+        {"rotate with two numbers is no transform", "<text transform=\"rotate(45 10)\">a</text>", 1, 0, 1, 0},
+        {"an unknown function is no transform", "<text transform=\"turn(45)\">a</text>", 1, 0, 1, 0},
+        {"the text's own first, then its group's",
+         "<g transform=\"translate(10,0)\"><text transform=\"rotate(90)\">a</text></g>", 1, 0, 10, 1},
+        {"groups nested outward", "<g transform=\"scale(2)\"><g transform=\"translate(1,1)\"><text>a</text></g></g>", 0,
+         0, 2, 2},
+        {"the root's own transform takes no part", "<text>a</text>", 1, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.body, "width=\"200\" height=\"100\" transform=\"scale(5)\""));
+        ASSERT_EQ(parsed.Count(), 1u);
+        const wxPoint2DDouble p = Map(parsed.Text().m_transform, c.x, c.y);
+        EXPECT_NEAR(p.m_x, c.mappedX, 1e-9);
+        EXPECT_NEAR(p.m_y, c.mappedY, 1e-9);
+    }
+}
+
+TEST(SvgParser, ReadsTheViewBoxAndAspectRatioOfTheRoot) {
+    struct Case {
+        const char* name;
+        const char* root;
+        int align, meetOrSlice;
+        bool viewBox;
+        double x, y, w, h;
+    };
+    const Case cases[] = {
+        {"nothing given", "", 5, 0, false, 0, 0, 0, 0},
+        {"none", "preserveAspectRatio=\"none\" viewBox=\"0 0 200 150\"", 0, 0, true, 0, 0, 200, 150},
+        {"xMidYMid slice", "preserveAspectRatio=\"xMidYMid slice\" viewBox=\"1,2,3,4\"", 5, 1, true, 1, 2, 3, 4},
+        {"xMaxYMin alone meets", "preserveAspectRatio=\"xMaxYMin\"", 3, 0, false, 0, 0, 0, 0},
+        {"defer is passed over", "preserveAspectRatio=\"defer xMinYMax slice\"", 7, 1, false, 0, 0, 0, 0},
+        {"blanks around words", "preserveAspectRatio=\"  xMinYMin   meet \"", 1, 0, false, 0, 0, 0, 0},
+        {"a word in the wrong case is SVG's default", "preserveAspectRatio=\"XMidYMid meet\"", 5, 0, false, 0, 0, 0, 0},
+        {"an unknown second word is SVG's default", "preserveAspectRatio=\"xMinYMin cover\"", 5, 0, false, 0, 0, 0, 0},
+        {"a short viewBox reads 0 for the numbers it lacks, as the report reads it", "viewBox=\"0 0 100\"", 5, 0, true,
+         0, 0, 100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg("<text>a</text>", std::string("width=\"20\" height=\"10\" ") + c.root));
+        EXPECT_EQ(parsed.result->m_align, c.align);
+        EXPECT_EQ(parsed.result->m_meetOrSlice, c.meetOrSlice);
+        const auto& box = parsed.result->m_viewBox;
+        EXPECT_EQ(box.present, c.viewBox);
+        if (!c.viewBox) continue;
+        EXPECT_DOUBLE_EQ(box.x, c.x);
+        EXPECT_DOUBLE_EQ(box.y, c.y);
+        EXPECT_DOUBLE_EQ(box.width, c.w);
+        EXPECT_DOUBLE_EQ(box.height, c.h);
+        EXPECT_EQ(parsed.Count(), 1u) << "an odd root attribute drops nothing";
+    }
+}
+
+TEST(SvgParser, ReadsFontSizesAndPositionsAsLengths) {
+    struct Case {
+        const char* name;
+        const char* text;
+        double points; ///< the font's size
+        double top;    ///< y of the run: its baseline less the size in user units
+        double start;  ///< x of the run with its shift
+    };
+    const Case cases[] = {
+        {"pixels", "<text x=\"5\" y=\"50\" font-size=\"12px\">a</text>", 9, 38, 5},
+        {"points", "<text y=\"50\" font-size=\"12pt\">a</text>", 12, 34, 0},
+        {"a bare number is pixels", "<text y=\"50\" font-size=\"12\">a</text>", 9, 38, 0},
+        {"picas", "<text y=\"50\" font-size=\"2pc\">a</text>", 24, 18, 0},
+        {"em of the inherited size", "<g font-size=\"10\"><text y=\"50\" font-size=\"2em\">a</text></g>", 15, 30, 0},
+        {"percent of the inherited size", "<text y=\"50\" style=\"font-size:150%\">a</text>", 13.5, 32, 0},
+        {"the default size", "<text y=\"50\">a</text>", 9, 38, 0},
+        {"inherited from a group", "<g style=\"font-size:20px\"><text y=\"50\">a</text></g>", 15, 30, 0},
+        {"positions with units", "<text x=\"1in\" y=\"1in\" font-size=\"16\">a</text>", 12, 80, 96},
+        {"the first of a position list", "<text x=\"7 8 9\" y=\"20,30\" font-size=\"10\">a</text>", 7.5, 10, 7},
+        {"a position that does not read is 0", "<text x=\"left\" y=\"10\" font-size=\"10\">a</text>", 7.5, 0, 0},
+        {"dx and dy shift the start", "<text x=\"5\" y=\"20\" dx=\"3\" dy=\"4\" font-size=\"10\">a</text>", 7.5, 14, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.text));
+        ASSERT_EQ(parsed.Count(), 1u);
+        const TextElement& text = parsed.Text();
+        EXPECT_NEAR(text.m_font.GetFractionalPointSize(), c.points, 1e-6);
+        EXPECT_NEAR(text.m_y, c.top, 1e-9);
+        EXPECT_NEAR(text.m_x + text.m_dx, c.start, 1e-9);
+    }
+}
+
+TEST(SvgParser, ReadsColoursAsSvgMeansThem) {
+    struct Case {
+        const char* name;
+        const char* text;
+        int r, g, b, alpha;
+        bool visible;
+    };
+    const Case cases[] = {
+        {"six hex digits", "<text fill=\"#ff8000\">a</text>", 255, 128, 0, 255, true},
+        {"three hex digits", "<text fill=\"#fff\">a</text>", 255, 255, 255, 255, true},
+        {"three hex digits, mixed", "<text fill=\"#234\">a</text>", 0x22, 0x33, 0x44, 255, true},
+        {"a colour name", "<text fill=\"red\">a</text>", 255, 0, 0, 255, true},
+        {"a colour name in any case", "<text fill=\"RoyalBlue\">a</text>", 65, 105, 225, 255, true},
+        {"rgb with percentages, clamped", "<text fill=\"rgb(10%, 20, 300)\">a</text>", 26, 20, 255, 255, true},
+        {"no fill is black", "<text>a</text>", 0, 0, 0, 255, true},
+        {"none paints nothing", "<text fill=\"none\">a</text>", 0, 0, 0, 255, false},
+        {"four hex digits do not read: black", "<text fill=\"#abcd\">a</text>", 0, 0, 0, 255, true},
+        {"a gradient: its fallback colour", "<text fill=\"url(#g) #00f\">a</text>", 0, 0, 255, 255, true},
+        {"fill-opacity", "<text fill=\"#00f\" fill-opacity=\"0.5\">a</text>", 0, 0, 255, 128, true},
+        {"fill-opacity 0 paints nothing", "<text fill-opacity=\"0\">a</text>", 0, 0, 0, 0, false},
+        {"inherited from a group", "<g fill=\"lime\"><text>a</text></g>", 0, 255, 0, 255, true},
+        {"inherit takes the group's", "<g fill=\"lime\"><text fill=\"red\" style=\"fill:inherit\">a</text></g>", 0, 255,
+         0, 255, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.text));
+        ASSERT_EQ(parsed.Count(), 1u);
+        const TextElement& text = parsed.Text();
+        EXPECT_EQ(text.m_colour.Red(), c.r);
+        EXPECT_EQ(text.m_colour.Green(), c.g);
+        EXPECT_EQ(text.m_colour.Blue(), c.b);
+        EXPECT_EQ(text.m_colour.Alpha(), c.alpha);
+        EXPECT_EQ(!text.m_invisible, c.visible);
+    }
+}
+
+TEST(SvgParser, TakesStylesFromAttributesClassRulesAndStyleAttributes) {
+    struct Case {
+        const char* name;
+        const char* body;
+        int red, blue; ///< of the text's colour
+        double points; ///< its size
+        bool bold;
+    };
+    const Case cases[] = {
+        {"a class of a plain style sheet",
+         "<style>.a { fill: blue; font-size: 20px }</style><text class=\"a\">x</text>", 0, 255, 15, false},
+        {"a class of a CDATA style sheet",
+         "<style><![CDATA[\n\t.a {fill:#0000ff;}\n]]></style><text class=\"a\">x</text>", 0, 255, 9, false},
+        {"a rule without a blank before its brace", "<style>.st0{fill:#0000ff;}</style><text class=\"st0\">x</text>", 0,
+         255, 9, false},
+        {"two style sheets both count",
+         "<style>.a{fill:#00f}</style><style>.b{font-weight:bold}</style><text class=\"a b\">x</text>", 0, 255, 9,
+         true},
+        {"the style attribute wins over the class",
+         "<style>.a{fill:blue}</style><text class=\"a\" style=\"fill:red\">x</text>", 255, 0, 9, false},
+        {"the class wins over the presentation attribute",
+         "<style>.a{fill:blue}</style><text class=\"a\" fill=\"red\">x</text>", 0, 255, 9, false},
+        {"the later rule wins", "<style>.a{fill:red} .b{fill:blue}</style><text class=\"b a\">x</text>", 0, 255, 9,
+         false},
+        {"comments in the sheet", "<style>/* .a{fill:red} */ .a{fill:blue}</style><text class=\"a\">x</text>", 0, 255,
+         9, false},
+        {"blanks in declarations", "<text style=\" fill : blue ; font-weight : 700 \">x</text>", 0, 255, 9, true},
+        {"an unknown class", "<style>.a{fill:blue}</style><text class=\"c\">x</text>", 0, 0, 9, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.body));
+        ASSERT_EQ(parsed.Count(), 1u);
+        const TextElement& text = parsed.Text();
+        EXPECT_EQ(text.m_colour.Red(), c.red);
+        EXPECT_EQ(text.m_colour.Blue(), c.blue);
+        EXPECT_NEAR(text.m_font.GetFractionalPointSize(), c.points, 1e-6);
+        EXPECT_EQ(text.m_font.GetWeight() == wxFONTWEIGHT_BOLD, c.bold);
+    }
+}
+
+TEST(SvgParser, ReadsFontsOfTexts) {
+    struct Case {
+        const char* name;
+        const char* text;
+        wxString face; ///< empty: none named
+        wxFontFamily family;
+        bool italic, underlined, struck;
+        wxString anchor;
+    };
+    const Case cases[] = {
+        {"a named face", "<text font-family=\"DejaVu Sans\">a</text>", wxS("DejaVu Sans"), wxFONTFAMILY_DEFAULT, false,
+         false, false, wxS("start")},
+        {"the first of a list, unquoted", "<text font-family=\"'Liberation Serif', serif\">a</text>",
+         wxS("Liberation Serif"), wxFONTFAMILY_DEFAULT, false, false, false, wxS("start")},
+        {"a generic family", "<text font-family=\"monospace\">a</text>", wxString(), wxFONTFAMILY_TELETYPE, false,
+         false, false, wxS("start")},
+        {"serif", "<text font-family=\"serif\">a</text>", wxString(), wxFONTFAMILY_ROMAN, false, false, false,
+         wxS("start")},
+        {"italic and underlined",
+         "<text font-style=\"italic\" text-decoration=\"underline\" font-family=\"sans-serif\">a</text>", wxString(),
+         wxFONTFAMILY_SWISS, true, true, false, wxS("start")},
+        {"struck through, anchored in the middle",
+         "<text style=\"text-decoration:line-through;text-anchor:middle\" font-family=\"serif\">a</text>", wxString(),
+         wxFONTFAMILY_ROMAN, false, false, true, wxS("middle")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.text));
+        ASSERT_EQ(parsed.Count(), 1u);
+        const TextElement& text = parsed.Text();
+        if (c.face.empty()) {
+            EXPECT_EQ(text.m_font.GetFamily(), c.family);
+        } else {
+            EXPECT_EQ(text.m_font.GetFaceName(), c.face);
+        }
+        EXPECT_EQ(text.m_font.GetStyle() == wxFONTSTYLE_ITALIC, c.italic);
+        EXPECT_EQ(text.m_font.GetUnderlined(), c.underlined);
+        EXPECT_EQ(text.m_font.GetStrikethrough(), c.struck);
+        EXPECT_EQ(text.m_style.at(wxS("text-anchor")), c.anchor);
+    }
+}
+
+TEST(SvgParser, ReadsTextsAndTheirSpansAsRuns) {
+    struct Run {
+        const char* text;
+        const char* id;
+        int flow;
+        int anchor;
+        double x, dx, top;
+    };
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<Run> runs;
+    };
+    const int New = TextElement::kNewChunk, After = TextElement::kAfterChunk, In = TextElement::kInChunk;
+    const int Start = TextElement::kStart, Middle = TextElement::kMiddle, End = TextElement::kEnd;
+    const Case cases[] = {
+        {"one text",
+         "<text id=\"T\" x=\"10\" y=\"30\" font-size=\"10\">Feed</text>",
+         {{"Feed", "T", New, Start, 10, 0, 20}}},
+        {"blanks collapsed, ends trimmed",
+         "<text font-size=\"10\" y=\"10\">\n  a \t  b  \n</text>",
+         {{"a b", "", New, Start, 0, 0, 0}}},
+        {"spans continue the chunk, each with its id",
+         "<text x=\"525\" y=\"70\" font-size=\"10\" text-anchor=\"end\"><tspan id=\"T_PERMEATE\">###</tspan>"
+         "<tspan dx=\"4\" fill=\"#555\">permeate</tspan></text>",
+         {{"###", "T_PERMEATE", New, End, 525, 0, 60}, {"permeate", "", In, End, 525, 4, 60}}},
+        {"a span with x starts a chunk",
+         "<text x=\"5\" y=\"20\" font-size=\"10\">a<tspan x=\"50\" y=\"40\" text-anchor=\"middle\">b</tspan></text>",
+         {{"a", "", New, Start, 5, 0, 10}, {"b", "", New, Middle, 50, 0, 30}}},
+        {"a span with only y starts a chunk after the last",
+         "<text x=\"5\" y=\"20\" font-size=\"10\">a<tspan y=\"40\" dx=\"2\">b</tspan></text>",
+         {{"a", "", New, Start, 5, 0, 10}, {"b", "", After, Start, 5, 2, 30}}},
+        {"dy moves the baseline of what follows",
+         "<text y=\"20\" font-size=\"10\">a<tspan dy=\"5\">b</tspan>c</text>",
+         {{"a", "", New, Start, 0, 0, 10}, {"b", "", In, Start, 0, 0, 15}, {"c", "", In, Start, 0, 0, 15}}},
+        {"nested spans: the deepest size for its text",
+         "<text y=\"50\" font-size=\"10\"><tspan font-size=\"20\"><tspan font-size=\"30\">a</tspan></tspan></text>",
+         {{"a", "", New, Start, 0, 0, 20}}},
+        {"an inner id owns the text",
+         "<text id=\"A\" y=\"10\" font-size=\"10\"><tspan id=\"B\">v</tspan></text>",
+         {{"v", "B", New, Start, 0, 0, 0}}},
+        {"the first text that is not blank is the element's",
+         "<text id=\"A\" y=\"10\" font-size=\"10\"> <tspan>v</tspan>w</text>",
+         {{"v", "A", New, Start, 0, 0, 0}, {"w", "", In, Start, 0, 0, 0}}},
+        {"an empty text with an id is an empty run",
+         "<text id=\"T_RECOVERY\" x=\"3\" y=\"10\" font-size=\"10\"></text>",
+         {{"", "T_RECOVERY", New, Start, 3, 0, 0}}},
+        {"an empty text without an id is nothing", "<text x=\"3\" y=\"10\"> </text>", {}},
+        {"texts in defs are not drawn", "<defs><text>a</text></defs>", {}},
+        {"texts not displayed", "<g display=\"none\"><text>a</text></g><text style=\"display:none\">b</text>", {}},
+        {"spans not displayed",
+         "<text y=\"10\" font-size=\"10\">a<tspan display=\"none\">b</tspan></text>",
+         {{"a", "", New, Start, 0, 0, 0}}},
+        {"texts in links", "<a><text y=\"10\" font-size=\"10\">a</text></a>", {{"a", "", New, Start, 0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.body));
+        ASSERT_EQ(parsed.Count(), c.runs.size());
+        for (std::size_t i = 0; i < c.runs.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Run& r = c.runs[i];
+            const TextElement& text = parsed.Text(i);
+            EXPECT_EQ(text.m_kind, SvgParserBase::Element::kText);
+            EXPECT_EQ(text.m_text, wxString::FromUTF8(r.text));
+            EXPECT_EQ(text.m_id, wxString::FromUTF8(r.id));
+            EXPECT_EQ(text.m_flow, r.flow);
+            EXPECT_EQ(text.m_anchor, r.anchor);
+            EXPECT_DOUBLE_EQ(text.m_x, r.x);
+            EXPECT_DOUBLE_EQ(text.m_dx, r.dx);
+            EXPECT_DOUBLE_EQ(text.m_y, r.top);
+        }
+    }
+}
+
+TEST(SvgParser, ReadsEmbeddedPngPictures) {
+    const std::string png = TinyPng();
+    struct Case {
+        const char* name;
+        std::string reference;
+        bool picture;
+    };
+    const Case cases[] = {
+        {"a PNG data reference", "data:image/png;base64," + png, true},
+        {"broken into lines", "data:image/png;base64," + png.substr(0, 8) + "\n  " + png.substr(8), true},
+        {"another kind of picture", "data:image/jpeg;base64," + png, false},
+        {"not base64", "data:image/png;utf8," + png, false},
+        {"no PNG inside", "data:image/png;base64,aGVsbG8gd29ybGQgaGVsbG8gd29ybGQ=", false},
+        {"a file", "plant.png", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg("<g transform=\"translate(5 6)\"><image id=\"I\" x=\"1\" y=\"2\" width=\"30\" "
+                                "height=\"20mm\" xlink:href=\"" +
+                                c.reference + "\"/></g>"));
+        ASSERT_EQ(parsed.Count(), 1u);
+        const auto& image = dynamic_cast<const SvgParserBase::ImageElement&>(*parsed.result->m_elements[0]);
+        EXPECT_EQ(image.m_kind, SvgParserBase::Element::kImage);
+        EXPECT_EQ(image.m_id, wxS("I"));
+        EXPECT_DOUBLE_EQ(image.m_x, 1);
+        EXPECT_DOUBLE_EQ(image.m_y, 2);
+        EXPECT_DOUBLE_EQ(image.m_width, 30);
+        EXPECT_NEAR(image.m_height, 20 * 96 / 25.4, 1e-9);
+        EXPECT_NEAR(Map(image.m_transform, 0, 0).m_x, 5, 1e-12);
+        EXPECT_EQ(image.m_image.IsOk(), c.picture);
+        if (c.picture) {
+            EXPECT_EQ(image.m_image.GetSize(), wxSize(2, 1));
+            EXPECT_EQ(image.m_image.GetBlue(1, 0), 255);
+        }
+    }
+}
+
+TEST(SvgParser, PassesOverWhatCannotBeDrawn) {
+    // A PNG header that claims a picture far beyond any canvas.
+    const unsigned char header[] = {0x89, 'P',  'N',  'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R', 0,
+                                    1,    0x86, 0xa0, 0,   1,    0x86, 0xa0, 8,    6, 0, 0, 0,  0,   0,   0,   0};
+    const std::string huge(wxBase64Encode(header, sizeof header).utf8_str());
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t elements;
+    };
+    const Case cases[] = {
+        {"a position beyond finite numbers", "<text x=\"1e308in\">a</text><text>b</text>", 1},
+        {"a transform beyond finite numbers",
+         "<g transform=\"scale(1e300)\"><text transform=\"scale(1e300)\">a</text></g><text>b</text>", 1},
+        {"a singular transform", "<text transform=\"scale(0)\">a</text><text>b</text>", 1},
+        {"a font of no size", "<text font-size=\"0\">a</text><text>b</text>", 1},
+        {"a font larger than any canvas", "<text font-size=\"1e7\">a</text><text>b</text>", 1},
+        {"a picture claiming a huge size stays empty",
+         "<image width=\"1\" height=\"1\" xlink:href=\"data:image/png;base64," + huge + "\"/>", 1},
+        {"shapes, use and unknown elements are the canvas's", "<rect width=\"5\" height=\"5\"/><use/><foo/>", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.body));
+        ASSERT_EQ(parsed.Count(), c.elements);
+        const SvgParserBase::Element* only = c.elements == 1 ? parsed.result->m_elements[0].get() : nullptr;
+        if (only && only->m_kind == SvgParserBase::Element::kText) {
+            EXPECT_EQ(parsed.Text().m_text, wxS("b"));
+        } else if (only) {
+            EXPECT_FALSE(dynamic_cast<const SvgParserBase::ImageElement&>(*only).m_image.IsOk());
+        }
+        EXPECT_TRUE(parsed.result->m_canvas.IsOk()) << "the rest of the drawing stays";
+    }
+}
+
+TEST(SvgParser, BoundsWhatOneDrawingReadsAsTheReportDoes) {
+    std::string many;
+    for (std::size_t i = 0; i <= SvgToPdfConverter::kMaxAttributes; ++i) many += " a" + std::to_string(i) + "=\"1\"";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t groups; ///< empty groups put before the body
+        std::size_t elements;
+        const char* warning;
+    };
+    // The bounded XML reader refuses a file of that many elements before the
+    // parser sees it; a document built in memory still meets the parser's bound.
+    const Case cases[] = {
+        {"an element with too many attributes", "<text" + many + ">a</text><text>b</text>", 0, 1,
+         "elements with more than 256 attributes"},
+        {"more elements than a drawing may have", "<text>late</text>", SvgToPdfConverter::kMaxDrawnElements, 0,
+         "up to 200000 elements"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        auto document = Document(Svg(c.body));
+        wxXmlNode* root = document->GetRoot();
+        for (std::size_t i = 0; i < c.groups; ++i)
+            root->InsertChild(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("g")), root->GetChildren());
+        SvgParser parser;
+        EXPECT_EQ(parser.ParseXml(document.get())->m_elements.size(), c.elements);
+        bool warned = false;
+        for (const wxString& message : log.Messages()) warned = warned || message.Contains(c.warning);
+        EXPECT_TRUE(warned);
+    }
+}
+
+TEST(SvgParser, MakesTheCanvasOfTheDrawingsSize) {
+    struct Case {
+        const char* name;
+        const char* root;
+        wxSize canvas; ///< 0 x 0: none
+        std::optional<SvgParserBase::ViewBox> viewBox;
+    };
+    const int side = SvgParser::MaxCanvasSide();
+    const Case cases[] = {
+        {"width and height", "width=\"540\" height=\"300\"", wxSize(540, 300), std::nullopt},
+        {"lengths with units", "width=\"10cm\" height=\"1in\"", wxSize(378, 96), std::nullopt},
+        {"the viewBox's size without width and height", "viewBox=\"0 0 120 80\"", wxSize(120, 80),
+         SvgParserBase::ViewBox{true, 0, 0, 120, 80}},
+        {"percentages take the viewBox's", "width=\"100%\" height=\"100%\" viewBox=\"0 0 120 80\"", wxSize(120, 80),
+         SvgParserBase::ViewBox{true, 0, 0, 120, 80}},
+        {"no size at all", "", wxSize(0, 0), std::nullopt},
+        {"larger than the bound: reduced, its size its viewBox", "width=\"8192\" height=\"1024\"",
+         wxSize(side, side / 8), SvgParserBase::ViewBox{true, 0, 0, 8192, 1024}},
+        {"larger than the bound with a viewBox: the viewBox stays",
+         "width=\"8192\" height=\"8192\" viewBox=\"0 0 10 10\"", wxSize(side, side),
+         SvgParserBase::ViewBox{true, 0, 0, 10, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg("<rect width=\"100%\" height=\"100%\" fill=\"#0f0\"/>", c.root));
+        const wxBitmap& canvas = parsed.result->m_canvas;
+        EXPECT_EQ(canvas.IsOk() ? canvas.GetSize() : wxSize(0, 0), c.canvas);
+        EXPECT_EQ(parsed.result->m_viewBox.present, c.viewBox.has_value());
+        if (c.viewBox) {
+            EXPECT_DOUBLE_EQ(parsed.result->m_viewBox.width, c.viewBox->width);
+            EXPECT_DOUBLE_EQ(parsed.result->m_viewBox.height, c.viewBox->height);
+        }
+    }
+}
+
+TEST(SvgParser, ACanvasShowsTheShapesButNotTheTexts) {
+    const Parsed parsed(Svg("<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\" fill=\"#00f\"/>"
+                            "<text x=\"100\" y=\"90\" font-size=\"80\" fill=\"#f00\">W</text>",
+                            "width=\"200\" height=\"100\""));
+    const wxImage canvas = parsed.result->m_canvas.ConvertToImage();
+    ASSERT_TRUE(canvas.IsOk());
+    EXPECT_EQ(canvas.GetBlue(5, 5), 255);
+    int red = 0;
+    for (int y = 0; y < canvas.GetHeight(); ++y)
+        for (int x = 0; x < canvas.GetWidth(); ++x)
+            red += canvas.GetRed(x, y) > 128 && (!canvas.HasAlpha() || canvas.GetAlpha(x, y) > 128);
+    EXPECT_EQ(red, 0);
+    EXPECT_EQ(parsed.Count(), 1u);
+}
+
+TEST(SvgParser, GivesAFreshResultWithoutADrawingAndForEachParse) {
+    SvgParser parser;
+    const SvgParserBase::ParserResult* none = parser.ParseXml(nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(none->m_align, 5);
+    EXPECT_EQ(none->m_meetOrSlice, 0);
+    EXPECT_FALSE(none->m_viewBox.present);
+    EXPECT_TRUE(none->m_elements.empty());
+    EXPECT_FALSE(none->m_canvas.IsOk());
+
+    wxXmlDocument empty;
+    EXPECT_TRUE(parser.ParseXml(&empty)->m_elements.empty());
+
+    const auto first =
+        Document(Svg("<text>a</text><text>b</text>", "viewBox=\"0 0 1 1\" preserveAspectRatio=\"none\""));
+    EXPECT_EQ(parser.ParseXml(first.get())->m_elements.size(), 2u);
+    const auto second = Document(Svg("<text>c</text>"));
+    const SvgParserBase::ParserResult* result = parser.ParseXml(second.get());
+    EXPECT_EQ(result->m_elements.size(), 1u);
+    EXPECT_EQ(result->m_align, 5);
+    EXPECT_FALSE(result->m_viewBox.present);
+}

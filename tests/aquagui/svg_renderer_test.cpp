@@ -1,0 +1,293 @@
+// How a drawing is drawn into a graphics context: its scale, the mapping of
+// the viewBox onto the canvas, and texts that show the values of their
+// replacement mappings for the renderer's unit system, placed as the text
+// anchors say. Drawn off screen, into pictures.
+#include <aquagui/views/svg_renderer.h>
+
+#include <aquacommon/replacement.h>
+
+#include <testsupport/paths.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/base64.h>
+#include <wx/graphics.h>
+#include <wx/mstream.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Graphic = SvgGraphicInfo<FileLoadPolicy>;
+using Mappings = Graphic::Mappings;
+
+/// A replacement whose text depends on the unit system.
+class UnitMapping : public TextReplaceMapping {
+public:
+    UnitMapping(const wxString& id, std::map<wxString, wxString> values)
+        : TextReplaceMapping(id), m_values(std::move(values)) {}
+    wxString GetDisplayValue(const wxString& unitSystem) const override {
+        const auto it = m_values.find(unitSystem);
+        return it == m_values.end() ? wxString() : it->second;
+    }
+
+private:
+    std::map<wxString, wxString> m_values;
+};
+
+std::shared_ptr<TextReplaceMapping> Values(const wxString& id, const wxString& iso, const wxString& us) {
+    return std::make_shared<UnitMapping>(id, std::map<wxString, wxString>{{wxS("iso"), iso}, {wxS("us"), us}});
+}
+
+std::string Svg(const std::string& body, const std::string& root) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" " + root + ">" +
+           body + "</svg>";
+}
+
+/// A drawing from a file, as the views load it.
+class Drawing {
+public:
+    explicit Drawing(const std::string& svg, const Mappings& mappings = {}, const char* unitSystem = "iso") {
+        EXPECT_TRUE(testsupport::WriteFileBytes(m_dir.File("drawing.svg"), svg));
+        graphic = Graphic("drawing.svg", m_dir.Path().string(), unitSystem, mappings);
+    }
+    Graphic graphic;
+
+private:
+    testsupport::TempDir m_dir;
+};
+
+/// What the renderer draws at its scale onto a white picture of the given size.
+wxImage Draw(SvgRenderer<FileLoadPolicy>& renderer, const wxSize& size) {
+    wxImage image(size.x, size.y);
+    image.SetRGB(wxRect(size), 255, 255, 255);
+    std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+    EXPECT_TRUE(context);
+    renderer.DrawOnContext(context.get());
+    context.reset(); // the picture holds the drawing once the context is gone
+    return image;
+}
+
+wxImage Draw(const Graphic& graphic, const wxSize& size, const char* unitSystem = nullptr) {
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(graphic, parser);
+    if (unitSystem) renderer.SetUnitsystem(wxString::FromUTF8(unitSystem));
+    return Draw(renderer, size);
+}
+
+bool Same(const wxImage& a, const wxImage& b) {
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + 3 * a.GetWidth() * a.GetHeight(), b.GetData());
+}
+
+bool IsRed(const wxImage& image, int x, int y) {
+    return image.GetRed(x, y) > 200 && image.GetGreen(x, y) < 60 && image.GetBlue(x, y) < 60;
+}
+
+/// The columns from the first to the last that hold ink (dark pixels); -1
+/// when none does.
+std::pair<int, int> InkColumns(const wxImage& image) {
+    int first = -1, last = -1;
+    for (int x = 0; x < image.GetWidth(); ++x)
+        for (int y = 0; y < image.GetHeight(); ++y)
+            if (image.GetRed(x, y) < 128) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+/// A 1 x 1 red PNG as a data reference.
+std::string RedPixel() {
+    wxImage image(1, 1);
+    image.SetRGB(0, 0, 255, 0, 0);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    wxMemoryBuffer bytes(out.GetSize());
+    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
+    bytes.UngetWriteBuf(out.GetSize());
+    return "data:image/png;base64," + std::string(wxBase64Encode(bytes).utf8_str());
+}
+
+} // namespace
+
+TEST(SvgRenderer, ScalesTheCanvasIntoTheSizeItIsGiven) {
+    const Drawing drawing(Svg("<rect width=\"10\" height=\"10\"/>", "width=\"400\" height=\"300\""));
+    struct Case {
+        const char* name;
+        double width, height;
+        double scaledWidth, scaledHeight;
+    };
+    const Case cases[] = {
+        {"larger both ways: the smaller ratio", 800, 900, 800, 600},
+        {"smaller: shrinks", 300, 200, 266.6666666, 200},
+        {"a negative side: 1", -1, 900, 400, 300},
+        {"no room: 1", 0, 0, 400, 300},
+    };
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+    EXPECT_EQ(renderer.GetDrawableMinSize(), wxSize(400, 300));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        renderer.SetSize(c.width, c.height);
+        EXPECT_NEAR(renderer.GetScaledWidth(), c.scaledWidth, 1e-6);
+        EXPECT_NEAR(renderer.GetScaledHeight(), c.scaledHeight, 1e-6);
+    }
+}
+
+TEST(SvgRenderer, ADrawingWithoutAParseResultHasNoSizeAndDrawsNothing) {
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> withoutDocument(Graphic(), parser);
+    EXPECT_EQ(withoutDocument.GetDrawableMinSize(), wxSize(0, 0));
+    EXPECT_EQ(withoutDocument.GetScaledWidth(), 0);
+    wxImage image(10, 10);
+    std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+    EXPECT_EQ(withoutDocument.DrawOnContext(context.get()), wxSize(0, 0));
+
+    const Drawing drawing(Svg("<text>a</text>", "width=\"40\" height=\"30\""));
+    std::unique_ptr<SvgParserBase> none;
+    SvgRenderer<FileLoadPolicy> withoutParser(drawing.graphic, none);
+    EXPECT_EQ(withoutParser.GetDrawableMinSize(), wxSize(0, 0));
+
+    SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+    EXPECT_EQ(renderer.DrawOnContext(nullptr), wxSize(40, 30));
+}
+
+TEST(SvgRenderer, MapsTheViewBoxOntoTheCanvas) {
+    // A red picture of side `side` at (x, y) of the viewBox must cover the
+    // canvas point (px, py) and leave (qx, qy) white.
+    struct Case {
+        const char* name;
+        const char* root;
+        int x, y, side;
+        int px, py, qx, qy;
+    };
+    const Case cases[] = {
+        {"the viewBox exactly on the canvas", "width=\"400\" height=\"300\" viewBox=\"0 0 200 150\"", 10, 10, 5, 25, 25,
+         5, 5},
+        {"meet centres it", "width=\"400\" height=\"200\" viewBox=\"0 0 100 100\"", 0, 0, 10, 110, 10, 80, 10},
+        {"slice fills and crops",
+         "width=\"400\" height=\"200\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMidYMid slice\"", 0, 50, 5, 10,
+         110, 10, 140},
+        {"xMaxYMax puts it at the right",
+         "width=\"400\" height=\"200\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"xMaxYMax\"", 0, 0, 10, 210, 10,
+         180, 10},
+        {"an offset viewBox stretched",
+         "width=\"200\" height=\"200\" viewBox=\"50 50 100 100\" preserveAspectRatio=\"none\"", 50, 50, 10, 10, 10, 40,
+         40},
+        {"an offset viewBox that meets", "width=\"200\" height=\"200\" viewBox=\"50 50 100 100\"", 50, 50, 10, 10, 10,
+         40, 40},
+        {"none stretches each axis",
+         "width=\"400\" height=\"100\" viewBox=\"0 0 100 100\" preserveAspectRatio=\"none\"", 10, 10, 10, 60, 15, 25,
+         15},
+    };
+    const std::string red = RedPixel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg("<image x=\"" + std::to_string(c.x) + "\" y=\"" + std::to_string(c.y) +
+                                      "\" width=\"" + std::to_string(c.side) + "\" height=\"" + std::to_string(c.side) +
+                                      "\" xlink:href=\"" + red + "\"/>",
+                                  c.root));
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+        const wxImage image = Draw(renderer, renderer.GetDrawableMinSize());
+        EXPECT_TRUE(IsRed(image, c.px, c.py));
+        EXPECT_FALSE(IsRed(image, c.qx, c.qy));
+    }
+}
+
+TEST(SvgRenderer, DrawsAtItsScale) {
+    const Drawing drawing(Svg("<image x=\"10\" y=\"10\" width=\"10\" height=\"10\" xlink:href=\"" + RedPixel() + "\"/>",
+                              "width=\"100\" height=\"50\""));
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+    renderer.SetSize(300, 300);
+    const wxImage image = Draw(renderer, wxSize(300, 150));
+    EXPECT_TRUE(IsRed(image, 45, 45));
+    EXPECT_FALSE(IsRed(image, 15, 15));
+}
+
+TEST(SvgRenderer, TextsShowTheirMappingsValuesForTheUnitSystem) {
+    const std::string body = "<text id=\"T\" x=\"10\" y=\"40\" font-family=\"DejaVu Sans\" font-size=\"20\">%</text>";
+    const std::string root = "width=\"300\" height=\"60\"";
+    auto literal = [&](const char* text) {
+        std::string svg = Svg(body, root);
+        svg.replace(svg.find('%'), 1, text);
+        return Draw(Drawing(svg).graphic, wxSize(300, 60));
+    };
+    const Mappings values{Values(wxS("T"), wxS("12.5 m3/h"), wxS("55.0 gpm"))};
+    struct Case {
+        const char* name;
+        Mappings mappings;
+        const char* unitSystem;
+        const char* shows;
+    };
+    const Case cases[] = {
+        {"no mapping: its own text", {}, nullptr, "own"},
+        {"a mapping of another id", {Values(wxS("X"), wxS("x"), wxS("x"))}, nullptr, "own"},
+        {"the value for the record's unit system", values, nullptr, "12.5 m3/h"},
+        {"the value for the unit system set later", values, "us", "55.0 gpm"},
+        {"the first of two mappings of one id", {Values(wxS("T"), wxS("first"), wxS("")), values[0]}, nullptr, "first"},
+        {"empty entries are passed over", {nullptr, values[0]}, nullptr, "12.5 m3/h"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string svg = Svg(body, root);
+        svg.replace(svg.find('%'), 1, "own");
+        const wxImage shown = Draw(Drawing(svg, c.mappings).graphic, wxSize(300, 60), c.unitSystem);
+        EXPECT_TRUE(Same(shown, literal(c.shows)));
+    }
+}
+
+TEST(SvgRenderer, PlacesChunksAsTheirAnchorsSay) {
+    // The anchor holds the chunk's end (or middle) where it is, whatever the
+    // value's length; the runs after the first follow it.
+    struct Case {
+        const char* name;
+        const char* anchor;
+        bool start, middle, end; ///< the ink edge (left, centre, right) that stays in place
+    };
+    const Case cases[] = {
+        {"start", "start", true, false, false},
+        {"middle", "middle", false, true, false},
+        {"end", "end", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string svg = Svg(std::string("<text x=\"150\" y=\"40\" font-size=\"20\" text-anchor=\"") + c.anchor +
+                                        "\"><tspan id=\"V\">v</tspan><tspan dx=\"10\">unit</tspan></text>",
+                                    "width=\"300\" height=\"60\"");
+        const Mappings shortValue{Values(wxS("V"), wxS("1"), wxS("1"))};
+        const Mappings longValue{Values(wxS("V"), wxS("1234567"), wxS("1234567"))};
+        const auto [shortFirst, shortLast] = InkColumns(Draw(Drawing(svg, shortValue).graphic, wxSize(300, 60)));
+        const auto [longFirst, longLast] = InkColumns(Draw(Drawing(svg, longValue).graphic, wxSize(300, 60)));
+        ASSERT_GE(shortFirst, 0);
+        ASSERT_GE(longFirst, 0);
+        EXPECT_GT(longLast - longFirst, shortLast - shortFirst + 40);
+        if (c.start) {
+            EXPECT_NEAR(shortFirst, longFirst, 1);
+        }
+        if (c.middle) {
+            EXPECT_NEAR(shortFirst + shortLast, longFirst + longLast, 3);
+        }
+        if (c.end) {
+            EXPECT_NEAR(shortLast, longLast, 1);
+        }
+    }
+}
+
+TEST(SvgRenderer, SetGraphicParsesTheNewDrawing) {
+    const Drawing small(Svg("<text>a</text>", "width=\"40\" height=\"30\""));
+    const Drawing large(Svg("<text>a</text>", "width=\"400\" height=\"300\""));
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(small.graphic, parser);
+    renderer.SetSize(80, 60);
+    EXPECT_DOUBLE_EQ(renderer.GetScaledWidth(), 80);
+    renderer.SetGraphic(large.graphic);
+    EXPECT_EQ(renderer.GetDrawableMinSize(), wxSize(400, 300));
+    EXPECT_DOUBLE_EQ(renderer.GetScaledWidth(), 800) << "the scale stays until the next SetSize";
+}
