@@ -10,6 +10,8 @@
 #include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 
+#include "test_iex_graphics.h"
+
 #include <string>
 #include <vector>
 
@@ -79,6 +81,10 @@ public:
     void Calculate() override { CalculateFeed(); }
 
 private:
+    std::vector<std::pair<std::string, std::vector<std::string>>> DoGetGraphicConfigTypes() override {
+        return testix::GraphicConfigTypes();
+    }
+
     void LoadDefaults(int moduleVersion, int masterVersion) {
         IEXProjectData* root = GetProjectData();
         DetailList& details = *root->GetDetails();
