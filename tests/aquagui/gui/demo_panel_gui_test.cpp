@@ -11,6 +11,9 @@
 
 #include <wx/log.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
+
+#include <functional>
 
 namespace {
 
@@ -28,7 +31,15 @@ wxString IdList(const std::vector<int>& ids) {
     return out;
 }
 
-class DemoPanel : public DemoPanelFixture {};
+class DemoPanel : public DemoPanelFixture {
+protected:
+    /// Puts a text into the field as pasting it does (the key filter stops
+    /// letters typed one by one); the field counts as edited.
+    static void Paste(wxTextCtrl* field, const char* text) {
+        field->ChangeValue(wxString::FromUTF8(text));
+        field->MarkDirty();
+    }
+};
 
 TEST_F(DemoPanel, ShowingThePanelChangesNothingInTheProject) {
     const auto before = Snapshot();
@@ -140,6 +151,111 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
     }
     SwitchLanguage();
     EXPECT_EQ(panel->FlowLabel()->GetLabel(), wxS("Feed flow:"));
+}
+
+// A text the field rejects is never committed: pressing Enter on it does
+// what leaving the field does, it leaves the project as it was.
+TEST_F(DemoPanel, ARejectedTextCommitsNothing) {
+    enum class Commit { Enter, Leave };
+    struct Case {
+        const char* name;
+        const char* text;
+        Commit commit;
+    };
+    const Case cases[] = {
+        {"letters, Enter", "abc", Commit::Enter},
+        {"letters, field left", "abc", Commit::Leave},
+        {"a sign at the end, Enter", "3-", Commit::Enter},
+        {"two decimal points, Enter", "1.2.3", Commit::Enter},
+        {"two decimal points, field left", "1.2.3", Commit::Leave},
+    };
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    DvTextCtrl* flow = panel->FlowCtrl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Above the panel's status, so that an edit would lower it.
+        project->ResetStatus(Ids::kPanelStatus + 3);
+        project->ResetChanged();
+        const auto before = Snapshot();
+        const int calculations = project->Calculations();
+        const int statusResets = panel->StatusResets();
+        ClearRecords();
+
+        ASSERT_TRUE(guitest::FocusAndWait(flow));
+        Paste(flow, c.text);
+        if (c.commit == Commit::Enter)
+            wxUIActionSimulator().Char(WXK_RETURN);
+        else
+            ASSERT_TRUE(guitest::FocusAndWait(panel->PermeateCtrl())); // a field without hints
+        // The field shows the stored value again once it rejected the text.
+        ASSERT_TRUE(testsupport::RunLoopUntil([&] { return flow->GetValue() == wxS("50"); })) << flow->GetValue();
+        guitest::Settle();
+
+        EXPECT_EQ(statusBar->GetStatusText(0), wxS("Not a number: ") + wxString::FromUTF8(c.text));
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_FALSE(project->GetChanged());
+        EXPECT_EQ(project->GetStatus(), Ids::kPanelStatus + 3);
+        EXPECT_EQ(panel->StatusResets(), statusResets);
+        EXPECT_EQ(project->Calculations(), calculations);
+        EXPECT_TRUE(changeIds.empty()) << IdList(changeIds);
+    }
+}
+
+// The project's unsaved-changes mark, once an edit set it, stays through
+// commits that change nothing.
+TEST_F(DemoPanel, CommitsThatChangeNothingKeepTheChangedMark) {
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    project->ResetChanged();
+    ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "120"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    ASSERT_TRUE(project->GetChanged());
+
+    wxUIActionSimulator simulator;
+    struct Case {
+        const char* name;
+        std::function<bool()> commit; // false when the user's action did not arrive
+    };
+    const Case cases[] = {
+        {"tabbing through the fields",
+         [&] {
+             if (!guitest::FocusAndWait(panel->PressureCtrl())) return false;
+             for (int i = 0; i < 3; ++i) {
+                 wxWindow* from = wxWindow::FindFocus();
+                 simulator.Char(WXK_TAB);
+                 if (!testsupport::RunLoopUntil([&] { return wxWindow::FindFocus() != from; })) return false;
+             }
+             return true;
+         }},
+        {"Enter on an untouched field",
+         [&] {
+             const size_t changes = PanelChanges();
+             if (!guitest::FocusAndWait(panel->PressureCtrl())) return false;
+             simulator.Char(WXK_RETURN);
+             return WaitForPanelChanges(changes + 1);
+         }},
+        {"the same value typed again",
+         [&] {
+             const size_t changes = PanelChanges();
+             return TypeAndEnter(panel->FlowCtrl(), "120") && WaitForPanelChanges(changes + 1);
+         }},
+        {"a rejected text",
+         [&] {
+             DvTextCtrl* flow = panel->FlowCtrl();
+             if (!guitest::FocusAndWait(flow)) return false;
+             Paste(flow, "abc");
+             simulator.Char(WXK_RETURN);
+             return testsupport::RunLoopUntil([&] { return flow->GetValue() == wxS("120"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.commit());
+        guitest::Settle();
+        EXPECT_TRUE(project->GetChanged());
+        EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
+    }
 }
 
 TEST_F(DemoPanel, FailedSynchronisationIsReportedAndNotAChange) {

@@ -230,7 +230,17 @@ void Validator::OnFocusLost(wxFocusEvent& event) {
 
 void Validator::OnTextChanged(wxCommandEvent& event) { event.Skip(); }
 
-void Validator::OnTextEnter(wxCommandEvent& event) { event.Skip(); }
+void Validator::OnTextEnter(wxCommandEvent& event) {
+    // The validator sees the control's events before the control's own
+    // handlers. A text it rejects changed nothing, so Enter commits nothing,
+    // as when the field is left: the event goes no further.
+    if (GetControl() != nullptr && IsControlModified()) {
+        m_entryRejected = false;
+        TransferFromWindow();
+        if (m_entryRejected) return;
+    }
+    event.Skip();
+}
 
 // ---------------------------------------------------------------------------
 // NumericValidator

@@ -16,7 +16,9 @@
 //
 // A text that is not a number is rejected: the variable keeps its old value,
 // the control shows that value again, status-bar field 0 says why, no
-// text-enter event follows the focus loss, and Validate() fails.
+// text-enter event follows the focus loss, Enter pressed on it reaches none
+// of the control's handlers (so the owner commits nothing), and Validate()
+// fails.
 #include <aquagui/aquagui_export.h>
 
 #include <aquashared/temperature.h>
