@@ -258,6 +258,34 @@ TEST_F(DemoPanel, CommitsThatChangeNothingKeepTheChangedMark) {
     }
 }
 
+// The limits a field shows in the status bar while it has the focus follow
+// a unit-system switch at once, written as the focus writes them.
+TEST_F(DemoPanel, FocusedFieldsHintsFollowTheUnitSystem) {
+    struct Case {
+        const char* name;
+        DvTextCtrl* (demo::DemoModulePanel::*field)() const;
+        const char* system;
+        const char* min;
+        const char* max;
+    };
+    const Case cases[] = {
+        {"pressure in psi", &demo::DemoModulePanel::PressureCtrl, "us", "Min: 14.503774", "Max: 1160.302"},
+        {"pressure in kPa again", &demo::DemoModulePanel::PressureCtrl, "iso", "Min: 100", "Max: 8000"},
+        {"temperature in degrees Fahrenheit", &demo::DemoModulePanel::TemperatureCtrl, "us", "Min: 41", "Max: 113"},
+        {"temperature in degrees Celsius again", &demo::DemoModulePanel::TemperatureCtrl, "iso", "Min: 5", "Max: 45"},
+    };
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DvTextCtrl* field = (panel->*c.field)();
+        ASSERT_TRUE(guitest::FocusAndWait(field));
+        SwitchUnitSystem(c.system);
+        EXPECT_EQ(statusBar->GetStatusText(0), wxString::FromUTF8(c.min));
+        EXPECT_EQ(statusBar->GetStatusText(1), wxString::FromUTF8(c.max));
+    }
+}
+
 TEST_F(DemoPanel, FailedSynchronisationIsReportedAndNotAChange) {
     ShowPanel();
     // A feed flow detail with its unit but without limits: the limits cannot

@@ -111,6 +111,10 @@ bool Validator::Validate(wxWindow*) {
 
 bool Validator::TransferToWindow() {
     DoTransferToWindow();
+    // The hints were written when the field got the focus; a value or limits
+    // shown anew while it keeps it (a unit-system switch converts both) must
+    // not leave the old ones standing.
+    if (HasFocus()) UpdateStatusbar();
     return true;
 }
 
@@ -126,6 +130,11 @@ void Validator::SetStatusBar(wxStatusBar* statusBar) {
 }
 
 wxTextCtrl* Validator::GetControl() const { return dynamic_cast<wxTextCtrl*>(GetWindow()); }
+
+bool Validator::HasFocus() const {
+    const wxTextCtrl* control = GetControl();
+    return control != nullptr && wxWindow::FindFocus() == control;
+}
 
 wxString Validator::GetControlValue() const {
     const wxTextCtrl* control = GetControl();

@@ -82,7 +82,8 @@ public:
     /// Moves the control's text into the variable (when the control is
     /// modified); false when that text was rejected.
     bool Validate(wxWindow* parent) override;
-    /// DoTransferToWindow(); true.
+    /// DoTransferToWindow(), and the hints again while the control has the
+    /// focus (they follow new limits at once); true.
     bool TransferToWindow() override;
     /// DoTransferFromWindow() when there is a control and it is modified;
     /// true (a rejected text keeps the old value and is no failure here, so
@@ -129,6 +130,8 @@ protected:
     wxTextCtrl* GetControl() const;
 
 private:
+    /// True while the control has the keyboard focus.
+    bool HasFocus() const;
     void Init();
     void BindEvents();
     void InitDefaultColor();
