@@ -155,6 +155,48 @@ TEST_F(ValidatorGuiTest, EnterCommitsOnlyAnAcceptedText) {
     }
 }
 
+// An edit is committed once, however often the field loses the focus
+// afterwards (its window losing the focus to another one and getting it back
+// does that too).
+TEST_F(ValidatorGuiTest, AnEditIsCommittedOnce) {
+    enum class First { Leave, Enter };
+    struct Case {
+        const char* name;
+        const char* typed;
+        First first;
+        int expectCommits;
+        double expect;
+    };
+    const Case cases[] = {
+        {"left, back and left again", "12.5", First::Leave, 1, 12.5},
+        {"Enter, then left", "12.5", First::Enter, 1, 12.5},
+        {"rejected, left twice", "1.2.3", First::Leave, 0, 7.0},
+    };
+    const CLocaleScope locale("C");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double value = 7.0;
+        DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, 0, 0, 0, 0));
+        field->TransferDataToWindow();
+        ASSERT_TRUE(Focus(field));
+        Enter(field, wxString::FromUTF8(c.typed));
+        textEnters = 0;
+        if (c.first == First::Enter) {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !field->IsModified(); }));
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(LeaveField());
+            ASSERT_TRUE(Focus(field));
+        }
+        ASSERT_TRUE(LeaveField());
+        guitest::Settle();
+        EXPECT_EQ(textEnters, c.expectCommits);
+        EXPECT_EQ(value, c.expect);
+        field->Destroy();
+    }
+}
+
 TEST_F(ValidatorGuiTest, ARejectedTextFailsValidationOnce) {
     double value = 3.0;
     DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, F::Common, 0, 10, 0));

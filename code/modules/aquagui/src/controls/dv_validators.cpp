@@ -224,16 +224,11 @@ void Validator::OnFocusLost(wxFocusEvent& event) {
         event.Skip();
         return;
     }
-    bool rejected = false;
-    if (GetControl() != nullptr && IsControlModified()) {
-        m_entryRejected = false;
-        TransferFromWindow();
-        rejected = m_entryRejected;
-        // A rejected text changed nothing, so the owner has nothing to commit.
-        if (!rejected) SendTextEventToControl();
-    }
+    const Edit edit = CommitEdit();
+    // A rejected text changed nothing, so the owner has nothing to commit.
+    if (edit == Edit::Accepted) SendTextEventToControl();
     ClearStatusbar();
-    if (rejected) ShowRejection();
+    if (edit == Edit::Rejected) ShowRejection();
     event.Skip();
 }
 
@@ -243,12 +238,20 @@ void Validator::OnTextEnter(wxCommandEvent& event) {
     // The validator sees the control's events before the control's own
     // handlers. A text it rejects changed nothing, so Enter commits nothing,
     // as when the field is left: the event goes no further.
-    if (GetControl() != nullptr && IsControlModified()) {
-        m_entryRejected = false;
-        TransferFromWindow();
-        if (m_entryRejected) return;
-    }
+    if (CommitEdit() == Edit::Rejected) return;
     event.Skip();
+}
+
+Validator::Edit Validator::CommitEdit() {
+    if (GetControl() == nullptr || !IsControlModified()) return Edit::None;
+    m_entryRejected = false;
+    TransferFromWindow();
+    if (m_entryRejected) return Edit::Rejected;
+    // The variable holds the text now. Left marked as edited, the control
+    // would commit the same text again at every later focus loss, such as
+    // when its window loses the focus to another one and gets it back.
+    if (wxTextCtrl* control = GetControl()) control->DiscardEdits();
+    return Edit::Accepted;
 }
 
 // ---------------------------------------------------------------------------

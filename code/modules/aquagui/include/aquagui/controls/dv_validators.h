@@ -130,8 +130,13 @@ protected:
     wxTextCtrl* GetControl() const;
 
 private:
+    enum class Edit { None, Accepted, Rejected };
+
     /// True while the control has the keyboard focus.
     bool HasFocus() const;
+    /// Moves the control's text into the variable when it was edited; an
+    /// accepted text leaves the control unedited, so it is committed once.
+    Edit CommitEdit();
     void Init();
     void BindEvents();
     void InitDefaultColor();
