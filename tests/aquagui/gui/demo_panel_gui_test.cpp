@@ -71,7 +71,7 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
     project->ResetChanged();
     ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "120"));
     ASSERT_TRUE(WaitForPanelChanges(1));
-    testsupport::PumpEvents(50);
+    guitest::Settle();
     EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
     EXPECT_DOUBLE_EQ(Iso(keys::kPermeateFlow), 90.0);
     EXPECT_EQ(panel->PermeateCtrl()->GetValue(), wxS("90"));
@@ -81,7 +81,7 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
 
     // 2. To "us": the fields show US units, the details stay ISO.
     SwitchUnitSystem("us");
-    testsupport::PumpEvents(50);
+    guitest::Settle();
     EXPECT_EQ(panel->FlowCtrl()->GetValue(), wxS("528.34"));
     EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
     ASSERT_FALSE(messageUnitSystems.empty());
@@ -91,7 +91,7 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
     ClearRecords();
     ASSERT_TRUE(TypeAndEnter(panel->PressureCtrl(), "200"));
     ASSERT_TRUE(WaitForPanelChanges(1));
-    testsupport::PumpEvents(50);
+    guitest::Settle();
     EXPECT_EQ(panel->PressureCtrl()->GetValue(), wxS("200"));
     EXPECT_NEAR(Iso(keys::kFeedPressure), 200.0 * 6.894757, 1e-6);
     EXPECT_EQ(changeIds, std::vector<int>({-1})) << IdList(changeIds);
@@ -298,7 +298,7 @@ TEST_F(DemoPanel, FailedSynchronisationIsReportedAndNotAChange) {
 
     ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "70"));
     testsupport::RunLoopUntil([&] { return !log.Messages().empty(); });
-    testsupport::PumpEvents(100);
+    guitest::Settle();
 
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_TRUE(log.Messages()[0].StartsWith(wxS("ModulePanelBase::SynchronizeProject: "))) << log.Messages()[0];
@@ -338,7 +338,7 @@ TEST_F(DemoPanel, RecreatedPanelHandlesEachEditOnce) {
     ClearRecords();
     Choose(panel->Silica()->GetUnitChoice(), 1);
     ASSERT_TRUE(WaitForPanelChanges(1));
-    testsupport::PumpEvents(100);
+    guitest::Settle();
     EXPECT_EQ(PanelChanges(), 1u) << IdList(changeIds);
     EXPECT_EQ(project->Calculations(), before + 1);
 }
