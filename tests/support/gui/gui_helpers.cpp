@@ -1,12 +1,16 @@
 #include "gui_helpers.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/window.h>
+
+#include <X11/Xlib.h>
 
 namespace testsupport {
 
@@ -32,8 +36,38 @@ void PumpEvents(int ms) {
 
 bool ShowAndWait(wxWindow* window, int timeoutMs) {
     window->Show();
-    if (auto* top = wxDynamicCast(window, wxTopLevelWindow)) top->Raise();
-    return RunLoopUntil([window] { return window->IsShownOnScreen(); }, timeoutMs);
+    auto* top = wxDynamicCast(window, wxTopLevelWindow);
+    if (top != nullptr) top->Raise();
+    if (!RunLoopUntil([window, top] { return window->IsShownOnScreen() && (top == nullptr || top->IsActive()); },
+                      timeoutMs))
+        return false;
+    // Showing and raising make the display move its focus more than once
+    // (the pointer's focus giving way to the window's, say), and a busy
+    // display reports that late: a window that seemed active loses and
+    // regains the focus in the middle of the test. Everything the display
+    // did for these requests is handled here instead.
+    SyncWithDisplay();
+    return true;
+}
+
+void SyncWithDisplay() {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    // A handled event may make more requests; a bounded number of rounds
+    // keeps a window that redraws for ever from holding the test here.
+    for (int round = 0; round < 20; ++round) {
+        if (Display* display = wxGetX11Display()) XSync(display, False);
+        bool handled = false;
+        while (loop.Pending()) {
+            loop.Dispatch();
+            handled = true;
+        }
+        if (wxTheApp != nullptr && wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            handled = true;
+        }
+        if (!handled) return;
+    }
 }
 
 class ModalAnswerer::Hook : public wxModalDialogHook {
