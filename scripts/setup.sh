@@ -4,6 +4,7 @@
 # and returns. It installs no service and starts nothing.
 #   setup.sh          what the build, the benchmarks and the example host need
 #   setup.sh --tests  that, and what only the tests run (scripts/test.sh)
+#   setup.sh --fuzz   that, and clang with libFuzzer for the fuzz build (scripts/fuzz.sh)
 set -euo pipefail
 
 PACKAGES=(
@@ -29,10 +30,17 @@ TEST_PACKAGES=(
   tinyproxy-bin python3-pyftpdlib curl              # loopback proxy and FTP server; the download benchmark's command
 )
 
+# The compiler and runtime of the fuzz build (AQUA_FUZZ) only.
+FUZZ_PACKAGES=(
+  clang-16 libclang-rt-16-dev                       # clang with libFuzzer and the sanitizer runtimes
+  llvm-16                                           # llvm-symbolizer: the stacks of what the targets find
+)
+
 case "${1:-}" in
   "") ;;
   --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
-  *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  --fuzz) PACKAGES+=("${FUZZ_PACKAGES[@]}") ;;
+  *) echo "usage: $0 [--tests | --fuzz]" >&2; exit 2 ;;
 esac
 
 SUDO=""

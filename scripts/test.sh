@@ -58,6 +58,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE '^gui$' || status=1
 asan_passed=$run_passed; asan_failed=$run_failed
 
+# The GUI tests leave their screenshots there, the ctest example_host_panel_screenshots
+# one of every registered panel in each unit system (<panel>-iso.png, <panel>-us.png).
+shots=$(find "$root/build/screenshots" -name '*.png' 2>/dev/null | wc -l)
+echo "screenshots: $shots in build/screenshots/"
 # The sanitizer run repeats the non-GUI tests: the sum counts them twice.
 echo "package consumer: $package_result"
 echo "normal build: $normal_passed passed, $normal_failed failed; sanitizer build: $asan_passed passed," \

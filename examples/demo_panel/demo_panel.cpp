@@ -8,7 +8,10 @@
 #include <aquaproject/user_profile.h>
 
 #include <wx/dcmemory.h>
-#include <wx/dcclient.h>
+#include <wx/dcscreen.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/toolbar.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/sizer.h>
@@ -260,20 +263,38 @@ void DemoModulePanel::DoSendVisualizeMessageEvent() {
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The part of the screen a window covers as its user sees it. The toolkit's
+// drawing of a frame covers its client area only: a frame's menu bar, tool
+// bar and status bar lie outside it and are added here.
+wxRect ShownRect(wxWindow* window) {
+    wxRect shown(window->ClientToScreen(wxPoint(0, 0)), window->GetClientSize());
+    if (auto* frame = dynamic_cast<wxFrame*>(window)) {
+        for (wxWindow* part : {static_cast<wxWindow*>(frame->GetMenuBar()), static_cast<wxWindow*>(frame->GetToolBar()),
+                               static_cast<wxWindow*>(frame->GetStatusBar())})
+            if (part != nullptr && part->IsShown()) shown.Union(part->GetScreenRect());
+    }
+    // Only what lies on the screen can be read from it.
+    return shown.Intersect(wxRect(wxPoint(0, 0), wxGetDisplaySize()));
+}
+
+} // namespace
+
 bool SaveScreenshot(wxWindow* window, const std::filesystem::path& file) {
     if (window == nullptr) return false;
     // Painted now: the shown pixels are read.
     window->Refresh();
     window->Update();
-    const wxSize size = window->GetSize();
-    if (size.x <= 0 || size.y <= 0) return false;
-    wxBitmap shot(size);
+    const wxRect shown = ShownRect(window);
+    if (shown.IsEmpty()) return false;
+    wxBitmap shot(shown.GetSize());
     {
-        // The window's own drawing, children included (GTK draws them into
-        // the top-level window).
-        wxWindowDC source(window);
+        // Read from the screen: the window's own drawing holds neither the
+        // frame's bars nor what the native controls draw outside it.
+        wxScreenDC screen;
         wxMemoryDC memory(shot);
-        memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        if (!memory.Blit(0, 0, shown.width, shown.height, &screen, shown.x, shown.y)) return false;
     }
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) wxImage::AddHandler(new wxPNGHandler);
     std::error_code ec;

@@ -164,8 +164,10 @@ private:
     std::vector<std::string> m_messages;
 };
 
-/// Saves what `window` shows on the screen as a PNG; false when it could
-/// not be written.
+/// Saves what `window` shows on the screen as a PNG, read from the screen: a
+/// frame with its menu bar, tool bar and status bar (without the window
+/// manager's title bar). What covers the window is in the picture too. False
+/// when nothing of it is on the screen or the file could not be written.
 bool SaveScreenshot(wxWindow* window, const std::filesystem::path& file);
 
 } // namespace demo

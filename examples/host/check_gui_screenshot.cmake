@@ -1,16 +1,9 @@
 # Runs "aquahost --gui --screenshot SHOT" and checks that SHOT is a PNG it
 # has just written. Arguments: -DHOST=<aquahost> -DSHOT=<png>.
+include(${CMAKE_CURRENT_LIST_DIR}/screenshot_check.cmake)
 file(REMOVE "${SHOT}")
 execute_process(COMMAND "${HOST}" --gui --screenshot "${SHOT}" RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "aquahost --gui ended with ${rc}")
 endif()
-if(NOT EXISTS "${SHOT}")
-  message(FATAL_ERROR "no screenshot at ${SHOT}")
-endif()
-file(READ "${SHOT}" signature LIMIT 8 HEX)
-if(NOT signature STREQUAL "89504e470d0a1a0a")
-  message(FATAL_ERROR "${SHOT} is no PNG (starts with ${signature})")
-endif()
-file(SIZE "${SHOT}" size)
-message(STATUS "screenshot ${SHOT}: ${size} bytes")
+aqua_check_screenshot("${SHOT}")

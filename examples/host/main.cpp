@@ -5,16 +5,22 @@
 //
 //   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
 //                        live in a temporary directory removed at the end.
-//   aquahost --gui [--screenshot FILE] [WORKDIR]
-//                        opens a window with the demonstration module panel on
-//                        its sample project, the unit systems read from the
-//                        sample catalogue; the menu switches between "iso" and
-//                        "us". With --screenshot the window is saved as a PNG
-//                        once it is on the screen and the host ends.
+//   aquahost --gui [--panel NAME] [--units iso|us] [--screenshot FILE] [WORKDIR]
+//                        opens a window with a registered panel (panel_registry.h;
+//                        the demonstration module panel without --panel) on its
+//                        sample project, the unit systems read from the sample
+//                        catalogue; the menu switches between "iso" and "us",
+//                        --units chooses the one it opens in. With --screenshot
+//                        the window is saved as a PNG once it is on the screen
+//                        and the host ends.
+//   aquahost --list-panels
+//                        prints the registered panels, one a line: the name,
+//                        then what it shows.
+//   --verbose            also prints the toolkit's debug and trace messages.
 //
 // The last line says whether every step succeeded ("aquahost: every step
 // succeeded") or which one failed ("aquahost: FAILED: ..."); the exit status
-// agrees.
+// agrees. A wrong command line ends with a message and status 2.
 #include <aquacommon/library_info.h>
 #include <aquadata/file_replacement.h>
 #include <aquadata/library_info.h>
@@ -23,17 +29,17 @@
 #include <aquasetup/library_info.h>
 
 #include <aquadata/masterdatabase.h>
-#include <aquadata/pagecipher.h>
 #include <aquadata/projectdatabase.h>
 #include <aquasetup/masterdataversion.h>
+#include <aquaproject/iex_project.h>
 #include <aquaproject/project_data.h>
 #include <aquaproject/project_factory.h>
-#include <aquaproject/unit_system_manager.h>
 
-#include <aquagui/controls/dv_events.h>
-#include <aquagui/controls/dv_text_controls.h>
-
-#include "demo_panel.h"
+#include "host_databases.h"
+#include "host_gui.h"
+#include "panel_registry.h"
+#include "project_log.h"
+#include "sample_data.h"
 
 #include <dlfcn.h>
 #include <malloc.h>
@@ -45,12 +51,8 @@
 #include <iterator>
 #include <string>
 
-#include <wx/app.h>
-#include <wx/frame.h>
 #include <wx/init.h>
-#include <wx/menu.h>
-#include <wx/sizer.h>
-#include <wx/timer.h>
+#include <wx/log.h>
 
 // ---- The sample report (its own block) ----
 #include <aquacommon/ipoparser.h>
@@ -86,33 +88,7 @@ public:
     int count = 0;
 };
 
-// The key of the demonstration project database. A real host keeps its own
-// key in its configuration; it is never printed.
-constexpr const char* kDemoProjectKey = "aquahost demo project key";
-
 std::filesystem::path DataFile(const char* name) { return std::filesystem::path(AQUA_DATA_DIR) / name; }
-
-// Builds the enciphered sample catalogue and an empty enciphered project
-// database from the SQL the installation ships.
-void BuildSampleDatabases(const std::filesystem::path& master, const std::filesystem::path& projects) {
-    aquadata::BuildDatabaseOptions catalogue;
-    catalogue.target = master;
-    catalogue.scripts = {DataFile("master_schema.sql"), DataFile("master_sample.sql")};
-    if (std::filesystem::exists(DataFile("catalogue_sample.sql")))
-        catalogue.scripts.push_back(DataFile("catalogue_sample.sql"));
-    catalogue.scripts.push_back(AQUA_HOST_MODULES_SQL);
-    catalogue.key = aquasetup::MasterDataKey();
-    catalogue.overwrite = true;
-    aquadata::BuildDatabase(catalogue);
-
-    aquadata::BuildDatabaseOptions project;
-    project.target = projects;
-    project.scripts = {DataFile("project_schema.sql")};
-    project.key = kDemoProjectKey;
-    project.cipher = "aes128cbc";
-    project.overwrite = true;
-    aquadata::BuildDatabase(project);
-}
 
 // True when the file does not start with SQLite's plain header.
 bool LooksEnciphered(const std::filesystem::path& path) {
@@ -120,14 +96,6 @@ bool LooksEnciphered(const std::filesystem::path& path) {
     char head[16] = {};
     in.read(head, sizeof head);
     return in.gcount() == sizeof head && std::string(head, sizeof head) != std::string("SQLite format 3\0", 16);
-}
-
-// Opens both databases in the host's order: catalogue, then project database.
-void OpenDatabases(const std::filesystem::path& master, const std::filesystem::path& projects) {
-    MasterDatabase::OpenDB(master.string(), DBType::SQLite);
-    MasterDatabase::Decrypt(aquasetup::MasterDataKey());
-    ProjectDatabase::OpenDB(projects.string(), DBType::SQLite);
-    ProjectDatabase::Decrypt(kDemoProjectKey);
 }
 
 void AddDetail(DetailList& list, const char* cls, const char* name, const char* type, const char* unit,
@@ -409,38 +377,48 @@ void WriteSampleReport(const std::filesystem::path& dir) {
 }
 // ---- End of the sample report -------------------------------------------------------
 
-// Prints what the modules' projects tell the host, as a host writes its log;
-// only counts the details a project read from storage reports adding.
-class PrintingLogger : public ILogger {
-public:
-    void Log(const std::string& message, const LogLocation&) override {
-        if (message.starts_with("Detail: "))
-            ++detailReports;
-        else
-            std::printf("    [project log] %s\n", message.c_str());
-    }
-    int detailReports = 0;
-};
-
 wxString DetailText(const Project& project, const char* key, long liquid = -1) {
     const DetailData* d = project.FindDetail(key, liquid, -1, -1, -1, -1);
     if (d == nullptr) return "(none)";
-    return d->GetUnit() == "n/a" ? d->GetValueAsString() : d->GetValueAsString() + " " + d->GetUnit();
+    const wxString unit = d->GetUnit();
+    return unit.empty() || unit == "n/a" ? d->GetValueAsString() : d->GetValueAsString() + " " + unit;
+}
+
+// What the ion-exchange sample project holds: its design tree, its
+// regeneration sequence and the blend its feed calculation gave.
+void PrintIonExchangeProject(Project& project) {
+    auto* iexProject = dynamic_cast<iex::IEXProject*>(&project);
+    if (iexProject == nullptr) throw std::runtime_error("the IX module made no ion-exchange project");
+    const IEXProjectData& tree = *iexProject->GetProjectData();
+    for (const auto& [stepId, step] : tree.GetSteps())
+        for (const auto& [filterId, filter] : step.GetFilters())
+            for (const auto& [compartmentId, compartment] : filter->GetCompartments())
+                for (const auto& [componentId, component] : compartment.GetComponents())
+                    std::printf("    step %ld filter %ld compartment %ld component %ld: %zu regeneration step(s)\n",
+                                stepId, filterId, compartmentId, componentId, component.GetRegSeqSteps().size());
+    std::string sequence;
+    for (const RegSeqStep& row : iexProject->GetRegSeqData().steps)
+        sequence += (sequence.empty() ? "" : ", ") + row.values.type + " " + row.values.direction;
+    std::printf("    regeneration sequence: %s\n", sequence.c_str());
+    for (const char* key : {"liquid/na.meql", "liquid/hco3.meql", "summary/gsc"}) {
+        const DetailData* d = project.FindDetail(key, 0, -1, -1, -1, -1);
+        std::printf("    blend %s = %.2f\n", key, d == nullptr ? 0.0 : d->GetDoubleValue());
+    }
 }
 
 // The road of a project: the factory finds the installed modules, the RO
 // module makes a new project, which is saved to the project database and
-// opened again through the factory.
+// opened again through the factory; then the ion-exchange module's sample
+// project, which the window (--gui) shows its panels on.
 void ModuleRoad() {
     std::printf("aquahost: the road of a project\n");
-    const std::filesystem::path modules(AQUA_TEST_MODULES_DIR);
-    ProjectFactory::Initialize(wxString::FromUTF8((modules / "app").string()),
-                               wxString::FromUTF8((modules / "modules").string()));
-    std::printf("  module factory: BASE %s, RO %s (version %d)\n",
+    aquahost::InitializeModuleFactory();
+    std::printf("  module factory: BASE %s, RO %s (version %d), IX %s\n",
                 ProjectFactory::IsInstalled("BASE") ? "installed" : "missing",
-                ProjectFactory::IsInstalled("RO") ? "installed" : "missing", ProjectFactory::GetModuleVersion("RO"));
+                ProjectFactory::IsInstalled("RO") ? "installed" : "missing", ProjectFactory::GetModuleVersion("RO"),
+                ProjectFactory::IsInstalled("IX") ? "installed" : "missing");
 
-    PrintingLogger logger;
+    aquahost::PrintingLogger logger;
     const UserProfile profile("Host Example", "Example Water", "host@example.org");
     const int master = MasterDatabase::GetMasterVersion();
     int pid = 0;
@@ -466,103 +444,12 @@ void ModuleRoad() {
     for (const char* key : {"liquid/na.orig", "liquid/na.unit", "liquid/flow.rate"})
         std::printf("    feed 1 %s = %s\n", key, DetailText(*reloaded, key, 1).utf8_string().c_str());
     std::printf("  %d detail(s) reported as read into the reopened project\n", logger.detailReports);
-}
+    reloaded.reset();
 
-// ---------------------------------------------------------------------------
-// The demonstration window (--gui)
-
-// The frame a host keeps its module panels in: a status bar for the fields'
-// hints and a menu that switches the display unit system.
-class DemoFrame : public wxFrame {
-public:
-    explicit DemoFrame(demo::DemoProject& project)
-        : wxFrame(nullptr, wxID_ANY, "aquahost - demonstration panel", wxDefaultPosition, wxSize(660, 760)),
-          m_project(project) {
-        auto* statusBar = new DvStatusBar(this);
-        statusBar->SetFieldsCount(3);
-        SetStatusBar(statusBar);
-        auto* units = new wxMenu;
-        units->AppendRadioItem(kIso, "&ISO units");
-        units->AppendRadioItem(kUs, "&US units");
-        auto* bar = new wxMenuBar;
-        bar->Append(units, "&Units");
-        SetMenuBar(bar);
-        Bind(
-            wxEVT_MENU, [this](wxCommandEvent& e) { SwitchUnits(e.GetId() == kUs ? "us" : "iso"); }, kIso, kUs);
-        m_panel = new demo::DemoModulePanel(&m_project, this);
-        // What the panel tells its host.
-        Bind(dvCHANGE_EVENT, [this](wxCommandEvent& e) {
-            if (e.GetId() == -1)
-                std::printf("  change: feed flow %s m3/h, permeate %s m3/h (ISO)\n", Iso(demo::keys::kFeedFlow).c_str(),
-                            Iso(demo::keys::kPermeateFlow).c_str());
-        });
-        auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(m_panel, 1, wxEXPAND);
-        SetSizer(sizer);
-    }
-
-private:
-    enum { kIso = wxID_HIGHEST + 1, kUs };
-
-    void SwitchUnits(const char* system) {
-        m_project.ChangeUnitSystemDisplay(system);
-        wxCommandEvent event(dvCHANGEUNITSYSTEM_EVENT);
-        m_panel->GetEventHandler()->ProcessEvent(event);
-    }
-    std::string Iso(const wxString& key) { return m_project.Detail(key).GetValueAsString().utf8_string(); }
-
-    demo::DemoProject& m_project;
-    demo::DemoModulePanel* m_panel = nullptr;
-};
-
-int RunGui(int argc, char** argv, const std::filesystem::path& dir, const std::string& screenshot) {
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "aquahost: no display for --gui\n");
-        return 1;
-    }
-    wxTheApp->CallOnInit();
-    int rc = 0;
-    try {
-        const auto master = dir / "catalogue.db";
-        const auto projects = dir / "projects.db";
-        BuildSampleDatabases(master, projects);
-        OpenDatabases(master, projects);
-        // The host's start-up order: databases, then the unit systems.
-        UnitSystemManager::Init();
-        demo::SilentLogger logger;
-        demo::DemoProject project{LoggerRef(logger)};
-        auto* frame = new DemoFrame(project);
-        frame->Show();
-        std::printf("aquahost: demonstration panel shown\n");
-        wxTimer timer;
-        if (!screenshot.empty()) {
-            // Saved once the window is on the screen and painted, then the
-            // host ends.
-            timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-                if (!frame->IsShownOnScreen()) return;
-                timer.Stop();
-                if (demo::SaveScreenshot(frame, screenshot)) {
-                    std::printf("aquahost: screenshot %s\n", screenshot.c_str());
-                } else {
-                    std::fprintf(stderr, "aquahost: the screenshot could not be written\n");
-                    rc = 1;
-                }
-                frame->Close(true);
-            });
-            timer.Start(300);
-        }
-        wxTheApp->OnRun();
-        UnitSystemManager::Reset();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "aquahost: %s\n", e.what());
-        rc = 1;
-    }
-    ProjectDatabase::Close();
-    MasterDatabase::CloseDB();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return rc;
+    ProjectHandle sample = aquahost::OpenSampleProject("IX", LoggerRef(logger));
+    std::printf("  module IX: sample project %d \"%s\", calculated, saved and reopened\n", sample->GetProjectId(),
+                sample->GetTitle().utf8_string().c_str());
+    PrintIonExchangeProject(*sample);
 }
 
 // Runs every step with the sample databases in dir; returns the failure, or
@@ -576,7 +463,7 @@ std::string Run(const std::filesystem::path& dir, bool temporary) {
             std::printf("aquahost: sample databases in a temporary directory, removed at the end\n");
         else
             std::printf("aquahost: sample databases in %s\n", dir.c_str());
-        BuildSampleDatabases(master, projects);
+        aquahost::BuildSampleDatabases(master, projects);
         std::printf("  catalogue %s, project database %s\n", LooksEnciphered(master) ? "enciphered" : "PLAIN",
                     LooksEnciphered(projects) ? "enciphered" : "PLAIN");
         // The installer's call opens the catalogue on its own and answers -1
@@ -585,7 +472,7 @@ std::string Run(const std::filesystem::path& dir, bool temporary) {
         std::printf("  master-data version (installer check): %d\n", version);
         if (version < 0) throw std::runtime_error("the installer check could not read the catalogue");
 
-        OpenDatabases(master, projects);
+        aquahost::OpenDatabases(master, projects);
         std::printf("  opened and deciphered both databases; catalogue says master_version %d\n",
                     MasterDatabase::GetMasterVersion());
         ProjectRoundTrip(dir);
@@ -594,8 +481,7 @@ std::string Run(const std::filesystem::path& dir, bool temporary) {
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    ProjectDatabase::Close();
-    MasterDatabase::CloseDB();
+    aquahost::CloseDatabases();
     return failure;
 }
 
@@ -616,29 +502,92 @@ std::string MakeTempDir() {
     return pattern;
 }
 
-int MainGui(int argc, char** argv) {
-    std::string screenshot;
+// The command line.
+struct Options {
+    bool gui = false;
+    bool listPanels = false;
+    bool verbose = false;
+    aquahost::GuiOptions window;
     std::string workdir;
+};
+
+// Status of a wrong command line.
+constexpr int kUsageError = 2;
+
+// Reads the command line; a message on stderr and false when it is wrong.
+bool ReadOptions(int argc, char** argv, Options& options) {
+    options.window.panel = aquahost::kDefaultPanel;
+    bool windowOption = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--gui") continue;
-        if (arg == "--screenshot" && i + 1 < argc)
-            screenshot = argv[++i];
-        else
-            workdir = arg;
+        const auto value = [&](std::string& target) {
+            if (i + 1 >= argc) return false;
+            target = argv[++i];
+            windowOption = true;
+            return true;
+        };
+        if (arg == "--gui") {
+            options.gui = true;
+        } else if (arg == "--list-panels") {
+            options.listPanels = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--panel" || arg == "--units") {
+            if (!value(arg == "--panel" ? options.window.panel : options.window.units)) {
+                std::fprintf(stderr, "aquahost: %s needs a value\n", arg.c_str());
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            std::string file;
+            if (!value(file)) {
+                std::fprintf(stderr, "aquahost: --screenshot needs a file\n");
+                return false;
+            }
+            options.window.screenshot = file;
+        } else if (arg.starts_with("--")) {
+            std::fprintf(stderr, "aquahost: unknown option %s\n", arg.c_str());
+            return false;
+        } else if (options.workdir.empty()) {
+            options.workdir = arg;
+        } else {
+            std::fprintf(stderr, "aquahost: one working directory only (%s)\n", arg.c_str());
+            return false;
+        }
     }
-    const bool temporary = workdir.empty();
-    if (temporary) workdir = MakeTempDir();
-    if (workdir.empty()) {
+    if (windowOption && !options.gui) {
+        std::fprintf(stderr, "aquahost: --panel, --units and --screenshot belong to --gui\n");
+        return false;
+    }
+    if (options.window.units != "iso" && options.window.units != "us") {
+        std::fprintf(stderr, "aquahost: --units takes iso or us, not %s\n", options.window.units.c_str());
+        return false;
+    }
+    if (aquahost::FindPanel(options.window.panel) == nullptr) {
+        std::string names;
+        for (const auto& [name, entry] : aquahost::Panels()) names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr, "aquahost: there is no panel \"%s\"; the panels are: %s\n", options.window.panel.c_str(),
+                     names.c_str());
+        return false;
+    }
+    return true;
+}
+
+void ListPanels() {
+    for (const auto& [name, entry] : aquahost::Panels()) std::printf("%-20s %s\n", name.c_str(), entry.title.c_str());
+}
+
+int MainGui(char* program, Options& options) {
+    const bool temporary = options.workdir.empty();
+    if (temporary) options.workdir = MakeTempDir();
+    if (options.workdir.empty()) {
         std::fprintf(stderr, "aquahost: cannot create a temporary directory\n");
         return 1;
     }
     std::error_code ec;
-    std::filesystem::create_directories(workdir, ec);
-    // The toolkit takes only the program name; our options are read above.
-    int toolkitArgc = 1;
-    const int rc = RunGui(toolkitArgc, argv, workdir, screenshot);
-    if (temporary) std::filesystem::remove_all(workdir, ec);
+    std::filesystem::create_directories(options.workdir, ec);
+    options.window.workdir = options.workdir;
+    const int rc = aquahost::RunGui(program, options.window);
+    if (temporary) std::filesystem::remove_all(options.workdir, ec);
     return rc;
 }
 
@@ -654,8 +603,17 @@ int main(int argc, char** argv) {
     // of its memory anew (about 60 MB a part for a large project). Keeping
     // up to 64 MB free per heap lets later reports reuse it.
     mallopt(M_TRIM_THRESHOLD, kHeapTopKept);
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--gui") return MainGui(argc, argv);
+    Options options;
+    if (!ReadOptions(argc, argv, options)) return kUsageError;
+    // A user reads what the host prints; the libraries' and the toolkit's
+    // debug and trace messages are for whoever asks for them.
+    wxLog::SetLogLevel(options.verbose ? wxLOG_Max : wxLOG_Info);
+    wxLog::SetVerbose(options.verbose);
+    if (options.listPanels) {
+        ListPanels();
+        return 0;
+    }
+    if (options.gui) return MainGui(argv[0], options);
     wxInitializer init(argc, argv);
     if (!init.IsOk()) return Finish("wxWidgets failed to initialise");
     std::printf("aquahost: libraries loaded\n");
@@ -664,14 +622,14 @@ int main(int argc, char** argv) {
     ReportLibrary(aquaproject::LibraryInfo(), reinterpret_cast<const void*>(&aquaproject::LibraryInfo));
     ReportLibrary(aquagui::LibraryInfo(), reinterpret_cast<const void*>(&aquagui::LibraryInfo));
     ReportLibrary(aquasetup::LibraryInfo(), reinterpret_cast<const void*>(&aquasetup::LibraryInfo));
-    if (argc > 1) {
-        const std::filesystem::path dir(argv[1]);
+    if (!options.workdir.empty()) {
+        const std::filesystem::path dir(options.workdir);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         return Finish(Run(dir, false));
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "aquahost-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) return Finish("cannot create a temporary directory");
+    std::string pattern = MakeTempDir();
+    if (pattern.empty()) return Finish("cannot create a temporary directory");
     std::string failure = Run(pattern, true);
     // The directory is gone at the end: a failure names it in words only.
     for (size_t at; (at = failure.find(pattern)) != std::string::npos;)

@@ -55,7 +55,7 @@ std::string PartSheet(const std::string& sheet) {
 /// A folder with the general stylesheet and the module stylesheets a.xsl and b.xsl.
 struct SheetFolder {
     SheetFolder() {
-        for (const char* name : {"general_report.xsl", "a.xsl", "b.xsl"}) Write(name, PartSheet(name));
+        for (const char* name : {"general_specification.xsl", "a.xsl", "b.xsl"}) Write(name, PartSheet(name));
     }
     void Write(const std::string& name, const std::string& text) const {
         EXPECT_TRUE(testsupport::WriteFileBytes(dir.File(name), text));
@@ -122,26 +122,26 @@ TEST(ReportPipeline, PartsFollowTheModuleOrderAndTheFirstChosenReport) {
         std::vector<std::string> parts;
         std::vector<std::string> left; ///< module roots that stay the caller's
     } cases[] = {
-        {"no chosen part: the general part alone", {"RO", "UF"}, {}, {"G general_report.xsl -1"}, {"RO", "UF"}},
+        {"no chosen part: the general part alone", {"RO", "UF"}, {}, {"G general_specification.xsl -1"}, {"RO", "UF"}},
         {"module order, not the order of the chosen parts",
          {"RO", "UF"},
          {{"UF", 2, "b.xsl"}, {"RO", 5, "a.xsl"}},
-         {"G general_report.xsl -1", "RO a.xsl 5", "UF b.xsl 2"},
+         {"G general_specification.xsl -1", "RO a.xsl 5", "UF b.xsl 2"},
          {}},
         {"the first chosen part of a module wins",
          {"RO"},
          {{"RO", 1, "a.xsl"}, {"RO", 2, "b.xsl"}},
-         {"G general_report.xsl -1", "RO a.xsl 1"},
+         {"G general_specification.xsl -1", "RO a.xsl 1"},
          {}},
         {"codes are compared with letter case",
          {"RO"},
          {{"ro", 1, "a.xsl"}},
-         {"G general_report.xsl -1"},
+         {"G general_specification.xsl -1"},
          {"RO"}},
         {"a chosen part without its module is ignored",
          {"UF"},
          {{"RO", 1, "a.xsl"}, {"UF", 3, "b.xsl"}},
-         {"G general_report.xsl -1", "UF b.xsl 3"},
+         {"G general_specification.xsl -1", "UF b.xsl 3"},
          {}},
     };
     SheetFolder sheets;
@@ -229,7 +229,7 @@ TEST(ReportPipeline, FailuresReachTheCallerInStartOrder) {
     Input input = MakeInput(sheets, {});
     input.xsltDirectory = wxString::FromUTF8(empty.Path().string());
     EXPECT_EQ(ErrorOf(ProjectDataToXmlConverter(input, {})),
-              "Failed to parse XSLT stylesheet: " + empty.File("general_report.xsl").string());
+              "Failed to parse XSLT stylesheet: " + empty.File("general_specification.xsl").string());
     input = MakeInput(sheets, {});
     delete input.root;
     input.root = nullptr;
@@ -286,7 +286,7 @@ TEST(ReportPipeline, NumbersInTheCLocaleAndTheCallersLocaleKept) {
     const locale_t previous = uselocale(threadLocale);
 
     SheetFolder sheets;
-    sheets.Write("general_report.xsl",
+    sheets.Write("general_specification.xsl",
                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
       <xsl:template match="/"><report><v><xsl:value-of select="3 div 2"/></v></report></xsl:template>
     </xsl:stylesheet>)");
@@ -315,7 +315,7 @@ TEST(ReportPipeline, ManySiblingsAreMergedTranslatedAndWalked) {
     const std::string many = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
       <xsl:template match="/"><report><xsl:for-each select="/*/n"><item><msg>Flow</msg></item><ln height="0"/></xsl:for-each></report></xsl:template>
     </xsl:stylesheet>)";
-    sheets.Write("general_report.xsl", many);
+    sheets.Write("general_specification.xsl", many);
     sheets.Write("a.xsl", many);
     std::string items;
     for (int i = 0; i < 15000; ++i) items += "<n/>";
@@ -338,7 +338,7 @@ TEST(ReportPipeline, ManySiblingsAreMergedTranslatedAndWalked) {
 // empty translation keeps the text; other elements and attributes stay.
 TEST(ReportPipeline, MarkedTextsAreTranslatedBeforeTheReportIsBuilt) {
     SheetFolder sheets;
-    sheets.Write("general_report.xsl",
+    sheets.Write("general_specification.xsl",
                  R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
       <xsl:template match="/"><report>
         <page/>
@@ -406,7 +406,7 @@ TEST(ReportPipeline, AControllerMakesOneReport) {
     const ProjectDataToXmlConverter converter(input, {{"A", 7, "a.xsl"}});
     // Everything a conversion sets up once is set up before the limit, on
     // this thread: a thread started now would leave its stack for reuse.
-    for (const char* sheet : {"general_report.xsl", "a.xsl"})
+    for (const char* sheet : {"general_specification.xsl", "a.xsl"})
         ProjectDataToXmlConverter::ConvertPart(std::unique_ptr<wxXmlNode>(Tree("<g/>")),
                                                sheets.Path() + wxS("/") + sheet, wxS("iso"), wxS("."), 1);
     // The heap keeps 128 MiB it has been given; a stack is mapped apart.
@@ -425,7 +425,7 @@ TEST(ReportPipeline, AControllerMakesOneReport) {
     }
     if (started) _exit(3);
     const auto tree = converter.GetAsXml();
-    _exit(Parts(tree.get()) == std::vector<std::string>{"G general_report.xsl -1", "A a.xsl 7"} ? 0 : 1);
+    _exit(Parts(tree.get()) == std::vector<std::string>{"G general_specification.xsl -1", "A a.xsl 7"} ? 0 : 1);
 }
 
 TEST(ReportPipeline, PartsRunOnTheCallingThreadWhenNoThreadCanBeStarted) {

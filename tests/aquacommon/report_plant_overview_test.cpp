@@ -219,7 +219,7 @@ TEST_F(PlantOverview, DefaultSizeAndThePositionStays) {
 // one as it is.
 TEST_F(PlantOverview, ReplacementsArriveTranslatedThroughThePipeline) {
     testsupport::TempDir sheets;
-    ASSERT_TRUE(testsupport::WriteFileBytes(sheets.File("general_report.xsl"), R"(<?xml version="1.0"?>
+    ASSERT_TRUE(testsupport::WriteFileBytes(sheets.File("general_specification.xsl"), R"(<?xml version="1.0"?>
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:template match="/"><report><page/>
     <plantoverview_xml filename="#zip:svg/plant.svg" stepid="1" x="0" y="5" w="270" h="150">

@@ -1,5 +1,6 @@
 // The reader of outside XML: the bounds hold while the document is read.
 #include <aquacommon/xml_parse.h>
+#include <testsupport/child_process.h>
 
 #include <gtest/gtest.h>
 
@@ -95,4 +96,29 @@ TEST(XmlParseTest, UntrustedFormsAreRefused) {
     wxXmlDocument doc;
     EXPECT_EQ(Parse(flood, doc), aquacommon::XmlParseResult::OverBudget);
     EXPECT_FALSE(doc.IsOk());
+}
+
+// One long piece of markup (a comment, a start tag with a long value) is
+// read in time that grows with its length, not with its square: 16 MiB of
+// it would take many minutes otherwise. Run in a child limited in CPU time,
+// so a busy machine can't make it fail and a regression can't hang the run.
+TEST(XmlParseTest, LongMarkupIsReadInLinearTime) {
+    const std::size_t n = 16u << 20;
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"comment", "<r><!--" + std::string(n, 'c') + "--><a/></r>"},
+        {"attribute value", "<r><a v=\"" + std::string(n, 'v') + "\"/></r>"},
+        {"text with a reference", "<r>&amp;" + std::string(n, 't') + "</r>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = testsupport::InChild([&] {
+            testsupport::LimitResource(RLIMIT_CPU, 20);
+            wxXmlDocument doc;
+            return Parse(c.text, doc) == aquacommon::XmlParseResult::Read ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
 }

@@ -5,6 +5,7 @@
 #include <aquacommon/checksum.h>
 #include <aquaproject/chemistry/compounds_importer.h>
 
+#include <testsupport/child_process.h>
 #include <testsupport/file_size_limit.h>
 #include <testsupport/paths.h>
 
@@ -353,6 +354,10 @@ TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused) {
 
     std::vector<Entry> tooMany;
     for (std::size_t i = 0; i <= kMaxEntries; ++i) tooMany.push_back({"other" + std::to_string(i), ""});
+    std::string deep = "<compounds>";
+    for (int i = 0; i < 1100; ++i) deep += "<a>";
+    for (int i = 0; i < 1100; ++i) deep += "</a>";
+    deep += "</compounds>";
 
     const struct {
         const char* name;
@@ -410,6 +415,8 @@ TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused) {
         {"verified data that isn't XML", Zip({{"compounds1.dat", "no xml"}, {"checksum1.dat", ChecksumOf("no xml")}}),
          kInvalidData},
         {"verified empty data", Zip({{"compounds1.dat", ""}, {"checksum1.dat", ChecksumOf("")}}), kInvalidData},
+        {"verified data nested deeper than a document may be",
+         Zip({{"compounds1.dat", deep}, {"checksum1.dat", ChecksumOf(deep)}}), kInvalidData},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -419,6 +426,73 @@ TEST(CompoundFile, TamperedAndBrokenArchivesAreRefused) {
         EXPECT_FALSE(result.success);
         EXPECT_EQ(result.error, c.error);
         EXPECT_EQ(documents.size(), 1u); // nothing added on failure
+    }
+}
+
+int Occurrences(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// A compound document of `body` between its root's tags, `bytes` long in all
+// (body repeated, then padded with blanks).
+std::string DocumentOf(const std::string& body, std::size_t bytes, bool repeat) {
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<compounds>\n";
+    const std::string tail = "</compounds>\n";
+    std::string document = head + body;
+    while (repeat && document.size() + body.size() + tail.size() <= bytes) document += body;
+    document.append(bytes - document.size() - tail.size(), ' ');
+    return document + tail;
+}
+
+TEST(CompoundFile, EveryAcceptedFileIsReadInSeconds) {
+    // The shapes that cost a parser most, each as large as the bound on data
+    // allows, are read in a child that may take a minute of processor time:
+    // many times what the largest needs, a fraction of what a reading that
+    // grows with the square of an element's attributes needs.
+    std::string attributes = "  <compound name=\"Many\"";
+    for (int i = 0; attributes.size() + 128 < kMaxDataBytes; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
+    attributes += "/>\n";
+    const std::string longValue = "  <!-- a comment makes the full parser read it -->\n  <compound name=\"" +
+                                  std::string(kMaxDataBytes - 200, 'x') + "\"/>\n";
+    const std::string one =
+        "  <compound name=\"Water\" formula=\"H2O\" baseElement=\"H\" pka=\"1.5700000000000001e+01\" "
+        "valency=\"1\" oxidationNrCommon=\"0\" conjugate=\"0\" ionicCharge=\"0\" category=\"\"/>\n";
+    const std::string many = DocumentOf(attributes, kMaxDataBytes, false);
+    const std::string longest = DocumentOf(longValue, kMaxDataBytes, false);
+    const std::string most = DocumentOf(one, kMaxDataBytes, true);
+    std::vector<Entry> numbered;
+    for (std::size_t n = 1; n <= kMaxEntries / 2; ++n) {
+        numbered.push_back({"compounds" + std::to_string(n) + ".dat", kDocument});
+        numbered.push_back({"checksum" + std::to_string(n) + ".dat", ChecksumOf(kDocument)});
+    }
+    const struct {
+        const char* name;
+        std::string archive;
+        std::size_t documents;
+        std::size_t compounds; // in the first document
+    } cases[] = {
+        {"one element with as many attributes as fit",
+         Zip({{"compounds1.dat", many}, {"checksum1.dat", ChecksumOf(many)}}), 1, 1},
+        {"one attribute value as long as fits",
+         Zip({{"compounds1.dat", longest}, {"checksum1.dat", ChecksumOf(longest)}}), 1, 1},
+        {"as many compounds as fit", Zip({{"compounds1.dat", most}, {"checksum1.dat", ChecksumOf(most)}}), 1,
+         static_cast<std::size_t>(Occurrences(most, "<compound "))},
+        {"as many numbered entries as an archive may hold", Zip(numbered), kMaxEntries / 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The child's status: 1 not read, 2 another number of documents, 3
+        // another number of compounds, 4 no limit could be set.
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitResource(RLIMIT_CPU, 60)) return 4;
+            std::vector<std::unique_ptr<wxXmlDocument>> documents;
+            if (!Read(c.archive, documents).success) return 1;
+            if (documents.size() != c.documents) return 2;
+            return CompoundsImporter::Import(documents[0]->GetRoot()).size() == c.compounds ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <aquashared/temperature.h>
 #include <aquashared/unitconverter.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -50,6 +51,15 @@ TEST(SharedNumberConverters, ScientificText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(NumberConverter(false, c.decimal, ' ').ToScientificString(c.value, c.precision), c.text);
+    }
+}
+
+// A negative precision is no precision at all: the formatting library's own
+// error reaches the caller instead of a text with some other precision.
+TEST(SharedNumberConverters, ANegativePrecisionIsAFormatError) {
+    for (const int precision : {-1, -16}) {
+        SCOPED_TRACE(precision);
+        EXPECT_THROW(NumberConverter(false, ',', '.').ToScientificString(1234.5678, precision), fmt::format_error);
     }
 }
 

@@ -257,6 +257,48 @@ TEST_F(CurlHttpTest, LimitEndsATransferThatTakesTooLong) {
     EXPECT_EQ(http.GetResponseCode(), 0);
 }
 
+// A server that drips its body (2 bytes a second, above the low-speed
+// limit) is ended by the session's overall time limit.
+TEST_F(CurlHttpTest, TimeLimitEndsATransferThatDrips) {
+    CurlHTTP http(Url("/drip?n=40&rate=2"));
+    http.SetTimeLimit(1);
+    wxMemoryOutputStream out;
+    EXPECT_FALSE(http.Get(out));
+    EXPECT_EQ(http.GetErrorString(), "Timeout was reached");
+    EXPECT_LT(out.GetLength(), 40);
+}
+
+// A body is written up to the size limit and no further: one announced
+// larger is refused before it comes, one without an announced length when it
+// crosses the limit.
+TEST_F(CurlHttpTest, SizeLimitEndsABodyThatIsTooLarge) {
+    constexpr long long kLimit = 1024 * 1024;
+    struct Case {
+        const char* name;
+        std::string path;
+        bool fits;
+    } cases[] = {
+        {"announced at the limit", "/bytes?n=" + std::to_string(kLimit), true},
+        {"announced one byte more", "/bytes?n=" + std::to_string(kLimit + 1), false},
+        {"endless, no length announced", "/endless", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CurlHTTP http(Url(c.path));
+        http.SetSizeLimit(kLimit);
+        wxMemoryOutputStream out;
+        EXPECT_EQ(http.Get(out), c.fits);
+        EXPECT_EQ(http.GetResponseCode(), 200);
+        EXPECT_LE(out.GetLength(), kLimit);
+        if (c.fits) {
+            EXPECT_EQ(Bytes(out), PatternBytes(kLimit));
+        } else {
+            EXPECT_EQ(http.GetErrorString(), "Maximum file size exceeded");
+            EXPECT_NE(Utf8(http.GetDetailedErrorString()).find(std::to_string(kLimit)), std::string::npos);
+        }
+    }
+}
+
 // A listener whose queue is full and never accepts: the kernel drops further
 // connection attempts, so the connection never completes.
 TEST(CurlTimeoutTest, ConnectionTimeoutEndsAConnectionThatNeverCompletes) {

@@ -10,8 +10,10 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 TEST(ChartViewerModelTest, TheRangeKeepsItsStartBelowItsEnd) {
     struct Case {
@@ -50,6 +52,25 @@ TEST(ChartViewerModelTest, ChoicesAreKeptAsGiven) {
     EXPECT_EQ(model.DoGetResin(), "Résine B");
     EXPECT_EQ(model.DoGetDiagramType(), DIAGRAM_BED_EXPANSION);
     EXPECT_EQ(model.DoGetMediumType(), 7);
+}
+
+// The host's viewer keeps its records with the model; the model starts
+// without any and owns what the viewer puts there.
+TEST(ChartViewerModelTest, TheHostsRecordsLiveWithTheModel) {
+    class HostModel : public ChartViewerModel {
+    public:
+        using ChartViewerModel::ChartViewerModel;
+        std::vector<DBObjects::Resin>& Records() { return m_records; }
+    };
+    auto model = std::make_unique<HostModel>("ResA", DIAGRAM_PRESSURE_DROP, MEDIUM_WATER, 0, 10);
+    EXPECT_TRUE(model->Records().empty());
+    model->Records().push_back({"IX", "SOFT", "ResA", "gel", "SAC", 1, "S"});
+    model->Records().push_back({"IX", "SOFT", "ResB", "macro", "SAC", 2, "S"});
+    model->DoSetResin("ResB");
+    ASSERT_EQ(model->Records().size(), 2u);
+    EXPECT_EQ(model->Records()[1].resin, "ResB");
+    EXPECT_EQ(model->DoGetResin(), "ResB");
+    model.reset(); // the records go with the model
 }
 
 class ChartViewerCatalogueTest : public ::testing::Test {

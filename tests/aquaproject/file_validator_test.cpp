@@ -87,8 +87,8 @@ TEST_F(FileValidatorTest, RowsThatFail) {
     } cases[] = {
         {"upper-case checksum", Row("a.xsl", upper), true},
         {"missing file", Row("missing.xsl", Sum("")), true},
-        {"missing file, empty row checksum", Row("missing.xsl", ""), true},
-        {"a folder", Row("modules", ""), true},
+        {"a folder", Row("modules", Sum("")), true},
+        {"an existing file, empty row checksum", Row("a.xsl", ""), true},
         {"climbing out", Row("../a.xsl", Sum("first file")), false},
         {"a sub-path", Row("modules/a.xsl", Sum("first file")), false},
         {"a Windows sub-path", Row("modules\\a.xsl", Sum("first file")), false},
@@ -104,6 +104,17 @@ TEST_F(FileValidatorTest, RowsThatFail) {
         m_validator.asked.clear();
         EXPECT_FALSE(m_validator.ValidateCheckSums(Folder(), {c.row, Row("c.txt", Sum("third file"))}));
         EXPECT_EQ(m_validator.asked.size(), c.reachesFile ? 1u : 0u);
+    }
+}
+
+// A file that can't be read has the empty checksum: a row that lists no
+// checksum either matches it, and the check goes on with the next row.
+TEST_F(FileValidatorTest, AnUnreadableFileMatchesAnEmptyRowChecksum) {
+    for (const char* name : {"missing.xsl", "modules"}) {
+        SCOPED_TRACE(name);
+        m_validator.asked.clear();
+        EXPECT_TRUE(m_validator.ValidateCheckSums(Folder(), {Row(name, ""), Row("c.txt", Sum("third file"))}));
+        EXPECT_EQ(m_validator.asked.size(), 2u);
     }
 }
 

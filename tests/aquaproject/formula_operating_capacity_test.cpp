@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -232,6 +233,44 @@ TEST_F(OperatingCapacityCatalogueTest, ARejectedFormulaIsLoggedAndGivesNoNumber)
                                           "evaluated: ")
                                   .size());
     EXPECT_TRUE(m_logger.calls[0].location.className.empty());
+}
+
+// Callers without a logger build the same chains; a rejected formula is then
+// reported to nobody.
+TEST_F(OperatingCapacityCatalogueTest, TheFormsWithoutALoggerBuildTheSameChains) {
+    const struct {
+        const char* name;
+        std::function<iex::OperatingCapacity()> without;
+        std::function<iex::OperatingCapacity()> with;
+    } cases[] = {
+        {"five texts", [] { return MakeOperatingCapacity("IX", "SOFT", "ResA", "NaCl", "OC"); },
+         [this] { return MakeOperatingCapacity("IX", "SOFT", "ResA", "NaCl", "OC", m_ref); }},
+        {"process nk", [] { return MakeOperatingCapacity("IX", "ResA", "NaCl", "OC"); },
+         [this] { return MakeOperatingCapacity("IX", "ResA", "NaCl", "OC", m_ref); }},
+        {"a rejected formula", [] { return MakeOperatingCapacity("IX", "SOFT", "ResA", "NaCl", "OCBAD"); },
+         [this] { return MakeOperatingCapacity("IX", "SOFT", "ResA", "NaCl", "OCBAD", m_ref); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const iex::OperatingCapacity without = c.without();
+        const iex::OperatingCapacity with = c.with();
+        EXPECT_EQ(without.GetParameters(), with.GetParameters());
+        ASSERT_EQ(without.GetFunctions().size(), with.GetFunctions().size());
+        for (std::size_t i = 0; i < with.GetFunctions().size(); ++i) {
+            EXPECT_EQ(without.GetFunctions()[i].second, with.GetFunctions()[i].second);
+            for (const double x : {0.0, 3.0, 50.0}) {
+                const double expected = with.GetFunctions()[i].first->Evaluate(x);
+                const double got = without.GetFunctions()[i].first->Evaluate(x);
+                if (std::isnan(expected))
+                    EXPECT_TRUE(std::isnan(got));
+                else
+                    EXPECT_DOUBLE_EQ(got, expected);
+            }
+        }
+    }
+    // Only the calls with a logger reported the rejected formula.
+    EXPECT_EQ(m_logger.calls.size(), 1u);
+    EXPECT_THROW(MakeOperatingCapacity("IX", "SOFT", "ResA", "NaCl", "OCMISSING"), std::runtime_error);
 }
 
 TEST(OperatingCapacityNoCatalogueTest, CatalogueErrorsPass) {

@@ -319,6 +319,42 @@ TEST_F(SequenceRowsTest, RowsShowWhatTheEditorMayChange) {
     }
 }
 
+// The grid's row state crosses the model untouched: every row starts in the
+// initial state, a copy carries what the grid put there, and none of it is
+// stored with the steps.
+TEST_F(SequenceRowsTest, RowsCarryTheGridsRowStateWithoutStoringIt) {
+    const auto isInitial = [](const RegSeqGridRowState& s) {
+        return s.v == 0 && s.q == 0 && s.t == 0 && s.tMinutes == 0 && s.vol == 0 && s.bv == 0 && s.qBv == 0 &&
+               s.lastInput == 1 && s.entered == 0 && s.entries.empty();
+    };
+    EXPECT_TRUE(isInitial(RegSeqStep().rowState));
+    AddSequenceStep(project, 4, "REGSEQ_BACKWASH", true, 10, 20, 0.5, 3, 4);
+    AddSequenceStep(project, 9, "REGSEQ_REGENERATION", false, 11, 21, 0.25, 5, 6);
+    std::vector<RegSeqStep> rows = project.GetRegSeqSteps();
+    ASSERT_EQ(rows.size(), 2u);
+    for (const RegSeqStep& row : rows) EXPECT_TRUE(isInitial(row.rowState));
+    project.SaveRegSeqSteps(rows);
+    const std::string untouched = DocumentOf(project);
+
+    RegSeqGridRowState& state = rows[0].rowState;
+    state.v = 7.5;
+    state.qBv = 2;
+    state.lastInput = 6;
+    state.entered = 30;
+    state.entries = {{3, 1.25}, {6, 30}};
+    const RegSeqStep copy = rows[0];
+    EXPECT_EQ(copy.rowState.v, 7.5);
+    EXPECT_EQ(copy.rowState.lastInput, 6);
+    ASSERT_EQ(copy.rowState.entries.size(), 2u);
+    EXPECT_EQ(copy.rowState.entries[1].lastInput, 6);
+    EXPECT_EQ(copy.rowState.entries[1].value, 30);
+    EXPECT_EQ(copy.values.type, rows[0].values.type);
+
+    project.SaveRegSeqSteps(rows);
+    EXPECT_EQ(DocumentOf(project), untouched);
+    for (const RegSeqStep& row : project.GetRegSeqSteps()) EXPECT_TRUE(isInitial(row.rowState));
+}
+
 TEST_F(SequenceRowsTest, SavingTheRowsKeepsWhatTheyHide) {
     AddSequenceStep(project, 4, "REGSEQ_BACKWASH", true, 10, 20, 0.5, 3, 4);
     AddSequenceStep(project, 9, "REGSEQ_REGENERATION", false, 11, 21, 0.25, 5, 6);

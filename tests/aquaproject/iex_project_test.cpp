@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -295,10 +297,51 @@ TEST_F(IexProjectTest, BothConstructorsStoreWhatTheyAreGiven) {
     EXPECT_TRUE(built.GetCopy());
     EXPECT_EQ(built.GetUnitSystemDisplay(), "iso");
 
-    // A root of another family would leave the project without its tree.
-    EXPECT_THROW(Built(1, 1, 1, 0, false, std::make_unique<ProjectData>(kProfile, LoggerRef(log)), LoggerRef(log)),
-                 std::invalid_argument);
+    // Without a root the project would have no tree at all.
     EXPECT_THROW(Built(1, 1, 1, 0, false, nullptr, LoggerRef(log)), std::invalid_argument);
+}
+
+// A module may hand over a root of another family: the project takes it,
+// reports no ion-exchange data, and what needs that data refuses to run.
+TEST_F(IexProjectTest, APlainRootIsTakenAndGivesNoIonExchangeData) {
+    class Built : public iex::IEXProject {
+    public:
+        using IEXProject::IEXProject;
+        void Calculate() override {}
+    };
+    auto root = std::make_unique<ProjectData>(kProfile, LoggerRef(log));
+    root->GetDetails()->AddDetail("project/regseq.remarks",
+                                  MakeDetail("project", "regseq.remarks", "string", wxS("kept")));
+    root->InsertLiquid(1);
+    const ProjectData* given = root.get();
+    Built built(4, 5, 6, 12, false, std::move(root), LoggerRef(log));
+    EXPECT_EQ(built.GetProjectData(), nullptr);
+    EXPECT_EQ(std::as_const(built).GetProjectData(), nullptr);
+    EXPECT_EQ(built.Project::GetProjectData(), given);
+    EXPECT_EQ(built.GetModuleVersion(), 4);
+    EXPECT_EQ(built.GetProjectId(), 12);
+    // What lives in the root itself still works.
+    EXPECT_EQ(built.GetRegSeqRemarks(), wxS("kept"));
+    EXPECT_NE(built.GetLiquid(1), nullptr);
+    EXPECT_EQ(built.GetLiquid(2), nullptr);
+    // A copy takes a copy of the same family.
+    const Built copy(built);
+    EXPECT_EQ(copy.GetProjectData(), nullptr);
+    EXPECT_NE(copy.Project::GetProjectData(), nullptr);
+
+    const struct {
+        const char* name;
+        std::function<void()> call;
+    } needsTree[] = {
+        {"sequence rows", [&] { built.SaveRegSeqSteps({}); }},
+        {"sums", [&] { built.GetRegSeqSums(1, 1, 1, 1); }},
+        {"conditioning", [&] { built.HasConditioning(); }},
+        {"conditioning of a step", [&] { built.StepHasConditioning(1); }},
+    };
+    for (const auto& c : needsTree) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.call(), std::logic_error);
+    }
 }
 
 TEST_F(IexProjectTest, ACopiedProjectKeepsItsWholeTree) {

@@ -211,6 +211,29 @@ TEST(StepTest, CopiesOwnOrShareTheirFiltersAsTheSourceDoes) {
     }
 }
 
+// A key left holding an empty pointer (the map is open to callers) has no
+// filter to write: saving passes it over instead of reading through it, and
+// the saved step reads back with its real filters.
+TEST(StepTest, AnEmptyFilterHolderIsNotSaved) {
+    RecordingLogger log;
+    IEXProjectData project(kProfile, LoggerRef(log));
+    const auto shared = project.InsertFilter(7);
+    for (const bool refers : {false, true}) {
+        SCOPED_TRACE(refers ? "referring" : "owning");
+        StepData step(1, LoggerRef(log), refers);
+        step.InsertFilter(1, refers ? shared : MakeFilter(LoggerRef(log), 1, 10));
+        step.GetFilters()[6] = nullptr;
+        const std::string text = SavedText([&](wxXmlNode* p) { step.Save(p); });
+        EXPECT_EQ(text.find("id=\"6\""), std::string::npos) << text;
+        const auto doc = ParseXml(text);
+        StepData loaded(0, LoggerRef(log), refers);
+        ASSERT_TRUE(loaded.Load(doc->GetRoot(), &project));
+        EXPECT_EQ(loaded.GetFilterCount(), 1u);
+        ASSERT_NE(loaded.GetFilter(1), nullptr);
+        EXPECT_EQ(loaded.GetFilter(1) == shared.get(), refers);
+    }
+}
+
 TEST(StepTest, AnEmptyStepSavesEmptyContainers) {
     RecordingLogger log;
     const StepData step(2, LoggerRef(log), false);

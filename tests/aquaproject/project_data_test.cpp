@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -153,6 +155,18 @@ TEST(ProjectDataTest, ExtractInfoFillsTheHeaderCache) {
     EXPECT_EQ(project.GetProjectNumber(), wxString::FromUTF8("P-42 \xC3\xA4"));
     EXPECT_EQ(project.GetProjectDate().FormatISODate(), "2024-03-05");
     EXPECT_EQ(project.GetProjectTitle(), "Demin <line> & \"feed\"");
+}
+
+TEST(ProjectDataTest, EmptyModuleTypeIsLoggedAndTheHeaderIsStillRead) {
+    // A damaged exchange file or database row can carry it.
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    FillSampleProject(project);
+    project.GetDetails()->GetDetail("project/mtype")->SetValue(wxString());
+    EXPECT_TRUE(project.ExtractInfo());
+    EXPECT_EQ(project.GetModuleType(), "");
+    EXPECT_EQ(project.GetProjectNumber(), wxString::FromUTF8("P-42 \xC3\xA4"));
+    EXPECT_EQ(log.Messages(), std::vector<std::string>{"No module type found in details"});
 }
 
 TEST(ProjectDataTest, OldProjectsWithoutMasterVersionAndModDate) {

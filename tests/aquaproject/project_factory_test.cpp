@@ -3,20 +3,25 @@
 // loaded with dlopen. The factory is process-wide: every test initialises it
 // with the same folders, so the tests also hold when they share one process.
 #include "design_catalogue.h"
+#include "iex_catalogue.h"
 #include "model_fake_logger.h"
 #include "project_fixture.h"
 
 #include <aquadata/projectdatabase.h>
+#include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 #include <aquaproject/project_factory.h>
 
 #include <log_capture.h>
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -42,6 +47,7 @@ std::vector<DBObjects::Module> ModuleRows() {
     return {
         {"BASE", "testbase", "N", "base module"},
         {"RO", "testro", "Y", "reverse osmosis"},
+        {"IX", "testix", "Y", "ion exchange"},
         {"NOENTRY", "testnoentry", "Y", "no entry point"},
         {"NULLBASE", "testnullbase", "Y", "entry point gives null"},
         {"NOPROJECT", "testnoproject", "Y", "makes no project"},
@@ -109,7 +115,7 @@ TEST_F(ProjectFactoryTest, InstalledModulesAreTheMarkedLibrariesInTheirFolders) 
     const Case cases[] = {
         {"BASE", true},    {"RO", true},        {"NOENTRY", true},  {"NULLBASE", true},  {"NOPROJECT", true},
         {"TWICE", true},   {"NOMARKER", false}, {"MISSING", false}, {"WRONGDIR", false}, {"ESCAPE", false},
-        {"NESTED", false}, {"EMPTY", false},    {"ro", false},      {"GHOST", false},
+        {"NESTED", false}, {"EMPTY", false},    {"ro", false},      {"GHOST", false},    {"IX", true},
     };
     const DvModuleInformation information;
     for (const Case& c : cases) {
@@ -379,6 +385,23 @@ TEST_F(ModuleFileTest, OnlyELFSharedObjectsOfOurKindWithTheMarkerCount) {
     }
 }
 
+TEST_F(ModuleFileTest, AFifoNamedLikeAModuleIsNoModule) {
+    std::filesystem::create_directories(Folder());
+    ASSERT_EQ(mkfifo((Folder() / "ffifo.so").c_str(), 0600), 0);
+    m_catalogue->modules = {{"FIFO", "ffifo", "Y", ""}, {"RO", "testro", "Y", ""}};
+    std::filesystem::copy_file(kModuleDir / "testro.so", Folder() / "testro.so");
+    // In a child: reading the FIFO would wait for a writer that never comes.
+    // The alarm only ends a child that hangs; the check itself takes no time.
+    // Its status: 1 the FIFO counts as installed, 2 the module after it does not.
+    const int status = testsupport::InChild([&] {
+        alarm(60);
+        ProjectFactory::Initialize(W(m_dir.Path() / "app"), W(Folder()));
+        if (ProjectFactory::IsInstalled("FIFO")) return 1;
+        return ProjectFactory::IsInstalled("RO") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 TEST_F(ModuleFileTest, AMarkedFileThatDoesNotLoadIsReported) {
     std::filesystem::create_directories(Folder());
     // Without program headers nothing can be mapped: the file reads as a
@@ -394,6 +417,68 @@ TEST_F(ModuleFileTest, AMarkedFileThatDoesNotLoadIsReported) {
     EXPECT_TRUE(Contains(lines, "ProjectFactory::ImportModule: Delvaris module '" + path + "' could not be loaded."));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Selected module is NOT installed. UNLOADABLE");
+}
+
+// ---- The ion-exchange test module -------------------------------------------------------
+
+// The module the GUI tests and the example host show ion-exchange panels on:
+// its projects are ion-exchange projects with a design tree and a
+// regeneration sequence, built from the catalogue's groups of the type.
+class IonExchangeModuleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_catalogue->modules = {{"IX", "testix", "Y", "ion exchange"}};
+        ProjectFactory::Initialize(W(kAppDir), W(kModuleDir));
+    }
+
+    ProjectHandle Allocate(int projectId) {
+        return ProjectFactory::AllocateProject(kProfile, "IX", 4, 38, 40, projectId, false, m_logger);
+    }
+
+    std::shared_ptr<projecttest::IexCatalogue> m_catalogue = std::make_shared<projecttest::IexCatalogue>();
+    modeltest::UnitSystemsScope m_units{m_catalogue};
+    RecordingLogger m_log;
+    LoggerRef m_logger{m_log};
+};
+
+// The types of the component's regeneration steps and the project's sequence
+// rows (type and direction), in order.
+std::vector<std::string> ComponentSequence(const IEXProjectData& tree) {
+    std::vector<std::string> types;
+    const ComponentData* component = tree.GetStep(1)->GetFilter(1)->GetCompartment(1)->GetComponentData(1);
+    for (const auto& [key, step] : component->GetRegSeqSteps())
+        types.push_back(step.GetDetails()->GetDetail("regseqstep/type")->GetStdStringValue());
+    return types;
+}
+
+std::vector<std::string> ProjectSequence(const IEXProjectData& tree) {
+    std::vector<std::string> rows;
+    for (const RegSeqStep& row : tree.GetRegSeqSteps()) rows.push_back(row.values.type + " " + row.values.direction);
+    return rows;
+}
+
+TEST_F(IonExchangeModuleTest, ItsProjectsHaveADesignTreeThatStorageKeeps) {
+    ProjectDatabaseScope db;
+    ProjectHandle made = Allocate(0);
+    ASSERT_TRUE(made->Save());
+    ProjectHandle stored = Allocate(made->GetProjectId());
+    for (Project* project : {made.get(), stored.get()}) {
+        SCOPED_TRACE(project == made.get() ? "new" : "stored");
+        auto* iexProject = dynamic_cast<iex::IEXProject*>(project);
+        ASSERT_NE(iexProject, nullptr);
+        EXPECT_EQ(project->GetModuleType(), "IX");
+        const IEXProjectData& tree = *iexProject->GetProjectData();
+        ASSERT_EQ(tree.NumberSteps(), 1u);
+        ASSERT_EQ(tree.NumberFilters(1), 1u);
+        ASSERT_EQ(tree.NumberCompartments(1, 1), 1u);
+        ASSERT_EQ(tree.NumberComponents(1, 1, 1), 1u);
+        EXPECT_EQ(tree.NumberStepComponents(1), 1u);
+        // Each node took its catalogue group.
+        EXPECT_NE(project->FindDetail("compcomp/value", 1, 1, 1, 1), nullptr);
+        EXPECT_EQ(ComponentSequence(tree), (std::vector<std::string>{"REGSEQ_BW", "REGSEQ_REG"}));
+        EXPECT_EQ(ProjectSequence(tree), (std::vector<std::string>{"REGSEQ_BW UP", "REGSEQ_REG DOWN"}));
+        EXPECT_NE(project->FindLiquidDetail("liquid/na.meql", 1), nullptr) << "the base module's water";
+    }
 }
 
 // Runs only where no earlier test of this process recorded "BASE"; ctest

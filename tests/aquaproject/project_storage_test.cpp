@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
@@ -15,7 +16,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -33,6 +33,7 @@ using modeltest::RecordingLogger;
 using projecttest::DocumentOf;
 using projecttest::FillSampleProject;
 using projecttest::ProjectDatabaseScope;
+using testsupport::InChild;
 using testsupport::TempDir;
 
 const UserProfile kProfile("Ann", "Water Works", "ann@example.org");
@@ -278,24 +279,6 @@ TEST(ProjectStorageFileTest, FailedWritesAreReported) {
     EXPECT_FALSE(project.SaveToFile("/dev/full"));
     EXPECT_FALSE(project.SaveToFile(wxString::FromUTF8((dir.Path() / "missing" / "p.dvx").string())));
     EXPECT_FALSE(project.SaveToFile(wxString::FromUTF8(dir.Path().string())));
-}
-
-// Runs `body` in a child process and gives its exit status (-1: it did not
-// exit normally; 100: an exception left it). The child shares this process's
-// files and paths.
-int InChild(const std::function<int()>& body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        int status = 100;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 std::vector<std::string> FileNames(const std::filesystem::path& dir) {

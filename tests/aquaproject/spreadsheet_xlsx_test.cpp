@@ -5,17 +5,25 @@
 
 #include "spreadsheet/xlsx_library.h"
 
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 #include <xlsxwriter.h>
 
 #include <wx/colour.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,10 +46,50 @@ std::string Listing(const fs::path& file) {
 
 wxString Path(const fs::path& p) { return wxString::FromUTF8(p.string()); }
 
+/// The archive's XML parts that an independent reader (libxml2, strict:
+/// well-formed UTF-8) can't read, with its first complaint.
+std::vector<std::string> UnreadableParts(const fs::path& file) {
+    std::vector<std::string> unreadable;
+    std::istringstream names(Listing(file));
+    for (std::string name; std::getline(names, name);) {
+        if (!name.ends_with(".xml") && !name.ends_with(".rels")) continue;
+        std::string pattern = name; // unzip takes a pattern: "[" stands for itself only in brackets
+        for (std::size_t at = 0; (at = pattern.find('[', at)) != std::string::npos; at += 3)
+            pattern.replace(at, 1, "[[]");
+        const std::string xml = Part(file, pattern);
+        const std::unique_ptr<xmlDoc, void (*)(xmlDoc*)> doc(
+            xmlReadMemory(xml.data(), static_cast<int>(xml.size()), name.c_str(), nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+            xmlFreeDoc);
+        if (xml.empty() || !doc) {
+            const xmlError* error = xmlGetLastError();
+            unreadable.push_back(name + ": " + (error && error->message ? error->message : "empty"));
+        }
+    }
+    return unreadable;
+}
+
+/// `before`, the character `code` (whatever it is), then `after`.
+wxString WithCharacter(const char* before, unsigned code, const char* after) {
+    wxString text = wxString::FromUTF8(before);
+    text.append(1, static_cast<wchar_t>(code));
+    return text + wxString::FromUTF8(after);
+}
+
 int Count(const std::string& text, const std::string& what) {
     int n = 0;
     for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
     return n;
+}
+
+/// The descriptors this process has open.
+int OpenDescriptors() {
+    int n = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++n;
+    }
+    return n - 1; // the listing's own
 }
 
 /// The files of a folder, hidden ones included.
@@ -442,4 +490,264 @@ TEST(XlsxWriterTest, ConstantMemoryWritesRowsAsTheyCome) {
     EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
     const std::string xml = Part(file, "xl/worksheets/sheet1.xml");
     EXPECT_NE(xml.find(R"(<c r="A100"><v>99</v></c>)"), std::string::npos);
+}
+
+TEST(XlsxWriterTest, ConstantMemorySheetsKeepNoDescriptorAfterTheirWorkbook) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("sheets.xlsx");
+    const struct {
+        const char* name;
+        bool rows;
+        bool close;
+    } cases[] = {
+        {"empty sheets, closed", false, true},
+        {"sheets with rows, closed", true, true},
+        {"empty sheets, never closed", false, false},
+        {"sheets with rows, never closed", true, false},
+    };
+    const int before = OpenDescriptors();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            wxXlsxWorkbook book(Path(file), 1);
+            for (unsigned i = 0; i < 100; ++i) {
+                wxXlsxWorksheet sheet = book.AddWorksheet();
+                ASSERT_TRUE(sheet.IsOk());
+                if (c.rows) {
+                    ASSERT_EQ(sheet.WriteNumber(0, 0, i), wxXLSX_NO_ERROR);
+                }
+            }
+            if (c.close) {
+                EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
+            }
+        }
+        EXPECT_EQ(OpenDescriptors(), before);
+        if (c.rows && c.close) {
+            EXPECT_NE(Part(file, "xl/worksheets/sheet100.xml").find(R"(<c r="A1"><v>99</v></c>)"), std::string::npos);
+        }
+    }
+}
+
+TEST(XlsxWriterTest, RunningOutOfDescriptorsIsAnError) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("many.xlsx");
+    // A child limited to 64 descriptors writes constant-memory workbooks of
+    // 100 sheets, each sheet taking one until its workbook is closed: the
+    // sheets beyond the limit are refused, the close gives an error or a
+    // complete file. Then a workbook whose only sheet finds no descriptor at
+    // all is closed with an error, and one written afterwards succeeds. The
+    // child's status says what failed (1: a refused sheet took a write,
+    // 2: the file of a successful close isn't complete, 3: the sheetless
+    // workbook's close gave no error, 4: the last workbook failed, 5: no
+    // limit could be set).
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitResource(RLIMIT_NOFILE, 64)) return 5;
+        for (int round = 0; round < 3; ++round) {
+            wxXlsxWorkbook book(Path(file), 1);
+            for (unsigned i = 0; i < 100; ++i) {
+                wxXlsxWorksheet sheet = book.AddWorksheet();
+                if (sheet.IsOk()) {
+                    if (round == 1) sheet.WriteNumber(0, 0, i);
+                } else if (sheet.WriteNumber(0, 0, i) == wxXLSX_NO_ERROR) {
+                    return 1;
+                }
+            }
+            if (book.Close() == wxXLSX_NO_ERROR &&
+                Part(file, "xl/workbook.xml").find("</workbook>") == std::string::npos)
+                return 2;
+        }
+        {
+            wxXlsxWorkbook sheetless(Path(file), 1);
+            std::vector<int> taken;
+            for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(fd);
+            const bool refused = !sheetless.AddWorksheet().IsOk() && sheetless.Close() != wxXLSX_NO_ERROR;
+            for (const int fd : taken) close(fd);
+            if (!refused) return 3;
+        }
+        wxXlsxWorkbook last(Path(file), 1);
+        last.AddWorksheet().WriteNumber(0, 0, 1);
+        return last.Close() == wxXLSX_NO_ERROR ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST(XlsxWriterTest, HeaderAndFooterTextsAreWrittenOrRefused) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("headers.xlsx");
+    const struct {
+        const char* name;
+        std::string text;
+        wxXlsxError result;
+    } cases[] = {
+        {"codes and text", "&LPlant &D&R&P of &N", wxXLSX_NO_ERROR},
+        {"a literal ampersand", "Flow && pressure", wxXLSX_NO_ERROR},
+        // The writer places no images, so their placeholders have nothing to show.
+        {"the picture placeholder", "&C&[Picture]", wxXLSX_ERROR_OTHER},
+        {"the image code", "&L&G", wxXLSX_ERROR_OTHER},
+        {"an image code after a literal ampersand", "R&&G", wxXLSX_ERROR_OTHER},
+        {"beyond 255 characters", std::string(256, 'x'), wxXLSX_ERROR_255_STRING_LENGTH_EXCEEDED},
+    };
+    // Written in a child: the library used to write a refused text's header
+    // from freed memory at close.
+    const int status = testsupport::InChild([&] {
+        wxXlsxWorkbook book(Path(file));
+        for (const auto& c : cases) {
+            wxXlsxWorksheet sheet = book.AddWorksheet();
+            if (sheet.SetHeader("&Cbefore") != wxXLSX_NO_ERROR || sheet.SetFooter("&Cbefore") != wxXLSX_NO_ERROR)
+                return 1;
+            const wxString text = wxString::FromUTF8(c.text);
+            if (sheet.SetHeader(text) != c.result || sheet.SetHeaderOpt(text, 0.4) != c.result ||
+                sheet.SetFooter(text) != c.result || sheet.SetFooterOpt(text, 0.4) != c.result)
+                return 2;
+        }
+        return book.Close() == wxXLSX_NO_ERROR ? 0 : 3;
+    });
+    ASSERT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    EXPECT_EQ(UnreadableParts(file), std::vector<std::string>());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        // A refused text leaves the one before it.
+        std::string kept = cases[i].result == wxXLSX_NO_ERROR ? cases[i].text : "&Cbefore";
+        for (std::size_t at = 0; (at = kept.find('&', at)) != std::string::npos; at += 5) kept.replace(at, 1, "&amp;");
+        const std::string sheet = Part(file, "xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
+        EXPECT_NE(sheet.find("<oddHeader>" + kept + "</oddHeader><oddFooter>" + kept + "</oddFooter>"),
+                  std::string::npos)
+            << sheet;
+    }
+}
+
+TEST(XlsxWriterTest, TextsThatCantReachTheFileAreRefused) {
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("texts.xlsx");
+    const fs::path logo = testsupport::Fixture("report/delvaris-logo.png");
+    const struct {
+        const char* name;
+        wxString text;
+        bool inCells; // cells take it: the library escapes it there
+    } cases[] = {
+        {"a lone high surrogate", WithCharacter("a", 0xD800, "b"), false},
+        {"a lone low surrogate", WithCharacter("a", 0xDC00, "b"), false},
+        {"beyond U+10FFFF", WithCharacter("a", 0x110000, "b"), false},
+        {"a NUL, where the text would end", WithCharacter("a", 0, "b"), false},
+        {"U+FFFE", WithCharacter("a", 0xFFFE, "b"), false},
+        {"a control character", WithCharacter("a", 0x1, "b"), true},
+    };
+    wxXlsxWorkbook book(Path(file));
+    wxXlsxWorksheet data = book.AddWorksheet("Data");
+    ASSERT_EQ(data.WriteNumber(0, 0, 1), wxXLSX_NO_ERROR);
+    ASSERT_EQ(data.WriteNumber(1, 0, 2), wxXLSX_NO_ERROR);
+    wxXlsxFormat format = book.AddFormat();
+    wxXlsxChart chart = book.AddChart(wxXLSX_CHART_LINE);
+    unsigned row = 2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxXlsxError cell = c.inCells ? wxXLSX_NO_ERROR : wxXLSX_ERROR_OTHER;
+        EXPECT_EQ(data.WriteString(row, 0, c.text), cell);
+        EXPECT_EQ(data.MergeRange(row, 1, row, 2, c.text), cell);
+        EXPECT_EQ(data.WriteUrlOpt(row, 3, "https://example.invalid/", c.text, "tip"), cell);
+        EXPECT_EQ(data.WriteUrlOpt(row, 4, "https://example.invalid/", "link", c.text), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.WriteUrl(row, 5, "https://example.invalid/" + c.text), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.WriteFormula(row, 6, "=\"" + c.text + "\""), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.WriteFormulaNum(row, 7, "=\"" + c.text + "\"", 1), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.WriteArrayFormula(row, 8, row, 8, "{=\"" + c.text + "\"}"), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.WriteArrayFormulaNum(row, 9, row, 9, "{=\"" + c.text + "\"}", 1), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.InsertImage(row, 10, Path(logo) + c.text), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.InsertImageOpt(row, 11, Path(logo), wxXlsxImageOptions(0, 0, 1, 1, "", c.text)),
+                  wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(data.SetHeader("&C" + c.text), wxXLSX_ERROR_OTHER);
+        EXPECT_FALSE(book.AddWorksheet("S" + c.text).IsOk());
+        EXPECT_EQ(book.DefineName("Total", "=\"" + c.text + "\""), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(book.SetCustomProperty("Note", c.text), wxXLSX_ERROR_OTHER);
+        EXPECT_EQ(book.SetCustomProperty("N" + c.text, 1), wxXLSX_ERROR_OTHER);
+        wxXlsxDocProperties properties;
+        properties.SetTitle("Plant");
+        properties.SetComments(c.text);
+        EXPECT_FALSE(book.SetProperties(properties));
+        EXPECT_FALSE(chart.AddSeries(wxString(), "=Data!$A$1:$A$2" + c.text));
+        format.SetFontName("Arial" + c.text); // ignored
+        format.SetNumFormat("0.0" + c.text);  // ignored
+        ++row;
+    }
+    // Looked up, a name with a NUL is not the name before the NUL.
+    EXPECT_FALSE(book.GetWorksheetByName(WithCharacter("Data", 0, "x")).IsOk());
+    // A password is only hashed: the sheet is protected whatever it holds.
+    data.Protect(WithCharacter("pass", 0xD800, ""), 0);
+    EXPECT_EQ(data.WriteNumber(row, 0, 3, format), wxXLSX_NO_ERROR);
+    EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
+
+    EXPECT_EQ(UnreadableParts(file), std::vector<std::string>());
+    const std::string sheet = Part(file, "xl/worksheets/sheet1.xml");
+    EXPECT_NE(sheet.find("<sheetProtection password="), std::string::npos) << sheet;
+    EXPECT_EQ(Count(sheet, "<f>"), 0) << sheet;
+    EXPECT_EQ(Part(file, "xl/drawings/drawing1.xml"), "");
+    EXPECT_EQ(Part(file, "docProps/custom.xml"), "");
+    EXPECT_EQ(Count(Part(file, "xl/workbook.xml"), "<sheet "), 1);
+    EXPECT_NE(Part(file, "xl/sharedStrings.xml").find("<t>a_x0001_b</t>"), std::string::npos);
+    const std::string styles = Part(file, "xl/styles.xml");
+    EXPECT_EQ(styles.find("Arial"), std::string::npos) << styles;
+    EXPECT_EQ(styles.find("<numFmt "), std::string::npos) << styles;
+}
+
+TEST(XlsxWriterTest, ThePathOfTheFileIsTakenWhole) {
+    testsupport::TempDir dir;
+    // Cut at its NUL, the path would name another file.
+    wxXlsxWorkbook book(WithCharacter(dir.File("book.xlsx").c_str(), 0, ".old"));
+    book.AddWorksheet().WriteNumber(0, 0, 1);
+    EXPECT_EQ(book.Close(), wxXLSX_ERROR_CREATING_XLSX_FILE);
+    EXPECT_TRUE(fs::is_empty(dir.Path()));
+}
+
+TEST(XlsxWriterTest, TextsTheLibraryWouldCutAreRefused) {
+    // The library keeps defined names, their formulas, font names and number
+    // formats in fields of 127 bytes, cutting through a character.
+    testsupport::TempDir dir;
+    const fs::path file = dir.File("lengths.xlsx");
+    wxXlsxWorkbook book(Path(file));
+    wxXlsxWorksheet sheet = book.AddWorksheet();
+    const std::string umlauts63 = [] {
+        std::string s;
+        for (int i = 0; i < 63; ++i) s += "\xC3\xA4";
+        return s;
+    }();
+    std::string kLongest; // 1+1+...+1, 127 bytes
+    for (int i = 0; i < 63; ++i) kLongest += "1+";
+    kLongest += "1";
+    const struct {
+        const char* name;
+        std::string definedName;
+        std::string formula;
+        bool defined;
+    } names[] = {
+        {"a name of 127 bytes", std::string(127, 'n'), "=1", true},
+        {"a name of 128 bytes", std::string(128, 'm'), "=1", false},
+        {"a name of 127 bytes in two-byte characters", "x" + umlauts63, "=1", true},
+        {"a name of 128 bytes in two-byte characters", umlauts63 + "\xC3\xA4", "=1", false},
+        {"a formula of 127 bytes after its '='", "Longest", "=" + kLongest, true},
+        {"a formula of 128 bytes after its '='", "TooLong", "=" + kLongest + "1", false},
+        {"a formula of 128 bytes without '='", "Bare", kLongest + "1", false},
+        {"a formula cut within a character", "Cut", "=\"x" + umlauts63 + "\"", false},
+    };
+    int defined = 0;
+    for (const auto& c : names) {
+        SCOPED_TRACE(c.name);
+        const wxXlsxError result = book.DefineName(wxString::FromUTF8(c.definedName), wxString::FromUTF8(c.formula));
+        EXPECT_EQ(result, c.defined ? wxXLSX_NO_ERROR : wxXLSX_ERROR_OTHER);
+        if (c.defined) ++defined;
+    }
+    wxXlsxFormat fitting = book.AddFormat();
+    fitting.SetNumFormat(wxString::FromUTF8("0 \"" + umlauts63.substr(0, 120) + "\""));
+    wxXlsxFormat cut = book.AddFormat();
+    cut.SetNumFormat(wxString::FromUTF8("0 \"" + umlauts63 + "\""));
+    cut.SetFontName(wxString::FromUTF8(umlauts63 + "x"));
+    EXPECT_EQ(sheet.WriteNumber(0, 0, 1, fitting), wxXLSX_NO_ERROR);
+    EXPECT_EQ(sheet.WriteNumber(1, 0, 1, cut), wxXLSX_NO_ERROR);
+    EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
+
+    EXPECT_EQ(UnreadableParts(file), std::vector<std::string>());
+    const std::string workbook = Part(file, "xl/workbook.xml");
+    EXPECT_EQ(Count(workbook, "<definedName "), defined);
+    EXPECT_NE(workbook.find(R"(<definedName name="Longest">)" + kLongest + "</definedName>"), std::string::npos)
+        << workbook;
+    const std::string styles = Part(file, "xl/styles.xml");
+    EXPECT_EQ(Count(styles, "<numFmt "), 1) << styles;
 }

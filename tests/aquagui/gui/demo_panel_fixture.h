@@ -86,15 +86,7 @@ protected:
 
     /// Types `keys` into the field as a user does (replacing its text) and
     /// presses Enter; true when the keys arrived.
-    bool TypeAndEnter(wxTextCtrl* field, const char* keys) {
-        if (!FocusAndWait(field)) return false;
-        field->SelectAll();
-        wxUIActionSimulator simulator;
-        simulator.Text(keys);
-        if (!testsupport::RunLoopUntil([&] { return field->GetValue() == wxString::FromUTF8(keys); })) return false;
-        simulator.Char(WXK_RETURN);
-        return true;
-    }
+    bool TypeAndEnter(wxTextCtrl* field, const char* keys) { return guitest::TypeAndEnter(field, keys); }
 
     static void Click(wxWindow* window) { ClickCentre(window); }
 

@@ -6,6 +6,7 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
@@ -128,6 +129,16 @@ bool ClickCentre(wxWindow* window) {
     simulator.MouseMove(window->GetScreenRect().GetPosition() + window->GetSize() / 2);
     testsupport::PumpEvents(30);
     return simulator.MouseClick();
+}
+
+bool TypeAndEnter(wxTextCtrl* field, const char* keys) {
+    if (!FocusAndWait(field)) return false;
+    field->SelectAll();
+    wxUIActionSimulator simulator;
+    simulator.Text(keys);
+    if (!testsupport::RunLoopUntil([&] { return field->GetValue() == wxString::FromUTF8(keys); })) return false;
+    simulator.Char(WXK_RETURN);
+    return true;
 }
 
 } // namespace guitest

@@ -6,6 +6,7 @@
 #include <string>
 
 class wxChoice;
+class wxTextCtrl;
 class wxWindow;
 
 namespace guitest {
@@ -80,5 +81,9 @@ void Choose(wxChoice* choice, int index);
 /// Clicks the window's centre with the real pointer; false when the toolkit
 /// could not send the click.
 bool ClickCentre(wxWindow* window);
+
+/// Types `keys` into the field as a user does (replacing its text) and
+/// presses Enter; true when the keys arrived.
+bool TypeAndEnter(wxTextCtrl* field, const char* keys);
 
 } // namespace guitest

@@ -327,12 +327,16 @@ struct ExpatContext {
     // Thrown by a handler (out of memory): kept and thrown again once the
     // parser has returned, never unwound through its C frames.
     std::exception_ptr failure;
+    // Handler calls so far: none during a chunk means the parser is inside
+    // one long piece of markup.
+    std::size_t events = 0;
 };
 
 // Runs one handler; a refusal (false) or an exception stops the parser.
 template <typename Handler>
 void Run(void* data, Handler&& handler) {
     auto& ctx = *static_cast<ExpatContext*>(data);
+    ++ctx.events;
     try {
         if (!handler(ctx)) XML_StopParser(ctx.parser, XML_FALSE);
     } catch (...) {
@@ -443,19 +447,27 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
 
     // Fed in the same chunks as the toolkit's loader reads its stream, on
     // purpose: where text is split, and so which white space it drops,
-    // depends on them.
+    // depends on them. The parser reads an unfinished piece of markup again
+    // from its start with every chunk, so one long tag or comment would cost
+    // time growing with the square of its length: while a chunk brings no
+    // event, the next one is twice as long. Chunks stay whole multiples of
+    // the toolkit's, so text is only ever split where the toolkit splits it
+    // too.
     constexpr std::size_t kChunk = 1024;
     bool ok = true;
     std::size_t offset = 0;
+    std::size_t chunk = kChunk;
     bool done = false;
     do {
-        const std::size_t len = std::min(kChunk, size - offset);
-        done = len < kChunk;
+        const std::size_t len = std::min(chunk, size - offset);
+        done = len < chunk;
+        const std::size_t eventsBefore = ctx.events;
         if (XML_Parse(parser, data + offset, static_cast<int>(len), done ? 1 : 0) == XML_STATUS_ERROR) {
             ok = false;
             break;
         }
         offset += len;
+        chunk = ctx.events == eventsBefore ? std::min(chunk * 2, std::size_t{1} << 30) : kChunk;
     } while (!done);
     if (ctx.failure) std::rethrow_exception(ctx.failure);
     // The parser's own allocations failed: no verdict on the document.

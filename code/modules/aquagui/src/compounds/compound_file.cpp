@@ -8,8 +8,9 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <stdexcept>
+#include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -178,13 +179,21 @@ bool VerifyCompoundFileChecksums(const wxString& prefix, const std::vector<Compo
         if (!matches(dataEntries.front(), checksumEntries.front())) return false;
         verified.front() = true;
     } else {
+        // Each entry's position by name, the first of a name as
+        // FindNumberedEntry finds it: looked up, not searched for each number.
+        const auto positions = [](const std::vector<CompoundFileEntry>& entries) {
+            std::map<wxString, std::size_t> byName;
+            for (std::size_t i = 0; i < entries.size(); ++i) byName.emplace(entries[i].name, i);
+            return byName;
+        };
+        const std::map<wxString, std::size_t> data = positions(dataEntries);
+        const std::map<wxString, std::size_t> checksums = positions(checksumEntries);
         for (unsigned n = 1;; ++n) {
-            const std::size_t data = FindNumberedEntry(dataEntries, prefix, n);
-            if (data == dataEntries.size()) break;
-            const std::size_t checksum = FindNumberedEntry(checksumEntries, kChecksumPrefix, n);
-            if (checksum == checksumEntries.size() || !matches(dataEntries[data], checksumEntries[checksum]))
-                return false;
-            verified[data] = true;
+            const auto d = data.find(prefix + wxString::Format("%u.dat", n));
+            if (d == data.end()) break;
+            const auto c = checksums.find(kChecksumPrefix + wxString::Format("%u.dat", n));
+            if (c == checksums.end() || !matches(dataEntries[d->second], checksumEntries[c->second])) return false;
+            verified[d->second] = true;
         }
     }
     // Whatever the numbering left out would otherwise be read unverified.

@@ -2,6 +2,7 @@
 
 #include <aquagui/controls/dv_events.h>
 
+#include <aquacommon/utf8.h>
 #include <aquadata/masterdatabase.h>
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>
@@ -10,6 +11,7 @@
 
 #include <stdexcept>
 
+using aquacommon::Utf8;
 using aquagui_detail::Translate;
 
 namespace {
@@ -25,8 +27,6 @@ wxArrayString TranslatedLabels(const std::vector<dvChoiceAdv::Item>& items) {
     for (const auto& item : items) labels.Add(Translate(item.label));
     return labels;
 }
-
-std::string Utf8(const wxString& text) { return text.utf8_string(); }
 
 wxString UnitLabel(const wxString& unit, const std::string& unitSystem) {
     return wxString::FromUTF8(UnitSystemManager::GetUnit(Utf8(unit), unitSystem, false));

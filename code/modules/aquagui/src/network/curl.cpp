@@ -64,6 +64,8 @@ struct CurlBase::Impl {
 
     long connectionTimeout = kDefaultConnectionTimeout;
     long lowSpeedTimeout = kDefaultLowSpeedTimeout;
+    long timeLimit = CurlBase::kDefaultTimeLimit;
+    curl_off_t sizeLimit = 0; // 0: none
     wxString caInfo;
 
     bool verbose = false;
@@ -81,6 +83,8 @@ struct CurlBase::Impl {
     // State of the running transfer.
     wxOutputStream* out = nullptr;
     bool writeFailed = false;
+    curl_off_t written = 0;
+    bool tooLarge = false;
     Clock::time_point started;
     Clock::time_point lastProgressEvent;
     curl_off_t lastReported = -1;
@@ -105,6 +109,14 @@ struct CurlBase::Impl {
     static size_t OnWrite(char* data, size_t size, size_t count, void* userData) {
         Impl* self = static_cast<Impl*>(userData);
         const size_t bytes = size * count;
+        // A body without an announced length is only known to be too large
+        // when it has come this far; the block that crosses the limit is not
+        // written.
+        if (self->sizeLimit > 0 && static_cast<curl_off_t>(bytes) > self->sizeLimit - self->written) {
+            self->tooLarge = true;
+            return 0;
+        }
+        self->written += static_cast<curl_off_t>(bytes);
         self->out->Write(data, bytes);
         // Any other count, including a refusal of the whole block, ends the
         // transfer as failed.
@@ -205,6 +217,8 @@ void CurlBase::SetProxyPassword(const wxString& password) {
 
 void CurlBase::SetConnectionTimeout(long seconds) { m_impl->connectionTimeout = std::max(seconds, 1L); }
 void CurlBase::SetLowSpeedTimeout(long seconds) { m_impl->lowSpeedTimeout = std::max(seconds, 1L); }
+void CurlBase::SetTimeLimit(long seconds) { m_impl->timeLimit = std::max(seconds, 1L); }
+void CurlBase::SetSizeLimit(long long bytes) { m_impl->sizeLimit = std::max(bytes, 0LL); }
 void CurlBase::SetCAInfo(const wxString& path) { m_impl->caInfo = path; }
 
 void CurlBase::SetVerbose(bool verbose) { m_impl->verbose = verbose; }
@@ -284,7 +298,9 @@ bool CurlBase::Perform(Method method, const wxString& url, wxOutputStream& out, 
     set(CURLOPT_CONNECTTIMEOUT, d.connectionTimeout);
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, d.lowSpeedTimeout);
-    set(CURLOPT_TIMEOUT, limit > 0 ? limit : 0L);
+    set(CURLOPT_TIMEOUT, limit > 0 ? limit : d.timeLimit);
+    // An announced length above the limit ends the transfer before its body.
+    if (d.sizeLimit > 0) set(CURLOPT_MAXFILESIZE_LARGE, d.sizeLimit);
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     set(CURLOPT_PROXY_SSL_VERIFYPEER, 1L);
@@ -336,6 +352,8 @@ bool CurlBase::Perform(Method method, const wxString& url, wxOutputStream& out, 
 
     d.out = &out;
     d.writeFailed = false;
+    d.written = 0;
+    d.tooLarge = false;
     d.started = Clock::now();
     d.lastProgressEvent = d.started - kProgressInterval;
     d.lastReported = -1;
@@ -360,7 +378,11 @@ bool CurlBase::Perform(Method method, const wxString& url, wxOutputStream& out, 
 
     const bool http = defaultProtocol == "http";
     bool succeeded = result == CURLE_OK;
-    if (result != CURLE_OK) {
+    if (result == CURLE_FILESIZE_EXCEEDED || (result == CURLE_WRITE_ERROR && d.tooLarge)) {
+        d.errorShort = wxString::FromUTF8(curl_easy_strerror(CURLE_FILESIZE_EXCEEDED));
+        d.errorDetailed = wxString::Format(wxS("The answer is larger than the limit of %lld bytes."),
+                                           static_cast<long long>(d.sizeLimit));
+    } else if (result != CURLE_OK) {
         d.errorShort = wxString::FromUTF8(curl_easy_strerror(result));
         d.errorDetailed = d.errorBuffer[0] ? LogText(d.errorBuffer) : d.errorShort;
     } else if (http && (code < 200 || code >= 300)) {

@@ -114,8 +114,8 @@ bool Network::SetProxyInfo(CurlHTTP& request) {
 int Network::TestURL(const wxString& url, bool useProxy, const wxString& proxyHost, const wxString& proxyPort,
                      bool proxyAuth, const wxString& user, const wxString& password, bool verbose, wxString* protocol) {
     CurlHTTP request(url, wxString(), wxString(), nullptr, -1, 0);
-    const wxString certificates = GetSiteSettings().trustedCertificates;
-    if (!certificates.empty()) request.SetCAInfo(certificates);
+    const NetworkSiteSettings site = GetSiteSettings();
+    if (!site.trustedCertificates.empty()) request.SetCAInfo(site.trustedCertificates);
     if (useProxy) {
         request.UseProxy(true);
         request.SetProxyHost(proxyHost);
@@ -128,7 +128,9 @@ int Network::TestURL(const wxString& url, bool useProxy, const wxString& proxyHo
     SetUserAgent(request);
     if (verbose) request.SetVerbose(true);
 
-    // Only the status matters: the body is discarded.
+    // Only the status matters: the body is discarded, and kept small while
+    // it comes (a page too large still gives its status).
+    request.SetSizeLimit(static_cast<long long>(site.limits.testPageBytes));
     wxMemoryOutputStream body;
     request.Get(body, wxString(), kTestLimit);
     const int rc = static_cast<int>(request.GetResponseCode());

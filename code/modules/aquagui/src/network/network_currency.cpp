@@ -2,6 +2,8 @@
 #include <aquagui/network/curl.h>
 #include <aquagui/network/network.h>
 
+#include "network/answer_document.h"
+
 #include <aquacommon/utf8.h>
 #include <aquacommon/xml_helpers.h>
 #include <aquadata/projectdatabase.h>
@@ -44,9 +46,12 @@ bool IsRow(const wxXmlNode* node) {
 bool Network::UpdateCurrencyConversionRates(wxString* errorText) {
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
 
-    CurlHTTP request(GetSiteSettings().currencyRatesUrl, wxString(), wxString(), nullptr, -1, 0);
+    const NetworkSiteSettings site = GetSiteSettings();
+    CurlHTTP request(site.currencyRatesUrl, wxString(), wxString(), nullptr, -1, 0);
     SetUserAgent(request);
     SetProxyInfo(request);
+    request.SetTimeLimit(site.limits.documentSeconds);
+    request.SetSizeLimit(static_cast<long long>(site.limits.ratesBytes));
     wxMemoryOutputStream received;
     if (!request.Get(received, wxString(), -1)) {
         const int rc = static_cast<int>(request.GetResponseCode());
@@ -56,13 +61,7 @@ bool Network::UpdateCurrencyConversionRates(wxString* errorText) {
     }
 
     wxXmlDocument document;
-    bool loaded = false;
-    {
-        const wxLogNull quiet; // the parser's own complaint is replaced by ours
-        wxMemoryInputStream in(received);
-        loaded = document.Load(in);
-    }
-    if (!loaded) {
+    if (!aquagui::network::ReadAnswerDocument(received, document)) {
         wxLogError("%s", _("Invalid data received from currency server."));
         return false;
     }

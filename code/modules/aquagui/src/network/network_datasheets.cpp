@@ -3,6 +3,7 @@
 #include <aquagui/network/curl.h>
 #include <aquagui/network/network.h>
 
+#include "network/answer_document.h"
 #include "network/endpoints.h"
 
 #include <aquacommon/files.h>
@@ -51,6 +52,19 @@ wxString Lookup(const Map& map, const wxString& key, const wxString& fallback) {
     return result;
 }
 
+wxString DatafolioFailure() { return _("Corvant Datafolio error: Product data sheet currently not available."); }
+
+wxString SheetvaultFailure() {
+    return _("Corvant Sheetvault error: Material safety data sheet currently not available.");
+}
+
+// The Sheetvault service takes spaces in its addresses as "+".
+wxString SheetvaultAddress(const wxString& url) {
+    wxString address = url;
+    address.Replace(wxS(" "), wxS("+"));
+    return address;
+}
+
 // A list is received into a new temporary file (made atomically and handed to
 // the transfer as it is) and removed before the list request returns.
 class TemporaryListFile {
@@ -66,11 +80,6 @@ public:
 private:
     wxString m_path;
 };
-
-bool LoadListDocument(const wxString& path, wxXmlDocument& document) {
-    wxLogNull quiet; // an unreadable list is reported by the caller
-    return document.Load(path);
-}
 
 // Product data sheets kept in the local cache: "pds-" + id + "-" + language + ".pdf".
 bool ListCachedSheets(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& list) {
@@ -115,11 +124,13 @@ std::unique_ptr<CurlHTTP> Network::MakeFormRequest(const wxString& url, const wx
 }
 
 bool Network::PostFormToFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
-                             const wxArrayString& values, int* rc, wxString* errorText,
-                             const wxString& failureMessage) {
+                             const wxArrayString& values, int* rc, wxString* errorText, const wxString& failureMessage,
+                             long seconds, std::size_t bytes) {
     if (rc) *rc = -1;
     if (!TestConnection(true, false, errorText, false, nullptr, nullptr)) return false;
     const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, names, values);
+    request->SetTimeLimit(seconds);
+    request->SetSizeLimit(static_cast<long long>(bytes));
     // Written beside the file and renamed over it only when the answer is
     // complete: a failure leaves no error page where a data sheet belongs.
     aquadata::FileReplacement file(std::filesystem::path(localFile.utf8_string()));
@@ -139,16 +150,14 @@ bool Network::PostFormToFile(const wxString& url, const wxString& localFile, con
 
 bool Network::GetDatafolioFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
                                const wxArrayString& values, int* rc, wxString* errorText) {
-    return PostFormToFile(url, localFile, names, values, rc, errorText,
-                          _("Corvant Datafolio error: Product data sheet currently not available."));
+    return PostFormToFile(url, localFile, names, values, rc, errorText, DatafolioFailure(),
+                          GetSiteSettings().limits.fileSeconds, 0);
 }
 
 bool Network::GetSheetvaultFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
                                 const wxArrayString& values, int* rc, wxString* errorText) {
-    wxString address = url;
-    address.Replace(wxS(" "), wxS("+"));
-    return PostFormToFile(address, localFile, names, values, rc, errorText,
-                          _("Corvant Sheetvault error: Material safety data sheet currently not available."));
+    return PostFormToFile(SheetvaultAddress(url), localFile, names, values, rc, errorText, SheetvaultFailure(),
+                          GetSiteSettings().limits.fileSeconds, 0);
 }
 
 bool Network::LoadPdsList(const wxString& productId, std::vector<NetObjects::DataSheetInfo>& list,
@@ -159,13 +168,17 @@ bool Network::LoadPdsList(const wxString& productId, std::vector<NetObjects::Dat
     const wxString url = GlobalParameter("pds.url2.list");
     const TemporaryListFile file;
 
+    // A list is read whole into memory: its transfer is bounded as a
+    // document's, not as a data sheet's.
+    const NetworkTransferLimits limits = GetSiteSettings().limits;
     const FormFields form{{wxS("prodid"), productId}};
     const bool transported =
-        !file.Path().empty() && GetDatafolioFile(url, file.Path(), form.names, form.values, nullptr, errorText);
+        !file.Path().empty() && PostFormToFile(url, file.Path(), form.names, form.values, nullptr, errorText,
+                                               DatafolioFailure(), limits.documentSeconds, limits.listBytes);
     if (!transported) return ListCachedSheets(productId, list);
 
     wxXmlDocument document;
-    const bool read = LoadListDocument(file.Path(), document);
+    const bool read = aquagui::network::ReadAnswerFile(file.Path(), limits.listBytes, document);
     const wxXmlNode* root = read ? document.GetRoot() : nullptr;
     if (!root) {
         wxLogDebug("%s", _("Product Data Sheet list invalid."));
@@ -188,12 +201,15 @@ bool Network::LoadMsdsList(const wxString& productId, std::vector<NetObjects::Da
     const wxString url = GlobalParameter("msds.url2.list");
     const TemporaryListFile file;
 
+    const NetworkTransferLimits limits = GetSiteSettings().limits;
     const FormFields form{{wxS("uvp"), productId}};
-    if (file.Path().empty() || !GetSheetvaultFile(url, file.Path(), form.names, form.values, nullptr, errorText))
+    if (file.Path().empty() ||
+        !PostFormToFile(SheetvaultAddress(url), file.Path(), form.names, form.values, nullptr, errorText,
+                        SheetvaultFailure(), limits.documentSeconds, limits.listBytes))
         return false;
 
     wxXmlDocument document;
-    const bool read = LoadListDocument(file.Path(), document);
+    const bool read = aquagui::network::ReadAnswerFile(file.Path(), limits.listBytes, document);
     const wxXmlNode* root = read ? document.GetRoot() : nullptr;
     if (!root) {
         wxLogDebug("%s", _("Material Safety Data Sheet list invalid."));

@@ -3,6 +3,7 @@
 #include <aquagui/network/download_thread.h>
 #include <aquagui/network/network.h>
 
+#include "network/answer_document.h"
 #include "network/endpoints.h"
 
 #include <aquacommon/files.h>
@@ -59,6 +60,7 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
     const FormFields form{{wxS("fingerprint"), ClientFingerprint()}, {wxS("file"), file}, {wxS("md"), MasterVersion()}};
     std::unique_ptr<CurlHTTP> request = MakeFormRequest(GlobalParameter("delv.url2.download"), form.names, form.values);
 
+    // A transfer on a thread keeps the session's limits: the host can stop it.
     if (thread) {
         request->SetEvtHandler(thread->GetEvtHandler(), thread->GetEvtHandlerId());
         request->SetFlags(2);
@@ -70,6 +72,8 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
     // The answer goes into a new file beside the target, which replaces the
     // target only after a successful transfer: a failure leaves the target
     // as it was and keeps no error document.
+    const NetworkTransferLimits limits = GetSiteSettings().limits;
+    request->SetTimeLimit(limits.fileSeconds);
     aquadata::FileReplacement part(std::filesystem::path(target.utf8_string()));
     const wxString partName = wxString::FromUTF8(part.TemporaryPath().string());
     bool received = part.Ok() && request->Post(partName, wxString());
@@ -82,12 +86,10 @@ bool Network::LoadUpdateFile(const wxString& path, const wxString& file, bool qu
     if (!received) {
         CheckConnectionReset(rc);
         if (!quiet) {
+            // The answer may be anything up to the time limit: only an error
+            // document's size is read.
             wxXmlDocument document;
-            bool loaded = false;
-            if (part.Ok()) {
-                const wxLogNull silence;
-                loaded = document.Load(partName);
-            }
+            const bool loaded = part.Ok() && aquagui::network::ReadAnswerFile(partName, limits.answerBytes, document);
             wxLogError("%s", UpdateHeadline(rc) + wxS("\n\n") + FailureDetail(loaded, document, rc));
         }
     }
@@ -120,18 +122,16 @@ bool Network::SendSupportRequest(const wxString& type, const wxString& message, 
     const FormFields form{
         {wxS("type"), type}, {wxS("message"), message}, {wxS("fingerprint"), fingerprint}, {wxS("md"), version}};
     const std::unique_ptr<CurlHTTP> request = MakeFormRequest(url, form.names, form.values);
+    const NetworkTransferLimits limits = GetSiteSettings().limits;
+    request->SetTimeLimit(limits.documentSeconds);
+    request->SetSizeLimit(static_cast<long long>(limits.answerBytes));
     wxMemoryOutputStream answer;
     const bool posted = request->Post(answer, wxString());
     const int rc = static_cast<int>(request->GetResponseCode());
     if (!posted) {
         CheckConnectionReset(rc);
         wxXmlDocument document;
-        bool loaded = false;
-        if (answer.GetLength() > 0) {
-            wxLogNull quiet;
-            wxMemoryInputStream in(answer);
-            loaded = document.Load(in);
-        }
+        const bool loaded = aquagui::network::ReadAnswerDocument(answer, document);
         wxLogError("%s",
                    _("Submitting your support request failed.") + wxS("\n\n") + FailureDetail(loaded, document, rc));
     }

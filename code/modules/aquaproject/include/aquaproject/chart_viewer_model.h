@@ -4,6 +4,7 @@
 #include <aquaproject/aquaproject_export.h>
 
 #include <aquacommon/bed_expansion.h>
+#include <aquadata/dbobjects.h>
 
 #include <functional>
 #include <memory>
@@ -55,6 +56,11 @@ public:
     /// held before. The reference stays valid until the next call or the
     /// model's end; when fetching throws, the previous law stays.
     std::reference_wrapper<const BedExpansionI> DoGetBedExpansionCoefficient(const std::string& resin);
+
+protected:
+    /// Catalogue records the host's viewer keeps with the model; no operation
+    /// here reads or writes them, the model only owns them. Empty at first.
+    std::vector<DBObjects::Resin> m_records;
 
 private:
     std::string m_resin;

@@ -33,8 +33,9 @@ public:
     /// The row's checksum must equal CalculateChecksum of that path exactly
     /// (case included). A filename that is not a plain name (empty, "." or
     /// "..", or holding '/', '\\' or a zero byte) fails without touching a
-    /// file; so does a file that can't be read, whatever its row says. Once a
-    /// row fails, later rows are passed over. An empty list gives true.
+    /// file. A file that can't be read has the empty checksum, so it fails
+    /// unless its row's checksum is empty too. Once a row fails, later rows
+    /// are passed over. An empty list gives true.
     bool ValidateCheckSums(const wxString& directory, const std::vector<DBObjects::Checksum>& rows) const override;
 
     /// An existing local file is read directly; anything else is opened

@@ -37,7 +37,10 @@ struct RegSeqUIData {
 namespace iex {
 
 /// Every ion-exchange module derives its project from this class and
-/// implements Calculate. The data root is always an IEXProjectData.
+/// implements Calculate. The data root is an IEXProjectData unless a module
+/// hands another root to the second constructor: GetProjectData then gives
+/// null, and the operations that need the ion-exchange tree (the sequence,
+/// its sums, conditioning) throw std::logic_error.
 /// Values named "v(x)" below are the meq/l values of "liquid/x.meql"
 /// (FindLiquidMeqlValue); a detail these operations write that is missing is
 /// skipped, one they read that is missing reads as 0 (or empty, or false).
@@ -47,9 +50,8 @@ public:
     /// copy flag stored as given.
     IEXProject(const UserProfile& profile, int moduleVersion, int moduleMaster, int masterVersion, int projectId,
                bool copy, const LoggerRef& logger);
-    /// Takes over `projectData`, which must be an IEXProjectData
-    /// (std::invalid_argument otherwise, for a null root too); then as the
-    /// first constructor.
+    /// Takes over `projectData` (std::invalid_argument for a null root), of
+    /// any family; then as the first constructor.
     IEXProject(int moduleVersion, int moduleMaster, int masterVersion, int projectId, bool copy,
                std::unique_ptr<ProjectData> projectData, const LoggerRef& logger);
     IEXProject(const IEXProject& other) = default;
@@ -58,6 +60,7 @@ public:
     /// Do nothing here.
     void Create() override;
     void Init() override;
+    /// The root as ion-exchange data; null for a root of another family.
     const IEXProjectData* GetProjectData() const override;
     IEXProjectData* GetProjectData() override;
 

@@ -1,18 +1,12 @@
 #include <aquaproject/chemistry/compounds_importer.h>
 
 #include <aquacommon/xml_helpers.h>
+#include <aquacommon/xml_parse.h>
 
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/stream.h>
 #include <wx/xml/xml.h>
 
@@ -37,39 +31,6 @@ std::string ReadAll(wxInputStream& stream) {
     if (state != wxSTREAM_NO_ERROR && state != wxSTREAM_EOF)
         throw std::runtime_error("The compound document could not be read.");
     return bytes;
-}
-
-struct ParserContextDeleter {
-    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
-};
-struct DocumentDeleter {
-    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
-};
-
-// The document must be well-formed and free of a document type declaration
-// before the toolkit's reader sees it: that reader expands entities declared
-// there, and a compound document never declares any. The check itself
-// substitutes no entities and loads nothing from outside.
-void CheckDocument(const std::string& bytes) {
-    if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
-        throw std::runtime_error("The compound document is too large.");
-    const std::unique_ptr<xmlParserCtxt, ParserContextDeleter> context(xmlNewParserCtxt());
-    if (!context) throw std::bad_alloc();
-    const std::unique_ptr<xmlDoc, DocumentDeleter> doc(
-        xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc || !xmlDocGetRootElement(doc.get())) {
-        std::string detail;
-        if (const xmlError* error = xmlCtxtGetLastError(context.get()); error && error->message) {
-            detail = error->message;
-            while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
-            detail += " (line " + std::to_string(error->line) + ")";
-        }
-        throw std::runtime_error("The compound document is not well-formed XML" +
-                                 (detail.empty() ? std::string(".") : ": " + detail));
-    }
-    if (doc->intSubset || doc->extSubset)
-        throw std::runtime_error("The compound document carries a document type declaration, which is not allowed.");
 }
 
 } // namespace
@@ -103,15 +64,19 @@ std::vector<DBObjects::Compound> Import(const wxXmlNode* root) {
 
 std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream) {
     const std::string bytes = ReadAll(stream);
-    CheckDocument(bytes);
-
-    wxMemoryInputStream memory(bytes.data(), bytes.size());
+    // The reader of outside XML: bounded in depth and memory, building an
+    // element without work that grows with the square of its attributes, and
+    // never declaring or expanding an entity.
     auto document = std::make_unique<wxXmlDocument>();
-    {
-        const wxLogNull quiet; // failures are reported by the exception below
-        if (!document->Load(memory) || !document->GetRoot())
-            throw std::runtime_error("The compound document is not well-formed XML.");
+    switch (aquacommon::ParseXml(bytes.data(), bytes.size(), *document)) {
+    case aquacommon::XmlParseResult::Read: break;
+    case aquacommon::XmlParseResult::NotXml:
+        throw std::runtime_error("The compound document is not well-formed XML, or is one this reader refuses: "
+                                 "one with a document type declaration, or nested too deeply.");
+    case aquacommon::XmlParseResult::OverBudget:
+        throw std::runtime_error("The compound document would take too much memory.");
     }
+    if (!document->GetRoot()) throw std::runtime_error("The compound document is not well-formed XML.");
     return document;
 }
 

@@ -246,13 +246,13 @@ int TemperatureUnitCode(const wxString& text) {
 [[noreturn]] void ThrowMissingLiquid() { throw std::out_of_range("invalid map<K, T> key"); }
 
 const DetailList& LiquidDetailsOf(const Project& project, int liquid) {
-    const LiquidData* l = project.GetProjectData()->GetLiquid(liquid);
+    const LiquidData* l = project.GetLiquid(liquid);
     if (l == nullptr) ThrowMissingLiquid();
     return *l->GetDetails();
 }
 
 DetailList& LiquidDetailsOf(Project& project, int liquid) {
-    LiquidData* l = project.GetProjectData()->GetLiquid(liquid);
+    LiquidData* l = project.GetLiquid(liquid);
     if (l == nullptr) ThrowMissingLiquid();
     return *l->GetDetails();
 }

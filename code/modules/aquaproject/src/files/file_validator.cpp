@@ -45,9 +45,10 @@ bool FileValidator::ValidateCheckSums(const wxString& directory, const std::vect
             ok = false;
             continue;
         }
+        // A file that can't be read has the empty checksum, which only a row
+        // without a checksum matches.
         const wxString actual = CalculateChecksum(basePath + wxFileName::GetPathSeparator() + name);
-        // An unreadable file has no checksum: it never matches, not even an empty row.
-        ok = !actual.empty() && wxString::FromUTF8(row.checksum.data(), row.checksum.size()) == actual;
+        ok = wxString::FromUTF8(row.checksum.data(), row.checksum.size()) == actual;
     }
     return ok;
 }

@@ -27,26 +27,26 @@ bool OperatingCapacity::SetParameter(const std::string& name, double value) {
 namespace {
 
 std::shared_ptr<Evaluable::EvaluableTrait> MakeFunction(const DBObjects::MathExpressionDefinition& definition,
-                                                        const std::string& reference, const LoggerRef& logger) {
+                                                        const std::string& reference, const LoggerRef* logger) {
     if (!definition.isFormula)
         return std::make_shared<Evaluable::EvaluableObject<InterpolatingTabular>>(
             InterpolatingTabular(definition.lookup));
     MathExpression expression(static_cast<const DBObjects::MathExpressionFormula&>(definition));
+    if (logger == nullptr) return std::make_shared<Evaluable::EvaluableObject<MathExpression>>(std::move(expression));
     // Parser errors do not depend on x: one trial on a copy finds them now,
     // where a result of the module would otherwise carry them unnoticed.
     const auto trial = MathExpression(expression).TryEvaluate(definition.xminval);
     if (!trial) {
-        logger.Log("Operating capacity function " + reference + ": the formula \"" + definition.formula +
-                   "\" can't be evaluated: " + trial.error());
+        logger->Log("Operating capacity function " + reference + ": the formula \"" + definition.formula +
+                    "\" can't be evaluated: " + trial.error());
     }
     return std::make_shared<Evaluable::EvaluableObject<MathExpression>>(std::move(expression));
 }
 
-} // namespace
-
-iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& process,
-                                             const std::string& resin, const std::string& regeneration,
-                                             const std::string& functionName, const LoggerRef& logger) {
+// `logger` may be null: nothing is reported then.
+iex::OperatingCapacity BuildOperatingCapacity(const std::string& moduleType, const std::string& process,
+                                              const std::string& resin, const std::string& regeneration,
+                                              const std::string& functionName, const LoggerRef* logger) {
     const ModelCatalogue& catalogue = GetModelCatalogue();
     std::map<std::string, double> parameters = catalogue.GetOCRelevantParameter(moduleType);
     const auto chain = catalogue.GetMathExpressions(moduleType, process, resin, regeneration, functionName);
@@ -57,8 +57,27 @@ iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, cons
     return iex::OperatingCapacity(std::move(parameters), std::move(functions));
 }
 
+} // namespace
+
+iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& process,
+                                             const std::string& resin, const std::string& regeneration,
+                                             const std::string& functionName, const LoggerRef& logger) {
+    return BuildOperatingCapacity(moduleType, process, resin, regeneration, functionName, &logger);
+}
+
 iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& resin,
                                              const std::string& regeneration, const std::string& functionName,
                                              const LoggerRef& logger) {
-    return MakeOperatingCapacity(moduleType, "nk", resin, regeneration, functionName, logger);
+    return BuildOperatingCapacity(moduleType, "nk", resin, regeneration, functionName, &logger);
+}
+
+iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& process,
+                                             const std::string& resin, const std::string& regeneration,
+                                             const std::string& functionName) {
+    return BuildOperatingCapacity(moduleType, process, resin, regeneration, functionName, nullptr);
+}
+
+iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& resin,
+                                             const std::string& regeneration, const std::string& functionName) {
+    return BuildOperatingCapacity(moduleType, "nk", resin, regeneration, functionName, nullptr);
 }

@@ -14,10 +14,11 @@ using aquaproject::projectio::FromUtf8;
 
 namespace {
 
-// The root the second constructor takes over, checked before Project owns it.
-std::unique_ptr<ProjectData> IonExchangeRoot(std::unique_ptr<ProjectData> root) {
-    if (dynamic_cast<IEXProjectData*>(root.get()) == nullptr)
-        throw std::invalid_argument("An ion-exchange project needs ion-exchange project data.");
+// The root the second constructor takes over, checked before Project owns it:
+// every operation of a project reaches its tree through the root. A root of
+// another family is taken; GetProjectData then gives null.
+std::unique_ptr<ProjectData> ProjectRoot(std::unique_ptr<ProjectData> root) {
+    if (root == nullptr) throw std::invalid_argument("An ion-exchange project needs project data.");
     return root;
 }
 
@@ -52,7 +53,7 @@ IEXProject::IEXProject(const UserProfile& profile, int moduleVersion, int module
 
 IEXProject::IEXProject(int moduleVersion, int moduleMaster, int masterVersion, int projectId, bool copy,
                        std::unique_ptr<ProjectData> projectData, const LoggerRef& logger)
-    : Project(IonExchangeRoot(std::move(projectData)), logger) {
+    : Project(ProjectRoot(std::move(projectData)), logger) {
     StoreCreation(moduleVersion, moduleMaster, masterVersion, projectId, copy);
 }
 

@@ -61,10 +61,13 @@ constexpr unsigned kMachine = EM_MIPS;
 constexpr std::uint64_t kMaxSections = 1u << 16;
 constexpr std::uint64_t kMaxNoteSection = 1u << 16;
 
-// Closes the descriptor on every way out.
+// Closes the descriptor on every way out. Opened without blocking: opening a
+// FIFO for reading waits for a writer, possibly for ever, and a device may
+// wait too; anything but a regular file is refused (RegularSize) before a
+// byte is read, and reads of a regular file don't heed the flag.
 class File {
 public:
-    explicit File(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)) {}
+    explicit File(const std::string& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {}
     ~File() {
         if (m_fd >= 0) ::close(m_fd);
     }

@@ -159,7 +159,8 @@ ProjectHandle ProjectFactory::AllocateProject(const UserProfile& profile, const 
         module->CreateProject(profile, moduleVersion, moduleMaster, masterVersion, projectId, copy, logger),
         ProjectDeleter{module});
     if (!project) Fail(_("Unable to allocate new project. Type=") + shownType);
-    project->GetProjectData()->SetModuleType(moduleType);
+    // The root itself, of whatever family the module gave it.
+    project->Project::GetProjectData()->SetModuleType(moduleType);
     if (!project->Load()) {
         wxLogError("%s", _("Unable to load new project. Type=") + shownType);
         // The handle hands the project back to its module on the way out.

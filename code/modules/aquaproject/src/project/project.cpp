@@ -121,21 +121,25 @@ void Project::CalculateCost() {}
 
 void Project::MakeItACopyFrom(Project*) {}
 
+// The project's own operations work on the root itself: a derived class's
+// GetProjectData answers for its family only and gives null for a root of
+// another one, which the project still holds and serves.
+
 const DetailData* Project::FindLiquidDetail(const wxString& name, long liquid) const {
-    return GetProjectData()->FindLiquidDetail(name, liquid);
+    return m_projectData->FindLiquidDetail(name, liquid);
 }
 
 DetailData* Project::FindLiquidDetail(const wxString& name, long liquid) {
-    return GetProjectData()->FindLiquidDetail(name, liquid);
+    return m_projectData->FindLiquidDetail(name, liquid);
 }
 
 const DetailData* Project::FindDetail(const wxString& name, int step, int filter, int compartment,
                                       int component) const {
-    return GetProjectData()->FindDetail(name, step, filter, compartment, component);
+    return m_projectData->FindDetail(name, step, filter, compartment, component);
 }
 
 DetailData* Project::FindDetail(const wxString& name, int step, int filter, int compartment, int component) {
-    return GetProjectData()->FindDetail(name, step, filter, compartment, component);
+    return m_projectData->FindDetail(name, step, filter, compartment, component);
 }
 
 const DetailData* Project::FindDetail(const wxString& name, long liquid, int step, int filter, int compartment,
@@ -192,9 +196,9 @@ DetailData* Project::ProjectDetail(const wxString& key) { return FindDetail(key,
 
 const DetailData* Project::ProjectDetail(const wxString& key) const { return FindDetail(key, -1, -1, -1, -1); }
 
-const LiquidData* Project::GetLiquid(long id) const { return GetProjectData()->GetLiquid(id); }
+const LiquidData* Project::GetLiquid(long id) const { return m_projectData->GetLiquid(id); }
 
-LiquidData* Project::GetLiquid(long id) { return GetProjectData()->GetLiquid(id); }
+LiquidData* Project::GetLiquid(long id) { return m_projectData->GetLiquid(id); }
 
 const DetailList* Project::GetLiquidDetails(long id) const {
     const LiquidData* liquid = GetLiquid(id);

@@ -88,7 +88,9 @@ bool ProjectData::ExtractInfo() {
     const DetailData* d = m_details.GetDetail("project/mtype");
     if (d == nullptr) return false;
     m_mtype = d->GetStringValue();
-    wxASSERT_MSG(!m_mtype.empty(), "No module type found in details");
+    // The details come from files and databases: an empty module type is a
+    // fault of the data, reported to the log, not an assertion of the code.
+    if (m_mtype.empty()) Logger().Log("No module type found in details");
 
     d = m_details.GetDetail("project/mversion");
     if (d == nullptr) return false;

@@ -25,7 +25,7 @@ bool IsRoFamily(const std::string& type) { return type == "RO" || type == "ROCC"
 
 bool Project::Load() {
     if (m_projectId <= 0) return true;
-    ProjectData* root = GetProjectData();
+    ProjectData* root = m_projectData.get();
     root->SetProjectId(m_projectId);
     if (!root->LoadFromDatabase()) return false;
     const bool ok = root->ExtractInfo();
@@ -34,12 +34,12 @@ bool Project::Load() {
 }
 
 void Project::LoadProjectDataFromXml(wxXmlNode* projectElement) {
-    GetProjectData()->Load(projectElement);
+    m_projectData->Load(projectElement);
     DoLoadMsgsFlags();
 }
 
 void Project::LoadAndInitProjectFromXml(wxXmlNode* projectElement) {
-    ProjectData* root = GetProjectData();
+    ProjectData* root = m_projectData.get();
     root->Load(projectElement);
     DoLoadMsgsFlags();
     root->ExtractInfo();
@@ -51,7 +51,7 @@ void Project::LoadAndInitProjectFromXml(wxXmlNode* projectElement) {
 
 // ---- Saving -------------------------------------------------------------------------------
 
-void Project::SetModDate() { GetProjectData()->SetModDate(); }
+void Project::SetModDate() { m_projectData->SetModDate(); }
 
 void Project::SaveMessageFlagsToDetails() {
     const std::vector<long> flags = DoGetMsgsFlags();
@@ -60,7 +60,7 @@ void Project::SaveMessageFlagsToDetails() {
 }
 
 bool Project::Save() {
-    ProjectData* root = GetProjectData();
+    ProjectData* root = m_projectData.get();
     DetailList& details = *root->GetDetails();
 
     // A copy's new UUID is made before anything changes: without one there is no save.
@@ -215,7 +215,7 @@ wxString Project::GetRoundSystem() {
 // ---- Versions --------------------------------------------------------------------------------
 
 void Project::AdaptVersions(int moduleVersion, int masterVersion) {
-    ProjectData* root = GetProjectData();
+    ProjectData* root = m_projectData.get();
     if (moduleVersion > root->GetModuleVersion()) {
         m_changed = true;
         m_moduleVersion = moduleVersion;

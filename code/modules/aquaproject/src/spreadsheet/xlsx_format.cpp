@@ -5,6 +5,8 @@
 #include <xlsxwriter.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace {
@@ -23,6 +25,15 @@ bool Fits(int v) {
 
 bool Alive(const std::shared_ptr<aquaproject::spreadsheet::BookState>& book) { return !book || book->open; }
 
+/// A font name or number format for the library's fixed field; nullopt for
+/// a text it can't be given (see LibraryText) or would cut.
+std::optional<std::string> FieldText(const wxString& text) {
+    std::optional<std::string> utf8 =
+        aquaproject::spreadsheet::LibraryText(text, aquaproject::spreadsheet::TextUse::Markup);
+    if (utf8 && utf8->size() > aquaproject::spreadsheet::kLibraryFieldBytes) return std::nullopt;
+    return utf8;
+}
+
 } // namespace
 
 // ---- wxXlsxFormat ------------------------------------------------------------
@@ -39,7 +50,8 @@ lxw_format* wxXlsxFormat::Usable() const { return Alive(m_book) ? m_format : nul
 bool wxXlsxFormat::IsOk() const { return Usable() != nullptr; }
 
 void wxXlsxFormat::SetFontName(const wxString& name) {
-    if (lxw_format* f = Usable()) format_set_font_name(f, name.utf8_str());
+    const std::optional<std::string> text = FieldText(name);
+    if (lxw_format* f = Usable(); f && text) format_set_font_name(f, text->c_str());
 }
 void wxXlsxFormat::SetFontSize(int size) {
     if (lxw_format* f = Usable()) format_set_font_size(f, static_cast<double>(size));
@@ -63,7 +75,8 @@ void wxXlsxFormat::SetFontScript(wxXlsxFormatScripts script) {
     if (lxw_format* f = Usable(); f && Fits<uint8_t>(script)) format_set_font_script(f, static_cast<uint8_t>(script));
 }
 void wxXlsxFormat::SetNumFormat(const wxString& format) {
-    if (lxw_format* f = Usable()) format_set_num_format(f, format.utf8_str());
+    const std::optional<std::string> text = FieldText(format);
+    if (lxw_format* f = Usable(); f && text) format_set_num_format(f, text->c_str());
 }
 void wxXlsxFormat::SetNumFormatIndex(int index) {
     if (lxw_format* f = Usable(); f && Fits<uint8_t>(index))
@@ -146,10 +159,13 @@ bool wxXlsxChart::IsOk() const { return Usable() != nullptr; }
 bool wxXlsxChart::AddSeries(const wxString& categories, const wxString& values) {
     lxw_chart* chart = Usable();
     if (!chart) return false;
-    const wxScopedCharBuffer categoryText = categories.utf8_str();
-    const wxScopedCharBuffer valueText = values.utf8_str();
-    return chart_add_series(chart, categories.empty() ? nullptr : categoryText.data(),
-                            values.empty() ? nullptr : valueText.data()) != nullptr;
+    using aquaproject::spreadsheet::LibraryText;
+    using aquaproject::spreadsheet::TextUse;
+    const std::optional<std::string> categoryText = LibraryText(categories, TextUse::Markup);
+    const std::optional<std::string> valueText = LibraryText(values, TextUse::Markup);
+    if (!categoryText || !valueText) return false;
+    return chart_add_series(chart, categoryText->empty() ? nullptr : categoryText->c_str(),
+                            valueText->empty() ? nullptr : valueText->c_str()) != nullptr;
 }
 
 // ---- wxXlsxDocProperties, wxXlsxImageOptions ---------------------------------

@@ -1,8 +1,46 @@
 #include "xlsx_library.h"
 
+#include <aquacommon/utf8.h>
+
 #include <xlsxwriter.h>
 
+#include <cstdint>
+
 namespace aquaproject::spreadsheet {
+
+namespace {
+
+// The Char production of XML 1.0.
+bool IsXmlChar(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+} // namespace
+
+std::optional<std::string> LibraryText(const wxString& text, TextUse use) {
+    std::string out;
+    out.reserve(text.length());
+    for (const wxUniChar ch : text) {
+        const auto c = static_cast<std::uint32_t>(ch.GetValue());
+        if (c == 0) return std::nullopt;
+        const bool escapedByTheLibrary = use == TextUse::Cell && c < 0x20;
+        if (use != TextUse::Name && !IsXmlChar(c) && !escapedByTheLibrary) return std::nullopt;
+        if (!aquacommon::AppendUtf8(out, c)) return std::nullopt;
+    }
+    return out;
+}
+
+std::string Utf8WithReplacements(const wxString& text) {
+    constexpr std::uint32_t kReplacement = 0xFFFD;
+    std::string out;
+    out.reserve(text.length());
+    for (const wxUniChar ch : text) {
+        const auto c = static_cast<std::uint32_t>(ch.GetValue());
+        if (c == 0 || !aquacommon::AppendUtf8(out, c)) aquacommon::AppendUtf8(out, kReplacement);
+    }
+    return out;
+}
 
 wxXlsxError FromLibraryError(int code) {
     // By name: the library's numbers moved between releases.

@@ -14,6 +14,8 @@
 #include <vector>
 
 using aquaproject::spreadsheet::FromLibraryError;
+using aquaproject::spreadsheet::LibraryText;
+using aquaproject::spreadsheet::TextUse;
 
 namespace {
 
@@ -76,6 +78,24 @@ std::optional<std::vector<T>> Breaks(const wxArrayInt& positions, long long max)
     return breaks;
 }
 
+/// What a call returns for a text the library can't be given (see LibraryText).
+constexpr lxw_error kTextRefused = LXW_ERROR_PARAMETER_VALIDATION;
+
+/// A header or footer text for the library; nullopt when it can't be one.
+/// An image placeholder ("&G", or "&[Picture]", which the library turns into
+/// it) asks for an image, and the writer gives none: the library refuses
+/// such a text only after it freed the sheet's header, which it then writes
+/// at close from freed memory.
+std::optional<std::string> HeaderFooterText(const wxString& text) {
+    std::optional<std::string> utf8 = LibraryText(text, TextUse::Markup);
+    if (utf8 && (utf8->find("&G") != std::string::npos || utf8->find("&[Picture]") != std::string::npos))
+        return std::nullopt;
+    return utf8;
+}
+
+/// The pointer the library gets for an optional text: null when empty.
+const char* OrNull(const std::optional<std::string>& text) { return text->empty() ? nullptr : text->c_str(); }
+
 } // namespace
 
 wxXlsxWorksheet::wxXlsxWorksheet() : m_worksheet(nullptr) {}
@@ -117,37 +137,43 @@ wxXlsxError wxXlsxWorksheet::WriteNumber(unsigned row, unsigned col, double valu
 }
 
 wxXlsxError wxXlsxWorksheet::WriteString(unsigned row, unsigned col, const wxString& text, const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(text, TextUse::Cell);
     return CellCall(col, col, format, [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format* f) {
-        return worksheet_write_string(ws, row, c, text.utf8_str(), f);
+        return utf8 ? worksheet_write_string(ws, row, c, utf8->c_str(), f) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::WriteFormula(unsigned row, unsigned col, const wxString& formula,
                                           const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(formula, TextUse::Markup);
     return CellCall(col, col, format, [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format* f) {
-        return worksheet_write_formula(ws, row, c, formula.utf8_str(), f);
+        return utf8 ? worksheet_write_formula(ws, row, c, utf8->c_str(), f) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::WriteFormulaNum(unsigned row, unsigned col, const wxString& formula, double value,
                                              const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(formula, TextUse::Markup);
     return CellCall(col, col, format, [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format* f) {
-        return worksheet_write_formula_num(ws, row, c, formula.utf8_str(), f, value);
+        return utf8 ? worksheet_write_formula_num(ws, row, c, utf8->c_str(), f, value) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::WriteArrayFormula(unsigned firstRow, unsigned firstCol, unsigned lastRow, unsigned lastCol,
                                                const wxString& formula, const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(formula, TextUse::Markup);
     return CellCall(firstCol, lastCol, format, [&](lxw_worksheet* ws, lxw_col_t fc, lxw_col_t lc, lxw_format* f) {
-        return worksheet_write_array_formula(ws, firstRow, fc, lastRow, lc, formula.utf8_str(), f);
+        return utf8 ? worksheet_write_array_formula(ws, firstRow, fc, lastRow, lc, utf8->c_str(), f) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::WriteArrayFormulaNum(unsigned firstRow, unsigned firstCol, unsigned lastRow,
                                                   unsigned lastCol, const wxString& formula, double value,
                                                   const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(formula, TextUse::Markup);
     return CellCall(firstCol, lastCol, format, [&](lxw_worksheet* ws, lxw_col_t fc, lxw_col_t lc, lxw_format* f) {
-        return worksheet_write_array_formula_num(ws, firstRow, fc, lastRow, lc, formula.utf8_str(), f, value);
+        return utf8 ? worksheet_write_array_formula_num(ws, firstRow, fc, lastRow, lc, utf8->c_str(), f, value)
+                    : kTextRefused;
     });
 }
 
@@ -172,22 +198,28 @@ wxXlsxError wxXlsxWorksheet::WriteDateTime(unsigned row, unsigned col, const wxD
 }
 
 wxXlsxError wxXlsxWorksheet::WriteUrl(unsigned row, unsigned col, const wxString& url, const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(url, TextUse::Markup);
     return CellCall(col, col, format, [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format* f) {
-        return worksheet_write_url(ws, row, c, url.utf8_str(), f);
+        return utf8 ? worksheet_write_url(ws, row, c, utf8->c_str(), f) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::WriteUrlOpt(unsigned row, unsigned col, const wxString& url, const wxString& text,
                                          const wxString& tooltip, const wxXlsxFormat& format) {
+    const auto url8 = LibraryText(url, TextUse::Markup);
+    const auto text8 = LibraryText(text, TextUse::Cell);
+    const auto tip8 = LibraryText(tooltip, TextUse::Markup);
     return CellCall(col, col, format, [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format* f) {
-        return worksheet_write_url_opt(ws, row, c, url.utf8_str(), f, text.utf8_str(), tooltip.utf8_str());
+        if (!url8 || !text8 || !tip8) return kTextRefused;
+        return worksheet_write_url_opt(ws, row, c, url8->c_str(), f, text8->c_str(), tip8->c_str());
     });
 }
 
 wxXlsxError wxXlsxWorksheet::MergeRange(unsigned firstRow, unsigned firstCol, unsigned lastRow, unsigned lastCol,
                                         const wxString& text, const wxXlsxFormat& format) {
+    const auto utf8 = LibraryText(text, TextUse::Cell);
     return CellCall(firstCol, lastCol, format, [&](lxw_worksheet* ws, lxw_col_t fc, lxw_col_t lc, lxw_format* f) {
-        return worksheet_merge_range(ws, firstRow, fc, lastRow, lc, text.utf8_str(), f);
+        return utf8 ? worksheet_merge_range(ws, firstRow, fc, lastRow, lc, utf8->c_str(), f) : kTextRefused;
     });
 }
 
@@ -219,24 +251,29 @@ wxXlsxError wxXlsxWorksheet::SetColumnOpt(unsigned firstCol, unsigned lastCol, d
 }
 
 wxXlsxError wxXlsxWorksheet::InsertImage(unsigned row, unsigned col, const wxString& file) {
+    // The file's name is also written into the drawing part.
+    const auto utf8 = LibraryText(file, TextUse::Markup);
     return CellCall(col, col, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format*) {
-        return worksheet_insert_image(ws, row, c, file.utf8_str());
+        return utf8 ? worksheet_insert_image(ws, row, c, utf8->c_str()) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::InsertImageOpt(unsigned row, unsigned col, const wxString& file,
                                             const wxXlsxImageOptions& options) {
-    std::string url = options.GetUrl().utf8_string();
-    std::string tip = options.GetTip().utf8_string();
-    lxw_image_options o{};
-    o.x_offset = options.GetXOffset();
-    o.y_offset = options.GetYOffset();
-    o.x_scale = options.GetXScale();
-    o.y_scale = options.GetYScale();
-    o.url = url.empty() ? nullptr : url.data();
-    o.tip = tip.empty() ? nullptr : tip.data();
+    const auto file8 = LibraryText(file, TextUse::Markup);
+    const auto url8 = LibraryText(options.GetUrl(), TextUse::Markup);
+    const auto tip8 = LibraryText(options.GetTip(), TextUse::Markup);
     return CellCall(col, col, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t c, lxw_col_t, lxw_format*) {
-        return worksheet_insert_image_opt(ws, row, c, file.utf8_str(), &o);
+        if (!file8 || !url8 || !tip8) return kTextRefused;
+        lxw_image_options o{};
+        o.x_offset = options.GetXOffset();
+        o.y_offset = options.GetYOffset();
+        o.x_scale = options.GetXScale();
+        o.y_scale = options.GetYScale();
+        // The record's texts are not const in the library's interface; it copies them.
+        o.url = const_cast<char*>(OrNull(url8));
+        o.tip = const_cast<char*>(OrNull(tip8));
+        return worksheet_insert_image_opt(ws, row, c, file8->c_str(), &o);
     });
 }
 
@@ -287,30 +324,34 @@ wxXlsxError wxXlsxWorksheet::RepeatColumns(unsigned firstCol, unsigned lastCol) 
 }
 
 wxXlsxError wxXlsxWorksheet::SetHeader(const wxString& text) {
+    const auto utf8 = HeaderFooterText(text);
     return CellCall(0, 0, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t, lxw_col_t, lxw_format*) {
-        return worksheet_set_header(ws, text.utf8_str());
+        return utf8 ? worksheet_set_header(ws, utf8->c_str()) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::SetFooter(const wxString& text) {
+    const auto utf8 = HeaderFooterText(text);
     return CellCall(0, 0, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t, lxw_col_t, lxw_format*) {
-        return worksheet_set_footer(ws, text.utf8_str());
+        return utf8 ? worksheet_set_footer(ws, utf8->c_str()) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::SetHeaderOpt(const wxString& text, double margin) {
     lxw_header_footer_options o{};
     o.margin = margin;
+    const auto utf8 = HeaderFooterText(text);
     return CellCall(0, 0, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t, lxw_col_t, lxw_format*) {
-        return worksheet_set_header_opt(ws, text.utf8_str(), &o);
+        return utf8 ? worksheet_set_header_opt(ws, utf8->c_str(), &o) : kTextRefused;
     });
 }
 
 wxXlsxError wxXlsxWorksheet::SetFooterOpt(const wxString& text, double margin) {
     lxw_header_footer_options o{};
     o.margin = margin;
+    const auto utf8 = HeaderFooterText(text);
     return CellCall(0, 0, wxXlsxFormat(), [&](lxw_worksheet* ws, lxw_col_t, lxw_col_t, lxw_format*) {
-        return worksheet_set_footer_opt(ws, text.utf8_str(), &o);
+        return utf8 ? worksheet_set_footer_opt(ws, utf8->c_str(), &o) : kTextRefused;
     });
 }
 
@@ -443,7 +484,10 @@ void wxXlsxWorksheet::Protect(const wxString& password, int flags) {
     lxw_worksheet* ws = Usable();
     if (!ws) return;
     lxw_protection protection = Protection(flags);
-    // An empty text is no password: the library would store the hash of "".
-    const wxScopedCharBuffer text = password.utf8_str();
-    worksheet_protect(ws, password.empty() ? nullptr : text.data(), &protection);
+    // Only the password's hash is kept, so any character will do; one
+    // without a UTF-8 form (or a NUL, where the text would end) becomes
+    // U+FFFD rather than leaving the sheet unprotected. An empty text is no
+    // password: the library would store the hash of "".
+    const std::string text = aquaproject::spreadsheet::Utf8WithReplacements(password);
+    worksheet_protect(ws, text.empty() ? nullptr : text.c_str(), &protection);
 }

@@ -8,6 +8,8 @@
 //  - converters built with the user's separators: texts for the screen.
 // Nothing here reads or changes the C library's locale.
 
+#include <fmt/core.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -77,12 +79,11 @@ public:
         return ToScientificString(value, p);
     }
 
-    /// Exponential notation with `precision` digits after the separator;
-    /// no grouping, no trimming.
+    /// Exponential notation with `precision` digits after the separator
+    /// ("1.23e+03"); no grouping, no trimming. A negative precision is a
+    /// caller's mistake: fmt::format_error, as {fmt} reports it.
     std::string ToScientificString(double value, int precision) const {
-        if (precision < 0) precision = 0;
-        if (precision > kMaxDecimals) precision = kMaxDecimals;
-        std::string text = Format(value, std::chars_format::scientific, precision);
+        std::string text = fmt::format("{:.{}e}", value, precision < kMaxDecimals ? precision : kMaxDecimals);
         ReplaceDot(text);
         return text;
     }

@@ -41,7 +41,7 @@ public:
     };
 
     /// The general part's stylesheet, in the stylesheet folder.
-    static constexpr const char* kGeneralStylesheet = "general_report.xsl";
+    static constexpr const char* kGeneralStylesheet = "general_specification.xsl";
 
     ProjectDataToXmlConverter(const Input& input, const std::vector<ActiveReport>& reports);
 

@@ -50,8 +50,13 @@ inline constexpr const char* kInvalidData = "Invalid compound data";
 
 /// Bounds of what a reader takes in.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{16} * 1024 * 1024;
-inline constexpr std::size_t kMaxDataBytes = std::size_t{16} * 1024 * 1024; ///< all data entries together, inflated
-inline constexpr std::size_t kMaxChecksumBytes = 4096;                      ///< one checksum entry
+/// All data entries together, inflated. A compound takes some 250 bytes, so
+/// this holds some 4000 of them. The XML parser's time grows with the square
+/// of its longest piece of markup (a start tag with its attributes, a
+/// comment), whose length this bounds too: any document within it is read in
+/// a few seconds.
+inline constexpr std::size_t kMaxDataBytes = std::size_t{1} * 1024 * 1024;
+inline constexpr std::size_t kMaxChecksumBytes = 4096; ///< one checksum entry
 inline constexpr std::size_t kMaxEntries = 4096;
 
 /// One archive entry the reader took in: its name and its bytes.

@@ -5,6 +5,14 @@
 // Every transfer of a session:
 // - has a connection timeout and a low-speed timeout (a transfer that moves
 //   less than one byte per second for that long fails), both set per session;
+// - has an overall time limit, set per session (SetTimeLimit; 4 hours unless
+//   set, long enough for a setup package on a slow line, and short enough
+//   that a server dripping a few bytes a second can't keep a transfer alive
+//   for ever); a transfer that runs longer fails;
+// - writes at most the session's size limit into its output when one is set
+//   (SetSizeLimit; none unless set): a larger body fails the transfer, and
+//   one announced larger fails it before the body comes. Whoever keeps the
+//   body in memory sets a limit that fits what it fetches;
 // - verifies the server's certificate and host name (and an HTTPS proxy's);
 // - goes direct unless UseProxy(true) was called: "no proxy" is set
 //   explicitly, so proxy variables in the environment are never used;
@@ -95,6 +103,17 @@ public:
     /// A transfer that moves less than one byte per second for this many
     /// seconds fails (at least 1; default 60).
     void SetLowSpeedTimeout(long seconds);
+    /// The longest a whole transfer may take, in seconds (at least 1; default
+    /// kDefaultTimeLimit). HTTP Get's own limit, when given, replaces it for
+    /// that transfer.
+    void SetTimeLimit(long seconds);
+    /// The most bytes a transfer may write into its output; a larger body
+    /// fails the transfer ("Maximum file size exceeded") after at most this
+    /// many bytes were written. 0 (the default): no limit.
+    void SetSizeLimit(long long bytes);
+    /// The overall time limit of a session that sets none: 4 hours, in
+    /// seconds.
+    static constexpr long kDefaultTimeLimit = 4 * 60 * 60;
     /// A file of trusted certificates (PEM) used instead of the system's, for
     /// the server and for an HTTPS proxy; empty: the system's.
     void SetCAInfo(const wxString& path);
@@ -152,7 +171,7 @@ protected:
     /// out; returns whether it succeeded (for HTTP also a 2xx status).
     /// protocols: the schemes allowed, the first one assumed for a URL without
     /// a scheme, e.g. "http,https"; limit: whole-transfer time limit in
-    /// seconds, -1 for none; form: the fields of a POST (null: none).
+    /// seconds, -1 for the session's; form: the fields of a POST (null: none).
     bool Perform(Method method, const wxString& url, wxOutputStream& out, const char* protocols, long limit,
                  const std::vector<FormField>* form = nullptr);
     /// Ends a transfer that could not start (e.g. the output file did not open)
@@ -185,9 +204,8 @@ public:
     /// As above, into the file localFile (created or truncated).
     bool Post(const wxString& localFile, const wxString& remotePath = wxString());
     /// GETs remotePath (a full URL; empty: the base URL) into out. limit: the
-    /// longest the whole transfer may take, in seconds; -1 for no limit beyond
-    /// the connection and low-speed timeouts. True for a completed transfer
-    /// with a 2xx status.
+    /// longest the whole transfer may take, in seconds; -1 for the session's
+    /// time limit. True for a completed transfer with a 2xx status.
     bool Get(wxOutputStream& out, const wxString& remotePath = wxString(), long limit = -1);
 
 private:

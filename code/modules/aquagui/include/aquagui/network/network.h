@@ -10,6 +10,11 @@
 // logged at error level; proxy passwords, fingerprints and the cipher's key
 // never reach a log, a protocol text or an error text.
 //
+// Every request is bounded in time, and every answer read in memory in size
+// (NetworkTransferLimits); the documents that servers send are refused when
+// they nest deeper than the reader of outside XML allows, before a tree of
+// them exists.
+//
 // Stored proxy settings are nine user parameters of the project database
 // ("proxy.use", "proxy.server.http", "proxy.port.http", "proxy.protocol.all",
 // "proxy.server.https", "proxy.port.https", "proxy.auth", "proxy.user",
@@ -20,6 +25,7 @@
 #include <aquagui/aquagui_export.h>
 #include <aquagui/network/curl_thread.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +49,37 @@ struct DataSheetInfo {
 
 } // namespace NetObjects
 
+/// Bounds of the requests of Network. A request that runs longer, or whose
+/// answer is larger, fails as any failed transfer does (its message carries
+/// the status that came, 0 when none did; the product-data-sheet list then
+/// lists the cache) and changes nothing stored: no rate, no replaced file.
+/// The connection test keeps its own limit of 5 seconds. Downloads on a
+/// DownloadThread have the session's limits (curl.h): the host can stop them
+/// at any time.
+struct NetworkTransferLimits {
+    /// The connection-test page: only its status counts, its body is dropped.
+    /// A real page is a few hundred bytes.
+    std::size_t testPageBytes = 1024 * 1024;
+    /// The longest a request whose answer is read in memory may take: the
+    /// currency rates, a data-sheet list, a support request. Their answers
+    /// are some kilobytes; this leaves time for the connection timeout (30 s)
+    /// and a slow server and line several times over, while a server that
+    /// drips its answer holds the caller's window for two minutes at most.
+    long documentSeconds = 120;
+    /// The currency-rate document: a few tens of kilobytes for the some 160
+    /// currencies it lists.
+    std::size_t ratesBytes = 4 * 1024 * 1024;
+    /// A data-sheet list: a few kilobytes for a product's sheets in every
+    /// language and legal area.
+    std::size_t listBytes = 4 * 1024 * 1024;
+    /// The answer to a support request, and the error document read after a
+    /// failed update download: an acknowledgement or a short explanation.
+    std::size_t answerBytes = 1024 * 1024;
+    /// The longest a synchronous download into a file may take: an update
+    /// file, a data sheet. 30 minutes carry 225 MB at 1 Mbit/s.
+    long fileSeconds = 30 * 60;
+};
+
 /// The addresses and client identities that the library holds built in. A
 /// setting: the host may replace them at start-up (a mirror, a test site),
 /// before any request and never while one runs. The fingerprints are never
@@ -60,6 +97,8 @@ struct NetworkSiteSettings {
     /// (32 lowercase hexadecimal digits each).
     wxString setupFingerprint;
     wxString supportFingerprint;
+    /// Time and size bounds of the requests.
+    NetworkTransferLimits limits;
 };
 
 class AQUAGUI_EXPORT Network {
@@ -94,7 +133,8 @@ public:
     /// password). reserved is not used.
     static bool TestConnection(bool interactive, bool testOnly, wxString* errorText, bool verbose = false,
                                wxString* protocol = nullptr, const wxString* reserved = nullptr);
-    /// One GET of url (limit 5 seconds) with exactly these proxy settings
+    /// One GET of url (limit 5 seconds; the body beyond the site settings'
+    /// testPageBytes is not fetched) with exactly these proxy settings
     /// (proxyPort read as a decimal number, 0 when it is none); the HTTP
     /// status, 0 when nothing answered. Safe on any thread: touches no
     /// static state but the site settings.
@@ -185,10 +225,11 @@ private:
                                                      const wxArrayString& values);
     /// The data-sheet transport: connection test, then the form posted to url
     /// with the answer written into localFile; failureMessage is logged with
-    /// the status when rc is null.
+    /// the status when rc is null. The transfer may take at most seconds and
+    /// write at most bytes (0: no size limit).
     static bool PostFormToFile(const wxString& url, const wxString& localFile, const wxArrayString& names,
                                const wxArrayString& values, int* rc, wxString* errorText,
-                               const wxString& failureMessage);
+                               const wxString& failureMessage, long seconds, std::size_t bytes);
 
     static bool ms_connectionVerified;
     static int ms_rcLast;

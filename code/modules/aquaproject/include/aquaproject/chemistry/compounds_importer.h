@@ -28,11 +28,13 @@ AQUAPROJECT_EXPORT DBObjects::Compound ExtractCompound(const wxXmlNode* node);
 /// gives an empty vector. Throws std::invalid_argument for a null node.
 AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(const wxXmlNode* root);
 
-/// Reads the whole stream as a compound document (UTF-8 XML). The result
-/// always has a root element. Throws std::runtime_error when the stream
-/// can't be read, does not hold well-formed XML with a root element, or
-/// carries a document type declaration (entities are never expanded and
-/// nothing is loaded from outside the stream).
+/// Reads the whole stream as a compound document (UTF-8 XML) through the
+/// reader of outside XML (aquacommon::ParseXml). The result always has a
+/// root element. Throws std::runtime_error when the stream can't be read,
+/// does not hold well-formed XML with a root element, carries a document
+/// type declaration (entities are never expanded and nothing is loaded from
+/// outside the stream), nests deeper than that reader allows or would build
+/// more than its memory budget.
 AQUAPROJECT_EXPORT std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream);
 
 /// ReadDocument, then Import of its root; throws as ReadDocument does.

@@ -59,3 +59,12 @@ AQUAPROJECT_EXPORT iex::OperatingCapacity MakeOperatingCapacity(const std::strin
                                                                 const std::string& regeneration,
                                                                 const std::string& functionName,
                                                                 const LoggerRef& logger);
+/// The two forms without a logger: the same chain, and a formula the parser
+/// rejects is reported to nobody (it still evaluates to NaN).
+AQUAPROJECT_EXPORT iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType,
+                                                                const std::string& process, const std::string& resin,
+                                                                const std::string& regeneration,
+                                                                const std::string& functionName);
+AQUAPROJECT_EXPORT iex::OperatingCapacity MakeOperatingCapacity(const std::string& moduleType, const std::string& resin,
+                                                                const std::string& regeneration,
+                                                                const std::string& functionName);

@@ -145,7 +145,9 @@ enum wxXlsxFormatBorders : int {
 /// Colours are passed as 0xRRGGBB (alpha ignored). A number that doesn't fit
 /// the library's argument type (a byte for the options, index and indent) is
 /// ignored rather than cut to another valid value; the library checks the
-/// ranges of what it gets and warns on standard error.
+/// ranges of what it gets and warns on standard error. A font name or number
+/// format the library can't take (see the texts in xlsx_workbook.h) or would
+/// cut (beyond 127 bytes of UTF-8) is ignored too.
 class AQUAPROJECT_EXPORT wxXlsxFormat {
 public:
     wxXlsxFormat();
@@ -217,7 +219,8 @@ public:
     /// Adds a data series: `values` and `categories` are ranges in formula
     /// form such as "=Sheet1!$A$1:$A$5" (categories may be empty). A chart
     /// needs at least one series before a sheet takes it. False when the
-    /// chart is not usable or the library refused the series.
+    /// chart is not usable, a range is a text the library can't take (see
+    /// xlsx_workbook.h) or the library refused the series.
     bool AddSeries(const wxString& categories, const wxString& values);
 
 private:

@@ -8,6 +8,15 @@
 // wxXlsxError (a null handle from the factory methods). The library writes
 // its own warnings to standard error.
 //
+// Texts: a text that would not reach the file as it is is refused with
+// wxXLSX_ERROR_OTHER (false, or a handle whose IsOk is false; a setter
+// without a result ignores it): one holding a NUL, a character without a
+// UTF-8 form (a lone surrogate, a value beyond U+10FFFF), or a character XML
+// can't carry (U+FFFE, U+FFFF, control characters other than tab and line
+// ends). A cell's own text may hold control characters: the file has an
+// escaped form for them. A file that Close reports written is always well
+// formed.
+//
 // Lifetime: worksheets, formats and charts belong to their workbook. Once
 // the workbook is closed or destroyed they are no longer usable: their
 // methods do nothing and return wxXLSX_ERROR_NULL_PARAMETER_IGNORED. A
@@ -90,6 +99,9 @@ public:
     wxXlsxError PrintArea(unsigned firstRow, unsigned firstCol, unsigned lastRow, unsigned lastCol);
     wxXlsxError RepeatRows(unsigned firstRow, unsigned lastRow);
     wxXlsxError RepeatColumns(unsigned firstCol, unsigned lastCol);
+    /// Headers and footers place no images: a text with an image
+    /// placeholder ("&G", "&[Picture]") gives wxXLSX_ERROR_OTHER and leaves
+    /// the previous text.
     wxXlsxError SetHeader(const wxString& text);
     wxXlsxError SetFooter(const wxString& text);
     wxXlsxError SetHeaderOpt(const wxString& text, double margin);
@@ -139,7 +151,9 @@ public:
     /// 2 format cells, 3 format columns, 4 format rows, 5 insert hyperlinks,
     /// 6 insert rows, 7 delete rows, 8 insert columns, 9 delete columns,
     /// 10 sort, 11 autofilter, 12 pivot tables, 13 scenarios, 14 objects.
-    /// An empty password protects without a password.
+    /// An empty password protects without a password. Only the password's
+    /// hash is stored: a NUL or a character without a UTF-8 form counts as
+    /// U+FFFD, so that the sheet is protected all the same.
     void Protect(const wxString& password, int flags);
 
 private:
@@ -166,7 +180,10 @@ private:
 class AQUAPROJECT_EXPORT wxXlsxWorkbook {
 public:
     /// `constantMemory` other than 0 writes each row out as soon as a later
-    /// row is begun (rows then have to be written in order).
+    /// row is begun (rows then have to be written in order), into a
+    /// temporary file per sheet: each sheet holds a descriptor until the
+    /// workbook is closed or destroyed, and a sheet that can't get one is
+    /// refused (IsOk false).
     explicit wxXlsxWorkbook(const wxString& path, int constantMemory = 0);
     wxXlsxWorkbook(const wxXlsxWorkbook&) = delete;
     wxXlsxWorkbook& operator=(const wxXlsxWorkbook&) = delete;
@@ -184,7 +201,9 @@ public:
     wxXlsxChart AddChart(wxXlsxChartType type);
     /// A name the spreadsheet application would refuse (empty, a cell
     /// reference, a blank or other character outside letters, digits, '_',
-    /// '.', '\\') gives wxXLSX_ERROR_OTHER and defines nothing.
+    /// '.', '\\') gives wxXLSX_ERROR_OTHER and defines nothing; so do a name
+    /// or a formula (without its leading '=') longer than the 127 bytes of
+    /// UTF-8 the library keeps.
     wxXlsxError DefineName(const wxString& name, const wxString& formula);
     /// Passes every property, the hyperlink base and the creation time
     /// included (empty texts as none); true when the library took them.
@@ -200,7 +219,11 @@ public:
     wxXlsxError SetCustomProperty(const wxString& name, const wchar_t* value);
     /// Writes the file and releases the workbook; every worksheet, format
     /// and chart taken from it becomes unusable. A second call does nothing
-    /// and gives wxXLSX_ERROR_NULL_PARAMETER_IGNORED.
+    /// and gives wxXLSX_ERROR_NULL_PARAMETER_IGNORED. A workbook without a
+    /// sheet gets one; when that sheet can't be made (constant memory and no
+    /// descriptor left for its file) the result is
+    /// wxXLSX_ERROR_CREATING_TMPFILE. Whatever the result, no temporary file
+    /// of the workbook stays open.
     wxXlsxError Close();
     /// The library's workbook-part writer. It writes only while the library
     /// assembles the file during Close; called from outside it does nothing.

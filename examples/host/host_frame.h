@@ -1,0 +1,41 @@
+#pragma once
+// The frame the example host keeps a module panel in, shared with the GUI
+// tests so that a panel is tested in the window the host shows it in: a
+// status bar for the fields' hints and a Units menu that switches the display
+// unit system between "iso" and "us".
+#include <aquagui/controls/dv_text_controls.h>
+
+#include <wx/frame.h>
+#include <wx/string.h>
+
+class Project;
+
+namespace aquahost {
+
+class HostFrame : public wxFrame {
+public:
+    /// A frame of that size with the menu and a status bar of three fields.
+    HostFrame(const wxString& title, const wxSize& size);
+
+    /// Puts `panel` (a child of this frame) in the frame, filling it, for
+    /// `project` (which outlives the frame); the menu shows the project's
+    /// display unit system.
+    void SetPanel(wxWindow* panel, Project* project);
+    wxWindow* GetPanel() const { return m_panel; }
+
+    /// What the Units menu does: the project's display unit system becomes
+    /// `system` ("iso" or "us"), the menu shows it and the panel is told
+    /// (dvCHANGEUNITSYSTEM_EVENT). Nothing without a panel.
+    void SwitchUnits(const wxString& system);
+
+    DvStatusBar* GetDvStatusBar() const { return m_statusBar; }
+
+    enum MenuIds : int { kIsoId = wxID_HIGHEST + 1, kUsId };
+
+private:
+    DvStatusBar* m_statusBar = nullptr;
+    wxWindow* m_panel = nullptr;
+    Project* m_project = nullptr;
+};
+
+} // namespace aquahost

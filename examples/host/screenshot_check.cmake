@@ -1,0 +1,27 @@
+# aqua_check_screenshot(<png>): fails unless <png> is a PNG with a picture in
+# it (a header of a width and height of at least 100 pixels each); prints its
+# size. Included by the screenshot scripts.
+function(aqua_check_screenshot shot)
+  if(NOT EXISTS "${shot}")
+    message(FATAL_ERROR "no screenshot at ${shot}")
+  endif()
+  file(READ "${shot}" signature LIMIT 8 HEX)
+  if(NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "${shot} is no PNG (starts with ${signature})")
+  endif()
+  # The first chunk is the header: length, "IHDR", width, height (big-endian).
+  file(READ "${shot}" header OFFSET 12 LIMIT 12 HEX)
+  string(SUBSTRING "${header}" 0 8 type)
+  string(SUBSTRING "${header}" 8 8 width)
+  string(SUBSTRING "${header}" 16 8 height)
+  if(NOT type STREQUAL "49484452")
+    message(FATAL_ERROR "${shot} has no PNG header chunk")
+  endif()
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  if(width LESS 100 OR height LESS 100)
+    message(FATAL_ERROR "${shot} is only ${width}x${height} pixels")
+  endif()
+  file(SIZE "${shot}" size)
+  message(STATUS "screenshot ${shot}: ${width}x${height}, ${size} bytes")
+endfunction()

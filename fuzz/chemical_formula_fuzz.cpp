@@ -1,0 +1,35 @@
+// The chemical formula parser on formulas as users type them and as compound
+// files carry them, and the compound built on its result.
+#include "periodic_table.h"
+
+#include <aquashared/compound.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string formula(reinterpret_cast<const char*>(data), size);
+    const ChemicalFormulaParser parser(fuzzsupport::PeriodicTable());
+    for (const Compound::CompoundElement& entry : parser.Parse(formula)) {
+        if (entry.element.name.empty() || entry.count < 0) {
+            std::fprintf(stderr, "the parser gave an unknown element or a negative count\n");
+            std::abort();
+        }
+    }
+    Compound compound(parser.Clone(), 1, "fuzz", formula, 4.76, 1, 0, Compound::WeakAcid, Compound::Anion, "");
+    if (!std::isfinite(compound.GetMolecularWeight()) || compound.GetMolecularWeight() < 0.0) {
+        std::fprintf(stderr, "a formula gave a molecular weight of %g\n", compound.GetMolecularWeight());
+        std::abort();
+    }
+    // A copy parses the stored formula again and must come out the same.
+    const Compound copy(compound);
+    if (copy.GetMolecularWeight() != compound.GetMolecularWeight() || copy.GetFormula() != compound.GetFormula()) {
+        std::fprintf(stderr, "a copied compound differs from its source\n");
+        std::abort();
+    }
+    return 0;
+}

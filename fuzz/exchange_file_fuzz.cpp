@@ -1,0 +1,103 @@
+// The exchange file as the host opens it: a zip archive with the project
+// document and its checksum entry, read into each kind of project root. An
+// input that is no zip archive is taken as the project document and packed
+// with a correct checksum, so the document reader is reached on every run.
+// A project that loads must also survive the memory form: saved, read back
+// and saved again to the same bytes.
+#include "fuzz_support.h"
+
+#include <aquaproject/detail_data.h>
+#include <aquaproject/iex_project_data.h>
+#include <aquaproject/logger.h>
+#include <aquaproject/project_data.h>
+#include <aquaproject/ro_project_data.h>
+#include <aquaproject/user_profile.h>
+
+#include <wx/mstream.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+class QuietLogger : public ILogger {
+public:
+    void Log(const std::string&, const LogLocation&) override {}
+};
+
+QuietLogger logger;
+const UserProfile profile(wxS("Ann"), wxS("Water Works"), wxS("ann@example.org"));
+
+template <class Root>
+std::unique_ptr<ProjectData> NewRoot() {
+    return std::make_unique<Root>(profile, LoggerRef(logger));
+}
+
+using Maker = std::unique_ptr<ProjectData> (*)();
+constexpr Maker kRoots[] = {NewRoot<ProjectData>, NewRoot<IEXProjectData>, NewRoot<ROProjectData>};
+
+std::string Bytes(const wxMemoryOutputStream& stream) {
+    std::string bytes(stream.GetLength(), '\0');
+    stream.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+// Saved, read into a fresh root of the same kind and saved again: the two
+// saved forms must be equal, or the memory form loses or changes data.
+void CheckMemoryRoundTrip(ProjectData& project, Maker make) {
+    try {
+        // Reading the memory form checks the header details; without them
+        // a project is saved but can't be read back, as documented.
+        if (!project.ExtractInfo()) return;
+        wxMemoryOutputStream first;
+        if (!project.SaveToMemory(first)) return;
+        std::unique_ptr<ProjectData> reloaded = make();
+        if (!reloaded->LoadFromMemory(first)) {
+            std::fprintf(stderr, "a saved project does not load again\n");
+            std::abort();
+        }
+        wxMemoryOutputStream second;
+        if (!reloaded->SaveToMemory(second) || Bytes(first) != Bytes(second)) {
+            std::fprintf(stderr, "a project saved, read back and saved again changed\n");
+            std::abort();
+        }
+    } catch (const DetailTypeError&) {
+        // A detail of another kind than its name requires: saving refuses it.
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::StartToolkit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string path;
+    if (fuzzsupport::LooksLikeZip(data, size)) {
+        path = fuzzsupport::WriteScratchFile("project.dvx", data, size);
+    } else {
+        const std::string document(reinterpret_cast<const char*>(data), size);
+        const std::string archive =
+            fuzzsupport::ZipOf({{"project.dat", document}, {"checksum.dat", fuzzsupport::ChecksumOf(document)}});
+        path = fuzzsupport::WriteScratchFile("project.dvx", reinterpret_cast<const std::uint8_t*>(archive.data()),
+                                             archive.size());
+    }
+    for (const Maker make : kRoots) {
+        std::unique_ptr<ProjectData> project = make();
+        wxString error;
+        if (!project->LoadFromFile(wxString::FromUTF8(path), 0, error)) {
+            if (error.empty()) {
+                std::fprintf(stderr, "a failed load gave no reason\n");
+                std::abort();
+            }
+            continue;
+        }
+        std::unique_ptr<ProjectData> copy = project->Clone();
+        CheckMemoryRoundTrip(*copy, make);
+    }
+    return 0;
+}
