@@ -32,6 +32,9 @@ bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs) {
 void PumpEvents(int ms) {
     wxStopWatch watch;
     RunLoopUntil([&] { return watch.Time() >= ms; }, ms + 1000);
+    // However little of that time a busy machine gave the loop, what the
+    // display and the queues hold by now is handled.
+    SyncWithDisplay();
 }
 
 bool ShowAndWait(wxWindow* window, int timeoutMs) {
@@ -53,12 +56,12 @@ bool ShowAndWait(wxWindow* window, int timeoutMs) {
 void SyncWithDisplay() {
     wxGUIEventLoop loop;
     wxEventLoopActivator activate(&loop);
-    // A handled event may make more requests; a bounded number of rounds
-    // keeps a window that redraws for ever from holding the test here.
+    // A handled event may make more requests; bounded rounds keep a window
+    // that asks for work for ever from holding the test here.
     for (int round = 0; round < 20; ++round) {
         if (Display* display = wxGetX11Display()) XSync(display, False);
         bool handled = false;
-        while (loop.Pending()) {
+        for (int dispatched = 0; dispatched < 1000 && loop.Pending(); ++dispatched) {
             loop.Dispatch();
             handled = true;
         }

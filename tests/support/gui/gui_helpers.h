@@ -15,7 +15,8 @@ inline constexpr int kDisplayPatienceMs = 20000;
 
 /// Runs the event loop until pred() holds or timeoutMs passed; returns pred().
 bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs = kDisplayPatienceMs);
-/// Runs the event loop for a while so that pending events are handled.
+/// Runs the event loop for a while, then handles what the display and the
+/// queues hold (SyncWithDisplay).
 void PumpEvents(int ms = 50);
 /// Shows the window, raises it and waits until it is really on screen (a
 /// top-level window: and active), with everything the display did for that
