@@ -105,9 +105,12 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     for (int i = 0; i < 100000; ++i) deep += "</g>";
     Write(dir.File("deep.svg"), deep + "</svg>");
     std::filesystem::create_directory(dir.File("folder.svg"));
-    Write(dir.File("doctype.svg"),
+    // Drawing programs write SVG 1.1's public declaration: read, never fetched.
+    Write(dir.File("public.svg"),
           "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n" +
               Svg("<rect/>"));
+    // An internal subset could declare entities: refused.
+    Write(dir.File("doctype.svg"), "<!DOCTYPE svg [<!ENTITY e \"x\">]>\n" + Svg("<rect/>"));
     Write(dir.File("utf16.svg"), std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14));
     std::string flood = "<svg>";
     for (int i = 0; i < 100000; ++i) flood += "<a/>";
@@ -115,6 +118,7 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
 
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder)->GetRoot());
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder + wxS("/"))->GetRoot());
+    EXPECT_TRUE(FileLoadPolicy::Load(wxS("public.svg"), folder)->GetRoot());
 
     const std::string path = dir.Path().string() + "/";
     struct Case {
@@ -127,7 +131,7 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
                         "bad.svg error: line: 3, column: 2, message: mismatched tag"},
         {"deep.svg", "SvgRenderer: Drawing nested too deeply: " + path + "deep.svg"},
         {"doctype.svg", "SvgRenderer: Failed to parse XML from file: " + path +
-                            "doctype.svg error: line: 1, column: 97, message: document type declaration not read"},
+                            "doctype.svg error: line: 1, column: 14, message: document type declaration not read"},
         {"utf16.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                           "utf16.svg error: line: 1, column: 3, message: zero byte (only UTF-8 and one-byte codes are "
                           "read)"},

@@ -50,6 +50,8 @@ std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes, XmlParseResult& r
     aquacommon::XmlParseOptions options;
     options.maxDepth = kMaxNesting;
     options.keepWhitespace = true;
+    // Drawing programs write SVG 1.1's public type declaration; it is never read.
+    options.externalDoctype = true;
     result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
     return doc;
 }
@@ -77,7 +79,10 @@ extern "C" void FaultStart(void* data, const XML_Char*, const XML_Char**) {
 
 extern "C" void FaultEnd(void* data, const XML_Char*) { --static_cast<FaultSearch*>(data)->depth; }
 
-extern "C" void FaultDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int) {
+// Only a declaration with an internal subset is refused (it could declare
+// entities); one that merely names SVG's public definition is read.
+extern "C" void FaultDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int internalSubset) {
+    if (internalSubset == 0) return;
     auto& search = *static_cast<FaultSearch*>(data);
     search.doctype = true;
     XML_StopParser(search.parser, XML_FALSE);
@@ -85,8 +90,8 @@ extern "C" void FaultDoctype(void* data, const XML_Char*, const XML_Char*, const
 
 /// Reads the bytes again, only to say why the reader refused them: the reader
 /// keeps no position. It refuses what expat finds malformed, nesting beyond
-/// the limit, a document type declaration (no drawing ever declares
-/// entities) and a zero byte (text in neither UTF-8 nor a one-byte code).
+/// the limit, a document type declaration with an internal subset (no
+/// drawing needs to declare entities) and a zero byte (text in neither UTF-8 nor a one-byte code).
 Refusal FindRefusal(const std::string& bytes) {
     Refusal refusal;
     if (const void* zero = std::memchr(bytes.data(), '\0', bytes.size())) {
