@@ -57,15 +57,10 @@ protected:
         return ShowPanel(new SampleCostsPanel(&project, Frame()), project);
     }
 
-    /// Saves the frame once the toolkit has put the panel's new state on the
-    /// screen (it paints on its own clock, after the events are handled).
+    /// Saves the frame once the toolkit has painted the panel's new state
+    /// (it paints on its own schedule, after the events are handled).
     bool Screenshot(const std::string& name) {
-        testsupport::PumpEvents(400);
-        std::function<void(wxWindow*)> walk = [&](wxWindow* w) {
-            if (w->IsFrozen()) fprintf(stderr, "FROZEN %s %p\n", typeid(*w).name(), (void*)w);
-            for (wxWindow* child : w->GetChildren()) walk(child);
-        };
-        walk(Frame());
+        guitest::PaintAndWait(Frame());
         return SaveScreenshot(name);
     }
 
