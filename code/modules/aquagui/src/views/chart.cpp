@@ -8,8 +8,10 @@
 #include <wx/font.h>
 #include <wx/graphics.h>
 #include <wx/imaggif.h>
+#include <wx/palette.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -110,7 +112,7 @@ Axis RoundStep(double span) {
         factor = 5.0;
     axis.step = factor * magnitude;
     const int stepExponent = factor == 10.0 ? exponent + 1 : exponent;
-    axis.decimals = std::max(0, -stepExponent) + (factor == 2.5 ? 1 : 0);
+    axis.decimals = std::max(0, -stepExponent + (factor == 2.5 ? 1 : 0));
     return axis;
 }
 
@@ -434,6 +436,16 @@ wxImage ToFixedPalette(const wxImage& image) {
             out.SetRGB(x, y, level(over(image.GetRed(x, y))), level(over(image.GetGreen(x, y))),
                        level(over(image.GetBlue(x, y))));
         }
+    // The toolkit's GIF writer looks every pixel up in the image's palette.
+    std::array<unsigned char, 216> red{};
+    std::array<unsigned char, 216> green{};
+    std::array<unsigned char, 216> blue{};
+    for (std::size_t i = 0; i < 216; ++i) {
+        red[i] = static_cast<unsigned char>(i / 36 * 51);
+        green[i] = static_cast<unsigned char>(i / 6 % 6 * 51);
+        blue[i] = static_cast<unsigned char>(i % 6 * 51);
+    }
+    out.SetPalette(wxPalette(216, red.data(), green.data(), blue.data()));
     return out;
 }
 
