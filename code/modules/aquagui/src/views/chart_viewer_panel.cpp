@@ -163,13 +163,25 @@ chart::DrawArea LoadChartLogo(const wxString& name) {
 ChartViewerPanel::ChartViewerPanel(const Items& diagramTypes, const Items& resins, const Items& media, wxWindow* parent,
                                    wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
     : wxScrolled<wxPanel>(parent, id, pos, size, style) {
-    // The fields of the parameter sets sit on panels of their own; a
-    // transfer of this panel reaches them too.
-    SetExtraStyle(GetExtraStyle() | wxWS_EX_VALIDATE_RECURSIVELY);
     CreateControls(diagramTypes, resins, media);
     BindEvents();
     TransferDataToWindow();
     SetScrollRate(1, 1);
+}
+
+bool ChartViewerPanel::TransferDataToWindow() {
+    // The fields of the parameter sets sit on panels of their own.
+    const bool own = wxScrolled<wxPanel>::TransferDataToWindow();
+    const bool water = m_waterPanel->TransferDataToWindow();
+    const bool other = m_nonWaterPanel->TransferDataToWindow();
+    return own && water && other;
+}
+
+bool ChartViewerPanel::TransferDataFromWindow() {
+    const bool own = wxScrolled<wxPanel>::TransferDataFromWindow();
+    const bool water = m_waterPanel->TransferDataFromWindow();
+    const bool other = m_nonWaterPanel->TransferDataFromWindow();
+    return own && water && other;
 }
 
 ChartViewerPanel::~ChartViewerPanel() = default;

@@ -160,6 +160,10 @@ public:
     /// Reports the message (UTF-8) through the toolkit's error log.
     void DoShowErrorMessage(const std::string& message) const;
 
+    /// The range and every parameter set, between the fields and the values.
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
+
     chart::ChartView* GetChartView() const { return m_chartViewer; }
     /// The panels of the parameter sets (their fields are their children).
     wxWindow* GetWaterParameterPanel() const;
