@@ -54,7 +54,9 @@ private:
 void EnterValue(wxGrid* grid, int row, int col, const wxString& text) {
     grid->SetGridCursor(row, col);
     grid->EnableCellEditControl();
-    auto* editor = dynamic_cast<wxTextCtrl*>(grid->GetCellEditor(row, col)->GetControl());
+    // The grid hands out a reference of its own.
+    const wxGridCellEditorPtr cell(grid->GetCellEditor(row, col));
+    auto* editor = dynamic_cast<wxTextCtrl*>(cell->GetControl());
     if (editor != nullptr) editor->SetValue(text);
     grid->DisableCellEditControl();
 }

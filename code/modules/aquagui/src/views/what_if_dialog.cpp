@@ -321,6 +321,9 @@ void WhatIfDialog::UpdateUndoRedoButtons() {
 }
 
 void WhatIfDialog::UndoAll() {
+    // Without a search there is nothing to take back, and a calculation
+    // would touch a project the user only looked at.
+    if (!m_table->UndoPossible()) return;
     m_table->UndoAll();
     CalculateDesignAndDisplay();
     UpdateUndoRedoButtons();
