@@ -5,11 +5,13 @@
 // waters of the base module, one step with one filter, compartment and
 // component, and a regeneration sequence on that component and on the
 // project. Its calculation is the feed calculation every module runs first.
+// Its cost estimate lives in test_iex_costs.cpp.
 // Its projects log their creation and destruction through the host's logger.
 #include <aquaproject/arrangement_allocator.h>
 #include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 
+#include "test_iex_costs.h"
 #include "test_iex_graphics.h"
 
 #include <string>
@@ -78,7 +80,11 @@ public:
     }
     ~TestIexProject() override { Log("destroyed " + kType + " project " + std::to_string(GetProjectId())); }
 
-    void Calculate() override { CalculateFeed(); }
+    void Calculate() override {
+        CalculateFeed();
+        testix::SizeForCosts(*this);
+    }
+    void CalculateCost() override { testix::CalculateCosts(*this); }
 
 private:
     std::vector<std::pair<std::string, std::vector<std::string>>> DoGetGraphicConfigTypes() override {
@@ -89,6 +95,7 @@ private:
         IEXProjectData* root = GetProjectData();
         DetailList& details = *root->GetDetails();
         for (const char* group : kProjectGroups) details.LoadGroup(kType, group);
+        testix::LoadCostDefaults(*this, kType);
         if (DetailData* d = details.GetDetail("project/mtype")) d->SetValue(wxString(kType));
         if (DetailData* d = details.GetDetail("project/mversion")) d->SetValue(static_cast<long>(moduleVersion));
         if (DetailData* d = details.GetDetail("project/master.version")) d->SetValue(static_cast<long>(masterVersion));
