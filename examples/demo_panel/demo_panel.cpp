@@ -7,6 +7,8 @@
 #include <aquaproject/project_data.h>
 #include <aquaproject/user_profile.h>
 
+#include <cairo.h>
+
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
@@ -293,6 +295,12 @@ bool SaveScreenshot(wxWindow* window, const std::filesystem::path& file) {
         // Read from the screen: the window's own drawing holds neither the
         // frame's bars nor what the native controls draw outside it.
         wxScreenDC screen;
+        // The toolkit keeps one drawing surface of the screen for the whole
+        // process, and the drawing library keeps a copy of what it last read
+        // from it until told that the screen changed: without this, a second
+        // picture of the same place would show the first one again.
+        if (auto* context = static_cast<cairo_t*>(screen.GetImpl()->GetCairoContext()))
+            cairo_surface_mark_dirty(cairo_get_target(context));
         wxMemoryDC memory(shot);
         if (!memory.Blit(0, 0, shown.width, shown.height, &screen, shown.x, shown.y)) return false;
     }
