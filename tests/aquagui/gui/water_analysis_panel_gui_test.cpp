@@ -234,6 +234,15 @@ TEST_F(WaterAnalysisPanelTest, TheOptionsChooseRowsAndLayout) {
         EXPECT_EQ(pane == nullptr || pane->IsExpanded(), c.ionsShown);
         EXPECT_EQ(panel->TransferCount(), c.bindings);
         EXPECT_TRUE(Picture(std::string("water_analysis_") + c.name + "-iso"));
+        if (c.ionsShown) {
+            // The grids face each other row by row below their blank rows.
+            const auto top = [](wxWindow* w) { return w->GetScreenPosition().y; };
+            EXPECT_EQ(top(panel->IonInput("h.plus")), top(panel->IonInput("oh.minus")));
+            EXPECT_EQ(top(panel->SumCationsOutput()), top(panel->SumAnionsOutput()));
+            if (c.extraIons) {
+                EXPECT_EQ(top(panel->IonInput("x1")), top(panel->IonInput("y1")));
+            }
+        }
         if (c.extraIons) {
             // The extra ions take only the units without an equivalent weight.
             EXPECT_EQ(panel->IonUnitChoice("x1")->GetCount(), 6u);

@@ -397,10 +397,11 @@ wxPanel* WaterAnalysisPanel::CreateCationGrid(wxWindow* parent, const std::strin
             if (IsExtraIon(spec) && !extra) continue;
             if (std::string(spec.key) == "x1" || (!extra && std::string(spec.key) == "h.plus")) {
                 // Two blank rows: the cation grid is as deep as the anion grid
-                // up to the extra ions, so both grids' later rows line up.
+                // up to the extra ions, so both grids' later rows line up. A
+                // blank row takes the border of a unit choice's row as well.
                 const int height = lastUnit != nullptr ? lastUnit->GetBestSize().GetHeight() : 4;
                 for (int blank = 0; blank < 2; ++blank) {
-                    m_cationSizer->Add(1, height);
+                    m_cationSizer->Add(1, height, 0, wxALL, 3);
                     m_cationSizer->Add(1, 4);
                     m_cationSizer->Add(1, 4);
                     m_cationSizer->Add(1, 4);
