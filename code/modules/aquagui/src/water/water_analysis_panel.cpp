@@ -143,6 +143,7 @@ void WaterAnalysisPanel::CreateControls() {
             auto* probe = new wxTextCtrl(this, wxID_ANY);
             probe->GetTextExtent(wxS("0.0123456789"), &w12, nullptr);
             probe->GetTextExtent(wxS("0"), &w0, nullptr);
+            m_fieldHeight = probe->GetBestSize().GetHeight();
             probe->Destroy();
         }
         m_inputSize = wxSize(w12 - w0, -1);
@@ -168,8 +169,8 @@ void WaterAnalysisPanel::CreateControls() {
         auto* tdsBox = new wxBoxSizer(wxHORIZONTAL);
         m_shortTdsRadio =
             new wxRadioButton(this, kShortTdsId, Translate(wxS("Short analysis based on TDS")) + wxS(":"));
-        m_shortTdsInput =
-            new DvTextCtrl(this, kShortTdsInputId, wxString(), wxDefaultPosition, m_inputSize, wxTE_PROCESS_ENTER);
+        m_shortTdsInput = new DvTextCtrl(this, kShortTdsInputId, wxString(), wxDefaultPosition, FieldSize(m_inputSize),
+                                         wxTE_PROCESS_ENTER);
         m_shortTdsInput->SetBackgroundColour(m_inputColour);
         m_shortTdsInput->Disable();
         m_shortTdsUnitLabel = NewText(this, UnitLabel("mg/l", unitSystem));
@@ -182,8 +183,8 @@ void WaterAnalysisPanel::CreateControls() {
         auto* condBox = new wxBoxSizer(wxHORIZONTAL);
         m_shortCondRadio =
             new wxRadioButton(this, kShortCondId, Translate(wxS("Short analysis based on conductivity")) + wxS(":"));
-        m_shortCondInput =
-            new DvTextCtrl(this, kShortCondInputId, wxString(), wxDefaultPosition, m_inputSize, wxTE_PROCESS_ENTER);
+        m_shortCondInput = new DvTextCtrl(this, kShortCondInputId, wxString(), wxDefaultPosition,
+                                          FieldSize(m_inputSize), wxTE_PROCESS_ENTER);
         m_shortCondInput->SetBackgroundColour(m_inputColour);
         m_shortCondUnitLabel = NewText(this, UnitLabel("uS/cm", unitSystem));
         condBox->Add(m_shortCondRadio, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 3);
@@ -315,7 +316,7 @@ void WaterAnalysisPanel::AddIonRow(wxWindow* parent, wxFlexGridSizer* grid, IonR
         *std::find_if(aquagui_detail::water::kIonRows.begin(), aquagui_detail::water::kIonRows.end(),
                       [&row](const IonRowSpec& s) { return std::string(s.key) == row.key; });
     if (IsExtraIon(spec)) {
-        row.name = new wxTextCtrl(parent, nameId, wxString(), wxDefaultPosition, wxSize(49, -1), 0);
+        row.name = new wxTextCtrl(parent, nameId, wxString(), wxDefaultPosition, FieldSize(wxSize(49, -1)), 0);
         row.name->SetBackgroundColour(m_inputColour);
         grid->Add(row.name, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     } else if (std::string(row.key) == "nh4" && m_isCP) {
@@ -327,12 +328,14 @@ void WaterAnalysisPanel::AddIonRow(wxWindow* parent, wxFlexGridSizer* grid, IonR
         row.label = NewText(parent, wxString::FromUTF8(spec.label));
         grid->Add(row.label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     }
-    row.orig = new DvTextCtrl(parent, inputId, wxString(), wxDefaultPosition, m_inputSize, kInputStyle);
+    row.orig = new DvTextCtrl(parent, inputId, wxString(), wxDefaultPosition, FieldSize(m_inputSize), kInputStyle);
     row.orig->SetBackgroundColour(m_inputColour);
     grid->Add(row.orig, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    row.unit = NewUnitChoice(parent, unitId, units, defaultUnit, m_inputColour);
+    wxSize& choiceSize = m_unitChoiceSizes[spec.equivalentUnitsOnly ? 1 : 0];
+    row.unit = NewUnitChoice(parent, unitId, units, defaultUnit, m_inputColour, choiceSize);
+    if (choiceSize == wxDefaultSize) choiceSize = row.unit->GetSize();
     grid->Add(row.unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    row.meql = new DvTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, m_outputSize, kOutputStyle);
+    row.meql = new DvTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, FieldSize(m_outputSize), kOutputStyle);
     grid->Add(row.meql, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     if (m_alkalizeButton != nullptr && std::string(row.key) == "nh4") {
         row.orig->Disable();
@@ -350,14 +353,14 @@ void WaterAnalysisPanel::AddSumRows(wxWindow* parent, wxFlexGridSizer* grid, boo
     grid->Add(sumLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     grid->Add(1, 4);
     grid->Add(1, 4);
-    sum = new DvTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, m_outputSize, kOutputStyle);
+    sum = new DvTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, FieldSize(m_outputSize), kOutputStyle);
     grid->Add(sum, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
 
     makeUpLabel = NewText(parent, cations ? wxS("+ Na:") : wxS("+ Cl:"));
     grid->Add(makeUpLabel, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     grid->Add(1, 4);
     grid->Add(1, 4);
-    makeUp = new DvTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, m_outputSize, kOutputStyle);
+    makeUp = new DvTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, FieldSize(m_outputSize), kOutputStyle);
     grid->Add(makeUp, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
 }
 
@@ -493,7 +496,7 @@ wxPanel* WaterAnalysisPanel::CreateOthersPanel(wxWindow* parent, const std::stri
     try {
         wxPanel* panel = NewPlainPanel(parent);
         auto* grid = new wxGridBagSizer(0, 0);
-        const wxSize fieldSize(8 * digitWidth, -1);
+        const wxSize fieldSize = FieldSize(wxSize(8 * digitWidth, -1));
         const wxSize choiceSize(8 * digitWidth * 11 / 10, -1);
         const int labelFlags = wxALIGN_CENTER_VERTICAL | wxALL;
         const int fieldFlags = wxALIGN_CENTER_VERTICAL | wxALL;
@@ -611,7 +614,8 @@ wxPanel* WaterAnalysisPanel::CreateSummaryPanel(wxPanel* parent, const std::stri
                              const char* isoUnit) {
             label = NewText(panel, text);
             grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-            output = new DvTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, m_inputSize, kOutputStyle);
+            output =
+                new DvTextCtrl(panel, wxID_ANY, wxString(), wxDefaultPosition, FieldSize(m_inputSize), kOutputStyle);
             grid->Add(output, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
             if (unitLabel != nullptr) {
                 *unitLabel = NewText(panel, UnitLabel(isoUnit, unitSystem));

@@ -292,6 +292,8 @@ private:
                    const wxString& defaultUnit, int nameId, int inputId, int unitId);
     void AddSumRows(wxWindow* parent, wxFlexGridSizer* grid, bool cations);
     wxString UnitLabel(const char* isoUnit, const std::string& unitSystem) const;
+    /// A text field's size of that width and the measured field height.
+    wxSize FieldSize(wxSize size) const { return {size.GetWidth(), m_fieldHeight}; }
     std::string DisplayUnitSystem() const;
     /// The liquid's detail; null when it is missing (the project logs it).
     DetailData* LiquidDetail(const wxString& key) const;
@@ -453,6 +455,12 @@ private:
     wxColour m_inputColour{255, 248, 208, 255};
     wxSize m_inputSize{0, 0};
     wxSize m_outputSize{0, 0};
+    // The toolkit measures a control made without a complete size, which
+    // takes most of the time the grids' many equal fields need to be built:
+    // the height of a text field and the size of a unit choice of the full
+    // [0] and of the equivalent [1] unit list are measured once.
+    int m_fieldHeight = -1;
+    wxSize m_unitChoiceSizes[2] = {wxDefaultSize, wxDefaultSize};
     const DVHelpFileProvider* m_helpProvider;
 
     wxDECLARE_EVENT_TABLE();
