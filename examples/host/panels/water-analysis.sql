@@ -22,3 +22,11 @@ UPDATE attributes SET vunit = '' WHERE mtype = 'BASE' AND vclass = 'liquid' AND 
 UPDATE attributes SET vdefault = 'meq/l'
  WHERE mtype = 'BASE' AND vclass = 'liquid'
    AND vname IN ('x1.unit', 'x2.unit', 'y1.unit', 'y2.unit', 'h.plus.unit', 'oh.minus.unit');
+
+-- One feed in the reverse-osmosis test module's projects, so that their
+-- calculation (the feed calculation) works out feed 1 as the ion-exchange
+-- module's does.
+WITH rows(vname, vtype, vdefault) AS (VALUES ('feed.count','long','1'), ('calculate.blend','bool','false'))
+INSERT INTO attributes (mtype, vclass, vname, vtype, vunit, vdefault)
+ SELECT 'RO', 'arrangement', vname, vtype, 'n/a', vdefault FROM rows
+ WHERE NOT EXISTS (SELECT 1 FROM attributes a WHERE a.mtype = 'RO' AND a.vclass = 'arrangement' AND a.vname = rows.vname);

@@ -272,26 +272,34 @@ TEST_F(WaterAnalysisPanelTest, TheOptionsChooseRowsAndLayout) {
 // ---------------------------------------------------------------------------
 // Commits
 
+// The reverse-osmosis and the ion-exchange test modules both run the
+// water's feed calculation, which balances it.
 TEST_F(WaterAnalysisPanelTest, ATypedConcentrationIsNormalisedAndTheWaterBalanced) {
-    iex::IEXProject& project = CreateIexProject();
-    WaterAnalysisPanel* panel = Show(project);
-    ASSERT_TRUE(TypeAndEnter(panel->IonInput("ca"), "120"));
-    ASSERT_TRUE(WaitForPanelChanges(1));
+    for (const char* module : {"RO", "IX"}) {
+        SCOPED_TRACE(module);
+        Project& project = CreateProject(module);
+        notifications.clear();
+        WaterAnalysisPanel* panel = Show(project);
+        ASSERT_TRUE(TypeAndEnter(panel->IonInput("ca"), "120"));
+        ASSERT_TRUE(WaitForPanelChanges(1));
 
-    const UnitConverter& ions = UnitConverter::Instance();
-    EXPECT_DOUBLE_EQ(Value(project, "liquid/ca.orig"), 120.0);
-    EXPECT_NEAR(Value(project, "liquid/ca.meql"), ions.ToMeql(120.0, "ca", "mg/l"), 1e-12);
-    // Now the cations exceed the anions: the module's balancing adds
-    // chloride instead of sodium.
-    const double excess = Value(project, "liquid/sum.c.meql") - Value(project, "liquid/sum.a.meql");
-    EXPECT_GT(excess, 0.0);
-    EXPECT_NEAR(Value(project, "liquid/cl.plus.meql"), excess, 1e-9);
-    EXPECT_DOUBLE_EQ(Value(project, "liquid/na.plus.meql"), 0.0);
-    EXPECT_EQ(panel->ChlorideMakeUpOutput()->GetBackgroundColour(), ValidatorColours::AboveMaximum());
-    EXPECT_EQ(panel->SumCationsOutput()->GetValue(), wxString::Format("%.5f", Value(project, "liquid/sum.c.meql")));
-    EXPECT_TRUE(project.GetChanged());
-    EXPECT_EQ(project.GetStatus(), 1) << "the water has been entered";
-    EXPECT_EQ(notifications, std::vector<long>{1});
+        const UnitConverter& ions = UnitConverter::Instance();
+        EXPECT_DOUBLE_EQ(Value(project, "liquid/ca.orig"), 120.0);
+        EXPECT_NEAR(Value(project, "liquid/ca.meql"), ions.ToMeql(120.0, "ca", "mg/l"), 1e-12);
+        // Now the cations exceed the anions: the module's balancing adds
+        // chloride instead of sodium.
+        const double excess = Value(project, "liquid/sum.c.meql") - Value(project, "liquid/sum.a.meql");
+        EXPECT_GT(excess, 0.0);
+        EXPECT_NEAR(Value(project, "liquid/cl.plus.meql"), excess, 1e-9);
+        EXPECT_DOUBLE_EQ(Value(project, "liquid/na.plus.meql"), 0.0);
+        EXPECT_EQ(panel->ChlorideMakeUpOutput()->GetBackgroundColour(), ValidatorColours::AboveMaximum());
+        EXPECT_EQ(panel->SumCationsOutput()->GetValue(), wxString::Format("%.5f", Value(project, "liquid/sum.c.meql")));
+        EXPECT_TRUE(project.GetChanged());
+        EXPECT_EQ(project.GetStatus(), 1) << "the water has been entered";
+        EXPECT_EQ(notifications, std::vector<long>{1});
+        panel->Destroy();
+        guitest::Settle();
+    }
 }
 
 TEST_F(WaterAnalysisPanelTest, ACommitThatChangedNothingKeepsTheChangedMark) {
