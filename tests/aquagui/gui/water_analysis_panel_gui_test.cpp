@@ -4,6 +4,7 @@
 // module's own feed calculation balances the water and derives CO2 and the
 // summary), and the CO2 calculator it opens.
 #include "project_panel_fixture.h"
+#include "demo_panel.h"
 #include "gui_support.h"
 #include "sample_data.h"
 
@@ -17,6 +18,8 @@
 #include <aquaproject/project.h>
 
 #include <aquashared/unitconverter.h>
+
+#include <testsupport/paths.h>
 
 #include "gui_helpers.h"
 
@@ -737,6 +740,25 @@ TEST_F(WaterAnalysisPanelTest, TheCO2CalculatorsTemperatureKeepsToTheLimitsInThe
         auto* hco3 = dynamic_cast<DoubleValidator*>(dialog.Hco3Input()->GetValidator());
         ASSERT_NE(hco3, nullptr);
         EXPECT_DOUBLE_EQ(hco3->GetMaxValue(), 999999.0);
+    }
+}
+
+// The dialog on the screen in both unit systems, saved for a look.
+TEST_F(WaterAnalysisPanelTest, TheCO2CalculatorShowsTheModulesCO2) {
+    for (const char* system : {"iso", "us"}) {
+        SCOPED_TRACE(system);
+        iex::IEXProject& project = CreateIexProject();
+        project.ChangeUnitSystemDisplay(system);
+        auto* dialog = new dvCO2CalculatorDialog(&project, kFeed, Frame(), wxID_ANY, wxS("CO2 Calculator"));
+        ASSERT_TRUE(testsupport::ShowAndWait(dialog));
+        guitest::Settle();
+        EXPECT_GT(Value(project, "liquid/co2.mgl"), 0.0);
+        EXPECT_EQ(dialog->CO2Output()->GetValue(), wxString::Format("%.2f", Value(project, "liquid/co2.mgl")));
+        EXPECT_EQ(dialog->PhInput()->GetValue(), wxS("7.4"));
+        EXPECT_TRUE(demo::SaveScreenshot(dialog, testsupport::BinaryDir() / "screenshots" /
+                                                     (std::string("co2_calculator-") + system + ".png")));
+        dialog->Destroy();
+        guitest::Settle();
     }
 }
 
