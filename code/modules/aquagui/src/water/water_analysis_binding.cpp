@@ -146,10 +146,10 @@ void WaterAnalysisPanel::SetValidators(const std::string& unitSystem) {
 
         SetNumberValidator(m_shortTdsInput, &m_tdsShortValue, fixed, 4, kClampTrimmed, 0.0, kMaxConcentration);
         SetNumberValidator(m_shortCondInput, &m_condShortValue, fixed, 4, kClampTrimmed, 0.0, kMaxConcentration);
-        const auto setRow = [&](IonRow& row, const IonRowSpec& spec) {
+        const auto setRow = [&](IonRow& row, const IonRowInfo& info) {
             if (row.orig == nullptr) return;
             if (row.name != nullptr) row.name->SetValidator(TextEnterValidator(&row.nameValue));
-            if (spec.automaticFormat)
+            if (info.automaticFormat)
                 SetNumberValidator(row.orig, &row.origValue, automatic, 6, kClamped, 0.0, kMaxConcentration);
             else
                 SetNumberValidator(row.orig, &row.origValue, fixed, 4, kClampTrimmed, 0.0, kMaxConcentration);

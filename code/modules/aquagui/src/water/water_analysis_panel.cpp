@@ -312,10 +312,10 @@ wxPanel* WaterAnalysisPanel::CreateIonPanel(wxWindow* parent, const std::string&
 void WaterAnalysisPanel::AddIonRow(wxWindow* parent, wxFlexGridSizer* grid, IonRow& row,
                                    const std::vector<wxString>& units, const wxString& defaultUnit, int nameId,
                                    int inputId, int unitId) {
-    const IonRowSpec& spec =
+    const IonRowInfo& info =
         *std::find_if(aquagui_detail::water::kIonRows.begin(), aquagui_detail::water::kIonRows.end(),
-                      [&row](const IonRowSpec& s) { return std::string(s.key) == row.key; });
-    if (IsExtraIon(spec)) {
+                      [&row](const IonRowInfo& s) { return std::string(s.key) == row.key; });
+    if (IsExtraIon(info)) {
         row.name = new wxTextCtrl(parent, nameId, wxString(), wxDefaultPosition, FieldSize(wxSize(49, -1)), 0);
         row.name->SetBackgroundColour(m_inputColour);
         grid->Add(row.name, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -325,13 +325,13 @@ void WaterAnalysisPanel::AddIonRow(wxWindow* parent, wxFlexGridSizer* grid, IonR
         m_alkalizeButton->SetToolTip(Translate(wxS("Specify alkalizing agent")));
         grid->Add(m_alkalizeButton, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     } else {
-        row.label = NewText(parent, wxString::FromUTF8(spec.label));
+        row.label = NewText(parent, wxString::FromUTF8(info.label));
         grid->Add(row.label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     }
     row.orig = new DvTextCtrl(parent, inputId, wxString(), wxDefaultPosition, FieldSize(m_inputSize), kInputStyle);
     row.orig->SetBackgroundColour(m_inputColour);
     grid->Add(row.orig, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
-    wxSize& choiceSize = m_unitChoiceSizes[spec.equivalentUnitsOnly ? 1 : 0];
+    wxSize& choiceSize = m_unitChoiceSizes[info.equivalentUnitsOnly ? 1 : 0];
     row.unit = NewUnitChoice(parent, unitId, units, defaultUnit, m_inputColour, choiceSize);
     if (choiceSize == wxDefaultSize) choiceSize = row.unit->GetSize();
     grid->Add(row.unit, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
@@ -396,9 +396,9 @@ wxPanel* WaterAnalysisPanel::CreateCationGrid(wxWindow* parent, const std::strin
         const bool extra = (m_options & WaterAnalysisOptions::ExtraIons) != 0;
         wxChoice* lastUnit = nullptr;
         for (size_t i = 0; i < kFirstAnionRow; ++i) {
-            const IonRowSpec& spec = aquagui_detail::water::kIonRows[i];
-            if (IsExtraIon(spec) && !extra) continue;
-            if (std::string(spec.key) == "x1" || (!extra && std::string(spec.key) == "h.plus")) {
+            const IonRowInfo& info = aquagui_detail::water::kIonRows[i];
+            if (IsExtraIon(info) && !extra) continue;
+            if (std::string(info.key) == "x1" || (!extra && std::string(info.key) == "h.plus")) {
                 // Two blank rows: the cation grid is as deep as the anion grid
                 // up to the extra ions, so both grids' later rows line up. A
                 // blank row takes the border of a unit choice's row as well.
@@ -410,8 +410,8 @@ wxPanel* WaterAnalysisPanel::CreateCationGrid(wxWindow* parent, const std::strin
                     m_cationSizer->Add(1, 4);
                 }
             }
-            AddIonRow(panel, m_cationSizer, m_ions[i], spec.equivalentUnitsOnly ? equivalentUnits : allUnits,
-                      defaultUnit, kFirstNameId + spec.nameIndex, spec.inputId, spec.unitId);
+            AddIonRow(panel, m_cationSizer, m_ions[i], info.equivalentUnitsOnly ? equivalentUnits : allUnits,
+                      defaultUnit, kFirstNameId + info.nameIndex, info.inputId, info.unitId);
             lastUnit = m_ions[i].unit;
         }
         AddSumRows(panel, m_cationSizer, true);
@@ -450,10 +450,10 @@ wxPanel* WaterAnalysisPanel::CreateAnionGrid(wxWindow* parent, const std::string
 
         const bool extra = (m_options & WaterAnalysisOptions::ExtraIons) != 0;
         for (size_t i = kFirstAnionRow; i < kIonRows; ++i) {
-            const IonRowSpec& spec = aquagui_detail::water::kIonRows[i];
-            if (IsExtraIon(spec) && !extra) continue;
-            AddIonRow(panel, m_anionSizer, m_ions[i], spec.equivalentUnitsOnly ? equivalentUnits : allUnits,
-                      defaultUnit, kFirstNameId + spec.nameIndex, spec.inputId, spec.unitId);
+            const IonRowInfo& info = aquagui_detail::water::kIonRows[i];
+            if (IsExtraIon(info) && !extra) continue;
+            AddIonRow(panel, m_anionSizer, m_ions[i], info.equivalentUnitsOnly ? equivalentUnits : allUnits,
+                      defaultUnit, kFirstNameId + info.nameIndex, info.inputId, info.unitId);
         }
         AddSumRows(panel, m_anionSizer, false);
         panel->SetSizer(m_anionSizer);

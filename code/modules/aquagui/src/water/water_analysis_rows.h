@@ -13,7 +13,7 @@
 namespace aquagui_detail::water {
 
 /// One ion row of a grid; `nameIndex` is 0..3 for x1, x2, y1, y2, else -1.
-struct IonRowSpec {
+struct IonRowInfo {
     const char* key;
     const char* label;
     bool cation;
@@ -27,7 +27,7 @@ struct IonRowSpec {
 
 // The panel's rows, cations then anions, each grid top to bottom; the extra
 // ions exist only with WaterAnalysisOptions::ExtraIons.
-inline constexpr std::array<IonRowSpec, 28> kIonRows = {{
+inline constexpr std::array<IonRowInfo, 28> kIonRows = {{
     {"na", "Na:", true, false, false, -1, wxID_ANY, wxID_ANY},
     {"ca", "Ca:", true, false, false, -1, wxID_ANY, wxID_ANY},
     {"mg", "Mg:", true, false, false, -1, wxID_ANY, wxID_ANY},
@@ -61,7 +61,7 @@ inline constexpr std::array<IonRowSpec, 28> kIonRows = {{
 
 inline constexpr size_t kFirstAnionRow = 13;
 
-inline bool IsExtraIon(const IonRowSpec& spec) { return spec.nameIndex >= 0; }
+inline bool IsExtraIon(const IonRowInfo& info) { return info.nameIndex >= 0; }
 
 /// "liquid/" + key + suffix.
 inline wxString Key(const char* ion, const char* suffix = "") {
