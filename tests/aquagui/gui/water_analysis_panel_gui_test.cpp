@@ -8,6 +8,7 @@
 #include "gui_support.h"
 #include "sample_data.h"
 
+#include <aquagui/controls/dv_events.h>
 #include <aquagui/controls/dv_localizable_controls.h>
 #include <aquagui/controls/dv_text_controls.h>
 #include <aquagui/controls/dv_validators.h>
@@ -325,6 +326,18 @@ TEST_F(WaterAnalysisPanelTest, ACommitThatChangedNothingKeepsTheChangedMark) {
     EXPECT_EQ(changeIds.size(), 1u);
 }
 
+TEST_F(WaterAnalysisPanelTest, TextThatIsNoNumberIsExplainedAndChangesNothing) {
+    iex::IEXProject& project = CreateIexProject();
+    const std::map<wxString, wxString> before = Water(project);
+    WaterAnalysisPanel* panel = Show(project);
+    ASSERT_TRUE(TypeAndEnter(panel->IonInput("ca"), "8-0"));
+    guitest::Settle();
+    EXPECT_EQ(Water(project), before);
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_EQ(panel->IonInput("ca")->GetValue(), wxS("80")) << "the field shows what is stored";
+    EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), wxS("Not a number: 8-0"));
+}
+
 TEST_F(WaterAnalysisPanelTest, TheUnitOfFreeCO2IsCommittedLikeEveryUnit) {
     iex::IEXProject& project = CreateIexProject();
     WaterAnalysisPanel* panel = Show(project);
@@ -595,6 +608,40 @@ TEST_F(WaterAnalysisPanelTest, TheLabelsAndValuesFollowTheUnitSystem) {
     }
     EXPECT_TRUE(changeIds.empty()) << "switching units changes nothing";
     EXPECT_FALSE(project.GetChanged());
+}
+
+TEST_F(WaterAnalysisPanelTest, ALanguageSwitchRelabelsTheTextsButNotTheChemistry) {
+    iex::IEXProject& project = CreateIexProject();
+    WaterAnalysisPanel* panel = Show(project, WaterAnalysisOptions::OsmoticPressure);
+    const auto localize = [panel] {
+        wxCommandEvent event(dvLOCALIZE_EVENT);
+        panel->GetEventHandler()->ProcessEvent(event);
+    };
+    {
+        guitest::GermanTranslations german;
+        ASSERT_TRUE(german.Ok());
+        localize();
+        EXPECT_EQ(panel->FullAnalysisRadio()->GetLabel(), wxS("Vollanalyse"));
+        EXPECT_EQ(panel->SummaryHeader()->GetLabel(), wxS("Zusammenfassung"));
+        EXPECT_EQ(panel->Cond25Label()->GetLabel(), wxString::FromUTF8("Leitfähigkeit @ 25 °C:"));
+        EXPECT_EQ(panel->CalculateCO2Check()->GetLabel(), wxS("CO2 berechnen"));
+        EXPECT_EQ(panel->CO2CalculatorButton()->GetLabel(), wxS("CO2-Rechner"));
+        // Chemical names stay as they are written.
+        EXPECT_EQ(panel->IonLabel("ca")->GetLabel(), wxS("Ca:"));
+        EXPECT_EQ(panel->IonLabel("oh.minus")->GetLabel(), wxS("OH-"));
+        // The grids and columns took the room of the longer texts.
+        const std::vector<wxWindow*> rightmost = {panel->IonMeqlOutput("na"), panel->IonMeqlOutput("cl"),
+                                                  panel->CO2CalculatorButton(), panel->Cond25Output()};
+        for (wxWindow* w : rightmost) {
+            SCOPED_TRACE(w->GetLabel().utf8_string());
+            EXPECT_LE(w->GetRect().GetRight(), w->GetParent()->GetClientSize().GetWidth());
+        }
+        EXPECT_TRUE(Picture("water_analysis_german-iso"));
+    }
+    localize();
+    EXPECT_EQ(panel->FullAnalysisRadio()->GetLabel(), wxS("Full analysis"));
+    EXPECT_EQ(panel->CO2CalculatorButton()->GetLabel(), wxS("CO2 Calculator"));
+    EXPECT_TRUE(Picture("water_analysis_english_again-iso"));
 }
 
 TEST_F(WaterAnalysisPanelTest, TheTemperatureInputKeepsToTheLimitsInItsUnit) {

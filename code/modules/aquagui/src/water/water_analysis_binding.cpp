@@ -281,7 +281,7 @@ void WaterAnalysisPanel::UpdateUnits(bool transfer) {
         if (transfer) RefreshControls();
         m_cationSizer->Layout();
         m_anionSizer->Layout();
-        Layout();
+        RefitColumns();
     } catch (const std::exception& e) {
         LogException("UpdateUnits", e);
         throw;

@@ -769,7 +769,7 @@ void WaterAnalysisPanel::Localize() {
             m_ionicStrengthLabel->SetLabel(Translate(wxS("Ionic strength")) + wxS(":"));
         }
         m_co2CalculatorButton->Localize(DisplayUnitSystem());
-        Layout();
+        RefitColumns();
     } catch (const std::exception& e) {
         LogException("Localize", e);
         throw;
@@ -778,6 +778,27 @@ void WaterAnalysisPanel::Localize() {
 
 // ---------------------------------------------------------------------------
 // Small services
+
+void WaterAnalysisPanel::RefitColumns() {
+    // The grids and columns keep the room they were built with (a fixed
+    // minimum size); texts that changed their width need it measured again,
+    // up to the panel, or they are cut off.
+    if (m_cationSizer == nullptr || m_anionSizer == nullptr) return;
+    for (wxWindow* column : {m_cationSizer->GetContainingWindow(), m_anionSizer->GetContainingWindow(),
+                             m_tempLabel->GetParent(), m_tdsLabel->GetParent()}) {
+        for (wxWindow* window = column; window != nullptr && window != this; window = window->GetParent()) {
+            if (window->GetSizer() == nullptr) continue;
+            window->SetMinSize(wxDefaultSize);
+            const wxSize size = window->GetSizer()->GetMinSize();
+            window->SetMinSize(size);
+            if (wxSizer* outer = window->GetParent() != nullptr ? window->GetParent()->GetSizer() : nullptr)
+                if (wxSizerItem* item = outer->GetItem(window, true)) item->SetMinSize(size);
+        }
+    }
+    m_mainSizer->SetSizeHints(this);
+    Layout();
+    if (GetParent() != nullptr) GetParent()->Layout();
+}
 
 WaterAnalysisPanel::IonRow* WaterAnalysisPanel::FindRow(const wxString& ion) {
     for (IonRow& row : m_ions)

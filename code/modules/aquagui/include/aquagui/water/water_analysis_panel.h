@@ -304,6 +304,8 @@ private:
     void SetNumberValidator(wxWindow* ctrl, double* variable, int format, int digits, int flags, double minimum,
                             double maximum);
     void SetStatusBarOfInputs();
+    /// Measures the columns again after their texts changed.
+    void RefitColumns();
 
     /// The controls into the details; `userModified` tells whether an input
     /// of the user changed. True when any detail changed (the project is then
