@@ -3,6 +3,8 @@
 
 #include <aquashared/number_converter.h>
 
+#include "dv_locale_numbers.h"
+
 #include <wx/intl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -19,9 +21,9 @@ wxColour BelowMinimum() { return wxColour(128, 192, 255, 255); }
 wxColour AboveMaximum() { return wxColour(255, 160, 144, 255); }
 } // namespace ValidatorColours
 
-namespace {
+namespace aquagui_detail {
 
-using aquacommon::FromUtf8;
+namespace {
 
 // The first character of a locale text as a byte; `fallback` when the text
 // is empty or its first character is not ASCII (the number converters work
@@ -32,6 +34,23 @@ char LocaleSeparator(wxLocaleInfo index, char fallback) {
     const wxUniChar c = text[0];
     return c.IsAscii() ? static_cast<char>(c.GetValue()) : fallback;
 }
+
+} // namespace
+
+const NumberConverter& LocaleNumberConverter(bool grouping) {
+    const char decimal = LocaleSeparator(wxLOCALE_DECIMAL_POINT, '.');
+    // '\0' never occurs in a text, so a locale without a thousands separator
+    // reads no grouping; it also formats without grouping.
+    const char thousands = LocaleSeparator(wxLOCALE_THOUSANDS_SEP, '\0');
+    if (grouping && thousands != '\0') return *NumberConverter::GetGroupingInstance(decimal, thousands);
+    return *NumberConverter::GetInstance(decimal, thousands);
+}
+
+} // namespace aquagui_detail
+
+namespace {
+
+using aquacommon::FromUtf8;
 
 wxString FormatDouble(const NumberConverter& converter, DvTextCtrlFormat format, double value, int precision,
                       bool trim) {
@@ -250,12 +269,7 @@ bool NumericValidator::Validate(wxWindow* parent) {
 }
 
 const NumberConverter& NumericValidator::GetConverter(bool grouping) {
-    const char decimal = LocaleSeparator(wxLOCALE_DECIMAL_POINT, '.');
-    // '\0' never occurs in a text, so a locale without a thousands separator
-    // reads no grouping; it also formats without grouping.
-    const char thousands = LocaleSeparator(wxLOCALE_THOUSANDS_SEP, '\0');
-    if (grouping && thousands != '\0') return *NumberConverter::GetGroupingInstance(decimal, thousands);
-    return *NumberConverter::GetInstance(decimal, thousands);
+    return aquagui_detail::LocaleNumberConverter(grouping);
 }
 
 bool NumericValidator::IsAllowedKey(int keyCode) const {
