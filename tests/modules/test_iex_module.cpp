@@ -10,6 +10,8 @@
 #include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 
+#include "test_iex_regeneration.h"
+
 #include <string>
 #include <vector>
 
@@ -72,11 +74,21 @@ public:
         // is made; the defaults below are read for it before that.
         GetProjectData()->SetModuleType(kType);
         if (projectId <= 0) LoadDefaults(moduleVersion, masterVersion);
+        testix::SetRegenerantLimits(*this);
         Log("created " + kType + " project " + std::to_string(projectId));
     }
     ~TestIexProject() override { Log("destroyed " + kType + " project " + std::to_string(GetProjectId())); }
 
-    void Calculate() override { CalculateFeed(); }
+    void Calculate() override {
+        CalculateFeed();
+        testix::CalculateRegeneration(*this);
+    }
+
+    bool Load() override {
+        const bool loaded = IEXProject::Load();
+        testix::SetRegenerantLimits(*this);
+        return loaded;
+    }
 
 private:
     void LoadDefaults(int moduleVersion, int masterVersion) {
