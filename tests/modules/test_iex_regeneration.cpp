@@ -124,12 +124,14 @@ void CalculateRegeneration(iex::IEXProject& project) {
     };
     amount("th", th);
     amount("na_k_nh4", alkali);
-    amount("other.c", cations - th - alkali);
+    // What the named groups leave, without the rounding residue of the sums.
+    const auto rest = [](double value) { return value > 1e-9 ? value : 0.0; };
+    amount("other.c", rest(cations - th - alkali));
     amount("cl", meql("cl"));
     amount("so4", meql("so4"));
     amount("hco3", meql("hco3"));
     amount("sio2", meql("sio2"));
-    amount("other.a", anions - anionsNamed);
+    amount("other.a", rest(anions - anionsNamed));
 
     const auto componentDetail = [step](const char* key) { return step->FindDetail(key, -1, -1, 1, -1); };
     const double specific = Value(componentDetail("stepcomp/reg.spec"));
