@@ -8,8 +8,11 @@
 #include <testsupport/file_size_limit.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
+#include <functional>
 #include <iterator>
+#include <limits>
 
 using namespace pdftest;
 
@@ -514,3 +517,159 @@ TEST(PdfDocument, CurvesAndPartialEllipsesRunCounterClockwise) {
     EXPECT_TRUE(Near(PixelMm(page, 120, 88), 0, 0, 0));
     EXPECT_TRUE(Near(PixelMm(page, 120, 45), 255, 255, 255));
 }
+
+// ---- Transforms the page can't take, and guarded drawings -------------------------
+
+namespace {
+
+/// Draws "after" on the page and tells whether the written page shows it:
+/// a drawing state put out of order loses everything drawn after it.
+bool PageStillDraws(PdfDocument& doc, const testsupport::TempDir& dir) {
+    doc.SetFont(wxS("Arial"), wxString(), 12);
+    doc.Text(20, 250, wxS("after"));
+    return PageText(Save(doc, dir), 1).find("after") != std::string::npos;
+}
+
+} // namespace
+
+TEST(PdfDocument, TransformsThatLeaveNoSizeAreRefused) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        double before; ///< a scale applied 12 times first (1: none)
+        std::array<double, 6> m;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"a shift", 1, {1, 0, 0, 1, 5, 5}, true},
+        {"all zero", 1, {0, 0, 0, 0, 0, 0}, false},
+        {"not a number", 1, {kNaN, 0, 0, 1, 0, 0}, false},
+        {"an endless shift", 1, {1, 0, 0, 1, kInf, 0}, false},
+        {"a shift beyond the range once scaled", 1e4, {1, 0, 0, 1, 1e306, 0}, false},
+        {"scales down to 1e-96", 1e-4, {1e-4, 0, 0, 1, 0, 0}, true},
+        {"scales down to 1e-104", 1e-4, {1e-4, 0, 0, 1e-4, 0, 0}, false},
+        {"scales up to 1e104", 1e4, {1e4, 0, 0, 1e4, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        PdfDocument doc;
+        doc.EnableOperationLog();
+        doc.AddPage();
+        doc.StartTransform();
+        for (int i = 0; c.before != 1 && i < 12; ++i) EXPECT_TRUE(doc.Transform(c.before, 0, 0, c.before, 0, 0));
+        const auto& m = c.m;
+        EXPECT_EQ(doc.Transform(m[0], m[1], m[2], m[3], m[4], m[5]), c.applied);
+        EXPECT_EQ(doc.GetOperationLog(1).back() == "cm singular (ignored)", !c.applied);
+        doc.Rect(0, 0, 10, 10, PDF_STYLE_FILL);
+        doc.StopTransform();
+        EXPECT_TRUE(PageStillDraws(doc, dir));
+    }
+}
+
+TEST(PdfDocument, ShapesTooSmallOrLargeForThePageAreNotDrawn) {
+    struct Case {
+        const char* name;
+        std::function<void(PdfDocument&)> draw;
+    };
+    const Case cases[] = {
+        {"a circle of radius 1e-300", [](PdfDocument& d) { d.Circle(50, 50, 1e-300, 0, 360, PDF_STYLE_FILL); }},
+        {"a circle of radius 1e300", [](PdfDocument& d) { d.Circle(50, 50, 1e300, 0, 360, PDF_STYLE_FILL); }},
+        {"an ellipse turned by no number",
+         [](PdfDocument& d) {
+             d.Ellipse(50, 50, 10, 5, std::numeric_limits<double>::quiet_NaN(), 0, 360, PDF_STYLE_FILL);
+         }},
+        {"a template of almost no size",
+         [](PdfDocument& d) {
+             const int id = d.BeginTemplate(0, 0, 10, 10);
+             d.Rect(0, 0, 5, 5, PDF_STYLE_FILL);
+             d.EndTemplate();
+             d.UseTemplate(id, 10, 10, 1e-300, 1e-300);
+         }},
+        {"an image of almost no size",
+         [](PdfDocument& d) { d.Image(wxS("dot"), wxImage(2, 2), 10, 10, 1e-300, 1e-300); }},
+        {"a gradient on almost no area",
+         [](PdfDocument& d) {
+             d.SetFillGradient(10, 10, 1e-300, 1e-300, d.AxialGradient(PdfColour(255, 0, 0), PdfColour(0, 0, 255)));
+         }},
+        {"a font size beyond what a font takes", [](PdfDocument& d) { d.SetFont(wxS("Arial"), wxString(), 1e300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        PdfDocument doc;
+        doc.AddPage();
+        c.draw(doc);
+        EXPECT_TRUE(PageStillDraws(doc, dir));
+    }
+    PdfDocument doc;
+    doc.SetFont(wxS("Arial"), wxString(), 1e300);
+    doc.SetFontSize(std::numeric_limits<double>::infinity());
+    EXPECT_DOUBLE_EQ(doc.GetFontSize(), 12);
+}
+
+TEST(PdfDocument, GuardedDrawingsLandOnThePageAsDrawn) {
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.EnableOperationLog();
+    doc.AddPage();
+    // The clip and transform in force hold inside: a red square clipped to
+    // 10 x 10 mm at (20, 30), shifted there by the transform.
+    doc.StartTransform();
+    doc.Translate(20, 30);
+    doc.ClippingRect(0, 0, 10, 10);
+    doc.BeginGuardedDrawing();
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(0, 0, 40, 40, PDF_STYLE_FILL);
+    // It can't pop what was pushed before it; what it pushes ends with it.
+    doc.UnsetClipping();
+    doc.StopTransform();
+    doc.StartTransform();
+    doc.BeginGuardedDrawing(); // nested
+    doc.SetFillColour(wxColour(0, 0, 255));
+    doc.Rect(5, 5, 2, 2, PDF_STYLE_FILL);
+    EXPECT_TRUE(doc.EndGuardedDrawing());
+    EXPECT_TRUE(doc.EndGuardedDrawing());
+    EXPECT_TRUE(doc.EndGuardedDrawing()); // none open: nothing to end
+    doc.UnsetClipping();
+    doc.StopTransform();
+    // A page ended with one open keeps what it drew.
+    doc.BeginGuardedDrawing();
+    doc.SetFillColour(wxColour(0, 160, 0));
+    doc.Rect(100, 100, 10, 10, PDF_STYLE_FILL);
+    doc.AddPage();
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(log, "q"), 3);
+    EXPECT_EQ(Count(log, "Q"), 3);
+    const wxImage page = Render(Save(doc, dir), 1, dir);
+    EXPECT_TRUE(Near(PixelMm(page, 22, 32), 255, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 26, 36), 0, 0, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 35, 45), 255, 255, 255)); // clipped away
+    EXPECT_TRUE(Near(PixelMm(page, 105, 105), 0, 160, 0));
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(PdfDocument, AGuardedDrawingThatFailsLeavesThePageWhole) {
+    // A path that outgrows the memory at hand puts the drawing's state out of
+    // order; the page goes on.
+    testsupport::TempDir dir;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithin(64, 60,
+                          [&] {
+                              PdfDocument doc;
+                              doc.AddPage();
+                              doc.SetFont(wxS("Arial"), wxString(), 12);
+                              doc.Text(20, 20, wxS("before"));
+                              doc.BeginGuardedDrawing();
+                              doc.MoveTo(0, 0);
+                              for (int i = 0; i < 20'000'000; ++i) doc.LineTo(i % 100, i % 77);
+                              doc.EndPath(PDF_STYLE_FILL);
+                              const bool failed = !doc.EndGuardedDrawing();
+                              const bool drawn = PageStillDraws(doc, dir);
+                              std::cerr << "failed " << failed << ", drawn after " << drawn << std::endl;
+                              return failed && drawn;
+                          }),
+                ::testing::ExitedWithCode(0), "");
+}
+#endif

@@ -3,6 +3,7 @@
 // render a page and read pixels.
 #include <aquacommon/pdf/pdf_document.h>
 
+#include <testsupport/address_space.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -120,6 +125,32 @@ inline std::string Bytes(PdfDocument& doc) {
 }
 
 constexpr double kMm = 72.0 / 25.4;
+
+/// For the child process of a death test: runs `work` with so much address
+/// space beyond what the process uses now (not under the address sanitizer,
+/// which reserves far more than it uses) and so many seconds of processor
+/// time, then ends the process: 0 when `work` returned true, 1 when false,
+/// 3 for an exception. A blow-up ends the child, never the test run or the
+/// machine; processor time, unlike the clock, does not grow on a busy
+/// machine, so the limit can stay far above what the work needs.
+template <class Work>
+[[noreturn]] void RunWithin(std::size_t memoryMiB, unsigned cpuSeconds, Work&& work) {
+#if !defined(__SANITIZE_ADDRESS__)
+    if (!testsupport::LimitAddressSpace(memoryMiB * 1024)) _exit(2);
+#else
+    (void)memoryMiB;
+#endif
+    const rlimit cpu{cpuSeconds, cpuSeconds};
+    if (setrlimit(RLIMIT_CPU, &cpu) != 0) _exit(2);
+    int code = 3;
+    try {
+        code = work() ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "exception: " << e.what() << std::endl;
+    }
+    std::cerr.flush();
+    _exit(code);
+}
 
 /// Collects the warnings logged on this thread while it is the active log target.
 class WarningLog : public wxLog {

@@ -154,7 +154,8 @@ TEST(SvgAttributes, PaintResolution) {
         const char* fillRule;
     };
     const char* rules = "<style>.red{fill:red} .half{fill-opacity:0.5;stroke-opacity:0.5} "
-                        ".a, .b{stroke:navy} /* .b{fill:pink} */ .wide{stroke-width:4} .wide{stroke-width:5}</style>";
+                        ".a, .b{stroke:navy} /* .b{fill:pink} */ .wide{stroke-width:4} .wide{stroke-width:5} "
+                        ".split{fill:lime} .split{stroke:teal} .late{fill:gold;fill:purple}</style>";
     const Case cases[] = {
         {"initial paint", "<rect id='e'/>", "", "", 1, 1, 1, ""},
         {"style attribute beats class beats attribute", "<rect id='e' class='red' style='fill:blue' fill='green'/>",
@@ -164,6 +165,9 @@ TEST(SvgAttributes, PaintResolution) {
          0.5, 0.5, ""},
         {"several classes", "<rect id='e' class='red wide'/>", "red", "", 5, 1, 1, ""},
         {"a selector list names each class", "<rect id='e' class='b'/>", "", "navy", 1, 1, 1, ""},
+        {"two rules of one class add up", "<rect id='e' class='split'/>", "lime", "teal", 1, 1, 1, ""},
+        {"the later rule wins whatever the order of the names", "<rect id='e' class='late red'/>", "purple", "", 1, 1,
+         1, ""},
         {"an unknown class changes nothing", "<rect id='e' class='nosuch'/>", "", "", 1, 1, 1, ""},
         {"presentation attributes, all of them",
          "<rect id='e' fill='#f00' stroke='#00f' stroke-width='3' fill-opacity='0.25' stroke-opacity='0.75' "

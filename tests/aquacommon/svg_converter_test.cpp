@@ -106,6 +106,39 @@ TEST(SvgConverter, PlacesTheDrawingIntoTheRectangleOnce) {
     }
 }
 
+TEST(SvgConverter, WithoutATargetSizeAUserUnitIsThreeQuartersOfAPoint) {
+    // 96 user units to the inch, as SVG sizes them, at 72 points to the inch.
+    struct Case {
+        const char* name;
+        const char* root;
+        const char* scale;
+    };
+    const Case cases[] = {
+        {"width and height", "width='200' height='100'", "cm 0.75 0 0 0.75 0 0"},
+        {"a viewBox alone", "viewBox='0 0 200 100'", "cm 0.75 0 0 0.75 0 0"},
+        {"a viewBox half the size", "width='200' height='100' viewBox='0 0 100 50'", "cm 1.5 0 0 1.5 0 0"},
+        {"nothing", "", "cm 0.75 0 0 0.75 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg("<rect width='1' height='1'/>", c.root), 0, 0, 0, 0);
+        EXPECT_EQ(Count(conv.ops, c.scale), 1) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, StyleSheetsAndIdsCountWhereverTheyStand) {
+    // A style sheet in a group after the element it styles, and a "use" of
+    // an element inside a group.
+    const Conversion conv =
+        Convert(Svg("<rect class='k' width='5' height='5'/><g><style>.k{fill:none;stroke:#000}</style>"
+                    "<circle id='c' r='2'/></g><use href='#c' x='10'/>",
+                    "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+    const std::vector<std::string> expected{
+        "re 0 0 5 5", "S", "ellipse 0 0 2 2", "f", "q", "cm 1 0 0 1 10 0", "ellipse 0 0 2 2", "f", "Q"};
+    EXPECT_EQ(DrawingOps(conv.ops), expected) << Joined(conv.ops);
+}
+
 TEST(SvgConverter, DrawingFillsExactlyTheGivenRectangle) {
     // A red drawing of the rectangle's proportions, 10 mm right and 20 mm
     // down from the current position (20, 30), 50 x 30 mm.
@@ -116,6 +149,52 @@ TEST(SvgConverter, DrawingFillsExactlyTheGivenRectangle) {
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, x, y), 255, 0, 0)) << x << "," << y;
     for (const auto& [x, y] : {std::pair{28.0, 65.0}, {82.0, 65.0}, {55.0, 48.0}, {55.0, 82.0}})
         EXPECT_TRUE(pdftest::Near(pdftest::PixelMm(page, x, y), 255, 255, 255)) << x << "," << y;
+}
+
+TEST(SvgConverter, ADrawingNeverTakesTheRestOfThePage) {
+    // Texts before and after the drawing on the same page, and one in the
+    // drawing after the troublesome element, read back from the PDF.
+    std::string down, up, closing;
+    for (int i = 0; i < 35; ++i) {
+        down += "<g transform='scale(1e-5)'>";
+        up += "<g transform='scale(1e5)'>";
+        closing += "</g>";
+    }
+    struct Case {
+        const char* name;
+        std::string svg;
+        bool inside; ///< whether the drawing's own text is drawn
+    };
+    const Case cases[] = {
+        {"a tiny circle", Svg("<circle cx='50' cy='50' r='1e-300'/><text x='10' y='90'>inside</text>"), true},
+        {"a huge circle", Svg("<circle cx='50' cy='50' r='1e300'/><text x='10' y='90'>inside</text>"), true},
+        {"a tiny ellipse", Svg("<ellipse cx='50' cy='50' rx='1e-300' ry='1e-300'/><text x='10' y='90'>inside</text>"),
+         true},
+        {"scales nested down",
+         Svg(down + "<rect width='1' height='1'/>" + closing + "<text x='10' y='90'>inside</text>"), true},
+        {"scales nested up", Svg(up + "<rect width='1' height='1'/>" + closing + "<text x='10' y='90'>inside</text>"),
+         true},
+        {"a viewBox of almost no size",
+         Svg("<rect width='1e-300' height='1e-300'/><text>inside</text>", "viewBox='0 0 1e-300 1e-300'"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        PlainReport report;
+        report.AddPage();
+        report.SetFont(wxS("Arial"), wxString(), 12);
+        report.SetXY(20, 20);
+        report.Cell(0, 10, wxS("before"), 0, 1);
+        auto doc = ParseSvg(c.svg);
+        SvgToPdfConverter converter;
+        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 10, 100, 100));
+        report.SetXY(20, 200);
+        report.Cell(0, 10, wxS("after"), 0, 1);
+        const std::string text = pdftest::PageText(pdftest::Save(report, dir), 1);
+        EXPECT_NE(text.find("before"), std::string::npos) << text;
+        EXPECT_NE(text.find("after"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inside") != std::string::npos, c.inside) << text;
+    }
 }
 
 TEST(SvgConverter, AnEmptyViewBoxDrawsNothing) {
@@ -199,6 +278,45 @@ TEST(SvgConverter, ArcsAreCurvesThroughTheirEndPoint) {
             ends.push_back(fmt::format("{:g} {:g}", round(x), round(y)));
         }
         EXPECT_EQ(ends, c.ends) << Joined(conv.ops);
+    }
+}
+
+TEST(SvgConverter, GeometryBeyondTheRangeOfNumbersIsPassedOver) {
+    // Each drawing holds one element whose numbers overflow, then a small
+    // square: the element is not drawn, the square is.
+    struct Case {
+        const char* name;
+        const char* element;
+        int paints; ///< fills and strokes, the square's included
+    };
+    const Case cases[] = {
+        {"an arc to a point beyond the range", "<path d='M -1e308 0 A 5 5 0 0 1 1e308 0' stroke='#000'/>", 1},
+        {"an arc of radii -1e308", "<path d='M -1e308 -1e308 A -1e308 -1e308 0 1 0 1e308 1e308' stroke='#000'/>", 1},
+        {"an arc inside a path", "<path d='M 0 0 L 5 5 A 5 5 0 0 1 1e308 0 L -1e308 0 A 5 5 0 1 1 1e308 0'/>", 1},
+        {"a rectangle reaching beyond", "<rect x='1e308' width='1e308' height='1'/>", 1},
+        {"a circle reaching beyond", "<circle cx='-1e308' r='1e308'/>", 1},
+        {"an ellipse reaching beyond", "<ellipse cy='1e308' rx='1' ry='1e308'/>", 1},
+        {"text moved beyond", "<text x='1e308' dx='1e308'>far</text>", 1},
+        // The clip keeps no piece, so the clipped square shows nothing.
+        {"a clip piece transformed beyond",
+         "<clipPath id='c'><path d='M 0 0 L 1e300 0 L 0 1e300 Z' transform='scale(1e300)'/></clipPath>"
+         "<rect width='9' height='9' clip-path='url(#c)'/>",
+         2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(std::string(c.element) + "<rect width='1' height='1'/>",
+                                            "viewBox='0 0 100 100' preserveAspectRatio='none'"),
+                                        0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
+        const std::vector<std::string> ops = DrawingOps(conv.ops);
+        for (const std::string& op : ops) {
+            EXPECT_EQ(op.find("nan"), std::string::npos) << Joined(ops);
+            EXPECT_EQ(op.find("inf"), std::string::npos) << Joined(ops);
+        }
+        EXPECT_EQ(Count(ops, "text far"), 0);
+        EXPECT_EQ(Count(ops, "re 0 0 1 1"), 1) << Joined(ops);
+        EXPECT_EQ(Count(ops, "f") + Count(ops, "S") + Count(ops, "B"), c.paints) << Joined(ops);
+        EXPECT_TRUE(Balanced(conv.ops));
     }
 }
 
@@ -294,19 +412,118 @@ TEST(SvgConverter, UseDrawsItsTargetShifted) {
 
 TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     // 24 levels of two references each would draw 2^24 rectangles; the
-    // conversion stops at its limit of elements instead.
+    // conversion stops at its limit of elements instead, each group, each
+    // "use" and each rectangle counted: a rectangle takes four of them (its
+    // "use", itself, and half a group with its "use" above).
     std::string body = "<defs><rect id='l0' width='1' height='1'/>";
     for (int i = 1; i <= 24; ++i)
         body += fmt::format("<g id='l{}'><use href='#l{}'/><use href='#l{}' x='1'/></g>", i, i - 1, i - 1);
     body += "</defs><use href='#l24'/>";
     const auto start = std::chrono::steady_clock::now();
+    pdftest::WarningLog warnings;
     const Conversion conv = Convert(Svg(body));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_TRUE(conv.result);
     EXPECT_TRUE(Balanced(conv.ops));
-    EXPECT_GT(Count(conv.ops, "re 0 0 1 1"), 100000);
-    EXPECT_LE(Count(conv.ops, "re 0 0 1 1"), 500000);
+    const int drawn = Count(conv.ops, "re 0 0 1 1");
+    EXPECT_GT(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5));
+    EXPECT_LE(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4));
+    EXPECT_EQ(warnings.warnings,
+              std::vector<std::string>{"SVG drawing: stopped after 200000 elements, the most one drawing may draw"});
     EXPECT_LT(seconds, 120);
+}
+
+TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
+    // Drawings whose work multiplies, each converted in a child process
+    // with 512 MiB and 60 s of processor time at hand: unbounded, each took
+    // minutes or gigabytes. A small square follows what is refused; it is
+    // drawn when an element was passed over, not when the drawing stopped.
+    std::string nested = "<defs><clipPath id='c'><rect width='5' height='5'/></clipPath>"
+                         "<rect id='l0' width='1' height='1' stroke='#000' clip-path='url(#c)'/>";
+    for (int i = 1; i <= 10; ++i) {
+        nested += fmt::format("<g id='l{}'>", i);
+        for (int j = 0; j < 10; ++j) nested += fmt::format("<use href='#l{}' x='{}'/>", i - 1, j);
+        nested += "</g>";
+    }
+    nested += "</defs><use href='#l10'/>";
+    std::string classes = "<style>";
+    for (int i = 0; i < 30000; ++i) classes += fmt::format(".a{{fill:#{:06x};stroke:none}} ", i);
+    classes += "</style>";
+    for (int i = 0; i < 10000; ++i) classes += "<rect class='a' width='2' height='2'/>";
+    std::string attributes = "<defs><rect id='many' width='2' height='2'";
+    for (int i = 0; i < 100000; ++i) attributes += fmt::format(" a{}='1'", i);
+    attributes += "/></defs>";
+    for (int i = 0; i < 10000; ++i) attributes += "<use href='#many'/>";
+    std::string path = "M 0 0"; // just below a mebibyte
+    for (int i = 0; i < 200000; ++i) path += " L1 1";
+    std::string reused = "<defs><path id='p' fill='none' stroke='#000' d='" + path + "'/></defs>";
+    for (int i = 0; i < 100; ++i) reused += "<use href='#p'/>";
+    std::string inherited = "<g font-family='" + std::string(1 << 20, 'F') + "'>";
+    for (int i = 0; i < 10000; ++i) inherited += "<text>t</text>";
+    inherited += "</g>";
+    std::string shifts;
+    for (int i = 0; i < 100000; ++i) shifts += "translate(0) ";
+    std::string shaded = "<linearGradient id='g' gradientTransform='" + shifts +
+                         "'><stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>";
+    for (int i = 0; i < 10000; ++i) shaded += "<rect width='2' height='2' fill='url(#g)'/>";
+
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> warnings;
+        int squares;
+        int big; ///< 2 x 2 rectangles painted (a colour or a gradient); -1: some, not all
+    };
+    const Case cases[] = {
+        {"references that multiply ten times over ten levels",
+         nested,
+         {"SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
+         0,
+         0},
+        {"30,000 rules of one class on 10,000 elements", classes, {}, 1, 10000},
+        {"an element of 100,000 attributes used 10,000 times",
+         attributes,
+         {"SVG drawing: elements with more than 256 attributes are not drawn"},
+         1,
+         0},
+        {"path data of a megabyte used 100 times",
+         reused,
+         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
+         0,
+         0},
+        {"a font family of a megabyte inherited by 10,000 texts",
+         inherited,
+         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
+         0,
+         0},
+        {"a gradient of a megabyte of transforms on 10,000 shapes",
+         shaded,
+         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
+         0,
+         -1},
+        {"path data beyond a mebibyte",
+         "<path fill='none' stroke='#000' d='" + path + path + "'/>",
+         {"SVG drawing: shapes with more than 1048576 characters of path data are not drawn"},
+         1,
+         0},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            pdftest::RunWithin(512, 60,
+                               [&] {
+                                   pdftest::WarningLog log;
+                                   const Conversion conv = Convert(Svg(c.body + "<rect width='0.5' height='0.5'/>"));
+                                   const int squares = Count(conv.ops, "re 0 0 0.5 0.5");
+                                   const int big = Count(conv.ops, "re 0 0 2 2") + Count(conv.ops, "gradient 1");
+                                   for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                   std::cerr << squares << " squares, " << big << " big" << std::endl;
+                                   const bool bigDrawn = c.big >= 0 ? big == c.big : big > 0 && big < 10000;
+                                   return conv.result && log.warnings == c.warnings && squares == c.squares && bigDrawn;
+                               }),
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(SvgConverter, DeepNestingDrawsTheReachableLevels) {
@@ -314,7 +531,13 @@ TEST(SvgConverter, DeepNestingDrawsTheReachableLevels) {
     for (int i = 0; i < 5000; ++i) body += "<g>";
     body += "<rect width='1' height='1'/>";
     for (int i = 0; i < 5000; ++i) body += "</g>";
-    const Conversion conv = Convert(Svg("<rect width='2' height='2'/>" + body));
+    // Deeper than the load policies read a drawing, but another reader could
+    // hand the converter such a tree: the toolkit's loader builds it.
+    const std::string text = Svg("<rect width='2' height='2'/>" + body);
+    wxXmlDocument doc;
+    wxMemoryInputStream in(text.data(), text.size());
+    ASSERT_TRUE(doc.Load(in));
+    const Conversion conv = ConvertRoot(doc.GetRoot());
     EXPECT_TRUE(conv.result);
     EXPECT_EQ(Count(conv.ops, "re 0 0 1 1"), 0);
     EXPECT_TRUE(Balanced(conv.ops));

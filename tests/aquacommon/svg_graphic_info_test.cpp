@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <wx/sstream.h>
+
 #include <fstream>
 
 using namespace svgtest;
@@ -103,9 +105,20 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     for (int i = 0; i < 100000; ++i) deep += "</g>";
     Write(dir.File("deep.svg"), deep + "</svg>");
     std::filesystem::create_directory(dir.File("folder.svg"));
+    // Drawing programs write SVG 1.1's public declaration: read, never fetched.
+    Write(dir.File("public.svg"),
+          "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">\n" +
+              Svg("<rect/>"));
+    // An internal subset could declare entities: refused.
+    Write(dir.File("doctype.svg"), "<!DOCTYPE svg [<!ENTITY e \"x\">]>\n" + Svg("<rect/>"));
+    Write(dir.File("utf16.svg"), std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14));
+    std::string flood = "<svg>";
+    for (int i = 0; i < 100000; ++i) flood += "<a/>";
+    Write(dir.File("flood.svg"), flood + "</svg>");
 
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder)->GetRoot());
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder + wxS("/"))->GetRoot());
+    EXPECT_TRUE(FileLoadPolicy::Load(wxS("public.svg"), folder)->GetRoot());
 
     const std::string path = dir.Path().string() + "/";
     struct Case {
@@ -117,6 +130,12 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
         {"bad.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                         "bad.svg error: line: 3, column: 2, message: mismatched tag"},
         {"deep.svg", "SvgRenderer: Drawing nested too deeply: " + path + "deep.svg"},
+        {"doctype.svg", "SvgRenderer: Failed to parse XML from file: " + path +
+                            "doctype.svg error: line: 1, column: 14, message: document type declaration not read"},
+        {"utf16.svg", "SvgRenderer: Failed to parse XML from file: " + path +
+                          "utf16.svg error: line: 1, column: 3, message: zero byte (only UTF-8 and one-byte codes are "
+                          "read)"},
+        {"flood.svg", "SvgRenderer: File too large: " + path + "flood.svg"},
         {"folder.svg", "SvgRenderer: File not found at path: " + path + "folder.svg"},
     };
     for (const Case& c : cases) {
@@ -128,6 +147,88 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
             EXPECT_EQ(std::string(e.what()), c.error);
         }
     }
+}
+
+TEST(SvgGraphicInfo, DeepUnclosedNestingIsRefusedWhileRead) {
+    // 600 KB of groups that never close: refused at the depth limit while
+    // it is read, not built 150,000 levels deep and then freed by recursion.
+    testsupport::TempDir dir;
+    std::string deep = "<svg xmlns='http://www.w3.org/2000/svg'>";
+    for (int i = 0; i < 150000; ++i) deep += "<g>";
+    Write(dir.File("deep.svg"), deep);
+    testsupport::RunCommand("cd " + pdftest::Quote(dir.Path()) + " && zip -q -X aquabase.zrc deep.svg");
+    const wxString folder = wxString::FromUTF8(dir.Path().string() + "/");
+    const std::string expected = "SvgRenderer: Drawing nested too deeply: " + dir.Path().string() + "/deep.svg";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(512, 60,
+                                   [&] {
+                                       std::string file, archive;
+                                       try {
+                                           FileLoadPolicy::Load(wxS("deep.svg"), folder);
+                                       } catch (const std::runtime_error& e) {
+                                           file = e.what();
+                                       }
+                                       try {
+                                           ArchiveLoadPolicy::Load(wxS("deep.svg"), folder);
+                                       } catch (const std::runtime_error& e) {
+                                           archive = e.what();
+                                       }
+                                       std::cerr << file << "\n" << archive << std::endl;
+                                       return file == expected && archive == "SvgRenderer: Drawing nested too deeply";
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SvgGraphicInfo, WorkingCopyIsTheWholeDocument) {
+    // The toolkit's own copy is the reference: both written out are the same.
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n<?pi data?>\n" +
+                             Svg("\n  <g id='a' class='b'>\n    <text x='1'>T<tspan>s</tspan><![CDATA[<c>]]></text>\n"
+                                 "    <!-- note --><rect width='2' height='3'/>\n  </g>\n  <path d='M0 0'/>\n");
+    auto doc = ParseSvg(text);
+    wxXmlDocument ours;
+    aquacommon::svg::CopyDocument(*doc, ours);
+    const wxXmlDocument theirs(*doc);
+    auto written = [](const wxXmlDocument& d) {
+        wxStringOutputStream out;
+        d.Save(out, wxXML_NO_INDENTATION);
+        return out.GetString();
+    };
+    EXPECT_EQ(written(ours), written(theirs));
+    EXPECT_EQ(ours.GetVersion(), doc->GetVersion());
+    EXPECT_EQ(ours.GetFileEncoding(), doc->GetFileEncoding());
+    // Copying again replaces what was there.
+    aquacommon::svg::CopyDocument(*ParseSvg(Svg("<circle/>")), ours);
+    EXPECT_EQ(ours.GetRoot()->GetChildren()->GetName(), wxS("circle"));
+}
+
+TEST(SvgGraphicInfo, ManyAttributesAndSiblingsLoadAndCopyInProportion) {
+    // One element with 100,000 attributes and 100,000 siblings: reading and
+    // copying take time in proportion to the drawing (the toolkit's reader
+    // and copy walk the chain for each attribute and child they append, some
+    // 45 s each here); the processor limit is far above what is needed.
+    testsupport::TempDir dir;
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'><rect";
+    for (int i = 0; i < 100000; ++i) svg += fmt::format(" a{}='{}'", i, i);
+    svg += "/>";
+    for (int i = 0; i < 100000; ++i) svg += "<g/>";
+    Write(dir.File("many.svg"), svg + "</svg>");
+    const std::string folder = dir.Path().string();
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 20,
+                                   [&] {
+                                       SvgGraphicInfo<FileLoadPolicy> graphic("many.svg", folder, "iso", {});
+                                       graphic.ResetWorkingDocument();
+                                       const wxXmlNode* rect = graphic.GetWorkingDocument().GetRoot()->GetChildren();
+                                       int attributes = 0, siblings = 0;
+                                       wxString last;
+                                       for (const wxXmlAttribute* a = rect->GetAttributes(); a;
+                                            a = a->GetNext(), ++attributes)
+                                           last = a->GetName();
+                                       for (const wxXmlNode* n = rect->GetNext(); n; n = n->GetNext()) ++siblings;
+                                       std::cerr << attributes << " " << siblings << " " << last << std::endl;
+                                       return attributes == 100000 && siblings == 100000 && last == wxS("a99999");
+                                   }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SvgGraphicInfo, ConstructionLoadsAndKeepsItsSettings) {

@@ -6,6 +6,7 @@
 
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/xml_parse.h>
 
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -46,11 +47,15 @@ private:
     }
 };
 
-/// Parses SVG text, keeping blanks between elements as the load policies do.
+/// Parses SVG text as the load policies do: through the reader of outside
+/// XML, keeping blanks between elements.
 inline std::unique_ptr<wxXmlDocument> ParseSvg(const std::string& text) {
     auto doc = std::make_unique<wxXmlDocument>();
-    wxMemoryInputStream in(text.data(), text.size());
-    EXPECT_TRUE(doc->Load(in, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES)) << text;
+    aquacommon::XmlParseOptions options;
+    options.maxDepth = 512;
+    options.keepWhitespace = true;
+    EXPECT_EQ(aquacommon::ParseXml(text.data(), text.size(), *doc, options), aquacommon::XmlParseResult::Read)
+        << text.substr(0, 200);
     return doc;
 }
 
@@ -68,21 +73,27 @@ struct Conversion {
     std::vector<std::string> ops;
 };
 
-/// Converts the SVG text at the report's position (x0, y0) into the
+/// Converts the drawing at the report's position (x0, y0) into the
 /// rectangle (x, y, w, h) on a fresh page of a millimetre report.
-inline Conversion Convert(const std::string& svg, double x = 0, double y = 0, double w = 100, double h = 100,
-                          double x0 = 20, double y0 = 30) {
+inline Conversion ConvertRoot(wxXmlNode* root, double x = 0, double y = 0, double w = 100, double h = 100,
+                              double x0 = 20, double y0 = 30) {
     PlainReport report;
     report.AddPage();
     report.SetXY(x0, y0);
     const std::size_t before = report.GetOperationLog(1).size();
-    auto doc = ParseSvg(svg);
     SvgToPdfConverter converter;
     Conversion c;
-    c.result = converter.ConvertSvgToPdf(doc->GetRoot(), &report, x, y, w, h);
+    c.result = converter.ConvertSvgToPdf(root, &report, x, y, w, h);
     const auto& log = report.GetOperationLog(1);
     c.ops.assign(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
     return c;
+}
+
+/// As ConvertRoot, for SVG text.
+inline Conversion Convert(const std::string& svg, double x = 0, double y = 0, double w = 100, double h = 100,
+                          double x0 = 20, double y0 = 30) {
+    auto doc = ParseSvg(svg);
+    return ConvertRoot(doc->GetRoot(), x, y, w, h, x0, y0);
 }
 
 inline int Count(const std::vector<std::string>& ops, const std::string& op) {

@@ -98,6 +98,44 @@ TEST(XmlParseTest, UntrustedFormsAreRefused) {
     EXPECT_FALSE(doc.IsOk());
 }
 
+TEST(XmlParseTest, AnOutsideTypeDefinitionIsReadOnlyWhenAskedAndNeverFetched) {
+    using aquacommon::XmlParseResult;
+    struct Case {
+        const char* name;
+        std::string text;
+        XmlParseResult byDefault;
+        XmlParseResult whenAsked;
+    } cases[] = {
+        {"public definition",
+         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+         "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\"><svg/>",
+         XmlParseResult::NotXml, XmlParseResult::Read},
+        {"system definition", "<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a SYSTEM \"file:///etc/passwd\"><a/>",
+         XmlParseResult::NotXml, XmlParseResult::Read},
+        {"a bracket inside a literal", "<!DOCTYPE a SYSTEM \"x[y\"><a/>", XmlParseResult::NotXml, XmlParseResult::Read},
+        {"internal subset", "<!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", XmlParseResult::NotXml, XmlParseResult::NotXml},
+        {"outside definition and subset", "<!DOCTYPE a SYSTEM \"d.dtd\" [<!ENTITY e 'x'>]><a/>", XmlParseResult::NotXml,
+         XmlParseResult::NotXml},
+        {"unclosed", "<!DOCTYPE a SYSTEM \"d.dtd\"", XmlParseResult::NotXml, XmlParseResult::NotXml},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxXmlDocument byDefault, whenAsked;
+        EXPECT_EQ(Parse(c.text, byDefault), c.byDefault);
+        aquacommon::XmlParseOptions options;
+        options.externalDoctype = true;
+        EXPECT_EQ(Parse(c.text, whenAsked, options), c.whenAsked);
+    }
+    // An entity the outside definition would declare is not known: its
+    // reference is dropped, the definition never read.
+    wxXmlDocument doc;
+    aquacommon::XmlParseOptions options;
+    options.externalDoctype = true;
+    const std::string text = "<!DOCTYPE a SYSTEM \"file:///etc/passwd\"><a>x&e;y</a>";
+    ASSERT_EQ(Parse(text, doc, options), XmlParseResult::Read);
+    EXPECT_EQ(doc.GetRoot()->GetNodeContent(), wxS("xy"));
+}
+
 // One long piece of markup (a comment, a start tag with a long value) is
 // read in time that grows with its length, not with its square: 16 MiB of
 // it would take many minutes otherwise. Run in a child limited in CPU time,

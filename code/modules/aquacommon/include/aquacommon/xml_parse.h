@@ -35,13 +35,20 @@ struct XmlParseOptions {
     /// Keep text nodes of white space only (SVG text needs them); by
     /// default they are dropped, as the toolkit's loader drops them.
     bool keepWhitespace = false;
+    /// Read a document whose type declaration only names an outside
+    /// definition (`<!DOCTYPE svg PUBLIC "..." "...">`, as drawing programs
+    /// write): the definition is never fetched, and a reference to an entity
+    /// it would declare is dropped. A declaration with an internal subset is
+    /// always refused.
+    bool externalDoctype = false;
 };
 
 /// Parses UTF-8 XML bytes into `doc`: a tree of ordinary toolkit nodes, the
 /// same tree the toolkit's own loader builds (line numbers included).
-/// Documents carrying a DOCTYPE, and documents holding a zero byte (UTF-16,
-/// which could hide one), are refused, so no entity is ever declared,
-/// expanded or fetched; so are documents nested deeper than
+/// Documents carrying a DOCTYPE (see `externalDoctype` for the one form that
+/// may be let through), and documents holding a zero byte (UTF-16, which
+/// could hide one), are refused, so no entity is ever declared, expanded or
+/// fetched; so are documents nested deeper than
 /// `options.maxDepth`, checked as each element opens. Quiet: failures are
 /// only reported by the result; `doc` is changed only when the result is
 /// Read. An allocation failure within the budget passes as std::bad_alloc.

@@ -18,6 +18,17 @@ using namespace aquacommon::pdf;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+/// The determinant a transform in force may reach, either way: far beyond
+/// what any drawing needs (1e-100 is a point shrunk by 1e50 each way), yet
+/// fonts scaled through it (sizes from 1/1024 pt to 2,000,000 pt) stay
+/// invertible in double precision.
+constexpr double kMinDeterminant = 1e-100;
+constexpr double kMaxDeterminant = 1e100;
+
+bool FiniteMatrix(const cairo_matrix_t& m) {
+    return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
+           std::isfinite(m.x0) && std::isfinite(m.y0);
+}
 
 double UnitScale(const wxString& unit) {
     const wxString u = unit.Lower();
@@ -149,6 +160,7 @@ void PdfDocument::Impl::BeginPage(int orientation) {
 void PdfDocument::Impl::EndPage() {
     if (m_pages.empty()) return;
     Canvas* page = m_pages.back().get();
+    EndGuardedOn(page);
     Canvas* saved = m_canvas;
     m_canvas = page;
     while (!page->stack.empty()) Pop();
@@ -165,13 +177,64 @@ void PdfDocument::Impl::Push() {
 }
 
 bool PdfDocument::Impl::Pop() {
-    if (!m_canvas || m_canvas->stack.empty()) return false;
+    if (!m_canvas || m_canvas->stack.size() <= m_canvas->floor) return false;
     cairo_restore(m_canvas->cr);
     m_state = m_canvas->stack.back();
     m_canvas->stack.pop_back();
     m_clipBuilding = false;
     Log("Q");
     return true;
+}
+
+bool PdfDocument::Impl::Invertible(const cairo_matrix_t& m) const {
+    cairo_t* cr = Cr();
+    if (!cr || !FiniteMatrix(m)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_matrix_t result;
+    cairo_matrix_multiply(&result, &m, &ctm);
+    const double det = std::fabs(result.xx * result.yy - result.yx * result.xy);
+    if (!FiniteMatrix(result) || !(det >= kMinDeterminant && det <= kMaxDeterminant)) return false;
+    cairo_matrix_t inverse = result;
+    return cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS && FiniteMatrix(inverse);
+}
+
+bool PdfDocument::Impl::EndGuarded() {
+    if (m_guarded.empty()) return true;
+    const GuardedDrawing drawing = m_guarded.back();
+    m_guarded.pop_back();
+    Canvas* canvas = drawing.canvas;
+    if (!canvas) return true;
+    // What the drawing left pushed is undone inside it.
+    Canvas* saved = m_canvas;
+    m_canvas = canvas;
+    while (Pop()) {
+    }
+    m_canvas = saved;
+    m_clipBuilding = false;
+    m_pathOpen = false;
+    cairo_t* own = canvas->cr;
+    cairo_surface_t* recording = canvas->surface;
+    const bool intact = cairo_status(own) == CAIRO_STATUS_SUCCESS;
+    cairo_destroy(own);
+    canvas->cr = drawing.cr;
+    canvas->surface = drawing.surface;
+    canvas->floor = drawing.floor;
+    // What was recorded before a failure is kept, as SVG draws a document up
+    // to its first error; the canvas' own context never saw the failure.
+    if (cairo_surface_status(recording) == CAIRO_STATUS_SUCCESS) {
+        cairo_save(canvas->cr);
+        cairo_identity_matrix(canvas->cr);
+        cairo_set_source_surface(canvas->cr, recording, 0, 0);
+        cairo_paint(canvas->cr);
+        cairo_restore(canvas->cr);
+    }
+    cairo_surface_destroy(recording);
+    return intact;
+}
+
+void PdfDocument::Impl::EndGuardedOn(const Canvas* canvas) {
+    while (!m_guarded.empty() && m_guarded.back().canvas == canvas) EndGuarded();
 }
 
 void PdfDocument::Impl::ApplyStroke(cairo_t* cr) const {
@@ -495,6 +558,7 @@ int PdfDocument::BeginTemplate(double x, double y, double w, double h) {
 int PdfDocument::EndTemplate() {
     Impl& d = *m_impl;
     if (!d.m_openTemplate) return 0;
+    d.EndGuardedOn(&d.m_openTemplate->canvas);
     while (d.Pop()) {
     }
     d.m_clipBuilding = false;
@@ -538,9 +602,11 @@ void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
     if (x < 0) x = d.m_x;
     if (y < 0) y = d.m_y;
     GetTemplateSize(id, w, h);
+    cairo_matrix_t place;
+    cairo_matrix_init(&place, w * d.m_k / t.wPt, 0, 0, h * d.m_k / t.hPt, x * d.m_k, y * d.m_k);
+    if (!d.Invertible(place)) return; // no size to draw it in
     cairo_save(cr);
-    cairo_translate(cr, x * d.m_k, y * d.m_k);
-    cairo_scale(cr, w * d.m_k / t.wPt, h * d.m_k / t.hPt);
+    cairo_transform(cr, &place);
     cairo_translate(cr, -t.xPt, -t.yPt);
     cairo_set_source_surface(cr, t.canvas.surface, 0, 0);
     cairo_rectangle(cr, t.xPt, t.yPt, t.wPt, t.hPt);
@@ -671,14 +737,23 @@ void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double ang
     if (ry <= 0) ry = rx;
     const double k = d.m_k;
     const bool full = std::fabs(afinish - astart) >= 360;
+    // The ellipse is drawn as a unit circle in its own frame, which a radius
+    // too small or too large for the transform in force can't have.
+    cairo_matrix_t frame;
+    cairo_matrix_init_rotate(&frame, -angle * kPi / 180);
+    frame.x0 = x0 * k;
+    frame.y0 = y0 * k;
+    cairo_matrix_t unit = frame;
+    if (rx > 0 && ry > 0) cairo_matrix_scale(&unit, rx * k, ry * k);
+    if (!d.Invertible(frame) || !d.Invertible(unit) || !std::isfinite(astart) || !std::isfinite(afinish)) return;
     cairo_new_path(cr);
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
-    cairo_translate(cr, x0 * k, y0 * k);
-    cairo_rotate(cr, -angle * kPi / 180);
+    cairo_transform(cr, &frame);
     if (doSector && !full) cairo_move_to(cr, 0, 0);
     if (rx > 0 && ry > 0) {
-        cairo_scale(cr, rx * k, ry * k);
+        cairo_set_matrix(cr, &saved);
+        cairo_transform(cr, &unit);
         // Angles run counter-clockwise on the page, so negative in y-down space.
         cairo_arc_negative(cr, 0, 0, 1, -astart * kPi / 180,
                            full ? -astart * kPi / 180 - 2 * kPi : -afinish * kPi / 180);
@@ -796,20 +871,43 @@ void PdfDocument::Scale(double sx, double sy, double x, double y) {
     Transform(a, 0, 0, d, x * k * (1 - a), y * k * (1 - d));
 }
 
-void PdfDocument::Transform(double a, double b, double c, double d, double tx, double ty) {
+bool PdfDocument::Transform(double a, double b, double c, double d, double tx, double ty) {
     Impl& impl = *m_impl;
     cairo_t* cr = impl.Cr();
-    if (!cr) return;
+    if (!cr) return false;
     cairo_matrix_t m;
     cairo_matrix_init(&m, a, b, c, d, tx, ty);
     // A singular matrix would put the context into an error state for good.
-    if (std::fabs(a * d - b * c) < 1e-12) {
+    if (!(std::fabs(a * d - b * c) >= 1e-12) || !impl.Invertible(m)) {
         impl.Log("cm singular (ignored)");
-        return;
+        return false;
     }
     cairo_transform(cr, &m);
     impl.Log("cm {} {} {} {} {} {}", Num(a), Num(b), Num(c), Num(d), Num(tx), Num(ty));
+    return true;
 }
+
+void PdfDocument::BeginGuardedDrawing() {
+    Impl& d = *m_impl;
+    Canvas* canvas = d.m_canvas;
+    GuardedDrawing drawing;
+    if (canvas) {
+        drawing = GuardedDrawing{canvas, canvas->surface, canvas->cr, canvas->floor};
+        cairo_rectangle_t extents{0, 0, canvas->widthPt, canvas->heightPt};
+        cairo_recording_surface_get_extents(canvas->surface, &extents);
+        cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+        cairo_t* cr = cairo_create(recording);
+        cairo_matrix_t ctm;
+        cairo_get_matrix(canvas->cr, &ctm);
+        cairo_set_matrix(cr, &ctm);
+        canvas->surface = recording;
+        canvas->cr = cr;
+        canvas->floor = canvas->stack.size();
+    }
+    d.m_guarded.push_back(drawing);
+}
+
+bool PdfDocument::EndGuardedDrawing() { return m_impl->EndGuarded(); }
 
 void PdfDocument::ClippingPath() {
     Impl& d = *m_impl;
@@ -892,12 +990,14 @@ bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gr
     if (!cr || gradient < 1 || gradient > static_cast<int>(d.m_gradients.size())) return false;
     if (w == 0 || h == 0) return true;
     const double k = d.m_k;
+    cairo_matrix_t square;
+    cairo_matrix_init(&square, w * k, 0, 0, h * k, x * k, y * k);
+    if (!d.Invertible(square)) return true; // too small or too large to paint in
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, x * k, y * k, w * k, h * k);
     cairo_clip(cr);
-    cairo_translate(cr, x * k, y * k);
-    cairo_scale(cr, w * k, h * k);
+    cairo_transform(cr, &square);
     cairo_set_source(cr, d.m_gradients[gradient - 1]);
     cairo_paint_with_alpha(cr, d.m_state.fillAlpha);
     cairo_restore(cr);

@@ -98,9 +98,11 @@ void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, doubl
     } else if (h <= 0) {
         h = w * entry.height / entry.width;
     }
+    cairo_matrix_t place;
+    cairo_matrix_init(&place, w * m_k / entry.width, 0, 0, h * m_k / entry.height, x * m_k, y * m_k);
+    if (!Invertible(place)) return; // no room to show it in
     cairo_save(cr);
-    cairo_translate(cr, x * m_k, y * m_k);
-    cairo_scale(cr, w * m_k / entry.width, h * m_k / entry.height);
+    cairo_transform(cr, &place);
     cairo_set_source_surface(cr, entry.surface, 0, 0);
     cairo_rectangle(cr, 0, 0, entry.width, entry.height);
     cairo_fill(cr);

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <tuple>
@@ -64,6 +65,9 @@ struct Canvas {
     std::vector<DeferredText> deferred;
     std::vector<LinkArea> links;
     std::vector<DrawState> stack; ///< pushed states of this canvas
+    /// States below this many belong to drawings outside the guarded drawing
+    /// that is open on this canvas; a pop never reaches them.
+    std::size_t floor = 0;
 
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -72,6 +76,15 @@ struct Canvas {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
     }
+};
+
+/// A guarded drawing while it is open: the canvas draws into a recording of
+/// its own, and these are the canvas' surface and context it replaced.
+struct GuardedDrawing {
+    Canvas* canvas = nullptr; ///< null when there was nothing to draw on
+    cairo_surface_t* surface = nullptr;
+    cairo_t* cr = nullptr;
+    std::size_t floor = 0;
 };
 
 struct Template {
@@ -170,6 +183,7 @@ public:
     std::vector<std::pair<int, double>> m_linkTargets; ///< page, y in points
     std::vector<cairo_pattern_t*> m_gradients;
     std::map<std::tuple<double, double, int>, int> m_alphaIds;
+    std::vector<aquacommon::pdf::GuardedDrawing> m_guarded; ///< open guarded drawings, innermost last
 
     // helpers: pages and state (pdf_document.cpp)
     double PageWidth() const;
@@ -187,6 +201,15 @@ public:
     void EndPage();
     void Push();
     bool Pop();
+    /// Whether `m` applied after the transform in force leaves one that cairo,
+    /// and the fonts it scales through it, can invert in finite numbers; a
+    /// transform that can't be inverted would put the context into its error
+    /// state, which loses everything drawn after it on the page.
+    bool Invertible(const cairo_matrix_t& m) const;
+    /// Ends the innermost guarded drawing (see PdfDocument::EndGuardedDrawing).
+    bool EndGuarded();
+    /// Ends the guarded drawings open on the canvas.
+    void EndGuardedOn(const aquacommon::pdf::Canvas* canvas);
     void ApplyStroke(cairo_t* cr) const;
     void ApplyFill(cairo_t* cr) const;
     /// Paints the current path by a shape style and logs the operator.

@@ -14,6 +14,11 @@ using namespace aquacommon::pdf;
 namespace {
 
 constexpr double kMeasureSize = 1024;
+/// The font takes sizes in whole 1/1024 pt in a 32-bit integer: larger sizes
+/// (and sizes that are no number) are not taken.
+constexpr double kMaxFontSize = 2'000'000;
+
+bool UsableFontSize(double size) { return size > 0 && size <= kMaxFontSize; }
 
 void SetSourceColour(cairo_t* cr, const PdfColour& c, double alpha) {
     cairo_set_source_rgba(cr, c.GetRed() / 255.0, c.GetGreen() / 255.0, c.GetBlue() / 255.0,
@@ -304,7 +309,7 @@ bool PdfDocument::SetFont(const wxString& family, const wxString& style, double 
         if (upper.Contains(letter)) normalized += letter;
     d.m_font.family = family.empty() ? d.m_font.family : family;
     d.m_font.style = normalized;
-    if (size > 0) d.m_font.sizePt = size;
+    if (UsableFontSize(size)) d.m_font.sizePt = size;
     d.EnsureFontMap();
     d.UpdateFontDescription();
     d.m_fontKnown = PdfFontManager::GetFontManager()->IsRegistered(d.m_font.family) || FamilyAvailable(d.m_font.family);
@@ -313,7 +318,7 @@ bool PdfDocument::SetFont(const wxString& family, const wxString& style, double 
 
 void PdfDocument::SetFontSize(double size) {
     Impl& d = *m_impl;
-    if (size <= 0) return;
+    if (!UsableFontSize(size)) return;
     d.m_font.sizePt = size;
     d.EnsureFontMap();
     d.UpdateFontDescription();

@@ -23,9 +23,6 @@ using namespace aquacommon::svg;
 
 namespace {
 
-/// How many gradients may refer to each other in a chain.
-constexpr int kMaxReferences = 16;
-
 bool IsGradient(const wxXmlNode* node) {
     return node && (node->GetName() == wxS("linearGradient") || node->GetName() == wxS("radialGradient"));
 }
@@ -56,9 +53,13 @@ wxString StopColourText(const wxXmlNode* stop) {
 
 } // namespace
 
-std::vector<SvgGradientStop> SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
-    std::vector<SvgGradientStop> stops;
-    for (int hops = 0; IsGradient(node) && hops < kMaxReferences; ++hops) {
+const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
+    // Every shape painted with a gradient asks for its stops: they are read
+    // once, however many stops and shapes there are.
+    const auto known = m_stops.find(node);
+    if (known != m_stops.end()) return known->second;
+    std::vector<SvgGradientStop>& stops = m_stops[node];
+    for (int hops = 0; IsGradient(node) && hops < kMaxGradientReferences; ++hops) {
         double last = 0;
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
             if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) continue;
@@ -68,24 +69,24 @@ std::vector<SvgGradientStop> SvgToPdfConverter::GradientStops(const wxXmlNode* n
         }
         if (!stops.empty()) break;
         // Without stops of its own a gradient takes those of the one it refers to.
-        wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-        if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-        if (!reference.StartsWith(wxS("#"))) break;
-        const auto it = m_elementsById.find(reference.Mid(1));
-        node = it == m_elementsById.end() ? nullptr : it->second;
+        node = GradientReference(node);
     }
     return stops;
 }
 
+const wxXmlNode* SvgToPdfConverter::GradientReference(const wxXmlNode* node) const {
+    wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
+    if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
+    if (!reference.StartsWith(wxS("#"))) return nullptr;
+    const auto it = m_elementsById.find(reference.Mid(1));
+    return it == m_elementsById.end() || !IsGradient(it->second) ? nullptr : it->second;
+}
+
 wxString SvgToPdfConverter::GradientAttribute(const wxXmlNode* node, const wxString& name) const {
-    for (int hops = 0; IsGradient(node) && hops < kMaxReferences; ++hops) {
+    for (int hops = 0; IsGradient(node) && hops < kMaxGradientReferences; ++hops) {
         wxString value;
         if (node->GetAttribute(name, &value) && !value.empty()) return value;
-        wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-        if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-        if (!reference.StartsWith(wxS("#"))) break;
-        const auto it = m_elementsById.find(reference.Mid(1));
-        node = it == m_elementsById.end() ? nullptr : it->second;
+        node = GradientReference(node);
     }
     return wxString();
 }
@@ -178,7 +179,7 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
     if (placed != m_placedGradients.end()) {
         handle = placed->second;
     } else {
-        const std::vector<SvgGradientStop> stops = GradientStops(node);
+        const std::vector<SvgGradientStop>& stops = GradientStops(node);
         if (stops.empty()) return -1;
         const Geometry g = ReadGeometry(
             node,
@@ -195,9 +196,11 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
 }
 
 void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& outline, DelvarisReport& report) {
+    // The gradient and those it refers to are read again for every shape.
+    if (!AdmitGradient(gradient)) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1)) return;
-    const std::vector<SvgGradientStop> stops = GradientStops(gradient);
+    const std::vector<SvgGradientStop>& stops = GradientStops(gradient);
     if (stops.empty()) return;
     const bool userSpace = GradientAttribute(gradient, wxS("gradientUnits")) == wxS("userSpaceOnUse");
     const double bw = x1 - x0, bh = y1 - y0;
@@ -256,7 +259,7 @@ void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& 
     report.ClippingPath();
     outline.Emit(report, PDF_STYLE_NOOP);
     report.EndPath(PDF_STYLE_NOOP);
-    report.Transform(toUser.a, toUser.b, toUser.c, toUser.d, toUser.e, toUser.f);
-    report.SetFillGradient(qx0, qy0, side, side, handle);
+    if (report.Transform(toUser.a, toUser.b, toUser.c, toUser.d, toUser.e, toUser.f))
+        report.SetFillGradient(qx0, qy0, side, side, handle);
     report.UnsetClipping();
 }

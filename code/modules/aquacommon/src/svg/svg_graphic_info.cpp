@@ -2,6 +2,7 @@
 // helpers of SvgGraphicInfo.
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/utf8.h>
+#include <aquacommon/xml_parse.h>
 
 #include <expat.h>
 #include <fmt/format.h>
@@ -10,9 +11,9 @@
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <stdexcept>
@@ -21,11 +22,12 @@ namespace {
 
 /// Drawings are small; anything larger is refused before it is parsed.
 constexpr std::size_t kMaxDrawingBytes = 64u << 20;
-/// The toolkit copies and frees trees by recursion: a deeper drawing is
-/// refused (plant drawings nest a few levels).
+/// Plant drawings nest a few levels; the toolkit copies and frees trees by
+/// recursion, so a deeper drawing is refused while it is read.
 constexpr int kMaxNesting = 512;
 
 using aquacommon::Utf8;
+using aquacommon::XmlParseResult;
 
 /// Reads the whole stream; false when it holds more than the limit.
 bool ReadAll(wxInputStream& in, std::string& out) {
@@ -40,57 +42,88 @@ bool ReadAll(wxInputStream& in, std::string& out) {
     return true;
 }
 
-/// Frees a tree without recursion.
-void FreeTree(wxXmlNode* root) {
-    std::vector<wxXmlNode*> nodes{root};
-    while (!nodes.empty()) {
-        wxXmlNode* node = nodes.back();
-        nodes.pop_back();
-        for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) nodes.push_back(child);
-        node->SetChildren(nullptr);
-        delete node;
-    }
-}
-
-/// False, freeing the tree, when the document nests deeper than the limit.
-bool KeepIfShallow(wxXmlDocument& doc) {
-    wxXmlNode* root = doc.GetRoot();
-    if (!root) return true;
-    std::vector<std::pair<const wxXmlNode*, int>> next{{root, 1}};
-    while (!next.empty()) {
-        const auto [node, depth] = next.back();
-        next.pop_back();
-        if (depth > kMaxNesting) {
-            FreeTree(doc.DetachRoot());
-            return false;
-        }
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-            if (child->GetType() == wxXML_ELEMENT_NODE) next.emplace_back(child, depth + 1);
-    }
-    return true;
-}
-
-/// Parses the bytes; blanks between elements are kept, as SVG text needs them.
-std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes) {
+/// Parses the bytes through the bounded reader of outside XML; blanks
+/// between elements are kept, as SVG text needs them. The document stays
+/// without root unless the result is Read.
+std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes, XmlParseResult& result) {
     auto doc = std::make_shared<wxXmlDocument>();
-    wxMemoryInputStream in(bytes.data(), bytes.size());
-    const wxLogNull quiet; // a failure is reported by the caller
-    doc->Load(in, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES);
+    aquacommon::XmlParseOptions options;
+    options.maxDepth = kMaxNesting;
+    options.keepWhitespace = true;
+    // Drawing programs write SVG 1.1's public type declaration; it is never read.
+    options.externalDoctype = true;
+    result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
     return doc;
 }
 
-/// Line, column and message of the first error expat finds in the bytes.
-std::string ParseError(const std::string& bytes) {
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    if (!parser) return "line: 0, column: 0, message: out of memory";
-    std::string text;
-    if (XML_Parse(parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_ERROR)
-        text = fmt::format("line: {}, column: {}, message: {}", XML_GetCurrentLineNumber(parser),
-                           XML_GetCurrentColumnNumber(parser), XML_ErrorString(XML_GetErrorCode(parser)));
-    else
-        text = "line: 0, column: 0, message: no root element";
-    XML_ParserFree(parser);
-    return text;
+/// Why the reader refused a drawing: nested too deeply, or the line, column
+/// and message of the first fault in it.
+struct Refusal {
+    bool tooDeep = false;
+    std::string position;
+};
+
+struct FaultSearch {
+    XML_Parser parser = nullptr;
+    int depth = 0;
+    bool tooDeep = false;
+    bool doctype = false;
+};
+
+extern "C" void FaultStart(void* data, const XML_Char*, const XML_Char**) {
+    auto& search = *static_cast<FaultSearch*>(data);
+    if (++search.depth <= kMaxNesting) return;
+    search.tooDeep = true;
+    XML_StopParser(search.parser, XML_FALSE);
+}
+
+extern "C" void FaultEnd(void* data, const XML_Char*) { --static_cast<FaultSearch*>(data)->depth; }
+
+// Only a declaration with an internal subset is refused (it could declare
+// entities); one that merely names SVG's public definition is read.
+extern "C" void FaultDoctype(void* data, const XML_Char*, const XML_Char*, const XML_Char*, int internalSubset) {
+    if (internalSubset == 0) return;
+    auto& search = *static_cast<FaultSearch*>(data);
+    search.doctype = true;
+    XML_StopParser(search.parser, XML_FALSE);
+}
+
+/// Reads the bytes again, only to say why the reader refused them: the reader
+/// keeps no position. It refuses what expat finds malformed, nesting beyond
+/// the limit, a document type declaration with an internal subset (no
+/// drawing needs to declare entities) and a zero byte (text in neither UTF-8 nor a one-byte code).
+Refusal FindRefusal(const std::string& bytes) {
+    Refusal refusal;
+    if (const void* zero = std::memchr(bytes.data(), '\0', bytes.size())) {
+        const auto* end = static_cast<const char*>(zero);
+        const auto lines = std::count(bytes.data(), end, '\n');
+        const char* lineStart = bytes.data();
+        for (const char* p = end; p > bytes.data(); --p)
+            if (p[-1] == '\n') {
+                lineStart = p;
+                break;
+            }
+        refusal.position =
+            fmt::format("line: {}, column: {}, message: zero byte (only UTF-8 and one-byte codes are read)", lines + 1,
+                        end - lineStart);
+        return refusal;
+    }
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr), XML_ParserFree);
+    if (!owner) throw std::bad_alloc();
+    FaultSearch search;
+    search.parser = owner.get();
+    XML_SetUserData(search.parser, &search);
+    XML_SetElementHandler(search.parser, FaultStart, FaultEnd);
+    XML_SetStartDoctypeDeclHandler(search.parser, FaultDoctype);
+    const bool parsed =
+        XML_Parse(search.parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
+    refusal.tooDeep = search.tooDeep;
+    const std::string message = search.doctype ? std::string("document type declaration not read")
+                                : parsed       ? std::string("no root element")
+                                               : std::string(XML_ErrorString(XML_GetErrorCode(search.parser)));
+    refusal.position = fmt::format("line: {}, column: {}, message: {}", XML_GetCurrentLineNumber(search.parser),
+                                   XML_GetCurrentColumnNumber(search.parser), message);
+    return refusal;
 }
 
 void RegisterArchiveHandler() {
@@ -119,8 +152,12 @@ std::shared_ptr<wxXmlDocument> ArchiveLoadPolicy::Load(const wxString& entryName
     std::string bytes;
     if (!ReadAll(*file->GetStream(), bytes)) throw std::runtime_error("SvgRenderer: Entry too large in archive");
     file.reset(); // the entry and its stream are released before parsing
-    auto doc = Parse(bytes);
-    if (!KeepIfShallow(*doc)) throw std::runtime_error("SvgRenderer: Drawing nested too deeply");
+    XmlParseResult result = XmlParseResult::NotXml;
+    auto doc = Parse(bytes, result);
+    if (result == XmlParseResult::OverBudget) throw std::runtime_error("SvgRenderer: Entry too large in archive");
+    // An entry that is no drawing reads as a document without root.
+    if (result == XmlParseResult::NotXml && FindRefusal(bytes).tooDeep)
+        throw std::runtime_error("SvgRenderer: Drawing nested too deeply");
     return doc;
 }
 
@@ -141,11 +178,15 @@ std::shared_ptr<wxXmlDocument> FileLoadPolicy::Load(const wxString& fileName, co
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad()) throw std::runtime_error("SvgRenderer: Failed to open file: " + target);
-    auto doc = Parse(bytes);
-    if (!doc->IsOk() || !doc->GetRoot())
+    XmlParseResult result = XmlParseResult::NotXml;
+    auto doc = Parse(bytes, result);
+    if (result == XmlParseResult::OverBudget) throw std::runtime_error("SvgRenderer: File too large: " + target);
+    if (result != XmlParseResult::Read || !doc->GetRoot()) {
+        const Refusal refusal = FindRefusal(bytes);
+        if (refusal.tooDeep) throw std::runtime_error("SvgRenderer: Drawing nested too deeply: " + target);
         throw std::runtime_error(
-            fmt::format("SvgRenderer: Failed to parse XML from file: {} error: {}", target, ParseError(bytes)));
-    if (!KeepIfShallow(*doc)) throw std::runtime_error("SvgRenderer: Drawing nested too deeply: " + target);
+            fmt::format("SvgRenderer: Failed to parse XML from file: {} error: {}", target, refusal.position));
+    }
     return doc;
 }
 
@@ -194,6 +235,51 @@ void SetOwnText(wxXmlNode* element, const wxString& value) {
         firstText->SetContent(value);
     else
         element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+}
+
+namespace {
+
+/// A node without its children: type, name, content, line and attributes
+/// (chained in order without walking the chain).
+std::unique_ptr<wxXmlNode> CopyOwn(const wxXmlNode& node) {
+    auto copy = std::make_unique<wxXmlNode>(node.GetType(), node.GetName(), node.GetContent(), node.GetLineNumber());
+    copy->SetNoConversion(node.GetNoConversion());
+    wxXmlAttribute* last = nullptr;
+    for (const wxXmlAttribute* attribute = node.GetAttributes(); attribute; attribute = attribute->GetNext()) {
+        auto* own = new wxXmlAttribute(attribute->GetName(), attribute->GetValue());
+        if (last)
+            last->SetNext(own);
+        else
+            copy->SetAttributes(own);
+        last = own;
+    }
+    return copy;
+}
+
+} // namespace
+
+void CopyDocument(const wxXmlDocument& from, wxXmlDocument& to) {
+    std::unique_ptr<wxXmlNode> top;
+    if (const wxXmlNode* source = from.GetDocumentNode()) {
+        top = CopyOwn(*source);
+        // Each copied element gets its children appended behind its last one.
+        std::vector<std::pair<const wxXmlNode*, wxXmlNode*>> next{{source, top.get()}};
+        while (!next.empty()) {
+            const auto [original, copy] = next.back();
+            next.pop_back();
+            wxXmlNode* last = nullptr;
+            for (const wxXmlNode* child = original->GetChildren(); child; child = child->GetNext()) {
+                wxXmlNode* own = CopyOwn(*child).release();
+                copy->InsertChildAfter(own, last);
+                last = own;
+                if (child->GetChildren()) next.emplace_back(child, own);
+            }
+        }
+    }
+    to.SetVersion(from.GetVersion());
+    to.SetFileEncoding(from.GetFileEncoding());
+    to.SetFileType(from.GetFileType());
+    to.SetDocumentNode(top.release()); // frees the old tree
 }
 
 void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName, const wxString& resourcePath) {

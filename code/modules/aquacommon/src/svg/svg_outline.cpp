@@ -96,6 +96,11 @@ void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationD
     double delta = angle((x1p - cxp) / rx, (y1p - cyp) / ry, (-x1p - cxp) / rx, (-y1p - cyp) / ry);
     if (!sweep && delta > 0) delta -= 2 * kPi;
     if (sweep && delta < 0) delta += 2 * kPi;
+    // Squares of huge numbers overflow: what is left is no arc to draw.
+    if (!std::isfinite(delta) || !std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(rx) || !std::isfinite(ry)) {
+        broken = true;
+        return;
+    }
 
     const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (kPi / 2) - 1e-9)));
     const double step = delta / pieces;
@@ -129,6 +134,10 @@ void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationD
         py = qy;
         a = b;
     }
+}
+
+bool Outline::Finite() const {
+    return !broken && std::all_of(points.begin(), points.end(), [](double v) { return std::isfinite(v); });
 }
 
 void Outline::AddRect(double x, double y, double w, double h) {
@@ -229,30 +238,5 @@ void Outline::Emit(PdfDocument& doc, int closeStyle) const {
         }
     }
 }
-
-SvgMatrix Multiply(const SvgMatrix& l, const SvgMatrix& r) {
-    SvgMatrix m;
-    m.a = l.a * r.a + l.c * r.b;
-    m.b = l.b * r.a + l.d * r.b;
-    m.c = l.a * r.c + l.c * r.d;
-    m.d = l.b * r.c + l.d * r.d;
-    m.e = l.a * r.e + l.c * r.f + l.e;
-    m.f = l.b * r.e + l.d * r.f + l.f;
-    return m;
-}
-
-bool Invert(const SvgMatrix& m, SvgMatrix& inv) {
-    const double det = m.a * m.d - m.b * m.c;
-    if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-    inv.a = m.d / det;
-    inv.b = -m.b / det;
-    inv.c = -m.c / det;
-    inv.d = m.a / det;
-    inv.e = (m.c * m.f - m.d * m.e) / det;
-    inv.f = (m.b * m.e - m.a * m.f) / det;
-    return true;
-}
-
-bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
 
 } // namespace aquacommon::svg

@@ -1,7 +1,9 @@
 #pragma once
 // The outline of a shape in drawing units: subpaths of lines and cubic
 // curves, drawn once as a whole, so holes stay holes.
-#include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/svg/svg_path_parser.h>
+
+#include "svg_values.h"
 
 #include <vector>
 
@@ -13,15 +15,23 @@ struct Outline {
     enum Op : unsigned char { OpMove, OpLine, OpCurve, OpClose };
     std::vector<Op> ops;
     std::vector<double> points; ///< 2 per move and line, 6 per curve
+    /// A piece (an arc) could not be worked out in finite numbers.
+    bool broken = false;
 
     bool Empty() const { return ops.empty(); }
+    /// Whether every point is a finite number and nothing broke: an outline
+    /// that is not finite can't be drawn and is passed over, as SVG passes
+    /// over what it can't draw.
+    bool Finite() const;
     void MoveTo(double x, double y);
     void LineTo(double x, double y);
     void CurveTo(double x1, double y1, double x2, double y2, double x, double y);
     void Close();
 
     /// An elliptical arc as SVG's path data gives it, from (x0, y0) to
-    /// (x, y), as cubic curves (a straight line when a radius is 0).
+    /// (x, y), as cubic curves (a straight line when a radius is 0). Numbers
+    /// so large that the arc can't be worked out in finite numbers leave the
+    /// outline broken.
     void ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc, bool sweep, double x,
                double y);
     /// Closed shapes, each drawn clockwise on the page (like a rectangle).
@@ -42,10 +52,5 @@ struct Outline {
 /// previous control point; quadratic curves become cubic ones and arcs
 /// curves.
 Outline PathOutline(const std::vector<SvgPathCommand>& absolute);
-
-/// The product a·b (b applied first).
-SvgMatrix Multiply(const SvgMatrix& a, const SvgMatrix& b);
-bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
-bool IsIdentity(const SvgMatrix& m);
 
 } // namespace aquacommon::svg

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace aquacommon::svg {
 
@@ -107,6 +108,7 @@ Outline PathOutline(const std::vector<SvgPathCommand>& commands) {
         }
         previous = c.type;
     }
+    if (!out.Finite()) return Outline();
     return out;
 }
 
@@ -187,6 +189,12 @@ void ReadPoints(const wxString& text, std::vector<double>& xs, std::vector<doubl
     }
 }
 
+/// Whether the numbers are finite: geometry beyond the range of numbers is
+/// not drawn.
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
 /// The radii of a rounded rectangle as SVG fixes them: one given radius
 /// serves both, each at most half the side.
 void CornerRadii(double rxGiven, double ryGiven, double w, double h, double& rx, double& ry) {
@@ -216,7 +224,7 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
     const wxString& name = node->GetName();
     if (name == wxS("path")) {
         const wxString d = node->GetAttribute(wxS("d"), wxString());
-        if (!d.empty()) outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
+        if (!d.empty() && PathDataFits(d)) outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
     } else if (name == wxS("rect")) {
         const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
         const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
@@ -237,7 +245,8 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
             outline.AddEllipse(ParseLength(node, wxS("cx"), 0), ParseLength(node, wxS("cy"), 0), rx, ry);
     } else if (name == wxS("polygon") || name == wxS("polyline")) {
         std::vector<double> xs, ys;
-        ReadPoints(node->GetAttribute(wxS("points"), wxString()), xs, ys);
+        const wxString points = node->GetAttribute(wxS("points"), wxString());
+        if (PathDataFits(points)) ReadPoints(points, xs, ys);
         for (std::size_t i = 0; i < xs.size(); ++i) {
             if (i == 0)
                 outline.MoveTo(xs[i], ys[i]);
@@ -246,12 +255,13 @@ aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) 
         }
         if (name == wxS("polygon") && !xs.empty()) outline.Close();
     }
+    if (!outline.Finite()) return Outline();
     return outline;
 }
 
 void SvgToPdfConverter::RenderPath(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const wxString d = node->GetAttribute(wxS("d"), wxString());
-    if (d.empty()) return;
+    if (d.empty() || !PathDataFits(d)) return;
     report.StartTransform();
     const Outline outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
     if (!outline.Empty()) PaintShape(style, report, outline);
@@ -262,6 +272,7 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
     const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
     if (!(w > 0 && h > 0)) return; // an empty or negative size shows nothing
+    if (!Finite({x + w, y + h})) return;
     double rx = 0, ry = 0;
     CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
@@ -282,7 +293,7 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
 void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const double cx = ParseLength(node, wxS("cx"), 0), cy = ParseLength(node, wxS("cy"), 0);
     const double r = ParseLength(node, wxS("r"), 0);
-    if (!(r > 0)) return;
+    if (!(r > 0) || !Finite({cx - r, cx + r, cy - r, cy + r})) return;
     const Applied applied = ApplyStyle(style, report);
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Circle(cx, cy, r, 0, 360, applied.code, 8);
@@ -291,7 +302,7 @@ void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& repo
 void SvgToPdfConverter::RenderEllipse(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const double cx = ParseLength(node, wxS("cx"), 0), cy = ParseLength(node, wxS("cy"), 0);
     const double rx = ParseLength(node, wxS("rx"), 0), ry = ParseLength(node, wxS("ry"), 0);
-    if (!(rx > 0 && ry > 0)) return;
+    if (!(rx > 0 && ry > 0) || !Finite({cx - rx, cx + rx, cy - ry, cy + ry})) return;
     const Applied applied = ApplyStyle(style, report);
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Ellipse(cx, cy, rx, ry, 0, 0, 360, applied.code, 8, false);
@@ -309,7 +320,7 @@ void SvgToPdfConverter::RenderLine(const wxXmlNode* node, DelvarisReport& report
 
 void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
     const wxString points = node->GetAttribute(wxS("points"), wxString());
-    if (points.empty()) return;
+    if (points.empty() || !PathDataFits(points)) return;
     if (node->GetName() == wxS("polygon")) {
         std::vector<double> xs, ys;
         ReadPoints(points, xs, ys);
@@ -344,18 +355,20 @@ void SvgToPdfConverter::CollectText(const wxXmlNode* node, TextLayout& layout, c
                                     const SvgStyle& paint, DelvarisReport& report, int depth) {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         const wxXmlNodeType type = child->GetType();
-        if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE)
+        if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
+            if (!ReadText(child->GetContent().length())) return;
             layout.Add(child->GetContent(), font, paint);
-        else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a")))
+        } else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a")))
             RenderTextSpan(child, layout, font, paint, report, depth + 1);
     }
 }
 
 void SvgToPdfConverter::RenderTextSpan(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& parentFont,
                                        const SvgStyle& parentPaint, DelvarisReport& report, int depth) {
-    if (depth > 64 || !IsDisplayed(node)) return;
+    if (depth > 64 || !Admit(node) || !IsDisplayed(node)) return;
     const SvgStyle paint = ResolveStyle(node, &parentPaint);
     const SvgTextStyle font = ResolveTextStyle(node, &parentFont);
+    if (!ReadText(TextOf(paint) + TextOf(font))) return;
     NewTextChunk(layout, node, font, report);
     double dx = 0, dy = 0;
     FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
@@ -418,7 +431,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0) x += runs[i].dx;
         ApplyTextStyle(runs[i].font, runs[i].paint, report);
-        report.Text(x, runs[i].y, runs[i].text);
+        if (Finite({x, runs[i].y})) report.Text(x, runs[i].y, runs[i].text);
         if (i + 1 < runs.size()) x += widths[i];
     }
     layout.endKnown = measure;

@@ -6,6 +6,9 @@
 #include "svg_numbers.h"
 #include "svg_outline.h"
 
+#include <fmt/format.h>
+
+#include <wx/log.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -18,10 +21,6 @@ namespace {
 /// Elements nested deeper than this are not drawn; the drawing routines
 /// recurse along the nesting.
 constexpr int kMaxDepth = 256;
-/// At most this many elements are drawn per conversion, so references that
-/// multiply each other ("use" of groups of "use"s) end in seconds; plant
-/// drawings have a few thousand.
-constexpr std::size_t kMaxRendered = 500'000;
 /// Points per user unit when the drawing is drawn at its own size.
 constexpr double kPointsPerPixel = 0.75;
 
@@ -77,6 +76,15 @@ Placement ReadPlacement(const wxString& text) {
 
 } // namespace
 
+std::size_t SvgToPdfConverter::TextOf(const SvgStyle& paint) {
+    return paint.fill.length() + paint.stroke.length() + paint.fillRule.length() + paint.strokeDashArray.size();
+}
+
+std::size_t SvgToPdfConverter::TextOf(const SvgTextStyle& font) {
+    return font.fontFamily.length() + font.fontWeight.length() + font.fontStyle.length() + font.textAnchor.length() +
+           font.textDecoration.length();
+}
+
 SvgToPdfConverter::SvgToPdfConverter() = default;
 SvgToPdfConverter::~SvgToPdfConverter() = default;
 
@@ -90,11 +98,14 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     const double fontSize = r.GetFontSize();
     const int renderMode = r.GetTextRenderMode();
 
+    // A drawing whose numbers put the drawing state out of order must not
+    // take the rest of the page with it.
+    r.BeginGuardedDrawing();
     // The target's top-left corner becomes the origin, in user units; from
     // there on one user unit is a point and the drawing's own scale is set
     // once, so nothing is scaled twice.
     r.StartTransform();
-    r.Translate(x0 + x, y0 + y);
+    bool placed = r.Transform(1, 0, 0, 1, k * (x0 + x), k * (y0 + y));
     r.StartTransform();
     r.SetUnit(wxS("pt"));
     const double targetW = k * width, targetH = k * height;
@@ -103,9 +114,13 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_gradientsById.clear();
     m_placedGradients.clear();
     m_classStyles.clear();
-    m_classRuleCount = 0;
+    m_classDeclarationCount = 0;
     m_useChain.clear();
-    m_rendered = 0;
+    m_stops.clear();
+    m_drawn = 0;
+    m_textRead = 0;
+    m_stopped = false;
+    m_refused = 0;
 
     m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
     const double svgW = ParseLength(root, wxS("width"), 0);
@@ -128,7 +143,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     }
 
     bool clipped = false;
-    if (drawable) {
+    if (drawable && placed) {
         // The viewport: the target, or the drawing's own size in points.
         double viewW = targetW, viewH = targetH;
         if (!(viewW > 0 && viewH > 0) && hasBox) {
@@ -150,19 +165,23 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         }
         m_scaleX = sx;
         m_scaleY = sy;
-        if (tx != 0 || ty != 0) r.Translate(tx, ty);
-        r.Scale(100 * sx, 100 * sy, 0, 0);
-        if (bx != 0 || by != 0) r.Translate(-bx, -by);
+        // A scale the page can't take (a viewBox of almost no size) draws nothing.
+        if (tx != 0 || ty != 0) placed = r.Transform(1, 0, 0, 1, tx, ty);
+        placed = placed && r.Transform(sx, 0, 0, sy, 0, 0);
+        if (placed && (bx != 0 || by != 0)) placed = r.Transform(1, 0, 0, 1, -bx, -by);
 
-        Register(root, r);
-        const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
-        RenderChildren(root, r, inherited, 1);
+        if (placed) {
+            Register(root, r);
+            const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
+            RenderChildren(root, r, inherited, 1);
+        }
     }
     if (clipped) r.UnsetClipping();
 
     r.StopTransform();
     r.SetUnit(UnitOf(k));
     r.StopTransform();
+    if (!r.EndGuardedDrawing()) wxLogWarning("SVG drawing: drawing failed; it is shown up to the element that failed");
     r.SetFont(fontFamily, fontStyle, fontSize);
     r.SetTextRenderMode(renderMode);
     r.SetXY(x0, y0);
@@ -208,9 +227,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
                                       int depth) {
     if (node->GetType() != wxXML_ELEMENT_NODE) return;
     const Kind kind = KindOf(node->GetName());
-    if (kind == Kind::Other || depth > kMaxDepth || m_rendered >= kMaxRendered) return;
-    ++m_rendered;
-    if (!IsDisplayed(node)) return;
+    if (kind == Kind::Other || depth > kMaxDepth || !Admit(node) || !IsDisplayed(node)) return;
 
     const wxString transform = node->GetAttribute(wxS("transform"), wxString());
     SvgMatrix m;
@@ -220,9 +237,16 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
         if (!Invert(m, inverse)) return; // a singular transform shows nothing
     }
     const SvgStyle paint = ResolveStyle(node, &inherited.paint);
+    const bool container = kind == Kind::Text || kind == Kind::Use || kind == Kind::Group;
+    const SvgTextStyle font = container ? ResolveTextStyle(node, &inherited.font) : SvgTextStyle();
+    if (!ReadText(TextOf(paint) + (container ? TextOf(font) : 0))) return;
     if (!transform.empty()) {
         report.StartTransform();
-        report.Transform(m.a, m.b, m.c, m.d, m.e, m.f);
+        // Nor does one that, with those around it, leaves no size to draw in.
+        if (!report.Transform(m.a, m.b, m.c, m.d, m.e, m.f)) {
+            report.StopTransform();
+            return;
+        }
     }
     const wxString clip = node->GetAttribute(wxS("clip-path"), wxString());
     const bool clipped = !clip.empty() && ApplyClipPath(ExtractUrlId(clip), report);
@@ -235,11 +259,9 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     case Kind::Line: RenderLine(node, report, paint); break;
     case Kind::Polyline:
     case Kind::Polygon: RenderPolyline(node, report, paint); break;
-    case Kind::Text: RenderText(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}); break;
-    case Kind::Use: RenderUse(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}, depth); break;
-    case Kind::Group:
-        RenderChildren(node, report, Inherited{paint, ResolveTextStyle(node, &inherited.font)}, depth + 1);
-        break;
+    case Kind::Text: RenderText(node, report, Inherited{paint, font}); break;
+    case Kind::Use: RenderUse(node, report, Inherited{paint, font}, depth); break;
+    case Kind::Group: RenderChildren(node, report, Inherited{paint, font}, depth + 1); break;
     case Kind::Other: break;
     }
 
@@ -262,13 +284,16 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     const double dx = ParseLength(node, wxS("x"), 0);
     const double dy = ParseLength(node, wxS("y"), 0);
     report.StartTransform();
-    report.Transform(1, 0, 0, 1, dx, dy);
+    if (!report.Transform(1, 0, 0, 1, dx, dy)) {
+        report.StopTransform();
+        return;
+    }
     m_useChain.push_back(node);
     if (target->GetName() == wxS("symbol")) {
-        if (IsDisplayed(target))
-            RenderChildren(target, report,
-                           Inherited{ResolveStyle(target, &inherited.paint), ResolveTextStyle(target, &inherited.font)},
-                           depth + 1);
+        if (Admit(target) && IsDisplayed(target)) {
+            const Inherited own{ResolveStyle(target, &inherited.paint), ResolveTextStyle(target, &inherited.font)};
+            if (ReadText(TextOf(own.paint) + TextOf(own.font))) RenderChildren(target, report, own, depth + 1);
+        }
     } else {
         RenderElement(target, report, inherited, depth + 1);
     }
@@ -276,10 +301,79 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     report.StopTransform();
 }
 
+bool SvgToPdfConverter::Admit(const wxXmlNode* node) {
+    if (m_stopped) return false;
+    std::size_t attributes = 0, characters = 0;
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+        if (++attributes > kMaxAttributes) {
+            Refuse(kManyAttributes);
+            return false;
+        }
+        characters += a->GetValue().length();
+    }
+    if (++m_drawn > kMaxDrawnElements) {
+        Refuse(kManyElements);
+        return false;
+    }
+    return ReadText(characters);
+}
+
+bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
+    for (int hops = 0; gradient && hops < kMaxGradientReferences; ++hops) {
+        if (!Admit(gradient)) return false;
+        gradient = GradientReference(gradient);
+    }
+    return true;
+}
+
+bool SvgToPdfConverter::ReadText(std::size_t characters) {
+    if (m_stopped) return false;
+    m_textRead += characters;
+    if (m_textRead <= kMaxTextRead) return true;
+    Refuse(kMuchText);
+    return false;
+}
+
+bool SvgToPdfConverter::PathDataFits(const wxString& data) {
+    if (data.length() <= kMaxPathData) return true;
+    Refuse(kLongPathData);
+    return false;
+}
+
+void SvgToPdfConverter::Refuse(Refusal reason) {
+    if (reason == kManyElements || reason == kMuchText) m_stopped = true;
+    if (m_refused & reason) return;
+    m_refused |= reason;
+    std::string text;
+    switch (reason) {
+    case kManyAttributes:
+        text = fmt::format("SVG drawing: elements with more than {} attributes are not drawn", kMaxAttributes);
+        break;
+    case kLongPathData:
+        text = fmt::format("SVG drawing: shapes with more than {} characters of path data are not drawn", kMaxPathData);
+        break;
+    case kManyElements:
+        text = fmt::format("SVG drawing: stopped after {} elements, the most one drawing may draw", kMaxDrawnElements);
+        break;
+    case kMuchText:
+        text = fmt::format("SVG drawing: stopped after {} characters of attributes and text, the most one drawing "
+                           "may read",
+                           kMaxTextRead);
+        break;
+    }
+    wxLogWarning("%s", wxString::FromUTF8(text));
+}
+
 bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report) {
     const auto it = m_elementsById.find(id);
     if (it == m_elementsById.end() || it->second->GetName() != wxS("clipPath")) return false;
     const wxXmlNode* clipPath = it->second;
+    // Read again for every element it clips; one refused clips everything away.
+    if (!Admit(clipPath)) {
+        report.ClippingPath();
+        report.EndPath(PDF_STYLE_NOOP);
+        return true;
+    }
     const SvgMatrix clipTransform = ParseTransform(clipPath->GetAttribute(wxS("transform"), wxString()));
 
     struct Piece {
@@ -289,17 +383,19 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     std::vector<Piece> pieces;
     bool evenOdd = true;
     for (const wxXmlNode* child = clipPath->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || !IsDisplayed(child)) continue;
+        if (child->GetType() != wxXML_ELEMENT_NODE || !Admit(child) || !IsDisplayed(child)) continue;
         Piece piece;
         piece.outline = ShapeOutline(child);
         if (piece.outline.Empty()) continue;
         const SvgMatrix m = Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
         const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) && ParseLength(child, wxS("rx"), 0) <= 0 &&
                            ParseLength(child, wxS("ry"), 0) <= 0;
-        if (plain)
+        if (plain) {
             piece.plainRect = child;
-        else if (!IsIdentity(m))
+        } else if (!IsIdentity(m)) {
             piece.outline.Transform(m);
+            if (!piece.outline.Finite()) continue;
+        }
         evenOdd = evenOdd && OwnProperty(child, wxS("clip-rule")) == wxS("evenodd");
         pieces.push_back(std::move(piece));
     }

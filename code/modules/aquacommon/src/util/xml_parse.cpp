@@ -39,9 +39,13 @@ bool StartsWith(const char* p, const char* end, const char* text) {
     return static_cast<std::size_t>(end - p) >= n && std::memcmp(p, text, n) == 0;
 }
 
+enum class Doctype { None, ExternalOnly, WithSubset };
+
 // Walks the prolog (declaration, processing instructions, comments, blanks)
-// up to the root element; true when a document type declaration stands there.
-bool HasDoctype(const char* p, const char* end) {
+// up to the root element and tells what document type declaration stands
+// there: none, one that only names an outside definition (which is never
+// read), or one with an internal subset, where entities can be declared.
+Doctype FindDoctype(const char* p, const char* end) {
     if (StartsWith(p, end, "\xEF\xBB\xBF")) p += 3;
     while (p < end) {
         const char c = *p;
@@ -49,17 +53,33 @@ bool HasDoctype(const char* p, const char* end) {
             ++p;
         } else if (StartsWith(p, end, "<?")) {
             const char* close = static_cast<const char*>(memmem(p, end - p, "?>", 2));
-            if (close == nullptr) return false;
+            if (close == nullptr) return Doctype::None;
             p = close + 2;
         } else if (StartsWith(p, end, "<!--")) {
             const char* close = static_cast<const char*>(memmem(p + 4, end - p - 4, "-->", 3));
-            if (close == nullptr) return false;
+            if (close == nullptr) return Doctype::None;
             p = close + 3;
+        } else if (StartsWith(p, end, "<!DOCTYPE")) {
+            // Up to its closing '>', quoted literals skipped: an opening '['
+            // outside them starts an internal subset.
+            for (char quote = 0; p < end; ++p) {
+                if (quote != 0) {
+                    if (*p == quote) quote = 0;
+                } else if (*p == '"' || *p == '\'') {
+                    quote = *p;
+                } else if (*p == '[') {
+                    return Doctype::WithSubset;
+                } else if (*p == '>') {
+                    return Doctype::ExternalOnly;
+                }
+            }
+            return Doctype::WithSubset;
         } else {
-            return StartsWith(p, end, "<!");
+            // Any other declaration before the root is refused like a subset.
+            return StartsWith(p, end, "<!") ? Doctype::WithSubset : Doctype::None;
         }
     }
-    return false;
+    return Doctype::None;
 }
 
 // Decodes well-formed UTF-8 into `w` (room for `n` characters); returns the
@@ -830,7 +850,13 @@ XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, 
     // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
     // would hide a declaration from the prolog check below.
     if (std::memchr(data, '\0', size) != nullptr) return XmlParseResult::NotXml;
-    if (HasDoctype(data, data + size)) return XmlParseResult::NotXml;
+    switch (FindDoctype(data, data + size)) {
+    case Doctype::None: break;
+    case Doctype::ExternalOnly:
+        if (!options.externalDoctype) return XmlParseResult::NotXml;
+        break;
+    case Doctype::WithSubset: return XmlParseResult::NotXml;
+    }
 
     const std::size_t budget = kTreeBudgetFactor * size + kTreeAllowanceBytes;
     wxString version, encoding;

@@ -10,8 +10,9 @@
 //
 // Graphics state: StartTransform/StopTransform, ClippingPath, ClippingRect
 // and UnsetClipping push and pop one shared stack; a pop without a push does
-// nothing, and whatever is still pushed at the end of a page is popped there,
-// so the state is always balanced. Popping restores transform, clip, line
+// nothing (nor does one inside a guarded drawing that would pop what was
+// pushed before it), and whatever is still pushed at the end of a page is
+// popped there, so the state is always balanced. Popping restores transform, clip, line
 // style, colours, fill rule and alpha (not the font, not the position).
 //
 // Nothing here throws for bad input: a missing image or font file makes the
@@ -117,9 +118,11 @@ public:
     /// has no font covering those scripts.
     bool AddFontCJK(const wxString& family);
     /// style: any of "B" (bold), "I" (italic), "U" (underline); size in points,
-    /// 0 keeps the size. Returns false when the family is unknown (a fallback
+    /// 0 keeps the size, and so does a size above 2,000,000 pt (the most the
+    /// font can take). Returns false when the family is unknown (a fallback
     /// face is used).
     bool SetFont(const wxString& family, const wxString& style = wxString(), double size = 0);
+    /// Sizes of 0 or less, or above 2,000,000 pt, are not taken.
     void SetFontSize(double size);
     double GetFontSize() const; ///< points
     wxString GetFontFamily() const;
@@ -261,8 +264,14 @@ public:
     /// Scales by sx, sy percent about (x, y) in user units.
     void Scale(double sx, double sy, double x, double y);
     /// Applies the matrix (x' = a x + c y + tx, y' = b x + d y + ty) in points,
-    /// in the y-down page space, after the transforms in force.
-    void Transform(double a, double b, double c, double d, double tx, double ty);
+    /// in the y-down page space, after the transforms in force. A matrix that
+    /// is singular (|ad - bc| below 1e-12) or not finite, or that would leave
+    /// a transform in force whose determinant is not between 1e-100 and
+    /// 1e100, is not applied: false then. (Such a transform would leave
+    /// nothing to draw and put the drawing state out of order.) Shapes,
+    /// images, templates and gradients that would need such a transform to
+    /// be drawn are not drawn either.
+    bool Transform(double a, double b, double c, double d, double tx, double ty);
     /// Pushes the graphics state and starts a clipping path: MoveTo/LineTo/
     /// CurveTo/ClosePath and ClippingRect add to it, EndPath makes it the
     /// clip (their union, by the filling rule). UnsetClipping ends it.
@@ -272,6 +281,20 @@ public:
     void ClippingRect(double x, double y, double w, double h, bool outline = false);
     /// Pops the state pushed by ClippingPath or ClippingRect.
     void UnsetClipping();
+
+    // ---- Guarded drawings ------------------------------------------------------
+    /// Starts a drawing that can fail on its own: what is drawn until
+    /// EndGuardedDrawing is recorded apart (on the current page or template,
+    /// with the transform and clip in force there), so that a failure inside
+    /// it can't put the page's drawing state out of order and lose what is
+    /// drawn on the page afterwards. Guarded drawings nest; ending a page or
+    /// template ends those still open on it.
+    void BeginGuardedDrawing();
+    /// Ends the innermost guarded drawing: pops what it left pushed and puts
+    /// what it recorded on the page. False when its drawing state failed
+    /// (what it recorded up to the failure is kept, as SVG draws a document
+    /// up to its first error); the page is unaffected either way.
+    bool EndGuardedDrawing();
 
     // ---- Gradients -----------------------------------------------------------
     /// Registers a linear gradient along (x1, y1)-(x2, y2) in the unit square;

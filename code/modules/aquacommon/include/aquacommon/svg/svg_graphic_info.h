@@ -29,7 +29,11 @@ struct AQUACOMMON_EXPORT ArchiveLoadPolicy {
     /// in archive" when the entry can't be opened, "SvgRenderer: Invalid
     /// entry name in archive" for a name holding "#" or ":" (it would be
     /// read as another URL), "SvgRenderer: Entry too large in archive" beyond
-    /// 64 MiB and "SvgRenderer: Drawing nested too deeply" beyond 512 levels.
+    /// 64 MiB (or when its tree would take more memory than the reader of
+    /// outside XML grants its size) and "SvgRenderer: Drawing nested too
+    /// deeply" beyond 512 levels. The entry is read as outside XML (see
+    /// aquacommon::ParseXml): one with a document type declaration, or in
+    /// UTF-16, reads as no drawing.
     static std::shared_ptr<wxXmlDocument> Load(const wxString& entryName, const wxString& resourcePath);
 };
 
@@ -39,8 +43,11 @@ struct AQUACOMMON_EXPORT FileLoadPolicy {
     /// Throws std::runtime_error "SvgRenderer: File not found at path: " +
     /// path, "SvgRenderer: Failed to open file: " + path, "SvgRenderer:
     /// Failed to parse XML from file: <path> error: line: <l>, column: <c>,
-    /// message: <m>", "SvgRenderer: File too large: " + path (over 64 MiB)
-    /// and "SvgRenderer: Drawing nested too deeply: " + path.
+    /// message: <m>" (a document type declaration and a zero byte count as
+    /// faults there: the file is read as outside XML, see
+    /// aquacommon::ParseXml), "SvgRenderer: File too large: " + path (over 64
+    /// MiB, or a tree larger than that reader grants its size) and
+    /// "SvgRenderer: Drawing nested too deeply: " + path (beyond 512 levels).
     static std::shared_ptr<wxXmlDocument> Load(const wxString& fileName, const wxString& resourcePath);
 };
 
@@ -53,6 +60,11 @@ namespace aquacommon::svg {
 /// data) in its subtree that is not only blanks, else its first text, else
 /// a new text child. Nothing outside the element changes.
 AQUACOMMON_EXPORT void SetOwnText(wxXmlNode* element, const wxString& value);
+/// Makes `to` a copy of `from`: its whole tree, version and encoding. Takes
+/// time in proportion to the tree's size however many children or
+/// attributes an element has (the toolkit's own copy walks the chain for
+/// each one it appends).
+AQUACOMMON_EXPORT void CopyDocument(const wxXmlDocument& from, wxXmlDocument& to);
 /// The trace lines of loading a graphic, on standard output.
 AQUACOMMON_EXPORT void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName,
                                         const wxString& resourcePath);
@@ -105,7 +117,12 @@ public:
     /// Makes the working document a fresh copy of the loaded one (an empty
     /// document when none was loaded), so replacements never reach the
     /// shared document and a graphic can be drawn again.
-    void ResetWorkingDocument() { m_workingDocument = m_document ? *m_document : wxXmlDocument(); }
+    void ResetWorkingDocument() {
+        if (m_document)
+            aquacommon::svg::CopyDocument(*m_document, m_workingDocument);
+        else
+            m_workingDocument = wxXmlDocument();
+    }
 
     const std::shared_ptr<wxXmlDocument>& GetDocument() const { return m_document; }
     wxXmlDocument& GetWorkingDocument() { return m_workingDocument; }

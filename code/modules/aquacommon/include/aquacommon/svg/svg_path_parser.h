@@ -57,6 +57,17 @@ struct SvgStyle {
     std::vector<double> strokeDashArray;
 };
 
+/// An affine matrix in SVG's order: x' = a x + c y + e, y' = b x + d y + f;
+/// what a "transform" attribute comes to, for every reader of drawings.
+struct SvgMatrix {
+    double a = 1.0;
+    double b = 0.0;
+    double c = 0.0;
+    double d = 1.0;
+    double e = 0.0;
+    double f = 0.0;
+};
+
 /// The "viewBox" rectangle; valid once the text was read.
 struct SvgViewBox {
     double x = 0.0;

@@ -43,16 +43,6 @@ struct Outline;
 struct TextLayout;
 } // namespace aquacommon::svg
 
-/// An affine matrix in SVG's order: x' = a x + c y + e, y' = b x + d y + f.
-struct SvgMatrix {
-    double a = 1.0;
-    double b = 0.0;
-    double c = 0.0;
-    double d = 1.0;
-    double e = 0.0;
-    double f = 0.0;
-};
-
 /// The font of a text as its attributes and styles give it.
 struct SvgTextStyle {
     wxString fontFamily = wxS("Arial");
@@ -89,6 +79,28 @@ public:
     /// earlier one is kept. False, drawing nothing, when root or report is
     /// null; true otherwise.
     bool ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width, double height);
+
+    // ---- The bounds of one drawing ------------------------------------------------
+    // A drawing comes from outside: what one conversion does is bounded, so a
+    // drawing whose references multiply ("use" of groups of "use"s), or that
+    // is merely huge, ends in seconds with bounded memory. Beyond a bound the
+    // conversion logs the reason as a warning (once per conversion and
+    // reason) and passes over the element (the element bounds) or draws
+    // nothing more (the drawing bounds). Plant drawings have hundreds to a
+    // few thousand elements with a few dozen characters of attributes each.
+    /// Elements drawn, each drawing through "use" counted again; text spans,
+    /// and clip paths and gradients with their pieces and references each
+    /// time they are applied, count too.
+    static constexpr std::size_t kMaxDrawnElements = 200'000;
+    /// Characters read for the elements drawn: their attribute values and
+    /// text, and the paint and font they inherit.
+    static constexpr std::size_t kMaxTextRead = std::size_t{16} << 20;
+    /// Attributes of one element; an element with more is not drawn, nor is
+    /// its content.
+    static constexpr std::size_t kMaxAttributes = 256;
+    /// Characters of path data ("d" of a path, "points") of one element; a
+    /// shape with more is not drawn.
+    static constexpr std::size_t kMaxPathData = std::size_t{1} << 20;
 
     // ---- Attribute values ------------------------------------------------------
     /// The attribute as a length in user units: a number, optionally with
@@ -134,9 +146,11 @@ private:
         int code = 0;
         const wxXmlNode* fillGradient = nullptr;
     };
-    struct ClassRule {
+    /// A declaration of a class rule, numbered in the order of the sheets.
+    struct ClassDeclaration {
         std::size_t order;
-        wxString body;
+        wxString property;
+        wxString value;
     };
 
     void Register(const wxXmlNode* root, DelvarisReport& report);
@@ -176,9 +190,13 @@ private:
     int CreateGradient(const wxXmlNode* node, DelvarisReport& report);
     void PaintGradient(const wxXmlNode* gradient, const aquacommon::svg::Outline& outline, DelvarisReport& report);
     /// A gradient's stops, its own or those of the gradient it refers to.
-    std::vector<SvgGradientStop> GradientStops(const wxXmlNode* node) const;
+    const std::vector<SvgGradientStop>& GradientStops(const wxXmlNode* node) const;
     /// A gradient attribute, its own or that of the gradient it refers to.
     wxString GradientAttribute(const wxXmlNode* node, const wxString& name) const;
+    /// The gradient that a gradient refers to ("href"); null for none.
+    const wxXmlNode* GradientReference(const wxXmlNode* node) const;
+    /// How many gradients may refer to each other in a chain.
+    static constexpr int kMaxGradientReferences = 16;
     const wxXmlNode* GradientOf(const wxString& paint) const;
 
     template <class Fn>
@@ -188,6 +206,24 @@ private:
     wxString OwnProperty(const wxXmlNode* node, const wxString& name) const;
     /// False for an element whose "display" is "none".
     bool IsDisplayed(const wxXmlNode* node) const;
+
+    /// Why an element or the rest of a drawing is not drawn (bits).
+    enum Refusal : unsigned { kManyAttributes = 1, kLongPathData = 2, kManyElements = 4, kMuchText = 8 };
+    /// Counts an element about to be drawn against the bounds; false when it
+    /// is not to be drawn.
+    bool Admit(const wxXmlNode* node);
+    /// Admit for a gradient and each gradient it refers to.
+    bool AdmitGradient(const wxXmlNode* gradient);
+    /// Counts text about to be read (inherited paint and font included);
+    /// false when it is beyond the bound.
+    bool ReadText(std::size_t characters);
+    /// The characters of a paint's or a font's texts.
+    static std::size_t TextOf(const SvgStyle& paint);
+    static std::size_t TextOf(const SvgTextStyle& font);
+    /// False (logged) for path data longer than an element may have.
+    bool PathDataFits(const wxString& data);
+    /// Logs the reason once per conversion; a drawing bound stops the drawing.
+    void Refuse(Refusal reason);
 
     SvgPathParser m_parser;
     SvgViewBox m_viewBox;
@@ -200,10 +236,17 @@ private:
     std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_gradientsById;
     /// Handles of gradients mapped onto a square (x, y, side) of their space.
     std::map<std::tuple<const wxXmlNode*, double, double, double>, int> m_placedGradients;
-    std::unordered_map<wxString, std::vector<ClassRule>, wxStringHash, wxStringEqual> m_classStyles;
-    std::size_t m_classRuleCount = 0;
+    /// Per class: the last declaration of each property it sets.
+    std::unordered_map<wxString, std::vector<ClassDeclaration>, wxStringHash, wxStringEqual> m_classStyles;
+    std::size_t m_classDeclarationCount = 0;
     /// The chain of "use" elements being drawn (a reference to one of them
-    /// would never end) and how many elements were drawn.
+    /// would never end).
     std::vector<const wxXmlNode*> m_useChain;
-    std::size_t m_rendered = 0;
+    /// What the conversion has drawn and read, against the bounds.
+    std::size_t m_drawn = 0;
+    std::size_t m_textRead = 0;
+    bool m_stopped = false;
+    unsigned m_refused = 0; ///< Refusal bits already logged
+    /// The stops of each gradient, read once per conversion.
+    mutable std::unordered_map<const wxXmlNode*, std::vector<SvgGradientStop>> m_stops;
 };
