@@ -108,6 +108,15 @@ TEST_F(IexSmallPanelTest, MediumsListTheModulesSumsWithoutChangingTheProject) {
     EXPECT_EQ(project.GetStatus(), 3);
     EXPECT_FALSE(project.GetChanged());
     EXPECT_TRUE(SaveScreenshot("regeneration-mediums-test-iso"));
+
+    // The panel stands for status 0 until the module says otherwise: asking
+    // it to raise the project's status changes nothing until then.
+    project.ResetStatus(0);
+    panel->UpdateProjectStatus();
+    EXPECT_EQ(project.GetStatus(), 0);
+    panel->SetProjectStatusValue(4);
+    panel->UpdateProjectStatus();
+    EXPECT_EQ(project.GetStatus(), 4);
 }
 
 TEST_F(IexSmallPanelTest, MediumsAreOrderedByIdAndShownInTheDisplayUnits) {

@@ -1,5 +1,7 @@
 #include <aquagui/iex/chemical_dilution.h>
 
+#include "iex/handler_guard.h"
+
 #include <aquagui/controls/dv_checkbox.h>
 #include <aquagui/controls/dv_choice.h>
 #include <aquagui/controls/dv_data_combination.h>
@@ -233,7 +235,8 @@ void DvChemicalDiliutionPanel::OnProgressiveChanged(wxCommandEvent& event) {
 }
 
 void DvChemicalDiliutionPanel::OnFirstPortionEnter(wxCommandEvent& event) {
-    m_firstPortionField->TransferDataFromWindow();
+    iex_detail::Guarded("DvChemicalDiliutionPanel::OnFirstPortionEnter",
+                        [this] { m_firstPortionField->TransferDataFromWindow(); });
     event.Skip();
 }
 

@@ -1,5 +1,6 @@
 #include <aquagui/iex/regseq_controller.h>
 
+#include "iex/handler_guard.h"
 #include "iex/regseq_events.h"
 
 #include <wx/log.h>
@@ -170,50 +171,62 @@ void DVRegSeqSubPanelController::SelectGridRow(const unsigned& row) { m_record.s
 // Handlers
 
 void DVRegSeqSubPanelController::OnUIUpdate(wxCommandEvent& event) {
-    GetDataFromView();
-    SaveDataToProject();
-    Calculate();
-    LoadDataFromDetails();
-    SetDataToView();
+    iex_detail::Guarded("DVRegSeqSubPanelController::OnUIUpdate", [this] {
+        GetDataFromView();
+        SaveDataToProject();
+        Calculate();
+        LoadDataFromDetails();
+        SetDataToView();
+    });
     // Others may follow the sequence too.
     event.Skip();
 }
 
 void DVRegSeqSubPanelController::OnRemarksChanged(wxCommandEvent&) {
-    GetDataFromView();
-    SaveDataToProject();
-    LoadDataFromDetails();
-    SetDataToView();
+    iex_detail::Guarded("DVRegSeqSubPanelController::OnRemarksChanged", [this] {
+        GetDataFromView();
+        SaveDataToProject();
+        LoadDataFromDetails();
+        SetDataToView();
+    });
 }
 
 void DVRegSeqSubPanelController::OnStepAdd(wxCommandEvent&) {
-    AddStep();
-    SaveDataToProject();
-    LoadDataFromDetails();
-    Calculate();
-    SetDataToView();
+    iex_detail::Guarded("DVRegSeqSubPanelController::OnStepAdd", [this] {
+        AddStep();
+        SaveDataToProject();
+        LoadDataFromDetails();
+        Calculate();
+        SetDataToView();
+    });
 }
 
 void DVRegSeqSubPanelController::OnStepRemove(wxCommandEvent&) {
-    RemoveSteps();
-    SaveDataToProject();
-    LoadDataFromDetails();
-    Calculate();
-    SetDataToView();
+    iex_detail::Guarded("DVRegSeqSubPanelController::OnStepRemove", [this] {
+        RemoveSteps();
+        SaveDataToProject();
+        LoadDataFromDetails();
+        Calculate();
+        SetDataToView();
+    });
 }
 
 void DVRegSeqSubPanelController::OnStepMoveUp(wxCommandEvent&) {
-    ClearSelectedGridRows();
-    StepsMoveUp();
-    SaveDataToProject();
-    LoadDataFromDetails();
-    SetDataToView();
+    iex_detail::Guarded("DVRegSeqSubPanelController::OnStepMoveUp", [this] {
+        ClearSelectedGridRows();
+        StepsMoveUp();
+        SaveDataToProject();
+        LoadDataFromDetails();
+        SetDataToView();
+    });
 }
 
 void DVRegSeqSubPanelController::OnStepMoveDown(wxCommandEvent&) {
-    ClearSelectedGridRows();
-    StepsMoveDown();
-    SaveDataToProject();
-    LoadDataFromDetails();
-    SetDataToView();
+    iex_detail::Guarded("DVRegSeqSubPanelController::OnStepMoveDown", [this] {
+        ClearSelectedGridRows();
+        StepsMoveDown();
+        SaveDataToProject();
+        LoadDataFromDetails();
+        SetDataToView();
+    });
 }

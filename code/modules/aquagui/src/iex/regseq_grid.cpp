@@ -1,6 +1,7 @@
 #include "iex/regseq_grid.h"
 
 #include "controls/dv_translate.h"
+#include "iex/handler_guard.h"
 
 #include <aquagui/controls/dv_validators.h>
 #include <aquagui/widgets/dv_gridchoiceeditor.h>
@@ -201,8 +202,11 @@ void DVRegSeqGrid::OnCellChanging(wxGridEvent& event) {
 }
 
 void DVRegSeqGrid::OnCellChanged(wxGridEvent& event) {
-    const int row = event.GetRow();
-    const int column = event.GetCol();
+    iex_detail::Guarded("DVRegSeqGrid::OnCellChanged", [this, &event] { StoreEdit(event.GetRow(), event.GetCol()); });
+    event.Skip();
+}
+
+void DVRegSeqGrid::StoreEdit(int row, int column) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_rows.size() && column >= 0 && column < kColumns) {
         RegSeqStepValues& step = m_rows[static_cast<std::size_t>(row)].values;
         const ColumnRole& role = kRoles[static_cast<std::size_t>(column)];
@@ -223,5 +227,4 @@ void DVRegSeqGrid::OnCellChanged(wxGridEvent& event) {
         }
         if (stored) step.lastInput = role.lastInput;
     }
-    event.Skip();
 }

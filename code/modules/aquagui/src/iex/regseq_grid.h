@@ -66,6 +66,8 @@ private:
     void FinishOpenEdit();
     void OnCellChanging(wxGridEvent& event);
     void OnCellChanged(wxGridEvent& event);
+    /// The cell's text or choice into the row.
+    void StoreEdit(int row, int column);
 
     std::vector<RegSeqStep> m_rows;
     std::vector<SelectionChoice> m_typeChoices;

@@ -1,5 +1,6 @@
 #include <aquagui/iex/regseq_subpanel.h>
 
+#include "iex/handler_guard.h"
 #include "iex/regseq_events.h"
 #include "iex/regseq_grid.h"
 
@@ -225,6 +226,8 @@ void DVRegSeqSubPanel::PostMoveUpEvent() { Post(DVRegSeqMoveUpEvent); }
 void DVRegSeqSubPanel::PostMoveDownEvent() { Post(DVRegSeqMoveDownEvent); }
 
 void DVRegSeqSubPanel::ButtonAction(void (DVRegSeqSubPanel::*post)()) {
+    // A failed synchronisation was logged; the action still goes to the
+    // controller, which stores the sequence.
     SynchronizeProject();
     (this->*post)();
     SendChangeEvent();
@@ -261,6 +264,11 @@ void DVRegSeqSubPanel::OnRemarksKillFocus(wxFocusEvent& event) {
 }
 
 void DVRegSeqSubPanel::OnRemarksTextChanged(wxCommandEvent& event) {
+    iex_detail::Guarded("DVRegSeqSubPanel::OnRemarksTextChanged", [this] { LimitRemarks(); });
+    event.Skip();
+}
+
+void DVRegSeqSubPanel::LimitRemarks() {
     const wxString text = m_remarks->GetValue();
     if (text.length() > static_cast<size_t>(kRemarksLimit) && text.length() > m_acceptedRemarks.length()) {
         // Typed or pasted past the limit: the edit is undone where it was
@@ -273,7 +281,6 @@ void DVRegSeqSubPanel::OnRemarksTextChanged(wxCommandEvent& event) {
         m_acceptedRemarks = text;
     }
     UpdateCharLimitCounter();
-    event.Skip();
 }
 
 void DVRegSeqSubPanel::RefuseRemarksEdit(long insertionPoint) {

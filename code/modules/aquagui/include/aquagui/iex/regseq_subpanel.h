@@ -131,6 +131,7 @@ private:
     void OnRemarksTextEnter(wxCommandEvent& event);
     void OnRemarksKillFocus(wxFocusEvent& event);
     void OnRemarksTextChanged(wxCommandEvent& event);
+    void LimitRemarks();
     void RefuseRemarksEdit(long insertionPoint);
     void CommitRemarks();
     void ButtonAction(void (DVRegSeqSubPanel::*post)());
