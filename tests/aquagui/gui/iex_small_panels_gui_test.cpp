@@ -276,6 +276,24 @@ TEST_F(DilutionTest, TypedValuesAreClampedStoredAndRecalculated) {
     EXPECT_EQ(Document(project), before);
 }
 
+// An earlier edit left the project unsaved; re-entering the values shown
+// (as when tabbing through the fields) stores nothing new and keeps the mark.
+TEST_F(DilutionTest, CommittingTheShownValuesKeepsTheUnsavedMark) {
+    iex::IEXProject& project = CreateIexProject();
+    DvChemicalDiliutionPanel* panel = ShowDilution(project);
+    project.SetChanged(true);
+    const std::string before = Document(project);
+    const std::vector<DvTextCtrl*> fields = Fields(panel);
+    for (std::size_t field : {0u, 1u, 2u, 6u}) {
+        SCOPED_TRACE(field);
+        const std::string shown = fields[field]->GetValue().utf8_string();
+        ASSERT_TRUE(TypeAndEnter(fields[field], shown.c_str()));
+        guitest::Settle();
+        EXPECT_TRUE(project.GetChanged());
+    }
+    EXPECT_EQ(Document(project), before);
+}
+
 TEST_F(DilutionTest, ConditioningLabelsAndUsUnits) {
     iex::IEXProject& project = CreateIexProject();
     DvChemicalDiliutionPanel* panel = ShowDilution(project, true, nullptr, true);

@@ -425,6 +425,29 @@ TEST_F(RegSeqPanelTest, RemarksCommitWhenTheFieldIsLeftAndKeepTheirLimit) {
     // and the focus it loses then commits nothing.
 }
 
+// Tabbing through the empty remarks after an earlier edit: nothing new is
+// stored (not even the field's hint), and the project stays marked unsaved.
+TEST_F(RegSeqPanelTest, LeavingUnchangedRemarksStoresNothingAndKeepsTheMark) {
+    iex::IEXProject& project = CreateIexProject();
+    ShowSequence(project);
+    project.SetChanged(true);
+    auto* remarks = dynamic_cast<wxTextCtrl*>(panel->FindWindow(DVRegSeqSubPanel::kRemarksId));
+    ASSERT_NE(remarks, nullptr);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(guitest::FocusAndWait(remarks));
+        ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+        guitest::Settle();
+        EXPECT_EQ(project.GetRegSeqData().remarks, wxString());
+        EXPECT_EQ(panel->GetData().remarks, wxString());
+        EXPECT_TRUE(project.GetChanged());
+    }
+    // An action after that stores the sequence without a remark either.
+    Click(DVRegSeqSubPanel::kAddId);
+    EXPECT_EQ(project.GetRegSeqData().remarks, wxString());
+    EXPECT_TRUE(project.GetChanged());
+}
+
 TEST_F(RegSeqPanelTest, AControllerThatGoesFirstIsNoLongerCalled) {
     iex::IEXProject& project = CreateIexProject();
     ShowSequence(project);
