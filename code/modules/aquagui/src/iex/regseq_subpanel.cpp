@@ -96,6 +96,9 @@ bool DVRegSeqSubPanel::Validate() { return true; }
 void DVRegSeqSubPanel::SetRemarks(const wxString& remarks) const {
     if (m_remarks == nullptr) return;
     m_remarks->ChangeValue(remarks);
+    // Setting the text takes the hint away, and a multi-line field here
+    // only shows it when it is given again: empty remarks show "Remarks".
+    if (remarks.empty()) m_remarks->Localize(std::string());
     m_acceptedRemarks = remarks;
     UpdateCharLimitCounter();
 }
