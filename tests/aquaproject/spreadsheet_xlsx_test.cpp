@@ -529,6 +529,11 @@ TEST(XlsxWriterTest, ConstantMemorySheetsKeepNoDescriptorAfterTheirWorkbook) {
 }
 
 TEST(XlsxWriterTest, RunningOutOfDescriptorsIsAnError) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's run-time checks open a pipe to probe memory: with no
+    // descriptor left they report errors of their own in whatever code runs.
+    GTEST_SKIP() << "the sanitizer needs free descriptors of its own";
+#endif
     testsupport::TempDir dir;
     const fs::path file = dir.File("many.xlsx");
     // A child limited to 64 descriptors writes constant-memory workbooks of

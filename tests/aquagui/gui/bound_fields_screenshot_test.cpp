@@ -116,7 +116,7 @@ TEST_F(BoundFieldsScreenshot, PanelWithBoundFields) {
 
     panel->Layout();
     ASSERT_TRUE(Focus(flowField));
-    testsupport::PumpEvents(300);
+    ASSERT_TRUE(guitest::PaintAndWait(panel));
 
     EXPECT_EQ(flowField->GetValue(), wxS("100"));
     EXPECT_EQ(statusBar->GetStatusText(0), wxS("Min: 10"));

@@ -167,7 +167,8 @@ TEST_F(CheckTreeTest, RealClicks) {
     sim.MouseMove(tree->ClientToScreen(ImagePoint(line2)));
     testsupport::PumpEvents(30);
     sim.MouseDblClick();
-    testsupport::PumpEvents(200);
+    testsupport::RunLoopUntil([&] { return notices.size() >= 2; });
+    testsupport::PumpEvents(30);
     ASSERT_EQ(notices.size(), 2u);
     EXPECT_EQ(notices[0].type, wxEVT_CKTR_ITEM_SELECTED);
     EXPECT_EQ(notices[1].type, wxEVT_CKTR_ITEM_UNSELECTED);

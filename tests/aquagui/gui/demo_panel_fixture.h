@@ -71,7 +71,9 @@ protected:
         host->GetSizer()->Add(panel, 1, wxEXPAND);
         ASSERT_TRUE(testsupport::ShowAndWait(frame));
         host->Layout();
-        testsupport::PumpEvents(100);
+        // What the panel queued while it was built is handled before it is
+        // forgotten.
+        Settle();
         ClearRecords();
     }
 

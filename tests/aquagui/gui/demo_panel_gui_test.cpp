@@ -11,6 +11,9 @@
 
 #include <wx/log.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
+
+#include <functional>
 
 namespace {
 
@@ -28,7 +31,15 @@ wxString IdList(const std::vector<int>& ids) {
     return out;
 }
 
-class DemoPanel : public DemoPanelFixture {};
+class DemoPanel : public DemoPanelFixture {
+protected:
+    /// Puts a text into the field as pasting it does (the key filter stops
+    /// letters typed one by one); the field counts as edited.
+    static void Paste(wxTextCtrl* field, const char* text) {
+        field->ChangeValue(wxString::FromUTF8(text));
+        field->MarkDirty();
+    }
+};
 
 TEST_F(DemoPanel, ShowingThePanelChangesNothingInTheProject) {
     const auto before = Snapshot();
@@ -60,7 +71,7 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
     project->ResetChanged();
     ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "120"));
     ASSERT_TRUE(WaitForPanelChanges(1));
-    testsupport::PumpEvents(50);
+    guitest::Settle();
     EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
     EXPECT_DOUBLE_EQ(Iso(keys::kPermeateFlow), 90.0);
     EXPECT_EQ(panel->PermeateCtrl()->GetValue(), wxS("90"));
@@ -70,7 +81,7 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
 
     // 2. To "us": the fields show US units, the details stay ISO.
     SwitchUnitSystem("us");
-    testsupport::PumpEvents(50);
+    guitest::Settle();
     EXPECT_EQ(panel->FlowCtrl()->GetValue(), wxS("528.34"));
     EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
     ASSERT_FALSE(messageUnitSystems.empty());
@@ -80,7 +91,7 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
     ClearRecords();
     ASSERT_TRUE(TypeAndEnter(panel->PressureCtrl(), "200"));
     ASSERT_TRUE(WaitForPanelChanges(1));
-    testsupport::PumpEvents(50);
+    guitest::Settle();
     EXPECT_EQ(panel->PressureCtrl()->GetValue(), wxS("200"));
     EXPECT_NEAR(Iso(keys::kFeedPressure), 200.0 * 6.894757, 1e-6);
     EXPECT_EQ(changeIds, std::vector<int>({-1})) << IdList(changeIds);
@@ -142,6 +153,139 @@ TEST_F(DemoPanel, ScriptedEditsUnitSystemsAndLanguage) {
     EXPECT_EQ(panel->FlowLabel()->GetLabel(), wxS("Feed flow:"));
 }
 
+// A text the field rejects is never committed: pressing Enter on it does
+// what leaving the field does, it leaves the project as it was.
+TEST_F(DemoPanel, ARejectedTextCommitsNothing) {
+    enum class Commit { Enter, Leave };
+    struct Case {
+        const char* name;
+        const char* text;
+        Commit commit;
+    };
+    const Case cases[] = {
+        {"letters, Enter", "abc", Commit::Enter},
+        {"letters, field left", "abc", Commit::Leave},
+        {"a sign at the end, Enter", "3-", Commit::Enter},
+        {"two decimal points, Enter", "1.2.3", Commit::Enter},
+        {"two decimal points, field left", "1.2.3", Commit::Leave},
+    };
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    DvTextCtrl* flow = panel->FlowCtrl();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Above the panel's status, so that an edit would lower it.
+        project->ResetStatus(Ids::kPanelStatus + 3);
+        project->ResetChanged();
+        const auto before = Snapshot();
+        const int calculations = project->Calculations();
+        const int statusResets = panel->StatusResets();
+        ClearRecords();
+
+        ASSERT_TRUE(guitest::FocusAndWait(flow));
+        Paste(flow, c.text);
+        if (c.commit == Commit::Enter)
+            wxUIActionSimulator().Char(WXK_RETURN);
+        else
+            ASSERT_TRUE(guitest::FocusAndWait(panel->PermeateCtrl())); // a field without hints
+        // The field shows the stored value again once it rejected the text.
+        ASSERT_TRUE(testsupport::RunLoopUntil([&] { return flow->GetValue() == wxS("50"); })) << flow->GetValue();
+        guitest::Settle();
+
+        EXPECT_EQ(statusBar->GetStatusText(0), wxS("Not a number: ") + wxString::FromUTF8(c.text));
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_FALSE(project->GetChanged());
+        EXPECT_EQ(project->GetStatus(), Ids::kPanelStatus + 3);
+        EXPECT_EQ(panel->StatusResets(), statusResets);
+        EXPECT_EQ(project->Calculations(), calculations);
+        EXPECT_TRUE(changeIds.empty()) << IdList(changeIds);
+    }
+}
+
+// The project's unsaved-changes mark, once an edit set it, stays through
+// commits that change nothing.
+TEST_F(DemoPanel, CommitsThatChangeNothingKeepTheChangedMark) {
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    project->ResetChanged();
+    ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "120"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    ASSERT_TRUE(project->GetChanged());
+
+    wxUIActionSimulator simulator;
+    struct Case {
+        const char* name;
+        std::function<bool()> commit; // false when the user's action did not arrive
+    };
+    const Case cases[] = {
+        {"tabbing through the fields",
+         [&] {
+             if (!guitest::FocusAndWait(panel->PressureCtrl())) return false;
+             for (int i = 0; i < 3; ++i) {
+                 wxWindow* from = wxWindow::FindFocus();
+                 simulator.Char(WXK_TAB);
+                 if (!testsupport::RunLoopUntil([&] { return wxWindow::FindFocus() != from; })) return false;
+             }
+             return true;
+         }},
+        {"Enter on an untouched field",
+         [&] {
+             const size_t changes = PanelChanges();
+             if (!guitest::FocusAndWait(panel->PressureCtrl())) return false;
+             simulator.Char(WXK_RETURN);
+             return WaitForPanelChanges(changes + 1);
+         }},
+        {"the same value typed again",
+         [&] {
+             const size_t changes = PanelChanges();
+             return TypeAndEnter(panel->FlowCtrl(), "120") && WaitForPanelChanges(changes + 1);
+         }},
+        {"a rejected text",
+         [&] {
+             DvTextCtrl* flow = panel->FlowCtrl();
+             if (!guitest::FocusAndWait(flow)) return false;
+             Paste(flow, "abc");
+             simulator.Char(WXK_RETURN);
+             return testsupport::RunLoopUntil([&] { return flow->GetValue() == wxS("120"); });
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.commit());
+        guitest::Settle();
+        EXPECT_TRUE(project->GetChanged());
+        EXPECT_DOUBLE_EQ(Iso(keys::kFeedFlow), 120.0);
+    }
+}
+
+// The limits a field shows in the status bar while it has the focus follow
+// a unit-system switch at once, written as the focus writes them.
+TEST_F(DemoPanel, FocusedFieldsHintsFollowTheUnitSystem) {
+    struct Case {
+        const char* name;
+        DvTextCtrl* (demo::DemoModulePanel::*field)() const;
+        const char* system;
+        const char* min;
+        const char* max;
+    };
+    const Case cases[] = {
+        {"pressure in psi", &demo::DemoModulePanel::PressureCtrl, "us", "Min: 14.503774", "Max: 1160.302"},
+        {"pressure in kPa again", &demo::DemoModulePanel::PressureCtrl, "iso", "Min: 100", "Max: 8000"},
+        {"temperature in degrees Fahrenheit", &demo::DemoModulePanel::TemperatureCtrl, "us", "Min: 41", "Max: 113"},
+        {"temperature in degrees Celsius again", &demo::DemoModulePanel::TemperatureCtrl, "iso", "Min: 5", "Max: 45"},
+    };
+    CLocaleScope locale("C.UTF-8");
+    ShowPanel();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DvTextCtrl* field = (panel->*c.field)();
+        ASSERT_TRUE(guitest::FocusAndWait(field));
+        SwitchUnitSystem(c.system);
+        EXPECT_EQ(statusBar->GetStatusText(0), wxString::FromUTF8(c.min));
+        EXPECT_EQ(statusBar->GetStatusText(1), wxString::FromUTF8(c.max));
+    }
+}
+
 TEST_F(DemoPanel, FailedSynchronisationIsReportedAndNotAChange) {
     ShowPanel();
     // A feed flow detail with its unit but without limits: the limits cannot
@@ -154,7 +298,7 @@ TEST_F(DemoPanel, FailedSynchronisationIsReportedAndNotAChange) {
 
     ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "70"));
     testsupport::RunLoopUntil([&] { return !log.Messages().empty(); });
-    testsupport::PumpEvents(100);
+    guitest::Settle();
 
     ASSERT_EQ(log.Messages().size(), 1u);
     EXPECT_TRUE(log.Messages()[0].StartsWith(wxS("ModulePanelBase::SynchronizeProject: "))) << log.Messages()[0];
@@ -194,7 +338,7 @@ TEST_F(DemoPanel, RecreatedPanelHandlesEachEditOnce) {
     ClearRecords();
     Choose(panel->Silica()->GetUnitChoice(), 1);
     ASSERT_TRUE(WaitForPanelChanges(1));
-    testsupport::PumpEvents(100);
+    guitest::Settle();
     EXPECT_EQ(PanelChanges(), 1u) << IdList(changeIds);
     EXPECT_EQ(project->Calculations(), before + 1);
 }

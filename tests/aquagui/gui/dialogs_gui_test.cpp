@@ -1,6 +1,7 @@
 // The comment editor, the information message and the multiple-choice
 // dialog, driven as a user would: inside their modal loops, and through the
 // toolkit's dialog-testing hook the way a host shows them.
+#include <aquagui/controls/dv_localizable_controls.h>
 #include <aquagui/widgets/dv_dialogs.h>
 #include <aquagui/widgets/dv_multichoicedialog.h>
 
@@ -21,6 +22,8 @@
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -358,6 +361,28 @@ TEST_F(WidgetFrame, ExtraButtonsSitBetweenTheListAndTheDialogButtons) {
     EXPECT_LT(selectAll->GetRect().GetBottom(), ok->GetPosition().y);
     EXPECT_EQ(selectAll->GetPosition().y, deselectAll->GetPosition().y);
     EXPECT_LT(selectAll->GetRect().GetRight(), deselectAll->GetPosition().x);
+}
+
+// The extra buttons keep their labels untranslated, so that they follow a
+// language switch like the panels' buttons.
+TEST_F(WidgetFrame, ExtraButtonsFollowALanguageSwitch) {
+    auto german = std::make_optional<guitest::GermanWidgetTexts>();
+    ASSERT_TRUE(german->Ok());
+    const wxString two[] = {wxS("a"), wxS("b")};
+    DvMultiChoiceDialog dialog(frame, wxS("Choose"), wxS("Choose"), 2, two);
+    // The dialog's own OK and Cancel are the toolkit's buttons.
+    DvButton* selectAll = FindChild<DvButton>(&dialog);
+    DvButton* deselectAll = FindChild<DvButton>(&dialog, [&](DvButton* b) { return b != selectAll; });
+    ASSERT_NE(selectAll, nullptr);
+    ASSERT_NE(deselectAll, nullptr);
+    EXPECT_EQ(selectAll->GetLabel(), wxString::FromUTF8("Alle auswählen"));
+    EXPECT_EQ(deselectAll->GetLabel(), wxString::FromUTF8("Alle abwählen"));
+
+    german.reset(); // back to the source language
+    selectAll->Localize(std::string());
+    deselectAll->Localize(std::string());
+    EXPECT_EQ(selectAll->GetLabel(), wxS("Select all"));
+    EXPECT_EQ(deselectAll->GetLabel(), wxS("Deselect all"));
 }
 
 // ---- Pictures -------------------------------------------------------------------

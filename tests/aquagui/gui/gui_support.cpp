@@ -55,7 +55,7 @@ GermanCatalogue::~GermanCatalogue() {
 void DestroyAndWait(wxWindow* window) {
     wxWeakRef<wxWindow> watch(window);
     window->Destroy();
-    testsupport::RunLoopUntil([&] { return !watch; }, 2000);
+    testsupport::RunLoopUntil([&] { return !watch; });
     testsupport::PumpEvents(20);
 }
 
@@ -88,6 +88,31 @@ void Settle() {
     wxTheApp->ProcessPendingEvents();
     testsupport::PumpEvents(30);
     wxTheApp->ProcessPendingEvents();
+}
+
+namespace {
+
+void RefreshAll(wxWindow* window) {
+    window->Refresh();
+    for (wxWindow* child : window->GetChildren()) RefreshAll(child);
+}
+
+} // namespace
+
+bool PaintAndWait(wxWindow* window) {
+    // The toolkit paints a window and its children in one pass; once the
+    // window's paint came and the loop runs again, the pass is over.
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    window->Bind(wxEVT_PAINT, onPaint);
+    RefreshAll(window);
+    const bool ok = testsupport::RunLoopUntil([&] { return painted; });
+    window->Unbind(wxEVT_PAINT, onPaint);
+    testsupport::SyncWithDisplay();
+    return ok;
 }
 
 void Choose(wxChoice* choice, int index) {

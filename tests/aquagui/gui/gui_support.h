@@ -69,6 +69,11 @@ bool FocusAndWait(wxWindow* control);
 /// however slowly the display answers.
 void Settle();
 
+/// Asks the window and its children to repaint and waits until the toolkit
+/// painted them (it lays out and paints on its own schedule, late on a busy
+/// machine); false when no paint came.
+bool PaintAndWait(wxWindow* window);
+
 /// The user picks entry `index` of a choice: the toolkit's selection and its
 /// choice event (with the entry's index and text), handled at once.
 void Choose(wxChoice* choice, int index);

@@ -170,6 +170,39 @@ TEST_F(TextControlsTest, ValidatedNumberFollowsTheUnitSystem) {
     EXPECT_THROW(field->UpdateValidator(wxS("imperial")), std::out_of_range);
 }
 
+// The hints a field writes when it gets the focus follow a unit-system
+// switch that happens while it keeps the focus, written as the focus writes
+// them.
+TEST_F(TextControlsTest, FocusedFieldsHintsFollowTheUnitSystem) {
+    DetailData pressure = MakeDoubleDetail("pressure", "kPa", 1500.0);
+    pressure.SetMinValue(100.0);
+    pressure.SetMaxValue(8000.0);
+    DvValidatedDoubleTextCtrl* field =
+        AddDoubleField(pressure, TransferFlags::FromWindow, F::BelowMinimum | F::AboveMaximum);
+    field->Localize(wxS("iso"));
+    ASSERT_TRUE(Focus(field));
+    struct Case {
+        const char* system;
+        const char* min;
+        const char* max;
+    };
+    const Case cases[] = {
+        {"us", "Min: 14.503774", "Max: 1160.302"},
+        {"iso", "Min: 100", "Max: 8000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        field->Localize(wxString::FromUTF8(c.system));
+        EXPECT_EQ(statusBar->GetStatusText(0), wxString::FromUTF8(c.min));
+        EXPECT_EQ(statusBar->GetStatusText(1), wxString::FromUTF8(c.max));
+        // What the field writes when it gets the focus anew.
+        ASSERT_TRUE(LeaveField());
+        ASSERT_TRUE(Focus(field));
+        EXPECT_EQ(statusBar->GetStatusText(0), wxString::FromUTF8(c.min));
+        EXPECT_EQ(statusBar->GetStatusText(1), wxString::FromUTF8(c.max));
+    }
+}
+
 TEST_F(TextControlsTest, CommitsPostAChangeEventOnlyForAChangedValue) {
     struct Case {
         const char* name;

@@ -118,6 +118,85 @@ TEST_F(ValidatorGuiTest, ParseAndFormatFollowTheLocale) {
     }
 }
 
+// Enter commits what leaving the field commits: an accepted text goes on to
+// the owner's handlers, a rejected one stops at the validator.
+TEST_F(ValidatorGuiTest, EnterCommitsOnlyAnAcceptedText) {
+    struct Case {
+        const char* typed;
+        bool accepted;
+        double expect;
+    };
+    const Case cases[] = {
+        {"12.5", true, 12.5},
+        {"abc", false, 7.0},
+        {"3-", false, 7.0},
+        {"1.2.3", false, 7.0},
+    };
+    const CLocaleScope locale("C");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        double value = 7.0;
+        DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, 0, 0, 0, 0));
+        field->TransferDataToWindow();
+        ASSERT_TRUE(Focus(field));
+        Enter(field, wxString::FromUTF8(c.typed));
+        textEnters = 0;
+        wxUIActionSimulator().Char(WXK_RETURN);
+        // The owner hears the Enter, or the field shows the kept value again.
+        ASSERT_TRUE(testsupport::RunLoopUntil([&] { return textEnters > 0 || !field->IsModified(); }));
+        guitest::Settle();
+        EXPECT_EQ(textEnters, c.accepted ? 1 : 0);
+        EXPECT_EQ(value, c.expect);
+        if (!c.accepted) {
+            EXPECT_EQ(field->GetValue(), wxS("7"));
+            EXPECT_EQ(statusBar->GetStatusText(0), wxS("Not a number: ") + wxString::FromUTF8(c.typed));
+        }
+        field->Destroy();
+    }
+}
+
+// An edit is committed once, however often the field loses the focus
+// afterwards (its window losing the focus to another one and getting it back
+// does that too).
+TEST_F(ValidatorGuiTest, AnEditIsCommittedOnce) {
+    enum class First { Leave, Enter };
+    struct Case {
+        const char* name;
+        const char* typed;
+        First first;
+        int expectCommits;
+        double expect;
+    };
+    const Case cases[] = {
+        {"left, back and left again", "12.5", First::Leave, 1, 12.5},
+        {"Enter, then left", "12.5", First::Enter, 1, 12.5},
+        {"rejected, left twice", "1.2.3", First::Leave, 0, 7.0},
+    };
+    const CLocaleScope locale("C");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double value = 7.0;
+        DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, 0, 0, 0, 0));
+        field->TransferDataToWindow();
+        ASSERT_TRUE(Focus(field));
+        Enter(field, wxString::FromUTF8(c.typed));
+        textEnters = 0;
+        if (c.first == First::Enter) {
+            wxUIActionSimulator().Char(WXK_RETURN);
+            ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !field->IsModified(); }));
+        }
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(LeaveField());
+            ASSERT_TRUE(Focus(field));
+        }
+        ASSERT_TRUE(LeaveField());
+        guitest::Settle();
+        EXPECT_EQ(textEnters, c.expectCommits);
+        EXPECT_EQ(value, c.expect);
+        field->Destroy();
+    }
+}
+
 TEST_F(ValidatorGuiTest, ARejectedTextFailsValidationOnce) {
     double value = 3.0;
     DvTextCtrl* field = AddField(DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, F::Common, 0, 10, 0));

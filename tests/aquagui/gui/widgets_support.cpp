@@ -20,20 +20,9 @@ void WidgetFrame::SetUp() {
 
 void WidgetFrame::TearDown() { guitest::DestroyAndWait(frame); }
 
-namespace {
-
-// Native children (a text entry, say) redraw on their own schedule: ask each.
-void RefreshAll(wxWindow* window) {
-    window->Refresh();
-    for (wxWindow* child : window->GetChildren()) RefreshAll(child);
-}
-
-} // namespace
-
 wxImage Screenshot(wxWindow* window, const std::string& name) {
-    RefreshAll(window);
-    window->Update();
-    testsupport::PumpEvents(300);
+    // What was just built or changed is on screen only once it was painted.
+    if (!guitest::PaintAndWait(window)) return wxImage();
     // Read back through the top-level window: a screen device context keeps
     // giving its first picture within one process.
     wxWindow* top = wxGetTopLevelParent(window);

@@ -1,12 +1,16 @@
 #include "gui_helpers.h"
 
+#include <wx/app.h>
 #include <wx/evtloop.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
+#include <wx/utils.h>
 #include <wx/window.h>
+
+#include <X11/Xlib.h>
 
 namespace testsupport {
 
@@ -28,12 +32,45 @@ bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs) {
 void PumpEvents(int ms) {
     wxStopWatch watch;
     RunLoopUntil([&] { return watch.Time() >= ms; }, ms + 1000);
+    // However little of that time a busy machine gave the loop, what the
+    // display and the queues hold by now is handled.
+    SyncWithDisplay();
 }
 
 bool ShowAndWait(wxWindow* window, int timeoutMs) {
     window->Show();
-    if (auto* top = wxDynamicCast(window, wxTopLevelWindow)) top->Raise();
-    return RunLoopUntil([window] { return window->IsShownOnScreen(); }, timeoutMs);
+    auto* top = wxDynamicCast(window, wxTopLevelWindow);
+    if (top != nullptr) top->Raise();
+    if (!RunLoopUntil([window, top] { return window->IsShownOnScreen() && (top == nullptr || top->IsActive()); },
+                      timeoutMs))
+        return false;
+    // Showing and raising make the display move its focus more than once
+    // (the pointer's focus giving way to the window's, say), and a busy
+    // display reports that late: a window that seemed active loses and
+    // regains the focus in the middle of the test. Everything the display
+    // did for these requests is handled here instead.
+    SyncWithDisplay();
+    return true;
+}
+
+void SyncWithDisplay() {
+    wxGUIEventLoop loop;
+    wxEventLoopActivator activate(&loop);
+    // A handled event may make more requests; bounded rounds keep a window
+    // that asks for work for ever from holding the test here.
+    for (int round = 0; round < 20; ++round) {
+        if (Display* display = wxGetX11Display()) XSync(display, False);
+        bool handled = false;
+        for (int dispatched = 0; dispatched < 1000 && loop.Pending(); ++dispatched) {
+            loop.Dispatch();
+            handled = true;
+        }
+        if (wxTheApp != nullptr && wxTheApp->HasPendingEvents()) {
+            wxTheApp->ProcessPendingEvents();
+            handled = true;
+        }
+        if (!handled) return;
+    }
 }
 
 class ModalAnswerer::Hook : public wxModalDialogHook {

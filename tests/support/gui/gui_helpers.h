@@ -8,12 +8,23 @@ class wxWindow;
 
 namespace testsupport {
 
+/// How long a wait for the display lasts before it counts as failed. A busy
+/// machine answers late, so it is long; a wait that succeeds ends as soon as
+/// its condition holds.
+inline constexpr int kDisplayPatienceMs = 20000;
+
 /// Runs the event loop until pred() holds or timeoutMs passed; returns pred().
-bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs = 3000);
-/// Runs the event loop for a while so that pending events are handled.
+bool RunLoopUntil(const std::function<bool()>& pred, int timeoutMs = kDisplayPatienceMs);
+/// Runs the event loop for a while, then handles what the display and the
+/// queues hold (SyncWithDisplay).
 void PumpEvents(int ms = 50);
-/// Shows the window, raises it and waits until it is really on screen.
-bool ShowAndWait(wxWindow* window, int timeoutMs = 3000);
+/// Shows the window, raises it and waits until it is really on screen (a
+/// top-level window: and active), with everything the display did for that
+/// handled.
+bool ShowAndWait(wxWindow* window, int timeoutMs = kDisplayPatienceMs);
+/// A round trip to the display, then every event it sent is handled, until
+/// none comes back.
+void SyncWithDisplay();
 
 /// While alive, every modal dialog that would be shown is answered at once
 /// with `answer` instead (wxID_OK, wxID_CANCEL, wxID_YES, ...); the titles

@@ -9,11 +9,32 @@
 
 #include "wx_assertions.h"
 
+#include <dlfcn.h>
+
+namespace {
+
+// The toolkit's theme animates changes (a field's background fades to its
+// new colour), on its own schedule, later on a busy machine; without the
+// animations a painted window shows its final state. The toolkit is reached
+// through the loaded library: its headers are not needed for one setting.
+void SwitchOffToolkitAnimations() {
+    using GetSettings = void* (*)();
+    using SetProperties = void (*)(void*, const char*, ...);
+    const auto getSettings = reinterpret_cast<GetSettings>(dlsym(RTLD_DEFAULT, "gtk_settings_get_default"));
+    const auto setProperties = reinterpret_cast<SetProperties>(dlsym(RTLD_DEFAULT, "g_object_set"));
+    if (getSettings == nullptr || setProperties == nullptr) return;
+    if (void* settings = getSettings())
+        setProperties(settings, "gtk-enable-animations", 0, static_cast<void*>(nullptr));
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS(); // discovery needs no display
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) return 2; // no display: fail cleanly
+    SwitchOffToolkitAnimations();
     wxTheApp->CallOnInit();
     wxFileSystem::AddHandler(new wxArchiveFSHandler);
     wxInitAllImageHandlers();

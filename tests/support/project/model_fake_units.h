@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace modeltest {
@@ -65,15 +66,34 @@ public:
     }
 };
 
-/// What the model meets when no database is open: every read fails.
+/// What the model meets when no database is open: every read fails. Each
+/// read is answered here: one left to the base class would ask the real
+/// database layer, whose answer depends on what earlier tests of the process
+/// opened and closed.
 class DisconnectedCatalogue : public ModelCatalogue {
 public:
     [[noreturn]] static void Fail() { throw std::logic_error("No database connection."); }
     std::vector<UnitRow> GetUnits(const std::string&, const std::string&, const std::string&) const override { Fail(); }
     std::string GetUserParameter(const std::string&, const std::string&) const override { Fail(); }
     std::vector<AttributeRow> GetAttributes(const std::string&, const std::string&) const override { Fail(); }
-    // The sequence reads as well, so the answer never depends on what another
-    // test of the process did to the real master catalogue.
+    Setting GetSetting(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&) const override {
+        Fail();
+    }
+    Setting GetResinSettingD(const std::string&, const std::string&, const std::string&, const std::string&,
+                             const std::string&) const override {
+        Fail();
+    }
+    DBObjects::LiquidSetting GetLiquidSetting(const std::string&, int, const std::string&) const override { Fail(); }
+    std::map<std::string, double> GetOCRelevantParameter(const std::string&) const override { Fail(); }
+    std::vector<std::pair<DBObjects::MathExpressionDefinition, std::string>>
+    GetMathExpressions(const std::string&, const std::string&, const std::string&, const std::string&,
+                       const std::string&) const override {
+        Fail();
+    }
+    std::vector<std::string> GetResinNames() const override { Fail(); }
+    double GetPressureDropCoefficient(const std::string&) const override { Fail(); }
+    std::vector<DBObjects::Module> GetModules(bool) const override { Fail(); }
     DBObjects::RegSeqType GetRegSeqStepType(const std::string&, const std::string&) const override { Fail(); }
     std::vector<DBObjects::RegSeqType> GetRegSeqStepTypes(const std::string&) const override { Fail(); }
     std::vector<DBObjects::RegSeqMedium> GetRegSeqMediumTypes(const std::string&) const override { Fail(); }

@@ -130,6 +130,10 @@ bool Validator::Validate(wxWindow*) {
 
 bool Validator::TransferToWindow() {
     DoTransferToWindow();
+    // The hints were written when the field got the focus; a value or limits
+    // shown anew while it keeps it (a unit-system switch converts both) must
+    // not leave the old ones standing.
+    if (HasFocus()) UpdateStatusbar();
     return true;
 }
 
@@ -145,6 +149,11 @@ void Validator::SetStatusBar(wxStatusBar* statusBar) {
 }
 
 wxTextCtrl* Validator::GetControl() const { return dynamic_cast<wxTextCtrl*>(GetWindow()); }
+
+bool Validator::HasFocus() const {
+    const wxTextCtrl* control = GetControl();
+    return control != nullptr && wxWindow::FindFocus() == control;
+}
 
 wxString Validator::GetControlValue() const {
     const wxTextCtrl* control = GetControl();
@@ -234,22 +243,35 @@ void Validator::OnFocusLost(wxFocusEvent& event) {
         event.Skip();
         return;
     }
-    bool rejected = false;
-    if (GetControl() != nullptr && IsControlModified()) {
-        m_entryRejected = false;
-        TransferFromWindow();
-        rejected = m_entryRejected;
-        // A rejected text changed nothing, so the owner has nothing to commit.
-        if (!rejected) SendTextEventToControl();
-    }
+    const Edit edit = CommitEdit();
+    // A rejected text changed nothing, so the owner has nothing to commit.
+    if (edit == Edit::Accepted) SendTextEventToControl();
     ClearStatusbar();
-    if (rejected) ShowRejection();
+    if (edit == Edit::Rejected) ShowRejection();
     event.Skip();
 }
 
 void Validator::OnTextChanged(wxCommandEvent& event) { event.Skip(); }
 
-void Validator::OnTextEnter(wxCommandEvent& event) { event.Skip(); }
+void Validator::OnTextEnter(wxCommandEvent& event) {
+    // The validator sees the control's events before the control's own
+    // handlers. A text it rejects changed nothing, so Enter commits nothing,
+    // as when the field is left: the event goes no further.
+    if (CommitEdit() == Edit::Rejected) return;
+    event.Skip();
+}
+
+Validator::Edit Validator::CommitEdit() {
+    if (GetControl() == nullptr || !IsControlModified()) return Edit::None;
+    m_entryRejected = false;
+    TransferFromWindow();
+    if (m_entryRejected) return Edit::Rejected;
+    // The variable holds the text now. Left marked as edited, the control
+    // would commit the same text again at every later focus loss, such as
+    // when its window loses the focus to another one and gets it back.
+    if (wxTextCtrl* control = GetControl()) control->DiscardEdits();
+    return Edit::Accepted;
+}
 
 // ---------------------------------------------------------------------------
 // NumericValidator

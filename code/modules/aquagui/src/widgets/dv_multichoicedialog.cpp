@@ -1,8 +1,8 @@
 #include <aquagui/widgets/dv_multichoicedialog.h>
 
-#include <wx/button.h>
+#include <aquagui/controls/dv_localizable_controls.h>
+
 #include <wx/checklst.h>
-#include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/sizer.h>
 
@@ -21,10 +21,10 @@ void DvMultiChoiceDialog::CreateControls() {
     wxSizer* top = GetSizer();
     if (top == nullptr) return; // the toolkit dialog was not created
 
-    // Plain buttons with the translated labels; they are built with the
-    // dialog and never re-translated while it is open.
-    auto* selectAll = new wxButton(this, wxID_ANY, wxGetTranslation(wxS("Select all")));
-    auto* deselectAll = new wxButton(this, wxID_ANY, wxGetTranslation(wxS("Deselect all")));
+    // The buttons keep their labels untranslated, so that a language switch
+    // can translate them again like every other button of the panels.
+    auto* selectAll = new DvButton(this, wxID_ANY, wxS("Select all"));
+    auto* deselectAll = new DvButton(this, wxID_ANY, wxS("Deselect all"));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(selectAll, 0, 0, 0);
     row->AddStretchSpacer(1);

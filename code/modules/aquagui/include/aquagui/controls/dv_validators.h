@@ -16,7 +16,9 @@
 //
 // A text that is not a number is rejected: the variable keeps its old value,
 // the control shows that value again, status-bar field 0 says why, no
-// text-enter event follows the focus loss, and Validate() fails.
+// text-enter event follows the focus loss, Enter pressed on it reaches none
+// of the control's handlers (so the owner commits nothing), and Validate()
+// fails.
 #include <aquagui/aquagui_export.h>
 
 #include <aquashared/temperature.h>
@@ -80,7 +82,8 @@ public:
     /// Moves the control's text into the variable (when the control is
     /// modified); false when that text was rejected.
     bool Validate(wxWindow* parent) override;
-    /// DoTransferToWindow(); true.
+    /// DoTransferToWindow(), and the hints again while the control has the
+    /// focus (they follow new limits at once); true.
     bool TransferToWindow() override;
     /// DoTransferFromWindow() when there is a control and it is modified;
     /// true (a rejected text keeps the old value and is no failure here, so
@@ -127,6 +130,13 @@ protected:
     wxTextCtrl* GetControl() const;
 
 private:
+    enum class Edit { None, Accepted, Rejected };
+
+    /// True while the control has the keyboard focus.
+    bool HasFocus() const;
+    /// Moves the control's text into the variable when it was edited; an
+    /// accepted text leaves the control unedited, so it is committed once.
+    Edit CommitEdit();
     void Init();
     void BindEvents();
     void InitDefaultColor();
