@@ -225,7 +225,10 @@ void DvWasteWaterAndComposition::CreateCompositionBox(wxSizer* panelSizer) {
     neutral->SetFontWeight(wxFONTWEIGHT_BOLD);
     neutral->Disable();
     AddToDetailContainerWindows(neutral);
-    stack->Add(neutral, wxSizerFlags(1).Border(wxLEFT | wxRIGHT | wxTOP, 3));
+    // The width of the column: the toolkit applies the bold font after the
+    // box's size was measured, and a bold label in the measured width does
+    // not fit.
+    stack->Add(neutral, wxSizerFlags(1).Expand().Border(wxLEFT | wxRIGHT | wxTOP, 3));
 
     upper->Add(CreateIonGrid(wxS("Anions"), kAnions, std::size(kAnions)), wxSizerFlags().Border(wxLEFT | wxRIGHT, 3));
 
