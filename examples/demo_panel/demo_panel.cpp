@@ -9,12 +9,15 @@
 
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/graphics.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/toolbar.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
 #include <wx/sizer.h>
+
+#include <cairo.h>
 
 #include <limits>
 #include <stdexcept>
@@ -293,6 +296,12 @@ bool SaveScreenshot(wxWindow* window, const std::filesystem::path& file) {
         // Read from the screen: the window's own drawing holds neither the
         // frame's bars nor what the native controls draw outside it.
         wxScreenDC screen;
+        // The toolkit keeps one cairo surface of the screen, and cairo
+        // reads it as a picture taken once until the surface is marked as
+        // drawn on: marked, it is read anew for every shot.
+        if (wxGraphicsContext* context = screen.GetGraphicsContext())
+            if (auto* cr = static_cast<cairo_t*>(context->GetNativeContext()))
+                cairo_surface_mark_dirty(cairo_get_target(cr));
         wxMemoryDC memory(shot);
         if (!memory.Blit(0, 0, shown.width, shown.height, &screen, shown.x, shown.y)) return false;
     }

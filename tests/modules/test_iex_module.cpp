@@ -5,11 +5,14 @@
 // waters of the base module, one step with one filter, compartment and
 // component, and a regeneration sequence on that component and on the
 // project. Its calculation is the feed calculation every module runs first.
+// Its regeneration lives in test_iex_regeneration.cpp, its cost estimate in
+// test_iex_costs.cpp.
 // Its projects log their creation and destruction through the host's logger.
 #include <aquaproject/arrangement_allocator.h>
 #include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 
+#include "test_iex_costs.h"
 #include "test_iex_regeneration.h"
 
 #include <string>
@@ -82,7 +85,9 @@ public:
     void Calculate() override {
         CalculateFeed();
         testix::CalculateRegeneration(*this);
+        testix::SizeForCosts(*this);
     }
+    void CalculateCost() override { testix::CalculateCosts(*this); }
 
     bool Load() override {
         const bool loaded = IEXProject::Load();
@@ -95,6 +100,7 @@ private:
         IEXProjectData* root = GetProjectData();
         DetailList& details = *root->GetDetails();
         for (const char* group : kProjectGroups) details.LoadGroup(kType, group);
+        testix::LoadCostDefaults(*this, kType);
         if (DetailData* d = details.GetDetail("project/mtype")) d->SetValue(wxString(kType));
         if (DetailData* d = details.GetDetail("project/mversion")) d->SetValue(static_cast<long>(moduleVersion));
         if (DetailData* d = details.GetDetail("project/master.version")) d->SetValue(static_cast<long>(masterVersion));

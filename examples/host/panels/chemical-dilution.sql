@@ -2,7 +2,6 @@
 -- regenerant of step 1's first component and how it is diluted, and the
 -- units of the panel's rows.
 INSERT INTO attributes (mtype, vclass, vname, vtype, vunit, vdefault) VALUES
- ('IX','stepcomp','rm','string','n/a','Hydrochloric acid'),
  ('IX','stepcomp','reg.spec','double','g/l','80'),
  ('IX','stepcomp','reg.conc','double','%','30'),
  ('IX','stepcomp','reg.progressive','bool','n/a','true'),

@@ -341,8 +341,10 @@ TEST_F(WasteWaterTest, ShowsTheModulesResultsReadOnly) {
     EXPECT_EQ(fields[1]->GetValue(), wxS("3"));
     EXPECT_EQ(fields[2]->GetValue(), wxS("12"));
     EXPECT_EQ(fields[3]->GetValue(), wxS("6"));
-    EXPECT_EQ(fields[20]->GetValue(), wxS("Hydrochloric acid"));
-    EXPECT_EQ(fields[22]->GetValue(), wxS("144")) << "80 g/l x 1.8 m3";
+    // The catalogue's regenerant, and its total as the module's cost sizing
+    // leaves it: 2500 l of resin at 0.1 kg/l.
+    EXPECT_EQ(fields[20]->GetValue(), wxS("NaCl"));
+    EXPECT_EQ(fields[22]->GetValue(), wxS("250"));
     DvCheckBox* neutral = Find<DvCheckBox>(panel).front();
     EXPECT_FALSE(neutral->IsEnabled());
     EXPECT_TRUE(neutral->GetValue());
@@ -390,11 +392,11 @@ TEST_F(WasteWaterTest, AUnitSwitchRelabelsAndConverts) {
     DvWasteWaterAndComposition* panel = ShowWaste(project, TwoEntries(project));
     SwitchUnits("us");
     const std::vector<DvTextCtrl*> fields = Find<DvTextCtrl>(panel);
-    // 2 m3 = 528.3441 gal, 12 m3/h = 52.83441 gpm, 144 kg = 317.4657 lb
+    // 2 m3 = 528.3441 gal, 12 m3/h = 52.83441 gpm, 250 kg = 551.1557 lb
     // (six significant digits).
     EXPECT_EQ(fields[0]->GetValue(), wxS("528.3441"));
     EXPECT_EQ(fields[2]->GetValue(), wxS("52.83441"));
-    EXPECT_EQ(fields[22]->GetValue(), wxS("317.4657"));
+    EXPECT_EQ(fields[22]->GetValue(), wxS("551.1557"));
     for (const char* unit : {"gal", "gpm", "lb 100%", "lb/ft³", "eq", "meq/l"})
         EXPECT_TRUE(HasLabel(panel, wxString::FromUTF8(unit))) << unit;
     EXPECT_TRUE(changeIds.empty());

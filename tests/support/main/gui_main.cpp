@@ -1,6 +1,7 @@
 // Test main for tests that need a display: a plain wxApp runs the real event
 // loop (see gui_helpers.h); run the binary under Xvfb.
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <wx/app.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
@@ -32,6 +33,9 @@ void SwitchOffToolkitAnimations() {
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS(); // discovery needs no display
+    // What the toolkit's dialogs remember (a file chooser's folder) stays in
+    // memory: the test display has no desktop bus to store it.
+    ::setenv("GSETTINGS_BACKEND", "memory", 0);
     wxApp::SetInstance(new wxApp());
     if (!wxEntryStart(argc, argv)) return 2; // no display: fail cleanly
     SwitchOffToolkitAnimations();

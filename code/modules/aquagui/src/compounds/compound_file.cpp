@@ -19,6 +19,8 @@
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include "string_output.h"
+
 namespace aquagui::compounds {
 
 const wxString kEntryPrefix = wxS("compounds");
@@ -90,21 +92,6 @@ ReadOutcome ReadStream(wxInputStream& stream, std::size_t limit, std::string& ou
 
 CompoundFileResult Failure(const char* text) { return {false, text}; }
 
-// Collects what is written into a string. The toolkit's XML writer writes in
-// many small pieces, and a memory output stream grows by each of them.
-class StringOutput : public wxOutputStream {
-public:
-    explicit StringOutput(std::string& bytes) : m_bytes(bytes) {}
-
-private:
-    size_t OnSysWrite(const void* data, size_t size) override {
-        m_bytes.append(static_cast<const char*>(data), size);
-        return size;
-    }
-
-    std::string& m_bytes;
-};
-
 } // namespace
 
 void WriteCompoundAttributes(const std::vector<DBObjects::Compound>& compounds, int position, wxXmlNode* element) {
@@ -147,7 +134,7 @@ bool WriteCompoundFile(const wxString& path, const std::vector<DBObjects::Compou
     const std::unique_ptr<wxXmlDocument> document = CreateCompoundsDocument(compounds, selections);
     std::string text;
     {
-        StringOutput out(text);
+        aquagui_detail::StringOutput out(text);
         if (!document->Save(out, 2)) return false;
     }
     wxMemoryOutputStream xml;

@@ -3,8 +3,6 @@
 
 #include <aquashared/number_converter.h>
 
-#include "dv_locale_numbers.h"
-
 #include <wx/intl.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -15,38 +13,13 @@
 #include <cwctype>
 #include <string>
 
+#include "dv_display_numbers.h"
+
 namespace ValidatorColours {
 wxColour Input() { return wxColour(255, 248, 208, 255); }
 wxColour BelowMinimum() { return wxColour(128, 192, 255, 255); }
 wxColour AboveMaximum() { return wxColour(255, 160, 144, 255); }
 } // namespace ValidatorColours
-
-namespace aquagui_detail {
-
-namespace {
-
-// The first character of a locale text as a byte; `fallback` when the text
-// is empty or its first character is not ASCII (the number converters work
-// on single bytes).
-char LocaleSeparator(wxLocaleInfo index, char fallback) {
-    const wxString text = wxLocale::GetInfo(index, wxLOCALE_CAT_NUMBER);
-    if (text.empty()) return fallback;
-    const wxUniChar c = text[0];
-    return c.IsAscii() ? static_cast<char>(c.GetValue()) : fallback;
-}
-
-} // namespace
-
-const NumberConverter& LocaleNumberConverter(bool grouping) {
-    const char decimal = LocaleSeparator(wxLOCALE_DECIMAL_POINT, '.');
-    // '\0' never occurs in a text, so a locale without a thousands separator
-    // reads no grouping; it also formats without grouping.
-    const char thousands = LocaleSeparator(wxLOCALE_THOUSANDS_SEP, '\0');
-    if (grouping && thousands != '\0') return *NumberConverter::GetGroupingInstance(decimal, thousands);
-    return *NumberConverter::GetInstance(decimal, thousands);
-}
-
-} // namespace aquagui_detail
 
 namespace {
 
@@ -291,7 +264,7 @@ bool NumericValidator::Validate(wxWindow* parent) {
 }
 
 const NumberConverter& NumericValidator::GetConverter(bool grouping) {
-    return aquagui_detail::LocaleNumberConverter(grouping);
+    return aquagui_detail::DisplayNumberConverter(grouping);
 }
 
 bool NumericValidator::IsAllowedKey(int keyCode) const {

@@ -1,6 +1,6 @@
 #include "iex/regseq_columns.h"
 
-#include "controls/dv_locale_numbers.h"
+#include "controls/dv_display_numbers.h"
 #include "controls/dv_translate.h"
 
 #include <aquaproject/unit_system_manager.h>
@@ -57,11 +57,11 @@ void FitColumnsToLabels(wxGrid& grid) {
 
 wxString FormatQuantity(double isoValue, const wxString& unit, const std::string& unitSystem) {
     const double shown = UnitSystemManager::FromISO(unit.utf8_string(), unitSystem, isoValue);
-    return wxString::FromUTF8(aquagui_detail::LocaleNumberConverter(false).ToFixedString(shown, 2, true));
+    return wxString::FromUTF8(aquagui_detail::DisplayNumberConverter(false).ToFixedString(shown, 2, true));
 }
 
 bool ReadQuantity(const wxString& text, double& value) {
-    return aquagui_detail::LocaleNumberConverter(false).ToDouble(text.utf8_string(), value);
+    return aquagui_detail::DisplayNumberConverter(false).ToDouble(text.utf8_string(), value);
 }
 
 void ShowNotANumber(wxWindow* window, const wxString& text) {

@@ -20,6 +20,18 @@ enum DIAGRAM_TYPE : long { DIAGRAM_PRESSURE_DROP = 0, DIAGRAM_BED_EXPANSION = 1 
 /// The chosen medium: the id of the viewer's medium choice item.
 enum MEDIUM : long { MEDIUM_WATER = 0, MEDIUM_OTHER = 1 };
 
+namespace curve_calculations {
+
+/// A dynamic viscosity in cP (mPa s): with a temperature, one parameter set
+/// of a chart of a medium other than water.
+struct Viscosity {
+    double value = 0.0;
+
+    friend bool operator==(const Viscosity&, const Viscosity&) = default;
+};
+
+} // namespace curve_calculations
+
 /// GUI thread only. Catalogue reads go through GetModelCatalogue() (the bed-
 /// expansion law through the common library's factory); their exceptions
 /// (no open catalogue) pass to the caller.
