@@ -5,13 +5,15 @@
 // waters of the base module, one step with one filter, compartment and
 // component, and a regeneration sequence on that component and on the
 // project. Its calculation is the feed calculation every module runs first.
-// Its cost estimate lives in test_iex_costs.cpp.
+// Its regeneration lives in test_iex_regeneration.cpp, its cost estimate in
+// test_iex_costs.cpp.
 // Its projects log their creation and destruction through the host's logger.
 #include <aquaproject/arrangement_allocator.h>
 #include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 
 #include "test_iex_costs.h"
+#include "test_iex_regeneration.h"
 
 #include <string>
 #include <vector>
@@ -75,15 +77,23 @@ public:
         // is made; the defaults below are read for it before that.
         GetProjectData()->SetModuleType(kType);
         if (projectId <= 0) LoadDefaults(moduleVersion, masterVersion);
+        testix::SetRegenerantLimits(*this);
         Log("created " + kType + " project " + std::to_string(projectId));
     }
     ~TestIexProject() override { Log("destroyed " + kType + " project " + std::to_string(GetProjectId())); }
 
     void Calculate() override {
         CalculateFeed();
+        testix::CalculateRegeneration(*this);
         testix::SizeForCosts(*this);
     }
     void CalculateCost() override { testix::CalculateCosts(*this); }
+
+    bool Load() override {
+        const bool loaded = IEXProject::Load();
+        testix::SetRegenerantLimits(*this);
+        return loaded;
+    }
 
 private:
     void LoadDefaults(int moduleVersion, int masterVersion) {
