@@ -13,6 +13,7 @@ namespace {
 const std::filesystem::path kDataDir = AQUA_DATA_DIR;
 const std::filesystem::path kHostDir = AQUA_HOST_DIR;
 const std::filesystem::path kModulesDir = AQUA_TEST_MODULES_DIR;
+const std::filesystem::path kHelpDir = AQUA_HOST_HELP_DIR;
 
 // The module version and the master-data version below which a module
 // resets stored results, as the host passes them to the factory.
@@ -55,6 +56,8 @@ std::vector<std::filesystem::path> CatalogueRowScripts() {
     scripts.insert(scripts.end(), panels.begin(), panels.end());
     return scripts;
 }
+
+std::filesystem::path HelpFolder() { return kHelpDir; }
 
 void InitializeModuleFactory() {
     ProjectFactory::Initialize(wxString::FromUTF8((kModulesDir / "app").string()),

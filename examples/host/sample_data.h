@@ -23,6 +23,10 @@ std::filesystem::path CatalogueSchemaScript();
 /// examples/host/panels/*.sql in name order (the rows a panel needs).
 std::vector<std::filesystem::path> CatalogueRowScripts();
 
+/// The folder of the host's help book (delvaris6.htb, built from
+/// examples/host/help), as a help provider takes it.
+std::filesystem::path HelpFolder();
+
 /// Initialises the module factory with the folders of the test module
 /// libraries (tests/modules, built into <build>/test-modules/app and
 /// .../modules). Catalogue errors pass.

@@ -319,40 +319,41 @@ TEST_F(SequenceRowsTest, RowsShowWhatTheEditorMayChange) {
     }
 }
 
-// The grid's row state crosses the model untouched: every row starts in the
-// initial state, a copy carries what the grid put there, and none of it is
+// The rows' reserved part crosses the model untouched: every row starts in
+// the initial state, a copy carries what was put there, and none of it is
 // stored with the steps.
-TEST_F(SequenceRowsTest, RowsCarryTheGridsRowStateWithoutStoringIt) {
-    const auto isInitial = [](const RegSeqGridRowState& s) {
-        return s.v == 0 && s.q == 0 && s.t == 0 && s.tMinutes == 0 && s.vol == 0 && s.bv == 0 && s.qBv == 0 &&
-               s.lastInput == 1 && s.entered == 0 && s.entries.empty();
+TEST_F(SequenceRowsTest, RowsCarryTheReservedPartWithoutStoringIt) {
+    const auto isInitial = [](const RegSeqReservedPart& s) {
+        for (double n : s.numbers)
+            if (n != 0) return false;
+        return s.number == 0 && s.code == 1 && s.value == 0 && s.entries.empty();
     };
-    EXPECT_TRUE(isInitial(RegSeqStep().rowState));
+    EXPECT_TRUE(isInitial(RegSeqStep().reserved));
     AddSequenceStep(project, 4, "REGSEQ_BACKWASH", true, 10, 20, 0.5, 3, 4);
     AddSequenceStep(project, 9, "REGSEQ_REGENERATION", false, 11, 21, 0.25, 5, 6);
     std::vector<RegSeqStep> rows = project.GetRegSeqSteps();
     ASSERT_EQ(rows.size(), 2u);
-    for (const RegSeqStep& row : rows) EXPECT_TRUE(isInitial(row.rowState));
+    for (const RegSeqStep& row : rows) EXPECT_TRUE(isInitial(row.reserved));
     project.SaveRegSeqSteps(rows);
     const std::string untouched = DocumentOf(project);
 
-    RegSeqGridRowState& state = rows[0].rowState;
-    state.v = 7.5;
-    state.qBv = 2;
-    state.lastInput = 6;
-    state.entered = 30;
-    state.entries = {{3, 1.25}, {6, 30}};
+    RegSeqReservedPart& part = rows[0].reserved;
+    part.numbers[0] = 7.5;
+    part.number = 2;
+    part.code = 6;
+    part.value = 30;
+    part.entries = {{3, 1.25}, {6, 30}};
     const RegSeqStep copy = rows[0];
-    EXPECT_EQ(copy.rowState.v, 7.5);
-    EXPECT_EQ(copy.rowState.lastInput, 6);
-    ASSERT_EQ(copy.rowState.entries.size(), 2u);
-    EXPECT_EQ(copy.rowState.entries[1].lastInput, 6);
-    EXPECT_EQ(copy.rowState.entries[1].value, 30);
+    EXPECT_EQ(copy.reserved.numbers[0], 7.5);
+    EXPECT_EQ(copy.reserved.code, 6);
+    ASSERT_EQ(copy.reserved.entries.size(), 2u);
+    EXPECT_EQ(copy.reserved.entries[1].code, 6);
+    EXPECT_EQ(copy.reserved.entries[1].value, 30);
     EXPECT_EQ(copy.values.type, rows[0].values.type);
 
     project.SaveRegSeqSteps(rows);
     EXPECT_EQ(DocumentOf(project), untouched);
-    for (const RegSeqStep& row : project.GetRegSeqSteps()) EXPECT_TRUE(isInitial(row.rowState));
+    for (const RegSeqStep& row : project.GetRegSeqSteps()) EXPECT_TRUE(isInitial(row.reserved));
 }
 
 TEST_F(SequenceRowsTest, SavingTheRowsKeepsWhatTheyHide) {

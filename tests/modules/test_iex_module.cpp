@@ -5,7 +5,8 @@
 // waters of the base module, one step with one filter, compartment and
 // component, and a regeneration sequence on that component and on the
 // project. Its calculation is the feed calculation every module runs first.
-// Its cost estimate lives in test_iex_costs.cpp.
+// Its regeneration lives in test_iex_regeneration.cpp, its cost estimate in
+// test_iex_costs.cpp.
 // Its projects log their creation and destruction through the host's logger.
 #include <aquaproject/arrangement_allocator.h>
 #include <aquaproject/iex_project.h>
@@ -13,6 +14,7 @@
 
 #include "test_iex_costs.h"
 #include "test_iex_graphics.h"
+#include "test_iex_regeneration.h"
 
 #include <string>
 #include <vector>
@@ -76,15 +78,23 @@ public:
         // is made; the defaults below are read for it before that.
         GetProjectData()->SetModuleType(kType);
         if (projectId <= 0) LoadDefaults(moduleVersion, masterVersion);
+        testix::SetRegenerantLimits(*this);
         Log("created " + kType + " project " + std::to_string(projectId));
     }
     ~TestIexProject() override { Log("destroyed " + kType + " project " + std::to_string(GetProjectId())); }
 
     void Calculate() override {
         CalculateFeed();
+        testix::CalculateRegeneration(*this);
         testix::SizeForCosts(*this);
     }
     void CalculateCost() override { testix::CalculateCosts(*this); }
+
+    bool Load() override {
+        const bool loaded = IEXProject::Load();
+        testix::SetRegenerantLimits(*this);
+        return loaded;
+    }
 
 private:
     std::vector<std::pair<std::string, std::vector<std::string>>> DoGetGraphicConfigTypes() override {

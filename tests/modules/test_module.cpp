@@ -63,6 +63,10 @@ private:
         if (DetailData* d = details.GetDetail("project/mversion")) d->SetValue(static_cast<long>(moduleVersion));
         if (DetailData* d = details.GetDetail("project/master.version")) d->SetValue(static_cast<long>(masterVersion));
         for (long liquid : {0L, 1L}) root->InsertLiquid(liquid)->GetDetails()->LoadGroup("BASE", "liquid");
+        // The feed calculation takes the number of feeds from the
+        // arrangement: with the catalogue's rows of it, Calculate works out
+        // the water of feed 1 (balancing, free CO2, summary).
+        details.LoadGroup(kType, "arrangement");
     }
 };
 

@@ -12,6 +12,8 @@
 
 #include <testsupport/paths.h>
 
+#include "log_capture.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/base64.h>
@@ -25,6 +27,7 @@
 #include <wx/zipstrm.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -41,15 +44,20 @@ class CountingPanel : public DvPanel {
 public:
     using DvPanel::DvPanel;
     void UpdateUnits(bool transfer) override {
+        if (fail) throw std::runtime_error("no unit system");
         ++updates;
         lastTransfer = transfer;
     }
-    void Localize() override { ++localizations; }
+    void Localize() override {
+        if (fail) throw std::runtime_error("no catalogue");
+        ++localizations;
+    }
     wxBitmap Bitmap(const wxString& name) { return GetBitmapResource(name); }
 
     int updates = 0;
     bool lastTransfer = false;
     int localizations = 0;
+    bool fail = false;
 };
 
 class PanelEventsTest : public ::testing::Test {
@@ -165,6 +173,19 @@ TEST_F(PanelEventsTest, HostEventsReachThePanelAndEndThere) {
     ASSERT_TRUE(late->Create(frame, wxID_ANY));
     events::SendEvent(late, dvLOCALIZE_EVENT, 0, 0, wxString());
     EXPECT_TRUE(testsupport::RunLoopUntil([&] { return late->localizations == 1; }));
+}
+
+// The host's events come through the toolkit's loop, which an exception must
+// never reach: it is logged instead.
+TEST_F(PanelEventsTest, AFailingHostEventHandlerIsLoggedAndStopsThere) {
+    outer->fail = true;
+    testsupport::LogCapture log;
+    wxCommandEvent units(dvCHANGEUNITSYSTEM_EVENT);
+    wxCommandEvent language(dvLOCALIZE_EVENT);
+    EXPECT_NO_THROW(outer->GetEventHandler()->ProcessEvent(units));
+    EXPECT_NO_THROW(outer->GetEventHandler()->ProcessEvent(language));
+    EXPECT_EQ(log.Messages(), (std::vector<wxString>{wxS("Exception in  DvPanel::OnChangeUnitSystem: no unit system"),
+                                                     wxS("Exception in  DvPanel::OnLocalize: no catalogue")}));
 }
 
 TEST_F(PanelEventsTest, TopLevelStatusBarOnlyOfAFrame) {

@@ -90,6 +90,9 @@ bool ProjectPanelFixture::WaitForPanelChanges(size_t count) {
 }
 
 bool ProjectPanelFixture::SaveScreenshot(const std::string& name) const {
+    // The screen is read: until the frame has painted itself it may still
+    // show what an earlier window left there.
+    if (!PaintAndWait(m_frame)) return false;
     return demo::SaveScreenshot(m_frame, testsupport::BinaryDir() / "screenshots" / (name + ".png"));
 }
 

@@ -220,7 +220,7 @@ TEST(GridChoiceEditor, BeforeTheGridMadeItsControl) {
     const std::vector<SelectionChoice> all = editor.GetChoices();
     ASSERT_EQ(all.size(), 3u);
     EXPECT_EQ(all[1].id, wxS("b"));
-    EXPECT_EQ(all[1].kind, "X");
+    EXPECT_EQ(all[1].status, "X");
 
     const DvGridCellChoiceEditor copy(editor);
     EXPECT_EQ(copy.GetChoices().size(), 3u);

@@ -170,6 +170,12 @@ void DataCombination<T>::UpdateValidator() {
     }
 }
 
+template <class T>
+void DataCombination<T>::SetLimits(double minimum, double maximum) {
+    m_minimum = minimum;
+    m_maximum = maximum;
+}
+
 // ---------------------------------------------------------------------------
 // InputCombination<T>
 

@@ -5,7 +5,26 @@
 #include <aquagui/controls/image_loader.h>
 
 #include <wx/frame.h>
+#include <wx/log.h>
 #include <wx/toplevel.h>
+
+#include <exception>
+#include <string>
+
+namespace {
+
+// The host's events reach the panels through the toolkit's loop, which must
+// never see an exception: it is logged as every handler of the GUI logs one.
+template <class Handler>
+void Guarded(const char* method, Handler handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        wxLogError("%s", wxString::FromUTF8(std::string("Exception in  DvPanel::") + method + ": " + e.what()));
+    }
+}
+
+} // namespace
 
 DvPanel::DvPanel() { BindHostEvents(); }
 
@@ -18,8 +37,9 @@ DvPanel::~DvPanel() = default;
 
 void DvPanel::BindHostEvents() {
     // Bound for any id; not skipped, so the events end here.
-    Bind(dvCHANGEUNITSYSTEM_EVENT, &DvPanel::OnChangeUnitSystem, this);
-    Bind(dvLOCALIZE_EVENT, &DvPanel::OnLocalize, this);
+    Bind(dvCHANGEUNITSYSTEM_EVENT,
+         [this](wxCommandEvent& event) { Guarded("OnChangeUnitSystem", [&] { OnChangeUnitSystem(event); }); });
+    Bind(dvLOCALIZE_EVENT, [this](wxCommandEvent& event) { Guarded("OnLocalize", [&] { OnLocalize(event); }); });
 }
 
 void DvPanel::OnChangeUnitSystem(wxCommandEvent&) { UpdateUnits(true); }

@@ -32,6 +32,6 @@ wxString DvGridCellChoiceEditor::GetSelectedId() {
 wxArrayString DvGridCellChoiceEditor::ToWxChoices(const std::vector<SelectionChoice>& choices) {
     wxArrayString labels;
     for (const SelectionChoice& choice : choices)
-        if (choice.kind == "S") labels.Add(Translate(choice.label));
+        if (choice.status == "S") labels.Add(Translate(choice.label));
     return labels;
 }

@@ -8,6 +8,7 @@
 #include <aquaproject/logger.h>
 #include <aquaproject/project.h>
 #include <aquaproject/regseq_data.h>
+#include <aquaproject/selection_choice.h>
 #include <aquaproject/user_profile.h>
 
 #include <wx/string.h>
@@ -15,13 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-/// One entry of a choice list of the sequence editor.
-struct SelectionChoice {
-    wxString id;
-    wxString label;
-    std::string status;
-};
 
 /// The regeneration sequence as the sequence editor shows and returns it.
 struct RegSeqUIData {

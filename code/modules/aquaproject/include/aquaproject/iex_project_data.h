@@ -13,6 +13,7 @@
 
 #include <wx/string.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -52,43 +53,37 @@ struct RegSeqKeptQuantities {
     double bv = 0.0;
 };
 
-/// One entry of the list the sequence grid keeps with a row: a last-input
-/// code of the grid's columns and a number.
-struct RegSeqGridEntry {
-    std::int32_t lastInput = 0;
+/// One entry of the list in a row's reserved part.
+struct RegSeqReservedEntry {
+    std::int32_t code = 0;
     double value = 0.0;
 };
-static_assert(sizeof(RegSeqGridEntry) == 16);
+static_assert(sizeof(RegSeqReservedEntry) == 16);
 
-/// The sequence grid's own state of a row, named after the grid: its numeric
-/// columns in the order of its column table (velocity, flow rate, time in h
-/// and in min, volume in m3 and in bed volumes, then the flow rate in bed
-/// volumes per hour), a last-input code (1, the type column, at first), a
-/// number entered and a list of entries. This library makes every row with
-/// this initial state, copies it with the row and never reads or stores it:
-/// what the grid keeps here is the grid's business.
-struct RegSeqGridRowState {
-    double v = 0.0;
-    double q = 0.0;
-    double t = 0.0;
-    double tMinutes = 0.0;
-    double vol = 0.0;
-    double bv = 0.0;
-    double qBv = 0.0;
-    std::int32_t lastInput = 1;
-    double entered = 0.0;
-    std::vector<RegSeqGridEntry> entries;
+/// The part a sequence row carries ahead of its values and that nothing
+/// interprets. The sequence editor (grid, sub-panel, controller) keeps
+/// everything it shows and takes in `RegSeqStep::values`: the quantities in
+/// ISO units and the code of the quantity entered last; this part only
+/// travels with the row, copied unchanged, and a row the editor makes has it
+/// in the initial state below (numbers 0, code 1, no entries). This library
+/// makes every row in that state and never reads or stores it.
+struct RegSeqReservedPart {
+    std::array<double, 6> numbers{};
+    double number = 0.0;
+    std::int32_t code = 1;
+    double value = 0.0;
+    std::vector<RegSeqReservedEntry> entries;
 };
 
-/// One row of the sequence editor: the grid's row state, the model's own
-/// part and the values. `kept` is the project model's own part, which the
+/// One row of the sequence editor: the reserved part, the model's own part
+/// and the values. `kept` is the project model's own part, which the
 /// editor copies unchanged: a row shows v, q, vol and bv as 0 for a step
 /// that is inactive or whose type takes no velocity input (and v for a
 /// soaking step); `kept` holds the step's stored values of those, and saving
 /// the row stores them again as long as the row still hides them. A row made
 /// by the editor has no `kept` values.
 struct RegSeqStep {
-    RegSeqGridRowState rowState;
+    RegSeqReservedPart reserved;
     std::optional<RegSeqKeptQuantities> kept;
     RegSeqStepValues values;
 };

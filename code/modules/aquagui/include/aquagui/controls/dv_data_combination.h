@@ -108,6 +108,11 @@ public:
     long GetId() override;
     /// Number rows: the limits converted into the shown unit system.
     void UpdateValidator();
+    /// New limits in the detail's ISO unit (an infinite one is no limit);
+    /// they reach the validator with the next UpdateValidator.
+    void SetLimits(double minimum, double maximum);
+    double GetMinimum() const { return m_minimum; }
+    double GetMaximum() const { return m_maximum; }
 
     wxSizer* GetSizer() const { return m_sizer; }
     DvTextCtrl* GetTextCtrl() const { return m_text; }

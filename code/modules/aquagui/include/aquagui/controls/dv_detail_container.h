@@ -56,7 +56,9 @@ class ContCtrl;
 
 /// Wraps any control with a Localize operation (not owned: the control is a
 /// child window of the panel). A Localize that takes a wxString gets the
-/// unit-system name converted from UTF-8.
+/// unit-system name converted from UTF-8. A control without Localize whose
+/// re-labelling is SetUnitSystem (the regeneration grids, which rebuild
+/// their labels and cells in the unit system) gets the name through that.
 template <class T>
 class ContCtrl<T*> : public LocalizableTrait {
 public:
@@ -67,8 +69,10 @@ public:
         // Localize taking a wxString accepts one.
         if constexpr (requires(T * c, const wxString& s) { c->Localize(s); })
             m_ctrl->Localize(wxString::FromUTF8(unitSystem.data(), unitSystem.size()));
-        else
+        else if constexpr (requires(T * c) { c->Localize(unitSystem); })
             m_ctrl->Localize(unitSystem);
+        else
+            m_ctrl->SetUnitSystem(unitSystem);
     }
 
 private:

@@ -2,7 +2,8 @@
 // Base of the panels that are not module input panels (water analysis, cost
 // estimate, the placeholder of a missing configuration). It listens to the
 // host's unit-system and language events on itself and does not pass them
-// on.
+// on; a std::exception out of their handlers is logged ("Exception in  DvPanel::"
+// + handler + ": " + text, at error level) and goes no further.
 #include <aquagui/aquagui_export.h>
 #include <aquagui/controls/dv_transfer_detail.h>
 

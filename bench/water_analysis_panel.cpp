@@ -1,0 +1,144 @@
+// The water-analysis panel on the ion-exchange test module's sample project
+// (the example host's sample catalogue, the module loaded by the factory):
+// created and shown with every detail of its feed water (target: under
+// 100 ms), and one edit committed: the controls taken, the water normalised,
+// the module's feed calculation run, the details shown again and the panel
+// redrawn (target: under 50 ms).
+//
+// Needs a display: xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/bench_water_analysis_panel
+#include "host_frame.h"
+#include "sample_data.h"
+
+#include <aquagui/controls/dv_text_controls.h>
+#include <aquagui/water/water_analysis_panel.h>
+#include <aquagui/widgets/dv_helpfileprovider.h>
+#include <aquaproject/project.h>
+#include <aquaproject/unit_system_manager.h>
+
+#include <testsupport/paths.h>
+#include <test_database.h>
+
+#include <benchmark/benchmark.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/stopwatch.h>
+#include <wx/timer.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+class QuietLogger : public ILogger {
+public:
+    void Log(const std::string&, const LogLocation&) override {}
+};
+
+// Runs the event loop until the window is on the screen (or 3 s passed).
+bool ShowAndWait(wxWindow* window) {
+    window->Show();
+    wxGUIEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    wxTimer timer;
+    wxStopWatch watch;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (window->IsShownOnScreen() || watch.Time() > 3000) loop.Exit();
+    });
+    timer.Start(1);
+    loop.Run();
+    window->Update();
+    return window->IsShownOnScreen();
+}
+
+// The example host's sample catalogue and an empty project store, the unit
+// systems and the module factory, for the whole run.
+struct SampleSetting {
+    SampleSetting() {
+        std::string rows;
+        for (const auto& script : aquahost::CatalogueRowScripts()) rows += testsupport::ReadFileBytes(script) + "\n";
+        catalogue = std::make_unique<testsupport::MasterCatalogue>(rows);
+        store = std::make_unique<testsupport::ProjectStore>();
+        UnitSystemManager::Reset();
+        UnitSystemManager::Init();
+        aquahost::InitializeModuleFactory();
+        help = std::make_unique<DVHelpFileProvider>(aquahost::HelpFolder().string(), std::string());
+    }
+    ~SampleSetting() {
+        help.reset();
+        UnitSystemManager::Reset();
+    }
+    std::unique_ptr<testsupport::MasterCatalogue> catalogue;
+    std::unique_ptr<testsupport::ProjectStore> store;
+    std::unique_ptr<DVHelpFileProvider> help;
+};
+
+constexpr int kOptions = WaterAnalysisOptions::ExtraIons | WaterAnalysisOptions::OsmoticPressure;
+
+void CreateAndShowWaterAnalysisPanel(benchmark::State& state) {
+    SampleSetting setting;
+    QuietLogger logger;
+    ProjectHandle project = aquahost::OpenSampleProject("IX", LoggerRef(logger));
+    for (auto _ : state) {
+        auto* frame = new aquahost::HostFrame("bench", wxSize(1240, 860));
+        auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame, *setting.help);
+        frame->SetPanel(panel, project.get());
+        if (!ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
+        benchmark::DoNotOptimize(panel->TdsOutput()->GetValue());
+        state.PauseTiming();
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CreateAndShowWaterAnalysisPanel)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void CommitAnEdit(benchmark::State& state) {
+    SampleSetting setting;
+    QuietLogger logger;
+    ProjectHandle project = aquahost::OpenSampleProject("IX", LoggerRef(logger));
+    auto* frame = new aquahost::HostFrame("bench", wxSize(1240, 860));
+    auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame, *setting.help);
+    frame->SetPanel(panel, project.get());
+    if (!ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
+    DvTextCtrl* calcium = panel->IonInput("ca");
+    int edit = 0;
+    for (auto _ : state) {
+        // A new calcium value as the user leaves it in the field, then Enter.
+        calcium->ChangeValue(wxString::Format("%d", 60 + (edit++ % 40)));
+        calcium->MarkDirty();
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, calcium->GetId());
+        enter.SetEventObject(calcium);
+        calcium->GetEventHandler()->ProcessEvent(enter);
+        panel->Update();
+        benchmark::DoNotOptimize(panel->SumCationsOutput()->GetValue());
+    }
+    frame->Destroy();
+    wxTheApp->ProcessIdle();
+}
+BENCHMARK(CommitAnEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    wxApp::SetInstance(new wxApp());
+    if (!wxEntryStart(argc, argv)) {
+        std::fprintf(stderr, "bench_water_analysis_panel: no display (run it under xvfb-run)\n");
+        return 2;
+    }
+    wxTheApp->CallOnInit();
+    delete wxLog::SetActiveTarget(new wxLogStderr);
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    wxInitAllImageHandlers();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return 0;
+}
