@@ -15,7 +15,7 @@ INSERT INTO attributes (mtype, vclass, vname, vtype, vunit, vdefault) VALUES
  ('IX','project','vol.inert.total','double','l','0'),
  ('IX','project','vol.inert.total.uc','double','l','0'),
  ('IX','compcomp','resin.name','string','n/a','Strong acid cation resin'),
- ('IX','stepcomp','rm','string','n/a','NaCl'),
+ ('IX','stepcomp','rm','string','n/a','Sodium chloride'),
  ('IX','stepcomp','rb.neutral','double','kg','0'),
  ('IX','stepcomp','konz.d','double','%','10'),
  ('IX','stepcomp','cond.chemical','string','n/a',''),

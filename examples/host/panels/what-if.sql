@@ -3,11 +3,8 @@
 INSERT INTO whatifdetails (id, mtype, label, detail, liquidid, stepid, filterid, compartid, compid, type) VALUES
  (101,'IX','Sodium in feed 1','liquid/na.meql',1,-1,-1,-1,-1,''),
  (102,'IX','TDS of the blend','liquid/tds',0,-1,-1,-1,-1,''),
- (103,'IX','Temperature of feed 1','liquid/temp.orig',1,-1,-1,-1,-1,''),
- (104,'IX','Temperature of the blend','liquid/temp',0,-1,-1,-1,-1,''),
  (105,'IX','Flow rate of feed 1','liquid/flow.rate',1,-1,-1,-1,-1,''),
  (106,'IX','Flow rate of the blend','liquid/flow.rate',0,-1,-1,-1,-1,'');
 INSERT INTO whatiftables (rowid, mtype, tablename, detail1, detail2) VALUES
  (101,'IX','FEED',101,102),
- (102,'IX','FEED',103,104),
- (103,'IX','FEED',105,106);
+ (102,'IX','FEED',105,106);

@@ -520,7 +520,7 @@ TEST_F(CostsPanelTest, ChemicalCostsAreShownAndTakenInTheChosenCurrencyAndUnits)
     ProjectDatabase::SetConversionRate("USD", 1.1);
     iex::IEXProject& project = CreateIexProject();
     SampleCostsPanel* panel = Show(project);
-    EXPECT_EQ(Text(project, "cost/op.name.regen1"), "NaCl (10.00%)");
+    EXPECT_EQ(Text(project, "cost/op.name.regen1"), "Sodium chloride (10.00%)");
     EXPECT_DOUBLE_EQ(Value(project, "cost/op.amount.regen1"), kBrineTonnes);
     EXPECT_EQ(panel->GetConditionersPanel(), nullptr) << "the sample design conditions nothing";
     ChooseCurrency(panel, "USD");
@@ -579,7 +579,7 @@ TEST_F(CostsPanelTest, TheChemicalsOfTheDesignAreCollectedOncePerName) {
     // 10 % brine; 300 kg of 30 % acid.
     EXPECT_EQ(Text(project, "cost/op.name.regen1"), "HCl (30.00%)");
     EXPECT_DOUBLE_EQ(Value(project, "cost/op.amount.regen1"), 1.0);
-    EXPECT_EQ(Text(project, "cost/op.name.regen2"), "NaCl (10.00%)");
+    EXPECT_EQ(Text(project, "cost/op.name.regen2"), "Sodium chloride (10.00%)");
     EXPECT_DOUBLE_EQ(Value(project, "cost/op.amount.regen2"), 3.5);
     EXPECT_EQ(Text(project, "cost/op.name.regen3"), "") << "no longer in the design";
     EXPECT_DOUBLE_EQ(Value(project, "cost/op.amount.regen3"), 0.0);

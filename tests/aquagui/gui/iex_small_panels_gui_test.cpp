@@ -343,7 +343,7 @@ TEST_F(WasteWaterTest, ShowsTheModulesResultsReadOnly) {
     EXPECT_EQ(fields[3]->GetValue(), wxS("6"));
     // The catalogue's regenerant, and its total as the module's cost sizing
     // leaves it: 2500 l of resin at 0.1 kg/l.
-    EXPECT_EQ(fields[20]->GetValue(), wxS("NaCl"));
+    EXPECT_EQ(fields[20]->GetValue(), wxS("Sodium chloride"));
     EXPECT_EQ(fields[22]->GetValue(), wxS("250"));
     DvCheckBox* neutral = Find<DvCheckBox>(panel).front();
     EXPECT_FALSE(neutral->IsEnabled());

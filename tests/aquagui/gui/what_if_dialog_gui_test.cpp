@@ -133,7 +133,7 @@ TEST_F(WhatIfDialogTest, ShowingTheDialogChangesNothing) {
     const double sodium = Value(project, wxS("liquid/na.meql"), 1);
     const double tds = Value(project, wxS("liquid/tds"), 0);
     WhatIfDialog& d = Open(WhatIfGridPairLoader::GetTable(&project, "FEED", {}), project);
-    EXPECT_EQ(d.GetGrid()->GetNumberRows(), 3);
+    EXPECT_EQ(d.GetGrid()->GetNumberRows(), 2);
     EXPECT_EQ(d.GetGrid()->GetCellValue(0, 0), wxS("Sodium in feed 1"));
     EXPECT_EQ(d.GetGrid()->GetColLabelValue(kFound), wxS("Found value"));
     EXPECT_FALSE(d.GetUndoButton()->IsEnabled());
@@ -181,11 +181,12 @@ TEST_F(WhatIfDialogTest, ValuesAreEnteredInTheDisplayUnits) {
     iex::IEXProject& project = CreateIexProject();
     project.ChangeUnitSystemDisplay(wxS("us"));
     WhatIfDialog& d = Open(WhatIfGridPairLoader::GetTable(&project, "FEED", {}), project);
-    EXPECT_EQ(d.GetGrid()->GetCellValue(1, 5), wxS("°F"));
-    Enter(d, 1, kEnter, "68");
-    EXPECT_NEAR(Value(project, wxS("liquid/temp"), 0), 20.0, 1e-4) << "68 °F is stored as 20 °C";
-    EXPECT_NEAR(Value(project, wxS("liquid/temp.orig"), 1), 20.0, 1e-4);
-    EXPECT_NEAR(d.GetGrid()->GetTable()->GetValueAsDouble(1, kFound), 68.0, 1e-3) << "the found value in °F";
+    EXPECT_EQ(d.GetGrid()->GetCellValue(1, 5), wxS("gpm"));
+    Enter(d, 1, kEnter, "440");
+    // 1 gpm is 0.2271247 m³/h in the sample catalogue; the one feed carries the whole blend.
+    EXPECT_NEAR(Value(project, wxS("liquid/flow.rate"), 0), 440 * 0.2271247, 1e-3) << "440 gpm is stored in m³/h";
+    EXPECT_NEAR(Value(project, wxS("liquid/flow.rate"), 1), 440 * 0.2271247, 1e-3);
+    EXPECT_NEAR(d.GetGrid()->GetTable()->GetValueAsDouble(1, kFound), 440.0, 1e-2) << "the found value in gpm";
     widgettest::Screenshot(&d, "what-if-dialog-us");
 }
 
