@@ -2,7 +2,7 @@
 -- plant drawing of the image archive, with the feed flow, the blend's flow
 -- and the regeneration type (shown under its catalogue wording).
 INSERT INTO graphics (mtype, id, filename) VALUES
- ('IX','PLANT','svg/plant.svg');
+ ('IX','PLANT','svg/iex_plant.svg');
 
 INSERT INTO graphicsconfigs (configid, textid, type, value, precision, displayUnit, liquid, step, filter, compartment, component) VALUES
  ('IX_PLANT','T_FEED','T_DETAIL','liquid/flow.rate',4,1,1,-1,-1,-1,-1),

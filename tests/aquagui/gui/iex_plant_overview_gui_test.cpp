@@ -106,7 +106,7 @@ protected:
             std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), blend),
             std::make_shared<StaticReplaceMapping>(wxS("T_RECOVERY"), regeneration)};
         auto* drawing = new SvgPanel(
-            SvgGraphicInfo<ArchiveLoadPolicy>("svg/plant.svg", std::string(DataFolder().utf8_str()), "iso", texts),
+            SvgGraphicInfo<ArchiveLoadPolicy>("svg/iex_plant.svg", std::string(DataFolder().utf8_str()), "iso", texts),
             holder, wxID_ANY, wxPoint(0, 0), wxSize(540, 300));
         EXPECT_TRUE(testsupport::ShowAndWait(m_reference));
         return Picture(drawing, "iex_plant_overview_reference");
