@@ -382,9 +382,10 @@ void AlkalizationDialog::ConnectEvents() {
         Bind(wxEVT_RADIOBUTTON, &AlkalizationDialog::OnCalcTypeSelected, this, id);
     Bind(wxEVT_CHOICE, &AlkalizationDialog::OnAlkAgentSelected, this, kAgentId);
     Bind(wxEVT_BUTTON, &AlkalizationDialog::OnApplyClick, this, kApplyId);
-    // Cancel, Escape and the close box all come here as the Cancel button.
+    // Cancel, and Escape as the Cancel button.
     Bind(wxEVT_BUTTON, &AlkalizationDialog::OnCancelClick, this, kCancelId);
     Bind(wxEVT_BUTTON, &AlkalizationDialog::OnOpenHelpClick, this, kHelpId);
+    Bind(wxEVT_CLOSE_WINDOW, &AlkalizationDialog::OnClose, this);
 }
 
 // ---------------------------------------------------------------------------
@@ -709,6 +710,17 @@ void AlkalizationDialog::OnCancelClick(wxCommandEvent&) {
     }
     SetReturnCode(kCancelled);
     EndDialog(kCancelled);
+}
+
+void AlkalizationDialog::OnClose(wxCloseEvent&) {
+    // The close box is Cancel, unless the dialog was applied already: what
+    // Apply stored stays.
+    if (GetReturnCode() == kApplied) {
+        EndDialog(kApplied);
+        return;
+    }
+    wxCommandEvent cancel(wxEVT_BUTTON, kCancelId);
+    OnCancelClick(cancel);
 }
 
 void AlkalizationDialog::OnOpenHelpClick(wxCommandEvent&) {

@@ -49,6 +49,7 @@ class Project;
 class TransferDetail;
 class wxBoxSizer;
 class wxChoice;
+class wxCloseEvent;
 class wxCommandEvent;
 class wxFlexGridSizer;
 class wxRadioButton;
@@ -196,6 +197,7 @@ private:
     void OnApplyClick(wxCommandEvent& event);
     void OnCancelClick(wxCommandEvent& event);
     void OnOpenHelpClick(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
 
     wxRadioButton* m_amountRadio = nullptr;
     wxRadioButton* m_phRadio = nullptr;
