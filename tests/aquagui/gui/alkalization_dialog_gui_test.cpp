@@ -5,7 +5,6 @@
 // ammonium, a catalogue without agents, the silent dose of the
 // water-analysis panel, the Alkalize button and the help button.
 #include "project_panel_fixture.h"
-#include "demo_panel.h"
 #include "gui_helpers.h"
 #include "gui_support.h"
 #include "sample_data.h"
@@ -29,10 +28,13 @@
 
 #include <wx/choice.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
 #include <wx/cshelp.h>
 #include <wx/radiobut.h>
 #include <wx/testing.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -687,38 +689,52 @@ TEST_F(AlkalizationDialogTest, TheHelpButtonOpensTheAlkalizationTopic) {
     ASSERT_NE(installed, nullptr);
     auto* controller = dynamic_cast<wxHtmlHelpController*>(installed->GetHelpController());
     ASSERT_NE(controller, nullptr);
-    EXPECT_NE(controller->GetHelpWindow(), nullptr);
+    ASSERT_NE(controller->GetHelpWindow(), nullptr);
+    wxHtmlWindow* page = controller->GetHelpWindow()->GetHtmlWindow();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(testsupport::RunLoopUntil([&] { return page->GetOpenedAnchor() == wxS("alkalize"); }));
+    EXPECT_TRUE(page->GetOpenedPage().EndsWith(wxS("cp-water.htm"))) << page->GetOpenedPage();
     for (const std::string& message : log.messages) EXPECT_EQ(message.find("Exception"), std::string::npos);
+    // The viewer goes with the provider, before the next test reads the screen.
+    wxWindow* viewer = wxGetTopLevelParent(page);
     m_help.reset();
-    guitest::Settle();
+    EXPECT_TRUE(testsupport::RunLoopUntil([&] {
+        for (wxWindow* top : wxTopLevelWindows)
+            if (top == viewer) return false;
+        return true;
+    }));
 }
 
 // ---------------------------------------------------------------------------
 // On the screen
 
 TEST_F(AlkalizationDialogTest, TheDialogShowsItsUnitsInBothSystems) {
+    // (The example host saves the dialog on the screen in both systems:
+    // build/screenshots/alkalization-iso.png and -us.png.)
     struct Case {
         const char* system;
         const char* temperature;
         const char* plant;
+        const char* calculation;
     };
-    const Case cases[] = {{"iso", "[°C]", "15.00"}, {"us", "[°F]", "59.00"}};
+    const Case cases[] = {{"iso", "[°C]", "15.00", "25"}, {"us", "[°F]", "59.00", "77"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
         Project& project = CreateCpProject();
         project.ChangeUnitSystemDisplay(c.system);
         AlkalizationDialog* dialog = Open(project);
-        ASSERT_TRUE(testsupport::ShowAndWait(dialog));
-        guitest::Settle();
         EXPECT_EQ(dialog->PlantTemperatureOutput()->GetValue(), wxString(c.plant));
-        bool unitShown = false;
+        EXPECT_EQ(dialog->ReferenceTemperatureOutput()->GetValue(), wxString(c.calculation) + wxS(".00"));
+        EXPECT_EQ(dialog->TemperatureInput()->GetValue(), wxString(c.calculation));
+        std::vector<wxString> labels;
         for (wxWindow* child : dialog->GetChildren())
-            if (auto* label = dynamic_cast<wxStaticText*>(child))
-                unitShown = unitShown || label->GetLabel() == wxString::FromUTF8(c.temperature);
-        EXPECT_TRUE(unitShown);
-        EXPECT_TRUE(demo::SaveScreenshot(dialog, testsupport::BinaryDir() / "screenshots" /
-                                                     (std::string("alkalization_dialog-") + c.system + ".png")));
-        dialog->Hide();
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) labels.push_back(label->GetLabel());
+        const auto shown = [&](const wxString& text) { return std::count(labels.begin(), labels.end(), text); };
+        EXPECT_EQ(shown(wxString::FromUTF8(c.temperature)), 3) << "beside the plant, reference and calculation";
+        EXPECT_EQ(shown(wxS("[mg/l]")), 2);
+        EXPECT_EQ(shown(wxS("[meq/l]")), 2);
+        EXPECT_EQ(shown(wxString::FromUTF8("[µS/cm]")), 1);
+        EXPECT_EQ(shown(wxS("[-]")), 1);
     }
 }
 
