@@ -1,5 +1,5 @@
--- The feed composition panel on the ion-exchange test module (IX): feed
--- media with their real identifiers (which select the viscosity curves) and
+-- The feed composition panel on the ion-exchange test module (IX): the feed
+-- media of a full feed with their real identifiers (which select the viscosity curves) and
 -- densities in g/cm3, the elements of the sample compounds, and the details
 -- of a feed compound.
 INSERT INTO feedmediums (mtype, id, name, tempmin, tempmax, density)
@@ -15,9 +15,6 @@ INSERT INTO inputmodetofeedmedium (mtype, inputmode, medium)
 INSERT INTO inputmodetofeedmedium (mtype, inputmode, medium)
  SELECT 'IX','INPUT_FULL','FM_ETHANO'
  WHERE NOT EXISTS (SELECT 1 FROM inputmodetofeedmedium WHERE mtype = 'IX' AND inputmode = 'INPUT_FULL' AND medium = 'FM_ETHANO');
-INSERT INTO inputmodetofeedmedium (mtype, inputmode, medium)
- SELECT 'IX','INPUT_ORGANICS','FM_WATER'
- WHERE NOT EXISTS (SELECT 1 FROM inputmodetofeedmedium WHERE mtype = 'IX' AND inputmode = 'INPUT_ORGANICS' AND medium = 'FM_WATER');
 
 INSERT INTO periodicsystem (element, name, atomicmass, atomicnumber, class, electronconfig, group1, group2, period, state, oxidationnumbers, oxnumbercommon)
  SELECT 'Na','Sodium',22.99,11,'Alkali metal','[Ne] 3s1',1,'IA',3,'solid','+1',1
