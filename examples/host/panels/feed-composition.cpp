@@ -3,6 +3,7 @@
 // a feed of three of them in the project.
 #include "panel_registry.h"
 
+#include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
 #include <aquagui/compounds/feed_composition_controller.h>
 #include <aquagui/compounds/feed_composition_panel.h>
@@ -15,6 +16,7 @@
 #include <wx/frame.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,6 +62,21 @@ const aquahost::PanelRegistration kPanel{{
             AddFeedCompound(iexProject, 0, kUserCompounds[0], 2.0);
             AddFeedCompound(iexProject, 1, kUserCompounds[1], 1.5);
             AddFeedCompound(iexProject, 2, kUserCompounds[2], 0.4);
+        }
+        // The feed is water at 20 °C.
+        const std::vector<DBObjects::FeedMedium> media =
+            MasterDatabase::GetFeedMediums(project.GetModuleType(), "INPUT_FULL");
+        if (!media.empty() && project.LoadFeedMediumFromDetails().id == 0) {
+            FeedMedium::Data water;
+            water.id = media.front().rowid;
+            water.key = media.front().id;
+            water.name = media.front().name;
+            water.minimumTemperature = Temperature(media.front().tempmin, TemperatureUnit::Celsius);
+            water.maximumTemperature = Temperature(media.front().tempmax, TemperatureUnit::Celsius);
+            water.temperature = Temperature(20.0, TemperatureUnit::Celsius);
+            water.density = media.front().density;
+            project.SaveFeedMediumToDetails(
+                FeedMedium(water, std::make_unique<ViscosityCalculator>(), nullptr).GetData());
         }
         project.SetChanged(false);
         auto* frame = dynamic_cast<wxFrame*>(parent);

@@ -21,6 +21,7 @@
 #include <testsupport/paths.h>
 #include "log_capture.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/choicdlg.h>
@@ -531,6 +532,30 @@ TEST_F(FeedCompositionControllerTest, ImportCompoundOfAStoredCompoundShowsTheDup
     }
     EXPECT_EQ(StoredCompounds(),
               (std::vector<std::string>{"Calcium carbonate|CaCO3|0.000000|Salts", "Sodium chloride|NaCl|0.000000|"}));
+}
+
+TEST_F(FeedCompositionControllerTest, EditingACompoundWithAnUnknownCodeIsRefusedWithoutTheEditor) {
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Odd acid", "HCl", 0.0, 9, 0));
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Odd ion", "NaCl", 0.0, 0, 5));
+    Show(ProjectWith({}));
+    wxListView* list = m_panel->GetCompoundList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    for (long item = 0; item < 2; ++item) {
+        SCOPED_TRACE(list->GetItemText(item).utf8_string());
+        testsupport::LogCapture log;
+        for (long other = 0; other < 2; ++other) list->Select(other, other == item);
+        guitest::Settle();
+        wxCommandEvent press(wxEVT_BUTTON, FeedCompositionPanel::kEdit);
+        press.SetEventObject(m_panel->GetEditButton());
+        testsupport::ModalAnswerer dialogs(wxID_CANCEL);
+        m_panel->GetEditButton()->GetEventHandler()->ProcessEvent(press);
+        guitest::Settle();
+        EXPECT_EQ(dialogs.Count(), 0) << "the editor did not open";
+        bool named = false;
+        for (const wxString& m : log.Messages()) named |= m.Contains(list->GetItemText(item));
+        EXPECT_TRUE(named);
+    }
+    EXPECT_EQ(ProjectDatabase::GetCompounds().size(), 2u);
 }
 
 TEST_F(FeedCompositionControllerTest, ExportWithAnEmptyListSaysSoAndShowsNoDialog) {
