@@ -149,6 +149,8 @@ private:
     CompoundElementListCtrl* m_elementList = nullptr;
     wxGridSizer* m_headerGrid = nullptr;
     Data m_data;
+    /// The formula last shown: a refused one is replaced by it.
+    wxString m_shownFormula;
     wxButton* m_saveButton = nullptr;
     wxButton* m_clearButton = nullptr;
     dvChoice* m_acidBaseChoice = nullptr;
