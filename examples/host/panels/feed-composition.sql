@@ -1,9 +1,10 @@
 -- The feed composition panel on the ion-exchange test module (IX): the feed
--- media of a full feed with their real identifiers (which select the viscosity curves) and
--- densities in g/cm3, the elements of the sample compounds, and the details
--- of a feed compound.
+-- media of a full feed with their real identifiers (which select the
+-- viscosity curves) and densities in g/cm3 (the same rows as the organics
+-- panel's, whichever script adds them), the elements of the sample
+-- compounds, and the details of a feed compound.
 INSERT INTO feedmediums (mtype, id, name, tempmin, tempmax, density)
- SELECT 'IX','FM_WATER','Water',0,100,1.0
+ SELECT 'IX','FM_WATER','Water',0,100,0.998
  WHERE NOT EXISTS (SELECT 1 FROM feedmediums WHERE mtype = 'IX' AND id = 'FM_WATER');
 INSERT INTO feedmediums (mtype, id, name, tempmin, tempmax, density)
  SELECT 'IX','FM_ETHANO','Ethanol',0,78,0.789

@@ -55,6 +55,8 @@ constexpr int kDeleteColumn = 13;
 // The molar masses of the sample catalogue's elements.
 constexpr double kCaCO3 = 40.078 + 12.011 + 3 * 15.999;
 constexpr double kNaCl = 22.99 + 35.45;
+// g/cm3, of the catalogue's water.
+constexpr double kWaterDensity = 0.998;
 
 struct FeedCompound {
     const char* name;
@@ -311,12 +313,12 @@ TEST_F(FeedCompositionControllerTest, AValueTypedInAnyUnitColumnLandsInThatUnit)
         double value;
         double meql;
     };
-    // Calcium carbonate: 2 meq per mmol, density of water 1 g/cm3.
+    // Calcium carbonate: 2 meq per mmol; water of 0.998 g/cm3.
     const Case cases[] = {
         {"mg/l", 5, "50", FeedComposition::Mgl, 50.0, 2 * 50.0 / kCaCO3},
         {"mmol/l", 6, "0.5", FeedComposition::Mmoll, 0.5, 1.0},
         {"meq/l", 7, "3", FeedComposition::Meql, 3.0, 3.0},
-        {"mg/kg", 8, "40", FeedComposition::Mgkg, 40.0, 2 * 40.0 / kCaCO3},
+        {"mg/kg", 8, "40", FeedComposition::Mgkg, 40.0, 2 * 40.0 * kWaterDensity / kCaCO3},
         {"µeq/l", 9, "2500", FeedComposition::Ueql, 2500.0, 2.5},
         {"ppb", 10, "75000", FeedComposition::Ppb, 75000.0, 2 * 75.0 / kCaCO3},
         {"ppt", 11, "60000000", FeedComposition::Ppt, 60000000.0, 2 * 60.0 / kCaCO3},
@@ -494,7 +496,7 @@ TEST_F(FeedCompositionControllerTest, ChoosingAMediumTakesItsDensityFromTheCatal
         EXPECT_EQ(data.name, medium);
         EXPECT_FALSE(data.densityGiven);
         EXPECT_FALSE(data.viscosityGiven);
-        const double density = std::string(medium) == "Water" ? 1.0 : 0.789;
+        const double density = std::string(medium) == "Water" ? kWaterDensity : 0.789;
         EXPECT_NEAR(data.density, density, 1e-12);
         const FeedComposition::CompoundEntry& entry = Composition().GetEntries()[0];
         EXPECT_NEAR(entry.feed[FeedComposition::Mgkg], entry.feed[FeedComposition::Mgl] / density, 1e-9);
