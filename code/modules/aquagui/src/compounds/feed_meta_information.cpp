@@ -11,7 +11,11 @@
 
 #include <wx/bmpbuttn.h>
 #include <wx/intl.h>
+#include <wx/log.h>
 #include <wx/sizer.h>
+
+#include <exception>
+#include <string>
 
 FeedMetaInformation::FeedMetaInformation(FeedMetaInformationConfig config)
     : m_parent(config.parent),
@@ -101,6 +105,15 @@ void FeedMetaInformation::Localize(const std::string& unitSystem) {
 }
 
 void FeedMetaInformation::OnEditComments(wxCommandEvent&) {
+    try {
+        EditComment();
+    } catch (const std::exception& e) {
+        wxLogError("%s",
+                   wxString::FromUTF8(std::string("Exception in  FeedMetaInformation::OnEditComments: ") + e.what()));
+    }
+}
+
+void FeedMetaInformation::EditComment() {
     constexpr int kWidth = 225;
     constexpr int kHeight = 100;
     const wxPoint at = m_commentButton->GetScreenPosition();

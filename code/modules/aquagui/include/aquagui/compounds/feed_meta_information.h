@@ -90,6 +90,7 @@ public:
 
 private:
     void OnEditComments(wxCommandEvent& event);
+    void EditComment();
 
     wxWindow* m_parent;
     wxFlexGridSizer* m_grid = nullptr;
