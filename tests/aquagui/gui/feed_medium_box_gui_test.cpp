@@ -13,6 +13,29 @@ namespace {
 
 class FeedMediumBoxTest : public guitest::OrganicsPanelFixture {};
 
+TEST_F(FeedMediumBoxTest, ANewBoxShowsNothingAndHoldsTheDefaultRecord) {
+    iex::IEXProject& project = CreateOrganicsProject();
+    // Without a controller nothing has been handed to the box yet.
+    panel = ShowPanel(new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), Frame(),
+                                             Frame()->GetStatusBar()),
+                      project);
+    guitest::Settle();
+    for (int id : {kTemperature, kDensity, kViscosity}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Field(id)->GetValue().empty());
+    }
+    EXPECT_EQ(Choice(kMedium)->GetCount(), 0u);
+    EXPECT_EQ(Choice(kUnit)->GetCount(), 0u);
+    const FeedMedium::Data medium = panel->GetMedium();
+    const FeedMedium::Data defaults;
+    EXPECT_EQ(medium.id, defaults.id);
+    EXPECT_EQ(medium.temperature, defaults.temperature);
+    EXPECT_EQ(medium.temperatureUnit, TemperatureUnit::Celsius);
+    EXPECT_EQ(medium.density, 0.0);
+    EXPECT_FALSE(medium.densityGiven);
+    EXPECT_TRUE(changeIds.empty());
+}
+
 TEST_F(FeedMediumBoxTest, ChangingTheTemperatureUnitConvertsTheTemperature) {
     iex::IEXProject& project = CreateOrganicsProject();
     ShowOrganics(project);
