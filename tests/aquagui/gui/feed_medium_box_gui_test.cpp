@@ -16,9 +16,9 @@ class FeedMediumBoxTest : public guitest::OrganicsPanelFixture {};
 TEST_F(FeedMediumBoxTest, ANewBoxShowsNothingAndHoldsTheDefaultRecord) {
     iex::IEXProject& project = CreateOrganicsProject();
     // Without a controller nothing has been handed to the box yet.
-    panel = ShowPanel(new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), Frame(),
-                                             Frame()->GetStatusBar()),
-                      project);
+    panel = ShowPanel(
+        new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), Frame(), Frame()->GetStatusBar()),
+        project);
     guitest::Settle();
     for (int id : {kTemperature, kDensity, kViscosity}) {
         SCOPED_TRACE(id);
@@ -83,6 +83,21 @@ TEST_F(FeedMediumBoxTest, EnterInTheTemperatureFieldKeepsTheUnit) {
     EXPECT_EQ(stored.temperature, Temperature(25.0, TemperatureUnit::Celsius));
     EXPECT_EQ(panel->GetMedium().previousTemperatureUnit, TemperatureUnit::Celsius);
     EXPECT_TRUE(project.GetChanged());
+}
+
+TEST_F(FeedMediumBoxTest, AnEnterThatChangesNothingLeavesTheChangedMarkAsItWas) {
+    iex::IEXProject& project = CreateOrganicsProject();
+    ShowOrganics(project);
+    size_t changes = 0;
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked before" : "not marked before");
+        project.SetChanged(marked);
+        const std::string before = Document(project);
+        ASSERT_TRUE(TypeAndEnter(Field(kTemperature), "20"));
+        ASSERT_TRUE(WaitForPanelChanges(++changes));
+        EXPECT_EQ(Document(project), before);
+        EXPECT_EQ(project.GetChanged(), marked);
+    }
 }
 
 TEST_F(FeedMediumBoxTest, TheTemperatureStaysWithinTheMediumsRangeInTheChosenUnit) {
