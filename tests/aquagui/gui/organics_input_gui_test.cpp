@@ -152,7 +152,15 @@ TEST_F(OrganicsInputTest, AMediumNoLongerInTheCatalogueIsShownAsStored) {
     project.SetChanged(false);
     const std::string before = Document(project);
     ShowOrganics(project);
+    // Shown again: the catalogue's empty record of the vanished medium (a
+    // range of 0 .. 0 °C) is derived; without a range the temperature keeps
+    // the box's own limits.
+    panel->Hide();
+    panel->Show();
+    guitest::Settle();
     EXPECT_EQ(Choice(kMedium)->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(panel->GetMedium().maximumTemperature, Temperature(0.0, TemperatureUnit::Celsius));
+    EXPECT_EQ(Field(kTemperature)->GetValue(), wxS("30"));
     EXPECT_EQ(Document(project), before);
     EXPECT_FALSE(project.GetChanged());
 }
