@@ -13,6 +13,29 @@ namespace {
 
 class FeedMediumBoxTest : public guitest::OrganicsPanelFixture {};
 
+TEST_F(FeedMediumBoxTest, ANewBoxShowsNothingAndHoldsTheDefaultRecord) {
+    iex::IEXProject& project = CreateOrganicsProject();
+    // Without a controller nothing has been handed to the box yet.
+    panel = ShowPanel(
+        new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), Frame(), Frame()->GetStatusBar()),
+        project);
+    guitest::Settle();
+    for (int id : {kTemperature, kDensity, kViscosity}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Field(id)->GetValue().empty());
+    }
+    EXPECT_EQ(Choice(kMedium)->GetCount(), 0u);
+    EXPECT_EQ(Choice(kUnit)->GetCount(), 0u);
+    const FeedMedium::Data medium = panel->GetMedium();
+    const FeedMedium::Data defaults;
+    EXPECT_EQ(medium.id, defaults.id);
+    EXPECT_EQ(medium.temperature, defaults.temperature);
+    EXPECT_EQ(medium.temperatureUnit, TemperatureUnit::Celsius);
+    EXPECT_EQ(medium.density, 0.0);
+    EXPECT_FALSE(medium.densityGiven);
+    EXPECT_TRUE(changeIds.empty());
+}
+
 TEST_F(FeedMediumBoxTest, ChangingTheTemperatureUnitConvertsTheTemperature) {
     iex::IEXProject& project = CreateOrganicsProject();
     ShowOrganics(project);
@@ -60,6 +83,21 @@ TEST_F(FeedMediumBoxTest, EnterInTheTemperatureFieldKeepsTheUnit) {
     EXPECT_EQ(stored.temperature, Temperature(25.0, TemperatureUnit::Celsius));
     EXPECT_EQ(panel->GetMedium().previousTemperatureUnit, TemperatureUnit::Celsius);
     EXPECT_TRUE(project.GetChanged());
+}
+
+TEST_F(FeedMediumBoxTest, AnEnterThatChangesNothingLeavesTheChangedMarkAsItWas) {
+    iex::IEXProject& project = CreateOrganicsProject();
+    ShowOrganics(project);
+    size_t changes = 0;
+    for (bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "marked before" : "not marked before");
+        project.SetChanged(marked);
+        const std::string before = Document(project);
+        ASSERT_TRUE(TypeAndEnter(Field(kTemperature), "20"));
+        ASSERT_TRUE(WaitForPanelChanges(++changes));
+        EXPECT_EQ(Document(project), before);
+        EXPECT_EQ(project.GetChanged(), marked);
+    }
 }
 
 TEST_F(FeedMediumBoxTest, TheTemperatureStaysWithinTheMediumsRangeInTheChosenUnit) {

@@ -3,6 +3,7 @@
 // shown as it is, showing and hiding the panel edits nothing, the organic
 // substance and its amount are stored in their details and mark the
 // project, and a medium change stores the derived medium.
+#include "log_capture.h"
 #include "organics_fixture.h"
 
 #include <wx/statusbr.h>
@@ -152,9 +153,36 @@ TEST_F(OrganicsInputTest, AMediumNoLongerInTheCatalogueIsShownAsStored) {
     project.SetChanged(false);
     const std::string before = Document(project);
     ShowOrganics(project);
+    // Shown again: the catalogue's empty record of the vanished medium (a
+    // range of 0 .. 0 °C) is derived; without a range the temperature keeps
+    // the box's own limits.
+    panel->Hide();
+    panel->Show();
+    guitest::Settle();
     EXPECT_EQ(Choice(kMedium)->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(panel->GetMedium().maximumTemperature, Temperature(0.0, TemperatureUnit::Celsius));
+    EXPECT_EQ(Field(kTemperature)->GetValue(), wxS("30"));
     EXPECT_EQ(Document(project), before);
     EXPECT_FALSE(project.GetChanged());
+}
+
+TEST_F(OrganicsInputTest, ACatalogueFailureIsLoggedAndStoresNothing) {
+    iex::IEXProject& project = CreateOrganicsProject();
+    ShowOrganics(project);
+    const std::string before = Document(project);
+    testsupport::LogCapture captured;
+    // The catalogue goes away (for the rest of this test): the controller
+    // cannot look the medium up.
+    MasterDatabase::CloseDB();
+    ASSERT_TRUE(TypeAndEnter(Field(kDensity), "0.95"));
+    guitest::Settle();
+    ASSERT_EQ(captured.Messages().size(), 1u);
+    EXPECT_TRUE(
+        captured.Messages().front().StartsWith(wxS("Exception in  OrganicsInputPanelController::OnInputChanged: ")))
+        << captured.Messages().front();
+    EXPECT_EQ(Document(project), before);
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_EQ(PanelChanges(), 0u);
 }
 
 TEST_F(OrganicsInputTest, ThePanelNeedsBothDetails) {
