@@ -112,7 +112,8 @@ void WaterLibDialog::CreateControls() {
     addPair(_("Water type"), m_typeValue);
     addPair(_("Date of sampling"), m_dateValue);
     addPair(_("Comments"), m_commentsValue);
-    m_detailsBox->Add(column, 0);
+    // Inside the box's frame: the captions and values off its edges.
+    m_detailsBox->Add(column, 0, wxLEFT | wxBOTTOM, kBorder);
     m_detailsBox->AddStretchSpacer(1);
     m_detailList = new wxListView(box, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
     m_detailList->AppendColumn(_("Name"));
@@ -336,6 +337,13 @@ void WaterLibDialog::OnListItemSelected(wxListEvent& event) {
                                                                      : MasterDatabase::WaterLib_GetAnalysisById(id);
         for (const auto& attr : analysis)
             FillDetailList(attr.name, Translate(FromDb(attr.label)), Translate(FromDb(attr.value)), attr.unit);
+        // Whole labels and values, never cut off.
+        for (int column : {0, 1}) {
+            m_detailList->SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+            const int header = m_detailList->GetColumnWidth(column);
+            m_detailList->SetColumnWidth(column, wxLIST_AUTOSIZE);
+            if (m_detailList->GetColumnWidth(column) < header) m_detailList->SetColumnWidth(column, header);
+        }
         m_detailList->SetColumnWidth(2, wxLIST_AUTOSIZE_USEHEADER);
 
         const auto text = [this](const char* key) {
