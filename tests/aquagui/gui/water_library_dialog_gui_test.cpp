@@ -7,6 +7,7 @@
 #include "project_panel_fixture.h"
 
 #include <aquadata/projectdatabase.h>
+#include <aquagui/water/water_clipboard.h>
 #include <aquagui/water/water_library_dialog.h>
 #include <aquaproject/project.h>
 #include <aquaproject/project_data_group.h>
@@ -16,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/stattext.h>
 #include <wx/testing.h>
 #include <wx/treectrl.h>
@@ -23,6 +25,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -245,6 +248,12 @@ protected:
         Detail(liquid, key).SetValueFromString(U8(text));
     }
 
+    static std::string Everything(const LiquidData& liquid) {
+        std::ostringstream out;
+        out << liquid;
+        return out.str();
+    }
+
     // The stored analysis of a user water: key -> (label, value, unit).
     static std::map<std::string, std::vector<std::string>> Stored(int waterId) {
         std::map<std::string, std::vector<std::string>> rows;
@@ -426,7 +435,9 @@ TEST_F(WaterLibraryTest, RefusingOrLeavingChangesNoWater) {
         SCOPED_TRACE(c.name);
         Project& project = CreateIexProject();
         LiquidData& feed = Feed(project);
-        const double sodium = Detail(feed, "liquid/na.orig").GetDoubleValue();
+        project.SetChanged(false);
+        const std::string before = Everything(feed);
+        const long status = project.GetStatus();
         auto* d = new WaterLibDialog(LoggerRef(log), Frame());
         int closes = 0;
         d->Bind(wxEVT_CLOSE_WINDOW, [&closes](wxCloseEvent& e) {
@@ -448,9 +459,37 @@ TEST_F(WaterLibraryTest, RefusingOrLeavingChangesNoWater) {
             wxTEST_DIALOG(taken = d->SelectLiquidData(&feed), ExpectLibrary(play));
         }
         EXPECT_FALSE(taken);
-        EXPECT_DOUBLE_EQ(Detail(feed, "liquid/na.orig").GetDoubleValue(), sodium);
+        EXPECT_EQ(Everything(feed), before);
+        EXPECT_FALSE(project.GetChanged());
+        EXPECT_EQ(project.GetStatus(), status);
         guitest::DestroyAndWait(d);
     }
+}
+
+TEST_F(WaterLibraryTest, TheHostsWaterMenuTakesOverAndPastesTheFeedWater) {
+    Project& project = CreateIexProject();
+    ShowPanel(new wxPanel(Frame()), project);
+    LiquidData& feed = Feed(project);
+    Frame()->CopyWater();
+    const double sodium = Detail(feed, "liquid/na.orig").GetDoubleValue();
+    project.SetChanged(false);
+    Box box;
+    wxTEST_DIALOG(Frame()->OpenWaterLibrary(), ExpectLibrary([&](WaterLibDialog* dialog) {
+                      SelectNode(dialog, {"Surface water", "Germany"});
+                      SelectWater(dialog, 100);
+                      Press(dialog->UseSelectedButton());
+                      return wxID_CANCEL;
+                  }),
+                  ExpectBox(wxID_YES, &box));
+    EXPECT_DOUBLE_EQ(Detail(feed, "liquid/na.orig").GetDoubleValue(), 12.5);
+    EXPECT_NEAR(Detail(feed, "liquid/na.mgl").GetDoubleValue(), 12.5, 1e-9) << "normalised";
+    EXPECT_TRUE(project.GetChanged());
+
+    project.SetChanged(false);
+    Frame()->PasteWater();
+    EXPECT_DOUBLE_EQ(Detail(feed, "liquid/na.orig").GetDoubleValue(), sodium);
+    EXPECT_TRUE(project.GetChanged());
+    WaterClipboard::RemoveLiquid();
 }
 
 // ---------------------------------------------------------------------------
