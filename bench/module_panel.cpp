@@ -4,6 +4,7 @@
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/bench_module_panel
 #include "aquagui_test_units.h"
+#include "bench_gui.h"
 #include "demo_panel.h"
 
 #include <aquagui/controls/dv_modulepanelbase.h>
@@ -13,38 +14,14 @@
 #include <aquaproject/detail_list.h>
 #include <aquaproject/project_data.h>
 
-#include <benchmark/benchmark.h>
-
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
-#include <wx/log.h>
 #include <wx/sizer.h>
-#include <wx/stopwatch.h>
-#include <wx/timer.h>
 
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
 
 namespace {
-
-// Runs the event loop until the window is on the screen (or 3 s passed).
-bool ShowAndWait(wxWindow* window) {
-    window->Show();
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    wxTimer timer;
-    wxStopWatch watch;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (window->IsShownOnScreen() || watch.Time() > 3000) loop.Exit();
-    });
-    timer.Start(1);
-    loop.Run();
-    window->Update();
-    return window->IsShownOnScreen();
-}
 
 void CreateAndShowDemoPanel(benchmark::State& state) {
     guitest::UnitSystemsScope units;
@@ -53,7 +30,7 @@ void CreateAndShowDemoPanel(benchmark::State& state) {
     for (auto _ : state) {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(640, 720));
         auto* panel = new demo::DemoModulePanel(&project, frame);
-        if (!ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
+        if (!bench::ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
         benchmark::DoNotOptimize(panel->FlowCtrl()->GetValue());
         state.PauseTiming();
         frame->Destroy();
@@ -126,7 +103,7 @@ void TransferThousandDetails(benchmark::State& state) {
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(1200, 900));
     auto* panel = new ManyFieldsPanel(&project, frame, details);
-    ShowAndWait(frame);
+    bench::ShowAndWait(frame);
     for (auto _ : state) {
         panel->ToWindow();
         benchmark::DoNotOptimize(panel->FromWindow());
@@ -138,18 +115,4 @@ BENCHMARK(TransferThousandDetails)->Unit(benchmark::kMillisecond)->Iterations(20
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "bench_module_panel: no display (run it under xvfb-run)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnDisplay(argc, argv); }

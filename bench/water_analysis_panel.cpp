@@ -6,6 +6,7 @@
 // redrawn (target: under 50 ms).
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/bench_water_analysis_panel
+#include "bench_gui.h"
 #include "host_frame.h"
 #include "sample_data.h"
 
@@ -18,18 +19,6 @@
 #include <testsupport/paths.h>
 #include <test_database.h>
 
-#include <benchmark/benchmark.h>
-
-#include <wx/app.h>
-#include <wx/evtloop.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/stopwatch.h>
-#include <wx/timer.h>
-
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -39,22 +28,6 @@ class QuietLogger : public ILogger {
 public:
     void Log(const std::string&, const LogLocation&) override {}
 };
-
-// Runs the event loop until the window is on the screen (or 3 s passed).
-bool ShowAndWait(wxWindow* window) {
-    window->Show();
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    wxTimer timer;
-    wxStopWatch watch;
-    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (window->IsShownOnScreen() || watch.Time() > 3000) loop.Exit();
-    });
-    timer.Start(1);
-    loop.Run();
-    window->Update();
-    return window->IsShownOnScreen();
-}
 
 // The example host's sample catalogue and an empty project store, the unit
 // systems and the module factory, for the whole run.
@@ -88,7 +61,7 @@ void CreateAndShowWaterAnalysisPanel(benchmark::State& state) {
         auto* frame = new aquahost::HostFrame("bench", wxSize(1240, 860));
         auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame, *setting.help);
         frame->SetPanel(panel, project.get());
-        if (!ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
+        if (!bench::ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
         benchmark::DoNotOptimize(panel->TdsOutput()->GetValue());
         state.PauseTiming();
         frame->Destroy();
@@ -105,7 +78,7 @@ void CommitAnEdit(benchmark::State& state) {
     auto* frame = new aquahost::HostFrame("bench", wxSize(1240, 860));
     auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame, *setting.help);
     frame->SetPanel(panel, project.get());
-    if (!ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
+    if (!bench::ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
     DvTextCtrl* calcium = panel->IonInput("ca");
     int edit = 0;
     for (auto _ : state) {
@@ -125,20 +98,4 @@ BENCHMARK(CommitAnEdit)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp());
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "bench_water_analysis_panel: no display (run it under xvfb-run)\n");
-        return 2;
-    }
-    wxTheApp->CallOnInit();
-    delete wxLog::SetActiveTarget(new wxLogStderr);
-    wxFileSystem::AddHandler(new wxArchiveFSHandler);
-    wxInitAllImageHandlers();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    wxTheApp->OnExit();
-    wxEntryCleanup();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunOnDisplay(argc, argv); }

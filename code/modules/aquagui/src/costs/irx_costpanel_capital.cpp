@@ -79,9 +79,8 @@ void IRXCostsPanel::addFieldsResins(wxSizer* grid, int width, const wxString& co
     }
 }
 
-void IRXCostsPanel::AddResinRows(wxSizer* grid, int width, ResinRow& row, const wxString& name, int costLabelId,
-                                 const wxString& costUnit, const wxString& volumeUnit) {
-    wxWindow* parent = m_resinsBox;
+void IRXCostsPanel::AddPricedRow(wxWindow* parent, wxSizer* grid, PricedRow& row, const wxString& name, int costLabelId,
+                                 int width, const wxString& volumeUnit, const wxString& costUnit) {
     row.nameLabel = Label(parent, kLabelId, name);
     row.volumeField = Field(parent, wxID_ANY, false, width);
     row.volumeUnitLabel = Label(parent, kLabelId, volumeUnit);
@@ -92,10 +91,15 @@ void IRXCostsPanel::AddResinRows(wxSizer* grid, int width, ResinRow& row, const 
                            static_cast<wxWindow*>(row.volumeUnitLabel), static_cast<wxWindow*>(row.costLabel),
                            static_cast<wxWindow*>(row.costField), static_cast<wxWindow*>(row.costUnitLabel)})
         AddCell(grid, cell);
-    // An empty row between two resins.
+    // An empty row between two priced rows.
     for (wxWindow* cell : {static_cast<wxWindow*>(row.costLabel), static_cast<wxWindow*>(row.costField),
                            static_cast<wxWindow*>(row.costUnitLabel)})
         grid->Add(cell->GetBestSize().GetWidth(), kBorder);
+}
+
+void IRXCostsPanel::AddResinRows(wxSizer* grid, int width, ResinRow& row, const wxString& name, int costLabelId,
+                                 const wxString& costUnit, const wxString& volumeUnit) {
+    AddPricedRow(m_resinsBox, grid, row, name, costLabelId, width, volumeUnit, costUnit);
     row.volumeField->SetValidator(
         DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1, kShownFlags, 0.0, kMaxValue, 0.0));
     row.costField->SetValidator(

@@ -196,23 +196,15 @@ void IRXCostsPanel::AddWasteWaterOpCostParameter(wxStaticText*& nameLabel, const
                                                  const wxString& volumeUnit, wxStaticText*& costLabel,
                                                  DvTextCtrl*& costField, wxStaticText*& costUnitLabel,
                                                  const wxString& costUnit) {
-    wxWindow* parent = m_waterBox;
-    nameLabel = Label(parent, kLabelId, name);
-    volumeField = Field(parent, wxID_ANY, false, width);
-    volumeUnitLabel = Label(parent, kLabelId, volumeUnit);
-    costLabel = Label(parent, kLabelId, Translate(wxS("Cost")));
-    m_costLabels.push_back(costLabel);
-    costField = Field(parent, kFieldId, true, width);
-    costUnitLabel = Label(parent, kLabelId, costUnit);
-    m_waterGrid->Add(nameLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    m_waterGrid->Add(volumeField, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxLEFT | wxBOTTOM, kBorder);
-    m_waterGrid->Add(volumeUnitLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxBOTTOM, kBorder);
-    m_waterGrid->Add(costLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT | wxBOTTOM, kBorder);
-    m_waterGrid->Add(costField, 0, wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxLEFT | wxBOTTOM, kBorder);
-    m_waterGrid->Add(costUnitLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxBOTTOM, kBorder);
-    for (wxWindow* cell :
-         {static_cast<wxWindow*>(costLabel), static_cast<wxWindow*>(costField), static_cast<wxWindow*>(costUnitLabel)})
-        m_waterGrid->Add(cell->GetBestSize().GetWidth(), kBorder);
+    PricedRow row;
+    AddPricedRow(m_waterBox, m_waterGrid, row, name, kLabelId, width, volumeUnit, costUnit);
+    m_costLabels.push_back(row.costLabel);
+    nameLabel = row.nameLabel;
+    volumeField = row.volumeField;
+    volumeUnitLabel = row.volumeUnitLabel;
+    costLabel = row.costLabel;
+    costField = row.costField;
+    costUnitLabel = row.costUnitLabel;
 }
 
 void IRXCostsPanel::AddOpCostToTransfer() {

@@ -239,34 +239,26 @@ protected:
 private:
     virtual void DoAddFieldsServWasteWater(int width, wxString volumeUnit, wxString costUnit);
 
-    // One resin row of the capital-cost tab.
-    struct ResinRow {
+    // A priced row of the capital- or operating-cost tab: a resin or a water,
+    // the volume the design uses and the cost per volume unit.
+    struct PricedRow {
         wxStaticText* nameLabel = nullptr;
+        DvTextCtrl* volumeField = nullptr;
         wxStaticText* volumeUnitLabel = nullptr;
         wxStaticText* costLabel = nullptr;
-        wxStaticText* costUnitLabel = nullptr;
-        DvTextCtrl* volumeField = nullptr;
         DvTextCtrl* costField = nullptr;
+        wxStaticText* costUnitLabel = nullptr;
         double volume = 0.0;
         double cost = 0.0;
     };
+    using ResinRow = PricedRow;
+    using WaterRow = PricedRow;
     // One row of a section: label, field, unit (or currency) label and value.
     struct ValueRow {
         wxStaticText* label = nullptr;
         DvTextCtrl* field = nullptr;
         wxStaticText* unitLabel = nullptr;
         double value = 0.0;
-    };
-    // A water row of the operating-cost tab.
-    struct WaterRow {
-        wxStaticText* nameLabel = nullptr;
-        DvTextCtrl* volumeField = nullptr;
-        wxStaticText* volumeUnitLabel = nullptr;
-        wxStaticText* costLabel = nullptr;
-        DvTextCtrl* costField = nullptr;
-        wxStaticText* costUnitLabel = nullptr;
-        double volume = 0.0;
-        double cost = 0.0;
     };
     // A product-water row: its currency label and unit label follow each other.
     struct ProductWaterRow {
@@ -317,6 +309,10 @@ private:
     void addFieldsResins(wxSizer* grid, int width, const wxString& costUnit, const wxString& volumeUnit);
     void AddResinRows(wxSizer* grid, int width, ResinRow& row, const wxString& name, int costLabelId,
                       const wxString& costUnit, const wxString& volumeUnit);
+    /// The six cells of a priced row in `grid` (its controls children of
+    /// `parent`), followed by an empty row.
+    static void AddPricedRow(wxWindow* parent, wxSizer* grid, PricedRow& row, const wxString& name, int costLabelId,
+                             int width, const wxString& volumeUnit, const wxString& costUnit);
     void AddCapCostToTransfer();
     void CopyVolumeToCostDetails();
     void ClearResinDetails();
