@@ -504,15 +504,15 @@ TEST_F(WaterLibraryTest, DeletingAUserWaterAsksAndRemovesExactlyThatWater) {
         std::vector<int> userWaters;
     };
     const Case cases[] = {
-        {"user water, Yes", {"User waters"}, 1, wxID_YES, {2, 3}},
-        {"user water, No", {"User waters"}, 1, wxID_NO, {1, 2, 3}},
-        // Catalogue water 102 and user water 2 would be the same id's rows
-        // elsewhere; 103 and 3 here: the catalogue's water is never deleted.
-        {"catalogue water", {"Ground water"}, 103, 0, {1, 2, 3}},
+        {"user water, Yes", {"User waters"}, 1, wxID_YES, {2, 3, 103}},
+        {"user water, No", {"User waters"}, 1, wxID_NO, {1, 2, 3, 103}},
+        // The user's water 103 has the catalogue water's id: neither goes.
+        {"catalogue water", {"Ground water"}, 103, 0, {1, 2, 3, 103}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FileUserLibrary();
+        ASSERT_TRUE(ProjectDatabase::WaterLib_SaveUserWater(103, 13, "Graz", "Mur"));
         WaterLibDialog* d = Open();
         SelectNode(d, c.node);
         SelectWater(d, c.waterId);
