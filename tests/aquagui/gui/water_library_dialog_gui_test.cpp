@@ -16,6 +16,7 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
@@ -71,11 +72,29 @@ private:
     Box* m_seen;
 };
 
-// Runs `action` where any modal dialog is a test failure.
+// Runs `action` where any modal dialog is a test failure: a dialog that
+// comes anyway is answered No at once (never shown) and reported.
+class NoDialogs : public wxModalDialogHook {
+public:
+    NoDialogs() { Register(); }
+    ~NoDialogs() override { Unregister(); }
+    NoDialogs(const NoDialogs&) = delete;
+    NoDialogs& operator=(const NoDialogs&) = delete;
+    std::vector<wxString> shown;
+
+protected:
+    int Enter(wxDialog* dialog) override {
+        const auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        shown.push_back(box != nullptr ? box->GetMessage() : dialog->GetTitle());
+        return wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+};
+
 void WithoutDialogs(const std::function<void()>& action) {
-    wxTestingModalHook hook(__FILE__, __LINE__, "WithoutDialogs");
+    NoDialogs hook;
     action();
-    hook.CheckUnmetExpectations();
+    EXPECT_TRUE(hook.shown.empty()) << "shown: " << hook.shown.front().utf8_string();
 }
 
 wxString U8(const char* text) { return wxString::FromUTF8(text); }
