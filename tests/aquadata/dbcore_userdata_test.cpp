@@ -263,4 +263,72 @@ TEST_F(CompoundTest, ReadSaveAndDelete) {
     EXPECT_EQ(ProjectDatabase::GetCompounds().size(), 7u);
 }
 
+TEST_F(CompoundTest, UpdateByRowidRenamesTheRowOrRefusesAClash) {
+    const auto all = ProjectDatabase::GetCompounds();
+    ASSERT_EQ(all.size(), 7u);
+    const DBObjects::Compound co2 = all[2];
+    ASSERT_EQ(co2.name, "Carbon dioxide");
+    struct Case {
+        const char* name;
+        DBObjects::Compound record;
+        bool updated;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {"new name and formula update the same row",
+         DBObjects::Compound(co2.rowid, "C", "Carbonic gas", "C1O2", 6.4, 1, 4, 2, 1, "gas"),
+         true,
+         {"Calcium carbonate", "Calcium chloride", "Carbonic gas", "Chlorine", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
+        {"its own name and formula again is no clash",
+         DBObjects::Compound(co2.rowid, "C", "Carbonic gas", "C1O2", 7.0, 1, 4, 2, 1, "acid"),
+         true,
+         {"Calcium carbonate", "Calcium chloride", "Carbonic gas", "Chlorine", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
+        {"another row's name and formula are refused",
+         DBObjects::Compound(co2.rowid, "Cl", "Chlorine", "Cl2", 1.0, 1, 1, 1, 1, "x"),
+         false,
+         {"Calcium carbonate", "Calcium chloride", "Carbonic gas", "Chlorine", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
+        {"another row's name with a different formula is fine",
+         DBObjects::Compound(co2.rowid, "C", "Chlorine", "CO2", 7.0, 1, 4, 2, 1, "acid"),
+         true,
+         {"Calcium carbonate", "Calcium chloride", "Chlorine", "Chlorine", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
+        {"a vanished row is not recreated",
+         DBObjects::Compound(999, "C", "Ghost", "C", 1.0, 1, 1, 1, 1, ""),
+         false,
+         {"Calcium carbonate", "Calcium chloride", "Chlorine", "Chlorine", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
+        {"a quote in a name is stored as text",
+         DBObjects::Compound(co2.rowid, "C", "O'Brien's gas", "CO2", 7.0, 1, 4, 2, 1, "acid"),
+         true,
+         {"Calcium carbonate", "Calcium chloride", "Chlorine", "O'Brien's gas", "Sodium chloride", "Sodium hydroxide",
+          "Unknown"}},
+    };
+    DBObjects::Compound stored = co2;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ProjectDatabase::UpdateCompound(c.record), c.updated);
+        if (c.updated) stored = c.record;
+        EXPECT_EQ(Names(ProjectDatabase::GetCompounds()), c.names);
+        const auto row = ProjectDatabase::GetCompound(co2.rowid);
+        EXPECT_EQ(row.rowid, co2.rowid);
+        EXPECT_EQ(row.name, stored.name);
+        EXPECT_EQ(row.formula, stored.formula);
+        EXPECT_EQ(row.baseElement, stored.baseElement);
+        EXPECT_DOUBLE_EQ(row.pka, stored.pka);
+        EXPECT_EQ(row.valency, stored.valency);
+        EXPECT_EQ(row.oxidationNrCommon, stored.oxidationNrCommon);
+        EXPECT_EQ(row.conjugate, stored.conjugate);
+        EXPECT_EQ(row.ionicCharge, stored.ionicCharge);
+        EXPECT_EQ(row.category, stored.category);
+    }
+    EXPECT_EQ(ProjectDatabase::GetCompound(999).rowid, 0);
+}
+
+TEST(CompoundUpdateWithoutDatabase, Throws) {
+    EXPECT_THROW(ProjectDatabase::UpdateCompound(DBObjects::Compound()), std::logic_error);
+}
+
 } // namespace

@@ -6,13 +6,15 @@
 // component, and a regeneration sequence on that component and on the
 // project. Its calculation is the feed calculation every module runs first.
 // Its regeneration lives in test_iex_regeneration.cpp, its cost estimate in
-// test_iex_costs.cpp.
+// test_iex_costs.cpp, the details of its feed medium and feed composition in
+// test_iex_feed.cpp.
 // Its projects log their creation and destruction through the host's logger.
 #include <aquaproject/arrangement_allocator.h>
 #include <aquaproject/iex_project.h>
 #include <aquaproject/module_base.h>
 
 #include "test_iex_costs.h"
+#include "test_iex_feed.h"
 #include "test_iex_graphics.h"
 #include "test_iex_regeneration.h"
 
@@ -100,6 +102,13 @@ private:
     std::vector<std::pair<std::string, std::vector<std::string>>> DoGetGraphicConfigTypes() override {
         return testix::GraphicConfigTypes();
     }
+
+    void DoSaveFeedMediumToDetails(const FeedMedium::Data& medium) override { testix::SaveFeedMedium(*this, medium); }
+    FeedMedium::Data DoLoadFeedMediumFromDetails() const override { return testix::LoadFeedMedium(*this); }
+    void DoSaveFeedCompositionToDetails(const FeedComposition* composition) override {
+        testix::SaveFeedComposition(*this, composition);
+    }
+    FeedComposition DoLoadFeedCompositionFromDetails() override { return testix::LoadFeedCompositionBase(*this); }
 
     void LoadDefaults(int moduleVersion, int masterVersion) {
         IEXProjectData* root = GetProjectData();

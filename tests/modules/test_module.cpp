@@ -67,6 +67,9 @@ private:
         // arrangement: with the catalogue's rows of it, Calculate works out
         // the water of feed 1 (balancing, free CO2, summary).
         details.LoadGroup(kType, "arrangement");
+        // Project-level water values of the module (a conditioning module
+        // keeps the alkalization of its feed water there); none for most.
+        details.LoadGroup(kType, "liquid");
     }
 };
 

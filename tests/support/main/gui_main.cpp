@@ -8,7 +8,10 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include "gui_helpers.h"
 #include "wx_assertions.h"
+
+#include <wx/toplevel.h>
 
 #include <dlfcn.h>
 
@@ -28,6 +31,30 @@ void SwitchOffToolkitAnimations() {
         setProperties(settings, "gtk-enable-animations", 0, static_cast<void*>(nullptr));
 }
 
+// A window a test leaves on the screen covers the next test's windows: its
+// pictures and focus would depend on the order the tests run in. The test
+// that left it fails, and the window goes before the next test starts.
+class LeftoverWindowCheck : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        wxTheApp->ProcessIdle(); // windows already destroyed are deleted at idle time
+        bool left = false;
+        for (wxWindow* window : wxTopLevelWindows) {
+            if (!window->IsShown() || window->IsBeingDeleted()) continue;
+            ADD_FAILURE() << "the test left the window \"" << window->GetLabel().utf8_string() << "\" on the screen";
+            window->Destroy();
+            left = true;
+        }
+        if (!left) return;
+        testsupport::RunLoopUntil([] {
+            wxTheApp->ProcessIdle();
+            for (wxWindow* window : wxTopLevelWindows)
+                if (window->IsShown()) return false;
+            return true;
+        });
+        testsupport::SyncWithDisplay();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -44,6 +71,7 @@ int main(int argc, char** argv) {
     wxInitAllImageHandlers();
     delete wxLog::SetActiveTarget(new wxLogStderr); // no modal log boxes
     testsupport::FailTestsOnWxAssertions();
+    ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverWindowCheck);
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -285,6 +285,25 @@ void ProjectDatabase::InsertOrReplaceCompound(const DBObjects::Compound& compoun
     tx.Commit();
 }
 
+bool ProjectDatabase::UpdateCompound(const DBObjects::Compound& compound) {
+    auto& db = DbHolders::CheckedProject();
+    const DBObjects::Compound& c = compound;
+    SociDatabase::Savepoint tx(db);
+    if (db.Select("SELECT rowid FROM user_compounds WHERE rowid = :rowid;", c.rowid).empty()) return false;
+    const auto clash = db.SelectBound("SELECT rowid FROM user_compounds WHERE name = :name AND formula = :formula"
+                                      " AND rowid <> :rowid LIMIT 1;",
+                                      {DbParam(c.name), DbParam(c.formula), DbParam(c.rowid)});
+    if (!clash.empty()) return false;
+    db.Prepare("UPDATE user_compounds SET baseElement = :baseElement, name = :name, formula = :formula, pka = :pka,"
+               " valency = :valency, oxidationNrCommon = :oxidationNrCommon, conjugate = :conjugate,"
+               " ionicCharge = :ionicCharge, category = :category WHERE rowid = :rowid;",
+               c.baseElement, c.name, c.formula, c.pka, c.valency, c.oxidationNrCommon, c.conjugate, c.ionicCharge,
+               c.category, c.rowid)
+        .execute(true);
+    tx.Commit();
+    return true;
+}
+
 void ProjectDatabase::DeleteCompound(int rowid) {
     auto& db = DbHolders::CheckedProject();
     db.Prepare("DELETE FROM user_compounds WHERE rowid=:id;", rowid).execute(true);

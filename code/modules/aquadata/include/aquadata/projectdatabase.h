@@ -225,6 +225,11 @@ public:
     /// Updates the stored compound with the same name and formula, or adds
     /// one; the record's rowid is not used. One transaction.
     static void InsertOrReplaceCompound(const DBObjects::Compound& compound);
+    /// Overwrites every field of the row with the record's rowid, name and
+    /// formula included, in one transaction. false, with nothing stored, when
+    /// another row already has the new name and formula (the two would merge
+    /// on the next save by name) or when no row has that rowid.
+    static bool UpdateCompound(const DBObjects::Compound& compound);
     static void DeleteCompound(int rowid);
 
     // ---- User water library ------------------------------------------------

@@ -1,15 +1,34 @@
-// Where the water-analysis panel reaches the alkalization dialog of a "CP"
-// project: dosing the stored alkalizing agent into the liquid at every
+// Where the water-analysis panel of a "CP" project reaches the alkalization
+// dialog: the stored alkalizing agent dosed into the liquid at every
 // normalisation (the dialog built, calculated and saved without being
 // shown), and the dialog shown from the "Alkalize" button.
-//
-// This library has no alkalization dialog so far: the silent run doses
-// nothing (the liquid keeps the pH, H+ and OH- it has) and the button
-// applies nothing. The dialog belongs here, in these two functions; the
-// panel around them (alk.type switched to "ph" and back, H+ and OH-
-// normalised afterwards, the commit after an applied dialog) is in place.
+#include <aquagui/water/alkalization_dialog.h>
 #include <aquagui/water/water_analysis_panel.h>
 
-void WaterAnalysisPanel::AlkalizeSilently() {}
+#include "controls/dv_translate.h"
 
-bool WaterAnalysisPanel::AlkalizeInteractively() { return false; }
+namespace {
+
+// The dialog's title, translated once.
+const wxString& AlkalizationTitle() {
+    static const wxString title = aquagui_detail::Translate(wxS("Alkalization"));
+    return title;
+}
+
+} // namespace
+
+void WaterAnalysisPanel::AlkalizeSilently() {
+    AlkalizationDialog dialog(m_project, this, *m_helpProvider, AlkalizationDialog::kDialogId, AlkalizationTitle(),
+                              wxDefaultPosition, wxSize(400, 300), AlkalizationDialog::kStyle);
+    dialog.CalculateAlkalization();
+    dialog.TransferDetailsFromWindow();
+    dialog.SaveAlkalization();
+}
+
+bool WaterAnalysisPanel::AlkalizeInteractively() {
+    AlkalizationDialog dialog(m_project, this, *m_helpProvider, AlkalizationDialog::kDialogId, AlkalizationTitle(),
+                              wxDefaultPosition, wxSize(400, 300), AlkalizationDialog::kStyle);
+    if (dialog.ShowModal() != AlkalizationDialog::kApplied) return false;
+    dialog.SaveAlkalization();
+    return true;
+}

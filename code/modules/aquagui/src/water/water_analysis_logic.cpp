@@ -26,6 +26,7 @@
 #include <wx/wupdlock.h>
 
 #include <cmath>
+#include <utility>
 
 using aquagui_detail::Translate;
 using namespace aquagui_detail::water;
@@ -45,6 +46,27 @@ public:
 private:
     bool& m_flag;
     bool m_saved;
+};
+
+// Puts a text back into a detail when the scope ends, also when an exception
+// leaves it.
+class BasisRestorer {
+public:
+    BasisRestorer(DetailData* detail, wxString text) : m_detail(detail), m_text(std::move(text)) {}
+    ~BasisRestorer() {
+        // The detail took a text just before, so it takes this one too; a
+        // destructor must not throw in any case.
+        try {
+            if (m_detail != nullptr) m_detail->SetValue(m_text);
+        } catch (...) {
+        }
+    }
+    BasisRestorer(const BasisRestorer&) = delete;
+    BasisRestorer& operator=(const BasisRestorer&) = delete;
+
+private:
+    DetailData* m_detail;
+    wxString m_text;
 };
 
 } // namespace
@@ -182,8 +204,11 @@ void WaterAnalysisPanel::CalculateAlkalization() {
         DetailData* type = m_project->FindDetail(wxS("liquid/alk.type"), -1, -1, -1, -1);
         const wxString remembered = type != nullptr ? type->GetStringValue() : wxString();
         if (type != nullptr) type->SetValue(wxString(wxS("ph")));
-        AlkalizeSilently();
-        if (type != nullptr) type->SetValue(remembered);
+        {
+            // The basis the user chose comes back even when the dose fails.
+            const BasisRestorer restore(type, remembered);
+            AlkalizeSilently();
+        }
         m_project->NormalizeIon(wxS("h.plus"), m_liquid, false);
         m_project->NormalizeIon(wxS("oh.minus"), m_liquid, false);
     } catch (const std::exception& e) {

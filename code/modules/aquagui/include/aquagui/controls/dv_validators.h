@@ -320,6 +320,10 @@ public:
 
     Temperature GetMinValue() const { return m_minValue; }
     Temperature GetMaxValue() const { return m_maxValue; }
+    /// Store the limit as given (no conversion; the control is not
+    /// refreshed until the next transfer).
+    void SetMinValue(const Temperature& value) { m_minValue = value; }
+    void SetMaxValue(const Temperature& value) { m_maxValue = value; }
 
 protected:
     wxObject* DoClone() const override;

@@ -1,0 +1,308 @@
+#include "feed_composition_grids.h"
+
+#include "../controls/dv_display_numbers.h"
+#include "../controls/dv_translate.h"
+#include "concentration_text.h"
+#include "feed_composition_events.h"
+
+#include <aquagui/controls/image_loader.h>
+#include <aquashared/number_converter.h>
+
+#include <wx/dc.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/wupdlock.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+
+wxDEFINE_EVENT(FeedCompositionChangedEvent, wxGridEvent);
+wxDEFINE_EVENT(EffluentCompositionChangedEvent, wxGridEvent);
+wxDEFINE_EVENT(RemoveEntryEvent, wxCommandEvent);
+wxDEFINE_EVENT(ImportCompoundEvent, wxCommandEvent);
+
+using namespace compounds_detail;
+
+namespace {
+
+// Untranslated headers by column; the effluent grid has the first twelve.
+const std::array<const wxChar*, 14> kHeaders = {
+    wxS("Name"),  wxS("Formula"), wxS("Acid/Base"), wxS("Ionic charge"), wxS("Valency"), wxS("mg/l"), wxS("mmol/l"),
+    wxS("meq/l"), wxS("mg/kg"),   wxS("µeq/l"),     wxS("ppb"),          wxS("ppt"),     wxS("pH"),   wxS("")};
+constexpr int kEffluentColumns = 12;
+constexpr int kFeedColumns = 14;
+constexpr int kFirstUnitColumn = 5;
+constexpr int kLastUnitColumn = 11;
+
+const wxColour& InputColour() {
+    static const wxColour colour(255, 248, 208);
+    return colour;
+}
+
+wxString Fixed(const NumberConverter& converter, double value, int decimals) {
+    return wxString::FromUTF8(converter.ToFixedString(value, decimals, true));
+}
+
+// Every header readable in full: a column is at least as wide as its label.
+void FitColumnsToLabels(wxGrid& grid) {
+    // The native header's margins around the label text.
+    const int padding = grid.FromDIP(20);
+    const wxFont font = grid.GetLabelFont();
+    for (int column = 0; column < grid.GetNumberCols(); ++column) {
+        int width = 0;
+        int height = 0;
+        grid.GetTextExtent(grid.GetColLabelValue(column), &width, &height, nullptr, nullptr, &font);
+        if (grid.GetColSize(column) < width + padding) grid.SetColSize(column, width + padding);
+        grid.SetColMinimalWidth(column, grid.GetColSize(column));
+    }
+}
+
+// Builds the empty grid: columns, headers, native header, alignment, and
+// the column attributes that every row shares (read-only text columns,
+// editable unit columns in the input colour).
+void Build(wxGrid& grid, int columns) {
+    grid.Freeze();
+    grid.CreateGrid(0, 0, wxGrid::wxGridSelectCells);
+    grid.SetRowLabelSize(0);
+    grid.AppendCols(columns);
+    for (int column = 0; column < columns; ++column) {
+        grid.SetColLabelValue(column, aquagui_detail::Translate(kHeaders[column]));
+        auto* attr = new wxGridCellAttr;
+        if (column >= kFirstUnitColumn && column <= kLastUnitColumn)
+            attr->SetBackgroundColour(InputColour());
+        else
+            attr->SetReadOnly(true);
+        grid.SetColAttr(column, attr);
+    }
+    grid.Thaw();
+    grid.UseNativeColHeader(true);
+    grid.SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_BOTTOM);
+    FitColumnsToLabels(grid);
+}
+
+void Relabel(wxGrid& grid) {
+    for (int column = 0; column < grid.GetNumberCols(); ++column)
+        grid.SetColLabelValue(column, aquagui_detail::Translate(kHeaders[column]));
+    FitColumnsToLabels(grid);
+}
+
+// The rows of `entries` with the values of one side (feed or effluent).
+void FillRows(wxGrid& grid, const std::vector<FeedComposition::CompoundEntry>& entries, bool feedSide) {
+    if (grid.GetNumberRows() > 0) grid.DeleteRows(0, grid.GetNumberRows());
+    if (!entries.empty()) grid.InsertRows(0, static_cast<int>(entries.size()));
+    const NumberConverter& converter = aquagui_detail::DisplayNumberConverter(false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const FeedComposition::CompoundEntry& entry = entries[i];
+        const Compound& compound = entry.compound;
+        const int row = static_cast<int>(i);
+        grid.SetCellValue(row, 0, aquagui_detail::Translate(wxString::FromUTF8(compound.GetName())));
+        grid.SetCellValue(row, 1, wxString::FromUTF8(compound.GetFormula()));
+        grid.SetCellValue(row, 2, aquagui_detail::Translate(wxString::FromUTF8(compound.GetAcidBaseString())));
+        grid.SetCellValue(row, 3, aquagui_detail::Translate(wxString::FromUTF8(compound.GetIonicChargeString())));
+        grid.SetCellValue(row, 4, wxString::Format("%u", static_cast<unsigned>(compound.GetValency())));
+        const FeedComposition::Values& values = feedSide ? entry.feed : entry.effluent;
+        for (int column = kFirstUnitColumn; column <= kLastUnitColumn; ++column) {
+            const int decimals = column == kLastUnitColumn ? 5 : 4;
+            grid.SetCellValue(row, column, Fixed(converter, values[column - kFirstUnitColumn], decimals));
+        }
+    }
+    // The text columns as wide as their longest text (the name column never
+    // narrower again).
+    for (int column = 0; column < 4 && column < grid.GetNumberCols(); ++column)
+        grid.AutoSizeColumn(column, column == 0);
+}
+
+wxStatusBar* StatusBarOf(wxWindow* window, wxStatusBar* given) {
+    if (given != nullptr) return given;
+    auto* frame = wxDynamicCast(wxGetTopLevelParent(window), wxFrame);
+    return frame != nullptr ? frame->GetStatusBar() : nullptr;
+}
+
+// Checks a typed concentration: true when it may go to the controller;
+// otherwise the reason is shown in the status bar.
+bool AcceptConcentration(wxWindow* grid, wxStatusBar* given, const wxString& text) {
+    double value = 0.0;
+    const bool number = ParseConcentration(text, value);
+    if (number && value >= 0.0) return true;
+    wxStatusBar* bar = StatusBarOf(grid, given);
+    if (bar != nullptr && bar->GetFieldsCount() > 0) {
+        // The validators' words, so that every rejected number reads alike.
+        const wxString reason =
+            number ? wxString(wxS("Min: 0")) : aquagui_detail::Translate(wxS("Not a number")) + wxS(": ") + text;
+        bar->wxStatusBarBase::SetStatusText(reason, 0);
+    }
+    return false;
+}
+
+void PostChanged(wxGrid* grid, wxEventType type, int row, int column, const wxString& text) {
+    wxGridEvent changed(grid->GetId(), type, grid, row, column, -1, -1, true);
+    changed.SetString(text);
+    wxPostEvent(grid, changed);
+}
+
+void PostRow(wxGrid* grid, wxEventType type, int row) {
+    wxCommandEvent event(type, grid->GetId());
+    event.SetEventObject(grid);
+    event.SetInt(row);
+    wxPostEvent(grid, event);
+}
+
+bool ConfirmRemoval() {
+    return wxMessageBox(aquagui_detail::Translate(wxS("Do you really want to remove this entry?")),
+                        aquagui_detail::Translate(wxS("Remove entry")), wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION,
+                        nullptr) == wxYES;
+}
+
+} // namespace
+
+// ---- BitmapGridCellRenderer ---------------------------------------------------------
+
+void BitmapGridCellRenderer::Draw(wxGrid& grid, wxGridCellAttr& attr, wxDC& dc, const wxRect& rect, int row, int col,
+                                  bool isSelected) {
+    // Background and selection colours only: the cell's text is not drawn.
+    wxGridCellRenderer::Draw(grid, attr, dc, rect, row, col, isSelected);
+    if (m_bitmap.IsOk())
+        dc.DrawBitmap(m_bitmap, rect.GetTopLeft(), false);
+    else if (grid.GetCellValue(row, col) != wxS("Bitmap error"))
+        grid.SetCellValue(row, col, wxS("Bitmap error"));
+}
+
+// ---- FeedCompositionGrid ------------------------------------------------------------
+
+FeedCompositionGrid::FeedCompositionGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                                         long style)
+    : wxGrid(parent, id, pos, size, style) {
+    Build(*this, kFeedColumns);
+    DisableColResize(kDeleteColumn);
+    Bind(wxEVT_GRID_CELL_LEFT_CLICK, &FeedCompositionGrid::OnLeftClick, this);
+    Bind(wxEVT_GRID_COL_AUTO_SIZE, &FeedCompositionGrid::OnColAutoSize, this);
+    Bind(wxEVT_GRID_CELL_CHANGING, &FeedCompositionGrid::OnCellChanging, this);
+    Bind(wxEVT_GRID_CELL_RIGHT_CLICK, &FeedCompositionGrid::OnRightClick, this);
+    Bind(wxEVT_MENU, &FeedCompositionGrid::OnImportCompound, this, kImportCompoundItem);
+    Bind(wxEVT_MENU, &FeedCompositionGrid::OnRemove, this, kRemoveItem);
+}
+
+void FeedCompositionGrid::SetComposition(const std::vector<FeedComposition::CompoundEntry>& entries) {
+    if (&entries != &m_entries) m_entries = entries;
+    Refill();
+}
+
+void FeedCompositionGrid::Localize(const std::string&) {
+    ClearGrid();
+    Relabel(*this);
+    Refill();
+}
+
+void FeedCompositionGrid::ShowPhColumn(bool show) {
+    if (show) {
+        if (GetColSize(kPhColumn) == 0)
+            SetColSize(kPhColumn, m_phColumnWidth > 0 ? m_phColumnWidth : GetDefaultColSize());
+    } else if (GetColSize(kPhColumn) > 0) {
+        m_phColumnWidth = GetColSize(kPhColumn);
+        SetColSize(kPhColumn, 0);
+    }
+}
+
+void FeedCompositionGrid::Refill() {
+    wxWindowUpdateLocker freeze(this);
+    FillRows(*this, m_entries, true);
+    const NumberConverter& converter = aquagui_detail::DisplayNumberConverter(false);
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
+        SetCellValue(static_cast<int>(i), kPhColumn, Fixed(converter, m_entries[i].ph, 2));
+    // One load per refill: the archive is opened anew on every load.
+    const wxBitmap icon = ImageLoader::LoadBitmapResource(wxS("/icons/i16/delete.png"));
+    auto* attr = new wxGridCellAttr;
+    attr->SetReadOnly(true);
+    attr->SetRenderer(new BitmapGridCellRenderer(icon));
+    SetColAttr(kDeleteColumn, attr);
+    const int iconWidth = icon.IsOk() ? icon.GetWidth() : 16;
+    SetColSize(kDeleteColumn, std::max(iconWidth + FromDIP(8), FromDIP(24)));
+}
+
+void FeedCompositionGrid::OnLeftClick(wxGridEvent& event) {
+    if (event.GetCol() != kDeleteColumn) {
+        event.Skip();
+        return;
+    }
+    const int row = event.GetRow();
+    if (!ConfirmRemoval()) return;
+    PostRow(this, RemoveEntryEvent, row);
+    PostChanged(this, FeedCompositionChangedEvent, row, kDeleteColumn, wxString());
+}
+
+void FeedCompositionGrid::OnRightClick(wxGridEvent& event) {
+    m_contextRow = event.GetRow();
+    const wxArrayInt selected = GetSelectedRows();
+    if (selected.Index(m_contextRow) == wxNOT_FOUND) {
+        ClearSelection();
+        SelectRow(m_contextRow);
+    }
+    wxMenu menu;
+    menu.Append(kImportCompoundItem, aquagui_detail::Translate(wxS("Import compound")));
+    menu.Append(kRemoveItem, aquagui_detail::Translate(wxS("Remove")));
+    PopupMenu(&menu, event.GetPosition());
+}
+
+void FeedCompositionGrid::OnCellChanging(wxGridEvent& event) {
+    const wxString text = event.GetString();
+    if (AcceptConcentration(this, m_statusBar, text))
+        PostChanged(this, FeedCompositionChangedEvent, event.GetRow(), event.GetCol(), text);
+    // The cell keeps its text until the controller has changed the model.
+    event.Veto();
+}
+
+void FeedCompositionGrid::OnColAutoSize(wxGridSizeEvent& event) { AutoSizeColumn(event.GetRowOrCol(), true); }
+
+void FeedCompositionGrid::OnImportCompound(wxCommandEvent&) {
+    if (m_contextRow >= 0) PostRow(this, ImportCompoundEvent, m_contextRow);
+}
+
+void FeedCompositionGrid::OnRemove(wxCommandEvent&) {
+    if (m_contextRow < 0) return;
+    // Every selected row goes, the clicked one included, highest first so
+    // that the rows still to remove keep their positions.
+    std::vector<int> rows{m_contextRow};
+    for (int row : GetSelectedRows())
+        if (row >= 0 && row < GetNumberRows()) rows.push_back(row);
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (!ConfirmRemoval()) return;
+    for (int row : rows) PostRow(this, RemoveEntryEvent, row);
+    // Saved like a removal through the icon.
+    PostChanged(this, FeedCompositionChangedEvent, m_contextRow, kDeleteColumn, wxString());
+}
+
+// ---- EffluentCompositionGrid --------------------------------------------------------
+
+EffluentCompositionGrid::EffluentCompositionGrid(wxWindow* parent, wxWindowID id, const wxPoint& pos,
+                                                 const wxSize& size, long style)
+    : wxGrid(parent, id, pos, size, style) {
+    Build(*this, kEffluentColumns);
+    Bind(wxEVT_GRID_CELL_CHANGING, &EffluentCompositionGrid::OnCellChanging, this);
+}
+
+void EffluentCompositionGrid::SetComposition(const std::vector<FeedComposition::CompoundEntry>& entries) {
+    if (&entries != &m_entries) m_entries = entries;
+    Refill();
+}
+
+void EffluentCompositionGrid::Localize(const std::string&) {
+    ClearGrid();
+    Relabel(*this);
+    Refill();
+}
+
+void EffluentCompositionGrid::Refill() {
+    wxWindowUpdateLocker freeze(this);
+    FillRows(*this, m_entries, false);
+}
+
+void EffluentCompositionGrid::OnCellChanging(wxGridEvent& event) {
+    const wxString text = event.GetString();
+    if (AcceptConcentration(this, m_statusBar, text))
+        PostChanged(this, EffluentCompositionChangedEvent, event.GetRow(), event.GetCol(), text);
+    event.Veto();
+}

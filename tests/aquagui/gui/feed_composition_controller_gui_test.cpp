@@ -1,0 +1,685 @@
+// The feed composition panel with its controller on the ion-exchange test
+// module's sample project, in the example host's frame: the feed loaded from
+// the project's details, concentrations typed into the grids (the
+// composition recalculated, the details saved, the host told), removal
+// through the delete icon and the grid's menu, the pH and effluent switches,
+// the feed medium, user compounds taken from the feed, and compound files
+// exported and imported through the real dialogs.
+#include "project_panel_fixture.h"
+#include "gui_helpers.h"
+#include "gui_support.h"
+
+#include <aquadata/projectdatabase.h>
+#include <aquagui/compounds/compound_file.h>
+#include <aquagui/compounds/feed_composition_controller.h>
+#include <aquagui/compounds/feed_composition_panel.h>
+#include <aquaproject/feed_compound_data.h>
+#include <aquaproject/iex_project.h>
+#include <aquaproject/iex_project_data.h>
+#include <aquashared/feed_composition.h>
+
+#include <testsupport/paths.h>
+#include "log_capture.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
+#include <wx/choicdlg.h>
+#include <wx/choice.h>
+#include <wx/dialog.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/grid.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/testing.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMeqlColumn = 7;
+constexpr int kDeleteColumn = 13;
+// The molar masses of the sample catalogue's elements.
+constexpr double kCaCO3 = 40.078 + 12.011 + 3 * 15.999;
+constexpr double kNaCl = 22.99 + 35.45;
+// g/cm3, of the catalogue's water.
+constexpr double kWaterDensity = 0.998;
+
+struct FeedCompound {
+    const char* name;
+    const char* formula;
+    int acidBase;
+    int valency;
+    double meql;
+};
+
+const FeedCompound kCalciumCarbonate{"Calcium carbonate", "CaCO3", 0, 2, 2.0};
+const FeedCompound kSodiumChloride{"Sodium chloride", "NaCl", 0, 1, 1.0};
+const FeedCompound kSulfuricAcid{"Sulfuric acid", "H2SO4", 1, 2, 0.5};
+
+template <class T>
+T* FindChild(wxWindow* parent) {
+    for (wxWindow* child : parent->GetChildren()) {
+        if (auto* found = dynamic_cast<T*>(child)) return found;
+        if (T* deeper = FindChild<T>(child)) return deeper;
+    }
+    return nullptr;
+}
+
+DBObjects::Compound UserCompound(const char* name, const char* formula, double pka = 0.0, int acidBase = 0,
+                                 int ionicCharge = 0, const char* category = "Salts") {
+    return DBObjects::Compound(-1, "", name, formula, pka, 1, 0, acidBase, ionicCharge, category);
+}
+
+// The stored user compounds as "name|formula|pka|category", by name.
+std::vector<std::string> StoredCompounds() {
+    std::vector<std::string> rows;
+    for (const DBObjects::Compound& c : ProjectDatabase::GetCompounds())
+        rows.push_back(c.name + "|" + c.formula + "|" + std::to_string(c.pka) + "|" + c.category);
+    return rows;
+}
+
+// The save dialog answered with `path`, or cancelled.
+// With `vanish`, the chosen file is removed once chosen (the chooser only
+// takes a file that exists).
+class ChooseFile : public wxExpectModalBase<wxFileDialog, ChooseFile> {
+public:
+    explicit ChooseFile(const wxString& path, int answer = wxID_OK, bool vanish = false)
+        : m_path(path), m_answer(answer), m_vanish(vanish) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override {
+        if (m_answer != wxID_OK) return m_answer;
+        // The toolkit's chooser tells a path only once it is on the screen.
+        dialog->Show();
+        dialog->SetPath(m_path);
+        testsupport::RunLoopUntil([&] { return !dialog->GetPath().empty(); });
+        dialog->Hide();
+        if (m_vanish) wxRemoveFile(m_path);
+        return m_answer;
+    }
+
+private:
+    wxString m_path;
+    int m_answer;
+    bool m_vanish;
+};
+
+// The compound choice: ticks the entries at these positions, then OK.
+class TickCompounds : public wxExpectModalBase<wxMultiChoiceDialog, TickCompounds> {
+public:
+    explicit TickCompounds(std::vector<int> positions, std::vector<wxString>* offered = nullptr)
+        : m_positions(std::move(positions)), m_offered(offered) {}
+
+protected:
+    int OnInvoked(wxMultiChoiceDialog* dialog) const override {
+        if (m_offered != nullptr) {
+            auto* list = FindChild<wxCheckListBox>(dialog);
+            for (unsigned i = 0; list != nullptr && i < list->GetCount(); ++i) m_offered->push_back(list->GetString(i));
+        }
+        wxArrayInt selections;
+        for (int p : m_positions) selections.Add(p);
+        dialog->SetSelections(selections);
+        // What OK does: the ticks become the dialog's selections.
+        dialog->TransferDataFromWindow();
+        return wxID_OK;
+    }
+
+private:
+    std::vector<int> m_positions;
+    std::vector<wxString>* m_offered;
+};
+
+// The duplicate dialog: either one decision for all, or one per row.
+class ResolveDuplicates : public wxExpectModalBase<wxDialog, ResolveDuplicates> {
+public:
+    ResolveDuplicates(int answer, std::vector<wxString> rowDecisions, wxString forAll = wxString())
+        : m_answer(answer), m_rowDecisions(std::move(rowDecisions)), m_forAll(std::move(forAll)) {}
+
+protected:
+    int OnInvoked(wxDialog* dialog) const override {
+        auto* grid = FindChild<wxGrid>(dialog);
+        if (!m_forAll.empty()) {
+            auto* box = FindChild<wxCheckBox>(dialog);
+            box->SetValue(true);
+            FindChild<wxChoice>(dialog)->SetStringSelection(m_forAll);
+        }
+        for (std::size_t row = 0; row < m_rowDecisions.size(); ++row)
+            grid->SetCellValue(static_cast<int>(row), 3, m_rowDecisions[row]);
+        return m_answer;
+    }
+
+private:
+    int m_answer;
+    std::vector<wxString> m_rowDecisions;
+    wxString m_forAll;
+};
+
+class FeedCompositionControllerTest : public guitest::ProjectPanelFixture {
+protected:
+    void TearDown() override {
+        // The controller goes before the panel whose events it handles.
+        m_controller.reset();
+        ProjectPanelFixture::TearDown();
+    }
+
+    static void AddFeedCompound(iex::IEXProject& project, long id, const FeedCompound& compound) {
+        DetailList* details = project.GetProjectData()->InsertFeedCompound(id)->GetDetails();
+        details->LoadGroup(wxS("IX"), wxS("feedcompound"));
+        details->GetDetail(wxS("feedcompound/name"))->SetValue(wxString(compound.name));
+        details->GetDetail(wxS("feedcompound/formula"))->SetValue(wxString(compound.formula));
+        details->GetDetail(wxS("feedcompound/acid_base"))
+            ->SetValueFromString(wxString::Format("%d", compound.acidBase));
+        details->GetDetail(wxS("feedcompound/valency"))->SetValueFromString(wxString::Format("%d", compound.valency));
+        details->GetDetail(wxS("feedcompound/conc.meql"))->SetValue(compound.meql);
+    }
+
+    /// The sample project with these feed compounds (ids 0, 1, ...), its
+    /// changed mark cleared.
+    iex::IEXProject& ProjectWith(const std::vector<FeedCompound>& compounds) {
+        iex::IEXProject& project = CreateIexProject();
+        for (std::size_t i = 0; i < compounds.size(); ++i) AddFeedCompound(project, static_cast<long>(i), compounds[i]);
+        project.SetChanged(false);
+        return project;
+    }
+
+    FeedCompositionPanel* Show(iex::IEXProject& project) {
+        m_project = &project;
+        auto* panel = new FeedCompositionPanel(Frame(), wxID_ANY, Frame()->GetStatusBar());
+        m_controller =
+            std::make_unique<FeedCompositionPanelController>(&project, std::make_unique<FeedComposition>(), panel);
+        ShowPanel(panel, project);
+        guitest::Settle();
+        changeIds.clear();
+        m_panel = panel;
+        return panel;
+    }
+
+    const FeedComposition& Composition() const { return *m_controller->GetComposition(); }
+
+    /// The project's saved feed meq/l of compound `id`, or -1 without one.
+    double SavedMeql(long id, const wchar_t* key = L"feedcompound/conc.meql") const {
+        const IEXProjectData::FeedCompoundMap compounds = m_project->GetProjectData()->GetFeedCompounds();
+        const auto it = compounds.find(id);
+        if (it == compounds.end()) return -1.0;
+        const DetailData* detail = it->second.FindDetail(key);
+        return detail != nullptr ? detail->GetDoubleValue() : -1.0;
+    }
+
+    /// Types `text` into the cell through its editor as the user does and
+    /// waits until the controller has handled what the grid passed on.
+    bool EditCell(wxGrid* grid, int row, int column, const wxString& text) {
+        grid->SetGridCursor(row, column);
+        grid->EnableCellEditControl();
+        if (!grid->IsCellEditControlShown()) return false;
+        wxGridCellEditor* editor = grid->GetCellEditor(row, column);
+        auto* field = wxDynamicCast(editor->GetControl(), wxTextCtrl);
+        editor->DecRef();
+        if (field == nullptr) return false;
+        field->SetValue(text);
+        grid->DisableCellEditControl();
+        guitest::Settle();
+        return true;
+    }
+
+    /// The user picks the feed medium shown as `name` in the medium box.
+    bool ChooseMedium(const wxString& name) {
+        auto* choice = wxDynamicCast(m_panel->GetMediumBox()->FindWindow(6154), wxChoice);
+        if (choice == nullptr) return false;
+        const int index = choice->FindString(name);
+        if (index == wxNOT_FOUND) return false;
+        guitest::Choose(choice, index);
+        guitest::Settle();
+        return true;
+    }
+
+    wxString StatusText() const { return Frame()->GetStatusBar()->GetStatusText(0); }
+
+    std::unique_ptr<FeedCompositionPanelController> m_controller;
+    iex::IEXProject* m_project = nullptr;
+    FeedCompositionPanel* m_panel = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Loading and showing
+
+TEST_F(FeedCompositionControllerTest, ShowingThePanelEditsNothing) {
+    iex::IEXProject& project = ProjectWith({kCalciumCarbonate, kSodiumChloride});
+    const long status = project.GetStatus();
+    Show(project);
+    m_panel->Hide();
+    m_panel->Show();
+    guitest::Settle();
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_EQ(project.GetStatus(), status);
+    EXPECT_EQ(SavedMeql(0), 2.0);
+    EXPECT_EQ(SavedMeql(1), 1.0);
+    EXPECT_TRUE(changeIds.empty());
+}
+
+TEST_F(FeedCompositionControllerTest, TheFeedCompoundsOfTheProjectFillTheGrids) {
+    Show(ProjectWith({kCalciumCarbonate, kSodiumChloride}));
+    wxGrid* feed = m_panel->GetFeedGrid();
+    ASSERT_EQ(feed->GetNumberRows(), 2);
+    ASSERT_EQ(m_panel->GetEffluentGrid()->GetNumberRows(), 2);
+    EXPECT_EQ(feed->GetCellValue(0, 0), wxS("Calcium carbonate"));
+    EXPECT_EQ(feed->GetCellValue(0, 1), wxS("CaCO3"));
+    EXPECT_EQ(feed->GetCellValue(0, 4), wxS("2"));
+    EXPECT_EQ(feed->GetCellValue(0, kMeqlColumn), wxS("2"));
+    EXPECT_EQ(feed->GetCellValue(0, 6), wxS("1"));
+    EXPECT_EQ(feed->GetCellValue(1, kMeqlColumn), wxS("1"));
+    EXPECT_NEAR(Composition().GetEntries()[1].feed[FeedComposition::Mgl], kNaCl, 1e-9);
+    EXPECT_NEAR(Composition().GetFeedTotals()[FeedComposition::Meql], 3.0, 1e-12);
+}
+
+TEST_F(FeedCompositionControllerTest, AFeedCompoundOutOfOrderIsReportedAndLeftWithoutValues) {
+    iex::IEXProject& project = CreateIexProject();
+    AddFeedCompound(project, 0, kCalciumCarbonate);
+    AddFeedCompound(project, 5, kSodiumChloride);
+    project.SetChanged(false);
+    testsupport::LogCapture log;
+    Show(project);
+    ASSERT_EQ(Composition().GetEntries().size(), 2u);
+    EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Meql], 2.0, 1e-12);
+    EXPECT_EQ(Composition().GetEntries()[1].feed[FeedComposition::Meql], 0.0);
+    bool named = false;
+    for (const wxString& message : log.Messages()) named |= message.Contains(wxS("Feed compound 5"));
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(project.GetChanged());
+}
+
+// ---------------------------------------------------------------------------
+// Typed concentrations
+
+TEST_F(FeedCompositionControllerTest, AValueTypedInAnyUnitColumnLandsInThatUnit) {
+    struct Case {
+        const char* name;
+        int column;
+        const char* typed;
+        FeedComposition::Unit unit;
+        double value;
+        double meql;
+    };
+    // Calcium carbonate: 2 meq per mmol; water of 0.998 g/cm3.
+    const Case cases[] = {
+        {"mg/l", 5, "50", FeedComposition::Mgl, 50.0, 2 * 50.0 / kCaCO3},
+        {"mmol/l", 6, "0.5", FeedComposition::Mmoll, 0.5, 1.0},
+        {"meq/l", 7, "3", FeedComposition::Meql, 3.0, 3.0},
+        {"mg/kg", 8, "40", FeedComposition::Mgkg, 40.0, 2 * 40.0 * kWaterDensity / kCaCO3},
+        {"µeq/l", 9, "2500", FeedComposition::Ueql, 2500.0, 2.5},
+        {"ppb", 10, "75000", FeedComposition::Ppb, 75000.0, 2 * 75.0 / kCaCO3},
+        {"ppt", 11, "60000000", FeedComposition::Ppt, 60000000.0, 2 * 60.0 / kCaCO3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ProjectWith({kCalciumCarbonate, kSodiumChloride}));
+        ASSERT_TRUE(ChooseMedium(wxS("Water")));
+        changeIds.clear();
+        ASSERT_TRUE(EditCell(m_panel->GetFeedGrid(), 0, c.column, c.typed));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        const FeedComposition::CompoundEntry& entry = Composition().GetEntries()[0];
+        EXPECT_NEAR(entry.feed[c.unit], c.value, 1e-9 * c.value);
+        EXPECT_NEAR(entry.feed[FeedComposition::Meql], c.meql, 1e-9);
+        EXPECT_NEAR(SavedMeql(0), c.meql, 1e-9);
+        EXPECT_NEAR(SavedMeql(1), 1.0, 1e-12) << "the other compound stays";
+        EXPECT_NEAR(Composition().GetFeedTotals()[FeedComposition::Meql], c.meql + 1.0, 1e-9);
+        EXPECT_TRUE(m_project->GetChanged());
+        m_controller.reset();
+        m_panel->Destroy();
+        guitest::Settle();
+    }
+}
+
+TEST_F(FeedCompositionControllerTest, TextThatIsNoConcentrationIsRefusedAndExplained) {
+    struct Case {
+        const char* name;
+        const char* typed;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"letters", "abc", "Not a number: abc"},
+        {"negative", "-2", "Min: 0"},
+        {"a number followed by letters", "2x", "Not a number: 2x"},
+    };
+    Show(ProjectWith({kCalciumCarbonate}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changeIds.clear();
+        ASSERT_TRUE(EditCell(m_panel->GetFeedGrid(), 0, kMeqlColumn, c.typed));
+        EXPECT_EQ(StatusText(), wxString(c.status));
+        EXPECT_EQ(m_panel->GetFeedGrid()->GetCellValue(0, kMeqlColumn), wxS("2"));
+        EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Meql], 2.0, 1e-12);
+        EXPECT_EQ(SavedMeql(0), 2.0);
+        EXPECT_FALSE(m_project->GetChanged());
+        EXPECT_TRUE(changeIds.empty());
+    }
+}
+
+TEST_F(FeedCompositionControllerTest, ADecimalCommaIsReadUnderAGermanLocale) {
+    guitest::CLocaleScope german("de_DE.UTF-8");
+    if (!german.Ok()) GTEST_SKIP() << "no German locale on this system";
+    Show(ProjectWith({kCalciumCarbonate}));
+    ASSERT_TRUE(EditCell(m_panel->GetFeedGrid(), 0, kMeqlColumn, wxS("1,5")));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Meql], 1.5, 1e-12);
+    EXPECT_NEAR(SavedMeql(0), 1.5, 1e-12);
+    EXPECT_EQ(m_panel->GetFeedGrid()->GetCellValue(0, kMeqlColumn), wxS("1,5"));
+}
+
+TEST_F(FeedCompositionControllerTest, AnEffluentValueIsTakenWithInputOnAndKeptWithinTheFeed) {
+    Show(ProjectWith({kCalciumCarbonate}));
+    wxGrid* effluent = m_panel->GetEffluentGrid();
+    EXPECT_FALSE(effluent->IsEnabled());
+    wxCheckBox* box = m_panel->GetUseEffluentBox();
+    box->SetValue(true);
+    wxCommandEvent check(wxEVT_CHECKBOX, box->GetId());
+    check.SetEventObject(box);
+    check.SetInt(1);
+    box->GetEventHandler()->ProcessEvent(check);
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_TRUE(effluent->IsEnabled());
+    EXPECT_TRUE(Composition().GetUseEffluentInput());
+
+    struct Case {
+        const char* name;
+        const char* typed;
+        double meql;
+    };
+    const Case cases[] = {{"within the feed", "0.5", 0.5}, {"above the feed: the feed's value", "9", 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        changeIds.clear();
+        ASSERT_TRUE(EditCell(effluent, 0, kMeqlColumn, c.typed));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        EXPECT_NEAR(Composition().GetEntries()[0].effluent[FeedComposition::Meql], c.meql, 1e-12);
+        EXPECT_NEAR(SavedMeql(0, L"feedcompound/conc.effluent.meql"), c.meql, 1e-12);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Removal
+
+TEST_F(FeedCompositionControllerTest, TheDeleteIconRemovesTheRowAfterAYes) {
+    struct Case {
+        const char* name;
+        int answer;
+        std::vector<std::string> left;
+    };
+    const Case cases[] = {{"yes", wxID_YES, {"Calcium carbonate", "Sulfuric acid"}},
+                          {"no", wxID_NO, {"Calcium carbonate", "Sodium chloride", "Sulfuric acid"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(ProjectWith({kCalciumCarbonate, kSodiumChloride, kSulfuricAcid}));
+        wxGrid* grid = m_panel->GetFeedGrid();
+        wxGridEvent click(grid->GetId(), wxEVT_GRID_CELL_LEFT_CLICK, grid, 1, kDeleteColumn);
+        wxTEST_DIALOG(grid->GetEventHandler()->ProcessEvent(click),
+                      wxExpectModal<wxMessageDialog>(c.answer).Describe("the removal question"));
+        guitest::Settle();
+        std::vector<std::string> left;
+        for (const auto& entry : Composition().GetEntries()) left.push_back(entry.compound.GetName());
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(grid->GetNumberRows(), static_cast<int>(c.left.size()));
+        EXPECT_EQ(m_project->GetProjectData()->GetFeedCompounds().size(), c.left.size()) << "saved";
+        m_controller.reset();
+        m_panel->Destroy();
+        guitest::Settle();
+    }
+}
+
+TEST_F(FeedCompositionControllerTest, RemoveInTheGridMenuRemovesEverySelectedRowAndSaves) {
+    Show(ProjectWith({kCalciumCarbonate, kSodiumChloride, kSulfuricAcid}));
+    wxGrid* grid = m_panel->GetFeedGrid();
+    grid->SelectRow(0);
+    grid->SelectRow(2, true);
+    // The menu pops up on the right click; the user leaves it, and the test
+    // then picks "Remove" as the menu would.
+    grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+    wxGridEvent right(grid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, grid, 2, 1);
+    grid->GetEventHandler()->ProcessEvent(right);
+    guitest::Settle();
+    EXPECT_TRUE(grid->IsInSelection(0, 0)) << "a click in the selection keeps it";
+    wxCommandEvent remove(wxEVT_MENU, 6002);
+    remove.SetEventObject(grid);
+    wxTEST_DIALOG(grid->GetEventHandler()->ProcessEvent(remove),
+                  wxExpectModal<wxMessageDialog>(wxID_YES).Describe("the removal question"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    ASSERT_EQ(Composition().GetEntries().size(), 1u);
+    EXPECT_EQ(Composition().GetEntries()[0].compound.GetName(), "Sodium chloride");
+    ASSERT_EQ(m_project->GetProjectData()->GetFeedCompounds().size(), 1u);
+    EXPECT_EQ(SavedMeql(0), 1.0);
+    EXPECT_TRUE(m_project->GetChanged());
+}
+
+// ---------------------------------------------------------------------------
+// pH, medium
+
+TEST_F(FeedCompositionControllerTest, AnAdjustedPhIsKeptWithinItsLimitsAndSaved) {
+    Show(ProjectWith({kSulfuricAcid}));
+    wxCheckBox* adjust = m_panel->GetAdjustPhBox();
+    adjust->SetValue(true);
+    wxCommandEvent check(wxEVT_CHECKBOX, adjust->GetId());
+    check.SetEventObject(adjust);
+    check.SetInt(1);
+    adjust->GetEventHandler()->ProcessEvent(check);
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_TRUE(m_panel->GetPhField()->IsEditable());
+    EXPECT_EQ(m_panel->GetFeedGrid()->GetColSize(12), 0) << "the compounds' own pH is hidden";
+    changeIds.clear();
+    ASSERT_TRUE(TypeAndEnter(m_panel->GetPhField(), "15"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_EQ(Composition().GetPh(), 14.0);
+    EXPECT_TRUE(Composition().GetPhAdjustment());
+    EXPECT_EQ(m_panel->GetPhField()->GetValue(), wxS("14"));
+}
+
+TEST_F(FeedCompositionControllerTest, ChoosingAMediumTakesItsDensityFromTheCatalogue) {
+    Show(ProjectWith({kCalciumCarbonate}));
+    for (const char* medium : {"Ethanol", "Water"}) {
+        SCOPED_TRACE(medium);
+        changeIds.clear();
+        ASSERT_TRUE(ChooseMedium(wxString(medium)));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        const FeedMedium::Data& data = Composition().GetMedium();
+        EXPECT_EQ(data.name, medium);
+        EXPECT_FALSE(data.densityGiven);
+        EXPECT_FALSE(data.viscosityGiven);
+        const double density = std::string(medium) == "Water" ? kWaterDensity : 0.789;
+        EXPECT_NEAR(data.density, density, 1e-12);
+        const FeedComposition::CompoundEntry& entry = Composition().GetEntries()[0];
+        EXPECT_NEAR(entry.feed[FeedComposition::Mgkg], entry.feed[FeedComposition::Mgl] / density, 1e-9);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// User compounds
+
+TEST_F(FeedCompositionControllerTest, ImportCompoundOfAStoredCompoundShowsTheDuplicateBox) {
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Calcium carbonate", "CaCO3"));
+    Show(ProjectWith({kCalciumCarbonate, kSodiumChloride}));
+    wxGrid* grid = m_panel->GetFeedGrid();
+    struct Case {
+        const char* name;
+        int row;
+        bool duplicate;
+    };
+    const Case cases[] = {{"stored already", 0, true}, {"new", 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxCommandEvent import(wxEVT_MENU, 6001);
+        import.SetEventObject(grid);
+        // The context row is the row of the last right click.
+        grid->CallAfter([] { wxUIActionSimulator().Char(WXK_ESCAPE); });
+        wxGridEvent right(grid->GetId(), wxEVT_GRID_CELL_RIGHT_CLICK, grid, c.row, 1);
+        grid->GetEventHandler()->ProcessEvent(right);
+        guitest::Settle();
+        grid->GetEventHandler()->ProcessEvent(import);
+        if (c.duplicate) {
+            wxTEST_DIALOG(guitest::Settle(), wxExpectModal<wxMessageDialog>(wxID_OK).Describe("duplicate box"));
+        } else {
+            guitest::Settle();
+        }
+    }
+    EXPECT_EQ(StoredCompounds(),
+              (std::vector<std::string>{"Calcium carbonate|CaCO3|0.000000|Salts", "Sodium chloride|NaCl|0.000000|"}));
+}
+
+TEST_F(FeedCompositionControllerTest, EditingACompoundWithAnUnknownCodeIsRefusedWithoutTheEditor) {
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Odd acid", "HCl", 0.0, 9, 0));
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Odd ion", "NaCl", 0.0, 0, 5));
+    Show(ProjectWith({}));
+    wxListView* list = m_panel->GetCompoundList();
+    ASSERT_EQ(list->GetItemCount(), 2);
+    for (long item = 0; item < 2; ++item) {
+        SCOPED_TRACE(list->GetItemText(item).utf8_string());
+        testsupport::LogCapture log;
+        for (long other = 0; other < 2; ++other) list->Select(other, other == item);
+        guitest::Settle();
+        wxCommandEvent press(wxEVT_BUTTON, FeedCompositionPanel::kEdit);
+        press.SetEventObject(m_panel->GetEditButton());
+        testsupport::ModalAnswerer dialogs(wxID_CANCEL);
+        m_panel->GetEditButton()->GetEventHandler()->ProcessEvent(press);
+        guitest::Settle();
+        EXPECT_EQ(dialogs.Count(), 0) << "the editor did not open";
+        bool named = false;
+        for (const wxString& m : log.Messages()) named |= m.Contains(list->GetItemText(item));
+        EXPECT_TRUE(named);
+    }
+    EXPECT_EQ(ProjectDatabase::GetCompounds().size(), 2u);
+}
+
+TEST_F(FeedCompositionControllerTest, ExportWithAnEmptyListSaysSoAndShowsNoDialog) {
+    Show(ProjectWith({}));
+    testsupport::LogCapture log;
+    wxCommandEvent press(wxEVT_BUTTON, FeedCompositionPanel::kExport);
+    press.SetEventObject(m_panel);
+    m_panel->GetEventHandler()->ProcessEvent(press);
+    guitest::Settle();
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], wxS("There are no compounds in your list which can be exported."));
+}
+
+TEST_F(FeedCompositionControllerTest, CompoundFilesCarryCompoundsAndDuplicatesAreResolved) {
+    const wxString path = wxFileName::CreateTempFileName(wxS("feedcomposition")) + wxS(".cvcf");
+    struct Case {
+        const char* name;
+        ResolveDuplicates answer;
+        std::vector<std::string> stored;
+    };
+    const std::string acetic = "Acetic acid|C2H4O2|4.760000|Acids";
+    const std::string aceticOld = "Acetic acid|C2H4O2|4.000000|Old";
+    const std::string ammonia = "Ammonia|NH3|9.250000|Bases";
+    const std::string ammoniaOld = "Ammonia|NH3|9.000000|Old";
+    const Case cases[] = {
+        {"skip", ResolveDuplicates(wxID_OK, {wxS("Skip"), wxS("Skip")}), {aceticOld, ammoniaOld}},
+        {"replace one, keep both of the other",
+         ResolveDuplicates(wxID_OK, {wxS("Replace"), wxS("Keep both")}),
+         {acetic, ammoniaOld, "Ammonia (imported)|NH3|9.250000|Bases"}},
+        {"replace for all", ResolveDuplicates(wxID_OK, {}, wxS("Replace")), {acetic, ammonia}},
+        {"cancel", ResolveDuplicates(wxID_CANCEL, {}), {aceticOld, ammoniaOld}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const DBObjects::Compound& stored : ProjectDatabase::GetCompounds())
+            ProjectDatabase::DeleteCompound(stored.rowid);
+        ProjectDatabase::InsertOrReplaceCompound(UserCompound("Acetic acid", "C2H4O2", 4.76, 2, 1, "Acids"));
+        ProjectDatabase::InsertOrReplaceCompound(UserCompound("Ammonia", "NH3", 9.25, 4, 2, "Bases"));
+        Show(ProjectWith({}));
+        testsupport::LogCapture log;
+        wxCommandEvent exportPress(wxEVT_BUTTON, FeedCompositionPanel::kExport);
+        exportPress.SetEventObject(m_panel);
+        wxTEST_DIALOG(m_panel->GetEventHandler()->ProcessEvent(exportPress), TickCompounds({0, 1}), ChooseFile(path));
+        ASSERT_TRUE(wxFileName::FileExists(path));
+        // The stored compounds change; the file still holds the old ones.
+        ProjectDatabase::InsertOrReplaceCompound(UserCompound("Acetic acid", "C2H4O2", 4.0, 2, 1, "Old"));
+        ProjectDatabase::InsertOrReplaceCompound(UserCompound("Ammonia", "NH3", 9.0, 4, 2, "Old"));
+        std::vector<wxString> offered;
+        wxCommandEvent importPress(wxEVT_BUTTON, FeedCompositionPanel::kImport);
+        importPress.SetEventObject(m_panel);
+        wxTEST_DIALOG(m_panel->GetEventHandler()->ProcessEvent(importPress), ChooseFile(path),
+                      TickCompounds({0, 1}, &offered), ResolveDuplicates(c.answer));
+        EXPECT_EQ(offered, (std::vector<wxString>{wxS("Acetic acid (C2H4O2)"), wxS("Ammonia (NH3)")}));
+        EXPECT_EQ(StoredCompounds(), c.stored);
+        m_controller.reset();
+        m_panel->Destroy();
+        guitest::Settle();
+    }
+    wxRemoveFile(path);
+}
+
+TEST_F(FeedCompositionControllerTest, AnUnreadableCompoundFileIsReported) {
+    const wxString path = wxFileName::CreateTempFileName(wxS("feedcomposition"));
+    {
+        // A valid archive whose data entry no longer matches its checksum.
+        wxFFileOutputStream file(path);
+        wxZipOutputStream zip(file);
+        zip.PutNextEntry(wxS("compounds1.dat"));
+        const std::string data = "<compounds><compound name=\"X\" formula=\"H2O\"/></compounds>";
+        zip.Write(data.data(), data.size());
+        zip.PutNextEntry(wxS("checksum1.dat"));
+        const std::string sum = "00000000000000000000000000000000";
+        zip.Write(sum.data(), sum.size());
+        zip.Close();
+    }
+    struct Case {
+        const char* name;
+        wxString file;
+        bool vanish;
+        wxString message;
+    };
+    const wxString missing = path + wxS(".missing");
+    wxFFile(missing, wxS("w")).Close();
+    const Case cases[] = {
+        {"wrong checksum", path, false, wxS("An error occurred during reading the file: Checksum wrong")},
+        {"missing file", missing, true, wxS("Couldn't open file to read: ") + missing},
+    };
+    Show(ProjectWith({}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        wxCommandEvent press(wxEVT_BUTTON, FeedCompositionPanel::kImport);
+        press.SetEventObject(m_panel);
+        wxTEST_DIALOG(m_panel->GetEventHandler()->ProcessEvent(press), ChooseFile(c.file, wxID_OK, c.vanish));
+        ASSERT_EQ(log.Messages().size(), 1u);
+        EXPECT_EQ(log.Messages()[0], c.message);
+        EXPECT_TRUE(ProjectDatabase::GetCompounds().empty());
+    }
+    wxRemoveFile(path);
+}
+
+TEST_F(FeedCompositionControllerTest, ImportRefusesCompoundsWithUnknownCodesAndTakesTheRest) {
+    const wxString path = wxFileName::CreateTempFileName(wxS("feedcomposition")) + wxS(".cvcf");
+    const std::vector<DBObjects::Compound> compounds = {
+        UserCompound("Good", "H2O"), UserCompound("Bad acid", "HCl", 0.0, 7, 0),
+        UserCompound("Bad charge", "NaCl", 0.0, 0, 3), UserCompound("Long", std::string(300, 'H').c_str())};
+    wxArrayInt all;
+    for (int i = 0; i < 4; ++i) all.Add(i);
+    ASSERT_TRUE(aquagui::compounds::WriteCompoundFile(path, compounds, all));
+    Show(ProjectWith({}));
+    testsupport::LogCapture log;
+    std::vector<wxString> offered;
+    wxCommandEvent press(wxEVT_BUTTON, FeedCompositionPanel::kImport);
+    press.SetEventObject(m_panel);
+    wxTEST_DIALOG(m_panel->GetEventHandler()->ProcessEvent(press), ChooseFile(path), TickCompounds({0}, &offered));
+    EXPECT_EQ(offered, std::vector<wxString>{wxS("Good (H2O)")});
+    EXPECT_EQ(StoredCompounds(), std::vector<std::string>{"Good|H2O|0.000000|Salts"});
+    bool listed = false;
+    for (const wxString& m : log.Messages())
+        listed |= m.Contains(wxS("Bad acid (HCl)")) && m.Contains(wxS("Bad charge (NaCl)")) && m.Contains(wxS("Long"));
+    EXPECT_TRUE(listed);
+    wxRemoveFile(path);
+}
+
+} // namespace
