@@ -131,6 +131,8 @@ CREATE INDEX user_compounds_name_formula ON user_compounds (name, formula);
 -- User water library (categories are read with SELECT *: keep the order) --
 
 CREATE TABLE user_waterlibcategories (id INTEGER PRIMARY KEY, category TEXT, userEntry INTEGER);
+-- The category that every saved user country and water is filed under (1).
+INSERT INTO user_waterlibcategories (id, category, userEntry) VALUES (1, 'User waters', 1);
 CREATE TABLE user_waterlibcountries (
     id INTEGER PRIMARY KEY, category INTEGER, country TEXT, userEntry INTEGER);
 CREATE TABLE user_waterlibwaters (

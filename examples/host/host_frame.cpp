@@ -1,10 +1,17 @@
 #include "host_frame.h"
 
 #include <aquagui/controls/dv_events.h>
+#include <aquagui/controls/dv_modulepanelbase.h>
+#include <aquagui/water/water_clipboard.h>
+#include <aquagui/water/water_library_dialog.h>
 #include <aquaproject/project.h>
+#include <aquaproject/project_data_group.h>
 
+#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+
+#include <exception>
 
 namespace aquahost {
 
@@ -16,11 +23,35 @@ HostFrame::HostFrame(const wxString& title, const wxSize& size)
     auto* units = new wxMenu;
     units->AppendRadioItem(kIsoId, "&ISO units");
     units->AppendRadioItem(kUsId, "&US units");
+    auto* water = new wxMenu;
+    water->Append(kWaterLibraryId, "Water &library...");
+    water->Append(kSaveWaterId, "&Save to water library");
+    water->AppendSeparator();
+    water->Append(kCopyWaterId, "&Copy water");
+    water->Append(kPasteWaterId, "&Paste water");
     auto* bar = new wxMenuBar;
     bar->Append(units, "&Units");
+    bar->Append(water, "&Water");
     SetMenuBar(bar);
     Bind(
         wxEVT_MENU, [this](wxCommandEvent& e) { SwitchUnits(e.GetId() == kUsId ? "us" : "iso"); }, kIsoId, kUsId);
+    // No exception may cross the event loop: the host reports it.
+    const auto bindWater = [this](int id, void (HostFrame::*action)()) {
+        Bind(
+            wxEVT_MENU,
+            [this, action](wxCommandEvent&) {
+                try {
+                    (this->*action)();
+                } catch (const std::exception& e) {
+                    wxLogError("%s", wxString::FromUTF8(e.what()));
+                }
+            },
+            id);
+    };
+    bindWater(kWaterLibraryId, &HostFrame::OpenWaterLibrary);
+    bindWater(kSaveWaterId, &HostFrame::SaveWaterToLibrary);
+    bindWater(kCopyWaterId, &HostFrame::CopyWater);
+    bindWater(kPasteWaterId, &HostFrame::PasteWater);
     SetSizer(new wxBoxSizer(wxVERTICAL));
 }
 
@@ -38,6 +69,36 @@ void HostFrame::SwitchUnits(const wxString& system) {
     GetMenuBar()->Check(system == "us" ? kUsId : kIsoId, true);
     wxCommandEvent event(dvCHANGEUNITSYSTEM_EVENT);
     m_panel->GetEventHandler()->ProcessEvent(event);
+}
+
+void HostFrame::OpenWaterLibrary() {
+    LiquidData* feed = m_panel != nullptr ? m_project->GetLiquid(1) : nullptr;
+    if (feed == nullptr) return;
+    WaterLibDialog dialog(m_project->GetLogger(), this);
+    if (dialog.SelectLiquidData(feed)) FeedWaterReplaced();
+}
+
+void HostFrame::SaveWaterToLibrary() {
+    if (m_panel == nullptr) return;
+    if (LiquidData* feed = m_project->GetLiquid(1)) WaterLibDialog::SaveLiquidData(feed);
+}
+
+void HostFrame::CopyWater() {
+    if (m_panel == nullptr) return;
+    if (const LiquidData* feed = m_project->GetLiquid(1)) WaterClipboard::PutLiquid(feed);
+}
+
+void HostFrame::PasteWater() {
+    if (m_panel == nullptr) return;
+    if (WaterClipboard::GetLiquid(m_project->GetLiquid(1))) FeedWaterReplaced();
+}
+
+void HostFrame::FeedWaterReplaced() {
+    const DetailData* extended = m_project->FindLiquidDetail("liquid/analysis.extended", 1);
+    m_project->NormalizeLiquid(1, extended != nullptr && extended->IsBool() && extended->GetBoolValue());
+    m_project->Calculate();
+    m_project->SetChanged(true);
+    if (auto* panel = dynamic_cast<ModulePanelBase*>(m_panel)) panel->TransferDetailsToWindow();
 }
 
 } // namespace aquahost

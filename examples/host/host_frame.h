@@ -1,8 +1,10 @@
 #pragma once
 // The frame the example host keeps a module panel in, shared with the GUI
 // tests so that a panel is tested in the window the host shows it in: a
-// status bar for the fields' hints and a Units menu that switches the display
-// unit system between "iso" and "us".
+// status bar for the fields' hints, a Units menu that switches the display
+// unit system between "iso" and "us", and a Water menu that takes the
+// project's feed water (liquid 1) from and into the water library and copies
+// and pastes it through the water clipboard.
 #include <aquagui/controls/dv_text_controls.h>
 
 #include <wx/frame.h>
@@ -30,9 +32,20 @@ public:
 
     DvStatusBar* GetDvStatusBar() const { return m_statusBar; }
 
-    enum MenuIds : int { kIsoId = wxID_HIGHEST + 1, kUsId };
+    /// What the Water menu does with the feed water (nothing without a
+    /// panel). A water taken over from the library or pasted is normalised
+    /// and calculated, marks the project changed and is shown by the panel.
+    void OpenWaterLibrary();
+    void SaveWaterToLibrary();
+    void CopyWater();
+    void PasteWater();
+
+    enum MenuIds : int { kIsoId = wxID_HIGHEST + 1, kUsId, kWaterLibraryId, kSaveWaterId, kCopyWaterId, kPasteWaterId };
 
 private:
+    /// After the feed water was replaced: normalised, calculated, marked and shown.
+    void FeedWaterReplaced();
+
     DvStatusBar* m_statusBar = nullptr;
     wxWindow* m_panel = nullptr;
     Project* m_project = nullptr;

@@ -108,6 +108,8 @@ TEST_F(UserWaterLibraryTest, NextIdsStartAtOneAndFollowTheLargestId) {
 }
 
 TEST_F(UserWaterLibraryTest, CategoriesAndCountries) {
+    // The categories of this test alone, without the schema's own.
+    dbtest::ProjectSql("DELETE FROM user_waterlibcategories");
     dbtest::ProjectSql(
         "INSERT INTO user_waterlibcategories (id, category, userEntry) VALUES (1,'Mine',1),(2,'Other',2)");
     const auto categories = ProjectDatabase::WaterLib_GetUserCategories();
