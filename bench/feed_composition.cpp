@@ -9,6 +9,7 @@
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/bench_feed_composition
 #include "bench_gui.h"
+#include "bench_sample.h"
 #include "host_frame.h"
 #include "sample_data.h"
 
@@ -34,29 +35,8 @@ namespace {
 
 constexpr int kCompounds = 200;
 
-class QuietLogger : public ILogger {
-public:
-    void Log(const std::string&, const LogLocation&) override {}
-};
-
-// The example host's sample catalogue and an empty project store, the unit
-// systems and the module factory, for the whole run.
-struct SampleSetting {
-    SampleSetting() {
-        std::string rows;
-        for (const auto& script : aquahost::CatalogueRowScripts()) rows += testsupport::ReadFileBytes(script) + "\n";
-        catalogue = std::make_unique<testsupport::MasterCatalogue>(rows);
-        store = std::make_unique<testsupport::ProjectStore>();
-        UnitSystemManager::Reset();
-        UnitSystemManager::Init();
-        aquahost::InitializeModuleFactory();
-        // The feed grid's delete icons.
-        ImageLoader::Init(wxString::FromUTF8((testsupport::SourceDir() / "data").string()));
-    }
-    ~SampleSetting() { UnitSystemManager::Reset(); }
-    std::unique_ptr<testsupport::MasterCatalogue> catalogue;
-    std::unique_ptr<testsupport::ProjectStore> store;
-};
+using bench::QuietLogger;
+using bench::SampleSetting;
 
 // Feed compounds 0 .. kCompounds-1 in the project: three kinds in turn.
 void AddFeedCompounds(iex::IEXProject& project) {

@@ -7,6 +7,7 @@
 //
 // Needs a display: xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" build/bin/bench_water_analysis_panel
 #include "bench_gui.h"
+#include "bench_sample.h"
 #include "host_frame.h"
 #include "sample_data.h"
 
@@ -24,32 +25,8 @@
 
 namespace {
 
-class QuietLogger : public ILogger {
-public:
-    void Log(const std::string&, const LogLocation&) override {}
-};
-
-// The example host's sample catalogue and an empty project store, the unit
-// systems and the module factory, for the whole run.
-struct SampleSetting {
-    SampleSetting() {
-        std::string rows;
-        for (const auto& script : aquahost::CatalogueRowScripts()) rows += testsupport::ReadFileBytes(script) + "\n";
-        catalogue = std::make_unique<testsupport::MasterCatalogue>(rows);
-        store = std::make_unique<testsupport::ProjectStore>();
-        UnitSystemManager::Reset();
-        UnitSystemManager::Init();
-        aquahost::InitializeModuleFactory();
-        help = std::make_unique<DVHelpFileProvider>(aquahost::HelpFolder().string(), std::string());
-    }
-    ~SampleSetting() {
-        help.reset();
-        UnitSystemManager::Reset();
-    }
-    std::unique_ptr<testsupport::MasterCatalogue> catalogue;
-    std::unique_ptr<testsupport::ProjectStore> store;
-    std::unique_ptr<DVHelpFileProvider> help;
-};
+using bench::QuietLogger;
+using bench::SampleSetting;
 
 constexpr int kOptions = WaterAnalysisOptions::ExtraIons | WaterAnalysisOptions::OsmoticPressure;
 
