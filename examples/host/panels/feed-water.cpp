@@ -1,8 +1,8 @@
-// The feed-water specification of the ion-exchange sample project: source
-// flow rate, running time, water volume and number of lines.
+// How much feed water the ion-exchange sample project's source delivers:
+// source flow rate, running time, water volume and number of lines.
 #include "panel_registry.h"
 
-#include <aquagui/compounds/feed_water_specification.h>
+#include <aquagui/compounds/feed_water_flow.h>
 #include <aquaproject/project.h>
 
 #include <wx/sizer.h>
@@ -11,7 +11,7 @@ namespace {
 
 const aquahost::PanelRegistration kPanel{{
     .name = "feed-water",
-    .title = "feed-water specification: flow rate, running time, volume, lines",
+    .title = "feed water: flow rate, running time, volume, lines",
     .moduleType = "IX",
     .build = [](wxWindow* parent, Project& project) -> wxWindow* {
         // The panel keeps its own size; the host's window gets a plain

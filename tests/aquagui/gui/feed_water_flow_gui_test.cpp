@@ -1,7 +1,7 @@
-// The feed-water specification on the ion-exchange sample project: typed
+// The feed-water flow panel on the ion-exchange sample project: typed
 // values land in the project details in ISO units, within the limits, and
 // only a real change marks and reports the project.
-#include <aquagui/compounds/feed_water_specification.h>
+#include <aquagui/compounds/feed_water_flow.h>
 #include <aquagui/controls/dv_text_controls.h>
 
 #include "gui_helpers.h"

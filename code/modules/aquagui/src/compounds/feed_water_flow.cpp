@@ -1,4 +1,4 @@
-#include <aquagui/compounds/feed_water_specification.h>
+#include <aquagui/compounds/feed_water_flow.h>
 
 #include <aquagui/controls/dv_events.h>
 #include <aquagui/controls/dv_text_controls.h>
