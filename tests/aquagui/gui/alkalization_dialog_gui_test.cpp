@@ -100,22 +100,8 @@ double Shown(wxTextCtrl* field) {
     return value;
 }
 
-// A value typed into a field and committed with Enter.
-void Commit(wxTextCtrl* field, const wxString& text) {
-    field->ChangeValue(text);
-    field->MarkDirty();
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
-    enter.SetEventObject(field);
-    field->GetEventHandler()->ProcessEvent(enter);
-    guitest::Settle();
-}
-
-// What a click does: the control's own event, handled at once.
-void Press(wxWindow* control) {
-    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
-    click.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(click);
-}
+using guitest::Commit;
+using guitest::Press;
 
 void Select(wxRadioButton* radio) {
     radio->SetValue(true);

@@ -115,6 +115,21 @@ bool PaintAndWait(wxWindow* window) {
     return ok;
 }
 
+void Commit(wxTextCtrl* field, const wxString& text) {
+    field->ChangeValue(text);
+    field->MarkDirty();
+    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+    enter.SetEventObject(field);
+    field->GetEventHandler()->ProcessEvent(enter);
+    Settle();
+}
+
+void Press(wxWindow* control) {
+    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
 void Choose(wxChoice* choice, int index) {
     choice->SetSelection(index);
     wxCommandEvent event(wxEVT_CHOICE, choice->GetId());

@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include <wx/string.h>
+
 class wxChoice;
 class wxTextCtrl;
 class wxWindow;
@@ -77,6 +79,13 @@ bool PaintAndWait(wxWindow* window);
 /// The user picks entry `index` of a choice: the toolkit's selection and its
 /// choice event (with the entry's index and text), handled at once.
 void Choose(wxChoice* choice, int index);
+
+/// A text left in the field as typing leaves it, then the field's Enter
+/// event (through its validator to the panel), and what that queued handled.
+void Commit(wxTextCtrl* field, const wxString& text);
+
+/// What a click on a button does: the control's own event, handled at once.
+void Press(wxWindow* control);
 
 /// Clicks the window's centre with the real pointer; false when the toolkit
 /// could not send the click.

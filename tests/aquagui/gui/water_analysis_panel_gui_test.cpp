@@ -691,21 +691,8 @@ private:
     Play m_play;
 };
 
-// A value typed into a field and committed with Enter.
-void Commit(wxTextCtrl* field, const wxString& text) {
-    field->ChangeValue(text);
-    field->MarkDirty();
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
-    enter.SetEventObject(field);
-    field->GetEventHandler()->ProcessEvent(enter);
-    guitest::Settle();
-}
-
-void Press(wxWindow* button) {
-    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
-}
+using guitest::Commit;
+using guitest::Press;
 
 TEST_F(WaterAnalysisPanelTest, TheCO2CalculatorKeepsWhatWasEnteredOnOK) {
     iex::IEXProject& project = CreateIexProject();
