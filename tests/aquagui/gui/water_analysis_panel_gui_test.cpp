@@ -674,6 +674,107 @@ TEST_F(WaterAnalysisPanelTest, TheTemperatureInputKeepsToTheLimitsInItsUnit) {
     EXPECT_NEAR(Value(project, "liquid/temp"), 45.0, 1e-9);
 }
 
+// Choosing another unit for the temperature re-reads the number as entered in
+// that unit. A number outside the new unit's limits is brought onto the limit
+// it broke at once, and the status bar says which; from then on the field,
+// the stored temperature and the calculated water agree, and a later commit
+// of another field leaves the temperature alone.
+TEST_F(WaterAnalysisPanelTest, ATemperatureUnitSwitchKeepsFieldDetailAndWaterTogether) {
+    struct Case {
+        const char* name;
+        double start;
+        const char8_t* startUnit;
+        const char8_t* unit;
+        double stored; ///< in the chosen unit
+        const char* shown;
+        double celsius; ///< the calculated water's temperature
+        const char* minimumHint;
+        const char* maximumHint;
+    };
+    // The catalogue's start temperatures lie between 1 and 45 degrees Celsius.
+    const Case cases[] = {
+        {"25 C read as F is below the minimum", 25.0, u8"°C", u8"°F", 33.8, "33.8", 1.0, "Min: 33.8", ""},
+        {"25 C read as K is below the minimum", 25.0, u8"°C", u8"K", 274.15, "274.15", 1.0, "Min: 274.15", ""},
+        {"40 C read as F lies inside", 40.0, u8"°C", u8"°F", 40.0, "40", (40.0 - 32.0) * 5.0 / 9.0, "", ""},
+        {"300 K read as C is above the maximum", 300.0, u8"K", u8"°C", 45.0, "45", 45.0, "", "Max: 45"},
+        {"300 K read as F is above the maximum", 300.0, u8"K", u8"°F", 113.0, "113", 45.0, "", "Max: 113"},
+        {"100 F read as K is below the minimum", 100.0, u8"°F", u8"K", 274.15, "274.15", 1.0, "Min: 274.15", ""},
+        {"100 F read as C is above the maximum", 100.0, u8"°F", u8"°C", 45.0, "45", 45.0, "", "Max: 45"},
+        {"40 F read as C lies inside", 40.0, u8"°F", u8"°C", 40.0, "40", 40.0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        iex::IEXProject& project = CreateIexProject();
+        Detail(project, "liquid/temp.orig").SetValue(c.start);
+        Detail(project, "liquid/temp.unit").SetValue(U8(c.startUnit));
+        project.Calculate();
+        project.SetChanged(false);
+        WaterAnalysisPanel* panel = Show(project);
+        wxStatusBar* status = Frame()->GetStatusBar();
+        // The focus is on no field that shows hints of its own, as when the
+        // user picks from the choice.
+        ASSERT_TRUE(guitest::FocusAndWait(panel->FullAnalysisRadio()));
+        status->SetStatusText(wxString(), 0);
+        status->SetStatusText(wxString(), 1);
+        ChooseText(panel->TempUnitChoice(), U8(c.unit));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        const auto agree = [&] {
+            EXPECT_EQ(panel->TempInput()->GetValue(), wxString(c.shown));
+            EXPECT_EQ(panel->TempUnitChoice()->GetStringSelection(), U8(c.unit));
+            EXPECT_NEAR(Value(project, "liquid/temp.orig"), c.stored, 1e-9);
+            EXPECT_EQ(Text(project, "liquid/temp.unit"), U8(c.unit));
+            EXPECT_NEAR(Value(project, "liquid/temp"), c.celsius, 1e-9);
+        };
+        agree();
+        EXPECT_EQ(status->GetStatusText(0), wxString(c.minimumHint));
+        EXPECT_EQ(status->GetStatusText(1), wxString(c.maximumHint));
+        EXPECT_TRUE(project.GetChanged());
+
+        // A commit of another field changes no temperature.
+        ASSERT_TRUE(TypeAndEnter(panel->IonInput("ca"), "120"));
+        ASSERT_TRUE(WaitForPanelChanges(2));
+        EXPECT_DOUBLE_EQ(Value(project, "liquid/ca.orig"), 120.0);
+        agree();
+        panel->Destroy();
+        guitest::Settle();
+    }
+}
+
+// A stored temperature unit the choice does not offer counts as degrees
+// Celsius, as the calculation reads it: the choice shows "°C" and the input
+// keeps to the limits in degrees Celsius. Showing the panel changes nothing;
+// the first commit stores "°C".
+TEST_F(WaterAnalysisPanelTest, AnUnknownTemperatureUnitBecomesCelsiusAtTheFirstCommit) {
+    for (const char8_t* unit : {u8"deg C", u8"", u8"°c"}) {
+        SCOPED_TRACE(U8(unit).utf8_string());
+        iex::IEXProject& project = CreateIexProject();
+        Detail(project, "liquid/temp.orig").SetValue(20.0);
+        Detail(project, "liquid/temp.unit").SetValue(U8(unit));
+        project.Calculate();
+        project.SetChanged(false);
+        const std::map<wxString, wxString> before = Water(project);
+        WaterAnalysisPanel* panel = Show(project);
+        guitest::Settle();
+        EXPECT_EQ(panel->TempUnitChoice()->GetStringSelection(), U8(u8"°C"));
+        EXPECT_EQ(panel->TempInput()->GetValue(), wxS("20"));
+        auto* validator = dynamic_cast<DoubleValidator*>(panel->TempInput()->GetValidator());
+        ASSERT_NE(validator, nullptr);
+        EXPECT_NEAR(validator->GetMinValue(), 1.0, 1e-9);
+        EXPECT_NEAR(validator->GetMaxValue(), 45.0, 1e-9);
+        EXPECT_EQ(Water(project), before);
+        EXPECT_FALSE(project.GetChanged());
+
+        ASSERT_TRUE(TypeAndEnter(panel->IonInput("ca"), "120"));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        EXPECT_EQ(Text(project, "liquid/temp.unit"), U8(u8"°C"));
+        EXPECT_DOUBLE_EQ(Value(project, "liquid/temp.orig"), 20.0);
+        EXPECT_NEAR(Value(project, "liquid/temp"), 20.0, 1e-9);
+        EXPECT_EQ(panel->TempUnitChoice()->GetStringSelection(), U8(u8"°C"));
+        panel->Destroy();
+        guitest::Settle();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The CO2 calculator
 

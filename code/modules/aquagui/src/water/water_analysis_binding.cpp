@@ -4,6 +4,7 @@
 // system.
 #include <aquagui/water/water_analysis_panel.h>
 
+#include "controls/dv_display_numbers.h"
 #include "water/water_analysis_rows.h"
 
 #include <aquagui/controls/dv_events.h>
@@ -14,6 +15,7 @@
 #include <aquaproject/settings.h>
 #include <aquaproject/unit_system_manager.h>
 
+#include <aquashared/number_converter.h>
 #include <aquashared/temperature.h>
 
 #include <wx/checkbox.h>
@@ -22,6 +24,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <utility>
+
+using aquagui_detail::DisplayNumberConverter;
 using namespace aquagui_detail::water;
 
 namespace {
@@ -39,18 +44,27 @@ constexpr int kDisplay = 0;
 // The unit of a unit choice: the choice shows the stored unit, or nothing
 // when its list does not offer it; only a unit the user can see selected is
 // taken back, so a stored unit the list lacks is never replaced by an empty
-// text (the value would then count as meq/l).
+// text (the value would then count as meq/l). A choice with a fallback shows
+// that unit instead of nothing, the unit the calculation reads such a text
+// as; the next commit then stores it.
 class UnitChoiceValidator : public wxValidator {
 public:
-    explicit UnitChoiceValidator(wxString* value) : m_value(value) {}
-    UnitChoiceValidator(const UnitChoiceValidator& other) : wxValidator(), m_value(other.m_value) { Copy(other); }
+    explicit UnitChoiceValidator(wxString* value, wxString fallback = wxString())
+        : m_value(value), m_fallback(std::move(fallback)) {}
+    UnitChoiceValidator(const UnitChoiceValidator& other)
+        : wxValidator(), m_value(other.m_value), m_fallback(other.m_fallback) {
+        Copy(other);
+    }
     UnitChoiceValidator& operator=(const UnitChoiceValidator&) = delete;
 
     wxObject* Clone() const override { return new UnitChoiceValidator(*this); }
     bool Validate(wxWindow*) override { return true; }
     bool TransferToWindow() override {
-        if (auto* choice = dynamic_cast<wxChoice*>(GetWindow()))
-            choice->SetSelection(choice->FindString(*m_value, true));
+        if (auto* choice = dynamic_cast<wxChoice*>(GetWindow())) {
+            int index = choice->FindString(*m_value, true);
+            if (index == wxNOT_FOUND && !m_fallback.empty()) index = choice->FindString(m_fallback, true);
+            choice->SetSelection(index);
+        }
         return true;
     }
     bool TransferFromWindow() override {
@@ -61,6 +75,7 @@ public:
 
 private:
     wxString* m_value;
+    wxString m_fallback;
 };
 
 // The unit code of a temperature unit text, as the model reads it.
@@ -169,8 +184,10 @@ void WaterAnalysisPanel::SetValidators(const std::string& unitSystem) {
 
         SetNumberValidator(m_tempOrig, &m_tempOrigValue, fixed, 4, kClampTrimmed, 0.0,
                            temperature.GetMaxValue() + 273.15);
-        UpdateTempOrigCtrlValidatorLimits(LiquidText(wxS("liquid/temp.unit")));
-        m_tempUnit->SetValidator(UnitChoiceValidator(&m_tempUnitValue));
+        // The limits of the unit the choice shows: a stored unit it does not
+        // offer is shown, read and stored as degrees Celsius.
+        UpdateTempOrigCtrlValidatorLimits(m_tempUnit->GetStringSelection());
+        m_tempUnit->SetValidator(UnitChoiceValidator(&m_tempUnitValue, Utf8(u8"°C")));
         SetNumberValidator(m_temp, &m_tempValue, fixed, 2, kColoured,
                            UnitSystemManager::FromISO(u8"°C", unitSystem, temperature.GetMinValue()),
                            UnitSystemManager::FromISO(u8"°C", unitSystem, temperature.GetMaxValue()));
@@ -214,6 +231,24 @@ void WaterAnalysisPanel::UpdateTempOrigCtrlValidatorLimits(wxString unit) {
         LogException("UpdateTempOrigCtrlValidatorLimits", e);
         throw;
     }
+}
+
+bool WaterAnalysisPanel::KeepTemperatureWithinLimits(wxString& hint, int& field) {
+    auto* validator = dynamic_cast<DoubleValidator*>(m_tempOrig->GetValidator());
+    if (validator == nullptr) return false;
+    // A number typed and not taken yet is the one the new unit applies to.
+    validator->TransferFromWindow();
+    const double entered = m_tempOrigValue;
+    // The validator clamps what it shows onto the limit the number broke.
+    validator->TransferToWindow();
+    if (m_tempOrigValue == entered) return false;
+    const bool minimum = m_tempOrigValue > entered;
+    // In the form and the field of the input's own hints.
+    const double limit = minimum ? validator->GetMinValue() : validator->GetMaxValue();
+    hint =
+        (minimum ? wxS("Min: ") : wxS("Max: ")) + wxString::FromUTF8(DisplayNumberConverter(false).ToString(limit, 7));
+    field = minimum ? 0 : 1;
+    return true;
 }
 
 bool WaterAnalysisPanel::TakeControls(bool& userModified) {

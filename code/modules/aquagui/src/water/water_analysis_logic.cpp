@@ -22,6 +22,7 @@
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/wupdlock.h>
 
@@ -387,7 +388,20 @@ void WaterAnalysisPanel::OnFieldUpdate(wxCommandEvent&) {
 void WaterAnalysisPanel::OnTemparatureUnitChanged(wxCommandEvent& event) {
     try {
         UpdateTempOrigCtrlValidatorLimits(event.GetString());
+        // The number as entered is read in the chosen unit. Outside that
+        // unit's limits it goes onto the limit it broke at once, so the
+        // commit stores what the field shows and no calculation ever sees
+        // it outside; a later commit then finds nothing to change.
+        wxString hint;
+        int field = 0;
+        const bool clamped = KeepTemperatureWithinLimits(hint, field);
         SynchronizeProject();
+        // Said after the commit, whose refresh lets a field with the focus
+        // write its own hints.
+        if (wxStatusBar* statusBar = clamped ? GetTopLevelStatusBar() : nullptr) {
+            for (int i = 0; i < 2 && i < statusBar->GetFieldsCount(); ++i)
+                statusBar->wxStatusBarBase::SetStatusText(i == field ? hint : wxString(), i);
+        }
     } catch (const std::exception& e) {
         LogException("OnTemparatureUnitChanged", e);
     }

@@ -307,6 +307,11 @@ private:
     /// Measures the columns again after their texts changed.
     void RefitColumns();
 
+    /// After a temperature unit was chosen: the temperature as entered,
+    /// read in that unit, brought within the input's limits and shown. True
+    /// when it broke one; `hint` then names it ("Min: ..." or "Max: ...")
+    /// for the status-bar field `field`.
+    bool KeepTemperatureWithinLimits(wxString& hint, int& field);
     /// The controls into the details; `userModified` tells whether an input
     /// of the user changed. True when any detail changed (the project is then
     /// marked changed; nothing changed leaves the mark alone).
