@@ -574,6 +574,66 @@ TEST_F(WaterAnalysisPanelTest, AnExtraIonCountsOnlyWithAName) {
     EXPECT_FALSE(panel->IonInput("x1")->IsEnabled());
 }
 
+// The name of an extra ion is taken with Enter as well as by leaving the
+// field; the named row then takes values.
+TEST_F(WaterAnalysisPanelTest, AnExtraIonIsNamedByEnterOrByLeavingTheField) {
+    struct Case {
+        const char* name;
+        bool enter;
+    };
+    for (const Case& c : {Case{"Enter", true}, Case{"leaving the field", false}}) {
+        SCOPED_TRACE(c.name);
+        iex::IEXProject& project = CreateIexProject();
+        WaterAnalysisPanel* panel = Show(project, WaterAnalysisOptions::ExtraIons);
+        wxTextCtrl* name = panel->IonNameInput("x1");
+        if (c.enter) {
+            ASSERT_TRUE(TypeAndEnter(name, "Li"));
+        } else {
+            ASSERT_TRUE(guitest::FocusAndWait(name));
+            wxUIActionSimulator().Text("Li");
+            ASSERT_TRUE(testsupport::RunLoopUntil([&] { return name->GetValue() == wxS("Li"); }));
+            ASSERT_TRUE(guitest::FocusAndWait(panel->IonInput("ca")));
+        }
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        guitest::Settle();
+        EXPECT_EQ(Text(project, "liquid/x1.name"), wxS("Li"));
+        EXPECT_EQ(changeIds.size(), 1u) << "one commit";
+        EXPECT_TRUE(project.GetChanged());
+        panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_TRUE(panel->IonInput("x1")->IsEnabled());
+        EXPECT_TRUE(panel->IonUnitChoice("x1")->IsEnabled());
+        panel->Destroy();
+        guitest::Settle();
+    }
+}
+
+// A window closed while the focus is in an empty name field has nobody left
+// to commit to: the panel goes with it and leaves the project as it was.
+TEST_F(WaterAnalysisPanelTest, ClosingTheWindowWithTheFocusInANameFieldCommitsNothing) {
+    iex::IEXProject& project = CreateIexProject();
+    const std::map<wxString, wxString> before = Water(project);
+    const size_t logged = log.messages.size();
+    // A window of its own, closed as the host closes its window.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, wxS("Water"));
+    frame->CreateStatusBar(3);
+    size_t events = 0;
+    frame->Bind(dvCHANGE_EVENT, [&events](wxCommandEvent&) { ++events; });
+    frame->Bind(
+        wxEVT_BUTTON, [&events](wxCommandEvent&) { ++events; }, WaterAnalysisPanel::kNotificationId);
+    const DVHelpFileProvider help(aquahost::HelpFolder().string(), std::string());
+    auto* panel = new WaterAnalysisPanel(&project, kFeed, WaterAnalysisOptions::ExtraIons, frame, help);
+    frame->SetClientSize(panel->GetBestSize());
+    ASSERT_TRUE(testsupport::ShowAndWait(frame));
+    ASSERT_TRUE(guitest::FocusAndWait(panel->IonNameInput("x1")));
+    ASSERT_TRUE(panel->IonNameInput("x1")->GetValue().empty());
+    project.SetChanged(false);
+    guitest::DestroyAndWait(frame);
+    EXPECT_EQ(Water(project), before);
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_EQ(events, 0u);
+    EXPECT_EQ(log.messages.size(), logged);
+}
+
 // ---------------------------------------------------------------------------
 // Units
 

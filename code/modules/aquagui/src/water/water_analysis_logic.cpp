@@ -529,7 +529,10 @@ WaterAnalysisPanel::IonRow* WaterAnalysisPanel::ExtraRowOfId(int id) {
 }
 
 void WaterAnalysisPanel::ResetNamedIonIfBlank(IonRow& row) {
-    if (!TrimmedRight(row.name->GetValue()).empty()) return;
+    // Only a name taken away leaves values to reset: a field left blank as
+    // it was stored changes nothing, and a cleared field the user leaves was
+    // committed by its validator already.
+    if (!TrimmedRight(row.name->GetValue()).empty() || TrimmedRight(LiquidText(Key(row.key, ".name"))).empty()) return;
     // The commit writes the empty name, resets the ion's values (the
     // normalisation of an unnamed extra ion) and recalculates the sums.
     SynchronizeProject();
@@ -542,7 +545,7 @@ void WaterAnalysisPanel::OnNameUpdate(wxUpdateUIEvent& event) {
         if (row == nullptr || m_project == nullptr) return;
         const bool named = !TrimmedRight(row->name->GetValue()).empty();
         event.Enable(m_fullAnalysis && named);
-        if (!named && !TrimmedRight(LiquidText(Key(row->key, ".name"))).empty()) ResetNamedIonIfBlank(*row);
+        if (!named) ResetNamedIonIfBlank(*row);
     } catch (const std::exception& e) {
         LogException("OnNameUpdate", e);
     }
@@ -550,6 +553,9 @@ void WaterAnalysisPanel::OnNameUpdate(wxUpdateUIEvent& event) {
 
 void WaterAnalysisPanel::OnFocusLost(wxFocusEvent& event) {
     event.Skip();
+    // A field loses the focus also when its window is being closed: there is
+    // nobody left to commit to.
+    if (IsBeingDeleted()) return;
     try {
         const int id = event.GetId();
         if (id < kFirstNameId || id > kFirstNameId + 3) return;

@@ -109,7 +109,14 @@ WaterAnalysisPanel::WaterAnalysisPanel(Project* project, int liquid, int options
     }
 }
 
-WaterAnalysisPanel::~WaterAnalysisPanel() { m_project = nullptr; }
+WaterAnalysisPanel::~WaterAnalysisPanel() {
+    // The window tree destroys the name fields after this part of the panel,
+    // and a field may lose the focus then: it must not call back into a
+    // panel that is gone.
+    for (IonRow& row : m_ions)
+        if (row.name != nullptr) row.name->Unbind(wxEVT_KILL_FOCUS, &WaterAnalysisPanel::OnFocusLost, this);
+    m_project = nullptr;
+}
 
 bool WaterAnalysisPanel::Create(wxWindow* parent, int id, const wxPoint& pos, const wxSize& size, long style) {
     try {
@@ -316,7 +323,9 @@ void WaterAnalysisPanel::AddIonRow(wxWindow* parent, wxFlexGridSizer* grid, IonR
         *std::find_if(aquagui_detail::water::kIonRows.begin(), aquagui_detail::water::kIonRows.end(),
                       [&row](const IonRowInfo& s) { return std::string(s.key) == row.key; });
     if (IsExtraIon(info)) {
-        row.name = new wxTextCtrl(parent, nameId, wxString(), wxDefaultPosition, FieldSize(wxSize(49, -1)), 0);
+        // Enter names the ion at once, as leaving the field does.
+        row.name = new wxTextCtrl(parent, nameId, wxString(), wxDefaultPosition, FieldSize(wxSize(49, -1)),
+                                  wxTE_PROCESS_ENTER);
         row.name->SetBackgroundColour(m_inputColour);
         grid->Add(row.name, 0, wxALIGN_CENTER_VERTICAL | wxALL, 3);
     } else if (std::string(row.key) == "nh4" && m_isCP) {
