@@ -39,7 +39,7 @@ const aquahost::PanelRegistration kPanel{{
         panel->SetClientObject(help.release());
         return panel;
     },
-    .frameSize = {1240, 860},
+    .frameSize = {1420, 860},
 }};
 
 } // namespace

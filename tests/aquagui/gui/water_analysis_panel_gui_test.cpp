@@ -670,6 +670,84 @@ TEST_F(WaterAnalysisPanelTest, TheLabelsAndValuesFollowTheUnitSystem) {
     EXPECT_FALSE(project.GetChanged());
 }
 
+// No shown number may read as another number: every number field is wide
+// enough for the longest text its format and limits give, and every unit
+// choice for its longest unit.
+TEST_F(WaterAnalysisPanelTest, EveryFieldIsWideEnoughForTheLongestTextItShows) {
+    // Six integer digits and every decimal a format shows; the sums and
+    // make-ups of up to 15 ions of 999999 meq/l and free CO2 of 999999 meq/l
+    // in mg/l have eight; the automatic format writes small numbers with an
+    // exponent of up to three digits.
+    const std::map<std::string, double> longest = {
+        {".orig", 888888.8888},
+        {".meql", 888888.88888},
+        {"liquid/sum.c.meql", 14999985.88888},
+        {"liquid/sum.a.meql", 14999985.88888},
+        {"liquid/na.plus.meql", 14999985.88888},
+        {"liquid/cl.plus.meql", 14999985.88888},
+        {"liquid/co2.orig", 888888.88},
+        {"liquid/co2.mgl", 43999956.88},
+        {"liquid/temp.orig", 288.8888},
+        {"liquid/temp", 44.99},
+        {"liquid/ph", 13.99},
+        {"liquid/tds", 888888.88},
+        {"liquid/cond", 888888.88},
+        {"liquid/cond25", 888888.88},
+        {"liquid/p.osmotic", 888888.88},
+        {"liquid/ionic.strength", 888888.888},
+        {"liquid/tds.short", 888888.8888},
+        {"liquid/cond.short", 888888.8888},
+    };
+    for (const char* system : {"iso", "us"}) {
+        SCOPED_TRACE(system);
+        iex::IEXProject& project = CreateIexProject();
+        project.ChangeUnitSystemDisplay(system);
+        for (const auto& [key, detail] : *project.GetLiquidDetails(kFeed)) {
+            const std::string k = key.utf8_string();
+            if (detail.GetType() != "double") continue;
+            for (const auto& [what, value] : longest)
+                if (k == what || (what[0] == '.' && k.size() > what.size() && k.ends_with(what)))
+                    project.FindLiquidDetail(key, kFeed)->SetValue(value);
+        }
+        for (const char* ion : {"al", "br", "as3", "as5"})
+            Detail(project, (std::string("liquid/") + ion + ".orig").c_str()).SetValue(8.888888e-100);
+        for (const char* key : {"liquid/turbidity", "liquid/sdi", "liquid/tss", "liquid/toc", "liquid/fe.total",
+                                "liquid/cl.free", "liquid/h2s"})
+            Detail(project, key).SetValue(888888.8888);
+        Detail(project, "liquid/temp.unit").SetValue(wxString(wxS("K")));
+        Detail(project, "liquid/calculate.co2").SetValue(true);
+        WaterAnalysisPanel* panel =
+            Show(project, WaterAnalysisOptions::ExtraIons | WaterAnalysisOptions::OsmoticPressure);
+        guitest::Settle();
+        // The room a text field takes around its text, as an empty one
+        // aligned left tells it (a field aligned right counts its free room
+        // in too).
+        auto* probe = new wxTextCtrl(Frame(), wxID_ANY);
+        const int frame = probe->GetSizeFromTextSize(0).GetWidth();
+        probe->Destroy();
+        ASSERT_GT(frame, 0);
+        std::function<void(wxWindow*)> check = [&](wxWindow* window) {
+            for (wxWindow* child : window->GetChildren()) {
+                if (auto* field = dynamic_cast<wxTextCtrl*>(child);
+                    field != nullptr && dynamic_cast<NumericValidator*>(field->GetValidator()) != nullptr) {
+                    const wxString text = field->GetValue();
+                    SCOPED_TRACE(text.utf8_string());
+                    EXPECT_GE(text.length(), 5u) << "the value is shown";
+                    EXPECT_LE(field->GetTextExtent(text).GetWidth() + frame, field->GetSize().GetWidth());
+                } else if (auto* choice = dynamic_cast<wxChoice*>(child)) {
+                    SCOPED_TRACE(choice->GetString(0).utf8_string());
+                    EXPECT_GE(choice->GetSize().GetWidth(), choice->GetBestSize().GetWidth());
+                }
+                check(child);
+            }
+        };
+        check(panel);
+        EXPECT_TRUE(Picture(std::string("water_analysis_longest_numbers-") + system));
+        panel->Destroy();
+        guitest::Settle();
+    }
+}
+
 TEST_F(WaterAnalysisPanelTest, ALanguageSwitchRelabelsTheTextsButNotTheChemistry) {
     iex::IEXProject& project = CreateIexProject();
     WaterAnalysisPanel* panel = Show(project, WaterAnalysisOptions::OsmoticPressure);

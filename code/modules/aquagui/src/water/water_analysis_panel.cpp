@@ -146,15 +146,34 @@ void WaterAnalysisPanel::CreateControls() {
         // Field widths from the font of a text field: room for "0.0123456789".
         int w12 = 0;
         int w0 = 0;
+        // A number cut at the field's edge reads as another number, so a
+        // field is also as wide as the longest text its format and limits
+        // give, with the room the field itself takes around its text.
+        int longestInput = 0;
+        int longestOutput = 0;
         {
             auto* probe = new wxTextCtrl(this, wxID_ANY);
             probe->GetTextExtent(wxS("0.0123456789"), &w12, nullptr);
             probe->GetTextExtent(wxS("0"), &w0, nullptr);
             m_fieldHeight = probe->GetBestSize().GetHeight();
+            const auto fit = [probe](const wchar_t* text) {
+                return probe->GetSizeFromTextSize(probe->GetTextExtent(text)).GetWidth();
+            };
+            // The grids' inputs: a tiny concentration in the automatic
+            // format (six digits, an exponent of up to three); four decimals
+            // of up to 999999 are shorter. The short analyses and the summary
+            // take the same size.
+            longestInput = fit(L"8.888888e-100");
+            // The meq/l column: five decimals of a sum of up to 15 ions of
+            // 999999 meq/l.
+            longestOutput = fit(L"88888888.88888");
+            // The others column: four decimals of up to 999999, and free CO2
+            // of 999999 meq/l in mg/l with two.
+            m_othersFieldWidth = std::max(fit(L"888888.8888"), fit(L"88888888.88"));
             probe->Destroy();
         }
-        m_inputSize = wxSize(w12 - w0, -1);
-        m_outputSize = wxSize(w12 + 5 * w0 / 3, -1);
+        m_inputSize = wxSize(std::max(w12 - w0, longestInput), -1);
+        m_outputSize = wxSize(std::max(w12 + 5 * w0 / 3, longestOutput), -1);
 
         m_mainSizer = new wxBoxSizer(wxVERTICAL);
         m_analysisRowSizer = new wxBoxSizer(wxHORIZONTAL);
@@ -505,8 +524,7 @@ wxPanel* WaterAnalysisPanel::CreateOthersPanel(wxWindow* parent, const std::stri
     try {
         wxPanel* panel = NewPlainPanel(parent);
         auto* grid = new wxGridBagSizer(0, 0);
-        const wxSize fieldSize = FieldSize(wxSize(8 * digitWidth, -1));
-        const wxSize choiceSize(8 * digitWidth * 11 / 10, -1);
+        const wxSize fieldSize = FieldSize(wxSize(std::max(8 * digitWidth, m_othersFieldWidth), -1));
         const int labelFlags = wxALIGN_CENTER_VERTICAL | wxALL;
         const int fieldFlags = wxALIGN_CENTER_VERTICAL | wxALL;
         const auto input = [&](int id) {
@@ -536,7 +554,7 @@ wxPanel* WaterAnalysisPanel::CreateOthersPanel(wxWindow* parent, const std::stri
         const std::vector<wxString> temperatureUnits = {Utf8(u8"°C"), Utf8(u8"°F"), wxS("K")};
         if (std::find(temperatureUnits.begin(), temperatureUnits.end(), m_tempUnitValue) == temperatureUnits.end())
             m_tempUnitValue = Utf8(u8"°C");
-        m_tempUnit = NewUnitChoice(panel, kTempUnitId, temperatureUnits, m_tempUnitValue, m_inputColour, choiceSize);
+        m_tempUnit = NewUnitChoice(panel, kTempUnitId, temperatureUnits, m_tempUnitValue, m_inputColour);
         grid->Add(m_tempUnit, wxGBPosition(1, 2), wxDefaultSpan, fieldFlags, 3);
         m_temp = output(kTempId);
         grid->Add(m_temp, wxGBPosition(1, 3), wxDefaultSpan, fieldFlags, 3);
@@ -566,7 +584,12 @@ wxPanel* WaterAnalysisPanel::CreateOthersPanel(wxWindow* parent, const std::stri
         m_co2UnitValue = LiquidText(wxS("liquid/co2.unit"));
         std::vector<wxString> co2Units(allUnits.begin(),
                                        allUnits.begin() + std::min<size_t>(allUnits.size(), std::max(unitCount, 0)));
-        m_co2Unit = NewUnitChoice(panel, kTempUnitId, co2Units, m_co2UnitValue, m_inputColour, choiceSize);
+        m_co2Unit = NewUnitChoice(panel, kTempUnitId, co2Units, m_co2UnitValue, m_inputColour);
+        // Both unit choices show their longest unit whole ("ppm CaCO3" of
+        // free CO2), one as wide as the other.
+        const int choiceWidth = std::max(
+            {8 * digitWidth * 11 / 10, m_tempUnit->GetBestSize().GetWidth(), m_co2Unit->GetBestSize().GetWidth()});
+        for (wxChoice* choice : {m_tempUnit, m_co2Unit}) choice->SetMinSize(wxSize(choiceWidth, -1));
         grid->Add(m_co2Unit, wxGBPosition(3, 2), wxDefaultSpan, fieldFlags, 3);
         m_co2Mgl = output(wxID_ANY);
         grid->Add(m_co2Mgl, wxGBPosition(3, 3), wxDefaultSpan, fieldFlags, 3);

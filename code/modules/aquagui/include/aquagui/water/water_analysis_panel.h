@@ -467,6 +467,9 @@ private:
     // the height of a text field and the size of a unit choice of the full
     // [0] and of the equivalent [1] unit list are measured once.
     int m_fieldHeight = -1;
+    // The width of the others column's text fields: room for their longest
+    // numbers, measured with the grids' sizes.
+    int m_othersFieldWidth = 0;
     wxSize m_unitChoiceSizes[2] = {wxDefaultSize, wxDefaultSize};
     const DVHelpFileProvider* m_helpProvider;
 
