@@ -450,6 +450,35 @@ TEST_F(WaterAnalysisPanelTest, ATypedTdsOfAShortAnalysisGivesTheSodiumChlorideWa
     EXPECT_FALSE(panel->IonInput("na")->IsEnabled()) << "the ions follow from the TDS";
 }
 
+// In a short analysis the ions follow from the TDS or the conductivity: a
+// named extra ion stays closed like every other ion, whatever its name says.
+TEST_F(WaterAnalysisPanelTest, ANamedExtraIonIsClosedInAShortAnalysis) {
+    iex::IEXProject& project = CreateIexProject();
+    MakeSodiumChlorideWater(project);
+    Detail(project, "liquid/x1.name").SetValue(wxString(wxS("Li")));
+    WaterAnalysisPanel* panel = Show(project, WaterAnalysisOptions::ExtraIons);
+    struct Case {
+        const char* name;
+        std::function<wxRadioButton*()> radio;
+        bool open;
+    };
+    const Case cases[] = {
+        {"short on TDS", [&] { return panel->ShortTdsRadio(); }, false},
+        {"short on conductivity", [&] { return panel->ShortCondRadio(); }, false},
+        {"full", [&] { return panel->FullAnalysisRadio(); }, true},
+    };
+    size_t changes = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(c.radio(), wxEVT_RADIOBUTTON);
+        ASSERT_TRUE(WaitForPanelChanges(++changes));
+        panel->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_EQ(panel->IonInput("x1")->IsEnabled(), c.open);
+        EXPECT_EQ(panel->IonUnitChoice("x1")->IsEnabled(), c.open);
+        EXPECT_FALSE(panel->IonInput("x2")->IsEnabled()) << "no name";
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Switches and enabling
 
