@@ -32,7 +32,9 @@ echo "== build"
 bash "$root/scripts/build.sh" "$root/build" -DAQUA_BUILD_TESTS=ON -DAQUA_BUILD_BENCH=ON -DAQUA_BUILD_GUI_TESTS=ON
 echo "== tests (GUI tests under Xvfb)"
 status=0
-run_ctest "$root/build" xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+# A screen as wide as an engineer's: the water-analysis panel alone is 1420 pixels
+# wide, and the panel screenshots are taken on this display.
+run_ctest "$root/build" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
   ctest --output-on-failure -j "$jobs" || status=1
 normal_passed=$run_passed; normal_failed=$run_failed
 
