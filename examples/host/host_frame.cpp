@@ -79,8 +79,19 @@ void HostFrame::OpenWaterLibrary() {
 }
 
 void HostFrame::SaveWaterToLibrary() {
-    if (m_panel == nullptr) return;
-    if (LiquidData* feed = m_project->GetLiquid(1)) WaterLibDialog::SaveLiquidData(feed);
+    LiquidData* feed = m_panel != nullptr ? m_project->GetLiquid(1) : nullptr;
+    if (feed == nullptr) return;
+    // The library's boxes say why a save stopped; what the databases throw
+    // it leaves to the host, which says what was not done.
+    bool saved = false;
+    try {
+        saved = WaterLibDialog::SaveLiquidData(feed);
+    } catch (const std::exception& e) {
+        wxLogError("The feed water was not saved to the water library: %s", wxString::FromUTF8(e.what()));
+    }
+    m_statusBar->SetStatusText(saved ? "The feed water was saved to the water library."
+                                     : "The feed water was not saved to the water library.",
+                               0);
 }
 
 void HostFrame::CopyWater() {

@@ -35,6 +35,8 @@ public:
     /// What the Water menu does with the feed water (nothing without a
     /// panel). A water taken over from the library or pasted is normalised
     /// and calculated, marks the project changed and is shown by the panel.
+    /// A save says in the status bar whether the water was saved; a database
+    /// error it logs as the reason the water was not saved.
     void OpenWaterLibrary();
     void SaveWaterToLibrary();
     void CopyWater();

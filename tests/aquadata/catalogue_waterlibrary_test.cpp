@@ -215,7 +215,9 @@ TEST_F(UserWaterLibraryTest, SavesOfTakenIdsOrWithoutTheirParentFail) {
     EXPECT_EQ(dbtest::ProjectCount("SELECT COUNT(*) FROM user_waterlibwaters WHERE id=7 OR country=9"), 0);
     EXPECT_EQ(dbtest::ProjectCount("SELECT COUNT(*) FROM user_waterlibattr WHERE water=9"), 0);
 
-    EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserCountry(1, "Austria"));
+    std::string whyNot;
+    EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserCountry(1, "Austria", &whyNot));
+    EXPECT_EQ(whyNot, "UNIQUE constraint failed: user_waterlibcountries.id") << "the database's words alone";
     EXPECT_EQ(ProjectDatabase::WaterLib_GetUserCountry("Germany").id, 1);
     EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserWater(1, 2, "Lyon", "Lake"));
     EXPECT_THAT(Ids(ProjectDatabase::WaterLib_GetUserWatersByValues(-1, "Lyon", "%", -1)), IsEmpty());
@@ -252,7 +254,9 @@ TEST_F(UserWaterLibraryTest, AFailedSaveWritesNothing) {
                        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
     const std::vector<DBObjects::WaterLibAttr> analysis = {{0, "Feed/Mg", "Magnesium", "8", "mg/l"},
                                                            {0, "Feed/Bad", "Bad", "1", ""}};
-    EXPECT_EQ(ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(1, "Bonn", "Lake", analysis), -1);
+    std::string whyNot;
+    EXPECT_EQ(ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(1, "Bonn", "Lake", analysis, &whyNot), -1);
+    EXPECT_EQ(whyNot, "refused");
     EXPECT_EQ(ProjectDatabase::WaterLib_FindUserWater(1, "Bonn", "Lake").id, -1);
     EXPECT_EQ(ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(1, "Berlin", "River", analysis), -1);
     EXPECT_EQ(ProjectDatabase::WaterLib_GetUserAnalysisById(1).size(), 2u) << "old analysis kept";
@@ -286,4 +290,7 @@ TEST(UserWaterLibraryClosed, WithoutAProjectDatabaseReadsThrowAndWritesFail) {
     EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserCountry(1, "Germany"));
     EXPECT_FALSE(ProjectDatabase::WaterLib_DeleteUserWater(1));
     EXPECT_EQ(ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(1, "a", "b", {}), -1);
+    std::string whyNot;
+    EXPECT_FALSE(ProjectDatabase::WaterLib_SaveUserCountry(1, "Germany", &whyNot));
+    EXPECT_EQ(whyNot, "No database connection (Project Database).");
 }

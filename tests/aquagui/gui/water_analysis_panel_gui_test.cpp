@@ -88,6 +88,18 @@ protected:
         return values;
     }
 
+    /// "key: before -> after" of every detail whose text differs.
+    static std::vector<std::string> Differences(const std::map<wxString, wxString>& before,
+                                                const std::map<wxString, wxString>& after) {
+        std::vector<std::string> differences;
+        for (const auto& [key, text] : after) {
+            const auto it = before.find(key);
+            const wxString old = it == before.end() ? wxString("(none)") : it->second;
+            if (old != text) differences.push_back((key + ": " + old + " -> " + text).utf8_string());
+        }
+        return differences;
+    }
+
     /// The number a field shows.
     static double Shown(wxTextCtrl* field) {
         double value = 0.0;
@@ -1023,6 +1035,67 @@ TEST_F(WaterAnalysisPanelTest, CancellingOrClosingTheCO2CalculatorPutsTheWaterBa
     }
 }
 
+TEST_F(WaterAnalysisPanelTest, TheCO2CalculatorMarksTheProjectOnlyWhenItChangedTheWater) {
+    using End = std::function<void(dvCO2CalculatorDialog*)>;
+    const End ok = [](dvCO2CalculatorDialog* d) { Press(d->OkButton()); };
+    const End cancel = [](dvCO2CalculatorDialog* d) { Press(d->CancelButton()); };
+    const End close = [](dvCO2CalculatorDialog* d) { d->Close(); };
+    struct Case {
+        const char* name;
+        bool calculatedBefore; // "liquid/calculate.co2" when the dialog opens
+        const char* ph;        // committed in the dialog; nullptr: nothing typed
+        End end;
+        bool changed; // false: mark, status, highest status and water as before
+    };
+    // The sample water's pH is 7.4.
+    const Case cases[] = {
+        {"OK, nothing typed, CO2 already calculated", true, nullptr, ok, false},
+        {"OK, the same pH committed again", true, "7.4", ok, false},
+        {"OK, nothing typed, switches the CO2 calculation on", false, nullptr, ok, true},
+        {"OK after a new pH", true, "8", ok, true},
+        {"Cancel, nothing typed", false, nullptr, cancel, false},
+        {"Cancel after a new pH", true, "8", cancel, false},
+        {"closed after a new pH", false, "8", close, false},
+    };
+    for (const Case& c : cases) {
+        for (const bool marked : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (marked ? ", project marked" : ", project not marked"));
+            iex::IEXProject& project = CreateIexProject();
+            WaterAnalysisPanel* panel = Show(project);
+            Detail(project, "liquid/calculate.co2").SetValue(c.calculatedBefore);
+            // The feed calculation sums the CO2 of its previous run into the
+            // summary: a second run gives the settled water.
+            project.NormalizeLiquid(kFeed, false);
+            project.Calculate();
+            project.Calculate();
+            panel->TransferDetailsToWindow();
+            // A later stage than the water's, below the highest one reached.
+            project.ResetStatus(5);
+            project.SetStatus(3);
+            project.SetChanged(marked);
+            const std::map<wxString, wxString> before = Water(project);
+            wxTEST_DIALOG(Click(panel->CO2CalculatorButton(), wxEVT_BUTTON),
+                          ExpectCO2Calculator([&](dvCO2CalculatorDialog* d) {
+                              if (c.ph != nullptr) Commit(d->PhInput(), wxString::FromUTF8(c.ph));
+                              c.end(d);
+                              return d->GetReturnCode();
+                          }));
+            if (c.changed) {
+                EXPECT_TRUE(project.GetChanged());
+                EXPECT_TRUE(Detail(project, "liquid/calculate.co2").GetBoolValue());
+            } else {
+                EXPECT_EQ(project.GetChanged(), marked);
+                EXPECT_EQ(project.GetStatus(), 3);
+                EXPECT_EQ(project.GetHighStatus(), 5);
+                EXPECT_EQ(Differences(before, Water(project)), std::vector<std::string>{});
+                EXPECT_EQ(panel->CalculateCO2Check()->GetValue(), c.calculatedBefore);
+            }
+            panel->Destroy();
+            guitest::Settle();
+        }
+    }
+}
+
 TEST_F(WaterAnalysisPanelTest, TheCO2CalculatorsTemperatureKeepsToTheLimitsInTheWatersUnit) {
     struct Case {
         const char8_t* unit;
@@ -1075,6 +1148,38 @@ TEST_F(WaterAnalysisPanelTest, ACloseAfterOKKeepsTheValues) {
                   }));
     EXPECT_DOUBLE_EQ(Value(project, "liquid/ph"), 8.0);
     EXPECT_TRUE(Detail(project, "liquid/calculate.co2").GetBoolValue());
+}
+
+// The same close requests on a dialog really shown modally: the toolkit's
+// own close handling (the event is passed on) ends an open dialog through
+// Cancel and leaves one that OK ended alone.
+TEST_F(WaterAnalysisPanelTest, CloseRequestsOnTheShownCO2Calculator) {
+    struct Case {
+        const char* name;
+        bool okFirst;
+        int result;
+        double ph;
+        bool calculating;
+    };
+    const Case cases[] = {{"closed while open", false, wxID_CANCEL, 7.4, false},
+                          {"closed after OK", true, wxID_OK, 8.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        iex::IEXProject& project = CreateIexProject();
+        dvCO2CalculatorDialog dialog(&project, kFeed, Frame(), wxID_ANY, wxS("CO2 Calculator"));
+        dialog.CallAfter([&] {
+            Commit(dialog.PhInput(), wxS("8"));
+            if (c.okFirst)
+                Press(dialog.OkButton());
+            else
+                dialog.Close();
+        });
+        EXPECT_EQ(dialog.ShowModal(), c.result);
+        dialog.Close();
+        guitest::Settle();
+        EXPECT_DOUBLE_EQ(Value(project, "liquid/ph"), c.ph);
+        EXPECT_EQ(Detail(project, "liquid/calculate.co2").GetBoolValue(), c.calculating);
+    }
 }
 
 } // namespace

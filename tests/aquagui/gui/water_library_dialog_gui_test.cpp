@@ -12,6 +12,7 @@
 #include <aquaproject/project.h>
 #include <aquaproject/project_data_group.h>
 
+#include <log_capture.h>
 #include <test_database.h>
 
 #include <wx/button.h>
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -625,6 +627,16 @@ TEST_F(WaterLibraryTest, ADatabaseErrorInAHandlerIsLogged) {
 // ---------------------------------------------------------------------------
 // Saving
 
+// A user library of one water (Germany, Bonn, Well_1) whose analysis rows can
+// no longer be written, as a full disk refuses them.
+constexpr const char* kRefusingLibrary =
+    "INSERT INTO user_waterlibcountries (id, category, country, userEntry) VALUES (1, 1, 'Germany', 1);"
+    "INSERT INTO user_waterlibwaters (id, category, country, place, name, userEntry)"
+    " VALUES (1, 1, 1, 'Bonn', 'Well_1', 1);"
+    "INSERT INTO user_waterlibattr (water, name, label, value, unit)"
+    " VALUES (1, 'liquid/na.orig', 'Sodium', '3', 'mg/l');"
+    "CREATE TRIGGER full BEFORE INSERT ON user_waterlibattr BEGIN SELECT RAISE(ABORT, 'disk full'); END;";
+
 class SaveToWaterLibraryTest : public WaterLibraryTest {
 protected:
     LiquidData& Water(const char* country, const char* place, const char* source) {
@@ -787,32 +799,84 @@ TEST_F(SaveToWaterLibraryTest, AnUnknownCountryCodeFilesUnderACountryWithoutName
     EXPECT_NE(WaterId("", "Bonn", "Well"), -1);
 }
 
-TEST_F(SaveToWaterLibraryTest, AFailedWriteSavesNothingAndSaysNoSuccess) {
+TEST_F(SaveToWaterLibraryTest, AFailedWriteSavesNothingAndSaysWhy) {
     LiquidData& water = Water("DE", "Bonn", "Well_1");
     Set(water, "liquid/na.orig", "20");
     // A library with one water whose analysis rows can no longer be written.
-    const testsupport::ProjectStore failing(
-        "INSERT INTO user_waterlibcountries (id, category, country, userEntry) VALUES (1, 1, 'Germany', 1);"
-        "INSERT INTO user_waterlibwaters (id, category, country, place, name, userEntry)"
-        " VALUES (1, 1, 1, 'Bonn', 'Well_1', 1);"
-        "INSERT INTO user_waterlibattr (water, name, label, value, unit)"
-        " VALUES (1, 'liquid/na.orig', 'Sodium', '3', 'mg/l');"
-        "CREATE TRIGGER full BEFORE INSERT ON user_waterlibattr BEGIN SELECT RAISE(ABORT, 'disk full'); END;");
+    const testsupport::ProjectStore failing(kRefusingLibrary);
     struct Case {
         const char* name;
+        const char* country;
         const char* source;
-        std::vector<int> answers;
+        std::vector<int> answers; // the last one answers the error box
     };
-    const Case cases[] = {{"overwriting", "Well_1", {wxID_YES}}, {"a new water", "Well 9", {}}};
+    const Case cases[] = {{"overwriting", "DE", "Well_1", {wxID_YES, wxID_OK}},
+                          {"a new water", "DE", "Well 9", {wxID_OK}},
+                          {"a new water of a new country", "FR", "Well 9", {wxID_OK}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        Set(water, "liquid/country", c.country);
         Set(water, "liquid/water.source", c.source);
         std::vector<Box> boxes;
         EXPECT_FALSE(Save(water, c.answers, boxes));
+        const Box& box = boxes.back();
+        EXPECT_EQ(box.caption, "Analysis could not be saved");
+        EXPECT_EQ(box.message, "The analysis was not saved to the water library:\n\ndisk full");
+        EXPECT_TRUE(box.style & wxICON_ERROR);
+        EXPECT_EQ(UserCountryIds(), std::vector<int>{1}) << "no country without its water";
         EXPECT_EQ(UserWaterIds(), std::vector<int>{1});
         const auto rows = Stored(1);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows.at("liquid/na.orig")[1], "3");
+    }
+}
+
+TEST_F(SaveToWaterLibraryTest, TheHostsWaterMenuSaysWhetherTheFeedWaterWasSaved) {
+    Project& project = CreateIexProject();
+    ShowPanel(new wxPanel(Frame()), project);
+    LiquidData& feed = Feed(project);
+    Set(feed, "liquid/country", "DE");
+    Set(feed, "liquid/place", "Bonn");
+    Set(feed, "liquid/water.source", "Well 9");
+    enum class Library { Writable, Refusing, Closed };
+    struct Case {
+        const char* name;
+        Library library;
+        const char* caption; // of the box the save shows; nullptr: none
+        const char* logged;  // what the host logs; "" for nothing
+        const char* status;
+    };
+    const Case cases[] = {
+        {"saved", Library::Writable, "Success", "", "The feed water was saved to the water library."},
+        {"a refused write", Library::Refusing, "Analysis could not be saved", "",
+         "The feed water was not saved to the water library."},
+        {"no project database", Library::Closed, nullptr,
+         "The feed water was not saved to the water library: No database connection (Project Database).",
+         "The feed water was not saved to the water library."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<testsupport::ProjectStore> refusing;
+        if (c.library == Library::Refusing) refusing.emplace(kRefusingLibrary);
+        if (c.library == Library::Closed) ProjectDatabase::Close();
+        Frame()->GetDvStatusBar()->SetStatusText(wxString(), 0);
+        const testsupport::LogCapture logged;
+        const auto save = [&] {
+            wxCommandEvent command(wxEVT_MENU, aquahost::HostFrame::kSaveWaterId);
+            command.SetEventObject(Frame());
+            Frame()->GetEventHandler()->ProcessEvent(command);
+        };
+        Box box;
+        if (c.caption != nullptr) {
+            wxTEST_DIALOG(save(), ExpectBox(wxID_OK, &box));
+            EXPECT_EQ(box.caption.utf8_string(), c.caption);
+        } else {
+            WithoutDialogs(save);
+        }
+        std::vector<std::string> messages;
+        for (const wxString& message : logged.Messages()) messages.push_back(message.utf8_string());
+        EXPECT_EQ(messages, *c.logged == 0 ? std::vector<std::string>{} : std::vector<std::string>{c.logged});
+        EXPECT_EQ(Frame()->GetDvStatusBar()->GetStatusText(0).utf8_string(), c.status);
     }
 }
 

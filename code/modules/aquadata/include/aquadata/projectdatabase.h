@@ -234,7 +234,10 @@ public:
 
     // ---- User water library ------------------------------------------------
     // Reads throw like every other operation. Saves and deletes answer false
-    // (and leave nothing half written) when the write fails.
+    // (and leave nothing half written) when the write fails; where a save
+    // takes `whyNot`, a given string then receives the database's reason
+    // (its own words, such as "database or disk is full", without the
+    // statement), fit to be shown to the user.
 
     static std::vector<DBObjects::WaterLibCategory> WaterLib_GetUserCategories();
     static std::vector<DBObjects::WaterLibCountry> WaterLib_GetUserCountries(int categoryId);
@@ -258,7 +261,7 @@ public:
     static int GetNextWaterLibCountryId();
     static int GetNextWaterLibWatersId();
     /// Inserts a country (category 1, user entry); false when the id is taken.
-    static bool WaterLib_SaveUserCountry(long countryId, const std::string& country);
+    static bool WaterLib_SaveUserCountry(long countryId, const std::string& country, std::string* whyNot = nullptr);
     /// Inserts a water (category 1, user entry); false when the id is taken
     /// or the country does not exist.
     static bool WaterLib_SaveUserWater(long waterId, long countryId, const std::string& place,
@@ -275,7 +278,8 @@ public:
     /// -1 when nothing was written.
     static int WaterLib_SaveUserWaterWithAnalysis(long countryId, const std::string& place,
                                                   const std::string& waterSource,
-                                                  const std::vector<DBObjects::WaterLibAttr>& analysis);
+                                                  const std::vector<DBObjects::WaterLibAttr>& analysis,
+                                                  std::string* whyNot = nullptr);
     /// Removes the country with its waters and their analyses (one transaction).
     static bool WaterLib_DeleteUserCountry(int countryId);
     /// Removes the water with its analysis (one transaction).

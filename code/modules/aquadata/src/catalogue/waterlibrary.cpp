@@ -72,17 +72,32 @@ const char* const kUserWaterColumns =
     "       FROM user_waterlibwaters"
     "       JOIN user_waterlibcountries ON user_waterlibwaters.country = user_waterlibcountries.id";
 
+// Why a write failed, in words a user can be shown: the database's own
+// message, without the statement and values SOCI adds as context and without
+// the name of its backend function ("sqlite3_statement_backend::loadOne: ").
+std::string Reason(const std::exception& e) {
+    const auto* error = dynamic_cast<const soci::soci_error*>(&e);
+    if (error == nullptr) return e.what();
+    std::string message = error->get_error_message();
+    const std::size_t colon = message.find(": ");
+    if (colon != std::string::npos && message.find("::") < colon && message.find(' ') > colon)
+        message.erase(0, colon + 2);
+    return message;
+}
+
 // Runs `work` inside one transaction of the project database; any failure
-// rolls everything back and answers false.
+// rolls everything back and answers false, with its reason in `whyNot` when
+// that is not null.
 template <class Work>
-bool InOneTransaction(Work&& work) {
+bool InOneTransaction(std::string* whyNot, Work&& work) {
     try {
         auto& db = Project();
         SociDatabase::Savepoint unit(db);
         work(db);
         unit.Commit();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (whyNot != nullptr) *whyNot = Reason(e);
         return false;
     }
 }
@@ -233,8 +248,8 @@ void DeleteById(SociDatabase& db, const std::string& sql, int id) {
 
 } // namespace
 
-bool ProjectDatabase::WaterLib_SaveUserCountry(long countryId, const std::string& country) {
-    return InOneTransaction([&](SociDatabase& db) {
+bool ProjectDatabase::WaterLib_SaveUserCountry(long countryId, const std::string& country, std::string* whyNot) {
+    return InOneTransaction(whyNot, [&](SociDatabase& db) {
         int id = static_cast<int>(countryId);
         int category = 1;
         std::string name = country;
@@ -249,7 +264,7 @@ bool ProjectDatabase::WaterLib_SaveUserCountry(long countryId, const std::string
 
 bool ProjectDatabase::WaterLib_SaveUserWater(long waterId, long countryId, const std::string& place,
                                              const std::string& waterSource) {
-    return InOneTransaction([&](SociDatabase& db) {
+    return InOneTransaction(nullptr, [&](SociDatabase& db) {
         int id = static_cast<int>(waterId);
         int category = 1;
         int country = static_cast<int>(countryId);
@@ -269,7 +284,7 @@ bool ProjectDatabase::WaterLib_SaveUserWater(long waterId, long countryId, const
 bool ProjectDatabase::WaterLib_SaveUserLiquidDetail(long waterId, const std::string& detailName,
                                                     const std::string& detailClass, const std::string& label,
                                                     const std::string& value, const std::string& unit) {
-    return InOneTransaction([&](SociDatabase& db) {
+    return InOneTransaction(nullptr, [&](SociDatabase& db) {
         RequireRow(db, "user_waterlibwaters", static_cast<int>(waterId));
         SaveDetail(db, static_cast<int>(waterId), detailClass + "/" + detailName, label, value, unit);
     });
@@ -277,9 +292,10 @@ bool ProjectDatabase::WaterLib_SaveUserLiquidDetail(long waterId, const std::str
 
 int ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(long countryId, const std::string& place,
                                                         const std::string& waterSource,
-                                                        const std::vector<DBObjects::WaterLibAttr>& analysis) {
+                                                        const std::vector<DBObjects::WaterLibAttr>& analysis,
+                                                        std::string* whyNot) {
     int waterId = -1;
-    const bool saved = InOneTransaction([&](SociDatabase& db) {
+    const bool saved = InOneTransaction(whyNot, [&](SociDatabase& db) {
         const auto existing = WaterLib_FindUserWater(countryId, place, waterSource);
         waterId = existing.id;
         if (waterId == -1) {
@@ -305,7 +321,7 @@ int ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(long countryId, const st
 }
 
 bool ProjectDatabase::WaterLib_DeleteUserCountry(int countryId) {
-    return InOneTransaction([&](SociDatabase& db) {
+    return InOneTransaction(nullptr, [&](SociDatabase& db) {
         DeleteById(db,
                    "DELETE FROM user_waterlibattr WHERE water IN"
                    " (SELECT id FROM user_waterlibwaters WHERE country=:countryId);",
@@ -316,7 +332,7 @@ bool ProjectDatabase::WaterLib_DeleteUserCountry(int countryId) {
 }
 
 bool ProjectDatabase::WaterLib_DeleteUserWater(int waterId) {
-    return InOneTransaction([&](SociDatabase& db) {
+    return InOneTransaction(nullptr, [&](SociDatabase& db) {
         DeleteById(db, "DELETE FROM user_waterlibattr WHERE water=:waterId;", waterId);
         DeleteById(db, "DELETE FROM user_waterlibwaters               WHERE id=:waterId;", waterId);
     });

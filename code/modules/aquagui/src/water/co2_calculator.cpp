@@ -191,6 +191,7 @@ dvCO2CalculatorDialog::dvCO2CalculatorDialog(Project* project, int liquid, wxWin
         m_saved = std::make_unique<DetailList>(*details);
     m_savedStatus = m_project->GetStatus();
     m_savedHighStatus = m_project->GetHighStatus();
+    m_savedChanged = m_project->GetChanged();
     if (DetailData* calculate = m_project->FindLiquidDetail(wxS("liquid/calculate.co2"), m_liquid))
         calculate->SetValue(true);
     CreateControls();
@@ -222,6 +223,15 @@ void dvCO2CalculatorDialog::BindEvents() {
 
 void dvCO2CalculatorDialog::OnOK(wxCommandEvent&) {
     if (m_panel == nullptr || !m_panel->Validate() || !m_panel->TransferDataFromWindow()) return;
+    if (!ChangesTheWater()) {
+        // Looking at the CO2 is no edit: the recalculations made while the
+        // dialog was open and the status they set go, as on Cancel.
+        RestoreData();
+        SetReturnCode(wxID_CANCEL);
+        EndDialog(wxID_CANCEL);
+        return;
+    }
+    m_project->SetChanged(true);
     SetReturnCode(wxID_OK);
     EndDialog(wxID_OK);
 }
@@ -233,11 +243,23 @@ void dvCO2CalculatorDialog::OnCancel(wxCommandEvent&) {
 }
 
 void dvCO2CalculatorDialog::OnClose(wxCloseEvent& event) {
-    // A dialog that ended with OK keeps what was entered; the toolkit's own
-    // close handling would press Cancel, so it does not see the event.
-    if (GetReturnCode() == wxID_OK) return;
-    RestoreData();
+    // A dialog that ended with OK keeps what was entered. The toolkit's own
+    // close handling then ends an open dialog (through Cancel, which
+    // restores again: the same values).
+    if (GetReturnCode() != wxID_OK) RestoreData();
     event.Skip();
+}
+
+bool dvCO2CalculatorDialog::ChangesTheWater() const {
+    if (!m_saved) return true;
+    // What the engineer can change here: the three inputs, and the CO2
+    // calculation that confirming switches on.
+    for (const wchar_t* key : {L"liquid/ph", L"liquid/temp.orig", L"liquid/hco3.orig", L"liquid/calculate.co2"}) {
+        const DetailData* now = m_project->FindLiquidDetail(key, m_liquid);
+        const DetailData* before = m_saved->GetDetail(key);
+        if (now != nullptr && before != nullptr && now->GetValueAsString() != before->GetValueAsString()) return true;
+    }
+    return false;
 }
 
 void dvCO2CalculatorDialog::RestoreData() const {
@@ -246,12 +268,16 @@ void dvCO2CalculatorDialog::RestoreData() const {
     try {
         if (m_saved)
             if (DetailList* details = m_project->GetLiquidDetails(m_liquid)) details->CopyValues(*m_saved);
-        m_project->ResetStatus(m_savedHighStatus);
-        m_project->SetStatus(m_savedStatus);
         m_project->Calculate();
     } catch (const std::exception& e) {
         m_project->Log(std::string("Exception in  dvCO2CalculatorDialog::RestoreData: ") + e.what());
     }
+    // Last, whatever the recalculation did: setting a status below the
+    // highest one marks the project, and the commits made while the dialog
+    // was open marked it too.
+    m_project->ResetStatus(m_savedHighStatus);
+    m_project->SetStatus(m_savedStatus);
+    m_project->SetChanged(m_savedChanged);
 }
 
 wxTextCtrl* dvCO2CalculatorDialog::PhInput() const {

@@ -40,7 +40,11 @@ bool WaterLibDialog::SaveLiquidData(LiquidData* liquid) {
         wxMessageBox(_("Analysis already exists. Do you want to overwrite the existing analysis?"), _("Duplicate"),
                      wxYES_NO | wxNO_DEFAULT | wxICON_WARNING) != wxYES)
         return false;
-    if (!SaveLiquid(liquid)) return false;
+    std::string whyNot;
+    if (!SaveLiquid(liquid, whyNot)) {
+        DisplayWriteError(whyNot);
+        return false;
+    }
     wxMessageBox(_("Analysis saved to water library"), _("Success"), wxOK);
     return true;
 }
@@ -61,6 +65,11 @@ void WaterLibDialog::DisplaySaveErrors(bool placeGiven, bool sourceGiven) {
                  _("Analysis could not be saved"), wxOK | wxICON_ERROR);
 }
 
+void WaterLibDialog::DisplayWriteError(const std::string& whyNot) {
+    wxMessageBox(_("The analysis was not saved to the water library:") + wxS("\n\n") + wxString::FromUTF8(whyNot),
+                 _("Analysis could not be saved"), wxOK | wxICON_ERROR);
+}
+
 bool WaterLibDialog::CheckDuplicate(LiquidData* liquid) {
     // Exactly this country, place and source: a search pattern would take
     // "Well_1" for "WellA1" and overwrite the wrong water.
@@ -71,9 +80,12 @@ bool WaterLibDialog::CheckDuplicate(LiquidData* liquid) {
                .id != -1;
 }
 
-bool WaterLibDialog::SaveLiquid(LiquidData* liquid) {
+bool WaterLibDialog::SaveLiquid(LiquidData* liquid, std::string& whyNot) {
     const wxBusyCursor busy;
-    const long countryId = SaveCountry(wxString::FromUTF8(CountryName(liquid)));
+    // A new country comes with its water or not at all: a failed water
+    // write leaves no empty country behind.
+    ProjectDatabase::Transaction unit;
+    const long countryId = SaveCountry(wxString::FromUTF8(CountryName(liquid)), whyNot);
     if (countryId == -1) return false;
 
     const DetailList& details = *liquid->GetDetails();
@@ -97,16 +109,19 @@ bool WaterLibDialog::SaveLiquid(LiquidData* liquid) {
     }
     // One transaction: an overwritten water keeps nothing of its old
     // analysis, and a failed write leaves the library as it was.
-    return ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(countryId, Text(liquid, "liquid/place"),
-                                                               Text(liquid, "liquid/water.source"), analysis) != -1;
+    if (ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(
+            countryId, Text(liquid, "liquid/place"), Text(liquid, "liquid/water.source"), analysis, &whyNot) == -1)
+        return false;
+    unit.Commit();
+    return true;
 }
 
-long WaterLibDialog::SaveCountry(const wxString& country) {
+long WaterLibDialog::SaveCountry(const wxString& country, std::string& whyNot) {
     const std::string name = country.utf8_string();
     const DBObjects::WaterLibCountry existing = ProjectDatabase::WaterLib_GetUserCountry(name);
     if (existing.id != -1) return existing.id;
     const long id = ProjectDatabase::GetNextWaterLibCountryId();
-    return ProjectDatabase::WaterLib_SaveUserCountry(id, name) ? id : -1;
+    return ProjectDatabase::WaterLib_SaveUserCountry(id, name, &whyNot) ? id : -1;
 }
 
 wxString WaterLibDialog::BuildDetailLabel(wxString name) {

@@ -7,12 +7,14 @@
 // CO2 concentration ("liquid/co2.mgl") because the dialog switches the
 // liquid's CO2 calculation ("liquid/calculate.co2") on.
 //
-// OK keeps what was entered and leaves the CO2 calculation on. Cancel, the
-// Escape key and closing the window put the whole liquid back as it was when
-// the dialog was made (the three values, the CO2 switch and every value the
-// recalculations wrote), put the project's status back and recalculate, so
-// that the project and the panel that opened the dialog show the water as
-// before.
+// OK keeps what was entered and leaves the CO2 calculation on; it marks the
+// project changed and ends the dialog with wxID_OK. Cancel, the Escape key,
+// closing the window, and OK when neither an input nor the CO2 switch differs
+// from before, put the whole liquid back as it was when the dialog was made
+// (the three values, the CO2 switch and every value the recalculations
+// wrote), recalculate, and put the project's status, highest status and
+// changed mark back, so that the project and the panel that opened the dialog
+// are as before; the dialog then ends with wxID_CANCEL.
 //
 // The project is not owned and outlives the dialog; the liquid must exist.
 // GUI thread only.
@@ -52,8 +54,11 @@ private:
     void OnOK(wxCommandEvent& event);
     void OnCancel(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
-    /// The liquid and the project's status as they were, then the module's
-    /// recalculation.
+    /// True when an input or the CO2 switch differs from when the dialog
+    /// was made.
+    bool ChangesTheWater() const;
+    /// The liquid as it was, the module's recalculation, then the project's
+    /// status, highest status and changed mark as they were.
     void RestoreData() const;
 
     wxWindow* m_panel = nullptr;
@@ -65,4 +70,5 @@ private:
     std::unique_ptr<DetailList> m_saved;
     long m_savedStatus = 0;
     long m_savedHighStatus = 0;
+    bool m_savedChanged = false;
 };

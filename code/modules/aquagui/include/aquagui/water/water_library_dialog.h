@@ -66,8 +66,10 @@ public:
     /// Stores `liquid` in the user's library under its country, place and
     /// water source, after checking that place and source are given and
     /// asking before it overwrites the water of exactly that country, place
-    /// and source. True when stored; a failed write stores nothing and
-    /// answers false.
+    /// and source. True when stored (a box says so); a write the database
+    /// refuses stores nothing, shows a box with the database's reason and
+    /// answers false. What the databases throw passes to the caller, with
+    /// nothing stored.
     static bool SaveLiquidData(LiquidData* liquid);
 
     wxTreeCtrl* Tree() const { return m_tree; }
@@ -112,9 +114,15 @@ private:
 
     static bool LiquidIsSaveable(LiquidData* liquid);
     static void DisplaySaveErrors(bool placeGiven, bool sourceGiven);
+    /// The error box of a write the database refused, with its reason.
+    static void DisplayWriteError(const std::string& whyNot);
     static bool CheckDuplicate(LiquidData* liquid);
-    static bool SaveLiquid(LiquidData* liquid);
-    static long SaveCountry(const wxString& country);
+    /// The database writes, in one transaction; false with the database's
+    /// reason in `whyNot` when one was refused.
+    static bool SaveLiquid(LiquidData* liquid, std::string& whyNot);
+    /// Id of the user's country of that name, created when missing; -1 with
+    /// the reason in `whyNot` when that write was refused.
+    static long SaveCountry(const wxString& country, std::string& whyNot);
     static wxString BuildDetailLabel(wxString name);
 
     wxStaticText* m_countryValue = nullptr;
