@@ -12,6 +12,7 @@
 
 #include "controls/dv_translate.h"
 
+#include <cmath>
 #include <string>
 
 namespace aquagui_detail::costs {
@@ -33,6 +34,11 @@ inline wxString CostUnitLabel(const wxString& currency, const char* costUnit, co
         per = FromUtf8(UnitSystemManager::GetUnit(std::string(unit), unitSystem, false));
     return "[" + currency + "/" + per + "]";
 }
+
+/// A conversion rate a cost can be converted with: finite and above 0. Any
+/// other rate (0, below 0, infinite or not a number, from the project or
+/// the project database) counts as 1, the rate of the base currency.
+inline double UsableRate(double rate) { return std::isfinite(rate) && rate > 0.0 ? rate : 1.0; }
 
 /// The key of a numbered detail: "cost/cc.volume.resin" + 3.
 inline wxString Numbered(const wxString& key, int number) { return key + wxString::Format("%d", number); }
