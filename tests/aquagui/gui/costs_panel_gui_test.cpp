@@ -91,6 +91,7 @@ public:
         if (!options.later) Create(parent);
     }
 
+    using IRXCostsPanel::GetIncludeInReportBox;
     using IRXCostsPanel::GetNotebook;
     using IRXCostsPanel::GetResinCostField;
     using IRXCostsPanel::GetResinNameLabel;
@@ -121,6 +122,10 @@ protected:
     SampleCostsPanel* Show(iex::IEXProject& project) {
         Frame()->SetSize(Frame()->FromDIP(wxSize(1180, 860)));
         return ShowPanel(new SampleCostsPanel(&project, Frame()), project);
+    }
+    ModuleCostsPanel* Show(iex::IEXProject& project, const ModuleCostsPanel::Options& options) {
+        Frame()->SetSize(Frame()->FromDIP(wxSize(1180, 860)));
+        return ShowPanel(new ModuleCostsPanel(&project, Frame(), options), project);
     }
 
     /// Saves the frame once the toolkit has painted the panel's new state
@@ -395,7 +400,7 @@ TEST_F(CostsPanelTest, ResinVolumesAreSummedPerNameFromTheModuleTypesVolume) {
         ModuleCostsPanel::Options options;
         options.resins = c.resins;
         options.qr17 = c.qr17;
-        auto* panel = ShowPanel(new ModuleCostsPanel(&project, Frame(), options), project);
+        ModuleCostsPanel* panel = Show(project, options);
         for (int k = 1; k <= 3; ++k) {
             SCOPED_TRACE(k);
             const std::string n = std::to_string(k);
@@ -433,7 +438,7 @@ TEST_F(CostsPanelTest, AFailedCreationAfterConstructionIsLoggedAndLeavesAnInertP
     ModuleCostsPanel::Options options;
     options.later = true;
     options.resins = {{"A", 1, 1, 1, 1}};
-    auto* panel = ShowPanel(new ModuleCostsPanel(&sample, Frame(), options), sample);
+    ModuleCostsPanel* panel = Show(sample, options);
     guitest::Settle();
     std::vector<std::string> errors;
     for (const wxString& m : capture.Messages()) errors.push_back(m.utf8_string());
@@ -875,7 +880,7 @@ TEST_F(CostsPanelTest, ALanguageChangeRelabelsTheBoxesOfTheModuleToo) {
     ModuleCostsPanel::Options options;
     options.resins = {{"A", 1, 1, 1, 1}};
     options.ownBoxes = true;
-    auto* panel = ShowPanel(new ModuleCostsPanel(&project, Frame(), options), project);
+    ModuleCostsPanel* panel = Show(project, options);
     ASSERT_NE(panel->regenerationBox, nullptr);
     const auto localize = [panel] {
         wxCommandEvent event(dvLOCALIZE_EVENT);
@@ -890,6 +895,10 @@ TEST_F(CostsPanelTest, ALanguageChangeRelabelsTheBoxesOfTheModuleToo) {
         EXPECT_EQ(panel->costComponentsBox->GetLabel(), wxS("Kostenbestandteile"));
         EXPECT_EQ(panel->GetNotebook()->GetPageText(0), wxS("Investitionskosten"));
         EXPECT_EQ(panel->GetNotebook()->GetPageText(1), wxS("Betriebskosten"));
+        // The bold check box took the room of its longer text.
+        wxCheckBox* box = panel->GetIncludeInReportBox();
+        EXPECT_EQ(box->GetLabel(), wxS("In den Bericht aufnehmen"));
+        EXPECT_GT(box->GetSize().GetWidth(), box->GetTextExtent(box->GetLabel()).GetWidth());
         EXPECT_TRUE(Screenshot("costs_panel_german_iso"));
     }
     localize();

@@ -342,6 +342,10 @@ void IRXCostsPanel::Localize() {
     set(m_productWaterBox, L"Product water cost");
     const wchar_t* productWater[] = {L"Capital cost", L"Operating cost", L"Total water cost"};
     for (size_t i = 0; i < m_productWater.size(); ++i) set(m_productWater[i].label, productWater[i]);
+    // The bold texts take the room of their new words.
+    for (wxWindow* bold : {static_cast<wxWindow*>(m_includeInReport), static_cast<wxWindow*>(m_projection[5].label),
+                           static_cast<wxWindow*>(m_productWater[2].label)})
+        if (bold != nullptr) FitBoldText(bold);
     set(m_regenerationBox, L"Regeneration");
     set(m_costComponentsBox, L"Cost components");
     set(m_water[0].nameLabel, L"Supply and service water");

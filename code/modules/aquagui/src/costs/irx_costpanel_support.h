@@ -53,18 +53,31 @@ inline constexpr double kMaxValue = 999999.0;
 /// The border of every cell of the panel.
 inline constexpr int kBorder = 3;
 
-/// Bold text for a control made with the normal font. Until the control is
-/// on the screen the toolkit measures it with the font it was made with, so
-/// its minimum width grows by what the bold text adds; otherwise the bold
-/// text would not fit the room the sizers give it.
-inline void MakeBold(wxWindow* window) {
+/// Gives a bold control the room of its text. Until the control is on the
+/// screen the toolkit measures it with the font it was made with, so its
+/// minimum width grows by what the bold text adds; otherwise the bold text
+/// would not fit the room the sizers give it. On the screen it measures
+/// itself with its own font.
+inline void FitBoldText(wxWindow* window) {
+    window->SetMinSize(wxDefaultSize);
+    window->InvalidateBestSize();
+    if (window->IsShownOnScreen()) return;
     const wxString text = window->GetLabel();
-    const int plain = window->GetTextExtent(text).GetWidth();
+    wxFont plain = window->GetFont();
+    plain.SetWeight(wxFONTWEIGHT_NORMAL);
+    int plainWidth = 0;
+    window->GetTextExtent(text, &plainWidth, nullptr, nullptr, nullptr, &plain);
+    const int boldWidth = window->GetTextExtent(text).GetWidth();
+    const wxSize best = window->GetBestSize();
+    window->SetMinSize(wxSize(best.GetWidth() + boldWidth - plainWidth, best.GetHeight()));
+}
+
+/// Bold text for a control made with the normal font.
+inline void MakeBold(wxWindow* window) {
     wxFont font = window->GetFont();
     font.SetWeight(wxFONTWEIGHT_BOLD);
     window->SetFont(font);
-    const wxSize best = window->GetBestSize();
-    window->SetMinSize(wxSize(best.GetWidth() + window->GetTextExtent(text).GetWidth() - plain, best.GetHeight()));
+    FitBoldText(window);
 }
 
 /// A label of the panel (kLabelId).
