@@ -271,6 +271,40 @@ TEST_F(CostsPanelTest, TheSampleDesignInIsoAndUsUnits) {
     EXPECT_EQ(panel->GetResinCostField(IRXCostsPanel::kResinSlots), nullptr) << "no inert resin";
 }
 
+// A large plant in US units: its design figures pass a million gallons. What
+// a field only shows is shown as it is, whole in its field, never cut down
+// to the limit of an input.
+TEST_F(CostsPanelTest, LargeDesignFiguresShowWholeInUsUnits) {
+    iex::IEXProject& project = CreateIexProject();
+    Detail(project, "project/qbrutto").SetValue(200.0);
+    Detail(project, "project/wnetto").SetValue(4000.0);
+    Detail(project, "project/vol.serv.all").SetValue(4000.0);
+    SampleCostsPanel* panel = Show(project);
+    SwitchUnits("us");
+    panel->GetNotebook()->SetSelection(1);
+    guitest::Settle();
+    struct Case {
+        const char* name;
+        DvTextCtrl* field;
+        const char* shown;
+    };
+    // 4800 m3/d, 4000 m3 and 200 m3/h in gallons.
+    const Case cases[] = {
+        {"system capacity", panel->GetDesignField(0), "1268025.9"},
+        {"net capacity", panel->GetDesignField(1), "1056688.2"},
+        {"gross flow", panel->GetDesignField(2), "880.6"},
+        {"service water", panel->GetWaterVolumeField(0), "1056688.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.field->GetValue(), wxString(c.shown));
+        EXPECT_LT(c.field->GetTextExtent(c.field->GetValue()).GetWidth(), c.field->GetClientSize().GetWidth());
+    }
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_DOUBLE_EQ(Value(project, "project/wnetto"), 4000.0) << "showing stores nothing";
+    EXPECT_TRUE(Screenshot("costs_panel_large_us"));
+}
+
 // The resin rows of the capital-cost tab: the registered components'
 // volumes summed per name into "cost/cc.name.resin<k>" and
 // "cost/cc.volume.resin<k>", from the volume detail the module type names;

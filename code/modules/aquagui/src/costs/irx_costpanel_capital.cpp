@@ -102,7 +102,7 @@ void IRXCostsPanel::AddResinRows(wxSizer* grid, int width, ResinRow& row, const 
                                  const wxString& costUnit, const wxString& volumeUnit) {
     AddPricedRow(m_resinsBox, grid, row, name, costLabelId, width, volumeUnit, costUnit);
     row.volumeField->SetValidator(
-        DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1, kShownFlags, 0.0, kMaxValue, 0.0));
+        DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1, kDesignFlags, 0.0, kMaxValue, 0.0));
     row.costField->SetValidator(
         DoubleValidator(&row.cost, DvTextCtrlFormat::Fixed, 2, kInputFlags, 0.0, kMaxValue, 0.0));
 }

@@ -46,6 +46,10 @@ inline wxString Numbered(const wxString& key, int number) { return key + wxStrin
 /// The validator flags the cost fields use.
 inline constexpr int kShownFlags = ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum | ValidatorFlags::Clamp;
 inline constexpr int kInputFlags = ValidatorFlags::Common;
+/// Design quantities the panel only shows: never below 0, but above the
+/// inputs' limit shown as they are. A large plant passes a million gallons,
+/// and a field cut down to the limit would read as another number.
+inline constexpr int kDesignFlags = ValidatorFlags::BelowMinimum | ValidatorFlags::Clamp;
 inline constexpr int kGroupedFlags =
     ValidatorFlags::BelowMinimum | ValidatorFlags::Clamp | ValidatorFlags::DigitGrouping;
 inline constexpr double kMaxValue = 999999.0;
