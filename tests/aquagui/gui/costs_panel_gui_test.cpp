@@ -14,7 +14,6 @@
 #include <aquagui/controls/dv_events.h>
 #include <aquagui/controls/dv_text_controls.h>
 #include <aquagui/network/network.h>
-#include <aquaproject/arrangement_allocator.h>
 #include <aquaproject/step_data.h>
 
 #include <gui_helpers.h>
@@ -65,7 +64,7 @@ public:
 };
 
 // A module's own cost panel, as the tests need one: the resin components
-// and inert resins it registers, built at once or (`later`) once the event
+// and the inert resin "QR17" it registers, built at once or (`later`) once the event
 // loop runs; the "Regeneration" and "Cost components" boxes of its own on
 // the capital-cost page.
 class ModuleCostsPanel : public IRXCostsPanel {
@@ -77,7 +76,6 @@ public:
     struct Options {
         std::vector<Resin> resins;
         bool qr17 = false;
-        bool qr23 = false;
         bool later = false;
         bool ownBoxes = false;
     };
@@ -87,7 +85,7 @@ public:
           m_ownBoxes(options.ownBoxes) {
         for (const Resin& r : options.resins)
             AddToFilterarray(wxString::FromUTF8(r.name), r.step, r.filter, r.compartment, r.component);
-        SetInertResins(options.qr17, options.qr23);
+        SetInertResins(options.qr17, false);
         if (!options.later) Create(parent);
     }
 

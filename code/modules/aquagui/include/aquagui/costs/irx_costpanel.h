@@ -35,8 +35,8 @@
 #include <aquagui/controls/dv_panel.h>
 
 #include <wx/arrstr.h>
-#include <wx/weakref.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -118,10 +118,9 @@ public:
     /// first returned): copies resin volumes and chemicals into the cost
     /// details, makes the controls, shows the currency and recalculates the
     /// costs. The arguments are not used (the window exists). False without a
-    /// project or window. Errors of the details pass to the caller (built
-    /// from the event loop, they are logged as "Exception in
-    /// IRXCostsPanel::Create: ..."); the panel then stays disabled and
-    /// ignores unit and language changes.
+    /// project or window. Errors of the details pass to the caller; built
+    /// from the event loop, they are logged as a handler's are. After a
+    /// failure the panel stays disabled and ignores unit and language changes.
     bool Create(wxWindow* parent, int id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
 
