@@ -798,6 +798,20 @@ TEST_F(CostsRatesTest, AFailedUpdateChangesNoRate) {
         EXPECT_EQ(answer.LastMessage(), wxS("Update of conversion rates failed."));
         EXPECT_EQ(answer.LastTitle(), wxS("Conversion Rate Update Error"));
     }
+    // Rates that turn infinite against the euro: the update is refused.
+    std::filesystem::remove(m_dir.File("site") / "rates.xml.status");
+    Serve("<?xml version=\"1.0\"?><UN_OPERATIONAL_RATES_DATASET><UN_OPERATIONAL_RATES><f_curr_code>EUR</f_curr_code>"
+          "<rate>1e-300</rate></UN_OPERATIONAL_RATES><UN_OPERATIONAL_RATES><f_curr_code>USD</f_curr_code>"
+          "<rate>1e300</rate></UN_OPERATIONAL_RATES></UN_OPERATIONAL_RATES_DATASET>");
+    {
+        testsupport::LogCapture log;
+        testsupport::ModalAnswerer answer(wxID_OK);
+        ASSERT_TRUE(Click(panel->GetUpdateRatesButton()));
+        EXPECT_EQ(answer.Count(), 1);
+        EXPECT_EQ(answer.LastMessage(), wxS("Update of conversion rates failed."));
+        ASSERT_FALSE(log.Messages().empty());
+        EXPECT_EQ(log.Messages().back(), wxS("Unusable conversion rate received from currency server."));
+    }
     // No connection at all: the connection test's text is logged, no box.
     NetworkSiteSettings sites = Network::GetSiteSettings();
     sites.connectionTestHost = wxString::FromUTF8("127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()));
