@@ -78,6 +78,12 @@ TEST_F(CurrencyTest, NoUsableDataIsAFailure) {
         {"euro rate unreadable", Dataset(Row("EUR", "n/a") + Row("CHF", "0.88")), 200,
          "No usable euro rate received from currency server."},
         {"empty dataset", Dataset(""), 200, "No usable euro rate received from currency server."},
+        // Each rate is a number, but turned into a rate against the euro one
+        // overflows to infinity or underflows to 0.
+        {"rate overflows against the euro", Dataset(Row("EUR", "1e-300") + Row("CHF", "0.88") + Row("USD", "1e300")),
+         200, "Unusable conversion rate received from currency server."},
+        {"rate underflows against the euro", Dataset(Row("EUR", "1e300") + Row("CHF", "1e-300")), 200,
+         "Unusable conversion rate received from currency server."},
         {"server error", Dataset(Row("EUR", "0.92")), 500, "Failed to connect to the currency server. (500)"},
     };
     for (const Case& c : cases) {

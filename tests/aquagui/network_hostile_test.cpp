@@ -14,6 +14,7 @@
 #include <log_capture.h>
 
 #include <cerrno>
+#include <cmath>
 #include <exception>
 #include <functional>
 
@@ -232,6 +233,24 @@ TEST_F(HostileSiteTest, DocumentsNestedTooDeepAreRefused) {
         c.serve();
         EXPECT_EQ(InChild(c.request, false), c.outcome);
     }
+}
+
+// Rates that each read as a number but lie so far apart that, turned into
+// rates against the euro, one becomes infinite and another 0: the update is
+// refused as a whole and every stored rate stays a rate a cost can use.
+TEST_F(HostileSiteTest, RatesThatOverflowAgainstTheEuroAreRefused) {
+    Serve("rates.xml", "<?xml version=\"1.0\"?><UN_OPERATIONAL_RATES_DATASET>" + Row("EUR", "1e-300") +
+                           Row("CHF", "1e-320") + Row("USD", "1e300") + "</UN_OPERATIONAL_RATES_DATASET>");
+    const std::string outcome = InChild(
+        [] {
+            alarm(60); // a hang ends the child
+            ProjectDatabase::SetConversionRate("USD", 1.1);
+            std::string report = Rates();
+            const double usd = ProjectDatabase::GetConversionRate("USD");
+            return report + "; USD " + (std::isfinite(usd) ? std::to_string(usd) : std::string("not finite"));
+        },
+        true);
+    EXPECT_EQ(outcome, "result 0; Unusable conversion rate received from currency server.; CHF 0.500000; USD 1.100000");
 }
 
 // A body that never ends is cut at the size that fits what the request

@@ -25,9 +25,12 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -50,11 +53,77 @@ constexpr double kBrinePrice = 120.0;
 constexpr double kLitresPerCubicFoot = 28.316846592;
 constexpr double kTonnesPerShortTon = 0.90718474;
 
+// The test project under another module type: the resin volume a cost panel
+// prices depends on it.
+class RetypedProject : public iex::IEXProject {
+public:
+    RetypedProject(const iex::IEXProject& from, const char* moduleType) : iex::IEXProject(from) {
+        SetModuleType(moduleType);
+    }
+    void Calculate() override {}
+};
+
+// A module's own cost panel, as the tests need one: the resin components
+// and the inert resin "QR17" it registers, built at once or (`later`) once the event
+// loop runs; the "Regeneration" and "Cost components" boxes of its own on
+// the capital-cost page.
+class ModuleCostsPanel : public IRXCostsPanel {
+public:
+    struct Resin {
+        const char* name;
+        int step, filter, compartment, component;
+    };
+    struct Options {
+        std::vector<Resin> resins;
+        bool qr17 = false;
+        bool later = false;
+        bool ownBoxes = false;
+    };
+
+    ModuleCostsPanel(iex::IEXProject* project, wxWindow* parent, const Options& options)
+        : IRXCostsPanel(project, parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, options.later),
+          m_ownBoxes(options.ownBoxes) {
+        for (const Resin& r : options.resins)
+            AddToFilterarray(wxString::FromUTF8(r.name), r.step, r.filter, r.compartment, r.component);
+        SetInertResins(options.qr17, false);
+        if (!options.later) Create(parent);
+    }
+
+    using IRXCostsPanel::GetIncludeInReportBox;
+    using IRXCostsPanel::GetNotebook;
+    using IRXCostsPanel::GetResinCostField;
+    using IRXCostsPanel::GetResinNameLabel;
+    using IRXCostsPanel::GetResinVolumeField;
+
+    wxStaticBox* regenerationBox = nullptr;
+    wxStaticBox* costComponentsBox = nullptr;
+
+private:
+    // The boxes come with the first hook, once the pages exist.
+    void SetMessagesAndIndicators() override {
+        if (!m_ownBoxes || regenerationBox != nullptr) return;
+        wxWindow* page = GetNotebook()->GetPage(0);
+        regenerationBox = new wxStaticBox(page, wxID_ANY, wxS("Regeneration"));
+        costComponentsBox = new wxStaticBox(page, wxID_ANY, wxS("Cost components"));
+        page->GetSizer()->Add(regenerationBox, 0, wxALL, 3);
+        page->GetSizer()->Add(costComponentsBox, 0, wxALL, 3);
+        SetRegenerationBox(regenerationBox);
+        SetCostComponentsBox(costComponentsBox);
+    }
+    std::vector<std::string> DoGetActiveMessagesFromGroup() const override { return {}; }
+
+    bool m_ownBoxes;
+};
+
 class CostsPanelTest : public guitest::ProjectPanelFixture {
 protected:
     SampleCostsPanel* Show(iex::IEXProject& project) {
         Frame()->SetSize(Frame()->FromDIP(wxSize(1180, 860)));
         return ShowPanel(new SampleCostsPanel(&project, Frame()), project);
+    }
+    ModuleCostsPanel* Show(iex::IEXProject& project, const ModuleCostsPanel::Options& options) {
+        Frame()->SetSize(Frame()->FromDIP(wxSize(1180, 860)));
+        return ShowPanel(new ModuleCostsPanel(&project, Frame(), options), project);
     }
 
     /// Saves the frame once the toolkit has painted the panel's new state
@@ -200,6 +269,224 @@ TEST_F(CostsPanelTest, TheSampleDesignInIsoAndUsUnits) {
     EXPECT_EQ(panel->GetResinCostField(IRXCostsPanel::kResinSlots), nullptr) << "no inert resin";
 }
 
+// A large plant in US units: its design figures pass a million gallons. What
+// a field only shows is shown as it is, whole in its field, never cut down
+// to the limit of an input.
+TEST_F(CostsPanelTest, LargeDesignFiguresShowWholeInUsUnits) {
+    iex::IEXProject& project = CreateIexProject();
+    Detail(project, "project/qbrutto").SetValue(200.0);
+    Detail(project, "project/wnetto").SetValue(4000.0);
+    Detail(project, "project/vol.serv.all").SetValue(4000.0);
+    SampleCostsPanel* panel = Show(project);
+    SwitchUnits("us");
+    panel->GetNotebook()->SetSelection(1);
+    guitest::Settle();
+    struct Case {
+        const char* name;
+        DvTextCtrl* field;
+        const char* shown;
+    };
+    // 4800 m3/d, 4000 m3 and 200 m3/h in gallons.
+    const Case cases[] = {
+        {"system capacity", panel->GetDesignField(0), "1268025.9"},
+        {"net capacity", panel->GetDesignField(1), "1056688.2"},
+        {"gross flow", panel->GetDesignField(2), "880.6"},
+        {"service water", panel->GetWaterVolumeField(0), "1056688.2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.field->GetValue(), wxString(c.shown));
+        EXPECT_LT(c.field->GetTextExtent(c.field->GetValue()).GetWidth(), c.field->GetClientSize().GetWidth());
+    }
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_DOUBLE_EQ(Value(project, "project/wnetto"), 4000.0) << "showing stores nothing";
+    EXPECT_TRUE(Screenshot("costs_panel_large_us"));
+}
+
+// The resin rows of the capital-cost tab: the registered components'
+// volumes summed per name into "cost/cc.name.resin<k>" and
+// "cost/cc.volume.resin<k>", from the volume detail the module type names;
+// the inert resins' volumes.
+TEST_F(CostsPanelTest, ResinVolumesAreSummedPerNameFromTheModuleTypesVolume) {
+    using Resin = ModuleCostsPanel::Resin;
+    struct Case {
+        const char* name;
+        const char* moduleType;
+        std::vector<Resin> resins;
+        bool qr17;
+        std::vector<std::string> names; // "cost/cc.name.resin1" .. 3
+        std::vector<double> volumes;    // "cost/cc.volume.resin1" .. 3
+        std::vector<const char*> shown; // the rows' volume fields; null: no row
+        double qr17Volume;              // "cost/cc.volume.QR17"
+    };
+    // Components 1, 2 and 3 of compartment 1 hold, per volume detail,
+    // "compcomp/vol" 10 x k, "compcomp/vol.actual" 100 x k and
+    // "compcomp/vol.total" 1000 x k litres; component 4 holds no volume.
+    const Case cases[] = {
+        {"A, B, A: one row per name",
+         "IX",
+         {{"A", 1, 1, 1, 1}, {"B", 1, 1, 1, 2}, {"A", 1, 1, 1, 3}},
+         false,
+         {"A", "B", ""},
+         {4000.0, 2000.0, 0.0},
+         {"4000.0", "2000.0", nullptr},
+         0.0},
+        {"names compare by case",
+         "IX",
+         {{"a", 1, 1, 1, 1}, {"A", 1, 1, 1, 2}},
+         false,
+         {"a", "A", ""},
+         {1000.0, 2000.0, 0.0},
+         {"1000.0", "2000.0", nullptr},
+         0.0},
+        {"MB: the volume",
+         "MB",
+         {{"A", 1, 1, 1, 1}, {"A", 1, 1, 1, 2}},
+         false,
+         {"A", "", ""},
+         {30.0, 0, 0},
+         {"30.0", nullptr, nullptr},
+         0.0},
+        {"CP: the volume",
+         "CP",
+         {{"A", 1, 1, 1, 3}},
+         false,
+         {"A", "", ""},
+         {30.0, 0, 0},
+         {"30.0", nullptr, nullptr},
+         0.0},
+        {"FOODC: the actual volume",
+         "FOODC",
+         {{"A", 1, 1, 1, 2}},
+         false,
+         {"A", "", ""},
+         {200.0, 0, 0},
+         {"200.0", nullptr, nullptr},
+         0.0},
+        {"another type: the total volume",
+         "SF",
+         {{"A", 1, 1, 1, 2}},
+         false,
+         {"A", "", ""},
+         {2000.0, 0, 0},
+         {"2000.0", nullptr, nullptr},
+         0.0},
+        {"module types compare by case",
+         "mb",
+         {{"A", 1, 1, 1, 2}},
+         false,
+         {"A", "", ""},
+         {2000.0, 0, 0},
+         {"2000.0", nullptr, nullptr},
+         0.0},
+        // A name without any volume keeps its row and its number: the row
+        // of the next name shows that name's volume.
+        {"a name without volume",
+         "IX",
+         {{"A", 1, 1, 1, 4}, {"B", 1, 1, 1, 2}},
+         false,
+         {"A", "B", ""},
+         {0.0, 2000.0, 0.0},
+         {"0.0", "2000.0", nullptr},
+         0.0},
+        {"a component the design lacks",
+         "IX",
+         {{"A", 1, 1, 1, 1}, {"A", 9, 1, 1, 1}, {"A", 1, 7, 1, 1}, {"A", 1, 1, 5, 1}, {"A", 1, 1, 1, 8}},
+         false,
+         {"A", "", ""},
+         {1000.0, 0, 0},
+         {"1000.0", nullptr, nullptr},
+         0.0},
+        {"QR17 present: the inert volume",
+         "IX",
+         {{"A", 1, 1, 1, 1}},
+         true,
+         {"A", "", ""},
+         {1000.0, 0, 0},
+         {"1000.0", nullptr, nullptr},
+         150.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        iex::IEXProject& sample = CreateIexProject();
+        IEXProjectData& tree = *sample.GetProjectData();
+        CompartmentData& compartment = *tree.GetStep(1)->GetFilter(1)->GetCompartment(1);
+        for (long k = 1; k <= 4; ++k) {
+            DetailList& details = *compartment.InsertComponent(k)->GetDetails();
+            if (k == 4) continue;
+            if (details.GetDetail("compcomp/vol.total") == nullptr)
+                details.AddDetail("compcomp/vol.total", DetailData("compcomp", "vol.total", "double", "l"));
+            details.AddDetail("compcomp/vol", DetailData("compcomp", "vol", "double", "l"));
+            details.AddDetail("compcomp/vol.actual", DetailData("compcomp", "vol.actual", "double", "l"));
+            details.GetDetail("compcomp/vol")->SetValue(10.0 * static_cast<double>(k));
+            details.GetDetail("compcomp/vol.actual")->SetValue(100.0 * static_cast<double>(k));
+            details.GetDetail("compcomp/vol.total")->SetValue(1000.0 * static_cast<double>(k));
+        }
+        Detail(sample, "project/vol.inert.total").SetValue(150.0);
+        // What an earlier design left.
+        Detail(sample, "cost/cc.name.resin3").SetValue(wxString("old"));
+        Detail(sample, "cost/cc.volume.resin3").SetValue(5.0);
+        Detail(sample, "cost/cc.volume.QR17").SetValue(7.0);
+
+        RetypedProject project(sample, c.moduleType);
+        ModuleCostsPanel::Options options;
+        options.resins = c.resins;
+        options.qr17 = c.qr17;
+        ModuleCostsPanel* panel = Show(project, options);
+        for (int k = 1; k <= 3; ++k) {
+            SCOPED_TRACE(k);
+            const std::string n = std::to_string(k);
+            const size_t i = static_cast<size_t>(k - 1);
+            EXPECT_EQ(Text(project, ("cost/cc.name.resin" + n).c_str()), c.names[i]);
+            EXPECT_DOUBLE_EQ(Value(project, ("cost/cc.volume.resin" + n).c_str()), c.volumes[i]);
+            DvTextCtrl* field = panel->GetResinVolumeField(k - 1);
+            if (c.shown[i] == nullptr) {
+                EXPECT_EQ(field, nullptr);
+                continue;
+            }
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->GetValue(), wxString(c.shown[i]));
+            EXPECT_EQ(panel->GetResinNameLabel(k - 1)->GetLabel(), wxString::FromUTF8(c.names[i]));
+        }
+        EXPECT_DOUBLE_EQ(Value(project, "cost/cc.volume.QR17"), c.qr17Volume);
+        EXPECT_EQ(panel->GetResinVolumeField(IRXCostsPanel::kResinSlots) != nullptr, c.qr17);
+        Discard(panel);
+    }
+}
+
+// A panel built once the event loop runs, on a project that lacks a cost
+// detail: the failure is logged as a handler's is, nothing leaves the event
+// loop, and the panel left unfinished ignores unit and language changes.
+TEST_F(CostsPanelTest, AFailedCreationAfterConstructionIsLoggedAndLeavesAnInertPanel) {
+    iex::IEXProject& sample = CreateIexProject();
+    // The same project without "cost/used", which only building reads.
+    DetailList& details = *sample.GetProjectData()->GetDetails();
+    DetailList without(details.GetLogger());
+    for (const auto& [key, detail] : details)
+        if (key != wxS("cost/used")) without.AddDetail(key, detail);
+    details = std::move(without);
+
+    testsupport::LogCapture capture;
+    ModuleCostsPanel::Options options;
+    options.later = true;
+    options.resins = {{"A", 1, 1, 1, 1}};
+    ModuleCostsPanel* panel = Show(sample, options);
+    guitest::Settle();
+    std::vector<std::string> errors;
+    for (const wxString& m : capture.Messages()) errors.push_back(m.utf8_string());
+    EXPECT_NE(std::find(errors.begin(), errors.end(),
+                        "Exception in  IRXCostsPanel::Create: IRXCostsPanel: the project has no detail cost/used"),
+              errors.end())
+        << ::testing::PrintToString(errors);
+    EXPECT_FALSE(panel->IsEnabled()) << "fields that never showed their details take no input";
+    SwitchUnits("us");
+    wxCommandEvent localize(dvLOCALIZE_EVENT);
+    panel->GetEventHandler()->ProcessEvent(localize);
+    guitest::Settle();
+    SwitchUnits("iso");
+    Discard(panel);
+}
+
 // ---------------------------------------------------------------------------
 // Inputs
 
@@ -339,7 +626,11 @@ TEST_F(CostsPanelTest, TheChosenCurrencyShowsTheCostsAtItsRate) {
     EXPECT_DOUBLE_EQ(Value(project, "cost/currency.rate"), 1.1) << "the project keeps its rate";
 }
 
-TEST_F(CostsPanelTest, ARateOfZeroCountsAsOne) {
+// A rate no cost can be converted with (0, not finite, below 0) counts as 1,
+// wherever it is kept.
+TEST_F(CostsPanelTest, ARateOfZeroOrNotFiniteCountsAsOne) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         const char* name;
         double stored;               // USD in the project database
@@ -355,6 +646,11 @@ TEST_F(CostsPanelTest, ARateOfZeroCountsAsOne) {
         {"in the project", 1.3, "", "USD", 0.0, false, "1.0000", "1.0000", "5"},
         {"stored for the user's default", 0.0, "USD", "", 1.0, false, "1.0000", "1.0000", "5"},
         {"stored, read again on choosing", 0.0, "", "USD", 1.3, true, "1.0000", "1.3000", "6.5"},
+        {"infinite in the project", 1.3, "", "USD", kInf, false, "1.0000", "1.0000", "5"},
+        {"not a number in the project", 1.3, "", "USD", kNaN, false, "1.0000", "1.0000", "5"},
+        {"below 0 in the project", 1.3, "", "USD", -2.0, false, "1.0000", "1.0000", "5"},
+        {"infinite, stored for the user's default", kInf, "USD", "", 1.0, false, "1.0000", "1.0000", "5"},
+        {"infinite, stored, read again on choosing", kInf, "", "USD", 1.3, true, "1.0000", "1.3000", "6.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -368,8 +664,15 @@ TEST_F(CostsPanelTest, ARateOfZeroCountsAsOne) {
         EXPECT_EQ(Text(project, "cost/currency"), "USD");
         EXPECT_EQ(panel->GetListRateField()->GetValue(), wxString(c.listRate));
         EXPECT_EQ(panel->GetProjectRateField()->GetValue(), wxString(c.projectRateShown));
-        EXPECT_NE(Value(project, "cost/currency.rate"), 0.0);
+        const double rate = Value(project, "cost/currency.rate");
+        EXPECT_TRUE(std::isfinite(rate) && rate > 0.0) << rate;
         EXPECT_EQ(panel->GetResinCostField(0)->GetValue(), wxString(c.price));
+        // Copying the list rate (1 in every case) takes no unusable rate
+        // into the project.
+        ASSERT_TRUE(Click(panel->GetCopyRateButton()));
+        EXPECT_DOUBLE_EQ(Value(project, "cost/currency.rate"), 1.0);
+        EXPECT_EQ(panel->GetResinCostField(0)->GetValue(), wxS("5"));
+        EXPECT_EQ(Ungrouped(panel->GetSystemTotalField()->GetValue()), wxS("12500"));
         Discard(panel);
     }
 }
@@ -495,6 +798,20 @@ TEST_F(CostsRatesTest, AFailedUpdateChangesNoRate) {
         EXPECT_EQ(answer.LastMessage(), wxS("Update of conversion rates failed."));
         EXPECT_EQ(answer.LastTitle(), wxS("Conversion Rate Update Error"));
     }
+    // Rates that turn infinite against the euro: the update is refused.
+    std::filesystem::remove(m_dir.File("site") / "rates.xml.status");
+    Serve("<?xml version=\"1.0\"?><UN_OPERATIONAL_RATES_DATASET><UN_OPERATIONAL_RATES><f_curr_code>EUR</f_curr_code>"
+          "<rate>1e-300</rate></UN_OPERATIONAL_RATES><UN_OPERATIONAL_RATES><f_curr_code>USD</f_curr_code>"
+          "<rate>1e300</rate></UN_OPERATIONAL_RATES></UN_OPERATIONAL_RATES_DATASET>");
+    {
+        testsupport::LogCapture log;
+        testsupport::ModalAnswerer answer(wxID_OK);
+        ASSERT_TRUE(Click(panel->GetUpdateRatesButton()));
+        EXPECT_EQ(answer.Count(), 1);
+        EXPECT_EQ(answer.LastMessage(), wxS("Update of conversion rates failed."));
+        ASSERT_FALSE(log.Messages().empty());
+        EXPECT_EQ(log.Messages().back(), wxS("Unusable conversion rate received from currency server."));
+    }
     // No connection at all: the connection test's text is logged, no box.
     NetworkSiteSettings sites = Network::GetSiteSettings();
     sites.connectionTestHost = wxString::FromUTF8("127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()));
@@ -602,6 +919,44 @@ TEST_F(CostsPanelTest, TheChemicalsOfTheDesignAreCollectedOncePerName) {
 
 // ---------------------------------------------------------------------------
 // Texts
+
+// A language change relabels the boxes, the boxes a module adds among them.
+TEST_F(CostsPanelTest, ALanguageChangeRelabelsTheBoxesOfTheModuleToo) {
+    iex::IEXProject& project = CreateIexProject();
+    ModuleCostsPanel::Options options;
+    options.resins = {{"A", 1, 1, 1, 1}};
+    options.ownBoxes = true;
+    ModuleCostsPanel* panel = Show(project, options);
+    ASSERT_NE(panel->regenerationBox, nullptr);
+    const auto localize = [panel] {
+        wxCommandEvent event(dvLOCALIZE_EVENT);
+        panel->GetEventHandler()->ProcessEvent(event);
+        guitest::Settle();
+    };
+    {
+        guitest::GermanCatalogue german("gui/de/costs_panel_test.po");
+        ASSERT_TRUE(german.Ok());
+        localize();
+        EXPECT_EQ(panel->regenerationBox->GetLabel(), wxS("Regenerierung"));
+        EXPECT_EQ(panel->costComponentsBox->GetLabel(), wxS("Kostenbestandteile"));
+        EXPECT_EQ(panel->GetNotebook()->GetPageText(0), wxS("Investitionskosten"));
+        EXPECT_EQ(panel->GetNotebook()->GetPageText(1), wxS("Betriebskosten"));
+        // The bold check box took the room of its longer text.
+        wxCheckBox* box = panel->GetIncludeInReportBox();
+        EXPECT_EQ(box->GetLabel(), wxS("In den Bericht aufnehmen"));
+        EXPECT_GT(box->GetSize().GetWidth(), box->GetTextExtent(box->GetLabel()).GetWidth());
+        EXPECT_TRUE(Screenshot("costs_panel_german_iso"));
+    }
+    localize();
+    EXPECT_EQ(panel->regenerationBox->GetLabel(), wxS("Regeneration"));
+    EXPECT_EQ(panel->costComponentsBox->GetLabel(), wxS("Cost components"));
+    EXPECT_EQ(panel->GetNotebook()->GetPageText(0), wxS("Capital cost"));
+
+    // A box the module takes away again is forgotten.
+    panel->regenerationBox->Destroy();
+    localize();
+    EXPECT_EQ(panel->costComponentsBox->GetLabel(), wxS("Cost components"));
+}
 
 TEST_F(CostsPanelTest, ALanguageChangeRelabelsTheResinBox) {
     iex::IEXProject& project = CreateIexProject();

@@ -35,7 +35,12 @@ IRXCostsPanel::IRXCostsPanel(iex::IEXProject* project, wxWindow* parent, int id,
     LoadCurrencies();
     Init();
     // The hooks of the derived panel exist only once its constructor is done.
-    if (create) CallAfter([this] { Create(GetParent(), GetId(), GetPosition(), GetSize(), GetWindowStyle()); });
+    // Built from the event loop, a failure has no caller to go to: it is
+    // logged like a handler's.
+    if (create)
+        CallAfter([this] {
+            Guarded("Create", [this] { Create(GetParent(), GetId(), GetPosition(), GetSize(), GetWindowStyle()); });
+        });
 }
 
 IRXCostsPanel::IRXCostsPanel() : m_notifier(std::make_unique<events::WindowNotification>(nullptr, kHostWindowId)) {
@@ -67,7 +72,7 @@ void IRXCostsPanel::Init() {
     } else {
         m_currencyCode = code;
     }
-    if (rate == 0.0) {
+    if (UsableRate(rate) != rate) {
         rateDetail.SetValue(1.0);
         rate = 1.0;
     }
@@ -78,16 +83,25 @@ void IRXCostsPanel::Init() {
 
 bool IRXCostsPanel::Create(wxWindow*, int, const wxPoint&, const wxSize&, long) {
     if (m_project == nullptr || GetHandle() == nullptr) return false;
-    if (m_created) return true;
+    if (m_created) return !m_failed;
     m_created = true;
-    CreateConditioningStructIfNeeded();
-    CopyVolumeToCostDetails();
-    DoCopyRegenerantsToCostDetail();
-    DoCopyConditionersToCostDetail();
-    CreateControls();
-    UpdateCurrencyConversionInfo(true);
-    ConnectOnFieldUpdateToParent();
-    Prepare();
+    try {
+        CreateConditioningStructIfNeeded();
+        CopyVolumeToCostDetails();
+        DoCopyRegenerantsToCostDetail();
+        DoCopyConditionersToCostDetail();
+        CreateControls();
+        UpdateCurrencyConversionInfo(true);
+        ConnectOnFieldUpdateToParent();
+        Prepare();
+    } catch (...) {
+        // What was built stays on the screen but takes no input: fields that
+        // never showed their details would write their empty texts back as
+        // zeros. Unit and language changes pass it by.
+        m_failed = true;
+        Disable();
+        throw;
+    }
     if (GetSizer() != nullptr) GetSizer()->SetSizeHints(this);
     Centre(wxBOTH);
     return true;
@@ -209,6 +223,7 @@ void IRXCostsPanel::OnFieldUpdate(wxCommandEvent&) {
 }
 
 void IRXCostsPanel::TransferDetailsFromWindow() {
+    if (!Built()) return;
     const double rate = ProjectRate();
     wxWindow::TransferDataFromWindow();
     bool report = false;
@@ -224,7 +239,7 @@ void IRXCostsPanel::TransferDetailsFromWindow() {
 }
 
 void IRXCostsPanel::TransferDetailsToWindow() {
-    if (!m_created) return;
+    if (!Built()) return;
     TransferDetail::TransferToWindow(m_transfers, m_project->GetUnitSystemDisplay(), ProjectRate());
     wxWindow::TransferDataToWindow();
     TransferDetail::TransferRangeFlags(m_transfers);
@@ -263,7 +278,7 @@ void IRXCostsPanel::ResetProjectStatus() { DoResetProjectStatus(); }
 // Units and texts
 
 void IRXCostsPanel::UpdateUnits(bool transfer) {
-    if (!m_created) return;
+    if (!Built()) return;
     wxWindowUpdateLocker freeze(this);
     const auto set = [](wxStaticText* label, const wxString& text) {
         if (label != nullptr) label->SetLabel(text);
@@ -297,7 +312,7 @@ void IRXCostsPanel::UpdateUnits(bool transfer) {
 }
 
 void IRXCostsPanel::Localize() {
-    if (!m_created) return;
+    if (!Built()) return;
     wxWindowUpdateLocker freeze(this);
     const auto set = [](wxWindow* window, const wchar_t* text) {
         if (window != nullptr) window->SetLabel(Translate(text));
@@ -327,6 +342,12 @@ void IRXCostsPanel::Localize() {
     set(m_productWaterBox, L"Product water cost");
     const wchar_t* productWater[] = {L"Capital cost", L"Operating cost", L"Total water cost"};
     for (size_t i = 0; i < m_productWater.size(); ++i) set(m_productWater[i].label, productWater[i]);
+    // The bold texts take the room of their new words.
+    for (wxWindow* bold : {static_cast<wxWindow*>(m_includeInReport), static_cast<wxWindow*>(m_projection[5].label),
+                           static_cast<wxWindow*>(m_productWater[2].label)})
+        if (bold != nullptr) FitBoldText(bold);
+    set(m_regenerationBox, L"Regeneration");
+    set(m_costComponentsBox, L"Cost components");
     set(m_water[0].nameLabel, L"Supply and service water");
     set(m_water[1].nameLabel, L"Waste water");
     set(m_qr17.costLabel, L"Costs");
@@ -382,10 +403,7 @@ DetailData& IRXCostsPanel::CostDetail(const wxString& key) const {
     return *detail;
 }
 
-double IRXCostsPanel::ProjectRate() const {
-    const double rate = CostDetail(wxS("cost/currency.rate")).GetDoubleValue();
-    return rate == 0.0 ? 1.0 : rate;
-}
+double IRXCostsPanel::ProjectRate() const { return UsableRate(CostDetail(wxS("cost/currency.rate")).GetDoubleValue()); }
 
 void IRXCostsPanel::BindDetail(int flags, double* value, DvTextCtrl* field, const wxString& key) {
     m_transfers.push_back(
@@ -405,6 +423,15 @@ void IRXCostsPanel::Guarded(const char* handler, const std::function<void()>& bo
         wxLogError("%s", wxString::FromUTF8(std::string("Exception in  IRXCostsPanel::") + handler + ": " + e.what()));
     }
 }
+
+wxStaticText* IRXCostsPanel::GetResinNameLabel(int slot) const {
+    const ResinRow* row = ResinSlot(slot);
+    return row != nullptr ? row->nameLabel : nullptr;
+}
+
+void IRXCostsPanel::SetRegenerationBox(wxStaticBox* box) { m_regenerationBox = static_cast<wxWindow*>(box); }
+
+void IRXCostsPanel::SetCostComponentsBox(wxStaticBox* box) { m_costComponentsBox = static_cast<wxWindow*>(box); }
 
 DvTextCtrl* IRXCostsPanel::GetResinVolumeField(int slot) const {
     const ResinRow* row = ResinSlot(slot);

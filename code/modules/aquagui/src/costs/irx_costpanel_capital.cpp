@@ -12,6 +12,7 @@
 #include "irx_costpanel_support.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -101,7 +102,7 @@ void IRXCostsPanel::AddResinRows(wxSizer* grid, int width, ResinRow& row, const 
                                  const wxString& costUnit, const wxString& volumeUnit) {
     AddPricedRow(m_resinsBox, grid, row, name, costLabelId, width, volumeUnit, costUnit);
     row.volumeField->SetValidator(
-        DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1, kShownFlags, 0.0, kMaxValue, 0.0));
+        DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1, kDesignFlags, 0.0, kMaxValue, 0.0));
     row.costField->SetValidator(
         DoubleValidator(&row.cost, DvTextCtrlFormat::Fixed, 2, kInputFlags, 0.0, kMaxValue, 0.0));
 }
@@ -138,6 +139,16 @@ void IRXCostsPanel::ClearResinDetails() {
     ClearCostResinNameAndVolume(wxS(".QR23"));
 }
 
+const DetailData* IRXCostsPanel::ComponentVolume(const std::vector<int>& at) const {
+    // The tree reports a step, filter, compartment or component it does not
+    // have by throwing: a registration of one has no volume to add.
+    try {
+        return m_project->FindDetail(m_volumeKey, at[0], at[1], at[2], at[3]);
+    } catch (const std::out_of_range&) {
+        return nullptr;
+    }
+}
+
 void IRXCostsPanel::CopyVolumeToCostDetails() {
     ClearResinDetails();
     const std::string type = m_project->GetModuleType();
@@ -146,15 +157,14 @@ void IRXCostsPanel::CopyVolumeToCostDetails() {
     else if (type == "FOODC")
         m_volumeKey = wxS("compcomp/vol.actual");
 
-    // One sum per name, in the order the names first come.
+    // One sum per name, in the order the names first come, as the rows are:
+    // a name whose components hold no volume keeps its number with a sum of
+    // 0, so that every row shows the volume of its own name.
     std::vector<std::pair<wxString, double>> sums;
     for (const FilterEntry& entry : m_filterComponents) {
-        const std::vector<int>& at = entry.indices;
-        const DetailData* volume = m_project->FindDetail(m_volumeKey, at[0], at[1], at[2], at[3]);
-        if (volume == nullptr) continue;
         auto it = std::find_if(sums.begin(), sums.end(), [&entry](const auto& s) { return s.first == entry.name; });
         if (it == sums.end()) it = sums.insert(sums.end(), {entry.name, 0.0});
-        it->second += volume->GetDoubleValue();
+        if (const DetailData* volume = ComponentVolume(entry.indices)) it->second += volume->GetDoubleValue();
     }
     for (size_t k = 1; k <= sums.size(); ++k) {
         const int number = static_cast<int>(k);

@@ -31,8 +31,7 @@ constexpr int kRateDecimals = 4;
 } // namespace
 
 double IRXCostsPanel::StoredRate(const wxString& currency) {
-    const double rate = ProjectDatabase::GetConversionRate(currency.utf8_string());
-    return rate == 0.0 ? 1.0 : rate;
+    return UsableRate(ProjectDatabase::GetConversionRate(currency.utf8_string()));
 }
 
 void IRXCostsPanel::LoadCurrencies() {
@@ -146,7 +145,12 @@ void IRXCostsPanel::SetCurrencyDisplay() {
 }
 
 void IRXCostsPanel::UpdateCurrencyConversionInfo(bool reload) {
-    if (reload) m_listRate = StoredRate(m_currencyCode);
+    if (reload) {
+        m_listRate = StoredRate(m_currencyCode);
+        // "Copy rate" takes the list rate the field shows.
+        const int index = m_currencyCodes.Index(m_currencyCode, true);
+        if (index != wxNOT_FOUND) m_listRates[static_cast<size_t>(index)] = m_listRate;
+    }
     ShowRates();
     CostDetail(wxS("cost/currency")).SetValue(m_currencyCode);
     CostDetail(wxS("cost/currency.rate")).SetValue(m_projectRate);
@@ -154,7 +158,7 @@ void IRXCostsPanel::UpdateCurrencyConversionInfo(bool reload) {
 }
 
 void IRXCostsPanel::UpdateCurrencyDisplay() {
-    if (!m_created) return;
+    if (!Built()) return;
     const wxString& c = m_currencyCode;
     const auto set = [](wxStaticText* label, const wxString& text) {
         if (label != nullptr) label->SetLabel(text);

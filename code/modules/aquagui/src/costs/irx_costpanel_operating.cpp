@@ -183,8 +183,8 @@ void IRXCostsPanel::AddFieldsServWasteWater(int width, wxString volumeUnit, wxSt
         WaterRow& row = m_water[i];
         AddWasteWaterOpCostParameter(row.nameLabel, Translate(names[i]), row.volumeField, width, row.volumeUnitLabel,
                                      volumeUnit, row.costLabel, row.costField, row.costUnitLabel, costUnit);
-        row.volumeField->SetValidator(
-            DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1, kInputFlags, 0.0, kMaxValue, 0.0));
+        row.volumeField->SetValidator(DoubleValidator(&row.volume, DvTextCtrlFormat::Fixed, 1,
+                                                      kDesignFlags | ValidatorFlags::TrimZeros, 0.0, kMaxValue, 0.0));
         row.costField->SetValidator(
             DoubleValidator(&row.cost, DvTextCtrlFormat::Fixed, 2, kInputFlags, 0.0, kMaxValue, 0.0));
     }

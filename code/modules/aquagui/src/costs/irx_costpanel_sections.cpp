@@ -51,7 +51,7 @@ void IRXCostsPanel::AddDesignedSystem(wxWindow* parent, wxSizer* sizer, const st
         row.unitLabel = Label(m_designBox, kLabelId, Unit(rows[i].unit, true));
         AddCell(grid, row.unitLabel);
         row.field->SetValidator(
-            DoubleValidator(&row.value, DvTextCtrlFormat::Fixed, 1, kShownFlags, 0.0, kMaxValue, 0.0));
+            DoubleValidator(&row.value, DvTextCtrlFormat::Fixed, 1, kDesignFlags, 0.0, kMaxValue, 0.0));
     }
 }
 

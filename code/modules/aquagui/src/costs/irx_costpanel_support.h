@@ -12,6 +12,7 @@
 
 #include "controls/dv_translate.h"
 
+#include <cmath>
 #include <string>
 
 namespace aquagui_detail::costs {
@@ -34,12 +35,21 @@ inline wxString CostUnitLabel(const wxString& currency, const char* costUnit, co
     return "[" + currency + "/" + per + "]";
 }
 
+/// A conversion rate a cost can be converted with: finite and above 0. Any
+/// other rate (0, below 0, infinite or not a number, from the project or
+/// the project database) counts as 1, the rate of the base currency.
+inline double UsableRate(double rate) { return std::isfinite(rate) && rate > 0.0 ? rate : 1.0; }
+
 /// The key of a numbered detail: "cost/cc.volume.resin" + 3.
 inline wxString Numbered(const wxString& key, int number) { return key + wxString::Format("%d", number); }
 
 /// The validator flags the cost fields use.
 inline constexpr int kShownFlags = ValidatorFlags::BelowMinimum | ValidatorFlags::AboveMaximum | ValidatorFlags::Clamp;
 inline constexpr int kInputFlags = ValidatorFlags::Common;
+/// Design quantities the panel only shows: never below 0, but above the
+/// inputs' limit shown as they are. A large plant passes a million gallons,
+/// and a field cut down to the limit would read as another number.
+inline constexpr int kDesignFlags = ValidatorFlags::BelowMinimum | ValidatorFlags::Clamp;
 inline constexpr int kGroupedFlags =
     ValidatorFlags::BelowMinimum | ValidatorFlags::Clamp | ValidatorFlags::DigitGrouping;
 inline constexpr double kMaxValue = 999999.0;
@@ -47,18 +57,31 @@ inline constexpr double kMaxValue = 999999.0;
 /// The border of every cell of the panel.
 inline constexpr int kBorder = 3;
 
-/// Bold text for a control made with the normal font. Until the control is
-/// on the screen the toolkit measures it with the font it was made with, so
-/// its minimum width grows by what the bold text adds; otherwise the bold
-/// text would not fit the room the sizers give it.
-inline void MakeBold(wxWindow* window) {
+/// Gives a bold control the room of its text. Until the control is on the
+/// screen the toolkit measures it with the font it was made with, so its
+/// minimum width grows by what the bold text adds; otherwise the bold text
+/// would not fit the room the sizers give it. On the screen it measures
+/// itself with its own font.
+inline void FitBoldText(wxWindow* window) {
+    window->SetMinSize(wxDefaultSize);
+    window->InvalidateBestSize();
+    if (window->IsShownOnScreen()) return;
     const wxString text = window->GetLabel();
-    const int plain = window->GetTextExtent(text).GetWidth();
+    wxFont plain = window->GetFont();
+    plain.SetWeight(wxFONTWEIGHT_NORMAL);
+    int plainWidth = 0;
+    window->GetTextExtent(text, &plainWidth, nullptr, nullptr, nullptr, &plain);
+    const int boldWidth = window->GetTextExtent(text).GetWidth();
+    const wxSize best = window->GetBestSize();
+    window->SetMinSize(wxSize(best.GetWidth() + boldWidth - plainWidth, best.GetHeight()));
+}
+
+/// Bold text for a control made with the normal font.
+inline void MakeBold(wxWindow* window) {
     wxFont font = window->GetFont();
     font.SetWeight(wxFONTWEIGHT_BOLD);
     window->SetFont(font);
-    const wxSize best = window->GetBestSize();
-    window->SetMinSize(wxSize(best.GetWidth() + window->GetTextExtent(text).GetWidth() - plain, best.GetHeight()));
+    FitBoldText(window);
 }
 
 /// A label of the panel (kLabelId).

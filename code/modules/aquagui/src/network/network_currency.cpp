@@ -109,6 +109,15 @@ bool Network::UpdateCurrencyConversionRates(wxString* errorText) {
             }
         }
     }
+    // Rates far apart overflow to infinity or underflow to 0 once turned into
+    // rates against the euro: no cost can be converted with such a rate, and
+    // a document that gives one is not taken at all.
+    for (const auto& [code, rate] : rates) {
+        if (!std::isfinite(rate) || rate <= 0.0) {
+            wxLogError("%s", _("Unusable conversion rate received from currency server."));
+            return false;
+        }
+    }
 
     // All rates or none: a half-stored update would mix two days' rates.
     ProjectDatabase::Transaction transaction;

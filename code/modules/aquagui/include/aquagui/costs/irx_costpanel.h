@@ -12,7 +12,9 @@
 // Costs are held in the base currency "EUR": a value whose detail unit begins
 // with "EUR" is shown multiplied by the project's rate "cost/currency.rate"
 // (1 EUR = rate units of the chosen currency) and taken back divided by it.
-// A rate of 0, stored in the project or in the project database, counts as 1.
+// A rate no cost can be converted with (0, below 0, infinite or not a
+// number), stored in the project or in the project database, counts as 1:
+// no value is ever shown or stored through it.
 //
 // A calculation module derives its cost panel from this class: it registers
 // its resin components (AddToFilterarray) and the inert resins it has, then
@@ -34,6 +36,7 @@
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include <array>
 #include <functional>
@@ -98,7 +101,7 @@ public:
     /// Makes the window and reads the currencies (master catalogue), the
     /// user's default currency and the stored rates (project database); takes
     /// the project's currency and rate (a project without one gets the user's
-    /// default and its stored rate; a rate of 0 becomes 1) and sets
+    /// default and its stored rate; an unusable rate becomes 1) and sets
     /// "cost/system.capacity" to 24 x "project/qbrutto". With `create` the
     /// contents are built as soon as the event loop runs, when the derived
     /// panel's hooks are in place; otherwise the caller calls Create.
@@ -111,11 +114,13 @@ public:
     IRXCostsPanel(const IRXCostsPanel&) = delete;
     IRXCostsPanel& operator=(const IRXCostsPanel&) = delete;
 
-    /// Builds the contents once (later calls return true and do nothing):
-    /// copies resin volumes and chemicals into the cost details, makes the
-    /// controls, shows the currency and recalculates the costs. The arguments
-    /// are not used (the window exists). False without a project or window.
-    /// Errors of the details pass to the caller.
+    /// Builds the contents once (later calls do nothing and return what the
+    /// first returned): copies resin volumes and chemicals into the cost
+    /// details, makes the controls, shows the currency and recalculates the
+    /// costs. The arguments are not used (the window exists). False without a
+    /// project or window. Errors of the details pass to the caller; built
+    /// from the event loop, they are logged as a handler's are. After a
+    /// failure the panel stays disabled and ignores unit and language changes.
     bool Create(wxWindow* parent, int id = wxID_ANY, const wxPoint& pos = wxDefaultPosition,
                 const wxSize& size = wxDefaultSize, long style = wxTAB_TRAVERSAL);
 
@@ -192,6 +197,7 @@ protected:
     wxNotebook* GetNotebook() const { return m_notebook; }
     /// Slot 0 .. kResinSlots - 1, then "QR17", then "QR23"; null when the row
     /// was not built.
+    wxStaticText* GetResinNameLabel(int slot) const;
     DvTextCtrl* GetResinVolumeField(int slot) const;
     DvTextCtrl* GetResinCostField(int slot) const;
     wxStaticText* GetResinCostUnitLabel(int slot) const;
@@ -216,6 +222,13 @@ protected:
     /// conditioning); their rows are name, amount and cost per chemical.
     wxWindow* GetRegenerantsPanel() const;
     wxWindow* GetConditionersPanel() const;
+
+    /// The "Regeneration" and "Cost components" boxes, when the derived
+    /// panel makes them: the panel's language change relabels them. The
+    /// panel does not own them; a box destroyed before the panel is
+    /// forgotten.
+    void SetRegenerationBox(wxStaticBox* box);
+    void SetCostComponentsBox(wxStaticBox* box);
 
     // ---- Hooks ---------------------------------------------------------------
     /// Called after Prepare and after every field update.
@@ -292,7 +305,7 @@ private:
     /// The project-level detail; std::runtime_error naming the key when the
     /// project lacks it.
     DetailData& CostDetail(const wxString& key) const;
-    /// "cost/currency.rate", 0 counting as 1.
+    /// "cost/currency.rate"; an unusable rate counts as 1.
     double ProjectRate() const;
     /// Binds `field`'s value to the project-level detail `key`.
     void BindDetail(int flags, double* value, DvTextCtrl* field, const wxString& key);
@@ -301,7 +314,7 @@ private:
     wxString Unit(const char* isoUnit, bool brackets) const;
     /// Runs `body`; a std::exception is logged for `handler`.
     static void Guarded(const char* handler, const std::function<void()>& body);
-    /// The rate stored in the project database, 0 counting as 1.
+    /// The rate stored in the project database; an unusable rate counts as 1.
     static double StoredRate(const wxString& currency);
 
     // ---- Capital cost ------------------------------------------------------
@@ -315,6 +328,9 @@ private:
                              int width, const wxString& volumeUnit, const wxString& costUnit);
     void AddCapCostToTransfer();
     void CopyVolumeToCostDetails();
+    /// The volume detail of a registered component; null when the design
+    /// has no such detail or no such component.
+    const DetailData* ComponentVolume(const std::vector<int>& at) const;
     void ClearResinDetails();
     void ClearCostResinNameAndVolume(const wxString& suffix);
     const ResinRow* ResinSlot(int slot) const;
@@ -377,6 +393,9 @@ private:
     wxStaticBox* m_productWaterBox = nullptr;
     wxStaticBox* m_resinsBox = nullptr;
     wxStaticBox* m_waterBox = nullptr;
+    // A derived panel's boxes: it may destroy them while the panel lives.
+    wxWeakRef<wxWindow> m_regenerationBox;
+    wxWeakRef<wxWindow> m_costComponentsBox;
 
     /// System capacity, net capacity, gross flow, net flow.
     std::array<ValueRow, 4> m_design{};
@@ -432,5 +451,9 @@ private:
     /// An input changed since the last cost calculation (set by the panel's
     /// own edits, never by the project's unsaved-changes mark).
     bool m_recalculate = false;
+    /// Create has run; it failed (the contents are incomplete).
     bool m_created = false;
+    bool m_failed = false;
+    /// The contents are built (or being built) and complete enough to use.
+    bool Built() const { return m_created && !m_failed; }
 };
