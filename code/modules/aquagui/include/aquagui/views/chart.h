@@ -90,8 +90,9 @@ public:
     int GetHeight() const { return m_height; }
 
     void SetTitle(const wxString& title) { m_title = title; }
-    /// The abscissa: its title and range. A range that is empty or not
-    /// finite is drawn from 0 to 1.
+    /// The abscissa: its title and range. A range that is empty, not finite
+    /// or whose span is no finite number (-1e308 to 1e308) is drawn from 0
+    /// to 1.
     void SetXAxis(const wxString& title, double minimum, double maximum);
     void SetYAxisTitle(const wxString& title) { m_yTitle = title; }
     /// Points that are not finite are left out of the curve.
