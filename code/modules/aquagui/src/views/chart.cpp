@@ -103,7 +103,8 @@ struct Axis {
             double t = first + i * step;
             // Near the largest numbers i * step alone may overflow.
             if (!std::isfinite(t)) t = 2 * (first / 2 + i * (step / 2));
-            if (!(t <= maximum + step * 1e-9) || i > 100) break;
+            // Past the largest number the end is infinite: no tick is.
+            if (!std::isfinite(t) || !(t <= maximum + step * 1e-9) || i > 100) break;
             // Rounding leaves -0 or 1e-17 where zero is meant.
             ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
         }
@@ -121,8 +122,8 @@ struct Axis {
         std::string text;
         if (!scientific) {
             text = numbers.ToFixedString(value, decimals, false);
-        } else if (value == 0.0) {
-            text = "0";
+        } else if (value == 0.0 || !std::isfinite(value)) {
+            text = numbers.ToString(value, 1);
         } else {
             // As many digits as reach down to the step's last one.
             const int top = static_cast<int>(std::floor(std::log10(std::abs(value))));
