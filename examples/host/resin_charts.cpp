@@ -33,6 +33,11 @@ wxString Number(double value) {
     return wxNumberFormatter::ToString(value, 3, wxNumberFormatter::Style_NoTrailingZeroes);
 }
 
+// A range in order that the model still refuses: its span is no number.
+std::string TooWide() {
+    return _("The range from the start value to the end value is too wide to draw.").utf8_string();
+}
+
 // The legend name and the curve of one parameter set.
 struct Curve {
     wxString name;
@@ -69,7 +74,9 @@ void ResinChartController::OnStartValue() {
     m_model->DoSetStartValue(wanted);
     if (m_model->DoGetStartValue() != wanted) {
         m_panel.DoSetStartValue(m_model->DoGetStartValue());
-        m_panel.DoShowErrorMessage(_("The start value must be less than the end value.").utf8_string());
+        m_panel.DoShowErrorMessage(wanted < m_model->DoGetEndValue()
+                                       ? TooWide()
+                                       : _("The start value must be less than the end value.").utf8_string());
     }
     Redraw();
 }
@@ -79,7 +86,9 @@ void ResinChartController::OnEndValue() {
     m_model->DoSetEndValue(wanted);
     if (m_model->DoGetEndValue() != wanted) {
         m_panel.DoSetEndValue(m_model->DoGetEndValue());
-        m_panel.DoShowErrorMessage(_("The end value must be greater than the start value.").utf8_string());
+        m_panel.DoShowErrorMessage(wanted > m_model->DoGetStartValue()
+                                       ? TooWide()
+                                       : _("The end value must be greater than the start value.").utf8_string());
     }
     Redraw();
 }

@@ -11,8 +11,8 @@
 //  - bed expansion in %: the resin's bed-expansion law at v and the set's
 //    temperature (water only; the medium choice is then off).
 // A resin without a coefficient or law gives a chart without curves. A
-// range the model refuses (start not below end) is shown as the model keeps
-// it and explained in the error log.
+// range the model refuses (start not below end, or a span too wide to be a
+// number) is shown as the model keeps it and explained in the error log.
 #include <aquagui/views/chart_viewer_panel.h>
 
 #include <aquaproject/chart_viewer_model.h>

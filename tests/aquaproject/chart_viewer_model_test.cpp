@@ -16,25 +16,38 @@
 #include <vector>
 
 TEST(ChartViewerModelTest, TheRangeKeepsItsStartBelowItsEnd) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    constexpr double kLargest = std::numeric_limits<double>::max();
     struct Case {
         const char* name;
+        double from;
+        double to;
         bool setStart;
         double value;
         double start;
         double end;
     } cases[] = {
-        {"start at the end", true, 10, 0, 10},
-        {"start beyond the end", true, 12, 0, 10},
-        {"start below the end", true, 9.5, 9.5, 10},
-        {"start NaN", true, std::numeric_limits<double>::quiet_NaN(), 0, 10},
-        {"end at the start", false, 0, 0, 10},
-        {"end below the start", false, -1, 0, 10},
-        {"end just above the start", false, 0.1, 0, 0.1},
-        {"end NaN", false, std::numeric_limits<double>::quiet_NaN(), 0, 10},
+        {"start at the end", 0, 10, true, 10, 0, 10},
+        {"start beyond the end", 0, 10, true, 12, 0, 10},
+        {"start below the end", 0, 10, true, 9.5, 9.5, 10},
+        {"start NaN", 0, 10, true, kNaN, 0, 10},
+        {"start minus infinity", 0, 10, true, -kInfinity, 0, 10},
+        {"end at the start", 0, 10, false, 0, 0, 10},
+        {"end below the start", 0, 10, false, -1, 0, 10},
+        {"end just above the start", 0, 10, false, 0.1, 0, 0.1},
+        {"end NaN", 0, 10, false, kNaN, 0, 10},
+        {"end infinity", 0, 10, false, kInfinity, 0, 10},
+        // A chart divides by the span: one that overflows has no scale.
+        {"a start whose span overflows", 0, 1e308, true, -1e308, 0, 1e308},
+        {"an end whose span overflows", -1e308, 0, false, 1e308, -1e308, 0},
+        {"the largest numbers on both sides", -kLargest, 0, false, kLargest, -kLargest, 0},
+        {"the widest span there is", 0, kLargest, true, -1e291, -1e291, kLargest},
+        {"a wide span that fits", -1e307, 0, false, 1e308, -1e307, 1e308},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ChartViewerModel model("ResA", DIAGRAM_PRESSURE_DROP, MEDIUM_WATER, 0, 10);
+        ChartViewerModel model("ResA", DIAGRAM_PRESSURE_DROP, MEDIUM_WATER, c.from, c.to);
         if (c.setStart)
             model.DoSetStartValue(c.value);
         else

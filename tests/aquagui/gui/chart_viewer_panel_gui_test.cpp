@@ -322,8 +322,10 @@ TEST_F(ChartViewerPanelTest, ExportWritesTheShownChartOnly) {
 class ResinChartsTest : public guitest::ProjectPanelFixture {
 protected:
     ChartViewerPanel* ShowHostViewer() {
-        // The logos of the host's image archive.
-        saved = ImageLoader::m_dataPath;
+        // The logos of the host's image archive (the test's own path is
+        // kept once, for a test that shows several viewers).
+        if (!replaced) saved = ImageLoader::m_dataPath;
+        replaced = true;
         ImageLoader::Init(wxString::FromUTF8((testsupport::SourceDir() / "data").string()));
         // The host's window size for the viewer.
         Frame()->SetSize(Frame()->FromDIP(wxSize(800, 860)));
@@ -342,6 +344,7 @@ protected:
     }
 
     wxString saved;
+    bool replaced = false;
 };
 
 TEST_F(ResinChartsTest, TheChartFollowsTheUsersChoices) {
@@ -390,6 +393,48 @@ TEST_F(ResinChartsTest, ARangeTheModelRefusesIsExplained) {
     EXPECT_EQ(log.Messages().front(), wxS("The start value must be less than the end value."));
     EXPECT_EQ(panel->DoGetStartValue(), 0.0);
     EXPECT_EQ(start->GetValue(), wxS("0"));
+}
+
+TEST_F(ResinChartsTest, ARangeTooWideToScaleIsRefusedAndExplained) {
+    struct Case {
+        const char* name;
+        int firstId;
+        const char* first;
+        int secondId;
+        const char* second;
+        double start;
+        double end;
+    };
+    // Each end alone is a number the fields take; together their span is
+    // no number a chart can divide by.
+    const Case cases[] = {
+        {"the end after the start", ChartViewerPanel::kStartValueId, "-1e308", ChartViewerPanel::kEndValueId, "1e308",
+         -1e308, 100.0},
+        {"the start after the end", ChartViewerPanel::kEndValueId, "1e308", ChartViewerPanel::kStartValueId, "-1e308",
+         0.0, 1e308},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChartViewerPanel* panel = ShowHostViewer();
+        const auto& model = dynamic_cast<aquahost::ResinChartController*>(panel->GetClientObject())->GetModel();
+        auto* first = dynamic_cast<wxTextCtrl*>(panel->FindWindow(c.firstId));
+        auto* second = dynamic_cast<wxTextCtrl*>(panel->FindWindow(c.secondId));
+        testsupport::LogCapture log;
+        ASSERT_TRUE(guitest::TypeAndEnter(first, c.first));
+        ASSERT_TRUE(testsupport::RunLoopUntil([&] {
+            return model.DoGetStartValue() == c.start && model.DoGetEndValue() == c.end;
+        })) << "one end alone is taken";
+        const wxString shown = second->GetValue();
+        ASSERT_TRUE(guitest::TypeAndEnter(second, c.second));
+        ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !log.Messages().empty(); }));
+        EXPECT_EQ(log.Messages().front(), wxS("The range from the start value to the end value is too wide to draw."));
+        EXPECT_EQ(model.DoGetStartValue(), c.start) << "the old range stays";
+        EXPECT_EQ(model.DoGetEndValue(), c.end);
+        EXPECT_EQ(panel->DoGetStartValue(), c.start);
+        EXPECT_EQ(panel->DoGetEndValue(), c.end);
+        EXPECT_EQ(second->GetValue(), shown);
+        panel->Destroy();
+    }
 }
 
 TEST_F(ResinChartsTest, TextThatIsNoNumberIsRefusedAndExplained) {

@@ -320,15 +320,48 @@ TEST_F(WhatIfDialogTest, ANewSearchAfterAnUndoDropsTheRedo) {
 }
 
 TEST_F(WhatIfDialogTest, ARowWithoutDetailsShowsAndDoesNothing) {
-    ModelProject& project = MakeModel([](double x) { return 2 * x + 1; });
-    const WifRows rows = {{{wxS("Missing input"), nullptr}, {wxS("Result y"), &project.y()}}};
-    WhatIfDialog& d = Open(rows, project);
-    EXPECT_EQ(d.GetGrid()->GetCellValue(0, kFound), wxString());
-    EXPECT_EQ(d.GetGrid()->GetCellValue(0, 2), wxString());
-    EXPECT_EQ(d.GetGrid()->GetTable()->GetValueAsDouble(0, kFound), 0.0);
-    Enter(d, 0, kEnter, "11");
-    EXPECT_EQ(project.calculations, 0);
-    EXPECT_FALSE(d.GetUndoButton()->IsEnabled());
+    struct Case {
+        const char* name;
+        bool varied;
+        bool target;
+        bool project;
+    };
+    // Without the varied detail or without a project there is nothing to
+    // search: the target must not change either, or the project would hold
+    // a value that no search produced, no undo takes back and no mark shows.
+    const Case cases[] = {
+        {"the varied detail missing", false, true, true},
+        {"the target missing", true, false, true},
+        {"both missing", false, false, true},
+        {"no project", true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelProject& project = MakeModel([](double x) { return 2 * x + 1; });
+        project.SetChanged(false);
+        const WifRows rows = {{{wxS("Input x"), c.varied ? &project.x() : nullptr},
+                               {wxS("Result y"), c.target ? &project.y() : nullptr}}};
+        dialog = std::make_unique<WhatIfDialog>(rows, c.project ? &project : nullptr, Frame(), wxID_ANY, wxS("What if"),
+                                                *help);
+        dialog->Show();
+        testsupport::RunLoopUntil([&] { return dialog->IsShownOnScreen(); });
+        WhatIfDialog& d = *dialog;
+        if (!c.varied) {
+            EXPECT_EQ(d.GetGrid()->GetCellValue(0, kFound), wxString());
+            EXPECT_EQ(d.GetGrid()->GetCellValue(0, 2), wxString());
+            EXPECT_EQ(d.GetGrid()->GetTable()->GetValueAsDouble(0, kFound), 0.0);
+        }
+        const wxString shown = d.GetGrid()->GetCellValue(0, kEnter);
+        Enter(d, 0, kEnter, "11");
+        EXPECT_EQ(project.calculations, 0);
+        EXPECT_EQ(project.x().GetDoubleValue(), 1.0);
+        EXPECT_EQ(project.y().GetDoubleValue(), 3.0) << "the entry is not stored";
+        EXPECT_FALSE(project.x().HasChanged());
+        EXPECT_FALSE(project.y().HasChanged());
+        EXPECT_FALSE(project.GetChanged());
+        EXPECT_FALSE(d.GetUndoButton()->IsEnabled());
+        EXPECT_EQ(d.GetGrid()->GetCellValue(0, kEnter), shown);
+    }
 }
 
 TEST_F(WhatIfDialogTest, AFailingCalculationIsReportedAndCanBeUndone) {

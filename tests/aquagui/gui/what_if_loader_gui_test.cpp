@@ -11,9 +11,14 @@
 #include "gui_support.h"
 
 #include <test_database.h>
+#include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -74,20 +79,23 @@ public:
     void Log(const std::string&, const LogLocation&) override {}
 };
 
+// One step of a component: its type, a time and a volume.
+RegSeqStepData MakeStep(long id, const char* type, ILogger& log) {
+    RegSeqStepData step(static_cast<int>(id), LoggerRef(log));
+    DetailData typeDetail(wxS("regseqstep"), wxS("type"), wxS("string"), wxString());
+    typeDetail.SetValue(wxString(type));
+    step.GetDetails()->AddDetail(wxS("regseqstep/type"), typeDetail);
+    step.GetDetails()->AddDetail(wxS("regseqstep/t"), Double("regseqstep", "t", 100.0 + id));
+    step.GetDetails()->AddDetail(wxS("regseqstep/vol"), Double("regseqstep", "vol", 200.0 + id));
+    return step;
+}
+
 class WhatIfLoaderTest : public ::testing::Test {
 protected:
     WhatIfLoaderTest() {
         // The steps of a component in key order: REG_FIRST, RINSE, REG, REG, RINSE.
         const char* types[] = {"REGSEQ_REG_FIRST", "REGSEQ_RINSE", "REGSEQ_REG", "REGSEQ_REG", "REGSEQ_RINSE"};
-        for (long id = 0; id < 5; ++id) {
-            RegSeqStepData step(static_cast<int>(id), LoggerRef(log));
-            DetailData type(wxS("regseqstep"), wxS("type"), wxS("string"), wxString());
-            type.SetValue(wxString(types[id]));
-            step.GetDetails()->AddDetail(wxS("regseqstep/type"), type);
-            step.GetDetails()->AddDetail(wxS("regseqstep/t"), Double("regseqstep", "t", 100.0 + id));
-            step.GetDetails()->AddDetail(wxS("regseqstep/vol"), Double("regseqstep", "vol", 200.0 + id));
-            steps.emplace(id * 10, std::move(step));
-        }
+        for (long id = 0; id < 5; ++id) steps.emplace(id * 10, MakeStep(id, types[id], log));
     }
 
     DetailData* ProjectDetail(const char* key) { return project.FindDetail(wxString(key), -1, -1, -1, -1); }
@@ -196,6 +204,53 @@ TEST_F(WhatIfLoaderTest, LabelsAreReplacedThenTranslated) {
         ASSERT_EQ(rows.size(), 2u);
         EXPECT_EQ(rows[1].first.label, wxString::FromUTF8(c.label));
     }
+}
+
+TEST_F(WhatIfLoaderTest, AStepTableCostsInProportionToItsSteps) {
+    // A component of regeneration and rinse steps by turns.
+    const auto component = [&](long count) {
+        std::map<long, RegSeqStepData> many;
+        for (long id = 0; id < count; ++id)
+            many.emplace(id, MakeStep(id, id % 2 == 0 ? "REGSEQ_REG" : "REGSEQ_RINSE", log));
+        return many;
+    };
+    // The fastest of a few loads: what a busy machine adds is left out.
+    const auto fastest = [&](std::map<long, RegSeqStepData>& many) {
+        double best = std::numeric_limits<double>::infinity();
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            const WifRows rows =
+                WhatIfGridPairLoader::GetTableForStep(&project, "STEPS", 1, {}, many.begin(), many.end(), {});
+            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            EXPECT_EQ(rows.size(), many.size() / 2 + 1) << "every regeneration with its rinse, then the row by ids";
+        }
+        return best;
+    };
+    std::map<long, RegSeqStepData> few = component(500);
+    std::map<long, RegSeqStepData> many = component(4000);
+    const double fewSeconds = fastest(few);
+    const double manySeconds = fastest(many);
+    // Eight times the steps: about eight times the time when each step is
+    // paired at once, sixty-four times when each pairing walks the steps again.
+    EXPECT_LT(manySeconds, 24 * fewSeconds) << "500 steps: " << fewSeconds << " s, 4000 steps: " << manySeconds << " s";
+
+    // As many steps as a project a user is sent may hold, under a limit of
+    // processor time and memory.
+    std::map<long, RegSeqStepData> huge = component(16000);
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitResource(RLIMIT_CPU, 10) || !testsupport::LimitAddressSpace(512 * 1024)) return 2;
+        const WifRows rows =
+            WhatIfGridPairLoader::GetTableForStep(&project, "STEPS", 1, {}, huge.begin(), huge.end(), {});
+        return rows.size() == 8001 ? 0 : 1;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+
+    const WifRows rows = WhatIfGridPairLoader::GetTableForStep(&project, "STEPS", 1, {}, many.begin(), many.end(), {});
+    ASSERT_EQ(rows.size(), 2001u);
+    EXPECT_EQ(rows[1999].first.label, wxS("Regeneration time (2000)"));
+    EXPECT_EQ(rows[1999].first.detail, many.at(3998).FindDetail(wxS("regseqstep/t")));
+    EXPECT_EQ(rows[1999].second.label, wxS("Rinse volume"));
+    EXPECT_EQ(rows[1999].second.detail, many.at(3999).FindDetail(wxS("regseqstep/vol")));
 }
 
 } // namespace

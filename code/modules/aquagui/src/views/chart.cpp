@@ -68,36 +68,82 @@ void DrawTextAt(wxGraphicsContext& gc, const wxString& text, const TextStyle& st
     gc.DrawText(text, x, y, angle);
 }
 
-// One axis: its range, the distance of its ticks and how many decimals
-// their labels need.
+// Pixels beyond this distance from the plot are never seen; the graphics
+// context's own coordinates end a few million pixels out.
+constexpr double kFarOutside = 1e6;
+
+// Labels in fixed notation while they stay short: up to this many decimals
+// and below this size. Beyond, a fixed label would run to hundreds of
+// digits, most of them the noise of the binary number (1e308 is
+// "1000000000000000010979..."), and crowd the plot out of the picture.
+constexpr int kMostFixedDecimals = 6;
+constexpr double kLargestFixed = 1e9;
+
+// One axis: its range, the distance of its ticks and how their labels are
+// written. Every number is finite, the step above 0.
 struct Axis {
     double minimum = 0.0;
     double maximum = 1.0;
     double step = 0.2;
+    // The power of ten of the step's last digit (-1 for 0.2, -2 for 0.25).
+    int stepDigit = -1;
     int decimals = 1;
+    bool scientific = false;
+
+    // To be called once the range is set.
+    void ChooseNotation() {
+        const double largest = std::max(std::abs(minimum), std::abs(maximum));
+        scientific = decimals > kMostFixedDecimals || largest >= kLargestFixed;
+    }
 
     std::vector<double> Ticks() const {
         std::vector<double> ticks;
         const double first = std::ceil(minimum / step - 1e-9) * step;
         for (int i = 0;; ++i) {
-            const double t = first + i * step;
-            if (t > maximum + step * 1e-9 || i > 100) break;
+            double t = first + i * step;
+            // Near the largest numbers i * step alone may overflow.
+            if (!std::isfinite(t)) t = 2 * (first / 2 + i * (step / 2));
+            // Past the largest number the end is infinite: no tick is.
+            if (!std::isfinite(t) || !(t <= maximum + step * 1e-9) || i > 100) break;
             // Rounding leaves -0 or 1e-17 where zero is meant.
             ticks.push_back(std::abs(t) < step * 1e-9 ? 0.0 : t);
         }
         return ticks;
     }
+    // Where `value` lies between minimum (0) and maximum (1). The span of
+    // two finite numbers may be infinite; their halves' span never is.
+    double Fraction(double value) const {
+        const double span = maximum - minimum;
+        if (std::isfinite(span)) return (value - minimum) / span;
+        return (value / 2 - minimum / 2) / (maximum / 2 - minimum / 2);
+    }
     wxString Label(double value) const {
-        const std::string text = aquagui_detail::DisplayNumberConverter(false).ToFixedString(value, decimals, false);
+        const NumberConverter& numbers = aquagui_detail::DisplayNumberConverter(false);
+        std::string text;
+        if (!scientific) {
+            text = numbers.ToFixedString(value, decimals, false);
+        } else if (value == 0.0 || !std::isfinite(value)) {
+            text = numbers.ToString(value, 1);
+        } else {
+            // As many digits as reach down to the step's last one.
+            const int top = static_cast<int>(std::floor(std::log10(std::abs(value))));
+            text = numbers.ToScientificString(value, std::clamp(top - stepDigit, 0, 14));
+        }
         return wxString::FromUTF8(text.data(), text.size());
     }
 };
 
-// A step of 1, 2, 2.5 or 5 times a power of ten that divides `span` into
-// about kTargetTicks parts.
-Axis RoundStep(double span) {
+// A pixel coordinate the graphics context can take.
+double OnCanvas(double pixel) { return std::clamp(pixel, -kFarOutside, kFarOutside); }
+
+// A step of 1, 2, 2.5 or 5 times a power of ten that divides the range from
+// `low` to `high` (finite, in order) into about kTargetTicks parts. The
+// span is taken in halves, so that it is finite for any two finite ends; a
+// span too small for a power of ten of its own gets the smallest one.
+Axis RoundStep(double low, double high) {
     Axis axis;
-    const double raw = span / kTargetTicks;
+    double raw = (high / 2 - low / 2) / (kTargetTicks / 2.0);
+    if (!(raw >= std::numeric_limits<double>::min())) raw = std::numeric_limits<double>::min();
     const int exponent = static_cast<int>(std::floor(std::log10(raw)));
     const double magnitude = std::pow(10.0, exponent);
     const double normal = raw / magnitude;
@@ -111,30 +157,43 @@ Axis RoundStep(double span) {
     else if (normal <= 5.0)
         factor = 5.0;
     axis.step = factor * magnitude;
-    const int stepExponent = factor == 10.0 ? exponent + 1 : exponent;
-    axis.decimals = std::max(0, -stepExponent + (factor == 2.5 ? 1 : 0));
+    axis.stepDigit = (factor == 10.0 ? exponent + 1 : exponent) - (factor == 2.5 ? 1 : 0);
+    axis.decimals = std::max(0, -axis.stepDigit);
     return axis;
 }
 
-// The abscissa: exactly the given range.
+// The abscissa: exactly the given range, which IsScalable.
 Axis FixedAxis(double minimum, double maximum) {
-    Axis axis = RoundStep(maximum - minimum);
+    Axis axis = RoundStep(minimum, maximum);
     axis.minimum = minimum;
     axis.maximum = maximum;
+    axis.ChooseNotation();
     return axis;
 }
 
 // The ordinate: from 0, or a round value below the lowest point, to a round
-// value at or above the highest point.
+// value at or above the highest point (both finite). Where rounding outwards
+// would leave the numbers, the axis ends at the point itself.
 Axis RoundAxis(double lowest, double highest) {
     const double low = std::min(0.0, lowest);
     double high = std::max(highest, low);
-    if (high - low <= 0.0) high = low + 1.0;
-    Axis axis = RoundStep(high - low);
+    if (!(high > low)) high = low + 1.0;
+    // Beyond 2^53 adding 1 changes nothing; low is at most 0 here.
+    if (!(high > low)) high = low / 2;
+    Axis axis = RoundStep(low, high);
     axis.minimum = std::floor(low / axis.step + 1e-9) * axis.step;
     axis.maximum = std::ceil(high / axis.step - 1e-9) * axis.step;
+    if (!std::isfinite(axis.minimum)) axis.minimum = low;
+    if (!std::isfinite(axis.maximum)) axis.maximum = high;
     if (axis.maximum <= axis.minimum) axis.maximum = axis.minimum + axis.step;
+    axis.ChooseNotation();
     return axis;
+}
+
+// A range an axis can be drawn over: both ends finite, in order, and a span
+// that is a finite number too (each tick and each point's place divide by it).
+bool IsScalable(double minimum, double maximum) {
+    return std::isfinite(minimum) && std::isfinite(maximum) && maximum > minimum && std::isfinite(maximum - minimum);
 }
 
 bool Finite(const std::pair<double, double>& p) { return std::isfinite(p.first) && std::isfinite(p.second); }
@@ -199,7 +258,7 @@ LineChart::LineChart(int width, int height)
 
 void LineChart::SetXAxis(const wxString& title, double minimum, double maximum) {
     m_xTitle = title;
-    if (std::isfinite(minimum) && std::isfinite(maximum) && maximum > minimum) {
+    if (IsScalable(minimum, maximum)) {
         m_xMinimum = minimum;
         m_xMaximum = maximum;
     } else {
@@ -273,12 +332,8 @@ void LineChart::DrawHeader(wxGraphicsContext& gc, const Layout& layout) const {
 
 void LineChart::DrawAxes(wxGraphicsContext& gc, const Layout& layout) const {
     const wxRect2DDouble& plot = layout.plot;
-    const auto xAt = [&](double v) {
-        return plot.m_x + (v - layout.x.minimum) / (layout.x.maximum - layout.x.minimum) * plot.m_width;
-    };
-    const auto yAt = [&](double v) {
-        return plot.GetBottom() - (v - layout.y.minimum) / (layout.y.maximum - layout.y.minimum) * plot.m_height;
-    };
+    const auto xAt = [&](double v) { return OnCanvas(plot.m_x + layout.x.Fraction(v) * plot.m_width); };
+    const auto yAt = [&](double v) { return OnCanvas(plot.GetBottom() - layout.y.Fraction(v) * plot.m_height); };
     // Lines of one pixel sit on pixel centres.
     const auto crisp = [](double v) { return std::floor(v) + 0.5; };
 
@@ -293,20 +348,30 @@ void LineChart::DrawAxes(wxGraphicsContext& gc, const Layout& layout) const {
     gc.SetBrush(*wxTRANSPARENT_BRUSH);
     gc.DrawRectangle(crisp(plot.m_x), crisp(plot.m_y), std::floor(plot.m_width), std::floor(plot.m_height));
 
+    // A label that would run into the one before it is left out: long
+    // labels of a narrow range would otherwise print over each other.
+    double labelsEnd = -std::numeric_limits<double>::infinity();
     for (double t : xTicks) {
         const double x = crisp(xAt(t));
         gc.StrokeLine(x, plot.GetBottom(), x, plot.GetBottom() + kTickLength);
         const wxString label = layout.x.Label(t);
         const wxSize extent = Extent(gc, label, kLabelStyle);
-        DrawTextAt(gc, label, kLabelStyle, x - extent.x / 2.0, plot.GetBottom() + kTickLength + kGap / 2);
+        const double left = x - extent.x / 2.0;
+        if (left < labelsEnd + kGap) continue;
+        DrawTextAt(gc, label, kLabelStyle, left, plot.GetBottom() + kTickLength + kGap / 2);
+        labelsEnd = left + extent.x;
     }
+    labelsEnd = std::numeric_limits<double>::infinity();
     if (HasData())
         for (double t : yTicks) {
             const double y = crisp(yAt(t));
             gc.StrokeLine(plot.m_x - kTickLength, y, plot.m_x, y);
             const wxString label = layout.y.Label(t);
             const wxSize extent = Extent(gc, label, kLabelStyle);
-            DrawTextAt(gc, label, kLabelStyle, plot.m_x - kTickLength - kGap - extent.x, y - extent.y / 2.0);
+            const double top = y - extent.y / 2.0;
+            if (top + extent.y > labelsEnd) continue;
+            DrawTextAt(gc, label, kLabelStyle, plot.m_x - kTickLength - kGap - extent.x, top);
+            labelsEnd = top;
         }
 
     const wxSize xTitle = Extent(gc, m_xTitle, kAxisTitleStyle);
@@ -324,9 +389,8 @@ void LineChart::DrawCurves(wxGraphicsContext& gc, const Layout& layout) const {
         wxGraphicsPath path = gc.CreatePath();
         bool first = true;
         for (const auto& [vx, vy] : s.points) {
-            const double x = plot.m_x + (vx - layout.x.minimum) / (layout.x.maximum - layout.x.minimum) * plot.m_width;
-            const double y =
-                plot.GetBottom() - (vy - layout.y.minimum) / (layout.y.maximum - layout.y.minimum) * plot.m_height;
+            const double x = OnCanvas(plot.m_x + layout.x.Fraction(vx) * plot.m_width);
+            const double y = OnCanvas(plot.GetBottom() - layout.y.Fraction(vy) * plot.m_height);
             if (first)
                 path.MoveToPoint(x, y);
             else

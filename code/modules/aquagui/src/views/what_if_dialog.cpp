@@ -129,7 +129,10 @@ double WifTable::GetValueAsDouble(int row, int col) {
 void WifTable::SetValueAsDouble(int row, int col, double value) {
     if (col != kTargetValue) return;
     const WifDataPoint* point = ValuePoint(row, col);
-    if (point == nullptr || point->detail == nullptr) return;
+    // Without the varied detail no search follows the entry: a target
+    // written anyway would be a changed design that nothing takes back.
+    const WifDataPoint* varied = ValuePoint(row, kFoundValue);
+    if (point == nullptr || point->detail == nullptr || varied->detail == nullptr) return;
     m_writer.SetValue(point->detail, value, wxString::FromUTF8(m_unitSystem.data(), m_unitSystem.size()));
 }
 
@@ -262,6 +265,7 @@ void WhatIfDialog::CreateControls(const WifRows& pairs, PassThroughUnits passThr
 }
 
 void WhatIfDialog::BindEvents() {
+    m_grid->Bind(wxEVT_GRID_CELL_CHANGING, &WhatIfDialog::OnChanging, this);
     m_grid->Bind(wxEVT_GRID_CELL_CHANGED, &WhatIfDialog::OnEdited, this);
     m_undoButton->Bind(wxEVT_BUTTON, &WhatIfDialog::OnUndo, this);
     m_redoButton->Bind(wxEVT_BUTTON, &WhatIfDialog::OnRedo, this);
@@ -338,11 +342,22 @@ void WhatIfDialog::LogException(const char* method, const std::exception& e) con
     wxLogError(wxS("Exception in  WhatIfDialog::%s: %s"), method, wxString::FromUTF8(e.what()));
 }
 
+void WhatIfDialog::OnChanging(wxGridEvent& event) {
+    const int row = event.GetRow();
+    // Stored, the entry would change the design with no search to follow,
+    // no undo entry and no mark.
+    if (m_project == nullptr || m_grid->GetFixedDetail(row) == nullptr || m_grid->GetDetailToAdjust(row) == nullptr) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
 void WhatIfDialog::OnEdited(wxGridEvent& event) {
     const int row = event.GetRow();
     DetailData* target = m_grid->GetFixedDetail(row);
     DetailData* varied = m_grid->GetDetailToAdjust(row);
-    // A row whose project lacks a detail stored nothing and has nothing to search.
+    // Such an entry was refused before it was stored.
     if (target == nullptr || varied == nullptr || m_project == nullptr) return;
     const wxBusyCursor busy;
     SetDetailsChanged(varied, target, true);

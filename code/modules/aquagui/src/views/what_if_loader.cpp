@@ -7,6 +7,8 @@
 
 #include <wx/translation.h>
 
+#include <vector>
+
 namespace WhatIfGridPairLoader {
 
 namespace {
@@ -49,23 +51,27 @@ void AppendStepPairs(Project& project, const DBObjects::WhatIfPair& row, const W
         rows.push_back(MakeDataPointPair(project, row, replacements));
         return;
     }
+    // The n-th step of the first type goes with the n-th step of the second
+    // type: one walk collects the partners in key order, a second pairs them,
+    // so that a component with thousands of steps costs thousands of steps,
+    // not millions.
+    std::vector<RegSeqStepData*> partners;
+    for (auto t = begin; t != end; ++t)
+        if (StepTypesMatch(StepType(t->second), row.second.type)) partners.push_back(&t->second);
+    if (partners.empty()) return;
     const wxString firstKey = wxString::FromUTF8(row.first.detail.data(), row.first.detail.size());
     const wxString secondKey = wxString::FromUTF8(row.second.detail.data(), row.second.detail.size());
-    int pairs = 0;
-    for (auto s = begin; s != end; ++s) {
+    const wxString firstLabel = Label(row.first.label, replacements);
+    const wxString secondLabel = Label(row.second.label, replacements);
+    std::size_t pairs = 0;
+    for (auto s = begin; s != end && pairs < partners.size(); ++s) {
         if (!StepTypesMatch(StepType(s->second), row.first.type)) continue;
-        int partner = 0;
-        for (auto t = begin; t != end; ++t) {
-            if (!StepTypesMatch(StepType(t->second), row.second.type)) continue;
-            if (partner++ != pairs) continue;
-            const wxString suffix = pairs == 0 ? wxString() : wxString::Format(wxS(" (%d)"), pairs + 1);
-            WifRow pair;
-            pair.first = {Label(row.first.label, replacements) + suffix, s->second.FindDetail(firstKey)};
-            pair.second = {Label(row.second.label, replacements), t->second.FindDetail(secondKey)};
-            rows.push_back(std::move(pair));
-            ++pairs;
-            break;
-        }
+        const wxString suffix = pairs == 0 ? wxString() : wxString::Format(wxS(" (%zu)"), pairs + 1);
+        WifRow pair;
+        pair.first = {firstLabel + suffix, s->second.FindDetail(firstKey)};
+        pair.second = {secondLabel, partners[pairs]->FindDetail(secondKey)};
+        rows.push_back(std::move(pair));
+        ++pairs;
     }
 }
 

@@ -53,9 +53,11 @@ public:
 
     double DoGetStartValue() const { return m_startValue; }
     double DoGetEndValue() const { return m_endValue; }
-    /// Takes v only when it is less than the end value (so never NaN).
+    /// Takes v only when it is finite, less than the end value and the span
+    /// from v to the end value is finite (-1e308 to 1e308 is not).
     void DoSetStartValue(double v);
-    /// Takes v only when it is greater than the start value (so never NaN).
+    /// Takes v only when it is finite, greater than the start value and the
+    /// span from the start value to v is finite.
     void DoSetEndValue(double v);
 
     /// The catalogue's resin names (UTF-8), in its order.

@@ -1,6 +1,18 @@
 #include <aquaproject/chart_viewer_model.h>
 #include <aquaproject/model_catalogue.h>
 
+#include <cmath>
+
+namespace {
+
+// A range a chart can scale: its ticks and every point's place divide by
+// the span, which for two finite ends may still overflow (-1e308 to 1e308).
+bool Drawable(double start, double end) {
+    return std::isfinite(start) && std::isfinite(end) && start < end && std::isfinite(end - start);
+}
+
+} // namespace
+
 ChartViewerModel::ChartViewerModel(const std::string& resin, DIAGRAM_TYPE diagramType, MEDIUM medium, double startValue,
                                    double endValue)
     : m_resin(resin),
@@ -12,11 +24,11 @@ ChartViewerModel::ChartViewerModel(const std::string& resin, DIAGRAM_TYPE diagra
 ChartViewerModel::~ChartViewerModel() = default;
 
 void ChartViewerModel::DoSetStartValue(double v) {
-    if (v < m_endValue) m_startValue = v;
+    if (Drawable(v, m_endValue)) m_startValue = v;
 }
 
 void ChartViewerModel::DoSetEndValue(double v) {
-    if (v > m_startValue) m_endValue = v;
+    if (Drawable(m_startValue, v)) m_endValue = v;
 }
 
 std::vector<std::string> ChartViewerModel::DoGetResinNames() const { return GetModelCatalogue().GetResinNames(); }

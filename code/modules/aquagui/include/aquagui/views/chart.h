@@ -80,7 +80,10 @@ enum class Corner : int { TopLeft, TopRight };
 /// range it is given; the ordinate runs from 0 (or a round value below the
 /// lowest point) to a round value at or above the highest point. A chart
 /// whose curves have no point shows its no-data text in the plot area.
-/// Numbers on the axes use the display locale's decimal separator.
+/// Numbers on the axes use the display locale's decimal separator; from
+/// 1e9 up, or with more than 6 decimals, they are written as d.de+XX with
+/// the digits that tell the ticks apart. A tick label that would overlap
+/// the one before it is left out. Any finite data and range is scaled.
 class AQUAGUI_EXPORT LineChart {
 public:
     /// The picture's size in pixels (at least 100 x 100).
@@ -90,8 +93,9 @@ public:
     int GetHeight() const { return m_height; }
 
     void SetTitle(const wxString& title) { m_title = title; }
-    /// The abscissa: its title and range. A range that is empty or not
-    /// finite is drawn from 0 to 1.
+    /// The abscissa: its title and range. A range that is empty, not finite
+    /// or whose span is no finite number (-1e308 to 1e308) is drawn from 0
+    /// to 1.
     void SetXAxis(const wxString& title, double minimum, double maximum);
     void SetYAxisTitle(const wxString& title) { m_yTitle = title; }
     /// Points that are not finite are left out of the curve.

@@ -4,7 +4,9 @@
 // target value (a number above 0) runs the project's what-if solver, which
 // varies the left detail and recalculates the design until the right one
 // reaches the value; the row turns white on success, red with a status text
-// on failure. Every search can be undone and redone.
+// on failure. Every search can be undone and redone. An entry that no search
+// could follow (a row whose project lacks either detail, or a dialog
+// without a project) is refused like a text that is no number.
 //
 // The search changes the project at once. "Apply" ends the dialog with
 // wxID_OK and keeps the changes; "Discard" takes every change back and ends
@@ -80,6 +82,8 @@ private:
     /// Logs "Exception in  WhatIfDialog::<method>: <text>".
     void LogException(const char* method, const std::exception& e) const;
 
+    /// Refuses an entry that no search could follow.
+    void OnChanging(wxGridEvent& event);
     void OnEdited(wxGridEvent& event);
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
