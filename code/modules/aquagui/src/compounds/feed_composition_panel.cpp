@@ -84,6 +84,8 @@ FeedCompositionPanel::FeedCompositionPanel(wxWindow* parent, wxWindowID id, wxSt
     Bind(FeedMediumChangedEvent, &FeedCompositionPanel::OnFeedMediumChanged, this);
     Bind(wxEVT_SHOW, &FeedCompositionPanel::OnShow, this);
     m_compoundList->Bind(wxEVT_KEY_DOWN, &FeedCompositionPanel::OnCompoundListCtrlKeyDown, this);
+    // On the control itself: the search control keeps its Enter to itself.
+    m_search->Bind(wxEVT_TEXT_ENTER, &FeedCompositionPanel::OnSearchEnter, this);
     UnSelectedCompound();
 }
 
@@ -595,6 +597,18 @@ void FeedCompositionPanel::OnTotalPhEnter(wxCommandEvent&) {
     if (!m_phField->IsEditable()) return;
     TransferFromFields();
     PostCompositionChangedEvent();
+}
+
+void FeedCompositionPanel::OnSearchEnter(wxCommandEvent& event) {
+    // The toolkit starts no search for an empty field: Enter after the text
+    // was deleted would leave the list narrowed by a text no longer shown.
+    // It counts as the search's clear button.
+    if (m_search->GetValue().empty()) {
+        wxCommandEvent cancel(wxEVT_SEARCH_CANCEL, kSearch);
+        cancel.SetEventObject(m_search);
+        wxPostEvent(this, cancel);
+    }
+    event.Skip();
 }
 
 void FeedCompositionPanel::OnFeedMediumChanged(wxCommandEvent& event) {

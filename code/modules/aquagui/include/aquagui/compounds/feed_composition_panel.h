@@ -9,8 +9,10 @@
 // (feed_composition_controller.h) binds; the controller changes the
 // composition, the project and the user compounds and calls the operations
 // below to show the result. Whenever the composition may have changed the
-// panel also sends dvCHANGE_EVENT to its parent. Showing the panel changes
-// nothing. GUI thread only.
+// panel also sends dvCHANGE_EVENT to its parent. Enter in the emptied search
+// field posts the search's cancel event (the toolkit starts no search for an
+// empty text), so the list is no longer narrowed by a text gone from the
+// field. Showing the panel changes nothing. GUI thread only.
 #include <aquagui/aquagui_export.h>
 #include <aquagui/controls/dv_detail_container.h>
 
@@ -226,6 +228,7 @@ private:
     void OnAdjustPhChecked(wxCommandEvent& event);
     void OnUseEffluentChecked(wxCommandEvent& event);
     void OnTotalPhEnter(wxCommandEvent& event);
+    void OnSearchEnter(wxCommandEvent& event);
     void OnFeedMediumChanged(wxCommandEvent& event);
     void OnShow(wxShowEvent& event);
     void OnCompoundListCtrlKeyDown(wxKeyEvent& event);
