@@ -530,7 +530,7 @@ wxArrayInt FeedCompositionPanel::ShowImportCompoundDialog(int count, const wxStr
 
 std::pair<int, wxString> FeedCompositionPanel::ShowImportFileDialog() {
     wxFileDialog open(this, Translate(wxS("Open cvcf file")), wxString(), kDefaultFileName, kCvcfWildcard,
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                      wxFD_OPEN);
     if (open.ShowModal() != wxID_OK) return {wxID_CANCEL, wxString()};
     return {wxID_OK, open.GetPath()};
 }
