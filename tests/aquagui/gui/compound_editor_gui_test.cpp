@@ -161,6 +161,33 @@ TEST_F(CompoundEditorTest, ElementListShowsThePeriodicSystemData) {
     EXPECT_THROW(list->GetItem(2), std::out_of_range);
 }
 
+TEST_F(CompoundEditorTest, TheElementListShowsEveryColumnInFull) {
+    // At the size the feed composition opens it, and after a formula whose
+    // elements bring other texts.
+    Compound compound = MakeCompound(1, "Calcium hydrogen carbonate", "Ca(HCO3)2");
+    auto dialog = Open(compound);
+    CompoundElementListCtrl* list = dialog->GetPanel()->GetElementList();
+    const auto columnsWidth = [list] {
+        int width = 0;
+        for (int column = 0; column < list->GetColumnCount(); ++column) width += list->GetColumnWidth(column);
+        return width;
+    };
+    for (const char* formula : {"Ca(HCO3)2", "NaCl"}) {
+        SCOPED_TRACE(formula);
+        Edit(*dialog, Ids::ID_FORMULA, wxString::FromUTF8(formula));
+        ASSERT_GT(list->GetItemCount(), 0);
+        // The dialog asks for the room of every column...
+        EXPECT_GE(list->GetMinSize().x, columnsWidth());
+        EXPECT_GE(dialog->GetMinClientSize().x, list->GetMinSize().x);
+        EXPECT_GE(dialog->GetSize().x, 1200) << "never narrower than asked for";
+        EXPECT_GE(dialog->GetSize().y, 500);
+        // ...and has it wherever the screen is wide enough.
+        if (wxGetDisplaySize().x >= dialog->GetMinSize().x) {
+            EXPECT_LE(columnsWidth(), list->GetClientSize().x);
+        }
+    }
+}
+
 TEST_F(CompoundEditorTest, PkaDerivesKaPkbAndKb) {
     Compound compound = MakeCompound(1, "Acetic acid", "C2H4O2");
     auto dialog = Open(compound);

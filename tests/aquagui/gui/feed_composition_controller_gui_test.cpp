@@ -33,6 +33,7 @@
 #include <wx/grid.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/srchctrl.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/testing.h>
@@ -41,6 +42,7 @@
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -248,6 +250,55 @@ protected:
 
     wxString StatusText() const { return Frame()->GetStatusBar()->GetStatusText(0); }
 
+    /// The names the compound list shows, top to bottom.
+    std::vector<std::string> ListedNames() const {
+        std::vector<std::string> names;
+        wxListView* list = m_panel->GetCompoundList();
+        for (long item = 0; item < list->GetItemCount(); ++item) names.push_back(list->GetItemText(item).utf8_string());
+        return names;
+    }
+
+    /// The names of the project's saved feed compounds, by id.
+    std::vector<std::string> SavedNames() const {
+        std::vector<std::string> names;
+        for (const auto& [id, data] : m_project->GetProjectData()->GetFeedCompounds()) {
+            const DetailData* name = data.FindDetail(wxS("feedcompound/name"));
+            names.push_back(name != nullptr ? name->GetStringValue().utf8_string() : std::string());
+        }
+        return names;
+    }
+
+    /// The user double-clicks the list item showing `name` with the mouse.
+    bool DoubleClickCompound(const wxString& name) {
+        wxListView* list = m_panel->GetCompoundList();
+        const long item = list->FindItem(-1, name);
+        wxRect rect;
+        if (item < 0 || !list->GetItemRect(item, rect)) return false;
+        wxUIActionSimulator simulator;
+        simulator.MouseMove(
+            list->ClientToScreen(wxPoint(rect.x + std::min(rect.width / 2, 40), rect.y + rect.height / 2)));
+        testsupport::PumpEvents(30);
+        return simulator.MouseDblClick();
+    }
+
+    /// The user types `text` into the search field and presses Enter
+    /// (the field's text replaced first, as selecting it all and typing does).
+    bool Search(const char* text) {
+        wxSearchCtrl* search = m_panel->GetSearchControl();
+        if (!guitest::FocusAndWait(search)) return false;
+        search->SelectAll();
+        wxUIActionSimulator simulator;
+        if (*text == '\0') {
+            simulator.Char(WXK_DELETE);
+        } else {
+            simulator.Text(text);
+        }
+        if (!testsupport::RunLoopUntil([&] { return search->GetValue() == wxString::FromUTF8(text); })) return false;
+        simulator.Char(WXK_RETURN);
+        guitest::Settle();
+        return true;
+    }
+
     std::unique_ptr<FeedCompositionPanelController> m_controller;
     iex::IEXProject* m_project = nullptr;
     FeedCompositionPanel* m_panel = nullptr;
@@ -299,6 +350,115 @@ TEST_F(FeedCompositionControllerTest, AFeedCompoundOutOfOrderIsReportedAndLeftWi
     for (const wxString& message : log.Messages()) named |= message.Contains(wxS("Feed compound 5"));
     EXPECT_TRUE(named);
     EXPECT_FALSE(project.GetChanged());
+}
+
+// ---------------------------------------------------------------------------
+// The compound list
+
+TEST_F(FeedCompositionControllerTest, ADoubleClickInTheCompoundListAddsTheCompoundToTheFeed) {
+    for (const DBObjects::Compound& compound :
+         {UserCompound("Sodium chloride", "NaCl"), UserCompound("Acetic acid", "C2H4O2", 4.76, 2, 1, "Acids")})
+        ProjectDatabase::InsertOrReplaceCompound(compound);
+    Show(ProjectWith({kCalciumCarbonate}));
+    ASSERT_EQ(ListedNames(), (std::vector<std::string>{"Acetic acid", "Sodium chloride"}));
+    // Each double-click appends an entry, the same compound again included.
+    struct Case {
+        const char* clicked;
+        std::vector<std::string> feed;
+    };
+    const Case cases[] = {
+        {"Sodium chloride", {"Calcium carbonate", "Sodium chloride"}},
+        {"Acetic acid", {"Calcium carbonate", "Sodium chloride", "Acetic acid"}},
+        {"Sodium chloride", {"Calcium carbonate", "Sodium chloride", "Acetic acid", "Sodium chloride"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("after ") + c.clicked);
+        m_project->SetChanged(false);
+        changeIds.clear();
+        ASSERT_TRUE(DoubleClickCompound(wxString::FromUTF8(c.clicked)));
+        EXPECT_TRUE(testsupport::RunLoopUntil([&] { return SavedNames() == c.feed; }));
+        guitest::Settle();
+        std::vector<std::string> shown;
+        wxGrid* grid = m_panel->GetFeedGrid();
+        for (int row = 0; row < grid->GetNumberRows(); ++row) shown.push_back(grid->GetCellValue(row, 0).utf8_string());
+        EXPECT_EQ(shown, c.feed);
+        EXPECT_EQ(m_panel->GetEffluentGrid()->GetNumberRows(), static_cast<int>(c.feed.size()));
+        EXPECT_EQ(SavedNames(), c.feed);
+        EXPECT_EQ(Composition().GetEntries().back().compound.GetFormula(),
+                  std::string(c.clicked) == "Acetic acid" ? "C2H4O2" : "NaCl");
+        EXPECT_TRUE(m_project->GetChanged());
+        EXPECT_GE(std::count(changeIds.begin(), changeIds.end(), -1), 1) << "the host is told";
+    }
+    EXPECT_NEAR(SavedMeql(0), 2.0, 1e-12) << "the feed's own values stay";
+    EXPECT_EQ(SavedMeql(1), 0.0) << "a new entry starts without concentration";
+}
+
+TEST_F(FeedCompositionControllerTest, TheElementAndCategoryFiltersAndTheSearchNarrowTheList) {
+    for (const DBObjects::Compound& compound : {
+             UserCompound("Sodium chloride", "NaCl"),
+             UserCompound("Calcium carbonate", "CaCO3"),
+             UserCompound("Sulfuric acid", "H2SO4", -3.0, 1, 1, "Acids"),
+             UserCompound("Acetic acid", "C2H4O2", 4.76, 2, 1, "Acids"),
+             UserCompound("Sodium hydroxide", "NaOH", 0.0, 3, 2, "Bases"),
+             UserCompound("Ammonia", "NH3", 9.25, 4, 2, "Bases"),
+         })
+        ProjectDatabase::InsertOrReplaceCompound(compound);
+    Show(ProjectWith({}));
+    wxChoice* elements = m_panel->GetElementFilter();
+    wxChoice* categories = m_panel->GetCategoryFilter();
+    const std::vector<std::string> all = {"Acetic acid",     "Ammonia",          "Calcium carbonate",
+                                          "Sodium chloride", "Sodium hydroxide", "Sulfuric acid"};
+    EXPECT_EQ(ListedNames(), all);
+    ASSERT_EQ(categories->GetCount(), 4u) << "all, and the three categories in use";
+
+    struct Case {
+        const char* name;
+        const char* element;  // "" for all elements
+        const char* category; // "" for all categories
+        const char* search;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"nothing chosen", "", "", "", all},
+        {"an element", "Na", "", "", {"Sodium chloride", "Sodium hydroxide"}},
+        {"an element, not one that begins the same", "C", "", "", {"Acetic acid", "Calcium carbonate"}},
+        {"an element no compound has", "Mg", "", "", {}},
+        {"a category", "", "Acids", "", {"Acetic acid", "Sulfuric acid"}},
+        {"a category and an element", "H", "Bases", "", {"Ammonia", "Sodium hydroxide"}},
+        {"a name, in any case", "", "", "ACID", {"Acetic acid", "Sulfuric acid"}},
+        {"a formula", "", "", "NH3", {"Ammonia"}},
+        {"a category's text", "", "", "Salt", {"Calcium carbonate", "Sodium chloride"}},
+        {"all three", "O", "Acids", "sulf", {"Sulfuric acid"}},
+        {"a search nothing matches", "", "", "xyz", {}},
+        {"the search emptied again", "", "", "", all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int element = *c.element != '\0' ? elements->FindString(wxString::FromUTF8(c.element)) : 0;
+        const int category = *c.category != '\0' ? categories->FindString(wxString::FromUTF8(c.category)) : 0;
+        ASSERT_NE(element, wxNOT_FOUND);
+        ASSERT_NE(category, wxNOT_FOUND);
+        // The filters keep what the search field holds, and the reverse.
+        guitest::Choose(elements, element);
+        guitest::Choose(categories, category);
+        ASSERT_TRUE(Search(c.search));
+        EXPECT_EQ(ListedNames(), c.listed);
+    }
+
+    // The search's clear button: the list shows what the filters let through.
+    ASSERT_TRUE(Search("acid"));
+    guitest::Choose(categories, categories->FindString(wxS("Acids")));
+    guitest::Settle();
+    ASSERT_EQ(ListedNames(), (std::vector<std::string>{"Acetic acid", "Sulfuric acid"}));
+    guitest::Choose(categories, 0);
+    m_panel->CancelTextSearch();
+    wxCommandEvent cancel(wxEVT_SEARCH_CANCEL, m_panel->GetSearchControl()->GetId());
+    cancel.SetEventObject(m_panel->GetSearchControl());
+    m_panel->GetSearchControl()->GetEventHandler()->ProcessEvent(cancel);
+    guitest::Settle();
+    EXPECT_EQ(ListedNames(), all);
+    EXPECT_FALSE(m_project->GetChanged()) << "looking for compounds changes no project";
+    EXPECT_EQ(std::count(changeIds.begin(), changeIds.end(), -1), 0) << "and the panel reports no change";
 }
 
 // ---------------------------------------------------------------------------

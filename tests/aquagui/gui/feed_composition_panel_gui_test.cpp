@@ -46,6 +46,46 @@ T* FindChild(wxWindow* parent) {
     return nullptr;
 }
 
+// The field shows its whole text: the text and the margins of a text field
+// (measured on a plain one: a right-aligned field counts its free room as
+// margin) fit the field.
+bool ShowsInFull(wxTextCtrl* field) {
+    auto* probe = new wxTextCtrl(field->GetParent(), wxID_ANY);
+    probe->SetFont(field->GetFont());
+    const int margins = probe->GetSizeFromTextSize(0).x;
+    probe->Destroy();
+    return field->GetTextExtent(field->GetValue()).x + margins <= field->GetSize().x;
+}
+
+// The texts of the shown fields of `window` that are cut.
+std::vector<std::string> CutFields(wxWindow* window) {
+    std::vector<std::string> cut;
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown()) continue;
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field != nullptr && !ShowsInFull(field))
+            cut.push_back(field->GetValue().utf8_string());
+        for (const std::string& text : CutFields(child)) cut.push_back(text);
+    }
+    return cut;
+}
+
+// The cells of the grid's columns [first, last] whose text is wider than
+// their column.
+std::vector<std::string> CutCells(wxGrid* grid, int first, int last) {
+    std::vector<std::string> cut;
+    const wxFont font = grid->GetDefaultCellFont();
+    for (int row = 0; row < grid->GetNumberRows(); ++row)
+        for (int column = first; column <= last; ++column) {
+            int width = 0;
+            int height = 0;
+            grid->GetTextExtent(grid->GetCellValue(row, column), &width, &height, nullptr, nullptr, &font);
+            // The cell renderer keeps a margin on each side.
+            if (width + grid->FromDIP(4) > grid->GetColSize(column))
+                cut.push_back(grid->GetCellValue(row, column).utf8_string());
+        }
+    return cut;
+}
+
 class FeedCompositionPanelTest : public guitest::ProjectPanelFixture {
 protected:
     void TearDown() override {
@@ -165,6 +205,11 @@ TEST_F(FeedCompositionPanelTest, ACompositionIsShownWithItsDecimalsAndPhMode) {
         EXPECT_EQ(panel->GetAdjustPhBox()->GetValue(), c.adjust);
         EXPECT_EQ(panel->GetFeedTotalFields()[2]->GetValue(), wxS("3.0206")) << "meq/l total";
         EXPECT_EQ(panel->GetData().feedTotal[2], composition.GetFeedTotals()[2]);
+        // Shown again (the grids are relabelled then), the pH column stays as it was.
+        panel->Hide();
+        panel->Show();
+        guitest::Settle();
+        EXPECT_EQ(grid->GetColSize(12) == 0, c.adjust) << "after showing the panel again";
     }
     EXPECT_TRUE(changeIds.empty()) << "showing a composition reports nothing";
 }
@@ -215,6 +260,65 @@ TEST_F(FeedCompositionPanelTest, TwoSelectedCompoundsAllowDeleteButNotEdit) {
     ASSERT_EQ(left.size(), 1u);
     EXPECT_EQ(left[0].name, "Ammonia");
     EXPECT_EQ(list->GetItemCount(), 1);
+}
+
+TEST_F(FeedCompositionPanelTest, TheLongestNumbersShowInFullInTheFieldsAndGrids) {
+    FeedCompositionPanel* panel = ShowBare();
+    // The largest values the medium's fields take, with every decimal their
+    // formats show; the temperature in °F of a medium without a range of
+    // its own.
+    FeedMedium::Data medium;
+    medium.temperature = Temperature(1800029.999, TemperatureUnit::Fahrenheit);
+    medium.temperatureUnit = TemperatureUnit::Fahrenheit;
+    medium.previousTemperatureUnit = TemperatureUnit::Fahrenheit;
+    medium.density = 999998.999;
+    medium.viscosity = 999998.999;
+    medium.toc = 999998.999;
+    struct Case {
+        const char* name;
+        double mgl;
+    };
+    // The concentrations have no upper limit: their texts grow with them.
+    const Case cases[] = {{"a strong feed", 999998.12345}, {"a feed far beyond any water", 1.0e11}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedComposition composition;
+        composition.AddCompound(MakeCompound("Calcium carbonate", "CaCO3", 0, 2));
+        composition.AddCompound(MakeCompound("Acetic acid", "C2H4O2", 2, 1));
+        composition.SetFeedConcentrationMgl(0, c.mgl);
+        composition.SetFeedConcentrationMgl(1, 0.00001);
+        composition.SetMedium(medium);
+        panel->SetComposition(composition);
+        guitest::Settle();
+        EXPECT_EQ(CutFields(panel), std::vector<std::string>{});
+        EXPECT_EQ(CutCells(panel->GetFeedGrid(), 4, 12), std::vector<std::string>{});
+        EXPECT_EQ(CutCells(panel->GetEffluentGrid(), 4, 11), std::vector<std::string>{});
+    }
+}
+
+TEST_F(FeedCompositionPanelTest, ANarrowWindowCutsNeitherTheMediumChoiceNorAField) {
+    iex::IEXProject& project = CreateIexProject();
+    for (const char* name : {"Ammonia", "Acetic acid"})
+        ProjectDatabase::InsertOrReplaceCompound(DBObjects::Compound(-1, "", name, "H2O", 0.0, 1, 0, 0, 0, ""));
+    auto* panel = new FeedCompositionPanel(Frame(), wxID_ANY, Frame()->GetStatusBar());
+    m_controller =
+        std::make_unique<FeedCompositionPanelController>(&project, std::make_unique<FeedComposition>(), panel);
+    ShowPanel(panel, project);
+    guitest::Settle();
+    auto* medium = wxDynamicCast(panel->GetMediumBox()->FindWindow(6154), wxChoice);
+    ASSERT_NE(medium, nullptr);
+    guitest::Choose(medium, medium->FindString(wxS("Ethanol")));
+    guitest::Settle();
+    for (const int width : {1260, 900, 600}) {
+        SCOPED_TRACE(width);
+        Frame()->SetSize(Frame()->FromDIP(wxSize(width, 900)));
+        Frame()->Layout();
+        guitest::Settle();
+        EXPECT_GE(medium->GetSize().x, medium->GetBestSize().x) << "the medium's name shows in full";
+        EXPECT_EQ(CutFields(panel), std::vector<std::string>{});
+        // What the window leaves out is reached by scrolling.
+        EXPECT_GE(panel->GetVirtualSize().x, panel->GetBestVirtualSize().x);
+    }
 }
 
 TEST_F(FeedCompositionPanelTest, TheDuplicateDialogReturnsTheUsersDecisions) {

@@ -4,6 +4,7 @@
 #include <aquagui/compounds/feed_meta_information.h>
 #include <aquagui/compounds/panel_not_exist.h>
 #include <aquagui/controls/dv_checkbox.h>
+#include <aquagui/controls/dv_events.h>
 #include <aquagui/controls/dv_localizable_controls.h>
 #include <aquagui/widgets/dv_dialogs.h>
 
@@ -178,14 +179,32 @@ TEST_F(FeedMetaInformationTest, ACommentEditIsStoredTrimmedAndReported) {
 
 class PanelNotExistTest : public guitest::ProjectPanelFixture {};
 
+// The compound panels' German test texts.
+class GermanCompoundTexts : public guitest::GermanCatalogue {
+public:
+    GermanCompoundTexts() : GermanCatalogue("gui/de/aquagui_compounds_test.po") {}
+};
+
 TEST_F(PanelNotExistTest, ShowsItsSentenceCentredAndIgnoresUnitsAndLanguage) {
     Project& project = CreateIexProject();
     project.SetChanged(false);
     auto* panel = ShowPanel(new PanelNotExist(&project, Frame(), wxID_ANY, wxS("ignored")), project);
     const wxString sentence = wxS("This panel doesn't exist for this configuration");
+    const wxString german = wxString::FromUTF8("Dieses Panel gibt es für diese Konfiguration nicht");
     EXPECT_EQ(panel->GetMessage()->GetLabel(), sentence);
+    {
+        GermanCompoundTexts catalogue;
+        ASSERT_TRUE(catalogue.Ok());
+        // A placeholder made now speaks German from the start...
+        auto* fresh = new PanelNotExist(&project, Frame(), wxID_ANY, wxS("ignored"));
+        EXPECT_EQ(fresh->GetMessage()->GetLabel(), german);
+        fresh->Destroy();
+        // ...while a language switch leaves the shown one as it was made.
+        wxCommandEvent localize(dvLOCALIZE_EVENT);
+        panel->GetEventHandler()->ProcessEvent(localize);
+        EXPECT_EQ(panel->GetMessage()->GetLabel(), sentence);
+    }
     SwitchUnits("us");
-    panel->Localize();
     panel->UpdateUnits(true);
     EXPECT_EQ(panel->GetMessage()->GetLabel(), sentence);
     EXPECT_FALSE(project.GetChanged());

@@ -1,6 +1,7 @@
 // The feed-water flow panel on the ion-exchange sample project: typed
-// values land in the project details in ISO units, within the limits, and
-// only a real change marks and reports the project.
+// values land in the project details in ISO units, within the limits, every
+// commit lets the module recalculate, and only a real change marks and
+// reports the project.
 #include <aquagui/compounds/feed_water_flow.h>
 #include <aquagui/controls/dv_text_controls.h>
 
@@ -170,21 +171,31 @@ TEST_F(FeedWaterSpecificationTest, TheModulesRecalculatedValuesAreShown) {
     EXPECT_NE(panel->GetFlowRateCtrl()->GetValue(), wxS("4321"));
 }
 
-TEST_F(FeedWaterSpecificationTest, EnterWithoutAChangeKeepsTheMarkAndReportsNothing) {
-    auto* panel = Show();
-    ASSERT_TRUE(TypeAndEnter(panel->GetFlowRateCtrl(), "42"));
-    ASSERT_TRUE(WaitForPanelChanges(1));
-    // An edit elsewhere that is not saved yet: a no-op commit keeps its mark.
-    project->SetChanged(true);
-    project->ResetStatus(1);
-    changeIds.clear();
-    ASSERT_TRUE(TypeAndEnter(panel->GetFlowRateCtrl(), "42"));
-    guitest::Settle();
-    testsupport::PumpEvents(100);
-    EXPECT_TRUE(project->GetChanged());
-    EXPECT_EQ(project->GetStatus(), 1);
-    EXPECT_TRUE(changeIds.empty());
-    EXPECT_EQ(m_flow->calculations, 1);
+TEST_F(FeedWaterSpecificationTest, EnterWithoutAChangeRecalculatesButKeepsTheMarkAndReportsNothing) {
+    // Whether or not an edit elsewhere is still unsaved, a commit that
+    // changes no value lets the module recalculate (the results follow the
+    // inputs as they stand) and leaves the mark and the status alone.
+    for (const bool marked : {true, false}) {
+        SCOPED_TRACE(marked ? "marked" : "not marked");
+        auto* panel = Show();
+        ASSERT_TRUE(TypeAndEnter(panel->GetFlowRateCtrl(), "42"));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        ASSERT_EQ(m_flow->calculations, 1);
+        project->SetChanged(marked);
+        project->ResetStatus(1);
+        changeIds.clear();
+        ASSERT_TRUE(TypeAndEnter(panel->GetFlowRateCtrl(), "42"));
+        EXPECT_TRUE(testsupport::RunLoopUntil([&] { return m_flow->calculations == 2; }));
+        guitest::Settle();
+        testsupport::PumpEvents(100);
+        EXPECT_EQ(m_flow->calculations, 2);
+        EXPECT_EQ(project->GetChanged(), marked);
+        EXPECT_EQ(project->GetStatus(), 1);
+        EXPECT_TRUE(changeIds.empty());
+        EXPECT_NEAR(Value("project/qbrutto"), 42.0, 1e-9);
+        panel->Destroy();
+        guitest::Settle();
+    }
 }
 
 TEST_F(FeedWaterSpecificationTest, UsUnitsShowTheirLabelsAndStoreIso) {

@@ -20,6 +20,29 @@ std::vector<wxString> Entries(const wxChoice* choice) {
     return entries;
 }
 
+// The field shows its whole text: the text and the margins of a text field
+// (measured on a plain one: a right-aligned field counts its free room as
+// margin) fit the field.
+bool ShowsInFull(wxTextCtrl* field) {
+    auto* probe = new wxTextCtrl(field->GetParent(), wxID_ANY);
+    probe->SetFont(field->GetFont());
+    const int margins = probe->GetSizeFromTextSize(0).x;
+    probe->Destroy();
+    return field->GetTextExtent(field->GetValue()).x + margins <= field->GetSize().x;
+}
+
+// The texts of the shown fields of `window` that are cut.
+std::vector<std::string> CutFields(wxWindow* window) {
+    std::vector<std::string> cut;
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShown()) continue;
+        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field != nullptr && !ShowsInFull(field))
+            cut.push_back(field->GetValue().utf8_string());
+        for (const std::string& text : CutFields(child)) cut.push_back(text);
+    }
+    return cut;
+}
+
 TEST_F(OrganicsInputTest, ShowingAndHidingThePanelEditsNothing) {
     iex::IEXProject& project = CreateOrganicsProject();
     project.ResetStatus(2);
@@ -124,6 +147,38 @@ TEST_F(OrganicsInputTest, TheAmountIsStoredAndNeverNegative) {
         EXPECT_EQ(changeIds.size(), c.changes ? 1u : 0u);
     }
     EXPECT_EQ(Frame()->GetStatusBar()->GetStatusText(0), wxS("Not a number: 1.2.3"));
+}
+
+TEST_F(OrganicsInputTest, TheLongestNumbersShowInFullAlsoInANarrowWindow) {
+    iex::IEXProject& project = CreateOrganicsProject();
+    ShowOrganics(project);
+    // The amount has no upper limit: its format's longest texts.
+    for (const char* typed : {"1.2346e+300", "0.00012346"}) {
+        SCOPED_TRACE(typed);
+        ASSERT_TRUE(TypeAndEnter(panel->GetValueCtrl(), typed));
+        guitest::Settle();
+        EXPECT_TRUE(ShowsInFull(panel->GetValueCtrl())) << panel->GetValueCtrl()->GetValue();
+    }
+    // The medium's largest values, the temperature in °F of a medium
+    // without a range of its own.
+    FeedMedium::Data medium = panel->GetMedium();
+    medium.minimumTemperature = Temperature(0.0, TemperatureUnit::Celsius);
+    medium.maximumTemperature = Temperature(0.0, TemperatureUnit::Celsius);
+    medium.temperature = Temperature(1800029.999, TemperatureUnit::Fahrenheit);
+    medium.temperatureUnit = TemperatureUnit::Fahrenheit;
+    medium.density = 999998.999;
+    medium.viscosity = 999998.999;
+    panel->SetMedium(medium);
+    ASSERT_EQ(Field(kTemperature)->GetValue(), wxS("1800029.999"));
+    for (const int width : {980, 600}) {
+        SCOPED_TRACE(width);
+        Frame()->SetSize(Frame()->FromDIP(wxSize(width, 240)));
+        Frame()->Layout();
+        guitest::Settle();
+        EXPECT_EQ(CutFields(panel), std::vector<std::string>{});
+        EXPECT_GE(Choice(kMedium)->GetSize().x, Choice(kMedium)->GetBestSize().x) << "the medium's name in full";
+        EXPECT_GE(panel->GetVirtualSize().x, panel->GetBestVirtualSize().x) << "the rest is reached by scrolling";
+    }
 }
 
 TEST_F(OrganicsInputTest, AMediumOutsideTheEnteredTemperatureKeepsItWithinItsRange) {

@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/wupdlock.h>
@@ -165,7 +166,28 @@ void CompoundElementListCtrl::ClearList() {
 Compound::CompoundElement CompoundElementListCtrl::GetItem(unsigned row) const { return m_rows.at(row); }
 
 void CompoundElementListCtrl::AutoSizeHeaders() {
-    for (int column = 0; column < GetColumnCount(); ++column) SetColumnWidth(column, wxLIST_AUTOSIZE_USEHEADER);
+    // Each column as wide as its header and its texts with the margins the
+    // list draws them with, no wider: the toolkit's own sizing to the header
+    // leaves some thirty pixels per column, and thirteen columns then do not
+    // fit the editor on a common screen.
+    const int headerMargin = FromDIP(16);
+    const int textMargin = FromDIP(12);
+    int total = 0;
+    for (int column = 0; column < GetColumnCount(); ++column) {
+        wxListItem header;
+        header.SetMask(wxLIST_MASK_TEXT);
+        GetColumn(column, header);
+        int width = GetTextExtent(header.GetText()).GetWidth() + headerMargin;
+        for (long row = 0; row < GetItemCount(); ++row)
+            width = std::max(width, GetTextExtent(OnGetItemText(row, column)).GetWidth() + textMargin);
+        SetColumnWidth(column, width);
+        total += width;
+    }
+    // Every column in view: a list wider than its window hides its last
+    // columns and cuts the one at the edge, whose text then reads as another.
+    const int frame = GetSize().x - GetClientSize().x;
+    const int scrollBar = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, this);
+    SetMinSize(wxSize(total + frame + std::max(scrollBar, 0), GetMinSize().y));
 }
 
 wxString CompoundElementListCtrl::OnGetItemText(long row, long column) const {
@@ -390,7 +412,25 @@ void CompoundEditorPanel::UpdateButtons() {
     m_clearButton->Enable(true);
 }
 
-void CompoundEditorPanel::UpdateElementList() { m_elementList->InsertRows(m_data.elements); }
+void CompoundEditorPanel::UpdateElementList() {
+    m_elementList->InsertRows(m_data.elements);
+    GrowWindowToContent();
+}
+
+void CompoundEditorPanel::GrowWindowToContent() {
+    // The dialog keeps the size it was opened with unless its content needs
+    // more: then it grows, so that the element list shows every column.
+    wxWindow* top = wxGetTopLevelParent(this);
+    if (top == nullptr || top->GetSizer() == nullptr || top->GetSizer()->GetItem(this) == nullptr) return;
+    const wxSize needed = top->GetSizer()->GetMinSize();
+    top->SetMinClientSize(needed);
+    wxSize client = top->GetClientSize();
+    if (client.x < needed.x || client.y < needed.y) {
+        client.IncTo(needed);
+        top->SetClientSize(client);
+    }
+    top->Layout();
+}
 
 // ---------------------------------------------------------------------------
 // CompoundEditorDialog
@@ -413,6 +453,7 @@ void CompoundEditorDialog::Create(Compound& compound) {
     m_panel = new CompoundEditorPanel(this, wxID_ANY);
     m_controller = std::make_unique<CompoundEditorPanelController>(compound, m_panel);
     m_sizer->Add(m_panel, 1, wxEXPAND);
+    m_panel->GrowWindowToContent();
 }
 
 void CompoundEditorDialog::BindEvents() {

@@ -46,18 +46,42 @@ wxString Fixed(const NumberConverter& converter, double value, int decimals) {
     return wxString::FromUTF8(converter.ToFixedString(value, decimals, true));
 }
 
-// Every header readable in full: a column is at least as wide as its label.
-void FitColumnsToLabels(wxGrid& grid) {
-    // The native header's margins around the label text.
+// The width the column's label needs (the native header's margins included).
+int LabelWidth(wxGrid& grid, int column) {
     const int padding = grid.FromDIP(20);
     const wxFont font = grid.GetLabelFont();
+    int width = 0;
+    int height = 0;
+    grid.GetTextExtent(grid.GetColLabelValue(column), &width, &height, nullptr, nullptr, &font);
+    return width + padding;
+}
+
+// Every header readable in full: a column is at least as wide as its label.
+// A hidden column (the pH while it is adjusted) stays hidden.
+void FitColumnsToLabels(wxGrid& grid) {
     for (int column = 0; column < grid.GetNumberCols(); ++column) {
-        int width = 0;
-        int height = 0;
-        grid.GetTextExtent(grid.GetColLabelValue(column), &width, &height, nullptr, nullptr, &font);
-        if (grid.GetColSize(column) < width + padding) grid.SetColSize(column, width + padding);
+        if (grid.GetColSize(column) == 0) continue;
+        const int width = LabelWidth(grid, column);
+        if (grid.GetColSize(column) < width) grid.SetColSize(column, width);
         grid.SetColMinimalWidth(column, grid.GetColSize(column));
     }
+}
+
+// The width that shows every value of the column in full, never less than
+// its label needs. The numbers are as long as the values make them (a feed
+// in ppt has twelve digits), and a cut number would read as another.
+int ValuesWidth(wxGrid& grid, int column) {
+    const wxFont font = grid.GetDefaultCellFont();
+    // The cell renderer's margins around the text, and some air.
+    const int padding = grid.FromDIP(12);
+    int widest = LabelWidth(grid, column);
+    for (int row = 0; row < grid.GetNumberRows(); ++row) {
+        int width = 0;
+        int height = 0;
+        grid.GetTextExtent(grid.GetCellValue(row, column), &width, &height, nullptr, nullptr, &font);
+        widest = std::max(widest, width + padding);
+    }
+    return widest;
 }
 
 // Builds the empty grid: columns, headers, native header, alignment, and
@@ -113,6 +137,7 @@ void FillRows(wxGrid& grid, const std::vector<FeedComposition::CompoundEntry>& e
     // narrower again).
     for (int column = 0; column < 4 && column < grid.GetNumberCols(); ++column)
         grid.AutoSizeColumn(column, column == 0);
+    for (int column = 4; column <= kLastUnitColumn; ++column) grid.SetColSize(column, ValuesWidth(grid, column));
 }
 
 wxStatusBar* StatusBarOf(wxWindow* window, wxStatusBar* given) {
@@ -212,6 +237,11 @@ void FeedCompositionGrid::Refill() {
     const NumberConverter& converter = aquagui_detail::DisplayNumberConverter(false);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         SetCellValue(static_cast<int>(i), kPhColumn, Fixed(converter, m_entries[i].ph, 2));
+    // A hidden pH column comes back as wide as its values then need.
+    if (GetColSize(kPhColumn) > 0)
+        SetColSize(kPhColumn, ValuesWidth(*this, kPhColumn));
+    else
+        m_phColumnWidth = ValuesWidth(*this, kPhColumn);
     // One load per refill: the archive is opened anew on every load.
     const wxBitmap icon = ImageLoader::LoadBitmapResource(wxS("/icons/i16/delete.png"));
     auto* attr = new wxGridCellAttr;

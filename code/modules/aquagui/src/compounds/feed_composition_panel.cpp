@@ -4,6 +4,7 @@
 #include "feed_composition_events.h"
 #include "feed_composition_grids.h"
 #include "feed_medium_box.h"
+#include "field_width.h"
 
 #include <aquagui/controls/dv_checkbox.h>
 #include <aquagui/controls/dv_choice.h>
@@ -72,8 +73,12 @@ int DecisionCode(const wxString& text) {
 
 FeedCompositionPanel::FeedCompositionPanel(wxWindow* parent, wxWindowID id, wxStatusBar* statusBar, const wxPoint& pos,
                                            const wxSize& size, long style)
-    : wxPanel(parent, id, pos, size, style), m_statusBar(statusBar) {
+    : wxScrolled<wxPanel>(parent, id, pos, size, style), m_statusBar(statusBar) {
+    m_fieldMargins = compounds_detail::FieldMargins(this);
     CreateControls();
+    // A window narrower than the panel scrolls it: squeezed, the medium's
+    // name and the numbers would be cut.
+    SetScrollRate(FromDIP(10), FromDIP(10));
     Bind(wxEVT_BUTTON, &FeedCompositionPanel::OnDeleteCompoundClick, this, kDelete);
     Bind(wxEVT_BUTTON, &FeedCompositionPanel::OnEditCompoundClick, this, kEdit);
     Bind(wxEVT_LIST_ITEM_SELECTED, &FeedCompositionPanel::OnCompoundSelected, this, kCompoundList);
@@ -84,6 +89,8 @@ FeedCompositionPanel::FeedCompositionPanel(wxWindow* parent, wxWindowID id, wxSt
     Bind(FeedMediumChangedEvent, &FeedCompositionPanel::OnFeedMediumChanged, this);
     Bind(wxEVT_SHOW, &FeedCompositionPanel::OnShow, this);
     m_compoundList->Bind(wxEVT_KEY_DOWN, &FeedCompositionPanel::OnCompoundListCtrlKeyDown, this);
+    // On the control itself: the search control keeps its Enter to itself.
+    m_search->Bind(wxEVT_TEXT_ENTER, &FeedCompositionPanel::OnSearchEnter, this);
     UnSelectedCompound();
 }
 
@@ -377,6 +384,25 @@ void FeedCompositionPanel::SetComposition(const FeedComposition& composition) {
     m_useEffluentBox->SetValue(m_data.useEffluent);
     m_feedGrid->ShowPhColumn(!m_data.adjustPh);
     TransferToFields();
+    FitTotalsToValues();
+}
+
+void FeedCompositionPanel::FitTotalsToValues() {
+    bool resized = false;
+    for (const std::vector<DvTextCtrl*>* fields : {&m_feedTotalFields, &m_effluentTotalFields}) {
+        for (DvTextCtrl* field : *fields) {
+            const int width =
+                std::max(FromDIP(kFieldWidth), field->GetTextExtent(field->GetValue()).GetWidth() + m_fieldMargins);
+            if (field->GetMinSize().GetWidth() == width) continue;
+            field->SetMinSize(wxSize(width, field->GetMinSize().GetHeight()));
+            resized = true;
+        }
+    }
+    if (!resized) return;
+    m_feedPage->Layout();
+    m_effluentPage->Layout();
+    FitInside();
+    Layout();
 }
 
 void FeedCompositionPanel::SetMedium(const FeedComposition& composition) {
@@ -504,7 +530,7 @@ wxArrayInt FeedCompositionPanel::ShowImportCompoundDialog(int count, const wxStr
 
 std::pair<int, wxString> FeedCompositionPanel::ShowImportFileDialog() {
     wxFileDialog open(this, Translate(wxS("Open cvcf file")), wxString(), kDefaultFileName, kCvcfWildcard,
-                      wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                      wxFD_OPEN);
     if (open.ShowModal() != wxID_OK) return {wxID_CANCEL, wxString()};
     return {wxID_OK, open.GetPath()};
 }
@@ -595,6 +621,18 @@ void FeedCompositionPanel::OnTotalPhEnter(wxCommandEvent&) {
     if (!m_phField->IsEditable()) return;
     TransferFromFields();
     PostCompositionChangedEvent();
+}
+
+void FeedCompositionPanel::OnSearchEnter(wxCommandEvent& event) {
+    // The toolkit starts no search for an empty field: Enter after the text
+    // was deleted would leave the list narrowed by a text no longer shown.
+    // It counts as the search's clear button.
+    if (m_search->GetValue().empty()) {
+        wxCommandEvent cancel(wxEVT_SEARCH_CANCEL, kSearch);
+        cancel.SetEventObject(m_search);
+        wxPostEvent(this, cancel);
+    }
+    event.Skip();
 }
 
 void FeedCompositionPanel::OnFeedMediumChanged(wxCommandEvent& event) {

@@ -1,5 +1,6 @@
 #include "compounds/feed_medium_box.h"
 
+#include "compounds/field_width.h"
 #include "iex/handler_guard.h"
 
 #include <aquagui/controls/dv_choice.h>
@@ -15,6 +16,10 @@ wxDEFINE_EVENT(FeedMediumChangedEvent, wxCommandEvent);
 namespace {
 
 constexpr int kFieldWidth = 80;
+// The longest text of the fields (three decimals, trailing zeros trimmed):
+// a temperature of up to 999999 °C shown in °F when the medium brings no
+// range of its own; the other values stay below 999999.999.
+const wxChar* const kLongestText = wxS("1800030.999");
 constexpr int kDigits = 3;
 constexpr int kFlags = ValidatorFlags::Common;
 constexpr double kMaximum = 999999.0;
@@ -50,8 +55,10 @@ void FeedMediumBox::CreateControls() {
         row->Add(label, centred);
         m_localizableControls.push_back(Localizable(label));
     };
-    const auto addField = [this, centred](wxSizer* row, int id, const wxValidator& validator) {
-        auto* field = new DvTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(kFieldWidth, -1),
+    // All fields alike, wide enough for the longest of them.
+    const int fieldWidth = compounds_detail::FieldWidthFor(this, kLongestText, kFieldWidth);
+    const auto addField = [this, centred, fieldWidth](wxSizer* row, int id, const wxValidator& validator) {
+        auto* field = new DvTextCtrl(this, id, wxString(), wxDefaultPosition, wxSize(fieldWidth, -1),
                                      wxTE_RIGHT | wxTE_PROCESS_ENTER, validator);
         field->SetStatusBar(m_statusBar);
         row->Add(field, centred);

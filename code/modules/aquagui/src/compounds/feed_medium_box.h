@@ -10,7 +10,8 @@
 // Field validators point into the record, so TransferDataFromWindow and
 // TransferDataToWindow of the box move values between fields and record.
 // Unit codes of the temperature: 0 K, 1 °C, 2 °F; the temperature-unit
-// choice must list them in that order (its position is the code).
+// choice must list them in that order (its position is the code). The
+// value fields are wide enough for the longest number they show.
 // GUI thread only.
 #include <aquashared/feed_medium.h>
 

@@ -176,8 +176,11 @@ void FeedWaterSpecification::UpdateUnit(const std::string& unitSystem) {
 
 void FeedWaterSpecification::OnFieldUpdate(wxCommandEvent&) {
     try {
-        // Only a real change is worth the module's calculation.
-        if (CommitInputs()) m_project->Calculate();
+        CommitInputs();
+        // Every commit recalculates, a change or not: the results then follow
+        // the inputs as they stand, and a commit that changed nothing still
+        // leaves the mark and the status as they were.
+        m_project->Calculate();
         TransferDetailToWindow();
     } catch (const std::exception& e) {
         wxLogError("%s",

@@ -1,6 +1,7 @@
 #include <aquagui/compounds/organics_input.h>
 
 #include "compounds/feed_medium_box.h"
+#include "compounds/field_width.h"
 #include "iex/handler_guard.h"
 
 #include <aquagui/controls/dv_choice.h>
@@ -28,6 +29,9 @@ wxDEFINE_EVENT(OrganicsInputChangedEvent, wxCommandEvent);
 
 constexpr int kValueWidth = 80;
 constexpr int kValueDigits = 4;
+// The longest text of the amount: it has no upper limit, so four digits in
+// the exponential form with a three-digit exponent.
+const wxChar* const kLongestValue = wxS("0.0000e+000");
 
 template <class T>
 std::shared_ptr<LocalizeableCtrl::LocalizableTrait> Localizable(T* control) {
@@ -48,7 +52,7 @@ DataCombinationConfig ValueRowConfig(wxWindow* parent, wxSizer* sizer, const Det
     DataCombinationConfig config;
     config.parent = parent;
     config.sizer = sizer;
-    config.textSize = wxSize(kValueWidth, -1);
+    config.textSize = wxSize(compounds_detail::FieldWidthFor(parent, kLongestValue, kValueWidth), -1);
     config.format = DvTextCtrlFormat::Automatic;
     config.digits = kValueDigits;
     config.validatorFlags = ValidatorFlags::Common;
@@ -65,7 +69,7 @@ DataCombinationConfig ValueRowConfig(wxWindow* parent, wxSizer* sizer, const Det
 OrganicsInputPanel::OrganicsInputPanel(DetailData* organicsDetail, DetailData* valueDetail, wxWindow* parent,
                                        wxStatusBar* statusBar, int id, const wxPoint& pos, const wxSize& size,
                                        long style)
-    : wxPanel(CheckedParent(organicsDetail, valueDetail, parent), id, pos, size, style, wxPanelNameStr),
+    : wxScrolled<wxPanel>(CheckedParent(organicsDetail, valueDetail, parent), id, pos, size, style, wxPanelNameStr),
       m_valueDetail(valueDetail),
       m_organicsDetail(organicsDetail),
       m_statusBar(statusBar) {
@@ -91,6 +95,9 @@ OrganicsInputPanel::OrganicsInputPanel(DetailData* organicsDetail, DetailData* v
     m_shownOrganics = m_organicsDetail->GetStringValue();
 
     SetSizer(sizer);
+    // A window narrower than the panel scrolls it: squeezed, the medium's
+    // name and the numbers would be cut.
+    SetScrollRate(FromDIP(10), FromDIP(10));
 
     Bind(FeedMediumChangedEvent, &OrganicsInputPanel::OnMediumChanged, this);
     Bind(wxEVT_SHOW, &OrganicsInputPanel::OnShow, this);
@@ -134,6 +141,7 @@ void OrganicsInputPanel::Relayout() const {
     // New entries change the choices' widths; the window's layout is not
     // part of what the panel shows.
     auto* self = const_cast<OrganicsInputPanel*>(this);
+    self->FitInside();
     self->Layout();
 }
 

@@ -52,6 +52,8 @@ public:
     void ClearList();
     /// A copy of row `row`; std::out_of_range at or beyond the row count.
     Compound::CompoundElement GetItem(unsigned row) const;
+    /// Every column as wide as its header and texts; the list's minimum
+    /// width then holds them all.
     void AutoSizeHeaders();
 
 protected:
@@ -121,6 +123,9 @@ public:
     wxTextCtrl* GetTextControl(controIds id) const;
     /// The acid/base or ionic-charge choice; null for any other id.
     dvChoice* GetChoiceControl(controIds id) const;
+    /// The window the panel is laid out in (by its sizer) grows to what the
+    /// panel needs when it is smaller; it never shrinks.
+    void GrowWindowToContent();
 
 private:
     void CreateControls();

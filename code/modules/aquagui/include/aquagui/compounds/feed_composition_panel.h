@@ -9,8 +9,12 @@
 // (feed_composition_controller.h) binds; the controller changes the
 // composition, the project and the user compounds and calls the operations
 // below to show the result. Whenever the composition may have changed the
-// panel also sends dvCHANGE_EVENT to its parent. Showing the panel changes
-// nothing. GUI thread only.
+// panel also sends dvCHANGE_EVENT to its parent. Enter in the emptied search
+// field posts the search's cancel event (the toolkit starts no search for an
+// empty text), so the list is no longer narrowed by a text gone from the
+// field. Numbers show in full: fields and grid columns are as wide as their
+// texts, and a window narrower than the panel scrolls it rather than
+// squeezing the controls. Showing the panel changes nothing. GUI thread only.
 #include <aquagui/aquagui_export.h>
 #include <aquagui/controls/dv_detail_container.h>
 
@@ -19,6 +23,7 @@
 
 #include <wx/dynarray.h>
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 
 #include <array>
 #include <memory>
@@ -53,7 +58,7 @@ class wxStatusBar;
 class wxTextCtrl;
 class wxValidator;
 
-class AQUAGUI_EXPORT FeedCompositionPanel : public wxPanel {
+class AQUAGUI_EXPORT FeedCompositionPanel : public wxScrolled<wxPanel> {
 public:
     using Items = std::vector<std::pair<long, wxString>>;
     /// Seven values in the order mg/l, mmol/l, meq/l, mg/kg, µeq/l, ppb, ppt.
@@ -226,9 +231,13 @@ private:
     void OnAdjustPhChecked(wxCommandEvent& event);
     void OnUseEffluentChecked(wxCommandEvent& event);
     void OnTotalPhEnter(wxCommandEvent& event);
+    void OnSearchEnter(wxCommandEvent& event);
     void OnFeedMediumChanged(wxCommandEvent& event);
     void OnShow(wxShowEvent& event);
     void OnCompoundListCtrlKeyDown(wxKeyEvent& event);
+    /// Widens a totals field whose text no longer fits (the concentrations
+    /// have no upper limit); none is ever narrower than it was made.
+    void FitTotalsToValues();
 
     FeedCompositionGrid* m_feedGrid = nullptr;
     dvChoice* m_elementFilter = nullptr;
@@ -254,4 +263,6 @@ private:
     std::vector<DvTextCtrl*> m_effluentTotalFields;
     /// Every control with a validator on m_data, for the transfers.
     std::vector<wxWindow*> m_validated;
+    /// The room a text field takes beside its text.
+    int m_fieldMargins = 0;
 };

@@ -3,12 +3,12 @@
 // lines and, unless the host hides them, running time and water volume,
 // bound to the project details "project/qbrutto", "project/nlines",
 // "project/lz" and "project/wbrutto". Values show in the project's display
-// unit system; details keep ISO units. A committed input that changes a
-// detail marks the project changed, sets its status to 2, tells the host
-// (dvCHANGE_EVENT, id -1, through the parent) and lets the module
-// recalculate; a commit that changes nothing does none of these. Showing the
-// panel does not touch the project. A missing detail throws out of the
-// constructor. GUI thread only.
+// unit system; details keep ISO units. Every committed input lets the module
+// recalculate; one that changes a detail also marks the project changed,
+// sets its status to 2 and tells the host (dvCHANGE_EVENT, id -1, through
+// the parent), while one that changes nothing leaves the mark and the status
+// as they were and reports nothing. Showing the panel does not touch the
+// project. A missing detail throws out of the constructor. GUI thread only.
 #include <aquagui/aquagui_export.h>
 #include <aquagui/controls/dv_detail_container.h>
 

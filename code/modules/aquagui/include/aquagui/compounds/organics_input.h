@@ -22,6 +22,9 @@
 // dvCHANGE_EVENT with its control's id when its detail really changed, and
 // the controller then marks the project changed.
 //
+// Every field is wide enough for the longest number it shows, and a window
+// narrower than the panel scrolls it rather than squeezing the controls.
+//
 // Details, project and status bar are not owned. The panel must outlive its
 // controller; a controller that goes first unbinds itself. GUI thread only.
 #include <aquagui/aquagui_export.h>
@@ -29,6 +32,7 @@
 #include <aquashared/feed_medium.h>
 
 #include <wx/panel.h>
+#include <wx/scrolwin.h>
 #include <wx/weakref.h>
 
 #include <memory>
@@ -54,7 +58,7 @@ namespace LocalizeableCtrl {
 class LocalizableTrait;
 }
 
-class AQUAGUI_EXPORT OrganicsInputPanel : public wxPanel {
+class AQUAGUI_EXPORT OrganicsInputPanel : public wxScrolled<wxPanel> {
 public:
     /// (id, label) pairs of the medium and temperature-unit choices.
     using Items = std::vector<std::pair<long, wxString>>;
