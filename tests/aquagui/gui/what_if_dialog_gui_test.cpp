@@ -248,9 +248,9 @@ TEST_F(WhatIfDialogTest, DiscardTakesEverySearchBackAndApplyKeepsThem) {
         int calculationsAtTheEnd;
     };
     const Case cases[] = {
-        {"discard", true, false, wxID_CANCEL, 1.0, 1},
+        {"discard", true, false, wxID_OK, 1.0, 1},
         {"apply", true, true, wxID_OK, 10.0, 0},
-        {"discard without rows", false, false, wxID_CANCEL, 1.0, 0},
+        {"discard without rows", false, false, wxID_OK, 1.0, 0},
         {"apply without rows", false, true, wxID_OK, 1.0, 0},
     };
     for (const Case& c : cases) {

@@ -406,7 +406,9 @@ void WhatIfDialog::OnDiscard(wxCommandEvent&) {
     } catch (const std::exception& e) {
         LogException("OnDiscard", e);
     }
-    Finish(*this, wxID_CANCEL);
+    // The same code as Apply: the design was recalculated either way, and the
+    // callers refresh what they show on wxID_OK.
+    Finish(*this, wxID_OK);
 }
 
 void WhatIfDialog::OnHelp(wxCommandEvent&) {

@@ -9,9 +9,10 @@
 // without a project) is refused like a text that is no number.
 //
 // The search changes the project at once. "Apply" ends the dialog with
-// wxID_OK and keeps the changes; "Discard" takes every change back and ends
-// it with wxID_CANCEL; closing the window takes them back too, after asking
-// when there is something to take back. Values are shown and entered in the
+// wxID_OK and keeps the changes; "Discard" takes every change back,
+// recalculates and ends it with wxID_OK as well (the design was calculated
+// anew either way); closing the window takes them back too, after asking
+// when there is something to take back, and ends it with wxID_CANCEL. Values are shown and entered in the
 // project's display unit system (units in the pass-through list as stored).
 // The help button opens the topic "project_what_if.htm". GUI thread only;
 // the project and the help provider must outlive the dialog.
