@@ -44,9 +44,7 @@ public:
     wxTextCtrl* CO2Output() const { return m_co2 != nullptr ? m_co2->GetTextCtrl() : nullptr; }
 
 private:
-    // The calculator edits the water analysis: the stage of a project whose
-    // water has been entered.
-    long GetPanelProjectStatus() const override { return 1; }
+    long GetPanelProjectStatus() const override { return 0; }
     void DoResetProjectStatus() override {}
     void DoResetMessages() override {}
     void DoCreateControls() override;
