@@ -25,6 +25,7 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,86 @@ TEST_F(DilutionTest, ConditioningLabelsAndUsUnits) {
     ASSERT_TRUE(TypeAndEnter(fields[6], "77"));
     ASSERT_TRUE(WaitForPanelChanges(1));
     EXPECT_NEAR(StepComponent(project, "stepcomp/reg.temp")->GetDoubleValue(), 25.0, 1e-9);
+}
+
+// A required detail that is missing is refused with its name before any row
+// reads through it; the parent keeps no half-built panel. Without the
+// progressive detail, the portions and the second dilution are not needed.
+TEST_F(DilutionTest, AMissingRequiredDetailIsRefused) {
+    iex::IEXProject& project = CreateIexProject();
+    enum Detail {
+        kChemical,
+        kSpecific,
+        kSupplied,
+        kProgressive,
+        kFirst,
+        kFirstPortion,
+        kSecond,
+        kSecondPortion,
+        kTemp
+    };
+    struct Case {
+        Detail missing;
+        bool progressive;
+        const char* named; // empty: the panel is made
+    };
+    const Case cases[] = {
+        {kChemical, true, "chemical"},
+        {kSpecific, true, "specific consumption"},
+        {kSupplied, true, "concentration as supplied"},
+        {kFirst, true, "first dilution"},
+        {kTemp, true, "temperature"},
+        {kFirstPortion, true, "first portion"},
+        {kSecond, true, "second dilution"},
+        {kSecondPortion, true, "second portion"},
+        {kFirstPortion, false, ""},
+        {kSecond, false, ""},
+        {kSecondPortion, false, ""},
+    };
+    const char* keys[] = {"stepcomp/rm",       "stepcomp/reg.spec",     "stepcomp/reg.conc", "stepcomp/reg.progressive",
+                          "stepcomp/reg.dil1", "stepcomp/reg.portion1", "stepcomp/reg.dil2", "stepcomp/reg.portion2",
+                          "stepcomp/reg.temp"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(keys[c.missing]) + (c.progressive ? " progressive" : ""));
+        DetailData* details[9];
+        for (int i = 0; i < 9; ++i) details[i] = i == c.missing ? nullptr : StepComponent(project, keys[i]);
+        if (!c.progressive) details[kProgressive] = nullptr;
+        const std::size_t children = Frame()->GetChildren().size();
+        DvChemicalDiliutionPanel* panel = nullptr;
+        try {
+            panel = MakeRegenerationPanel(details[0], details[1], details[2], details[3], details[4], details[5],
+                                          details[6], details[7], details[8], {}, &project, Frame());
+            EXPECT_STREQ(c.named, "") << "made without a required detail";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("the ") + c.named + " is missing"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(c.named), "") << e.what();
+        }
+        if (panel != nullptr) panel->Destroy();
+        EXPECT_EQ(Frame()->GetChildren().size(), children);
+    }
+}
+
+// The first portion reports a change like the rows do: Enter on the value
+// shown leaves a saved project saved and calculates nothing; a new value is
+// stored, recalculated and marks the project.
+TEST_F(DilutionTest, TheFirstPortionReportsOnlyAChange) {
+    iex::IEXProject& project = CreateIexProject();
+    DvChemicalDiliutionPanel* panel = ShowDilution(project);
+    project.SetChanged(false);
+    const std::string before = Document(project);
+    DvTextCtrl* portion = Fields(panel)[3];
+    ASSERT_EQ(portion->GetValue(), wxS("40"));
+    ASSERT_TRUE(TypeAndEnter(portion, "40"));
+    guitest::Settle();
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_TRUE(changeIds.empty());
+    EXPECT_EQ(Document(project), before);
+
+    ASSERT_TRUE(TypeAndEnter(portion, "45"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_DOUBLE_EQ(StepComponent(project, "stepcomp/reg.portion1")->GetDoubleValue(), 45.0);
+    EXPECT_TRUE(project.GetChanged());
 }
 
 // A number too long for its field shows in a shorter text of the same number:
