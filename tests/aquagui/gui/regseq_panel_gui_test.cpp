@@ -448,6 +448,46 @@ TEST_F(RegSeqPanelTest, LeavingUnchangedRemarksStoresNothingAndKeepsTheMark) {
     EXPECT_TRUE(project.GetChanged());
 }
 
+// Leaving the remarks without a change on a saved project stores nothing,
+// recalculates nothing and leaves the project saved; a change afterwards
+// still commits and marks it.
+TEST_F(RegSeqPanelTest, LeavingUnchangedRemarksKeepsASavedProjectSaved) {
+    iex::IEXProject& project = CreateIexProject();
+    RegSeqUIData data = project.GetRegSeqData();
+    data.remarks = wxS("Backwash with care");
+    project.SaveRegSeqData(data);
+    ShowSequence(project);
+    project.SetChanged(false);
+    const std::string before = projecttest::DocumentOf(*project.GetProjectData());
+    auto* remarks = dynamic_cast<wxTextCtrl*>(panel->FindWindow(DVRegSeqSubPanel::kRemarksId));
+    ASSERT_NE(remarks, nullptr);
+    ASSERT_EQ(remarks->GetValue(), wxS("Backwash with care"));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(guitest::FocusAndWait(remarks));
+        ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+        guitest::Settle();
+        EXPECT_FALSE(project.GetChanged());
+        EXPECT_TRUE(changeIds.empty());
+        EXPECT_EQ(projecttest::DocumentOf(*project.GetProjectData()), before);
+    }
+    // Typed and taken back again is no change either.
+    ASSERT_TRUE(guitest::FocusAndWait(remarks));
+    remarks->AppendText(wxS("!"));
+    remarks->Remove(remarks->GetLastPosition() - 1, remarks->GetLastPosition());
+    ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+    guitest::Settle();
+    EXPECT_FALSE(project.GetChanged());
+
+    ASSERT_TRUE(guitest::FocusAndWait(remarks));
+    remarks->AppendText(wxS(" and patience"));
+    ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    guitest::Settle();
+    EXPECT_EQ(project.GetRegSeqData().remarks, wxS("Backwash with care and patience"));
+    EXPECT_TRUE(project.GetChanged());
+}
+
 TEST_F(RegSeqPanelTest, AControllerThatGoesFirstIsNoLongerCalled) {
     iex::IEXProject& project = CreateIexProject();
     ShowSequence(project);
