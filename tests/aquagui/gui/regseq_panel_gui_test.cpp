@@ -5,6 +5,7 @@
 #include "gui_support.h"
 #include "project_fixture.h"
 #include "project_panel_fixture.h"
+#include "visible_text.h"
 
 #include <aquagui/iex/regseq_controller.h>
 #include <aquagui/iex/regseq_subpanel.h>
@@ -131,8 +132,8 @@ TEST_F(RegSeqPanelTest, ShowsTheProjectsSequenceWithoutChangingTheProject) {
     EXPECT_EQ(grid->GetCellValue(1, kMinutes), wxS("30"));
     EXPECT_EQ(grid->GetCellValue(1, kVolume), wxS("3"));
     EXPECT_EQ(grid->GetCellValue(1, kVolumeBv), wxS("1.67"));
-    EXPECT_EQ(grid->GetColLabelValue(kVelocity), wxS("Velocity [m/h]"));
-    EXPECT_EQ(grid->GetColLabelValue(kFlowBv), wxS("Flow rate [BV/h]"));
+    EXPECT_EQ(grid->GetColLabelValue(kVelocity), wxS("Velocity\n[m/h]"));
+    EXPECT_EQ(grid->GetColLabelValue(kFlowBv), wxS("Flow rate\n[BV/h]"));
     EXPECT_EQ(grid->GetColLabelValue(kType), wxS("Type"));
 
     EXPECT_EQ(projecttest::DocumentOf(*project.GetProjectData()), before);
@@ -359,8 +360,8 @@ TEST_F(RegSeqPanelTest, AUnitSwitchRelabelsAndConvertsTheGrid) {
     };
     // 5 m/h = 2.05 gpm/ft²; 3 m3 = 792.52 gal.
     const Case cases[] = {
-        {"us", "Velocity [gpm/ft²]", "Flow rate [gpm]", "Volume [gal]", "2.05", "792.52"},
-        {"iso", "Velocity [m/h]", "Flow rate [m³/h]", "Volume [m³]", "5", "3"},
+        {"us", "Velocity\n[gpm/ft²]", "Flow rate\n[gpm]", "Volume\n[gal]", "2.05", "792.52"},
+        {"iso", "Velocity\n[m/h]", "Flow rate\n[m³/h]", "Volume\n[m³]", "5", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
@@ -369,7 +370,7 @@ TEST_F(RegSeqPanelTest, AUnitSwitchRelabelsAndConvertsTheGrid) {
         EXPECT_EQ(grid->GetColLabelValue(kVelocity), wxString::FromUTF8(c.velocityLabel));
         EXPECT_EQ(grid->GetColLabelValue(kFlow), wxString::FromUTF8(c.flowLabel));
         EXPECT_EQ(grid->GetColLabelValue(kVolume), wxString::FromUTF8(c.volumeLabel));
-        EXPECT_EQ(grid->GetColLabelValue(kVolumeBv), wxS("Volume [BV]"));
+        EXPECT_EQ(grid->GetColLabelValue(kVolumeBv), wxS("Volume\n[BV]"));
         EXPECT_EQ(grid->GetCellValue(1, kVelocity), wxString::FromUTF8(c.velocity));
         EXPECT_EQ(grid->GetCellValue(1, kVolume), wxString::FromUTF8(c.volume));
         EXPECT_EQ(grid->GetCellValue(1, kMinutes), wxS("30"));
@@ -486,6 +487,32 @@ TEST_F(RegSeqPanelTest, LeavingUnchangedRemarksKeepsASavedProjectSaved) {
     guitest::Settle();
     EXPECT_EQ(project.GetRegSeqData().remarks, wxS("Backwash with care and patience"));
     EXPECT_TRUE(project.GetChanged());
+}
+
+// The host's window for the sequence is 1240 pixels wide; in one of 1100 the
+// ten columns still show side by side, in both unit systems (the desktop's
+// scroll bars show only under the pointer, so a column beyond the edge looks
+// like none). A narrower window scrolls to the last column.
+TEST_F(RegSeqPanelTest, EveryColumnShowsInANarrowerWindow) {
+    iex::IEXProject& project = CreateIexProject();
+    ShowSequence(project, {Step("REGSEQ_BW", "RAW", 10, 10, false), Step("REGSEQ_REG", "DECAT", 5, 30, true)});
+    for (const char* system : {"us", "iso"}) {
+        SCOPED_TRACE(system);
+        // Relabelled in the host's width: the toolkit's header refreshes
+        // columns beyond its edge with rectangles the drawing layer refuses
+        // (and says so) in a narrow one.
+        Frame()->SetSize(Frame()->FromDIP(wxSize(1240, 560)));
+        SwitchUnits(system);
+        Frame()->SetSize(Frame()->FromDIP(wxSize(1100, 560)));
+        ASSERT_TRUE(guitest::PaintAndWait(Frame()));
+        EXPECT_TRUE(guitest::ShowsEveryColumn(Grid()));
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
+        EXPECT_TRUE(SaveScreenshot(std::string("regseq-1100-") + system));
+
+        Frame()->SetSize(Frame()->FromDIP(wxSize(600, 560)));
+        ASSERT_TRUE(guitest::PaintAndWait(Frame()));
+        EXPECT_GT(Grid()->GetScrollRange(wxHORIZONTAL), Grid()->GetScrollThumb(wxHORIZONTAL)) << "it scrolls";
+    }
 }
 
 TEST_F(RegSeqPanelTest, AControllerThatGoesFirstIsNoLongerCalled) {

@@ -2,17 +2,18 @@
 
 #include <aquashared/number_converter.h>
 
+#include <wx/arrstr.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
 #include <wx/radiobut.h>
-#include <wx/scrolwin.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -126,17 +127,14 @@ void Walk(const wxWindow* window, const std::function<void(const wxWindow*)>& vi
     for (const wxWindow* child : window->GetChildren()) Walk(child, visit);
 }
 
-// How far right the grid's window can be seen: its ancestors' client areas
-// cut it, unless an ancestor scrolls sideways to the rest.
+// Whether an ancestor's client area cuts the grid's window off on the right.
 bool GridCutByAncestor(const wxGrid* grid, wxString& why) {
     const wxRect rect = grid->GetScreenRect();
     for (const wxWindow* w = grid->GetParent(); w != nullptr; w = w->GetParent()) {
         const wxRect client(w->ClientToScreen(wxPoint(0, 0)), w->GetClientSize());
         if (rect.GetRight() > client.GetRight()) {
-            const auto* scrolled = dynamic_cast<const wxScrollHelperBase*>(w);
-            if (scrolled != nullptr && scrolled->IsScrollbarShown(wxHORIZONTAL)) return false;
-            why = wxString::Format(wxS("the grid ends at x=%d, %s shows up to x=%d without a scroll bar"),
-                                   rect.GetRight(), Describe(w), client.GetRight());
+            why = wxString::Format(wxS("the grid ends at x=%d, %s shows up to x=%d"), rect.GetRight(), Describe(w),
+                                   client.GetRight());
             return true;
         }
         if (w->IsTopLevel()) break;
@@ -209,7 +207,11 @@ wxString VisibleText(const wxWindow* control) {
         columnsWidth += width;
         int extent = 0;
         int height = 0;
-        grid->GetTextExtent(grid->GetColLabelValue(column), &extent, &height, nullptr, nullptr, &labelFont);
+        for (const wxString& line : wxSplit(grid->GetColLabelValue(column), '\n', '\0')) {
+            int lineExtent = 0;
+            grid->GetTextExtent(line, &lineExtent, &height, nullptr, nullptr, &labelFont);
+            extent = std::max(extent, lineExtent);
+        }
         if (extent + labelMargin > width)
             faults += wxString::Format(wxS("column %d: label \"%s\" needs %d px, the column is %d px\n"), column,
                                        grid->GetColLabelValue(column), extent + labelMargin, width);
@@ -221,15 +223,9 @@ wxString VisibleText(const wxWindow* control) {
                                            row, grid->GetCellValue(row, column), extent + cellMargin, width);
         }
     }
-    // The grid scrolls as far as its virtual size, with a scroll bar only
-    // when that is wider than what it shows (its scroll-bar setting alone
-    // says nothing: a grid that is not told its size has nothing to scroll).
-    const int needed = grid->GetRowLabelSize() + columnsWidth;
-    const int shown = grid->GetClientSize().x;
-    if (needed > shown && (grid->GetVirtualSize().x < needed || !grid->HasScrollbar(wxHORIZONTAL)))
-        faults += wxString::Format(wxS("the columns need %d px, the grid shows %d px and scrolls to %d px%s\n"), needed,
-                                   shown, grid->GetVirtualSize().x,
-                                   grid->HasScrollbar(wxHORIZONTAL) ? "" : " (no scroll bar)");
+    const int shown = grid->GetGridWindow()->GetClientSize().x;
+    if (columnsWidth > shown)
+        faults += wxString::Format(wxS("the columns need %d px, the grid shows %d px\n"), columnsWidth, shown);
     if (wxString why; GridCutByAncestor(grid, why)) faults += why + wxS("\n");
     if (faults.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << faults.utf8_string();

@@ -46,8 +46,11 @@ wxString VisibleText(const wxWindow* control);
 ::testing::AssertionResult ShowsEveryTextWhole(const wxWindow* root);
 
 /// Success when the grid shows every column label and every cell text whole
-/// in its column, and every column either lies inside the grid's visible
-/// width or can be scrolled to; the failure names the columns.
+/// in its column and every column within the visible width of the grid and
+/// of the windows around it. A column reached only by scrolling counts as
+/// not shown: the desktop's scroll bars (overlay scrolling) appear only under
+/// the pointer, so nothing tells that there is more. The failure names what
+/// is cut.
 ::testing::AssertionResult ShowsEveryColumn(const wxGrid* grid);
 
 } // namespace guitest
