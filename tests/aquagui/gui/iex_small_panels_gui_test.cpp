@@ -622,8 +622,14 @@ TEST_F(IexSmallPanelTest, EveryPanelShowsItsTextsWhole) {
     iex::IEXProject& project = CreateIexProject();
     DvChemicalDiliutionPanel::Choices regenerants;
     long id = 0;
-    for (const auto& regenerant : MasterDatabase::GetRegenerants("IX"))
+    wxString longest;
+    for (const auto& regenerant : MasterDatabase::GetRegenerants("IX")) {
         regenerants.emplace_back(id++, wxString::FromUTF8(regenerant.name));
+        if (regenerants.back().second.length() > longest.length()) longest = regenerants.back().second;
+    }
+    // The catalogue's longest name ("Potassium chloride") in the choice and
+    // in the waste water's name field.
+    StepComponent(project, "stepcomp/rm")->SetValue(longest);
     const auto dilution = [&](auto make) {
         return make(StepComponent(project, "stepcomp/rm"), StepComponent(project, "stepcomp/reg.spec"),
                     StepComponent(project, "stepcomp/reg.conc"), StepComponent(project, "stepcomp/reg.progressive"),
