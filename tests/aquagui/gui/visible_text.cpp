@@ -58,7 +58,7 @@ TextRoom RoomOf(const wxWindow* window) {
     } else if (const auto* label = dynamic_cast<const wxStaticText*>(window)) {
         room.control = label;
         room.text = label->GetLabelText();
-        // A label that wraps its text over several lines is measured by line.
+        // A label of several lines is left to the eye.
         room.measured = !room.text.Contains(wxS("\n"));
     }
     return room;
