@@ -6,6 +6,7 @@
 #include "gui_support.h"
 #include "project_fixture.h"
 #include "project_panel_fixture.h"
+#include "visible_text.h"
 
 #include <aquagui/controls/dv_checkbox.h>
 #include <aquagui/controls/dv_text_controls.h>
@@ -16,6 +17,7 @@
 
 #include <aquadata/masterdatabase.h>
 #include <aquaproject/detail_data.h>
+#include <aquaproject/unit_system_manager.h>
 
 #include <wx/grid.h>
 #include <wx/radiobut.h>
@@ -23,6 +25,7 @@
 #include <wx/uiaction.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -158,14 +161,16 @@ TEST_F(IexSmallPanelTest, MediumsAreOrderedByIdAndShownInTheDisplayUnits) {
 class DilutionTest : public IexSmallPanelTest {
 protected:
     DvChemicalDiliutionPanel* ShowDilution(iex::IEXProject& project, bool progressive = true,
-                                           DetailData* secondConcentration = nullptr, bool conditioning = false) {
+                                           DetailData* secondConcentration = nullptr, bool conditioning = false,
+                                           DetailData* specificConsumption = nullptr) {
         DvChemicalDiliutionPanel::Choices choices;
         long id = 0;
         for (const auto& regenerant : MasterDatabase::GetRegenerants("IX"))
             choices.emplace_back(id++, wxString::FromUTF8(regenerant.name));
         const auto make = conditioning ? &MakeConditioningPanel : &MakeRegenerationPanel;
         return ShowPanel(
-            make(StepComponent(project, "stepcomp/rm"), StepComponent(project, "stepcomp/reg.spec"),
+            make(StepComponent(project, "stepcomp/rm"),
+                 specificConsumption != nullptr ? specificConsumption : StepComponent(project, "stepcomp/reg.spec"),
                  StepComponent(project, "stepcomp/reg.conc"),
                  progressive ? StepComponent(project, "stepcomp/reg.progressive") : nullptr,
                  StepComponent(project, "stepcomp/reg.dil1"), StepComponent(project, "stepcomp/reg.portion1"),
@@ -311,6 +316,109 @@ TEST_F(DilutionTest, ConditioningLabelsAndUsUnits) {
     EXPECT_NEAR(StepComponent(project, "stepcomp/reg.temp")->GetDoubleValue(), 25.0, 1e-9);
 }
 
+// A required detail that is missing is refused with its name before any row
+// reads through it; the parent keeps no half-built panel. Without the
+// progressive detail, the portions and the second dilution are not needed.
+TEST_F(DilutionTest, AMissingRequiredDetailIsRefused) {
+    iex::IEXProject& project = CreateIexProject();
+    enum Detail {
+        kChemical,
+        kSpecific,
+        kSupplied,
+        kProgressive,
+        kFirst,
+        kFirstPortion,
+        kSecond,
+        kSecondPortion,
+        kTemp
+    };
+    struct Case {
+        Detail missing;
+        bool progressive;
+        const char* named; // empty: the panel is made
+    };
+    const Case cases[] = {
+        {kChemical, true, "chemical"},
+        {kSpecific, true, "specific consumption"},
+        {kSupplied, true, "concentration as supplied"},
+        {kFirst, true, "first dilution"},
+        {kTemp, true, "temperature"},
+        {kFirstPortion, true, "first portion"},
+        {kSecond, true, "second dilution"},
+        {kSecondPortion, true, "second portion"},
+        {kFirstPortion, false, ""},
+        {kSecond, false, ""},
+        {kSecondPortion, false, ""},
+    };
+    const char* keys[] = {"stepcomp/rm",       "stepcomp/reg.spec",     "stepcomp/reg.conc", "stepcomp/reg.progressive",
+                          "stepcomp/reg.dil1", "stepcomp/reg.portion1", "stepcomp/reg.dil2", "stepcomp/reg.portion2",
+                          "stepcomp/reg.temp"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(keys[c.missing]) + (c.progressive ? " progressive" : ""));
+        DetailData* details[9];
+        for (int i = 0; i < 9; ++i) details[i] = i == c.missing ? nullptr : StepComponent(project, keys[i]);
+        if (!c.progressive) details[kProgressive] = nullptr;
+        const std::size_t children = Frame()->GetChildren().size();
+        DvChemicalDiliutionPanel* panel = nullptr;
+        try {
+            panel = MakeRegenerationPanel(details[0], details[1], details[2], details[3], details[4], details[5],
+                                          details[6], details[7], details[8], {}, &project, Frame());
+            EXPECT_STREQ(c.named, "") << "made without a required detail";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("the ") + c.named + " is missing"), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(c.named), "") << e.what();
+        }
+        if (panel != nullptr) panel->Destroy();
+        EXPECT_EQ(Frame()->GetChildren().size(), children);
+    }
+}
+
+// The first portion reports a change like the rows do: Enter on the value
+// shown leaves a saved project saved and calculates nothing; a new value is
+// stored, recalculated and marks the project.
+TEST_F(DilutionTest, TheFirstPortionReportsOnlyAChange) {
+    iex::IEXProject& project = CreateIexProject();
+    DvChemicalDiliutionPanel* panel = ShowDilution(project);
+    project.SetChanged(false);
+    const std::string before = Document(project);
+    DvTextCtrl* portion = Fields(panel)[3];
+    ASSERT_EQ(portion->GetValue(), wxS("40"));
+    ASSERT_TRUE(TypeAndEnter(portion, "40"));
+    guitest::Settle();
+    EXPECT_FALSE(project.GetChanged());
+    EXPECT_TRUE(changeIds.empty());
+    EXPECT_EQ(Document(project), before);
+
+    ASSERT_TRUE(TypeAndEnter(portion, "45"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_DOUBLE_EQ(StepComponent(project, "stepcomp/reg.portion1")->GetDoubleValue(), 45.0);
+    EXPECT_TRUE(project.GetChanged());
+}
+
+// A number too long for its field shows in a shorter text of the same number:
+// a specific consumption of 2,500,000 g/l showed "2.500000" of
+// "2.500000e+06", which reads as 2.5.
+TEST_F(DilutionTest, ANumberTooLongForItsFieldReadsAsItsValue) {
+    iex::IEXProject& project = CreateIexProject();
+    // No limits: the module's catalogue would clamp these values.
+    DetailData specific(wxS("stepcomp"), wxS("free.spec"), wxS("double"), wxS("g/l"), wxS("80"), 0, wxS("80"));
+    DvChemicalDiliutionPanel* panel = ShowDilution(project, true, nullptr, false, &specific);
+    DvTextCtrl* field = Fields(panel)[0];
+    for (const char* system : {"iso", "us"}) {
+        SwitchUnits(system);
+        for (double value : {2.5e6, 2512345.678, 123456.7, 1.5e-7, 3.25e300, 80.0}) {
+            SCOPED_TRACE(std::string(system) + " " + std::to_string(value));
+            specific.SetValue(value);
+            panel->TransferDetailsToWindow();
+            EXPECT_TRUE(guitest::ShowsWholeText(field));
+            EXPECT_TRUE(guitest::ReadsAs(field, UnitSystemManager::FromISO("g/l", system, value)));
+        }
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
+    }
+    EXPECT_TRUE(changeIds.empty());
+}
+
 // ---- Waste water -------------------------------------------------------------------------
 
 class WasteWaterTest : public IexSmallPanelTest {
@@ -402,6 +510,38 @@ TEST_F(WasteWaterTest, AUnitSwitchRelabelsAndConverts) {
     EXPECT_TRUE(changeIds.empty());
 }
 
+// The module's results may be far larger or smaller than the sample's: each
+// field shows a text that reads as its value, in both unit systems.
+TEST_F(WasteWaterTest, ResultsOfAnySizeReadAsTheirValues) {
+    iex::IEXProject& project = CreateIexProject();
+    DvWasteWaterAndComposition* panel = ShowWaste(project, TwoEntries(project));
+    struct Case {
+        const char* key;
+        int component; // -1: a detail of the step
+        std::size_t field;
+        double value;
+    };
+    const Case cases[] = {
+        {"step/ww.vol.bw", -1, 0, 2.5e6},          {"step/ww.q.reg", -1, 3, -1.234567e-7},
+        {"step/m.th", -1, 4, 2512345.678},         {"step/c.th", -1, 5, -123456.7},
+        {"step/c.other.a", -1, 19, 6.02214076e23}, {"stepcomp/rb.spec", 1, 24, 3.25e300},
+    };
+    for (const char* system : {"iso", "us"}) {
+        SwitchUnits(system);
+        for (const Case& c : cases) project.FindDetail(c.key, 1, -1, -1, c.component)->SetValue(c.value);
+        panel->TransferDetailsToWindow();
+        const std::vector<DvTextCtrl*> fields = Find<DvTextCtrl>(panel);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(system) + " " + c.key);
+            const DetailData* detail = project.FindDetail(c.key, 1, -1, -1, c.component);
+            EXPECT_TRUE(guitest::ShowsWholeText(fields[c.field]));
+            EXPECT_TRUE(guitest::ReadsAs(fields[c.field],
+                                         UnitSystemManager::FromISO(detail->GetUnit().utf8_string(), system, c.value)));
+        }
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
+    }
+}
+
 // ---- Mixed-bed regeneration type ---------------------------------------------------------
 
 class MixedBedTest : public IexSmallPanelTest {
@@ -471,6 +611,64 @@ TEST_F(MixedBedTest, TheCheckBoxStartsFromItsDetail) {
         ASSERT_TRUE(simulator.MouseClick());
         ASSERT_TRUE(testsupport::RunLoopUntil([&] { return Neutral(project)->GetBoolValue() != stored; }));
         EXPECT_EQ(box->GetValue(), !stored);
+    }
+}
+
+// ---- Every panel of the group -------------------------------------------------------------
+
+// Each panel, as the sample project fills it, shows every label, field,
+// choice and box whole, and every grid column, in both unit systems.
+TEST_F(IexSmallPanelTest, EveryPanelShowsItsTextsWhole) {
+    iex::IEXProject& project = CreateIexProject();
+    DvChemicalDiliutionPanel::Choices regenerants;
+    long id = 0;
+    wxString longest;
+    for (const auto& regenerant : MasterDatabase::GetRegenerants("IX")) {
+        regenerants.emplace_back(id++, wxString::FromUTF8(regenerant.name));
+        if (regenerants.back().second.length() > longest.length()) longest = regenerants.back().second;
+    }
+    // The catalogue's longest name ("Potassium chloride") in the choice and
+    // in the waste water's name field.
+    StepComponent(project, "stepcomp/rm")->SetValue(longest);
+    const auto dilution = [&](auto make) {
+        return make(StepComponent(project, "stepcomp/rm"), StepComponent(project, "stepcomp/reg.spec"),
+                    StepComponent(project, "stepcomp/reg.conc"), StepComponent(project, "stepcomp/reg.progressive"),
+                    StepComponent(project, "stepcomp/reg.dil1"), StepComponent(project, "stepcomp/reg.portion1"),
+                    StepComponent(project, "stepcomp/reg.dil2"), StepComponent(project, "stepcomp/reg.portion2"),
+                    StepComponent(project, "stepcomp/reg.temp"), regenerants, &project, Frame(), wxID_ANY,
+                    wxDefaultPosition, wxDefaultSize, 0, wxString());
+    };
+    struct Case {
+        const char* name;
+        std::function<wxWindow*()> make;
+    };
+    const Case cases[] = {
+        {"regeneration mediums", [&] { return new DVRegenerationMediumsSubpanel(&project, Frame()); }},
+        {"regenerant dilution", [&] { return dilution(&MakeRegenerationPanel); }},
+        {"conditioner dilution", [&] { return dilution(&MakeConditioningPanel); }},
+        {"waste water",
+         [&] {
+             return new DvWasteWaterAndComposition(
+                 &project, Frame(),
+                 {{wxS("Backwash"), StepDetail(project, "step/ww.vol.bw"), StepDetail(project, "step/ww.q.bw")},
+                  {wxS("Regeneration"), StepDetail(project, "step/ww.vol.reg"), StepDetail(project, "step/ww.q.reg")}},
+                 wxS("Composition of the waste water"), 1, kOneRegenerant);
+         }},
+        {"mixed-bed regeneration type",
+         [&] {
+             return new MBRegenerationType(project.FindDetail("regeneration/mb.neutral", -1, -1, -1, -1),
+                                           project.FindDetail("regeneration/mb.type", -1, -1, -1, -1), Frame());
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const char* system : {"iso", "us"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + system);
+            wxWindow* panel = ShowInstead(c.make(), project);
+            SwitchUnits(system);
+            ASSERT_TRUE(guitest::PaintAndWait(Frame()));
+            EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
+            for (wxGrid* grid : Find<wxGrid>(panel)) EXPECT_TRUE(guitest::ShowsEveryColumn(grid));
+        }
     }
 }
 

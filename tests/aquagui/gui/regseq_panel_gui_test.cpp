@@ -5,6 +5,7 @@
 #include "gui_support.h"
 #include "project_fixture.h"
 #include "project_panel_fixture.h"
+#include "visible_text.h"
 
 #include <aquagui/iex/regseq_controller.h>
 #include <aquagui/iex/regseq_subpanel.h>
@@ -131,8 +132,8 @@ TEST_F(RegSeqPanelTest, ShowsTheProjectsSequenceWithoutChangingTheProject) {
     EXPECT_EQ(grid->GetCellValue(1, kMinutes), wxS("30"));
     EXPECT_EQ(grid->GetCellValue(1, kVolume), wxS("3"));
     EXPECT_EQ(grid->GetCellValue(1, kVolumeBv), wxS("1.67"));
-    EXPECT_EQ(grid->GetColLabelValue(kVelocity), wxS("Velocity [m/h]"));
-    EXPECT_EQ(grid->GetColLabelValue(kFlowBv), wxS("Flow rate [BV/h]"));
+    EXPECT_EQ(grid->GetColLabelValue(kVelocity), wxS("Velocity\n[m/h]"));
+    EXPECT_EQ(grid->GetColLabelValue(kFlowBv), wxS("Flow rate\n[BV/h]"));
     EXPECT_EQ(grid->GetColLabelValue(kType), wxS("Type"));
 
     EXPECT_EQ(projecttest::DocumentOf(*project.GetProjectData()), before);
@@ -359,8 +360,8 @@ TEST_F(RegSeqPanelTest, AUnitSwitchRelabelsAndConvertsTheGrid) {
     };
     // 5 m/h = 2.05 gpm/ft²; 3 m3 = 792.52 gal.
     const Case cases[] = {
-        {"us", "Velocity [gpm/ft²]", "Flow rate [gpm]", "Volume [gal]", "2.05", "792.52"},
-        {"iso", "Velocity [m/h]", "Flow rate [m³/h]", "Volume [m³]", "5", "3"},
+        {"us", "Velocity\n[gpm/ft²]", "Flow rate\n[gpm]", "Volume\n[gal]", "2.05", "792.52"},
+        {"iso", "Velocity\n[m/h]", "Flow rate\n[m³/h]", "Volume\n[m³]", "5", "3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.system);
@@ -369,7 +370,7 @@ TEST_F(RegSeqPanelTest, AUnitSwitchRelabelsAndConvertsTheGrid) {
         EXPECT_EQ(grid->GetColLabelValue(kVelocity), wxString::FromUTF8(c.velocityLabel));
         EXPECT_EQ(grid->GetColLabelValue(kFlow), wxString::FromUTF8(c.flowLabel));
         EXPECT_EQ(grid->GetColLabelValue(kVolume), wxString::FromUTF8(c.volumeLabel));
-        EXPECT_EQ(grid->GetColLabelValue(kVolumeBv), wxS("Volume [BV]"));
+        EXPECT_EQ(grid->GetColLabelValue(kVolumeBv), wxS("Volume\n[BV]"));
         EXPECT_EQ(grid->GetCellValue(1, kVelocity), wxString::FromUTF8(c.velocity));
         EXPECT_EQ(grid->GetCellValue(1, kVolume), wxString::FromUTF8(c.volume));
         EXPECT_EQ(grid->GetCellValue(1, kMinutes), wxS("30"));
@@ -446,6 +447,72 @@ TEST_F(RegSeqPanelTest, LeavingUnchangedRemarksStoresNothingAndKeepsTheMark) {
     Click(DVRegSeqSubPanel::kAddId);
     EXPECT_EQ(project.GetRegSeqData().remarks, wxString());
     EXPECT_TRUE(project.GetChanged());
+}
+
+// Leaving the remarks without a change on a saved project stores nothing,
+// recalculates nothing and leaves the project saved; a change afterwards
+// still commits and marks it.
+TEST_F(RegSeqPanelTest, LeavingUnchangedRemarksKeepsASavedProjectSaved) {
+    iex::IEXProject& project = CreateIexProject();
+    RegSeqUIData data = project.GetRegSeqData();
+    data.remarks = wxS("Backwash with care");
+    project.SaveRegSeqData(data);
+    ShowSequence(project);
+    project.SetChanged(false);
+    const std::string before = projecttest::DocumentOf(*project.GetProjectData());
+    auto* remarks = dynamic_cast<wxTextCtrl*>(panel->FindWindow(DVRegSeqSubPanel::kRemarksId));
+    ASSERT_NE(remarks, nullptr);
+    ASSERT_EQ(remarks->GetValue(), wxS("Backwash with care"));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(guitest::FocusAndWait(remarks));
+        ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+        guitest::Settle();
+        EXPECT_FALSE(project.GetChanged());
+        EXPECT_TRUE(changeIds.empty());
+        EXPECT_EQ(projecttest::DocumentOf(*project.GetProjectData()), before);
+    }
+    // Typed and taken back again is no change either.
+    ASSERT_TRUE(guitest::FocusAndWait(remarks));
+    remarks->AppendText(wxS("!"));
+    remarks->Remove(remarks->GetLastPosition() - 1, remarks->GetLastPosition());
+    ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+    guitest::Settle();
+    EXPECT_FALSE(project.GetChanged());
+
+    ASSERT_TRUE(guitest::FocusAndWait(remarks));
+    remarks->AppendText(wxS(" and patience"));
+    ASSERT_TRUE(guitest::FocusAndWait(Grid()->GetGridWindow()));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    guitest::Settle();
+    EXPECT_EQ(project.GetRegSeqData().remarks, wxS("Backwash with care and patience"));
+    EXPECT_TRUE(project.GetChanged());
+}
+
+// The host's window for the sequence is 1240 pixels wide; in one of 1100 the
+// ten columns still show side by side, in both unit systems (the desktop's
+// scroll bars show only under the pointer, so a column beyond the edge looks
+// like none). A narrower window scrolls to the last column.
+TEST_F(RegSeqPanelTest, EveryColumnShowsInANarrowerWindow) {
+    iex::IEXProject& project = CreateIexProject();
+    ShowSequence(project, {Step("REGSEQ_BW", "RAW", 10, 10, false), Step("REGSEQ_REG", "DECAT", 5, 30, true)});
+    for (const char* system : {"us", "iso"}) {
+        SCOPED_TRACE(system);
+        // Relabelled in the host's width: the toolkit's header refreshes
+        // columns beyond its edge with rectangles the drawing layer refuses
+        // (and says so) in a narrow one.
+        Frame()->SetSize(Frame()->FromDIP(wxSize(1240, 560)));
+        SwitchUnits(system);
+        Frame()->SetSize(Frame()->FromDIP(wxSize(1100, 560)));
+        ASSERT_TRUE(guitest::PaintAndWait(Frame()));
+        EXPECT_TRUE(guitest::ShowsEveryColumn(Grid()));
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
+        EXPECT_TRUE(SaveScreenshot(std::string("regseq-1100-") + system));
+
+        Frame()->SetSize(Frame()->FromDIP(wxSize(600, 560)));
+        ASSERT_TRUE(guitest::PaintAndWait(Frame()));
+        EXPECT_GT(Grid()->GetScrollRange(wxHORIZONTAL), Grid()->GetScrollThumb(wxHORIZONTAL)) << "it scrolls";
+    }
 }
 
 TEST_F(RegSeqPanelTest, AControllerThatGoesFirstIsNoLongerCalled) {

@@ -5,6 +5,7 @@
 #include <aquagui/controls/dv_validators.h>
 
 #include "controls_fixture.h"
+#include "visible_text.h"
 
 #include <gtest/gtest.h>
 
@@ -373,6 +374,81 @@ TEST_F(ValidatorGuiTest, ShownValueIsNoEntry) {
         ASSERT_TRUE(LeaveField());
         EXPECT_EQ(textEnters, 0);
     }
+}
+
+// A number longer than its field is shown in a shorter text of the same
+// number, the most precise one that fits, instead of being cut: of
+// "2.500000e+06" an 80-pixel field showed "2.500000", which reads as 2.5.
+TEST_F(ValidatorGuiTest, ANumberLongerThanItsFieldShowsAShorterTextOfIt) {
+    struct Case {
+        const char* name;
+        DvTextCtrlFormat format;
+        int digits;
+        int flags;
+        double value;
+    };
+    const auto automatic = DvTextCtrlFormat::Automatic;
+    const auto fixed = DvTextCtrlFormat::Fixed;
+    const auto exponential = DvTextCtrlFormat::Exponential;
+    const Case cases[] = {
+        {"whole mantissa zeros", automatic, 6, F::TrimZeros, 2.5e6},
+        {"many digits", automatic, 6, F::TrimZeros, 2512345.678},
+        {"negative", automatic, 6, F::TrimZeros, -2512345.678},
+        {"small", automatic, 6, F::TrimZeros, -1.234567e-7},
+        {"three-digit exponent", automatic, 6, F::TrimZeros, -1.234567e300},
+        {"fixed range, seven digits", automatic, 6, 0, -123456.7},
+        {"fixed format", fixed, 4, F::TrimZeros, 98765432.1234},
+        {"fixed format with grouping", fixed, 2, F::DigitGrouping, 1234567.891},
+        {"exponential format", exponential, 6, 0, 6.02214076e23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double value = c.value;
+        DvTextCtrl* field = AddField(DoubleValidator(&value, c.format, c.digits, c.flags, -1e308, 1e308, 0.0));
+        field->SetMinSize(wxSize(80, -1));
+        field->SetSize(wxSize(80, -1));
+        panel->Layout();
+        field->TransferDataToWindow();
+        EXPECT_TRUE(guitest::ShowsWholeText(field));
+        EXPECT_TRUE(guitest::ReadsAs(field, c.value));
+        EXPECT_FALSE(field->IsModified());
+
+        // Wide enough again, the field shows the configured text.
+        field->SetMinSize(wxSize(400, -1));
+        panel->Layout();
+        guitest::Settle();
+        double configured = 0.0;
+        DvTextCtrl* wide = AddField(DoubleValidator(&configured, c.format, c.digits, c.flags, -1e308, 1e308, 0.0));
+        wide->SetMinSize(wxSize(400, -1));
+        panel->Layout();
+        configured = c.value;
+        wide->TransferDataToWindow();
+        EXPECT_EQ(field->GetValue(), wide->GetValue());
+        EXPECT_FALSE(field->IsModified());
+        field->Destroy();
+        wide->Destroy();
+    }
+}
+
+// The shorter text is only shown: leaving the field or pressing Enter
+// without typing keeps the precise value.
+TEST_F(ValidatorGuiTest, AShortenedNumberIsNoEntry) {
+    double value = 2512345.678;
+    DvTextCtrl* field =
+        AddField(DoubleValidator(&value, DvTextCtrlFormat::Automatic, 6, F::TrimZeros, -1e308, 1e308, 0.0));
+    field->SetMinSize(wxSize(80, -1));
+    panel->Layout();
+    field->TransferDataToWindow();
+    ASSERT_TRUE(guitest::ShowsWholeText(field));
+    ASSERT_TRUE(Focus(field));
+    wxUIActionSimulator simulator;
+    simulator.Char(WXK_RETURN);
+    guitest::Settle();
+    EXPECT_EQ(value, 2512345.678);
+    textEnters = 0;
+    ASSERT_TRUE(LeaveField());
+    EXPECT_EQ(value, 2512345.678);
+    EXPECT_EQ(textEnters, 0) << "leaving it commits nothing";
 }
 
 } // namespace

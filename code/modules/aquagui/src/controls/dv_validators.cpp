@@ -9,6 +9,7 @@
 #include <wx/translation.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwctype>
 #include <string>
@@ -32,6 +33,50 @@ wxString FormatDouble(const NumberConverter& converter, DvTextCtrlFormat format,
     case DvTextCtrlFormat::Exponential: return FromUtf8(converter.ToScientificString(value, precision));
     default: return FromUtf8(converter.ToString(value, precision));
     }
+}
+
+// The frame and padding a single-line field keeps beside its text. The
+// toolkit's measure of it (GetSizeFromTextSize) counts where the field's
+// text happens to stand, so a right-aligned or scrolled field gets another
+// answer; on a hidden, empty, left-aligned field it is the margins alone, a
+// pixel or two on the safe side. The theme does not change while the program
+// runs: measured once.
+int FieldTextMargins(wxWindow* parent) {
+    static int margins = -1;
+    if (margins < 0 && parent != nullptr) {
+        auto* probe = new wxTextCtrl(parent, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize, 0);
+        probe->Hide();
+        margins = probe->GetSizeFromTextSize(0).x;
+        probe->Destroy();
+    }
+    return margins < 0 ? 0 : margins;
+}
+
+// The number of significant digits a number's text shows ("2.500000e+06":
+// 7, "0.0125": 3, "1,234.5": 5).
+int SignificantDigits(const std::string& text) {
+    int digits = 0;
+    bool leading = true;
+    for (char c : text) {
+        if (c == 'e' || c == 'E') break;
+        if (c < '0' || c > '9') continue;
+        if (leading && c == '0') continue;
+        leading = false;
+        ++digits;
+    }
+    return digits;
+}
+
+// The exponential text without the zeros that end its mantissa ("2.5e+06"
+// of "2.500000e+06", "3e+08" of "3.0e+08"): the same number, shorter.
+std::string TrimmedScientific(const NumberConverter& converter, double value, int decimals) {
+    std::string text = converter.ToScientificString(value, decimals);
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos || text.find(converter.GetDecimalSeparator()) == std::string::npos) return text;
+    std::size_t end = e;
+    while (end > 0 && text[end - 1] == '0') --end;
+    if (end > 0 && text[end - 1] == converter.GetDecimalSeparator()) --end;
+    return text.substr(0, end) + text.substr(e);
 }
 
 // Rounds up to `digits` decimals, as the limit tests see the value. The
@@ -85,6 +130,7 @@ void Validator::BindEvents() {
     Bind(wxEVT_KILL_FOCUS, &Validator::OnFocusLost, this);
     Bind(wxEVT_TEXT, &Validator::OnTextChanged, this);
     Bind(wxEVT_TEXT_ENTER, &Validator::OnTextEnter, this);
+    Bind(wxEVT_SIZE, &Validator::OnSize, this);
 }
 
 void Validator::InitDefaultColor() {
@@ -164,6 +210,14 @@ void Validator::SetControlBackgroundColor(const wxColour& colour) {
     if (wxTextCtrl* control = GetControl()) control->SetBackgroundColour(colour);
 }
 
+bool Validator::ShowsWhole(const wxString& text) const {
+    const wxTextCtrl* control = GetControl();
+    if (control == nullptr || control->IsMultiLine()) return true;
+    return control->GetTextExtent(text).x + FieldTextMargins(control->GetParent()) <= control->GetSize().x;
+}
+
+void Validator::DoRefitText() {}
+
 void Validator::SetStatusbarText(const wxString& text, int field) const {
     // The status bar belongs to the frame and may have fewer fields than the
     // hints use; a field it lacks is skipped instead of failing.
@@ -225,6 +279,11 @@ void Validator::OnFocusLost(wxFocusEvent& event) {
 }
 
 void Validator::OnTextChanged(wxCommandEvent& event) { event.Skip(); }
+
+void Validator::OnSize(wxSizeEvent& event) {
+    DoRefitText();
+    event.Skip();
+}
 
 void Validator::OnTextEnter(wxCommandEvent& event) {
     // The validator sees the control's events before the control's own
@@ -297,15 +356,52 @@ void NumericValidator::DoTransferFromWindow() {
 
 void NumericValidator::DoTransferToWindow() {
     if (!IsValueNumeric()) {
-        SetControlValue(wxString());
+        m_shownText.clear();
+        SetControlValue(m_shownText);
         return;
     }
     CheckLimits();
     SetControlBackGroundColorFromRangeFlag();
-    if (HasFlag(ValidatorFlags::ZeroAsEmpty) && IsValueZero())
-        SetControlValue(wxString());
-    else
-        SetControlValue(DoFormatValueAsString(0));
+    m_shownText = HasFlag(ValidatorFlags::ZeroAsEmpty) && IsValueZero() ? wxString() : DoFormatValueToFit();
+    SetControlValue(m_shownText);
+}
+
+wxString NumericValidator::DoFormatValueToFit() const { return DoFormatValueAsString(0); }
+
+wxString NumericValidator::FitNumber(double value, const wxString& configured) const {
+    if (!std::isfinite(value) || ShowsWhole(configured)) return configured;
+    const NumberConverter& plain = GetConverter(false);
+    const NumberConverter& grouped = GetConverter(HasFlag(ValidatorFlags::DigitGrouping));
+    // From as many significant digits as the configured text shows down to
+    // one: the fixed form where it has a sensible length, then the
+    // exponential one. Each is the value rounded to its last digit.
+    const int exponent = value == 0.0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    wxString shortest = configured;
+    for (int digits = std::max(SignificantDigits(configured.utf8_string()), 1); digits >= 1; --digits) {
+        const int decimals = std::max(0, digits - 1 - exponent);
+        if (exponent < 16 && decimals < 16) {
+            const wxString fixed = FromUtf8(grouped.ToFixedString(value, decimals, true));
+            if (ShowsWhole(fixed)) return fixed;
+        }
+        shortest = FromUtf8(TrimmedScientific(plain, value, digits - 1));
+        if (ShowsWhole(shortest)) return shortest;
+    }
+    return shortest;
+}
+
+void NumericValidator::DoRefitText() {
+    // Only a value this validator shows is fitted: what the user typed, or
+    // a text the owner put there, stays; an empty or undefined value has
+    // nothing to fit.
+    wxTextCtrl* control = GetControl();
+    if (control == nullptr || IsControlModified() || control->GetValue() != m_shownText || m_shownText.empty() ||
+        !IsValueNumeric())
+        return;
+    const wxString text = DoFormatValueToFit();
+    if (text == m_shownText) return;
+    m_shownText = text;
+    control->ChangeValue(text);
+    control->DiscardEdits();
 }
 
 void NumericValidator::CheckLimits() {
@@ -399,6 +495,8 @@ wxString DoubleValidator::DoFormatValueAsString(int extraDigits) const {
                         GetPrecision(extraDigits), HasFlag(ValidatorFlags::TrimZeros));
 }
 
+wxString DoubleValidator::DoFormatValueToFit() const { return FitNumber(GetValue(), DoFormatValueAsString(0)); }
+
 wxString DoubleValidator::FormatLimit(double limit) const {
     return FromUtf8(GetConverter(false).ToString(limit, m_digits < 6 ? 7 : m_digits + 1));
 }
@@ -461,6 +559,9 @@ bool IntegerValidator::ConvertStringToValue() {
 }
 
 wxString IntegerValidator::DoFormatValueAsString(int) const { return wxString::Format(wxS("%ld"), GetValue()); }
+wxString IntegerValidator::DoFormatValueToFit() const {
+    return FitNumber(static_cast<double>(GetValue()), DoFormatValueAsString(0));
+}
 wxString IntegerValidator::FormatMinValueAsString() const { return wxString::Format(wxS("%ld"), m_minValue); }
 wxString IntegerValidator::FormatMaxValueAsString() const { return wxString::Format(wxS("%ld"), m_maxValue); }
 
@@ -516,6 +617,10 @@ bool TemperatureValidator::ConvertStringToValue() {
 wxString TemperatureValidator::DoFormatValueAsString(int extraDigits) const {
     return FormatDouble(GetConverter(HasFlag(ValidatorFlags::DigitGrouping)), GetFormat(), GetValue().GetValue(),
                         GetPrecision(extraDigits), HasFlag(ValidatorFlags::TrimZeros));
+}
+
+wxString TemperatureValidator::DoFormatValueToFit() const {
+    return FitNumber(GetValue().GetValue(), DoFormatValueAsString(0));
 }
 
 wxString TemperatureValidator::FormatLimit(double limit) const {

@@ -8,8 +8,11 @@
 
 #include <wx/font.h>
 #include <wx/frame.h>
+#include <wx/arrstr.h>
 #include <wx/grid.h>
 #include <wx/statusbr.h>
+
+#include <algorithm>
 
 // The records in the order of their ids 0, 1, 2, 3, 5, 6, 7, 8, 4, 9: the
 // flow rate in bed volumes stands beside the flow rate, although it was the
@@ -28,16 +31,21 @@ const std::vector<RegSeqColumnDef> RegSeqMediumsGridColumns = {
 
 namespace regseq_detail {
 
-void SetColumnLabels(wxGrid& grid, const std::vector<RegSeqColumnDef>& columns, const std::string& unitSystem) {
+void SetColumnLabels(wxGrid& grid, const std::vector<RegSeqColumnDef>& columns, const std::string& unitSystem,
+                     UnitPlace unitPlace) {
+    bool twoLines = false;
     for (const RegSeqColumnDef& column : columns) {
         wxString text = aquagui_detail::Translate(column.label);
-        if (!column.unit.empty())
-            text +=
-                wxS(" ") + wxString::FromUTF8(UnitSystemManager::GetUnit(column.unit.utf8_string(), unitSystem, true));
+        if (!column.unit.empty()) {
+            text += unitPlace == UnitPlace::Below ? wxS("\n") : wxS(" ");
+            text += wxString::FromUTF8(UnitSystemManager::GetUnit(column.unit.utf8_string(), unitSystem, true));
+            twoLines = twoLines || unitPlace == UnitPlace::Below;
+        }
         grid.SetColLabelValue(column.id, text);
         grid.AutoSizeColLabelSize(column.id);
         grid.SetColMinimalWidth(column.id, grid.GetColSize(column.id));
     }
+    if (twoLines) grid.SetColLabelSize(wxGRID_AUTOSIZE);
     FitColumnsToLabels(grid);
 }
 
@@ -46,10 +54,14 @@ void FitColumnsToLabels(wxGrid& grid) {
     const int padding = grid.FromDIP(20);
     const wxFont font = grid.GetLabelFont();
     for (int column = 0; column < grid.GetNumberCols(); ++column) {
-        int width = 0;
-        int height = 0;
-        grid.GetTextExtent(grid.GetColLabelValue(column), &width, &height, nullptr, nullptr, &font);
-        const int needed = width + padding;
+        int widest = 0;
+        for (const wxString& line : wxSplit(grid.GetColLabelValue(column), '\n', '\0')) {
+            int width = 0;
+            int height = 0;
+            grid.GetTextExtent(line, &width, &height, nullptr, nullptr, &font);
+            widest = std::max(widest, width);
+        }
+        const int needed = widest + padding;
         if (grid.GetColSize(column) < needed) grid.SetColSize(column, needed);
         grid.SetColMinimalWidth(column, grid.GetColSize(column));
     }

@@ -26,20 +26,31 @@ extern const std::vector<RegSeqColumnDef> RegSeqMediumsGridColumns;
 
 namespace regseq_detail {
 
-/// Each column's label: the translated label, followed by a blank and the
-/// unit of `unitSystem` in brackets when the column has a unit; the column
-/// is widened to its label, and that width becomes its minimal width.
-void SetColumnLabels(wxGrid& grid, const std::vector<RegSeqColumnDef>& columns, const std::string& unitSystem);
+/// Where a column label puts its unit.
+enum class UnitPlace {
+    Beside, ///< "Volume [m³]"
+    /// "Volume" over "[m³]": a header half as wide, so that many columns fit
+    /// side by side.
+    Below,
+};
+
+/// Each column's label: the translated label, followed by the unit of
+/// `unitSystem` in brackets when the column has a unit (after a blank, or on
+/// a second line); the column is widened to its label, and that width
+/// becomes its minimal width. Labels with a second line make the header two
+/// lines high.
+void SetColumnLabels(wxGrid& grid, const std::vector<RegSeqColumnDef>& columns, const std::string& unitSystem,
+                     UnitPlace unitPlace = UnitPlace::Beside);
 
 /// An ISO value in `unitSystem` with two decimals, the locale's decimal
 /// point, no grouping, and trailing zeros (then a bare decimal point)
 /// removed: 2.50 shows as "2.5", 3.00 as "3".
 wxString FormatQuantity(double isoValue, const wxString& unit, const std::string& unitSystem);
 
-/// Widens every column that is narrower than its label as the native column
-/// header draws it (the toolkit's own fitting leaves out the header's
-/// padding), and makes that width its minimum; after any fitting to the
-/// cells.
+/// Widens every column that is narrower than its label (its widest line) as
+/// the native column header draws it (the toolkit's own fitting leaves out
+/// the header's padding), and makes that width its minimum; after any
+/// fitting to the cells.
 void FitColumnsToLabels(wxGrid& grid);
 
 /// Reads a whole cell text as a number of the locale (its decimal point,

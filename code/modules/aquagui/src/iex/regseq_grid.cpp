@@ -95,7 +95,9 @@ DVRegSeqGrid::DVRegSeqGrid(const std::vector<SelectionChoice>& typeChoices,
         CreateGrid(0, 0, wxGridSelectCells);
         UseNativeColHeader(true);
         AppendCols(static_cast<int>(RegSeqGridColumns.size()));
-        regseq_detail::SetColumnLabels(*this, RegSeqGridColumns, m_unitSystem.utf8_string());
+        // Ten columns side by side: each unit under its label.
+        regseq_detail::SetColumnLabels(*this, RegSeqGridColumns, m_unitSystem.utf8_string(),
+                                       regseq_detail::UnitPlace::Below);
         SetDefaultCellAlignment(wxALIGN_CENTRE, wxALIGN_BOTTOM);
         // Room for the step numbers, and more for the ten columns.
         SetRowLabelSize(FromDIP(40));
@@ -133,7 +135,7 @@ void DVRegSeqGrid::SetUnitSystem(const std::string& unitSystem) {
     m_unitSystem = wxString::FromUTF8(unitSystem);
     wxWindowUpdateLocker freeze(this);
     ClearGrid();
-    regseq_detail::SetColumnLabels(*this, RegSeqGridColumns, unitSystem);
+    regseq_detail::SetColumnLabels(*this, RegSeqGridColumns, unitSystem, regseq_detail::UnitPlace::Below);
     Rebuild();
 }
 

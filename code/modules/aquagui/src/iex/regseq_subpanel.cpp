@@ -100,6 +100,7 @@ void DVRegSeqSubPanel::SetRemarks(const wxString& remarks) const {
     // only shows it when it is given again: empty remarks show "Remarks".
     if (remarks.empty()) m_remarks->Localize(std::string());
     m_acceptedRemarks = remarks;
+    m_committedRemarks = GetRemarks();
     UpdateCharLimitCounter();
 }
 
@@ -249,6 +250,11 @@ void DVRegSeqSubPanel::OnGridCellChanged(wxGridEvent& event) {
 }
 
 void DVRegSeqSubPanel::CommitRemarks() {
+    // Leaving the field, or Enter, without a change is no edit: it neither
+    // recalculates nor marks the project changed.
+    const wxString remarks = GetRemarks();
+    if (remarks == m_committedRemarks) return;
+    m_committedRemarks = remarks;
     SynchronizeProject();
     PostRemarksChangedEvent();
     SendChangeEvent();

@@ -14,6 +14,13 @@
 // Parsing and formatting follow the decimal point and thousands separator of
 // the current C locale (numeric category), read anew on every use.
 //
+// A single-line field too narrow for a number's text shows a shorter text of
+// the same number instead (fewer digits, then the exponential form), the most
+// precise one it shows whole, and picks again when its width changes: a cut
+// text would read as another number ("2.500000" of "2.500000e+06"). The
+// shorter text is only shown; the variable keeps the precise value until the
+// user types.
+//
 // A text that is not a number is rejected: the variable keeps its old value,
 // the control shows that value again, status-bar field 0 says why, no
 // text-enter event follows the focus loss, Enter pressed on it reaches none
@@ -32,6 +39,7 @@
 class wxTextCtrl;
 class wxKeyEvent;
 class wxFocusEvent;
+class wxSizeEvent;
 class wxCommandEvent;
 class NumberConverter;
 
@@ -114,6 +122,12 @@ protected:
     bool IsControlEmpty() const;
     bool IsControlModified() const;
     void SetControlBackgroundColor(const wxColour& colour);
+    /// True when the control shows `text` whole: a single-line field no
+    /// wider than its width less its frame and padding; always true for a
+    /// multi-line field and without a control.
+    bool ShowsWhole(const wxString& text) const;
+    /// Called when the control's width changed; does nothing here.
+    virtual void DoRefitText();
     /// Writes a status-bar field when a status bar is set and has that
     /// field; other fields are left alone.
     void SetStatusbarText(const wxString& text, int field) const;
@@ -148,6 +162,7 @@ private:
     void OnFocusLost(wxFocusEvent& event);
     void OnTextChanged(wxCommandEvent& event);
     void OnTextEnter(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     int m_flags = 0;
     wxColour m_defaultColor;
@@ -197,6 +212,20 @@ protected:
     virtual wxString FormatMinValueAsString() const = 0;
     virtual wxString FormatMaxValueAsString() const = 0;
 
+    /// The text the control shows of the variable: DoFormatValueAsString(0)
+    /// here; the number validators give a shorter text of the same number
+    /// where the control is too narrow for that one (FitNumber).
+    virtual wxString DoFormatValueToFit() const;
+    /// `configured` (the number's text in the configured format) when the
+    /// control shows it whole, else the most precise shorter text of
+    /// `value` that it shows whole: fewer significant digits, in fixed or
+    /// exponential form, trailing zeros dropped. With none that fits, the
+    /// shortest (one significant digit).
+    wxString FitNumber(double value, const wxString& configured) const;
+    /// The control shows the variable anew when its width changed and the
+    /// user is not editing it.
+    void DoRefitText() override;
+
     DvTextCtrlFormat GetFormat() const { return m_format; }
     /// The shared converter with the current locale's separators; with
     /// `grouping` (and a locale that has a thousands separator) the grouping one.
@@ -215,6 +244,8 @@ private:
 
     DvTextCtrlFormat m_format = DvTextCtrlFormat::Automatic;
     int m_rangeFlag = 0;
+    /// The text this validator last showed: only that is fitted anew.
+    wxString m_shownText;
     wxColour m_colorBelowMin;
     wxColour m_colorAboveMax;
 };
@@ -238,6 +269,7 @@ protected:
     wxObject* DoClone() const override;
     bool ConvertStringToValue() override;
     wxString DoFormatValueAsString(int extraDigits) const override;
+    wxString DoFormatValueToFit() const override;
     void SetValueToUndef() override;
     bool IsValueNumeric() override;
     bool IsValueLesserMininum() override;
@@ -286,6 +318,7 @@ protected:
     wxObject* DoClone() const override;
     bool ConvertStringToValue() override;
     wxString DoFormatValueAsString(int extraDigits) const override;
+    wxString DoFormatValueToFit() const override;
     void SetValueToUndef() override;
     bool IsValueNumeric() override;
     bool IsValueLesserMininum() override;
@@ -329,6 +362,7 @@ protected:
     wxObject* DoClone() const override;
     bool ConvertStringToValue() override;
     wxString DoFormatValueAsString(int extraDigits) const override;
+    wxString DoFormatValueToFit() const override;
     void SetValueToUndef() override;
     bool IsValueNumeric() override;
     bool IsValueLesserMininum() override;

@@ -14,7 +14,9 @@
 //  5 concentration of the first dilution ("%"), 6 its portion (%),
 //  7 concentration of the second dilution ("%"), 8 its portion (%,
 //    read-only), 9 temperature of the chemical ("°C").
-// Details 2, 3, 5, 7 and 9 are required, and with detail 4 also 6, 7 and 8.
+// Details 1, 2, 3, 5 and 9 are required, and with detail 4 also 6, 7 and 8:
+// a missing one throws std::invalid_argument naming it (the rows would
+// otherwise read through a null detail), and no panel is left behind.
 //
 // Each number row is limited by its detail's limits (in ISO units): a value
 // outside is clamped to the limit; a detail without a maximum has no upper

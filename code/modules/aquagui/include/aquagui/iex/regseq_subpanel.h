@@ -144,4 +144,7 @@ private:
     DvStaticText* m_counter = nullptr;
     /// The remarks as last accepted, restored when an edit goes past the limit.
     mutable wxString m_acceptedRemarks;
+    /// The remarks as the project holds them (last shown or committed):
+    /// leaving the field with these commits nothing.
+    mutable wxString m_committedRemarks;
 };
