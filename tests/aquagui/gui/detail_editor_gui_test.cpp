@@ -14,8 +14,11 @@
 
 #include <wx/button.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
+#include <functional>
 #include <map>
+#include <string>
 #include <memory>
 
 namespace {
@@ -110,6 +113,62 @@ TEST_F(DetailEditorTest, AnEditBelowTheShownPrecisionIsStoredAndReported) {
     Press(*editor, DetailEditor::ID_APPLY);
     EXPECT_EQ(editor->GetReturnCode(), DetailEditor::kApplied);
     EXPECT_DOUBLE_EQ(Flow(), 1.504);
+}
+
+// The user's own path: the dialog active, the pointer on the grid, the
+// number typed or pasted into the cell and the edit ended by a key or a
+// click. The field loses the focus as the edit ends, and whatever it does
+// with its text then must not change the number the user entered; a button
+// clicked while the cell is still being edited judges the dialog with that
+// edit, so Apply reports it and Discard asks about it and takes it back.
+TEST_F(DetailEditorTest, EveryDigitEnteredIntoACellIsStoredHoweverTheEditEnds) {
+    struct Entry {
+        const char* name;
+        wxString (*enter)(wxGrid*, int, int, const char*);
+    };
+    const Entry entries[] = {{"typed", &guitest::TypeIntoCell}, {"pasted", &guitest::PasteIntoCell}};
+    const auto click = [](int id) { return [id](DetailEditor& d) { return guitest::ClickCentre(d.FindWindow(id)); }; };
+    struct End {
+        const char* name;
+        std::function<bool(DetailEditor&)> end;
+        int answer;     // to the question whether to discard the changes
+        int returnCode; // 0: the dialog stays open
+        double flow;
+        int questions;
+    };
+    const End ends[] = {
+        {"Enter", [](DetailEditor&) { return wxUIActionSimulator().Char(WXK_RETURN); }, wxID_YES, 0, 1.504, 0},
+        {"Tab", [](DetailEditor&) { return wxUIActionSimulator().Char(WXK_TAB); }, wxID_YES, 0, 1.504, 0},
+        {"a click on another cell", [](DetailEditor& d) { return guitest::ClickCell(d.GetGrid(), 2, 0); }, wxID_YES, 0,
+         1.504, 0},
+        {"a click on Apply", click(DetailEditor::ID_APPLY), wxID_YES, DetailEditor::kApplied, 1.504, 0},
+        {"a click on Discard, answered yes", click(DetailEditor::ID_DISCARD), wxID_YES, DetailEditor::kUnchanged, 1.5,
+         1},
+        {"a click on Discard, answered no", click(DetailEditor::ID_DISCARD), wxID_NO, 0, 1.504, 1},
+    };
+    for (const Entry& entry : entries) {
+        for (const End& end : ends) {
+            SCOPED_TRACE(std::string(entry.name) + ", then " + end.name);
+            details.at(wxS("Source flow rate")).SetValue(1.5);
+            auto editor = Open();
+            ASSERT_TRUE(testsupport::ShowAndWait(editor.get()));
+            wxGrid* grid = editor->GetGrid();
+            EXPECT_EQ(entry.enter(grid, 1, 0, "1.504").utf8_string(), "1.504") << "the field takes every digit";
+            testsupport::ModalAnswerer answer(end.answer);
+            ASSERT_TRUE(end.end(*editor));
+            EXPECT_TRUE(testsupport::RunLoopUntil([&] { return !grid->IsCellEditControlEnabled(); }));
+            guitest::Settle();
+            EXPECT_DOUBLE_EQ(Flow(), end.flow);
+            EXPECT_EQ(grid->GetCellValue(1, 0), wxString::FromDouble(end.flow, 1));
+            EXPECT_EQ(answer.Count(), end.questions);
+            EXPECT_EQ(editor->IsShown(), end.returnCode == 0);
+            if (end.returnCode != 0) {
+                EXPECT_EQ(editor->GetReturnCode(), end.returnCode);
+            }
+            EXPECT_EQ(editor->HasChanges(), end.flow != 1.5);
+            editor->Hide();
+        }
+    }
 }
 
 TEST_F(DetailEditorTest, ApplyWithoutChangeOrAfterEditingBackReturnsUnchanged) {

@@ -6,6 +6,8 @@
 
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/clipbrd.h>
+#include <wx/grid.h>
 #include <wx/textctrl.h>
 #include <wx/translation.h>
 #include <wx/uiaction.h>
@@ -154,6 +156,58 @@ bool TypeAndEnter(wxTextCtrl* field, const char* keys) {
     if (!testsupport::RunLoopUntil([&] { return field->GetValue() == wxString::FromUTF8(keys); })) return false;
     simulator.Char(WXK_RETURN);
     return true;
+}
+
+bool ClickCell(wxGrid* grid, int row, int col) {
+    const wxRect cell = grid->CellToRect(row, col);
+    wxUIActionSimulator simulator;
+    simulator.MouseMove(
+        grid->GetGridWindow()->ClientToScreen(grid->CalcScrolledPosition(cell.GetPosition() + cell.GetSize() / 2)));
+    testsupport::PumpEvents(30);
+    const bool clicked = simulator.MouseClick();
+    testsupport::PumpEvents(30);
+    return clicked;
+}
+
+namespace {
+
+// What the editor of the cell shows once `expected` arrived; a field that
+// refuses some of it shows less when the wait for the display ran out.
+wxString EditorTextAfter(wxGrid* grid, int row, int col, const wxString& expected) {
+    const wxGridCellEditorPtr editor(grid->GetCellEditor(row, col));
+    const auto shown = [&]() -> wxString {
+        auto* field = grid->IsCellEditControlShown() ? dynamic_cast<wxTextCtrl*>(editor->GetControl()) : nullptr;
+        return field != nullptr ? field->GetValue() : wxString();
+    };
+    testsupport::RunLoopUntil([&] { return shown() == expected; });
+    testsupport::PumpEvents(30);
+    return shown();
+}
+
+bool ClickAndWaitForCursor(wxGrid* grid, int row, int col) {
+    return ClickCell(grid, row, col) && testsupport::RunLoopUntil([&] {
+               return grid->GetGridCursorRow() == row && grid->GetGridCursorCol() == col;
+           });
+}
+
+} // namespace
+
+wxString TypeIntoCell(wxGrid* grid, int row, int col, const char* keys) {
+    if (!ClickAndWaitForCursor(grid, row, col) || !wxUIActionSimulator().Text(keys)) return {};
+    return EditorTextAfter(grid, row, col, wxString::FromUTF8(keys));
+}
+
+wxString PasteIntoCell(wxGrid* grid, int row, int col, const char* text) {
+    if (!ClickAndWaitForCursor(grid, row, col)) return {};
+    wxUIActionSimulator simulator;
+    if (!simulator.Char(WXK_F2) || !testsupport::RunLoopUntil([&] { return grid->IsCellEditControlShown(); }))
+        return {};
+    if (!wxTheClipboard->Open()) return {};
+    wxTheClipboard->SetData(new wxTextDataObject(wxString::FromUTF8(text)));
+    wxTheClipboard->Close();
+    // The editor opens with its whole text selected: the paste replaces it.
+    if (!simulator.Char('v', wxMOD_CONTROL)) return {};
+    return EditorTextAfter(grid, row, col, wxString::FromUTF8(text));
 }
 
 } // namespace guitest

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 class wxChoice;
+class wxGrid;
 class wxTextCtrl;
 class wxWindow;
 
@@ -94,5 +95,19 @@ bool ClickCentre(wxWindow* window);
 /// Types `keys` into the field as a user does (replacing its text) and
 /// presses Enter; true when the keys arrived.
 bool TypeAndEnter(wxTextCtrl* field, const char* keys);
+
+/// Clicks cell (row, col) with the real pointer and types `keys` as a user
+/// does, the first key opening the cell's editor; the editor stays open.
+/// Returns what the editor shows then (empty when none opened). The grid's
+/// window must be active (testsupport::ShowAndWait), as a user's is.
+wxString TypeIntoCell(wxGrid* grid, int row, int col, const char* keys);
+
+/// Opens the editor of cell (row, col) as a user does (a click with the real
+/// pointer, then F2) and pastes `text` over its content from the clipboard
+/// (Ctrl+V); the editor stays open. Returns what the editor shows then.
+wxString PasteIntoCell(wxGrid* grid, int row, int col, const char* text);
+
+/// Clicks the cell with the real pointer.
+bool ClickCell(wxGrid* grid, int row, int col);
 
 } // namespace guitest

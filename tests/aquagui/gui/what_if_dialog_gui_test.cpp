@@ -26,6 +26,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <functional>
 #include <memory>
@@ -188,6 +189,71 @@ TEST_F(WhatIfDialogTest, ValuesAreEnteredInTheDisplayUnits) {
     EXPECT_NEAR(Value(project, wxS("liquid/flow.rate"), 1), 440 * 0.2271247, 1e-3);
     EXPECT_NEAR(d.GetGrid()->GetTable()->GetValueAsDouble(1, kFound), 440.0, 1e-2) << "the found value in gpm";
     widgettest::Screenshot(&d, "what-if-dialog-us");
+}
+
+// The user's own path: the dialog active, the pointer on the grid, the
+// wanted value typed or pasted into its cell and the entry ended by a key or
+// a click. The field loses the focus as the entry ends, and whatever it does
+// with its text then must not change the value the search looks for. A
+// button clicked while the cell is still being edited acts after the entry:
+// Apply keeps its search, Undo takes it back, Discard leaves the design as
+// it was without searching.
+TEST_F(WhatIfDialogTest, TheSearchLooksForEveryDigitEnteredHoweverTheEntryEnds) {
+    struct Entry {
+        const char* name;
+        wxString (*enter)(wxGrid*, int, int, const char*);
+    };
+    const Entry entries[] = {{"typed", &guitest::TypeIntoCell}, {"pasted", &guitest::PasteIntoCell}};
+    const auto click = [](wxWindow* (WhatIfDialog::*button)() const) {
+        return [button](WhatIfDialog& d) { return guitest::ClickCentre((d.*button)()); };
+    };
+    // The model is y = 2x + 1, x starting at 1.
+    const double searched = (1234.5678 - 1) / 2;
+    struct End {
+        const char* name;
+        std::function<bool(WhatIfDialog&)> end;
+        bool earlierSearch; // for y = 11, which x = 5 reaches
+        bool searches;
+        double x;
+        bool closes;
+    };
+    const End ends[] = {
+        {"Enter", [](WhatIfDialog&) { return wxUIActionSimulator().Char(WXK_RETURN); }, false, true, searched, false},
+        {"Tab", [](WhatIfDialog&) { return wxUIActionSimulator().Char(WXK_TAB); }, false, true, searched, false},
+        {"a click on another cell", [](WhatIfDialog& d) { return guitest::ClickCell(d.GetGrid(), 0, kFound); }, false,
+         true, searched, false},
+        {"a click on Apply", click(&WhatIfDialog::GetApplyButton), false, true, searched, true},
+        {"a click on Undo", click(&WhatIfDialog::GetUndoButton), true, true, 5.0, false},
+        {"a click on Discard", click(&WhatIfDialog::GetDiscardButton), false, false, 1.0, true},
+    };
+    // More digits than the grid shows, and more than six significant ones.
+    const char* wanted = "1234.5678";
+    for (const Entry& entry : entries) {
+        for (const End& end : ends) {
+            SCOPED_TRACE(std::string(entry.name) + ", then " + end.name);
+            ModelProject& project = MakeModel([](double x) { return 2 * x + 1; });
+            WhatIfDialog& d = Open(ModelRows(project), project);
+            ASSERT_TRUE(testsupport::ShowAndWait(&d));
+            if (end.earlierSearch) {
+                Enter(d, 0, kEnter, "11");
+                ASSERT_NEAR(project.x().GetDoubleValue(), 5.0, 1e-6);
+                d.UpdateWindowUI();
+                ASSERT_TRUE(testsupport::RunLoopUntil([&] { return d.GetUndoButton()->IsEnabled(); }));
+            }
+            const int calculations = project.calculations;
+            EXPECT_EQ(entry.enter(d.GetGrid(), 0, kEnter, wanted).utf8_string(), wanted);
+            ASSERT_TRUE(end.end(d));
+            EXPECT_TRUE(testsupport::RunLoopUntil([&] { return !d.GetGrid()->IsCellEditControlEnabled(); }));
+            // Whatever the toolkit still has queued for the entry.
+            testsupport::PumpEvents(300);
+            EXPECT_EQ(project.calculations > calculations, end.searches);
+            EXPECT_NEAR(project.x().GetDoubleValue(), end.x, WhatIfDialog::kTolerance);
+            EXPECT_NEAR(project.y().GetDoubleValue(), 2 * end.x + 1, 2 * WhatIfDialog::kTolerance);
+            EXPECT_EQ(d.IsShown(), !end.closes);
+            dialog.reset();
+            guitest::Settle();
+        }
+    }
 }
 
 TEST_F(WhatIfDialogTest, RefusedEntriesStartNoSearch) {

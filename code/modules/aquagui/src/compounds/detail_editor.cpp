@@ -2,6 +2,7 @@
 #include <aquagui/compounds/detail_editor_grid.h>
 
 #include "../controls/dv_display_numbers.h"
+#include "../widgets/dv_gridfloateditor.h"
 
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>
@@ -30,6 +31,14 @@ bool SameValue(const DetailData& a, const DetailData& b) {
     if (a.IsDouble()) return a.GetDoubleValue() == b.GetDoubleValue();
     if (a.IsString()) return a.GetStringValue() == b.GetStringValue();
     return true;
+}
+
+// A click on a button takes the focus from the cell's field, but the grid
+// ends the edit only after the button's handler ran: the dialog would judge
+// its changes without the edit, which would then land in the map after the
+// dialog ended. The buttons and the close box end an open edit first.
+void EndOpenEdit(wxGrid& grid) {
+    if (grid.IsCellEditControlEnabled()) grid.DisableCellEditControl();
 }
 
 } // namespace
@@ -70,7 +79,7 @@ void DetailEditorGrid::FillCells() {
         SetRowLabelValue(row, GetRowLabel(name, detail));
         if (detail.IsDouble()) {
             SetCellValue(row, 0, FormatValue(detail));
-            SetCellEditor(row, 0, new wxGridCellFloatEditor(-1, 2, wxGRID_FLOAT_FORMAT_FIXED));
+            SetCellEditor(row, 0, new DvGridCellFloatEditor(-1, 2, wxGRID_FLOAT_FORMAT_FIXED));
             SetCellAlignment(row, 0, wxALIGN_RIGHT, wxALIGN_CENTRE);
         } else if (detail.IsString()) {
             SetCellValue(row, 0, detail.GetStringValue());
@@ -183,11 +192,15 @@ void DetailEditor::OnGridCellChanged(wxGridEvent& event) {
     event.Skip();
 }
 
-void DetailEditor::OnApplyClick(wxCommandEvent&) { Finish(HasChanges() ? kApplied : kUnchanged); }
+void DetailEditor::OnApplyClick(wxCommandEvent&) {
+    EndOpenEdit(*m_grid);
+    Finish(HasChanges() ? kApplied : kUnchanged);
+}
 
 void DetailEditor::OnDiscardClick(wxCommandEvent&) { Close(false); }
 
 void DetailEditor::OnCloseWindow(wxCloseEvent& event) {
+    EndOpenEdit(*m_grid);
     if (HasChanges()) {
         if (event.CanVeto() && !AskDiscardChanges()) {
             event.Veto();

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <exception>
 
+#include "../widgets/dv_gridfloateditor.h"
 #include "what_if_grid.h"
 
 namespace {
@@ -176,7 +177,7 @@ void WWhatIfGrid::SetUpColumns() {
         SetCellRenderer(row, WifTable::kFoundValue, new wxGridCellFloatRenderer(2, 3, wxGRID_FLOAT_FORMAT_FIXED));
         SetCellBackgroundColour(row, WifTable::kTargetValue, kInputColour);
         SetCellRenderer(row, WifTable::kTargetValue, new wxGridCellFloatRenderer(2, 3, wxGRID_FLOAT_FORMAT_FIXED));
-        SetCellEditor(row, WifTable::kTargetValue, new wxGridCellFloatEditor(-1, -1, wxGRID_FLOAT_FORMAT_FIXED));
+        SetCellEditor(row, WifTable::kTargetValue, new DvGridCellFloatEditor(-1, -1, wxGRID_FLOAT_FORMAT_FIXED));
     }
     ForceRefresh();
 }
@@ -333,6 +334,13 @@ void WhatIfDialog::UndoAll() {
     UpdateUndoRedoButtons();
 }
 
+void WhatIfDialog::EndOpenEntry(bool keep) {
+    if (!m_grid->IsCellEditControlEnabled()) return;
+    m_droppingEntry = !keep;
+    m_grid->DisableCellEditControl();
+    m_droppingEntry = false;
+}
+
 void WhatIfDialog::Localize() {
     for (const auto& ctrl : m_localizableControls) ctrl->Localize(GetCurrentDisplayUnitSystem());
     Layout();
@@ -346,7 +354,8 @@ void WhatIfDialog::OnChanging(wxGridEvent& event) {
     const int row = event.GetRow();
     // Stored, the entry would change the design with no search to follow,
     // no undo entry and no mark.
-    if (m_project == nullptr || m_grid->GetFixedDetail(row) == nullptr || m_grid->GetDetailToAdjust(row) == nullptr) {
+    if (m_droppingEntry || m_project == nullptr || m_grid->GetFixedDetail(row) == nullptr ||
+        m_grid->GetDetailToAdjust(row) == nullptr) {
         event.Veto();
         return;
     }
@@ -379,6 +388,7 @@ void WhatIfDialog::OnEdited(wxGridEvent& event) {
 }
 
 void WhatIfDialog::OnUndo(wxCommandEvent&) {
+    EndOpenEntry(true);
     try {
         m_table->Undo();
         CalculateDesignAndDisplay();
@@ -389,6 +399,7 @@ void WhatIfDialog::OnUndo(wxCommandEvent&) {
 }
 
 void WhatIfDialog::OnRedo(wxCommandEvent&) {
+    EndOpenEntry(true);
     try {
         m_table->Redo();
         CalculateDesignAndDisplay();
@@ -398,9 +409,14 @@ void WhatIfDialog::OnRedo(wxCommandEvent&) {
     UpdateUndoRedoButtons();
 }
 
-void WhatIfDialog::OnApply(wxCommandEvent&) { Finish(*this, wxID_OK); }
+void WhatIfDialog::OnApply(wxCommandEvent&) {
+    EndOpenEntry(true);
+    Finish(*this, wxID_OK);
+}
 
 void WhatIfDialog::OnDiscard(wxCommandEvent&) {
+    // Whatever the search would find, the discard would take it back.
+    EndOpenEntry(false);
     try {
         UndoAll();
     } catch (const std::exception& e) {
@@ -420,6 +436,7 @@ void WhatIfDialog::OnHelp(wxCommandEvent&) {
 }
 
 void WhatIfDialog::OnClose(wxCloseEvent& event) {
+    EndOpenEntry(false);
     if (event.CanVeto() && m_table->UndoPossible()) {
         const int answer = wxMessageBox(_("Do you want to close without applying your changes to the design?"),
                                         _("Please confirm"), wxYES_NO | wxCENTRE | wxICON_QUESTION, nullptr);

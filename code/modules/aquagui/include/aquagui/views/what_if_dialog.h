@@ -80,6 +80,11 @@ private:
     void SetStatus(const wxString& untranslated);
     void UpdateUndoRedoButtons();
     void UndoAll();
+    /// Ends an entry still open in the grid, keeping it (a search for it) or
+    /// dropping it. A click on a button takes the focus from the cell's
+    /// field, but the grid ends the entry only after the button's handler
+    /// ran: without this the search would follow the button's action.
+    void EndOpenEntry(bool keep);
     /// Logs "Exception in  WhatIfDialog::<method>: <text>".
     void LogException(const char* method, const std::exception& e) const;
 
@@ -106,4 +111,6 @@ private:
     Project* m_project;
     DvBitmapButton* m_helpButton = nullptr;
     const DVHelpFileProvider& m_helpProvider;
+    /// Set while EndOpenEntry drops an entry: OnChanging refuses it.
+    bool m_droppingEntry = false;
 };
