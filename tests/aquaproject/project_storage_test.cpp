@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -531,6 +532,46 @@ TEST(ProjectStorageMemoryTest, DamagedBlocksDoNotLoad) {
         stream.Write(c.bytes.data(), c.bytes.size());
         ProjectData loaded(kProfile, LoggerRef(log));
         EXPECT_FALSE(loaded.LoadFromMemory(stream));
+    }
+}
+
+TEST(ProjectStorageMemoryTest, HeaderDetailsOfAnotherTypeFailTheLoad) {
+    // A stored project whose header details hold other kinds of values than
+    // the header needs is refused with the reason in the log, never thrown
+    // out of the load.
+    const struct {
+        const char* name;
+        const char* type;
+        const char* value;
+    } cases[] = {
+        {"mtype", "double", "1.5"},        {"mversion", "string", "2"},
+        {"master.version", "double", "7"}, {"prj.uuid", "long", "12"},
+        {"prj.no", "bool", "1"},           {"prj.date", "string", "2024-03-05"},
+        {"mod.date", "long", "3"},         {"prj.title", "date", "2024-03-05"},
+        {"prj.subtitle", "double", "0.5"}, {"ac.agent", "long", "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        FillSampleProject(project);
+        DetailData* header = project.GetDetails()->GetDetail(wxString("project/") + c.name);
+        ASSERT_NE(header, nullptr);
+        *header = projecttest::MakeDetail("project", c.name, c.type, c.value);
+        const std::string compressed = Compress(DocumentOf(project));
+        wxMemoryOutputStream stream;
+        stream.Write(compressed.data(), compressed.size());
+
+        RecordingLogger loadLog;
+        ProjectData loaded(kProfile, LoggerRef(loadLog));
+        bool result = true;
+        EXPECT_NO_THROW(result = loaded.LoadFromMemory(stream));
+        EXPECT_FALSE(result);
+        const std::string reason = std::string("Detail ") + c.name + " is not from type";
+        const std::vector<std::string> messages = loadLog.Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(reason) != std::string::npos;
+        })) << "no logged reason";
     }
 }
 

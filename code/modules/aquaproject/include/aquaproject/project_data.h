@@ -137,7 +137,9 @@ public:
     /// false when the document can't be written or the stream did not take it.
     bool SaveToMemory(wxMemoryOutputStream& stream);
     /// Reads a compressed document from the stream's whole contents, then runs
-    /// ExtractInfo; false for damaged data or a failed ExtractInfo.
+    /// ExtractInfo; false for damaged data or a failed ExtractInfo. A header
+    /// detail of another kind than the header needs gives false, with the
+    /// reason in the log (never a DetailTypeError).
     bool LoadFromMemory(const wxMemoryOutputStream& stream);
 
 protected:

@@ -316,6 +316,11 @@ bool ProjectData::LoadFromMemory(const wxMemoryOutputStream& stream) {
             !LoadDocument(*this, std::move(document)))
             return false;
         return ExtractInfo();
+    } catch (const DetailTypeError& e) {
+        // A header detail holding another kind of value than the header
+        // needs: the stored data is at fault, the load fails.
+        Logger().Log(std::string("ProjectData::LoadFromMemory: ") + e.what());
+        return false;
     } catch (const std::bad_alloc&) {
         return false;
     }
