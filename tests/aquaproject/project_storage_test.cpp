@@ -745,27 +745,37 @@ std::string Letters(std::mt19937& random, int count) {
     return letters;
 }
 
+// `block` repeated to `bytes`, between `head` and `tail`. A block of random
+// names longer than the compressor's window of 32 KiB compresses no better
+// repeated than once, and is made once.
+std::string Repeated(const std::string& head, const std::string& block, std::size_t bytes, const std::string& tail) {
+    std::string doc = head;
+    doc.reserve(bytes + block.size() + tail.size());
+    while (doc.size() < bytes) doc += block;
+    return doc + tail;
+}
+
 // A project document of detail elements, `bytes` long. Their names are drawn
 // at random, so that it compresses no better than a real project; or all
 // alike, so that it compresses a thousandfold.
 std::string DetailDocument(std::size_t bytes, bool alike) {
     std::mt19937 random(46);
-    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\"><details>";
-    doc.reserve(bytes + 256);
-    while (doc.size() < bytes)
-        doc += "<detail class=\"result\" name=\"" + (alike ? std::string("value") : Letters(random, 8)) +
-               "\" type=\"double\" unit=\"m3/h\" value=\"1.125\" rangeflag=\"0\"/>";
-    return doc + "</details></project></delvaris>\n";
+    std::string block;
+    while (block.size() < (alike ? 1u : 256u * 1024))
+        block += "<detail class=\"result\" name=\"" + (alike ? std::string("value") : Letters(random, 8)) +
+                 "\" type=\"double\" unit=\"m3/h\" value=\"1.125\" rangeflag=\"0\"/>";
+    return Repeated("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\"><details>", block, bytes,
+                    "</details></project></delvaris>\n");
 }
 
 // Elements of one short attribute with names drawn at random, `bytes` long:
 // read into toolkit nodes they take some 23 times their size.
 std::string SmallElementDocument(std::size_t bytes) {
     std::mt19937 random(46);
-    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">";
-    doc.reserve(bytes + 64);
-    while (doc.size() < bytes) doc += "<" + Letters(random, 4) + " xy=\"1\"/>";
-    return doc + "</project></delvaris>\n";
+    std::string block;
+    while (block.size() < 256u * 1024) block += "<" + Letters(random, 4) + " xy=\"1\"/>";
+    return Repeated("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">", block, bytes,
+                    "</project></delvaris>\n");
 }
 
 // One compressed document in each stored form a project loads from.
@@ -799,6 +809,11 @@ constexpr int kSlowdown = 5;
 constexpr bool kLimitAddressSpace = true;
 constexpr int kSlowdown = 1;
 #endif
+
+// Details of the largest project the stored forms must take. The bounds are
+// checked without the sanitizers; with them the same paths run on a tenth:
+// the whole project takes them minutes.
+constexpr int kLargestProject = kLimitAddressSpace ? 100000 : 10000;
 
 // Loads `stored` in each form into a project, in a child process
 // whose address space has room for `roomBytes` more than it maps when the
@@ -893,7 +908,7 @@ TEST(ProjectStorageTest, LargestProjectLoadsInEveryForm) {
         TempDir dir;
         RecordingLogger log;
         ProjectData project(kProfile, LoggerRef(log));
-        projecttest::FillLargeProject(project, 100000);
+        projecttest::FillLargeProject(project, kLargestProject);
         // The stored forms give the project its UUID first.
         if (!project.ExtractInfo()) return 6;
         const std::string document = DocumentOf(project);
