@@ -823,7 +823,7 @@ constexpr int kLargestProject = kLimitAddressSpace ? 100000 : 10000;
 // not hold (1: the exchange file loaded, 2: its message differs, 3: memory
 // loaded, 4: the database loaded, 5: no limit could be set, 6: a reason
 // was not logged, 7: a refused load changed the project, 100: an exception
-// left a load; 152: out of processor time).
+// left a load; 152 or 137: out of processor time).
 int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored, const Failure& failure) {
     return InChild([&] {
         RecordingLogger log;
