@@ -179,6 +179,8 @@ TEST(SvgParser, ReadsFontSizesAndPositionsAsLengths) {
         {"points", "<text y=\"50\" font-size=\"12pt\">a</text>", 12, 34, 0},
         {"a bare number is pixels", "<text y=\"50\" font-size=\"12\">a</text>", 9, 38, 0},
         {"picas", "<text y=\"50\" font-size=\"2pc\">a</text>", 24, 18, 0},
+        {"an inch is 72 points and 96 units, as SVG has it", "<text y=\"100\" font-size=\"1in\">a</text>", 72, 4, 0},
+        {"millimetres", "<text y=\"100\" font-size=\"25.4mm\">a</text>", 72, 4, 0},
         {"em of the inherited size", "<g font-size=\"10\"><text y=\"50\" font-size=\"2em\">a</text></g>", 15, 30, 0},
         {"percent of the inherited size", "<text y=\"50\" style=\"font-size:150%\">a</text>", 13.5, 32, 0},
         {"the default size", "<text y=\"50\">a</text>", 9, 38, 0},
