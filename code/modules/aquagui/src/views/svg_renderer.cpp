@@ -58,6 +58,10 @@ public:
     bool refused = false; ///< the bound was logged
     /// The mappings' values in the paint under way.
     std::map<const TextReplaceMapping*, wxString> values;
+    /// The cairo context of the paint under way; null where the context
+    /// draws through another library (texts are then drawn through the
+    /// context, laid out at every paint).
+    cairo_t* cairo = nullptr;
 };
 
 } // namespace aquagui_detail
@@ -196,12 +200,15 @@ wxSize SvgRenderer<Policy>::DrawOnContext(wxGraphicsContext* context) {
         cache.pictures.clear();
     }
     cache.values.clear();
+    cache.cairo = context->GetRenderer()->GetName() == wxS("cairo") ? static_cast<cairo_t*>(context->GetNativeContext())
+                                                                    : nullptr;
     context->PushState();
     context->Scale(m_scale, m_scale);
     context->DrawBitmap(cache.canvas, 0, 0, canvas.x, canvas.y);
     if (ApplyViewBox()) DrawElements();
     context->PopState();
     cache.values.clear();
+    cache.cairo = nullptr;
     m_context = nullptr;
     return canvas;
 }
@@ -299,9 +306,7 @@ template <class Policy>
 double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, double previousEnd) {
     const auto& elements = m_result->m_elements;
     SvgPaintCache& cache = *m_cache;
-    cairo_t* cairo = m_context->GetRenderer()->GetName() == wxS("cairo")
-                         ? static_cast<cairo_t*>(m_context->GetNativeContext())
-                         : nullptr;
+    cairo_t* cairo = cache.cairo;
     std::vector<wxString> texts;
     std::vector<double> widths;
     double total = 0;
