@@ -18,7 +18,9 @@
 // (at those stops' offsets), without stop opacity and with the pad spread;
 // a gradient stroke, or gradient text, is drawn in the gradient's first
 // colour; clip paths ignore clipPathUnits; text takes its position, anchor,
-// font family, weight, style, size and underline, not spacings or rotations.
+// font family, weight, style, size and underline, not spacings or rotations;
+// conditions are read only where a switch chooses, and "requiredFeatures"
+// counts for nothing (as in SVG 2).
 //
 // The converter throws nothing; a conversion leaves the report's position,
 // unit, font and graphics state as they were.
