@@ -26,8 +26,7 @@ struct LaidOutRun {
     wxString text;
     /// Null for an empty text, or for one beyond the text of the drawing.
     PangoLayout* layout = nullptr;
-    double width = 0;    ///< user units
-    double baseline = 0; ///< from the top of the layout, user units
+    double width = 0; ///< user units
 };
 
 class SvgPaintCache {
@@ -126,7 +125,6 @@ void LayOut(PangoContext* context, const TextElement& run, const wxString& text,
     pango_layout_get_extents(layout, nullptr, &logical);
     laid.layout = layout;
     laid.width = static_cast<double>(logical.width) / PANGO_SCALE;
-    laid.baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
 }
 
 } // namespace
@@ -362,12 +360,11 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
             if (cairo) {
                 const LaidOutRun& laid = cache.runs[i];
                 if (laid.layout) {
-                    // The run's baseline on the text's: its top is m_y, a
-                    // font size above it.
+                    // The layout's top at m_y, as the context draws a text.
                     cairo_save(cairo);
                     cairo_set_source_rgba(cairo, run.m_colour.Red() / 255.0, run.m_colour.Green() / 255.0,
                                           run.m_colour.Blue() / 255.0, run.m_colour.Alpha() / 255.0);
-                    cairo_move_to(cairo, x, run.m_y + run.m_size - laid.baseline);
+                    cairo_move_to(cairo, x, run.m_y);
                     pango_cairo_show_layout(cairo, laid.layout);
                     cairo_restore(cairo);
                 }
