@@ -389,6 +389,28 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
     }
 }
 
+TEST(SvgRenderer, LaysOutEachTextOnce) {
+    // 64 texts of 4096 characters, as much text as one drawing may lay out,
+    // painted a hundred times in a child process with 8 s of processor
+    // time: laid out at every paint, that took 18 s; laid out once, about
+    // one.
+    const Drawing drawing(
+        Svg(Times(64, "<text x='0' y='20' font-size='8'>" + Times(410, "abcdefghi ").substr(0, 4096) + "</text>"),
+            "width='1000' height='1000'"));
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitResource(RLIMIT_CPU, 8)) return 2;
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+        wxImage image(1000, 1000);
+        for (int paint = 0; paint < 100; ++paint) {
+            std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+            renderer.DrawOnContext(context.get());
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
     // Each drawing is parsed and painted five times in a child process with
     // 512 MiB of room and 20 s of processor time (it takes a few seconds).
