@@ -392,13 +392,19 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
 TEST(SvgRenderer, LaysOutEachTextOnce) {
     // 64 texts of 4096 characters, as much text as one drawing may lay out,
     // painted a hundred times in a child process with 8 s of processor
-    // time: laid out at every paint, that took 18 s; laid out once, about
-    // one.
+    // time (32 s under the address sanitizer, which makes our code some
+    // four times slower): laid out at every paint, that took 18 s; laid out
+    // once, about one (ten under the sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kSeconds = 32;
+#else
+    constexpr rlim_t kSeconds = 8;
+#endif
     const Drawing drawing(
         Svg(Times(64, "<text x='0' y='20' font-size='8'>" + Times(410, "abcdefghi ").substr(0, 4096) + "</text>"),
             "width='1000' height='1000'"));
     const int status = testsupport::InChild([&] {
-        if (!testsupport::LimitResource(RLIMIT_CPU, 8)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
         std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
         SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
         wxImage image(1000, 1000);
