@@ -41,8 +41,14 @@ for target in "$build"/fuzz/*_fuzz; do
   log="$findings/$name.log"
   echo "== $name: ${seconds} s"
   rc=0
+  # A target that draws through the toolkit's windows runs on a virtual
+  # display of its own.
+  run=("$target")
+  case "$name" in
+    svg_view) run=("$root/tests/support/gui/on_own_display.sh" "$target") ;;
+  esac
   # Standard output closed: the readers trace what they load there.
-  "$target" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -close_fd_mask=1 \
+  "${run[@]}" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -close_fd_mask=1 \
     -print_final_stats=1 -artifact_prefix="$findings/$name-" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -oE '^#[0-9]+.* cov: [0-9]+' "$log" | tail -1 | sed -E 's/.* cov: //')

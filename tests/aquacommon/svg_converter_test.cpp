@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <functional>
 
 using namespace svgtest;
 
@@ -410,6 +411,51 @@ TEST(SvgConverter, UseDrawsItsTargetShifted) {
     }
 }
 
+TEST(SvgConverter, SwitchesAndNestedDrawingsAreDrawnAsSvgDrawsThem) {
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<std::string> ops;
+    };
+    const Case cases[] = {
+        {"a switch draws its first child",
+         "<switch><rect width='1' height='1'/><rect width='2' height='2'/></switch>",
+         {"re 0 0 1 1", "f"}},
+        {"a switch passes over what needs an extension and what is no drawing",
+         "<switch><title>t</title><foreignObject requiredExtensions='http://example.org/x'/>"
+         "<g requiredExtensions=''><rect width='1' height='1'/></g><g><rect width='2' height='2'/></g></switch>",
+         {"re 0 0 2 2", "f"}},
+        {"a switch chooses the drawing's own language, English",
+         "<switch><rect systemLanguage='de' width='1' height='1'/><rect systemLanguage='fr, en-GB' width='2' "
+         "height='2'/><rect width='3' height='3'/></switch>",
+         {"re 0 0 2 2", "f"}},
+        {"a switch without a child that holds draws nothing",
+         "<switch><rect systemLanguage='de' width='1' height='1'/></switch>",
+         {}},
+        {"a switch whose chosen child is no shape draws nothing",
+         "<switch><image width='1' height='1'/><rect width='2' height='2'/></switch>",
+         {}},
+        {"a nested drawing at its place, clipped to its size",
+         "<svg x='10' y='20' width='30' height='40'><rect width='5' height='5'/></svg>",
+         {"q", "cm 1 0 0 1 10 20", "q", "re 0 0 30 40", "W n", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing fits its viewBox into its size",
+         "<svg x='10' width='50' height='20' viewBox='0 0 100 100'><rect width='5' height='5'/></svg>",
+         {"q", "cm 1 0 0 1 10 0", "q", "re 0 0 50 20", "W n", "cm 0.2 0 0 0.2 15 0", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing without a size takes the drawing's",
+         "<svg viewBox='0 0 10 10'><rect width='5' height='5'/></svg>",
+         {"q", "q", "re 0 0 100 100", "W n", "cm 10 0 0 10 0 0", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing of no size draws nothing",
+         "<svg width='0' height='10'><rect width='5' height='5'/></svg>",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion conv = Convert(Svg(c.body, "viewBox='0 0 100 100' preserveAspectRatio='none'"), 0, 0,
+                                        100 * 25.4 / 72, 100 * 25.4 / 72);
+        EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
+    }
+}
+
 TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     // 24 levels of two references each would draw 2^24 rectangles; the
     // conversion stops at its limit of elements instead, each group, each
@@ -523,6 +569,156 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
                                    return conv.result && log.warnings == c.warnings && squares == c.squares && bigDrawn;
                                }),
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
+    // What a drawing paints counts as the share of the drawing's area that
+    // each fill or stroke covers, whatever the number of elements: 10,000
+    // see-through rectangles over the whole drawing, made of a 2 KB file by
+    // references, stop after the bound (a thousand areas); pieces of the
+    // drawing, and shapes mostly outside it, count for what of them shows.
+    // Each case in a child process with 512 MiB and 60 s of processor time.
+    auto multiplied = [](const std::string& shape, int levels) {
+        std::string body = "<defs>" + shape;
+        for (int i = 1; i <= levels; ++i) {
+            body += fmt::format("<g id='l{}'>", i);
+            for (int j = 0; j < 10; ++j) body += fmt::format("<use href='#l{}'/>", i - 1);
+            body += "</g>";
+        }
+        return body + fmt::format("</defs><use href='#l{}'/>", levels);
+    };
+    const std::string painted = "SVG drawing: stopped after painting 1000 times the drawing's area, the most one "
+                                "drawing may paint";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* shape; ///< the operation of the shape that is multiplied
+        int drawn;
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"see-through rectangles over the whole drawing",
+         multiplied("<rect id='l0' width='100' height='100' fill='red' fill-opacity='0.01'/>", 4),
+         "re 0 0 100 100",
+         1000,
+         {painted}},
+        {"a small rectangle scaled over the whole drawing",
+         multiplied("<rect id='l0' width='1' height='1' transform='scale(1000)' fill-opacity='0.01'/>", 4),
+         "re 0 0 1 1",
+         1000,
+         {painted}},
+        {"stroked rectangles over the whole drawing",
+         multiplied("<rect id='l0' width='98' height='98' fill='none' stroke='red' stroke-width='4'/>", 4),
+         "re 0 0 98 98",
+         1000,
+         {painted}},
+        {"rectangles of a hundredth of the drawing",
+         multiplied("<rect id='l0' x='20' y='20' width='10' height='10' fill-opacity='0.01'/>", 4),
+         "re 20 20 10 10",
+         10000,
+         {}},
+        {"rectangles mostly outside the drawing",
+         multiplied("<rect id='l0' x='-1000' y='-1000' width='1010' height='1010' fill-opacity='0.01'/>", 4),
+         "re -1000 -1000 1010 1010",
+         10000,
+         {}},
+        {"lines across the drawing",
+         multiplied("<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 4),
+         "l 100 50",
+         10000,
+         {}},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(512, 60,
+                                       [&] {
+                                           pdftest::WarningLog log;
+                                           const Conversion conv = Convert(Svg(c.body));
+                                           const int drawn = Count(conv.ops, c.shape);
+                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                           std::cerr << drawn << " drawn" << std::endl;
+                                           return conv.result && Balanced(conv.ops) && drawn == c.drawn &&
+                                                  log.warnings == c.warnings;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, TheTextWorkOfOneDrawingIsBounded) {
+    // Every font a drawing names costs a look-up that the font library keeps
+    // (a few milliseconds and kilobytes each), and every character of text
+    // is laid out: fonts, the length of one text and the text of one
+    // drawing are bounded, texts in one font are not. Each case in a child
+    // process with 512 MiB and 60 s of processor time.
+    auto texts = [](int count, const std::function<std::string(int)>& attributes, const std::string& content) {
+        std::string body;
+        for (int i = 0; i < count; ++i) body += "<text " + attributes(i) + ">" + content + "</text>";
+        return body;
+    };
+    const std::string fonts = "SVG drawing: texts in more than 256 fonts are not drawn";
+    const std::string cut = "SVG drawing: texts are cut after 4096 characters";
+    const std::string laidOut = "SVG drawing: texts beyond 262144 characters are not drawn";
+    struct Case {
+        const char* name;
+        std::string body;
+        int texts;           ///< text operations
+        std::size_t longest; ///< characters of the longest text drawn
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"100,000 texts, each in a family of its own",
+         texts(
+             100000, [](int i) { return fmt::format("font-family='family{}'", i); }, "a"),
+         256,
+         1,
+         {fonts}},
+        {"20,000 texts, each in a size of its own",
+         texts(
+             20000, [](int i) { return fmt::format("font-size='{:.4f}'", 8 + i * 0.0001); }, "a"),
+         256,
+         1,
+         {fonts}},
+        {"20,000 texts in one font",
+         texts(
+             20000, [](int) { return std::string("font-size='8'"); }, "a"),
+         20000,
+         1,
+         {}},
+        {"one text of 15 MB",
+         texts(
+             1, [](int) { return std::string(); }, std::string(15 << 20, 'x')),
+         1,
+         4096,
+         {cut}},
+        {"a thousand texts of 4096 characters",
+         texts(
+             1000, [](int) { return std::string(); }, std::string(4096, 'x')),
+         64,
+         4096,
+         {laidOut}},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(512, 60,
+                                       [&] {
+                                           pdftest::WarningLog log;
+                                           const Conversion conv = Convert(Svg(c.body));
+                                           int texts = 0;
+                                           std::size_t longest = 0;
+                                           for (const std::string& op : conv.ops) {
+                                               if (op.rfind("text ", 0) != 0) continue;
+                                               ++texts;
+                                               longest = std::max(longest, op.size() - 5);
+                                           }
+                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                           std::cerr << texts << " texts, the longest " << longest << std::endl;
+                                           return conv.result && texts == c.texts && longest == c.longest &&
+                                                  log.warnings == c.warnings;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -317,6 +317,62 @@ TEST(SvgGraphicInfo, OwnTextIsTheFirstTextThatIsNotBlank) {
     }
 }
 
+TEST(SvgGraphicInfo, ReplacedTextsAreBoundedAsTheDrawingsOwn) {
+    // A project value of 4 MB named by many texts of a drawing: each text
+    // gets what a text of the drawing may hold (the first 4096 characters),
+    // and replacing ends once the texts hold what one drawing may read. In a
+    // child process with 512 MiB and 60 s of processor time; unbounded, the
+    // copies took gigabytes.
+    const std::string replaced = "SVG drawing: texts are replaced up to 16777216 characters, the most one drawing "
+                                 "may read";
+    struct Case {
+        const char* name;
+        int elements;      ///< texts with the id
+        int full;          ///< of them, those that get a value
+        std::size_t value; ///< characters of the value
+        std::size_t shown; ///< characters each of them gets
+        std::vector<std::string> warnings;
+    };
+    const Case cases[] = {
+        {"a short value", 3, 3, 12, 12, {}},
+        {"a value of 4 MB on a thousand texts", 1000, 1000, 4u << 20, 4096, {}},
+        {"a value of 4 MB on 5,000 texts", 5000, 4096, 4u << 20, 4096, {replaced}},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        std::string body;
+        for (int i = 0; i < c.elements; ++i) body += "<text id='v'>###</text>";
+        Write(dir.File("d.svg"), Svg(body));
+        const Mappings mappings{Static("v", std::string(c.value, 'x').c_str())};
+        EXPECT_EXIT(
+            pdftest::RunWithin(
+                512, 60,
+                [&] {
+                    pdftest::WarningLog log;
+                    SvgGraphicInfo<FileLoadPolicy> graphic("d.svg", dir.Path().string(), "iso", mappings);
+                    graphic.ResetWorkingDocument();
+                    graphic.ReplaceTexts(graphic.GetWorkingDocument().GetRoot());
+                    int full = 0, placeholders = 0, other = 0;
+                    for (wxXmlNode* node : GetNodesOfType(graphic.GetWorkingDocument().GetRoot(), wxXML_TEXT_NODE)) {
+                        const wxString& text = node->GetContent();
+                        if (text == wxS("###"))
+                            ++placeholders;
+                        else if (text.length() == c.shown)
+                            ++full;
+                        else
+                            ++other;
+                    }
+                    for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                    std::cerr << full << " replaced, " << placeholders << " kept, " << other << " other" << std::endl;
+                    return full == c.full && placeholders == c.elements - c.full && other == 0 &&
+                           log.warnings == c.warnings;
+                }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST(SvgGraphicInfo, NodesOfTypeInPreOrderOverSiblings) {
     auto doc = ParseSvg("<r><a>1<b>2</b></a><c>3</c>4</r>");
     wxXmlNode* a = doc->GetRoot()->GetChildren();

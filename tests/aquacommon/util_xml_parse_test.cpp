@@ -160,3 +160,27 @@ TEST(XmlParseTest, LongMarkupIsReadInLinearTime) {
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
+
+TEST(XmlParseTest, TreeBudgetIsTheFactorTimesTheDocument) {
+    // Elements of one short attribute take some 23 times their bytes as
+    // toolkit nodes: within the default factor's budget, over a lower one's.
+    std::string text = "<r>";
+    while (text.size() < (4u << 20)) text += "<abcd xy=\"1\"/>";
+    text += "</r>";
+    struct Case {
+        const char* name;
+        std::size_t factor;
+        aquacommon::XmlParseResult expected;
+    } cases[] = {
+        {"default factor", aquacommon::kTreeBudgetFactor, aquacommon::XmlParseResult::Read},
+        {"lower factor", 18, aquacommon::XmlParseResult::OverBudget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aquacommon::XmlParseOptions options;
+        options.treeBudgetFactor = c.factor;
+        wxXmlDocument doc;
+        EXPECT_EQ(Parse(text, doc, options), c.expected);
+        EXPECT_EQ(doc.IsOk(), c.expected == aquacommon::XmlParseResult::Read);
+    }
+}

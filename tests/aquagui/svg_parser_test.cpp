@@ -70,6 +70,25 @@ std::string TinyPng() {
     return std::string(wxBase64Encode(bytes).utf8_str());
 }
 
+/// A base64 PNG picture of width x height black pixels (a few kilobytes
+/// however large: one colour compresses to almost nothing).
+std::string BlackPng(int width, int height) {
+    wxImage image(width, height, true);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    wxMemoryBuffer bytes(out.GetSize());
+    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
+    bytes.UngetWriteBuf(out.GetSize());
+    return std::string(wxBase64Encode(bytes).utf8_str());
+}
+
+bool Warned(const testsupport::LogCapture& log, const char* text) {
+    for (const wxString& message : log.Messages())
+        if (message == wxString::FromUTF8(text)) return true;
+    return false;
+}
+
 } // namespace
 
 TEST(SvgParser, ReadsTransformsOfTextsAndTheirAncestors) {
@@ -160,6 +179,8 @@ TEST(SvgParser, ReadsFontSizesAndPositionsAsLengths) {
         {"points", "<text y=\"50\" font-size=\"12pt\">a</text>", 12, 34, 0},
         {"a bare number is pixels", "<text y=\"50\" font-size=\"12\">a</text>", 9, 38, 0},
         {"picas", "<text y=\"50\" font-size=\"2pc\">a</text>", 24, 18, 0},
+        {"an inch is 72 points and 96 units, as SVG has it", "<text y=\"100\" font-size=\"1in\">a</text>", 72, 4, 0},
+        {"millimetres", "<text y=\"100\" font-size=\"25.4mm\">a</text>", 72, 4, 0},
         {"em of the inherited size", "<g font-size=\"10\"><text y=\"50\" font-size=\"2em\">a</text></g>", 15, 30, 0},
         {"percent of the inherited size", "<text y=\"50\" style=\"font-size:150%\">a</text>", 13.5, 32, 0},
         {"the default size", "<text y=\"50\">a</text>", 9, 38, 0},
@@ -551,4 +572,180 @@ TEST(SvgParser, GivesAFreshResultWithoutADrawingAndForEachParse) {
     EXPECT_EQ(result->m_elements.size(), 1u);
     EXPECT_EQ(result->m_align, 5);
     EXPECT_FALSE(result->m_viewBox.present);
+}
+
+TEST(SvgParser, ReadsTextsWhereverTheDrawingShowsThem) {
+    // As the report draws them: through references (to texts, groups and
+    // symbols), in the child a switch chooses and in nested drawings; never
+    // in what SVG does not draw by itself.
+    struct Shown {
+        const char* text;
+        double x, y; ///< where the run's transform puts the point (0, 0)
+    };
+    struct Case {
+        const char* name;
+        const char* body;
+        std::vector<Shown> texts;
+    };
+    const Case cases[] = {
+        {"a text through a reference",
+         "<defs><text id='t'>a</text></defs><use xlink:href='#t' x='5' y='6'/>",
+         {{"a", 5, 6}}},
+        {"a group through two references",
+         "<defs><g id='g' transform='translate(1 0)'><text>a</text><text>b</text></g></defs>"
+         "<use href='#g'/><use href='#g' x='10' transform='translate(0 2)'/>",
+         {{"a", 1, 0}, {"b", 1, 0}, {"a", 11, 2}, {"b", 11, 2}}},
+        {"a symbol through a reference", "<symbol id='s'><text>a</text></symbol><use href='#s' x='3'/>", {{"a", 3, 0}}},
+        {"a reference inside what it refers to ends",
+         "<g id='a'><text>a</text><use href='#a' x='1'/></g>",
+         {{"a", 0, 0}, {"a", 1, 0}}},
+        {"a reference that is not displayed", "<defs><text id='t'>a</text></defs><use href='#t' display='none'/>", {}},
+        {"references to nothing", "<use href='#none'/><use href='t'/><text id='t'>a</text>", {{"a", 0, 0}}},
+        {"the first child of a switch", "<switch><text>a</text><text>b</text></switch>", {{"a", 0, 0}}},
+        {"a switch passes over what needs an extension",
+         "<switch><foreignObject requiredExtensions='http://example.org/x'><text>x</text></foreignObject>"
+         "<g transform='translate(4 0)'><text>a</text></g></switch>",
+         {{"a", 4, 0}}},
+        {"a switch chooses the drawing's own language, English",
+         "<switch><text systemLanguage='de'>Zulauf</text><text systemLanguage='en-US'>Feed</text>"
+         "<text>other</text></switch>",
+         {{"Feed", 0, 0}}},
+        {"a nested drawing at its place", "<svg x='10' y='20'><text>a</text></svg>", {{"a", 10, 20}}},
+        {"a nested drawing fits its viewBox into its size",
+         "<svg x='10' width='50' height='50' viewBox='0 0 100 100'><text transform='translate(100 0)'>a</text></svg>",
+         {{"a", 60, 0}}},
+        {"a nested drawing of no size", "<svg width='0'><text>a</text></svg>", {}},
+        {"a symbol by itself", "<symbol><text>a</text></symbol>", {}},
+        {"texts in defs by themselves", "<defs><text>a</text><g><text>b</text></g></defs>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Parsed parsed(Svg(c.body));
+        ASSERT_EQ(parsed.Count(), c.texts.size());
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(parsed.Text(i).m_text, wxString::FromUTF8(c.texts[i].text));
+            const wxPoint2DDouble origin = Map(parsed.Text(i).m_transform, 0, 0);
+            EXPECT_NEAR(origin.m_x, c.texts[i].x, 1e-9);
+            EXPECT_NEAR(origin.m_y, c.texts[i].y, 1e-9);
+        }
+    }
+}
+
+TEST(SvgParser, ReadsPicturesThroughReferences) {
+    const Parsed parsed(Svg("<defs><image id='i' width='2' height='1' xlink:href='data:image/png;base64," + TinyPng() +
+                            "'/></defs><use href='#i' x='7'/><switch><use href='#i' y='3'/></switch>"));
+    ASSERT_EQ(parsed.Count(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& image = dynamic_cast<const SvgParserBase::ImageElement&>(*parsed.result->m_elements[i]);
+        EXPECT_TRUE(image.m_image.IsOk());
+        EXPECT_NEAR(Map(image.m_transform, 0, 0).m_x, i == 0 ? 7 : 0, 1e-12);
+        EXPECT_NEAR(Map(image.m_transform, 0, 0).m_y, i == 0 ? 0 : 3, 1e-12);
+    }
+}
+
+TEST(SvgParser, DecodesPicturesUpToWhatOneDrawingMayHold) {
+    // The decoded pictures of one drawing hold at most 16 Mi pixels, four
+    // of the largest canvas: a picture that would take more is not decoded
+    // (with a warning), a later one that still fits is.
+    const std::string large = "<image width='10' height='10' xlink:href='data:image/png;base64," +
+                              BlackPng(SvgParser::MaxCanvasSide(), SvgParser::MaxCanvasSide()) + "'/>";
+    const std::string small = "<image width='10' height='10' xlink:href='data:image/png;base64," + TinyPng() + "'/>";
+    testsupport::LogCapture log;
+    const Parsed parsed(Svg(large + large + small + large + large + large + small, "width='2048' height='2048'"));
+    ASSERT_EQ(parsed.Count(), 7u);
+    std::string decoded;
+    for (const auto& element : parsed.result->m_elements)
+        decoded += dynamic_cast<const SvgParserBase::ImageElement&>(*element).m_image.IsOk() ? "+" : "-";
+    EXPECT_EQ(decoded, "++++--+");
+    EXPECT_TRUE(Warned(log, "SVG view: pictures beyond 16777216 pixels are not drawn"));
+}
+
+TEST(SvgParser, BoundsThePaintedAreaOfOneDrawing) {
+    // Pictures count for the share of the drawing they cover, together with
+    // what the canvas painted, each 32 times (a picture is filtered as it
+    // is drawn): 600 see-through rectangles over the whole drawing leave 400
+    // areas, room for twelve pictures over the whole drawing.
+    std::string body;
+    for (int i = 0; i < 600; ++i) body += "<rect width='200' height='100' fill-opacity='0.01'/>";
+    const std::string picture =
+        "<image width='400' height='200' x='-100' y='-50' xlink:href='data:image/png;base64," + TinyPng() + "'/>";
+    for (int i = 0; i < 1000; ++i) body += picture;
+    const std::string corner = "<image width='20' height='10' xlink:href='data:image/png;base64," + TinyPng() + "'/>";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t pictures;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"over the whole drawing", body, 12, true},
+        {"a hundredth of the drawing each",
+         [&] {
+             std::string b;
+             for (int i = 0; i < 3000; ++i) b += corner;
+             return b;
+         }(),
+         3000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const Parsed parsed(Svg(c.body));
+        EXPECT_EQ(parsed.Count(), c.pictures);
+        EXPECT_EQ(Warned(log, "SVG view: stopped after painting 1000 times the drawing's area, the most one drawing "
+                              "may paint"),
+                  c.warned);
+    }
+}
+
+TEST(SvgParser, TextsInOneFontShareIt) {
+    const Parsed parsed(Svg("<text font-size='10'>a</text><text font-size='10'>b</text>"
+                            "<text font-size='10' font-weight='bold'>c</text><text font-size='11'>d</text>"
+                            "<text font-size='10' font-family='serif'>e</text><g font-size='10'><text>f</text></g>"));
+    ASSERT_EQ(parsed.Count(), 6u);
+    auto font = [&](std::size_t i) { return parsed.Text(i).m_font.GetRefData(); };
+    EXPECT_EQ(font(0), font(1));
+    EXPECT_EQ(font(0), font(5));
+    EXPECT_NE(font(0), font(2));
+    EXPECT_NE(font(0), font(3));
+    EXPECT_NE(font(0), font(4));
+    EXPECT_NE(font(2), font(3));
+}
+
+TEST(SvgParser, BoundsTheFontsAndTheLengthOfTexts) {
+    // Every font costs a look-up that the font library keeps: one drawing
+    // uses at most 256; a text is cut after 4096 characters.
+    std::string families;
+    for (int i = 0; i < 300; ++i) families += "<text font-family='family" + std::to_string(i) + "'>a</text>";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::size_t runs;
+        std::size_t longest;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"300 texts, each in a family of its own", families + "<text font-family='family3'>b</text>", 257, 1,
+         "SVG view: texts in more than 256 fonts are not drawn"},
+        {"a text of 10,000 characters", "<text>" + std::string(10000, 'x') + "</text>", 1, 4096,
+         "SVG view: texts are cut after 4096 characters"},
+        {"the cut counts what spans hold",
+         "<text>" + std::string(4000, 'x') + "<tspan>" + std::string(200, 'y') + "</tspan>z</text>", 2, 4000,
+         "SVG view: texts are cut after 4096 characters"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const Parsed parsed(Svg(c.body));
+        EXPECT_EQ(parsed.Count(), c.runs);
+        std::size_t longest = 0, total = 0;
+        for (std::size_t i = 0; i < parsed.Count(); ++i) {
+            longest = std::max(longest, parsed.Text(i).m_text.length());
+            total += parsed.Text(i).m_text.length();
+        }
+        EXPECT_EQ(longest, c.longest);
+        EXPECT_LE(total, 4096u * c.runs);
+        EXPECT_TRUE(Warned(log, c.warning));
+    }
 }

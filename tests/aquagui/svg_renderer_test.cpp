@@ -6,7 +6,11 @@
 
 #include <aquacommon/replacement.h>
 
+#include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
+
+#include "log_capture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,9 @@
 #include <wx/graphics.h>
 #include <wx/mstream.h>
 
+#include <atomic>
+#include <chrono>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -111,6 +118,40 @@ std::string RedPixel() {
     out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
     bytes.UngetWriteBuf(out.GetSize());
     return "data:image/png;base64," + std::string(wxBase64Encode(bytes).utf8_str());
+}
+
+/// A replacement that counts how often its value is asked for.
+class CountingMapping : public TextReplaceMapping {
+public:
+    CountingMapping(const wxString& id, wxString value) : TextReplaceMapping(id), m_value(std::move(value)) {}
+    wxString GetDisplayValue(const wxString&) const override {
+        ++asked;
+        return m_value;
+    }
+    mutable int asked = 0;
+
+private:
+    wxString m_value;
+};
+
+/// A base64 PNG of width x height black pixels.
+std::string BlackPng(int width, int height) {
+    wxImage image(width, height, true);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    wxMemoryBuffer bytes(out.GetSize());
+    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
+    bytes.UngetWriteBuf(out.GetSize());
+    return std::string(wxBase64Encode(bytes).utf8_str());
+}
+
+/// Repeats `text` `count` times.
+std::string Times(int count, const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
 }
 
 } // namespace
@@ -290,4 +331,148 @@ TEST(SvgRenderer, SetGraphicParsesTheNewDrawing) {
     renderer.SetGraphic(large.graphic);
     EXPECT_EQ(renderer.GetDrawableMinSize(), wxSize(400, 300));
     EXPECT_DOUBLE_EQ(renderer.GetScaledWidth(), 800) << "the scale stays until the next SetSize";
+}
+
+TEST(SvgRenderer, AsksEachMappingForItsValueOncePerPaint) {
+    // A value is read when the drawing is painted (it follows the project),
+    // once however many texts show it: a project value of megabytes shown by
+    // a thousand texts was copied a thousand times at every paint.
+    auto mapping = std::make_shared<CountingMapping>(wxS("V"), wxS("12.5"));
+    const Drawing drawing(
+        Svg(Times(1000, "<text id='V' y='20'>#</text>") + "<text id='W' y='40'>#</text>", "width='100' height='50'"),
+        {mapping, std::make_shared<CountingMapping>(wxS("W"), wxS("x"))});
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+    for (int paint = 1; paint <= 3; ++paint) {
+        Draw(renderer, wxSize(100, 50));
+        EXPECT_EQ(mapping->asked, paint);
+    }
+}
+
+TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
+    // 262,144 characters of text are laid out for one drawing, values of
+    // mappings included; texts beyond are not drawn (with a warning). The
+    // red mark comes after 64 texts of 4096 characters.
+    const std::string filler = "<text x='0' y='10' font-size='2'>" + std::string(4096, 'x') + "</text>";
+    const std::string mark = "<text id='M' x='50' y='45' font-size='40' fill='red'>M</text>";
+    struct Case {
+        const char* name;
+        std::string body;
+        Mappings mappings;
+        bool markShown;
+    };
+    const Case cases[] = {
+        {"63 texts before it", Times(63, filler) + mark, {}, true},
+        {"64 texts before it", Times(64, filler) + mark, {}, false},
+        {"63 texts and a long value before it",
+         Times(63, filler) + "<text id='V' y='20'>v</text>" + mark,
+         {Values(wxS("V"), wxString(10000, 'v'), wxString(10000, 'v'))},
+         false},
+        {"63 texts and a short value before it",
+         Times(63, filler) + "<text id='V' y='20'>v</text>" + mark,
+         {Values(wxS("V"), wxS("v"), wxS("v"))},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::LogCapture log;
+        const wxImage image =
+            Draw(Drawing(Svg(c.body, "width='100' height='50'"), c.mappings).graphic, wxSize(100, 50));
+        int red = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 50; x < 100; ++x) red += IsRed(image, x, y);
+        EXPECT_EQ(red > 20, c.markShown) << red;
+        bool warned = false;
+        for (const wxString& message : log.Messages())
+            warned = warned || message == wxS("SVG view: texts beyond 262144 characters are not drawn");
+        EXPECT_EQ(warned, !c.markShown);
+    }
+}
+
+TEST(SvgRenderer, LaysOutEachTextOnce) {
+    // 64 texts of 4096 characters, as much text as one drawing may lay out,
+    // painted a hundred times in a child process with 8 s of processor
+    // time (32 s under the address sanitizer, which makes our code some
+    // four times slower): laid out at every paint, that took 18 s; laid out
+    // once, about one (ten under the sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kSeconds = 32;
+#else
+    constexpr rlim_t kSeconds = 8;
+#endif
+    const Drawing drawing(
+        Svg(Times(64, "<text x='0' y='20' font-size='8'>" + Times(410, "abcdefghi ").substr(0, 4096) + "</text>"),
+            "width='1000' height='1000'"));
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+        wxImage image(1000, 1000);
+        for (int paint = 0; paint < 100; ++paint) {
+            std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+            renderer.DrawOnContext(context.get());
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
+    // Each drawing is parsed and painted five times in a child process with
+    // 512 MiB of room and 20 s of processor time (it takes a few seconds).
+    // Unbounded, the pictures took 150 s and 12 GB to parse and 15 s a
+    // paint, the see-through rectangles 43 s, the fonts 400 s a paint and
+    // the long text 25 s a paint.
+    const std::string png = BlackPng(SvgParser::MaxCanvasSide(), SvgParser::MaxCanvasSide());
+    auto multiplied = [](const std::string& shape, int levels) {
+        std::string body = "<defs>" + shape;
+        for (int i = 1; i <= levels; ++i)
+            body += "<g id='l" + std::to_string(i) + "'>" + Times(10, "<use href='#l" + std::to_string(i - 1) + "'/>") +
+                    "</g>";
+        return body + "</defs><use href='#l" + std::to_string(levels) + "'/>";
+    };
+    std::string families;
+    for (int i = 0; i < 100000; ++i)
+        families += "<text x='10' y='" + std::to_string(10 + i % 900) + "' font-size='8' font-family='f" +
+                    std::to_string(i) + "'>a</text>";
+    struct Case {
+        const char* name;
+        std::string body;
+        Mappings mappings;
+    };
+    const Case cases[] = {
+        {"a thousand pictures of 2048 x 2048 pixels",
+         Times(1000, "<image width='10' height='10' xlink:href='data:image/png;base64," + png + "'/>"),
+         {}},
+        {"a million see-through rectangles over the whole drawing",
+         multiplied("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 6),
+         {}},
+        {"a thousand see-through pictures over the whole drawing, each used a thousand times",
+         multiplied("<image id='l0' width='1000' height='1000' xlink:href='data:image/png;base64," + png + "'/>", 3),
+         {}},
+        {"100,000 texts, each in a family of its own", families, {}},
+        {"a text of 15 MB",
+         "<text x='0' y='20' font-size='10'>" + Times(1500000, "abcdefghij ").substr(0, 15 << 20) + "</text>",
+         {}},
+        {"a value of 4 MB in a thousand texts",
+         Times(1000, "<text id='V' y='20'>#</text>"),
+         {Values(wxS("V"), wxString(4 << 20, 'v'), wxString(4 << 20, 'v'))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(c.body, "width='1000' height='1000'"), c.mappings);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, 20)) return 2;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            if (renderer.GetDrawableMinSize() != wxSize(1000, 1000)) return 3;
+            for (int paint = 0; paint < 5; ++paint) Draw(renderer, wxSize(1000, 1000));
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
 }

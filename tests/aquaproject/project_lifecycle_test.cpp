@@ -7,9 +7,14 @@
 
 #include <aquaproject/project.h>
 
-#include <gtest/gtest.h>
-#include <wx/xml/xml.h>
+#include <aquadata/projectdatabase.h>
 
+#include <gtest/gtest.h>
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+#include <wx/zstream.h>
+
+#include <algorithm>
 #include <memory>
 #include <regex>
 #include <stdexcept>
@@ -88,6 +93,43 @@ TEST_F(ProjectLifecycleTest, SaveOfANewProjectThenReload) {
     // Nothing stored under an id: the project does not load.
     DesignProject missing("RO", m_logger, pid + 1);
     EXPECT_FALSE(missing.Load());
+}
+
+TEST_F(ProjectLifecycleTest, StoredHeaderOfAnotherTypeFailsTheLoad) {
+    // A stored header detail holding another kind of value than the header
+    // needs: the load fails with the reason in the log instead of throwing.
+    ProjectDatabaseScope db;
+    const struct {
+        const char* key;
+        const char* type;
+        const char* value;
+    } cases[] = {{"project/mtype", "double", "1.5"}, {"project/prj.date", "string", "yesterday"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        DesignProject project("RO", m_logger);
+        ASSERT_TRUE(project.Save());
+        project.Detail(c.key) = projecttest::MakeDetail("project", wxString(c.key).AfterFirst('/'), c.type, c.value);
+        wxMemoryOutputStream packed;
+        {
+            wxZlibOutputStream zlib(packed, -1, wxZLIB_ZLIB);
+            const std::string document = projecttest::DocumentOf(*project.GetProjectData());
+            zlib.Write(document.data(), document.size());
+        }
+        std::string stored(static_cast<std::size_t>(packed.GetLength()), '\0');
+        packed.CopyTo(stored.data(), stored.size());
+        ProjectDatabase::InsertIntoProjectsData(project.GetProjectId(), stored.data(),
+                                                static_cast<unsigned int>(stored.size()));
+
+        RecordingLogger log;
+        DesignProject loaded("RO", LoggerRef(log), project.GetProjectId());
+        bool result = true;
+        EXPECT_NO_THROW(result = loaded.Load());
+        EXPECT_FALSE(result);
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& m) {
+            return m.find(" is not from type ") != std::string::npos;
+        })) << "no logged reason";
+    }
 }
 
 TEST_F(ProjectLifecycleTest, SavedCopiesGetARowAndAUuidOfTheirOwn) {

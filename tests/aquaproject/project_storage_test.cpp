@@ -18,11 +18,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -37,6 +39,16 @@ using testsupport::InChild;
 using testsupport::TempDir;
 
 const UserProfile kProfile("Ann", "Water Works", "ann@example.org");
+
+// Why a load refuses a document before reading it: the exchange file's
+// message, and what the other forms log.
+const char* const kTooLarge = "Project data in Delvaris Exchange File is larger than 32 MiB";
+const char* const kExpands = "Project data in Delvaris Exchange File expands to more than 64 times its stored size";
+const char* const kTreeTooLarge =
+    "Project data in Delvaris Exchange File would take more than 18 times its size in memory";
+const char* const kTooLargeLogged = "larger than 32 MiB";
+const char* const kExpandsLogged = "expands to more than 64 times its stored size";
+const char* const kTreeTooLargeLogged = "would take more than 18 times its size in memory";
 
 std::string Checksum(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
@@ -341,9 +353,9 @@ TEST(ProjectStorageFileTest, SavesThroughALinkAndNeverOverADevice) {
     EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
-TEST(ProjectStorageFileTest, OversizedArchivesAndEntriesAreInvalidData) {
+TEST(ProjectStorageFileTest, OversizedArchivesAndEntriesAreRefusedAsTooLarge) {
     // More than the loaders accept is not a project of this library; the
-    // checksum has nothing to do with it.
+    // checksum has nothing to do with it, and the message says why.
     TempDir dir;
     const std::string doc = SampleDocument();
     WriteArchive(dir.File("declared.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
@@ -373,7 +385,7 @@ TEST(ProjectStorageFileTest, OversizedArchivesAndEntriesAreInvalidData) {
         ProjectData project(kProfile, LoggerRef(log));
         wxString error;
         EXPECT_FALSE(project.LoadFromFile(wxString::FromUTF8(dir.File(name).string()), 0, error));
-        EXPECT_EQ(error, "Invalid data in Delvaris Exchange File");
+        EXPECT_EQ(error, kTooLarge);
     }
 }
 
@@ -534,6 +546,46 @@ TEST(ProjectStorageMemoryTest, DamagedBlocksDoNotLoad) {
     }
 }
 
+TEST(ProjectStorageMemoryTest, HeaderDetailsOfAnotherTypeFailTheLoad) {
+    // A stored project whose header details hold other kinds of values than
+    // the header needs is refused with the reason in the log, never thrown
+    // out of the load.
+    const struct {
+        const char* name;
+        const char* type;
+        const char* value;
+    } cases[] = {
+        {"mtype", "double", "1.5"},        {"mversion", "string", "2"},
+        {"master.version", "double", "7"}, {"prj.uuid", "long", "12"},
+        {"prj.no", "bool", "1"},           {"prj.date", "string", "2024-03-05"},
+        {"mod.date", "long", "3"},         {"prj.title", "date", "2024-03-05"},
+        {"prj.subtitle", "double", "0.5"}, {"ac.agent", "long", "4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        FillSampleProject(project);
+        DetailData* header = project.GetDetails()->GetDetail(wxString("project/") + c.name);
+        ASSERT_NE(header, nullptr);
+        *header = projecttest::MakeDetail("project", c.name, c.type, c.value);
+        const std::string compressed = Compress(DocumentOf(project));
+        wxMemoryOutputStream stream;
+        stream.Write(compressed.data(), compressed.size());
+
+        RecordingLogger loadLog;
+        ProjectData loaded(kProfile, LoggerRef(loadLog));
+        bool result = true;
+        EXPECT_NO_THROW(result = loaded.LoadFromMemory(stream));
+        EXPECT_FALSE(result);
+        const std::string reason = std::string("Detail ") + c.name + " is not from type";
+        const std::vector<std::string> messages = loadLog.Messages();
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string& m) {
+            return m.find(reason) != std::string::npos;
+        })) << "no logged reason";
+    }
+}
+
 // ---- Every form ----------------------------------------------------------------------
 
 class StepGroup : public ProjectDataGroup {
@@ -677,7 +729,6 @@ TEST(ProjectStorageTest, DenseDocumentsLoadWithinTheirBudget) {
     EXPECT_EQ(project.GetId(), 1);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 // A document of tiny elements, compressed to a thousandth of its size: read
 // into toolkit nodes it would take some 40 times its size in memory.
 std::string FloodDocument(std::size_t bytes) {
@@ -687,6 +738,46 @@ std::string FloodDocument(std::size_t bytes) {
     return doc + "</project></delvaris>\n";
 }
 
+// `count` lower-case letters drawn by `random`.
+std::string Letters(std::mt19937& random, int count) {
+    std::string letters;
+    for (int i = 0; i < count; ++i) letters += static_cast<char>('a' + random() % 26);
+    return letters;
+}
+
+// `block` repeated to `bytes`, between `head` and `tail`. A block of random
+// names longer than the compressor's window of 32 KiB compresses no better
+// repeated than once, and is made once.
+std::string Repeated(const std::string& head, const std::string& block, std::size_t bytes, const std::string& tail) {
+    std::string doc = head;
+    doc.reserve(bytes + block.size() + tail.size());
+    while (doc.size() < bytes) doc += block;
+    return doc + tail;
+}
+
+// A project document of detail elements, `bytes` long. Their names are drawn
+// at random, so that it compresses no better than a real project; or all
+// alike, so that it compresses a thousandfold.
+std::string DetailDocument(std::size_t bytes, bool alike) {
+    std::mt19937 random(46);
+    std::string block;
+    while (block.size() < (alike ? 1u : 256u * 1024))
+        block += "<detail class=\"result\" name=\"" + (alike ? std::string("value") : Letters(random, 8)) +
+                 "\" type=\"double\" unit=\"m3/h\" value=\"1.125\" rangeflag=\"0\"/>";
+    return Repeated("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\"><details>", block, bytes,
+                    "</details></project></delvaris>\n");
+}
+
+// Elements of one short attribute with names drawn at random, `bytes` long:
+// read into toolkit nodes they take some 23 times their size.
+std::string SmallElementDocument(std::size_t bytes) {
+    std::mt19937 random(46);
+    std::string block;
+    while (block.size() < 256u * 1024) block += "<" + Letters(random, 4) + " xy=\"1\"/>";
+    return Repeated("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">", block, bytes,
+                    "</project></delvaris>\n");
+}
+
 // One compressed document in each stored form a project loads from.
 struct StoredDocument {
     wxString file;               // an exchange file holding it
@@ -694,13 +785,46 @@ struct StoredDocument {
     std::string compressed;      // the block the project database holds
 };
 
-// Loads `stored` in each form, in a child process whose address space has
-// room for `roomBytes` more than it maps when the load starts. Every load
-// must report failure, the exchange file with "Invalid data in Delvaris
-// Exchange File"; the child's status says which did not (1: the exchange
-// file loaded, 2: its message differs, 3: memory loaded, 4: the database
-// loaded, 5: no limit could be set, 100: an exception left a load).
-int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored) {
+void StoreDocument(const std::string& doc, const std::filesystem::path& file, StoredDocument& stored) {
+    WriteArchive(file, {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+    stored.file = wxString::FromUTF8(file.string());
+    stored.compressed = Compress(doc);
+    stored.packed.Write(stored.compressed.data(), stored.compressed.size());
+}
+
+// How every load of a stored document must fail.
+struct Failure {
+    std::string error;  // the exchange file's message
+    std::string logged; // part of what the memory and database loads log;
+                        // empty: a failure while reading, which logs nothing
+                        // and may leave part of the document read
+};
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers reserve terabytes of address space: it can't be limited;
+// and they make the code several times slower.
+constexpr bool kLimitAddressSpace = false;
+constexpr int kSlowdown = 5;
+#else
+constexpr bool kLimitAddressSpace = true;
+constexpr int kSlowdown = 1;
+#endif
+
+// Details of the largest project the stored forms must take. The bounds are
+// checked without the sanitizers; with them the same paths run on a tenth:
+// the whole project takes them minutes.
+constexpr int kLargestProject = kLimitAddressSpace ? 100000 : 10000;
+
+// Loads `stored` in each form into a project, in a child process
+// whose address space has room for `roomBytes` more than it maps when the
+// loads start (where it can be limited) and that may spend a minute of
+// processor time. Every load must fail as `failure` says; a refused
+// document leaves a filled project as it was. The child's status says what did
+// not hold (1: the exchange file loaded, 2: its message differs, 3: memory
+// loaded, 4: the database loaded, 5: no limit could be set, 6: a reason
+// was not logged, 7: a refused load changed the project, 100: an exception
+// left a load; 152 or 137: out of processor time).
+int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored, const Failure& failure) {
     return InChild([&] {
         RecordingLogger log;
         // The child's own database: a connection is never used across a fork.
@@ -709,33 +833,142 @@ int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored
         ProjectDatabase::InsertIntoProjectsData(kPid, stored.compressed.data(),
                                                 static_cast<unsigned int>(stored.compressed.size()));
         ProjectData project(kProfile, LoggerRef(log));
+        const bool refusal = !failure.logged.empty();
+        // Only a refusal is sure to leave the project as it was; filling it
+        // otherwise would leave freed heap inside the room of the load.
+        if (refusal) FillSampleProject(project);
         project.SetProjectId(kPid);
-        if (!testsupport::LimitAddressSpace(roomBytes / 1024)) return 5;
+        const std::string before = refusal ? DocumentOf(project) : std::string();
+        auto logged = [&log, &failure] {
+            const std::vector<std::string> messages = log.Messages();
+            const bool found = std::any_of(messages.begin(), messages.end(), [&failure](const std::string& m) {
+                return m.find(failure.logged) != std::string::npos;
+            });
+            log.calls.clear();
+            return found;
+        };
+        // The heap the tests before this one freed is no room of the load.
+        if (kLimitAddressSpace) testsupport::TakeFreeHeap();
+        if (kLimitAddressSpace && !testsupport::LimitAddressSpace(roomBytes / 1024)) return 5;
+        if (!testsupport::LimitResource(RLIMIT_CPU, 60 * kSlowdown)) return 5;
         wxString error;
         if (project.LoadFromFile(stored.file, 0, error)) return 1;
-        if (error != "Invalid data in Delvaris Exchange File") return 2;
+        if (error.utf8_string() != failure.error) return 2;
+        if (refusal && DocumentOf(project) != before) return 7;
         if (project.LoadFromMemory(stored.packed)) return 3;
+        if (refusal && !logged()) return 6;
+        if (refusal && DocumentOf(project) != before) return 7;
         if (project.LoadFromDatabase()) return 4;
+        if (refusal && !logged()) return 6;
+        if (refusal && DocumentOf(project) != before) return 7;
         return 0;
     });
 }
 
-TEST(ProjectStorageTest, DocumentsThatWouldBuildTooMuchAreRefused) {
-    constexpr std::size_t kDocument = 8u * 1024 * 1024;
-    TempDir dir;
-    StoredDocument stored;
-    {
-        const std::string doc = FloodDocument(kDocument);
-        WriteArchive(dir.File("flood.dvx"), {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
-        stored.compressed = Compress(doc);
+TEST(ProjectStorageTest, DocumentsBeyondTheLoadBoundsAreRefusedWithTheirReason) {
+    // A document may not be larger than any project, nor expand from its
+    // stored form more than any project does, nor build a tree larger than
+    // any project's: each is refused before it costs what it would.
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        std::function<std::string()> document;
+        Failure failure;
+    } cases[] = {
+        {"a flood of tiny elements", [] { return FloodDocument(8 * kMiB); }, {kExpands, kExpandsLogged}},
+        {"details compressed a thousandfold",
+         [] { return DetailDocument(24 * kMiB, true); },
+         {kExpands, kExpandsLogged}},
+        {"details beyond the largest document",
+         [] { return DetailDocument(33 * kMiB, false); },
+         {kTooLarge, kTooLargeLogged}},
+        {"elements beyond the tree budget",
+         [] { return SmallElementDocument(4 * kMiB); },
+         {kTreeTooLarge, kTreeTooLargeLogged}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        StoredDocument stored;
+        StoreDocument(c.document(), dir.File("hostile.dvx"), stored);
+        // Room for a refusal, not for the tree any of them would build.
+        const int status = LoadEveryFormWithRoomFor(160 * kMiB, stored, c.failure);
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
-    stored.file = wxString::FromUTF8(dir.File("flood.dvx").string());
-    ASSERT_LT(testsupport::ReadFileBytes(dir.File("flood.dvx")).size(), kDocument / 100);
-    stored.packed.Write(stored.compressed.data(), stored.compressed.size());
-    // Room for the document and its tree budget, not for a node per element.
-    EXPECT_EQ(LoadEveryFormWithRoomFor(32 * kDocument, stored), 0);
 }
 
+TEST(ProjectStorageTest, LargestProjectLoadsInEveryForm) {
+    // The bounds leave room for a project of 100,000 details, far more than
+    // any real one, and what it costs is bounded too. In a child: what it
+    // builds and frees would leave room in the heap of the tests after it.
+    const int status = InChild([] {
+        if (kLimitAddressSpace) testsupport::TakeFreeHeap();
+        if (kLimitAddressSpace && !testsupport::LimitAddressSpace(std::size_t{1} << 20)) return 5;
+        if (!testsupport::LimitResource(RLIMIT_CPU, 60 * kSlowdown)) return 5;
+        TempDir dir;
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        projecttest::FillLargeProject(project, kLargestProject);
+        // The stored forms give the project its UUID first.
+        if (!project.ExtractInfo()) return 6;
+        const std::string document = DocumentOf(project);
+        int form = 0;
+        for (const StoredForm& stored : StoredForms(dir)) {
+            ++form;
+            ProjectData loaded(kProfile, LoggerRef(log));
+            if (!stored.roundTrip(project, loaded)) return 10 + form;
+            if (DocumentOf(loaded) != document) return 20 + form;
+        }
+        return 0;
+    });
+    // 11, 12, 13: the exchange file, the database, memory did not load; 21,
+    // 22, 23: they loaded another project.
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST(ProjectStorageTest, ProjectsBeyondTheLoadBoundsAreNotSaved) {
+    // What could not be loaded again is not stored: each save fails and
+    // leaves what was stored before as it was.
+    // Four bytes of UTF-8 a character: the document grows beyond the
+    // largest one at a quarter of the characters to copy.
+    std::mt19937 random(46);
+    std::string faces;
+    while (faces.size() < 33u * 1024 * 1024) {
+        faces += "\xF0\x9F\x98";
+        faces += static_cast<char>(0x80 + random() % 26);
+    }
+    const struct {
+        const char* name;
+        wxString text;
+    } cases[] = {
+        {"a text that expands beyond any project", wxString(2 * 1024 * 1024, 'x')},
+        {"a text beyond the largest document", wxString::FromUTF8(faces)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        FillSampleProject(project);
+        const wxString file = wxString::FromUTF8(dir.File("kept.dvx").string());
+        ASSERT_TRUE(project.SaveToFile(file));
+        const std::string kept = testsupport::ReadFileBytes(dir.File("kept.dvx"));
+        project.GetDetails()->AddDetail("project/remark",
+                                        projecttest::MakeDetail("project", "remark", "string", c.text));
+
+        EXPECT_FALSE(project.SaveToFile(file));
+        EXPECT_TRUE(testsupport::ReadFileBytes(dir.File("kept.dvx")) == kept);
+        wxMemoryOutputStream stream;
+        EXPECT_FALSE(project.SaveToMemory(stream));
+        EXPECT_EQ(stream.GetLength(), 0);
+        ProjectDatabaseScope db;
+        EXPECT_FALSE(project.SaveToDatabase());
+        EXPECT_EQ(db.QueryText("SELECT count(*) FROM project_data"), "0");
+        EXPECT_EQ(project.GetProjectId(), 0);
+    }
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
     TempDir dir;
     RecordingLogger log;
@@ -746,7 +979,8 @@ TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
     ASSERT_TRUE(project.SaveToFile(stored.file));
     ASSERT_TRUE(project.SaveToMemory(stored.packed));
     stored.compressed = Compress(DocumentOf(project));
-    EXPECT_EQ(LoadEveryFormWithRoomFor(512 * 1024, stored), 0);
+    const int status = LoadEveryFormWithRoomFor(512 * 1024, stored, {"Invalid data in Delvaris Exchange File", ""});
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 #endif
 

@@ -15,8 +15,10 @@
 #include "gui_helpers.h"
 #include "gui_support.h"
 #include "log_capture.h"
+#include "own_process.h"
 #include "project_panel_fixture.h"
 
+#include <testsupport/address_space.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
@@ -270,4 +272,36 @@ TEST_F(PlantOverviewTest, SendsItsMessagesToItsParent) {
     Show(project, {"first message", "second message"});
     ASSERT_TRUE(testsupport::RunLoopUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received.back(), (std::vector<std::string>{"first message", "second message"}));
+}
+
+TEST_F(PlantOverviewTest, ALongProjectValueIsShownInBoundedTimeAndMemory) {
+    // A project a user is sent may hold a value of megabytes where the
+    // drawing shows a word: shown in a process of its own with 512 MiB of
+    // room and 15 s of processor time, start-up included. Unbounded, a
+    // value of 4 MB took 9.6 s and was laid out at every paint.
+    const int status =
+        guitest::RunTestInOwnProcess("PlantOverviewTest.DISABLED_ShowsALongProjectValue", "4 MB", 15, 300);
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST_F(PlantOverviewTest, DISABLED_ShowsALongProjectValue) {
+    // Run by ALongProjectValueIsShownInBoundedTimeAndMemory in a process of
+    // its own. The drawing shows as much of the value as a text of the
+    // drawing may hold.
+    ASSERT_FALSE(guitest::OwnProcessArgument().empty());
+    iex::IEXProject& project = CreateIexProject();
+    DetailData* type = project.FindDetail(wxS("regeneration/reg.type"), -1, -1, -1, -1);
+    ASSERT_TRUE(type);
+    type->SetValue(wxString(4u << 20, 'R'));
+    const wxImage expected = Reference(Flow(project, 1, "iso"), Flow(project, 0, "iso"), wxString(4096, 'R'));
+    ASSERT_TRUE(testsupport::LimitAddressSpace(512 * 1024));
+    Overview* panel = Show(project);
+    const std::vector<SvgPanel*> drawings = panel->Drawings();
+    ASSERT_EQ(drawings.size(), 1u);
+    for (int paint = 0; paint < 3; ++paint) {
+        drawings[0]->Refresh();
+        drawings[0]->Update();
+        testsupport::PumpEvents(20);
+    }
+    EXPECT_TRUE(SamePixels(Picture(drawings[0], "iex_plant_overview_long_value"), expected));
 }

@@ -7,16 +7,23 @@
 
 #include "gui_helpers.h"
 #include "gui_support.h"
+#include "log_capture.h"
+#include "own_process.h"
 #include "widgets_support.h"
 
+#include <testsupport/address_space.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 
+#include <wx/base64.h>
 #include <wx/frame.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -88,6 +95,59 @@ protected:
 
     wxFrame* frame = nullptr;
 };
+
+/// Repeats `text` `count` times.
+std::string Times(int count, const std::string& text) {
+    std::string out;
+    out.reserve(text.size() * static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+/// A base64 PNG of width x height black pixels (a few kilobytes: one colour
+/// compresses to almost nothing).
+std::string BlackPng(int width, int height) {
+    wxImage image(width, height, true);
+    wxMemoryOutputStream out;
+    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
+    wxMemoryBuffer bytes(out.GetSize());
+    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
+    bytes.UngetWriteBuf(out.GetSize());
+    return std::string(wxBase64Encode(bytes).utf8_str());
+}
+
+/// `body` used 10^levels times through references of groups of ten.
+std::string Multiplied(const std::string& body, int levels) {
+    std::string svg = "<defs><g id='l0'>" + body + "</g>";
+    for (int i = 1; i <= levels; ++i)
+        svg +=
+            "<g id='l" + std::to_string(i) + "'>" + Times(10, "<use href='#l" + std::to_string(i - 1) + "'/>") + "</g>";
+    return svg + "</defs><use href='#l" + std::to_string(levels) + "'/>";
+}
+
+/// The hostile drawings, 1000 x 1000 pixels each, of a few kilobytes to 15
+/// MB, that a user can be sent.
+std::string HostileDrawing(const std::string& name) {
+    std::string body;
+    if (name == "pictures") {
+        // A thousand pictures of 2048 x 2048 pixels: 13 GB decoded.
+        body = Times(1000,
+                     "<image width='10' height='10' xlink:href='data:image/png;base64," + BlackPng(2048, 2048) + "'/>");
+    } else if (name == "see-through") {
+        // A million see-through rectangles over the whole drawing.
+        body = Multiplied("<rect width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 6);
+    } else if (name == "fonts") {
+        // 100,000 texts, each in a font family of its own.
+        for (int i = 0; i < 100000; ++i)
+            body += "<text x='10' y='" + std::to_string(10 + i % 900) + "' font-size='8' font-family='family" +
+                    std::to_string(i) + "'>a</text>";
+    } else if (name == "long text") {
+        body = "<text x='0' y='20' font-size='10'>" + Times(1500000, "abcdefghij ").substr(0, 15 << 20) + "</text>";
+    }
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width='1000' "
+           "height='1000'><rect width='1000' height='1000' fill='#fc3'/>" +
+           body + "</svg>";
+}
 
 const std::string kText = Svg("<rect x=\"0\" y=\"0\" width=\"300\" height=\"80\" fill=\"#fc3\"/>"
                               "<text id=\"T\" x=\"20\" y=\"55\" font-size=\"30\" fill=\"#000\">Feed</text>",
@@ -193,4 +253,69 @@ TEST_F(SvgPanelTest, ShowsAnotherDrawingWhenGivenOne) {
     EXPECT_GT(widgettest::ColourShare(widgettest::Screenshot(panel, "svg_panel_other"), wxRect(0, 0, 300, 80),
                                       wxColour(0xff, 0xcc, 0x33)),
               0.6);
+}
+
+TEST_F(SvgPanelTest, ShowsTextsWhereverTheDrawingDrawsThem) {
+    // Texts reached through a reference, in the child a switch chooses and
+    // in a nested drawing look as the same texts written plainly.
+    const std::string size = "width=\"300\" height=\"80\"";
+    const std::string background = "<rect width=\"300\" height=\"80\" fill=\"#fc3\"/>";
+    const Archive archive(
+        {{"plain.svg", Svg(background + "<text x='20' y='30' font-size='20'>Feed</text>"
+                                        "<text x='120' y='60' font-size='20'>Pump</text>"
+                                        "<text x='220' y='30' font-size='20'>Tank</text>",
+                           size)},
+         {"indirect.svg",
+          Svg(background + "<defs><text id='f' font-size='20'>Feed</text></defs><use href='#f' x='20' y='30'/>"
+                           "<switch><text systemLanguage='de' x='120' y='60' font-size='20'>Pumpe</text>"
+                           "<text x='120' y='60' font-size='20'>Pump</text></switch>"
+                           "<svg x='200' width='100' height='80'><text x='20' y='30' font-size='20'>Tank</text></svg>",
+              size)}});
+    SvgPanel* plain = Add(archive.Get("plain.svg"), wxPoint(0, 0));
+    SvgPanel* indirect = Add(archive.Get("indirect.svg"), wxPoint(0, 100));
+    const wxImage expected = widgettest::Screenshot(plain, "svg_panel_plain_texts");
+    EXPECT_LT(widgettest::ColourShare(expected, wxRect(0, 0, 300, 80), wxColour(0xff, 0xcc, 0x33)), 0.97)
+        << "the texts are painted";
+    EXPECT_TRUE(SamePixels(widgettest::Screenshot(indirect, "svg_panel_indirect_texts"), expected));
+}
+
+TEST_F(SvgPanelTest, HostileDrawingsAreShownInBoundedTimeAndMemory) {
+    // Each drawing is shown in a panel of a process of its own, with 512
+    // MiB of room and 15 s of processor time, start-up included (a panel
+    // takes a few seconds). Unbounded, the pictures took 150 s and 12 GB,
+    // the see-through rectangles 43 s, the fonts 400 s a paint and the long
+    // text 25 s a paint.
+    for (const char* name : {"pictures", "see-through", "fonts", "long text"}) {
+        SCOPED_TRACE(name);
+        const auto start = std::chrono::steady_clock::now();
+        const int status = guitest::RunTestInOwnProcess("SvgPanelTest.DISABLED_ShowsAHostileDrawing", name, 15, 300);
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+        std::cerr << name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
+TEST_F(SvgPanelTest, DISABLED_ShowsAHostileDrawing) {
+    // Run by HostileDrawingsAreShownInBoundedTimeAndMemory in a process of
+    // its own.
+    const std::string name = guitest::OwnProcessArgument();
+    ASSERT_FALSE(name.empty());
+    const Archive archive({{"hostile.svg", HostileDrawing(name)}});
+    const Graphic graphic = archive.Get("hostile.svg");
+    ASSERT_TRUE(testsupport::LimitAddressSpace(512 * 1024));
+    testsupport::LogCapture log; // the bounds' warnings
+    SvgPanel* panel = Add(graphic);
+    EXPECT_EQ(panel->GetMinSize(), wxSize(1000, 1000));
+    // Painted again, as a window is.
+    for (int paint = 0; paint < 3; ++paint) {
+        panel->Refresh();
+        panel->Update();
+        testsupport::PumpEvents(20);
+    }
+    // The yellow ground, or the red of the see-through rectangles over it.
+    const wxImage shot = widgettest::Screenshot(panel, "svg_panel_hostile");
+    EXPECT_GT(widgettest::ColourShare(shot, wxRect(0, 0, 900, 600), wxColour(0xff, 0xcc, 0x33), 64) +
+                  widgettest::ColourShare(shot, wxRect(0, 0, 900, 600), wxColour(0xff, 0, 0), 64),
+              0.3)
+        << "the drawing is shown";
 }

@@ -3,7 +3,7 @@
 #include <aquadata/projectdatabase.h>
 
 #include <sqlite3.h>
-#include <wx/mstream.h>
+#include <wx/stream.h>
 #include <wx/xml/xml.h>
 
 #include <stdexcept>
@@ -26,6 +26,23 @@ sqlite3* OpenRaw(const std::filesystem::path& path) {
     sqlite3_free(error);
     return db;
 }
+
+// Collects what the toolkit writes in a string, which grows geometrically:
+// a memory stream grows by each write, which the sanitizers' allocator makes
+// quadratic (minutes for the document of 10,000 details).
+class StringStream : public wxOutputStream {
+public:
+    explicit StringStream(std::string& bytes) : m_bytes(bytes) {}
+
+protected:
+    size_t OnSysWrite(const void* buffer, size_t size) override {
+        m_bytes.append(static_cast<const char*>(buffer), size);
+        return size;
+    }
+
+private:
+    std::string& m_bytes;
+};
 
 } // namespace
 
@@ -95,10 +112,9 @@ std::string DocumentOf(const ProjectData& project) {
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
     doc.SetRoot(root);
     project.Save(root);
-    wxMemoryOutputStream out;
+    std::string bytes;
+    StringStream out(bytes);
     doc.Save(out, 2);
-    std::string bytes(static_cast<std::size_t>(out.GetLength()), '\0');
-    out.CopyTo(bytes.data(), bytes.size());
     return bytes;
 }
 

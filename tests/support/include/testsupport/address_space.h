@@ -2,9 +2,11 @@
 // Limits this process's address space to what it uses now plus some room:
 // allocations beyond it, and new thread stacks, then fail. For death tests,
 // whose child process is the one limited.
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -21,6 +23,30 @@ inline bool LimitAddressSpace(std::size_t roomKiB) {
     if (kib == 0 || getrlimit(RLIMIT_AS, &limit) != 0) return false;
     limit.rlim_cur = (kib + roomKiB) * 1024;
     return setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+/// Takes up the free blocks of this process's heap: what the tests before
+/// freed, which a forked child inherits and would allocate from without
+/// touching the limit of LimitAddressSpace. Afterwards the room is all a
+/// load can take. For a child only: the blocks are never given back.
+inline void TakeFreeHeap() {
+    struct Block {
+        Block* next;
+    };
+    // Blocks of the smallest size split every free block of the heap.
+    constexpr std::size_t kBlockBytes = 32;
+    std::size_t left = mallinfo2().fordblks;
+    Block* chain = nullptr;
+    for (; left >= kBlockBytes; left -= kBlockBytes) {
+        auto* block = static_cast<Block*>(std::malloc(sizeof(Block)));
+        if (block == nullptr) break;
+        block->next = chain;
+        chain = block;
+    }
+    // Kept where a leak check sees them reachable.
+    static Block* volatile taken = nullptr;
+    taken = chain;
+    (void)taken;
 }
 
 } // namespace testsupport

@@ -51,4 +51,7 @@ inline bool AppendUtf8(std::string& out, const wxString& text) {
 /// `text` read as UTF-8 (empty when it is not valid UTF-8).
 inline wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
+/// A UTF-8 literal (u8"°C") as a wxString.
+inline wxString FromUtf8(const char8_t* text) { return wxString::FromUTF8(reinterpret_cast<const char*>(text)); }
+
 } // namespace aquacommon

@@ -12,11 +12,12 @@ class wxXmlDocument;
 
 namespace aquacommon {
 
-/// What a document may build in memory: this many times its size in bytes,
-/// plus kTreeAllowanceBytes. A tree of ordinary toolkit nodes takes about
-/// 13 times the bytes of the detail elements it is read from; a flood of
-/// tiny elements (`<a/>`, a node of some 200 bytes per 4 bytes of input)
-/// far more, and is refused instead of taking gigabytes.
+/// What a document may build in memory by default: this many times its size
+/// in bytes, plus kTreeAllowanceBytes. A tree of ordinary toolkit nodes takes
+/// about 13 times the bytes of the detail elements it is read from; a flood
+/// of tiny elements (`<a/>`, a node of some 200 bytes per 4 bytes of input)
+/// far more, and is refused instead of taking gigabytes. Readers that know
+/// their documents better set a lower factor (XmlParseOptions).
 inline constexpr std::size_t kTreeBudgetFactor = 24;
 inline constexpr std::size_t kTreeAllowanceBytes = std::size_t{1} << 20;
 /// The toolkit frees, copies and writes trees by recursion: 1024 levels
@@ -41,6 +42,9 @@ struct XmlParseOptions {
     /// it would declare is dropped. A declaration with an internal subset is
     /// always refused.
     bool externalDoctype = false;
+    /// The tree may take this many times the document's size in bytes
+    /// (plus kTreeAllowanceBytes); more is refused as OverBudget.
+    std::size_t treeBudgetFactor = kTreeBudgetFactor;
 };
 
 /// Parses UTF-8 XML bytes into `doc`: a tree of ordinary toolkit nodes, the

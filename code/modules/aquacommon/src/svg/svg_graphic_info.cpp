@@ -1,5 +1,6 @@
 // Loading SVG drawings from the image archive and from files, and the
 // helpers of SvgGraphicInfo.
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/utf8.h>
 #include <aquacommon/xml_parse.h>
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <stdexcept>
 
 namespace {
@@ -208,6 +210,43 @@ std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const wxXmlNodeType& typ
 }
 
 namespace aquacommon::svg {
+
+void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplaceMapping>>& mappings,
+                  const wxString& unitSystem) {
+    if (!node || mappings.empty()) return;
+    // A value is asked for once and cut once, however many texts show it.
+    std::map<const TextReplaceMapping*, wxString> values;
+    std::size_t replaced = 0;
+    std::vector<wxXmlNode*> next{node};
+    while (!next.empty()) {
+        wxXmlNode* current = next.back();
+        next.pop_back();
+        if (current->GetType() != wxXML_ELEMENT_NODE) continue;
+        wxString id;
+        if (current->GetAttribute(wxS("id"), &id) && !id.empty()) {
+            const auto mapping =
+                std::find_if(mappings.begin(), mappings.end(), [&](const auto& m) { return m && m->GetId() == id; });
+            if (mapping != mappings.end()) {
+                auto value = values.find(mapping->get());
+                if (value == values.end())
+                    value = values.emplace(mapping->get(), (*mapping)->GetDisplayValue(unitSystem).Left(kMaxTextLength))
+                                .first;
+                if (replaced + value->second.length() > kMaxTextRead) {
+                    wxLogWarning("%s", wxString::FromUTF8(fmt::format(
+                                           "SVG drawing: texts are replaced up to {} characters, the most one drawing "
+                                           "may read",
+                                           kMaxTextRead)));
+                    return;
+                }
+                replaced += value->second.length();
+                SetOwnText(current, value->second);
+            }
+        }
+        std::vector<wxXmlNode*> children;
+        for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
+        next.insert(next.end(), children.rbegin(), children.rend());
+    }
+}
 
 void SetOwnText(wxXmlNode* element, const wxString& value) {
     if (!element) return;

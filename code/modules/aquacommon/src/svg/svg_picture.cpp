@@ -66,7 +66,8 @@ constexpr double kDrawingPoints = 500;
 
 } // namespace
 
-wxImage ShapesPicture(const wxXmlDocument& document, int width, int height) {
+wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted) {
+    if (painted) *painted = 0;
     if (!document.GetRoot() || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return wxImage();
     wxXmlDocument copy;
@@ -82,6 +83,7 @@ wxImage ShapesPicture(const wxXmlDocument& document, int width, int height) {
     page.SetXY(0, 0);
     SvgToPdfConverter converter;
     converter.ConvertSvgToPdf(copy.GetRoot(), &page, 0, 0, w, h);
+    if (painted) *painted = converter.PaintedAreas();
     return page.RenderPage(1, 0, 0, w, h, width, height);
 }
 

@@ -138,12 +138,18 @@ struct TextLayout {
     TextRun lastRun;
     double lastRunX = 0;
 
+    /// Characters of the text element so far, against kMaxTextLength.
+    std::size_t length = 0;
+
     /// Adds text with blanks collapsed as SVG does by default: line ends
-    /// removed, tabs as blanks, runs of blanks as one.
-    void Add(const wxString& content, const SvgTextStyle& font, const SvgStyle& paint) {
+    /// removed, tabs as blanks, runs of blanks as one. What goes beyond the
+    /// length of one text is cut: true when this cut some.
+    bool Add(const wxString& content, const SvgTextStyle& font, const SvgStyle& paint) {
+        const std::size_t room = kMaxTextLength - std::min(length, kMaxTextLength);
         wxString text;
-        text.reserve(content.length());
+        text.reserve(std::min(content.length(), room + 1));
         for (wxChar c : content) {
+            if (text.length() > room) break; // what follows is cut anyway
             if (c == '\n' || c == '\r') continue;
             if (c == '\t') c = ' ';
             if (c == ' ') {
@@ -154,9 +160,13 @@ struct TextLayout {
             }
             text += c;
         }
-        if (text.empty()) return;
+        const bool cut = text.length() > room;
+        if (cut) text.Truncate(room);
+        length += text.length();
+        if (text.empty()) return cut;
         runs.push_back(TextRun{text, font, paint, pendingDx, y});
         pendingDx = 0;
+        return cut;
     }
 };
 
@@ -213,6 +223,8 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     // fill is a gradient): the fill first, then the stroke, each once for
     // the whole outline.
     const Applied applied = ApplyStyle(style, report);
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (!outline.Bounds(x0, y0, x1, y1) || !PaintFits(x0, y0, x1, y1, style, applied)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, outline, report);
     if (applied.code == PDF_STYLE_NOOP) return;
     outline.Emit(report, applied.code);
@@ -276,6 +288,7 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     double rx = 0, ry = 0;
     CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
+    if (!PaintFits(x, y, x + w, y + h, style, applied)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code == PDF_STYLE_NOOP) return;
     if (rx > 0 && rx == ry) {
@@ -295,6 +308,7 @@ void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& repo
     const double r = ParseLength(node, wxS("r"), 0);
     if (!(r > 0) || !Finite({cx - r, cx + r, cy - r, cy + r})) return;
     const Applied applied = ApplyStyle(style, report);
+    if (!PaintFits(cx - r, cy - r, cx + r, cy + r, style, applied)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Circle(cx, cy, r, 0, 360, applied.code, 8);
 }
@@ -304,6 +318,7 @@ void SvgToPdfConverter::RenderEllipse(const wxXmlNode* node, DelvarisReport& rep
     const double rx = ParseLength(node, wxS("rx"), 0), ry = ParseLength(node, wxS("ry"), 0);
     if (!(rx > 0 && ry > 0) || !Finite({cx - rx, cx + rx, cy - ry, cy + ry})) return;
     const Applied applied = ApplyStyle(style, report);
+    if (!PaintFits(cx - rx, cy - ry, cx + rx, cy + ry, style, applied)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Ellipse(cx, cy, rx, ry, 0, 0, 360, applied.code, 8, false);
 }
@@ -313,9 +328,11 @@ void SvgToPdfConverter::RenderLine(const wxXmlNode* node, DelvarisReport& report
     SvgStyle strokeOnly = style;
     strokeOnly.fill = wxS("none");
     const Applied applied = ApplyStyle(strokeOnly, report);
-    if (applied.code & PDF_STYLE_DRAW)
-        report.Line(ParseLength(node, wxS("x1"), 0), ParseLength(node, wxS("y1"), 0), ParseLength(node, wxS("x2"), 0),
-                    ParseLength(node, wxS("y2"), 0));
+    if (!(applied.code & PDF_STYLE_DRAW)) return;
+    const double x1 = ParseLength(node, wxS("x1"), 0), y1 = ParseLength(node, wxS("y1"), 0);
+    const double x2 = ParseLength(node, wxS("x2"), 0), y2 = ParseLength(node, wxS("y2"), 0);
+    if (PaintFits(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), strokeOnly, applied))
+        report.Line(x1, y1, x2, y2);
 }
 
 void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
@@ -326,6 +343,9 @@ void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& re
         ReadPoints(points, xs, ys);
         if (xs.empty()) return;
         const Applied applied = ApplyStyle(style, report);
+        const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
+        const auto [top, bottom] = std::minmax_element(ys.begin(), ys.end());
+        if (!PaintFits(*left, *top, *right, *bottom, style, applied)) return;
         if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
         if (applied.code != PDF_STYLE_NOOP) report.Polygon(xs, ys, applied.code);
         return;
@@ -357,7 +377,7 @@ void SvgToPdfConverter::CollectText(const wxXmlNode* node, TextLayout& layout, c
         const wxXmlNodeType type = child->GetType();
         if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
             if (!ReadText(child->GetContent().length())) return;
-            layout.Add(child->GetContent(), font, paint);
+            if (layout.Add(child->GetContent(), font, paint)) Refuse(kLongText);
         } else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a")))
             RenderTextSpan(child, layout, font, paint, report, depth + 1);
     }
@@ -408,6 +428,20 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         if (!last.empty()) break;
         runs.pop_back();
     }
+    // A run in a font beyond the drawing's fonts, or beyond the text one
+    // drawing may lay out, is not drawn.
+    std::vector<TextRun> drawn;
+    drawn.reserve(runs.size());
+    for (TextRun& run : runs) {
+        if (!FontFits(run.font)) continue;
+        if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
+            Refuse(kMuchTextLaidOut);
+            continue;
+        }
+        m_textLaidOut += run.text.length();
+        drawn.push_back(std::move(run));
+    }
+    runs.swap(drawn);
     if (runs.empty()) {
         layout.endX = layout.startX;
         layout.endKnown = true;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <iterator>
 
 using namespace aquacommon::svg;
 
@@ -24,11 +26,13 @@ constexpr int kMaxDepth = 256;
 /// Points per user unit when the drawing is drawn at its own size.
 constexpr double kPointsPerPixel = 0.75;
 
-enum class Kind { Other, Group, Use, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Text };
+enum class Kind { Other, Group, Use, Switch, Svg, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Text };
 
 Kind KindOf(const wxString& name) {
     if (name == wxS("path")) return Kind::Path;
     if (name == wxS("g") || name == wxS("a")) return Kind::Group;
+    if (name == wxS("switch")) return Kind::Switch;
+    if (name == wxS("svg")) return Kind::Svg;
     if (name == wxS("rect")) return Kind::Rect;
     if (name == wxS("text")) return Kind::Text;
     if (name == wxS("circle")) return Kind::Circle;
@@ -72,6 +76,41 @@ Placement ReadPlacement(const wxString& text) {
         }
     }
     return p;
+}
+
+bool Finite(std::initializer_list<double> values) {
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+/// The elements a "switch" may choose: those SVG draws there. Others (a
+/// title, a description) are passed over.
+bool SwitchMayChoose(const wxString& name) {
+    static const wxString kNames[] = {wxS("a"),       wxS("circle"),   wxS("ellipse"), wxS("foreignObject"),
+                                      wxS("g"),       wxS("image"),    wxS("line"),    wxS("path"),
+                                      wxS("polygon"), wxS("polyline"), wxS("rect"),    wxS("svg"),
+                                      wxS("switch"),  wxS("text"),     wxS("use")};
+    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
+}
+
+/// SVG's conditions on an element inside a switch.
+bool ConditionsHold(const wxXmlNode* node) {
+    wxString value;
+    if (node->GetAttribute(wxS("requiredExtensions"), &value)) return false;
+    if (!node->GetAttribute(wxS("systemLanguage"), &value)) return true;
+    for (const wxString& piece : wxSplit(value, wxS(','), 0)) {
+        const wxString language = Trimmed(piece).Lower();
+        if (language == wxS("en") || language.StartsWith(wxS("en-"))) return true;
+    }
+    return false;
+}
+
+/// A length of a nested drawing's viewport: a percentage of the parent's,
+/// a length, or the whole parent's when it is missing or does not read.
+double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node, const wxString& name, double parent) {
+    const wxString text = Trimmed(node->GetAttribute(name, wxString()));
+    double percent = 0;
+    if (text.EndsWith(wxS("%")) && text.Left(text.length() - 1).ToCDouble(&percent)) return parent * percent / 100;
+    return converter.ParseLength(node, name, parent);
 }
 
 } // namespace
@@ -121,6 +160,9 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_textRead = 0;
     m_stopped = false;
     m_refused = 0;
+    m_painted = 0;
+    m_fonts.clear();
+    m_textLaidOut = 0;
 
     m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
     const double svgW = ParseLength(root, wxS("width"), 0);
@@ -165,6 +207,22 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         }
         m_scaleX = sx;
         m_scaleY = sy;
+        // What is painted counts for what of it lies in the drawing's area:
+        // the viewport, or the page where the drawing has none.
+        if (clipped) {
+            m_areaX0 = 0;
+            m_areaY0 = 0;
+            m_areaX1 = viewW;
+            m_areaY1 = viewH;
+        } else {
+            m_areaX0 = -k * (x0 + x);
+            m_areaY0 = -k * (y0 + y);
+            m_areaX1 = m_areaX0 + k * r.GetPageWidth();
+            m_areaY1 = m_areaY0 + k * r.GetPageHeight();
+        }
+        m_toTarget = SvgMatrix{sx, 0, 0, sy, tx - sx * bx, ty - sy * by};
+        m_viewportWidth = hasBox ? bw : (m_areaX1 - m_areaX0) / sx;
+        m_viewportHeight = hasBox ? bh : (m_areaY1 - m_areaY0) / sy;
         // A scale the page can't take (a viewBox of almost no size) draws nothing.
         if (tx != 0 || ty != 0) placed = r.Transform(1, 0, 0, 1, tx, ty);
         placed = placed && r.Transform(sx, 0, 0, sy, 0, 0);
@@ -237,9 +295,11 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
         if (!Invert(m, inverse)) return; // a singular transform shows nothing
     }
     const SvgStyle paint = ResolveStyle(node, &inherited.paint);
-    const bool container = kind == Kind::Text || kind == Kind::Use || kind == Kind::Group;
+    const bool container =
+        kind == Kind::Text || kind == Kind::Use || kind == Kind::Group || kind == Kind::Switch || kind == Kind::Svg;
     const SvgTextStyle font = container ? ResolveTextStyle(node, &inherited.font) : SvgTextStyle();
     if (!ReadText(TextOf(paint) + (container ? TextOf(font) : 0))) return;
+    const SvgMatrix outer = m_toTarget;
     if (!transform.empty()) {
         report.StartTransform();
         // Nor does one that, with those around it, leaves no size to draw in.
@@ -247,6 +307,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
             report.StopTransform();
             return;
         }
+        m_toTarget = Multiply(outer, m);
     }
     const wxString clip = node->GetAttribute(wxS("clip-path"), wxString());
     const bool clipped = !clip.empty() && ApplyClipPath(ExtractUrlId(clip), report);
@@ -262,6 +323,11 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     case Kind::Text: RenderText(node, report, Inherited{paint, font}); break;
     case Kind::Use: RenderUse(node, report, Inherited{paint, font}, depth); break;
     case Kind::Group: RenderChildren(node, report, Inherited{paint, font}, depth + 1); break;
+    case Kind::Switch:
+        if (const wxXmlNode* chosen = ChosenChild(node))
+            RenderElement(chosen, report, Inherited{paint, font}, depth + 1);
+        break;
+    case Kind::Svg: RenderNestedSvg(node, report, Inherited{paint, font}, depth); break;
     case Kind::Other: break;
     }
 
@@ -269,6 +335,69 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     // unwind in order.
     if (clipped) report.UnsetClipping();
     if (!transform.empty()) report.StopTransform();
+    m_toTarget = outer;
+}
+
+const wxXmlNode* SvgToPdfConverter::ChosenChild(const wxXmlNode* switchNode) {
+    for (const wxXmlNode* child = switchNode->GetChildren(); child; child = child->GetNext())
+        if (child->GetType() == wxXML_ELEMENT_NODE && SwitchMayChoose(child->GetName()) && ConditionsHold(child))
+            return child;
+    return nullptr;
+}
+
+bool SvgToPdfConverter::NestedViewport(const wxXmlNode* node, double parentWidth, double parentHeight,
+                                       SvgMatrix& content, double& x, double& y, double& width, double& height,
+                                       double& contentWidth, double& contentHeight) const {
+    x = ParseLength(node, wxS("x"), 0);
+    y = ParseLength(node, wxS("y"), 0);
+    width = ViewportLength(*this, node, wxS("width"), parentWidth);
+    height = ViewportLength(*this, node, wxS("height"), parentHeight);
+    if (!(width > 0 && height > 0) || !Finite({x, y, width, height})) return false;
+    content = SvgMatrix();
+    contentWidth = width;
+    contentHeight = height;
+    const SvgViewBox box = m_parser.ParseViewBox(node->GetAttribute(wxS("viewBox"), wxString()));
+    if (!box.valid) return true;
+    if (!(box.width > 0 && box.height > 0)) return false;
+    const Placement p = ReadPlacement(node->GetAttribute(wxS("preserveAspectRatio"), wxString()));
+    double sx = width / box.width, sy = height / box.height, tx = 0, ty = 0;
+    if (!p.none) {
+        sx = sy = p.slice ? std::max(sx, sy) : std::min(sx, sy);
+        tx = p.alignX * (width - box.width * sx);
+        ty = p.alignY * (height - box.height * sy);
+    }
+    content = SvgMatrix{sx, 0, 0, sy, tx - sx * box.x, ty - sy * box.y};
+    contentWidth = box.width;
+    contentHeight = box.height;
+    SvgMatrix inverse;
+    return Invert(content, inverse) && Finite({box.x, box.y, box.width, box.height});
+}
+
+void SvgToPdfConverter::RenderNestedSvg(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
+                                        int depth) {
+    SvgMatrix content;
+    double x = 0, y = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
+    if (!NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height, contentWidth,
+                        contentHeight))
+        return;
+    report.StartTransform();
+    // A nested drawing is clipped to its viewport, as SVG clips it.
+    if ((x == 0 && y == 0) || report.Transform(1, 0, 0, 1, x, y)) {
+        report.ClippingRect(0, 0, width, height, false);
+        if (IsIdentity(content) || report.Transform(content.a, content.b, content.c, content.d, content.e, content.f)) {
+            const SvgMatrix outer = m_toTarget;
+            const double outerWidth = m_viewportWidth, outerHeight = m_viewportHeight;
+            m_toTarget = Multiply(Multiply(outer, SvgMatrix{1, 0, 0, 1, x, y}), content);
+            m_viewportWidth = contentWidth;
+            m_viewportHeight = contentHeight;
+            RenderChildren(node, report, inherited, depth + 1);
+            m_toTarget = outer;
+            m_viewportWidth = outerWidth;
+            m_viewportHeight = outerHeight;
+        }
+        report.UnsetClipping();
+    }
+    report.StopTransform();
 }
 
 void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
@@ -288,6 +417,8 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
         report.StopTransform();
         return;
     }
+    const SvgMatrix outer = m_toTarget;
+    m_toTarget = Multiply(outer, SvgMatrix{1, 0, 0, 1, dx, dy});
     m_useChain.push_back(node);
     if (target->GetName() == wxS("symbol")) {
         if (Admit(target) && IsDisplayed(target)) {
@@ -298,6 +429,7 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
         RenderElement(target, report, inherited, depth + 1);
     }
     m_useChain.pop_back();
+    m_toTarget = outer;
     report.StopTransform();
 }
 
@@ -334,6 +466,37 @@ bool SvgToPdfConverter::ReadText(std::size_t characters) {
     return false;
 }
 
+bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,
+                                  const Applied& applied) {
+    if (m_stopped) return false;
+    const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
+    if (times == 0) return true;
+    if ((applied.code & PDF_STYLE_DRAW) && std::isfinite(style.strokeWidth) && style.strokeWidth > 0) {
+        const double half = style.strokeWidth / 2;
+        x0 -= half;
+        y0 -= half;
+        x1 += half;
+        y1 += half;
+    }
+    m_painted += times * CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
+    if (m_painted <= aquacommon::svg::kMaxPaintedAreas) return true;
+    Refuse(kMuchPainting);
+    return false;
+}
+
+bool SvgToPdfConverter::FontFits(const SvgTextStyle& font) {
+    auto key =
+        std::make_tuple(FamilyList(font.fontFamily),
+                        font.fontWeight + wxS("|") + font.fontStyle + wxS("|") + font.textDecoration, font.fontSize);
+    if (m_fonts.count(key)) return true;
+    if (m_fonts.size() < aquacommon::svg::kMaxFonts) {
+        m_fonts.insert(std::move(key));
+        return true;
+    }
+    Refuse(kManyFonts);
+    return false;
+}
+
 bool SvgToPdfConverter::PathDataFits(const wxString& data) {
     if (data.length() <= kMaxPathData) return true;
     Refuse(kLongPathData);
@@ -341,7 +504,7 @@ bool SvgToPdfConverter::PathDataFits(const wxString& data) {
 }
 
 void SvgToPdfConverter::Refuse(Refusal reason) {
-    if (reason == kManyElements || reason == kMuchText) m_stopped = true;
+    if (reason == kManyElements || reason == kMuchText || reason == kMuchPainting) m_stopped = true;
     if (m_refused & reason) return;
     m_refused |= reason;
     std::string text;
@@ -359,6 +522,20 @@ void SvgToPdfConverter::Refuse(Refusal reason) {
         text = fmt::format("SVG drawing: stopped after {} characters of attributes and text, the most one drawing "
                            "may read",
                            kMaxTextRead);
+        break;
+    case kMuchPainting:
+        text = fmt::format("SVG drawing: stopped after painting {} times the drawing's area, the most one drawing "
+                           "may paint",
+                           aquacommon::svg::kMaxPaintedAreas);
+        break;
+    case kManyFonts:
+        text = fmt::format("SVG drawing: texts in more than {} fonts are not drawn", aquacommon::svg::kMaxFonts);
+        break;
+    case kLongText:
+        text = fmt::format("SVG drawing: texts are cut after {} characters", aquacommon::svg::kMaxTextLength);
+        break;
+    case kMuchTextLaidOut:
+        text = fmt::format("SVG drawing: texts beyond {} characters are not drawn", aquacommon::svg::kMaxTextLaidOut);
         break;
     }
     wxLogWarning("%s", wxString::FromUTF8(text));

@@ -352,6 +352,26 @@ bool FirstLength(const wxString& text, double& value) {
     return end > pos && ReadLength(wxString(s + pos, end - pos), value);
 }
 
+double CoveredShare(const SvgMatrix& m, double x0, double y0, double x1, double y1, double ax0, double ay0, double ax1,
+                    double ay1) {
+    const double area = (ax1 - ax0) * (ay1 - ay0);
+    if (!(area > 0) || !std::isfinite(area)) return 0;
+    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+    for (const double x : {x0, x1})
+        for (const double y : {y0, y1}) {
+            const double px = m.a * x + m.c * y + m.e, py = m.b * x + m.d * y + m.f;
+            if (!std::isfinite(px) || !std::isfinite(py)) return 1;
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+    const double w = std::min(right, ax1) - std::max(left, ax0);
+    const double h = std::min(bottom, ay1) - std::max(top, ay0);
+    if (!(w > 0 && h > 0)) return 0;
+    return std::min(1.0, w * h / area);
+}
+
 bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
 
 } // namespace aquacommon::svg

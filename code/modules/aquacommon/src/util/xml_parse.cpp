@@ -858,7 +858,7 @@ XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, 
     case Doctype::WithSubset: return XmlParseResult::NotXml;
     }
 
-    const std::size_t budget = kTreeBudgetFactor * size + kTreeAllowanceBytes;
+    const std::size_t budget = options.treeBudgetFactor * size + kTreeAllowanceBytes;
     wxString version, encoding;
     bool overBudget = false;
     // The subset reader drops the white space between tags.

@@ -5,6 +5,7 @@
 #include <aquagui/controls/dv_choice.h>
 #include <aquagui/controls/dv_text_controls.h>
 #include <aquagui/controls/dv_validators.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/button.h>
 #include <wx/intl.h>
@@ -23,12 +24,9 @@ wxDEFINE_EVENT(UICallbackClearEvent, wxCommandEvent);
 
 namespace {
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
-std::string ToUtf8(const wxString& text) {
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
+using aquacommon::Utf8;
 
 wxString Decimal(long value) { return wxString::Format(wxS("%ld"), value); }
 
@@ -63,14 +61,14 @@ public:
 private:
     void TransferDataFromPanel() {
         const CompoundEditorPanel::Data data = m_panel->GetData();
-        m_workingCopy.SetFormula(ToUtf8(data.formula));
+        m_workingCopy.SetFormula(Utf8(data.formula));
         m_workingCopy.SetPka(data.pKa);
         m_workingCopy.SetValency(static_cast<int>(data.valency));
-        m_workingCopy.SetName(ToUtf8(data.name));
+        m_workingCopy.SetName(Utf8(data.name));
         m_workingCopy.SetAcidBaseType(static_cast<int>(data.acidBase));
         m_workingCopy.SetIonicCharge(static_cast<int>(data.ionicCharge));
         m_workingCopy.SetOxidationNrCommon(static_cast<int>(data.oxidationNrCommon));
-        m_workingCopy.SetCategory(ToUtf8(data.category));
+        m_workingCopy.SetCategory(Utf8(data.category));
     }
 
     void TransferDataToPanel() {

@@ -18,6 +18,7 @@
 #include <aquaproject/iex_project_data.h>
 #include <aquashared/compound.h>
 #include <aquashared/feed_composition.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/filename.h>
 #include <wx/grid.h>
@@ -41,7 +42,7 @@ namespace {
 constexpr std::size_t kMaxFormulaLength = kMaxCompoundFormulaLength;
 constexpr int kFirstUnitColumn = 5;
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 // A compound of the user store with its own parser over the periodic system.
 Compound MakeCompound(const std::vector<Element>& elements, const DBObjects::Compound& record) {

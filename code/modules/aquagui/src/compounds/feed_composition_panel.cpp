@@ -15,6 +15,7 @@
 #include <aquagui/widgets/dv_multichoicedialog.h>
 #include <aquashared/compound.h>
 #include <aquashared/feed_composition.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -59,7 +60,7 @@ constexpr int kFieldWidth = 160;
 const wxString kCvcfWildcard = wxS("cvcf files (*.cvcf)|*.cvcf");
 const wxString kDefaultFileName = wxS("compounds.cvcf");
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 // A decision text as its code: the translated "Replace" and "Keep both",
 // anything else Skip.
@@ -529,8 +530,7 @@ wxArrayInt FeedCompositionPanel::ShowImportCompoundDialog(int count, const wxStr
 }
 
 std::pair<int, wxString> FeedCompositionPanel::ShowImportFileDialog() {
-    wxFileDialog open(this, Translate(wxS("Open cvcf file")), wxString(), kDefaultFileName, kCvcfWildcard,
-                      wxFD_OPEN);
+    wxFileDialog open(this, Translate(wxS("Open cvcf file")), wxString(), kDefaultFileName, kCvcfWildcard, wxFD_OPEN);
     if (open.ShowModal() != wxID_OK) return {wxID_CANCEL, wxString()};
     return {wxID_OK, open.GetPath()};
 }

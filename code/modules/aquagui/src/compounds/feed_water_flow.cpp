@@ -7,6 +7,7 @@
 
 #include <aquaproject/project.h>
 #include <aquaproject/unit_system_manager.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/frame.h>
 #include <wx/intl.h>
@@ -31,10 +32,7 @@ wxString BracketedUnit(const char* isoUnit, const std::string& unitSystem) {
     return wxString::FromUTF8(UnitSystemManager::GetUnit(std::string(isoUnit), unitSystem, true));
 }
 
-std::string Utf8(const wxString& text) {
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
+using aquacommon::Utf8;
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <aquadata/masterdatabase.h>
 #include <aquaproject/detail_data.h>
 #include <aquaproject/project.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/sizer.h>
 
@@ -44,7 +45,7 @@ wxWindow* CheckedParent(const DetailData* organicsDetail, const DetailData* valu
     return parent;
 }
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 // The value row's limits: an amount is never negative; the detail's own
 // limits narrow that further when it has them.

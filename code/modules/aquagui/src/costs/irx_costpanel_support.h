@@ -5,6 +5,7 @@
 #include <aquagui/controls/dv_validators.h>
 
 #include <aquaproject/unit_system_manager.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -19,7 +20,7 @@ namespace aquagui_detail::costs {
 
 using aquagui_detail::Translate;
 
-inline wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 /// The label of a cost per unit in the currency shown, "[USD/kgal]": the
 /// unit system's text of the cost's own unit (for "EUR/m3" in US units

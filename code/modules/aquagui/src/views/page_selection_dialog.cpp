@@ -4,6 +4,7 @@
 
 #include <aquadata/dbobjects.h>
 #include <aquadata/masterdatabase.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/checkbox.h>
 #include <wx/notebook.h>
@@ -20,7 +21,7 @@ constexpr int kBorder = 3;
 constexpr std::size_t kMeasuredTabs = 4;
 constexpr int kTabPadding = 15;
 
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
+using aquacommon::FromUtf8;
 
 // Ends a modal run with `code`; shown without one, the dialog is hidden
 // with that code.

@@ -5,6 +5,7 @@
 // top: the texts, with the values of the moment, and embedded pictures.
 #include <aquagui/views/svg_parser.h>
 
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_path_parser.h>
 #include <aquacommon/svg/svg_picture.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
@@ -13,6 +14,7 @@
 #include <fmt/format.h>
 
 #include <wx/base64.h>
+#include <wx/hashmap.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -22,7 +24,10 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 
+using aquacommon::svg::CoveredShare;
 using aquacommon::svg::FamilyList;
 using aquacommon::svg::FirstLength;
 using aquacommon::svg::Invert;
@@ -44,6 +49,12 @@ constexpr int kMaxSpanDepth = 64;
 constexpr double kMaxFontSize = 10000;
 /// Points per user unit (one unit is a pixel at 96 per inch).
 constexpr double kPointsPerUnit = 0.75;
+/// Painting a picture costs some thirty times what filling its area costs,
+/// and more where it is drawn smaller than it is: each of its pixels is
+/// filtered into the area (measured: 7 ms for a small picture over a canvas
+/// of a million pixels, 58 ms for one of 2048 x 2048 pixels, 0.24 ms for a
+/// see-through fill).
+constexpr double kPictureWork = 32;
 
 void Trace(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
@@ -77,6 +88,8 @@ struct TextState {
     int flow = SvgParserBase::TextElement::kNewChunk;
     int anchor = SvgParserBase::TextElement::kStart;
     bool lastWasSpace = true; ///< leading blanks of the text are dropped
+    /// Characters of the text element so far, against kMaxTextLength.
+    std::size_t length = 0;
     /// The runs of the chunk being read (owned by the result).
     std::vector<SvgParserBase::TextElement*> chunk;
     /// Text nodes whose text an element with an id replaces, and the elements
@@ -111,29 +124,83 @@ bool PngSize(const wxMemoryBuffer& data, unsigned long& width, unsigned long& he
     return true;
 }
 
-/// The walk over a document that collects texts and pictures, with the
+/// What the walk does with an element: the elements that the report's
+/// converter draws or enters, and pictures, which only the views draw.
+enum class Kind { Other, Group, Text, Image, Use, Switch, Svg };
+
+Kind KindOf(const wxString& name) {
+    if (name == wxS("g") || name == wxS("a")) return Kind::Group;
+    if (name == wxS("text")) return Kind::Text;
+    if (name == wxS("image")) return Kind::Image;
+    if (name == wxS("use")) return Kind::Use;
+    if (name == wxS("switch")) return Kind::Switch;
+    if (name == wxS("svg")) return Kind::Svg;
+    return Kind::Other;
+}
+
+/// The walk over a document that collects texts and pictures where the
+/// report draws its shapes (through references, switches and nested
+/// drawings; nothing that SVG draws only when referred to), with the
 /// report's bounds on what one drawing may cost.
 class Reader {
 public:
+    /// `area` is the drawing's area in the root's user units (its viewBox,
+    /// else its size) and `painted` what its canvas already painted, in
+    /// areas; `canvasPixels` the canvas's size in pixels.
     Reader(const SvgToPdfConverter& styles, SvgParserBase::ParserResult& result,
-           const std::map<wxString, int>& fontFamilies)
-        : m_styles(styles), m_result(result), m_fontFamilies(fontFamilies) {}
+           const std::map<wxString, int>& fontFamilies, const SvgViewBox& area, double painted, double canvasPixels)
+        : m_styles(styles),
+          m_result(result),
+          m_fontFamilies(fontFamilies),
+          m_area(area),
+          m_painted(painted),
+          m_canvasPixels(canvasPixels),
+          m_viewportWidth(area.width),
+          m_viewportHeight(area.height) {}
+
+    /// Reads the document's elements below `root`.
+    void ReadDocument(const wxXmlNode* root, const Inherited& inherited) {
+        IndexIds(root);
+        ReadChildren(root, inherited, SvgMatrix(), 1);
+    }
+
+private:
+    enum Refusal : unsigned {
+        kManyAttributes = 1,
+        kManyElements = 2,
+        kMuchText = 4,
+        kManyPixels = 8,
+        kMuchPainting = 16,
+        kManyFonts = 32,
+        kLongText = 64
+    };
+
+    /// The elements by id, the first with an id winning, as the report
+    /// finds the targets of references.
+    void IndexIds(const wxXmlNode* root) {
+        std::vector<const wxXmlNode*> next{root};
+        while (!next.empty()) {
+            const wxXmlNode* node = next.back();
+            next.pop_back();
+            if (node->GetType() != wxXML_ELEMENT_NODE) continue;
+            wxString id;
+            if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_ids.emplace(id, node);
+            std::vector<const wxXmlNode*> children;
+            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                children.push_back(child);
+            next.insert(next.end(), children.rbegin(), children.rend());
+        }
+    }
 
     void ReadChildren(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
         for (const wxXmlNode* child = node->GetChildren(); child && !m_stopped; child = child->GetNext())
             ReadElement(child, inherited, transform, depth);
     }
 
-private:
-    enum Refusal : unsigned { kManyAttributes = 1, kManyElements = 2, kMuchText = 4 };
-
     void ReadElement(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& parentTransform, int depth) {
         if (node->GetType() != wxXML_ELEMENT_NODE || depth > kMaxDepth) return;
-        const wxString& name = node->GetName();
-        const bool group = name == wxS("g") || name == wxS("a");
-        const bool text = name == wxS("text");
-        const bool image = name == wxS("image");
-        if (!group && !text && !image) return;
+        const Kind kind = KindOf(node->GetName());
+        if (kind == Kind::Other) return;
         if (!Admit(node) || !m_styles.IsDisplayed(node)) return;
 
         SvgMatrix own;
@@ -144,17 +211,71 @@ private:
         // A singular transform shows nothing, nor does one beyond finite numbers.
         if (!Invert(own, inverse) || !Invert(total, inverse)) return;
 
-        if (image) {
+        if (kind == Kind::Image) {
             ReadImage(node, total);
             return;
         }
         const Inherited mine{m_styles.ResolveStyle(node, &inherited.paint),
                              m_styles.ResolveTextStyle(node, &inherited.font)};
         if (!ReadText(TextOf(mine))) return;
-        if (group)
-            ReadChildren(node, mine, total, depth + 1);
-        else
-            ReadTextElement(node, mine, total);
+        switch (kind) {
+        case Kind::Group: ReadChildren(node, mine, total, depth + 1); break;
+        case Kind::Text: ReadTextElement(node, mine, total); break;
+        case Kind::Use: ReadUse(node, mine, total, depth); break;
+        case Kind::Switch:
+            if (const wxXmlNode* chosen = SvgToPdfConverter::ChosenChild(node))
+                ReadElement(chosen, mine, total, depth + 1);
+            break;
+        case Kind::Svg: ReadNestedDrawing(node, mine, total, depth); break;
+        case Kind::Image:
+        case Kind::Other: break;
+        }
+    }
+
+    /// A reference: its target shifted by its x and y, a symbol's children
+    /// (a symbol shows only through references).
+    void ReadUse(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
+        wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
+        if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
+        if (!reference.StartsWith(wxS("#"))) return;
+        const auto target = m_ids.find(reference.Mid(1));
+        if (target == m_ids.end()) return;
+        // A reference back into the chain being read would never end.
+        if (std::find(m_useChain.begin(), m_useChain.end(), node) != m_useChain.end()) return;
+        const SvgMatrix shifted = Multiply(transform, SvgMatrix{1, 0, 0, 1, m_styles.ParseLength(node, wxS("x"), 0),
+                                                                m_styles.ParseLength(node, wxS("y"), 0)});
+        SvgMatrix inverse;
+        if (!Invert(shifted, inverse)) return;
+        m_useChain.push_back(node);
+        const wxXmlNode* element = target->second;
+        if (element->GetName() == wxS("symbol")) {
+            if (Admit(element) && m_styles.IsDisplayed(element)) {
+                const Inherited own{m_styles.ResolveStyle(element, &inherited.paint),
+                                    m_styles.ResolveTextStyle(element, &inherited.font)};
+                if (ReadText(TextOf(own))) ReadChildren(element, own, shifted, depth + 1);
+            }
+        } else {
+            ReadElement(element, inherited, shifted, depth + 1);
+        }
+        m_useChain.pop_back();
+    }
+
+    /// A nested drawing: its content placed into its viewport.
+    void ReadNestedDrawing(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
+        SvgMatrix content;
+        double x = 0, y = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
+        if (!m_styles.NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
+                                     contentWidth, contentHeight))
+            return;
+        const SvgMatrix inner = Multiply(Multiply(transform, SvgMatrix{1, 0, 0, 1, x, y}), content);
+        SvgMatrix inverse;
+        if (!Invert(inner, inverse)) return;
+        const double outerWidth = m_viewportWidth, outerHeight = m_viewportHeight;
+        m_viewportWidth = contentWidth;
+        m_viewportHeight = contentHeight;
+        ReadChildren(node, inherited, inner, depth + 1);
+        m_viewportWidth = outerWidth;
+        m_viewportHeight = outerHeight;
     }
 
     // ---- Texts ------------------------------------------------------------------
@@ -267,9 +388,12 @@ private:
     /// Adds text with blanks collapsed as SVG does by default: line ends
     /// removed, tabs as blanks, runs of blanks as one.
     void AddRun(const wxString& content, const wxString& id, const Inherited& style, TextState& state) {
+        const std::size_t room =
+            aquacommon::svg::kMaxTextLength - std::min(state.length, aquacommon::svg::kMaxTextLength);
         wxString text;
-        text.reserve(content.length());
+        text.reserve(std::min(content.length(), room + 1));
         for (wxChar c : content) {
+            if (text.length() > room) break; // what follows is cut anyway
             if (c == '\n' || c == '\r') continue;
             if (c == '\t') c = ' ';
             if (c == ' ') {
@@ -280,10 +404,17 @@ private:
             }
             text += c;
         }
+        if (text.length() > room) {
+            text.Truncate(room);
+            Refuse(kLongText);
+        }
+        state.length += text.length();
         if (text.empty() && id.empty()) return;
         const double size = style.font.fontSize;
         const double top = state.baseline - size;
         if (!Finite({state.chunkX, state.pendingDx, top}) || !(size > 0 && size <= kMaxFontSize)) return;
+        const wxFont* font = FontOf(style.font);
+        if (!font) return;
 
         auto run = std::make_unique<SvgParserBase::TextElement>();
         run->m_id = id;
@@ -296,7 +427,7 @@ private:
         run->m_transform = state.transform;
         run->m_class = state.cls;
         SetPaint(style.paint, *run);
-        SetFont(style.font, *run);
+        SetFont(style.font, *font, *run);
         state.pendingDx = 0;
         state.flow = SvgParserBase::TextElement::kInChunk;
         state.chunk.push_back(run.get());
@@ -337,15 +468,23 @@ private:
         run.m_style[wxS("fill-opacity")] = wxString::FromCDouble(opacity);
     }
 
-    void SetFont(const SvgTextStyle& font, SvgParserBase::TextElement& run) const {
-        const wxString sizeText = wxString::FromCDouble(font.fontSize);
-        Trace("SvgParser::FontSizeStringToPt called with fontSize: " + std::string(sizeText.utf8_str()) + "\n");
-        Trace("SvgParser::FontSizeStringToPt converting with unit: px\n");
-        Trace("SvgParser::SetFontStylesOnTextElement called\n");
-        Trace("SvgParser::SetFontStylesOnTextElement setting family\n");
+    /// The font of a text: one font per family, size and style, shared by
+    /// every text in it (a font costs a look-up that the font library
+    /// keeps); null (logged) for a font beyond the drawing's bound.
+    const wxFont* FontOf(const SvgTextStyle& font) {
+        const wxString first = FamilyList(font.fontFamily).BeforeFirst(',');
+        const bool bold = IsBold(font.fontWeight);
+        const bool italic = font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique");
+        const bool underlined = font.textDecoration.Contains(wxS("underline"));
+        const bool struck = font.textDecoration.Contains(wxS("line-through"));
+        FontKey key{first, font.fontSize, bold, italic, underlined, struck};
+        const auto known = m_fonts.find(key);
+        if (known != m_fonts.end()) return &known->second;
+        if (m_fonts.size() >= aquacommon::svg::kMaxFonts) {
+            Refuse(kManyFonts);
+            return nullptr;
+        }
         wxFontInfo info(font.fontSize * kPointsPerUnit);
-        const wxString families = FamilyList(font.fontFamily);
-        const wxString first = families.BeforeFirst(',');
         const auto family = m_fontFamilies.find(first);
         info.Family(family == m_fontFamilies.end() ? wxFONTFAMILY_DEFAULT : static_cast<wxFontFamily>(family->second));
         // A named face is looked up by name, as the report looks it up; the
@@ -353,17 +492,23 @@ private:
         const bool generic =
             first.empty() || first == wxS("serif") || first == wxS("sans-serif") || first == wxS("monospace");
         if (!generic) info.FaceName(first);
-        if (IsBold(font.fontWeight)) {
-            Trace("SvgParser::SetFontStylesOnTextElement making bold\n");
-            info.Bold();
-        }
-        if (font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique")) {
-            Trace("SvgParser::SetFontStylesOnTextElement making italic\n");
-            info.Italic();
-        }
-        info.Underlined(font.textDecoration.Contains(wxS("underline")));
-        info.Strikethrough(font.textDecoration.Contains(wxS("line-through")));
-        run.m_font = wxFont(info);
+        if (bold) info.Bold();
+        if (italic) info.Italic();
+        info.Underlined(underlined);
+        info.Strikethrough(struck);
+        return &m_fonts.emplace(std::move(key), wxFont(info)).first->second;
+    }
+
+    void SetFont(const SvgTextStyle& font, const wxFont& shared, SvgParserBase::TextElement& run) const {
+        const wxString sizeText = wxString::FromCDouble(font.fontSize);
+        Trace("SvgParser::FontSizeStringToPt called with fontSize: " + std::string(sizeText.utf8_str()) + "\n");
+        Trace("SvgParser::FontSizeStringToPt converting with unit: px\n");
+        Trace("SvgParser::SetFontStylesOnTextElement called\n");
+        Trace("SvgParser::SetFontStylesOnTextElement setting family\n");
+        if (shared.GetWeight() == wxFONTWEIGHT_BOLD) Trace("SvgParser::SetFontStylesOnTextElement making bold\n");
+        if (shared.GetStyle() == wxFONTSTYLE_ITALIC) Trace("SvgParser::SetFontStylesOnTextElement making italic\n");
+        run.m_font = shared;
+        run.m_size = font.fontSize;
         run.m_style[wxS("font-family")] = font.fontFamily;
         run.m_style[wxS("font-size")] = sizeText;
         run.m_style[wxS("font-weight")] = font.fontWeight;
@@ -385,13 +530,39 @@ private:
         element->m_width = m_styles.ParseLength(node, wxS("width"), 0);
         element->m_height = m_styles.ParseLength(node, wxS("height"), 0);
         if (!Finite({element->m_x, element->m_y, element->m_width, element->m_height})) return;
-        wxString reference;
-        if (!node->GetAttribute(wxS("xlink:href"), &reference)) reference = node->GetAttribute(wxS("href"), wxString());
-        element->m_image = ReadPng(reference);
+        // A picture drawn through several references is decoded once.
+        auto picture = m_pictures.find(node);
+        if (picture == m_pictures.end()) {
+            wxString reference;
+            if (!node->GetAttribute(wxS("xlink:href"), &reference))
+                reference = node->GetAttribute(wxS("href"), wxString());
+            picture = m_pictures.emplace(node, ReadPng(reference)).first;
+        }
+        element->m_image = picture->second;
+        // Painting a picture costs for the area it covers and the pixels it
+        // holds, both filtered.
+        double share = 0;
+        if (element->m_width > 0 && element->m_height > 0 && element->m_image.IsOk()) {
+            share = CoveredShare(transform, element->m_x, element->m_y, element->m_x + element->m_width,
+                                 element->m_y + element->m_height, m_area.x, m_area.y, m_area.x + m_area.width,
+                                 m_area.y + m_area.height);
+            if (m_canvasPixels > 0)
+                share +=
+                    static_cast<double>(element->m_image.GetWidth()) * element->m_image.GetHeight() / m_canvasPixels;
+            share *= kPictureWork;
+        }
+        if (m_painted + share > aquacommon::svg::kMaxPaintedAreas) {
+            Refuse(kMuchPainting);
+            return;
+        }
+        m_painted += share;
         m_result.m_elements.push_back(std::move(element));
     }
 
-    static wxImage ReadPng(const wxString& reference) {
+    /// The PNG picture of a data reference; empty for another reference,
+    /// data that is no PNG picture, or a picture beyond the pixels left to
+    /// the drawing (logged).
+    wxImage ReadPng(const wxString& reference) {
         const wxString kind = reference.BeforeFirst(';');
         const wxString rest = reference.AfterFirst(';');
         if (kind != wxS("data:image/png") || rest.BeforeFirst(',') != wxS("base64")) return wxImage();
@@ -400,6 +571,12 @@ private:
         unsigned long width = 0, height = 0;
         const auto side = static_cast<unsigned long>(aquacommon::svg::kMaxPictureSide);
         if (!PngSize(data, width, height) || width > side || height > side) return wxImage();
+        // The header says how much the picture takes once decoded.
+        if (m_pixels + width * height > aquacommon::svg::kMaxPicturePixels) {
+            Refuse(kManyPixels);
+            return wxImage();
+        }
+        m_pixels += width * height;
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         wxMemoryInputStream stream(data.GetData(), data.GetDataLen());
         wxImage image;
@@ -444,7 +621,7 @@ private:
     }
 
     void Refuse(Refusal reason) {
-        if (reason != kManyAttributes) m_stopped = true;
+        if (reason == kManyElements || reason == kMuchText || reason == kMuchPainting) m_stopped = true;
         if (m_refused & reason) return;
         m_refused |= reason;
         std::string text;
@@ -462,13 +639,41 @@ private:
                                "drawing may have",
                                SvgToPdfConverter::kMaxTextRead);
             break;
+        case kManyPixels:
+            text = fmt::format("SVG view: pictures beyond {} pixels are not drawn", aquacommon::svg::kMaxPicturePixels);
+            break;
+        case kMuchPainting:
+            text = fmt::format("SVG view: stopped after painting {} times the drawing's area, the most one drawing "
+                               "may paint",
+                               aquacommon::svg::kMaxPaintedAreas);
+            break;
+        case kManyFonts:
+            text = fmt::format("SVG view: texts in more than {} fonts are not drawn", aquacommon::svg::kMaxFonts);
+            break;
+        case kLongText:
+            text = fmt::format("SVG view: texts are cut after {} characters", aquacommon::svg::kMaxTextLength);
+            break;
         }
         wxLogWarning("%s", wxString::FromUTF8(text));
     }
 
+    /// A font as the texts name it: first family, size, bold, italic,
+    /// underlined, struck through.
+    using FontKey = std::tuple<wxString, double, bool, bool, bool, bool>;
+
     const SvgToPdfConverter& m_styles;
     SvgParserBase::ParserResult& m_result;
     const std::map<wxString, int>& m_fontFamilies;
+    const SvgViewBox m_area;
+    double m_painted;
+    const double m_canvasPixels;
+    double m_viewportWidth;
+    double m_viewportHeight;
+    std::unordered_map<wxString, const wxXmlNode*, wxStringHash, wxStringEqual> m_ids;
+    std::vector<const wxXmlNode*> m_useChain;
+    std::map<FontKey, wxFont> m_fonts;
+    std::map<const wxXmlNode*, wxImage> m_pictures;
+    std::size_t m_pixels = 0;
     std::size_t m_read = 0;
     std::size_t m_textRead = 0;
     bool m_stopped = false;
@@ -580,13 +785,21 @@ SvgParserBase::ParserResult* SvgParser::DoParseXml(wxXmlDocument* document) {
             result.m_viewBox = ViewBox{true, box.x, box.y, box.width, box.height};
     }
 
-    Reader reader(styles, result, m_fontFamilies);
-    const Inherited top{styles.ResolveStyle(root, nullptr), styles.ResolveTextStyle(root, nullptr)};
-    reader.ReadChildren(root, top, SvgMatrix(), 1);
+    // The drawing's area in the root's user units: its viewBox, else its size.
+    SvgViewBox area;
+    const double ownWidth = styles.ParseLength(root, wxS("width"), 0);
+    const double ownHeight = styles.ParseLength(root, wxS("height"), 0);
+    if (result.m_viewBox.present) {
+        area =
+            SvgViewBox{result.m_viewBox.x, result.m_viewBox.y, result.m_viewBox.width, result.m_viewBox.height, true};
+    } else if (ownWidth > 0 && ownHeight > 0) {
+        area = SvgViewBox{0, 0, ownWidth, ownHeight, true};
+    }
 
-    // The canvas: the root's width and height (lengths), else the viewBox's.
-    double width = styles.ParseLength(root, wxS("width"), 0);
-    double height = styles.ParseLength(root, wxS("height"), 0);
+    // The canvas first: what it painted counts against what the pictures
+    // may paint.
+    double painted = 0;
+    double width = ownWidth, height = ownHeight;
     if (!(width > 0) && result.m_viewBox.present) width = result.m_viewBox.width;
     if (!(height > 0) && result.m_viewBox.present) height = result.m_viewBox.height;
     if (width >= 0.5 && height >= 0.5 && Finite({width, height})) {
@@ -599,8 +812,13 @@ SvgParserBase::ParserResult* SvgParser::DoParseXml(wxXmlDocument* document) {
             height = std::max(1.0, std::min(side, height * factor));
         }
         const wxImage picture = aquacommon::svg::ShapesPicture(*document, static_cast<int>(std::lround(width)),
-                                                               static_cast<int>(std::lround(height)));
+                                                               static_cast<int>(std::lround(height)), &painted);
         if (picture.IsOk()) result.m_canvas = wxBitmap(picture);
     }
+
+    const double canvasPixels =
+        result.m_canvas.IsOk() ? static_cast<double>(result.m_canvas.GetWidth()) * result.m_canvas.GetHeight() : 0;
+    Reader reader(styles, result, m_fontFamilies, area, painted, canvasPixels);
+    reader.ReadDocument(root, Inherited{styles.ResolveStyle(root, nullptr), styles.ResolveTextStyle(root, nullptr)});
     return m_result.get();
 }

@@ -2,16 +2,74 @@
 
 #include "controls/dv_translate.h"
 
+#include <aquacommon/svg/svg_bounds.h>
+
+#include <fmt/format.h>
+
+#include <pango/pangocairo.h>
+
+#include <wx/fontutil.h>
 #include <wx/graphics.h>
+#include <wx/log.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <vector>
+
+namespace aquagui_detail {
+
+/// A text run as it was laid out for the text it shows.
+struct LaidOutRun {
+    bool known = false; ///< laid out (or refused) for `text`
+    wxString text;
+    /// Null for an empty text, or for one beyond the text of the drawing.
+    PangoLayout* layout = nullptr;
+    double width = 0; ///< user units
+};
+
+class SvgPaintCache {
+public:
+    SvgPaintCache() = default;
+    ~SvgPaintCache() {
+        for (LaidOutRun& run : runs)
+            if (run.layout) g_object_unref(run.layout);
+        if (pango) g_object_unref(pango);
+    }
+    SvgPaintCache(const SvgPaintCache&) = delete;
+    SvgPaintCache& operator=(const SvgPaintCache&) = delete;
+
+    /// The renderer the bitmaps belong to.
+    wxGraphicsRenderer* renderer = nullptr;
+    wxGraphicsBitmap canvas;
+    /// The pictures' bitmaps, by the picture (elements that refer to one
+    /// picture share its data, and its bitmap).
+    std::map<const wxObjectRefData*, wxGraphicsBitmap> pictures;
+    /// Texts are laid out in a context of their own, with metrics that
+    /// scale exactly with the size: a layout serves every scale of the
+    /// drawing, and widths agree with the report's.
+    PangoContext* pango = nullptr;
+    /// The runs' layouts by element index.
+    std::vector<LaidOutRun> runs;
+    /// Characters laid out, against kMaxTextLaidOut.
+    std::size_t laidOut = 0;
+    bool refused = false; ///< the bound was logged
+    /// The mappings' values in the paint under way.
+    std::map<const TextReplaceMapping*, wxString> values;
+    /// The cairo context of the paint under way; null where the context
+    /// draws through another library (texts are then drawn through the
+    /// context, laid out at every paint).
+    cairo_t* cairo = nullptr;
+};
+
+} // namespace aquagui_detail
 
 namespace {
 
 using TextElement = SvgParserBase::TextElement;
+using aquagui_detail::LaidOutRun;
+using aquagui_detail::SvgPaintCache;
 
 const TextElement* AsText(const SvgParserBase::Element& element) {
     return element.m_kind == SvgParserBase::Element::kText ? dynamic_cast<const TextElement*>(&element) : nullptr;
@@ -20,6 +78,54 @@ const TextElement* AsText(const SvgParserBase::Element& element) {
 /// The extent of the view box in canvas units along one axis; 0 when it
 /// has none.
 double Factor(double canvas, double box) { return box > 0 ? canvas / box : 0.0; }
+
+/// Line breaks show as blanks: a text is one line, as in the report.
+wxString OneLine(const wxString& text) {
+    auto breaks = [](wxUniChar c) {
+        return c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' || c == wxUniChar(0x85) ||
+               c == wxUniChar(0x2028) || c == wxUniChar(0x2029);
+    };
+    if (std::none_of(text.begin(), text.end(), breaks)) return text;
+    wxString line;
+    line.reserve(text.length());
+    for (wxUniChar c : text) line += breaks(c) ? wxUniChar(' ') : c;
+    return line;
+}
+
+PangoContext* NewTextContext() {
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(context, FALSE);
+    return context;
+}
+
+/// Lays the text out in the run's font, at its size in user units.
+void LayOut(PangoContext* context, const TextElement& run, const wxString& text, LaidOutRun& laid) {
+    PangoLayout* layout = pango_layout_new(context);
+    const wxNativeFontInfo* native = run.m_font.IsOk() ? run.m_font.GetNativeFontInfo() : nullptr;
+    PangoFontDescription* description =
+        native && native->description ? pango_font_description_copy(native->description) : pango_font_description_new();
+    pango_font_description_set_absolute_size(description, run.m_size * PANGO_SCALE);
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
+    if (run.m_font.IsOk() && (run.m_font.GetUnderlined() || run.m_font.GetStrikethrough())) {
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (run.m_font.GetUnderlined())
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (run.m_font.GetStrikethrough()) pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    laid.layout = layout;
+    laid.width = static_cast<double>(logical.width) / PANGO_SCALE;
+}
 
 } // namespace
 
@@ -36,6 +142,7 @@ template <class Policy>
 void SvgRenderer<Policy>::Parse() {
     std::fputs("SvgRenderer: ParseXML called \n", stdout);
     m_result = nullptr;
+    m_cache = std::make_unique<SvgPaintCache>();
     if (m_parser && m_graphic->GetDocument()) m_result = m_parser->ParseXml(m_graphic->GetDocument().get());
 }
 
@@ -83,11 +190,23 @@ wxSize SvgRenderer<Policy>::DrawOnContext(wxGraphicsContext* context) {
     const wxSize canvas = GetDrawableMinSize();
     if (canvas.x <= 0 || canvas.y <= 0) return wxSize(0, 0);
     if (!context) return canvas;
+    SvgPaintCache& cache = *m_cache;
+    // Bitmaps belong to a renderer: made once for the renderer that paints.
+    if (cache.renderer != context->GetRenderer()) {
+        cache.renderer = context->GetRenderer();
+        cache.canvas = cache.renderer->CreateBitmap(m_result->m_canvas);
+        cache.pictures.clear();
+    }
+    cache.values.clear();
+    cache.cairo = context->GetRenderer()->GetName() == wxS("cairo") ? static_cast<cairo_t*>(context->GetNativeContext())
+                                                                    : nullptr;
     context->PushState();
     context->Scale(m_scale, m_scale);
-    context->DrawBitmap(m_result->m_canvas, 0, 0, canvas.x, canvas.y);
+    context->DrawBitmap(cache.canvas, 0, 0, canvas.x, canvas.y);
     if (ApplyViewBox()) DrawElements();
     context->PopState();
+    cache.values.clear();
+    cache.cairo = nullptr;
     m_context = nullptr;
     return canvas;
 }
@@ -122,6 +241,8 @@ bool SvgRenderer<Policy>::ApplyViewBox() {
 template <class Policy>
 void SvgRenderer<Policy>::DrawElements() {
     const auto& elements = m_result->m_elements;
+    SvgPaintCache& cache = *m_cache;
+    if (cache.runs.size() != elements.size()) cache.runs.resize(elements.size());
     double chunkEnd = 0;
     for (std::size_t i = 0; i < elements.size();) {
         const SvgParserBase::Element& element = *elements[i];
@@ -141,9 +262,15 @@ void SvgRenderer<Policy>::DrawElements() {
             if (element.m_kind == SvgParserBase::Element::kImage) {
                 const auto& image = static_cast<const SvgParserBase::ImageElement&>(element);
                 if (image.m_image.IsOk() && image.m_width > 0 && image.m_height > 0) {
+                    auto bitmap = cache.pictures.find(image.m_image.GetRefData());
+                    if (bitmap == cache.pictures.end())
+                        bitmap = cache.pictures
+                                     .emplace(image.m_image.GetRefData(),
+                                              cache.renderer->CreateBitmapFromImage(image.m_image))
+                                     .first;
                     m_context->PushState();
                     m_context->Translate(image.m_x, image.m_y);
-                    m_context->DrawBitmap(wxBitmap(image.m_image), 0, 0, image.m_width, image.m_height);
+                    m_context->DrawBitmap(bitmap->second, 0, 0, image.m_width, image.m_height);
                     m_context->PopState();
                 }
             }
@@ -155,37 +282,71 @@ void SvgRenderer<Policy>::DrawElements() {
 
 template <class Policy>
 wxString SvgRenderer<Policy>::TextOf(const SvgParserBase::Element& element) const {
-    wxString text = element.m_text;
+    const std::size_t most = aquacommon::svg::kMaxTextLength;
     if (!element.m_id.empty()) {
         for (const auto& mapping : m_graphic->GetMappings()) {
-            if (mapping && mapping->GetId() == element.m_id) {
-                text = mapping->GetDisplayValue(m_graphic->GetUnitSystem());
-                break;
+            if (!mapping || mapping->GetId() != element.m_id) continue;
+            auto value = m_cache->values.find(mapping.get());
+            if (value == m_cache->values.end()) {
+                // A value is cut as a text of the drawing is, before it is
+                // looked up in the catalogues and after.
+                const wxString text = mapping->GetDisplayValue(m_graphic->GetUnitSystem()).Left(most);
+                value =
+                    m_cache->values.emplace(mapping.get(), OneLine(aquagui_detail::Translate(text)).Left(most)).first;
             }
+            return value->second;
         }
     }
-    return aquagui_detail::Translate(text);
+    return OneLine(aquagui_detail::Translate(element.m_text)).Left(most);
 }
 
 template <class Policy>
 double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, double previousEnd) {
     const auto& elements = m_result->m_elements;
-    const auto& head = static_cast<const TextElement&>(*elements[first]);
+    SvgPaintCache& cache = *m_cache;
+    cairo_t* cairo = cache.cairo;
     std::vector<wxString> texts;
     std::vector<double> widths;
     double total = 0;
     for (std::size_t i = first; i < last; ++i) {
         const auto& run = static_cast<const TextElement&>(*elements[i]);
         texts.push_back(TextOf(run));
+        const wxString& text = texts.back();
         double width = 0;
-        if (!texts.back().empty()) {
+        if (cairo) {
+            LaidOutRun& laid = cache.runs[i];
+            if (!laid.known || laid.text != text) {
+                // Laid out again only when the text it shows changed.
+                if (laid.layout) {
+                    cache.laidOut -= laid.text.length();
+                    g_object_unref(laid.layout);
+                    laid.layout = nullptr;
+                }
+                laid.known = true;
+                laid.text = text;
+                laid.width = 0;
+                if (!text.empty() && cache.laidOut + text.length() > aquacommon::svg::kMaxTextLaidOut) {
+                    if (!cache.refused)
+                        wxLogWarning(
+                            "%s", wxString::FromUTF8(fmt::format("SVG view: texts beyond {} characters are not drawn",
+                                                                 aquacommon::svg::kMaxTextLaidOut)));
+                    cache.refused = true;
+                } else if (!text.empty()) {
+                    if (!cache.pango) cache.pango = NewTextContext();
+                    LayOut(cache.pango, run, text, laid);
+                    cache.laidOut += text.length();
+                }
+            }
+            width = laid.width;
+        } else if (!text.empty()) {
             m_context->SetFont(run.m_font, run.m_colour);
             double height = 0, descent = 0, leading = 0;
-            m_context->GetTextExtent(texts.back(), &width, &height, &descent, &leading);
+            m_context->GetTextExtent(text, &width, &height, &descent, &leading);
         }
         widths.push_back(width);
         total += width + (i > first ? run.m_dx : 0);
     }
+    const auto& head = static_cast<const TextElement&>(*elements[first]);
     double x = (head.m_flow == TextElement::kAfterChunk ? previousEnd : head.m_x) + head.m_dx;
     if (head.m_anchor == TextElement::kMiddle)
         x -= total / 2;
@@ -196,8 +357,21 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
         if (i > first) x += run.m_dx;
         const wxString& text = texts[i - first];
         if (!text.empty() && !run.m_invisible && std::isfinite(x)) {
-            m_context->SetFont(run.m_font, run.m_colour);
-            m_context->DrawText(text, x, run.m_y);
+            if (cairo) {
+                const LaidOutRun& laid = cache.runs[i];
+                if (laid.layout) {
+                    // The layout's top at m_y, as the context draws a text.
+                    cairo_save(cairo);
+                    cairo_set_source_rgba(cairo, run.m_colour.Red() / 255.0, run.m_colour.Green() / 255.0,
+                                          run.m_colour.Blue() / 255.0, run.m_colour.Alpha() / 255.0);
+                    cairo_move_to(cairo, x, run.m_y);
+                    pango_cairo_show_layout(cairo, laid.layout);
+                    cairo_restore(cairo);
+                }
+            } else {
+                m_context->SetFont(run.m_font, run.m_colour);
+                m_context->DrawText(text, x, run.m_y);
+            }
         }
         x += widths[i - first];
     }

@@ -23,7 +23,7 @@
 
 using aquagui_detail::Translate;
 using aquagui_detail::water::kMaxConcentration;
-using aquagui_detail::water::Utf8;
+using aquagui_detail::water::FromUtf8;
 
 namespace {
 
@@ -102,7 +102,7 @@ void dvCO2CalculatorPanel::DoCreateControls() {
     int code = TemperatureUnit::Celsius;
     if (unitText == wxS("K"))
         code = TemperatureUnit::Kelvin;
-    else if (unitText == Utf8(u8"°F"))
+    else if (unitText == FromUtf8(u8"°F"))
         code = TemperatureUnit::Fahrenheit;
     const TemperatureConverter converter;
     m_temperature = AddInputCombinationUnitControl(wxS("Temperature"), wxS("liquid/temp.orig"), wxS("liquid/temp.unit"),

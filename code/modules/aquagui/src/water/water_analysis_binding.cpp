@@ -80,9 +80,9 @@ private:
 
 // The unit code of a temperature unit text, as the model reads it.
 bool TemperatureUnitCode(const wxString& unit, int& code) {
-    if (unit == Utf8(u8"°C")) {
+    if (unit == FromUtf8(u8"°C")) {
         code = TemperatureUnit::Celsius;
-    } else if (unit == Utf8(u8"°F")) {
+    } else if (unit == FromUtf8(u8"°F")) {
         code = TemperatureUnit::Fahrenheit;
     } else if (unit == wxS("K")) {
         code = TemperatureUnit::Kelvin;
@@ -187,7 +187,7 @@ void WaterAnalysisPanel::SetValidators(const std::string& unitSystem) {
         // The limits of the unit the choice shows: a stored unit it does not
         // offer is shown, read and stored as degrees Celsius.
         UpdateTempOrigCtrlValidatorLimits(m_tempUnit->GetStringSelection());
-        m_tempUnit->SetValidator(UnitChoiceValidator(&m_tempUnitValue, Utf8(u8"°C")));
+        m_tempUnit->SetValidator(UnitChoiceValidator(&m_tempUnitValue, FromUtf8(u8"°C")));
         SetNumberValidator(m_temp, &m_tempValue, fixed, 2, kColoured,
                            UnitSystemManager::FromISO(u8"°C", unitSystem, temperature.GetMinValue()),
                            UnitSystemManager::FromISO(u8"°C", unitSystem, temperature.GetMaxValue()));

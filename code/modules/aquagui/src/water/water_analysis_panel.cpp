@@ -37,13 +37,13 @@ constexpr long kOutputStyle = wxTE_READONLY | wxTE_RIGHT | wxTE_RICH2 | wxBORDER
 constexpr long kInputStyle = wxTE_PROCESS_ENTER | wxTE_RIGHT | wxTE_RICH2;
 
 std::vector<wxString> AllUnits() {
-    return {wxS("meq/l"), wxS("mg/l"),  wxS("ppm"),   wxS("ppb"),  wxS("ppm CaCO3"),
-            Utf8(u8"°d"), Utf8(u8"°f"), Utf8(u8"°a"), Utf8(u8"°e")};
+    return {wxS("meq/l"),     wxS("mg/l"),      wxS("ppm"),       wxS("ppb"),      wxS("ppm CaCO3"),
+            FromUtf8(u8"°d"), FromUtf8(u8"°f"), FromUtf8(u8"°a"), FromUtf8(u8"°e")};
 }
 
 // The units that need no equivalent weight: the extra ions, H+ and OH-.
 std::vector<wxString> EquivalentUnits() {
-    return {wxS("meq/l"), wxS("ppm CaCO3"), Utf8(u8"°d"), Utf8(u8"°f"), Utf8(u8"°a"), Utf8(u8"°e")};
+    return {wxS("meq/l"), wxS("ppm CaCO3"), FromUtf8(u8"°d"), FromUtf8(u8"°f"), FromUtf8(u8"°a"), FromUtf8(u8"°e")};
 }
 
 wxChoice* NewUnitChoice(wxWindow* parent, int id, const std::vector<wxString>& units, const wxString& selected,
@@ -551,9 +551,9 @@ wxPanel* WaterAnalysisPanel::CreateOthersPanel(wxWindow* parent, const std::stri
         // as the model reads it; the detail is written by the next commit,
         // not by showing the panel.
         m_tempUnitValue = LiquidText(wxS("liquid/temp.unit"));
-        const std::vector<wxString> temperatureUnits = {Utf8(u8"°C"), Utf8(u8"°F"), wxS("K")};
+        const std::vector<wxString> temperatureUnits = {FromUtf8(u8"°C"), FromUtf8(u8"°F"), wxS("K")};
         if (std::find(temperatureUnits.begin(), temperatureUnits.end(), m_tempUnitValue) == temperatureUnits.end())
-            m_tempUnitValue = Utf8(u8"°C");
+            m_tempUnitValue = FromUtf8(u8"°C");
         m_tempUnit = NewUnitChoice(panel, kTempUnitId, temperatureUnits, m_tempUnitValue, m_inputColour);
         grid->Add(m_tempUnit, wxGBPosition(1, 2), wxDefaultSpan, fieldFlags, 3);
         m_temp = output(kTempId);
@@ -658,7 +658,7 @@ wxPanel* WaterAnalysisPanel::CreateSummaryPanel(wxPanel* parent, const std::stri
         };
         row(m_tdsLabel, Translate(wxS("TDS")) + wxS(":"), m_tds, &m_tdsUnitLabel, "mg/l");
         row(m_condLabel, Translate(wxS("Conductivity")) + wxS(":"), m_cond, &m_condUnitLabel, "uS/cm");
-        row(m_cond25Label, Translate(wxS("Conductivity")) + wxS(" @ 25 ") + Utf8(u8"°C") + wxS(":"), m_cond25,
+        row(m_cond25Label, Translate(wxS("Conductivity")) + wxS(" @ 25 ") + FromUtf8(u8"°C") + wxS(":"), m_cond25,
             &m_cond25UnitLabel, "uS/cm");
         if ((m_options & WaterAnalysisOptions::OsmoticPressure) != 0) {
             row(m_osmoticPressureLabel, Translate(wxS("Osmotic pressure")) + wxS(":"), m_osmoticPressure,
@@ -795,7 +795,7 @@ void WaterAnalysisPanel::Localize() {
         FitBoldText(m_summaryHeader);
         m_tdsLabel->SetLabel(Translate(wxS("TDS")) + wxS(":"));
         m_condLabel->SetLabel(Translate(wxS("Conductivity")) + wxS(":"));
-        m_cond25Label->SetLabel(Translate(wxS("Conductivity")) + wxS(" @ 25 ") + Utf8(u8"°C") + wxS(":"));
+        m_cond25Label->SetLabel(Translate(wxS("Conductivity")) + wxS(" @ 25 ") + FromUtf8(u8"°C") + wxS(":"));
         if ((m_options & WaterAnalysisOptions::OsmoticPressure) != 0) {
             m_osmoticPressureLabel->SetLabel(Translate(wxS("Osmotic pressure")) + wxS(":"));
             m_ionicStrengthLabel->SetLabel(Translate(wxS("Ionic strength")) + wxS(":"));

@@ -2,6 +2,7 @@
 // What the three parts of the water-analysis panel (layout, binding,
 // behaviour) share: the rows of the two ion grids in panel order, the unit
 // lists, the key texts of the liquid and the exception guard.
+#include <aquacommon/utf8.h>
 #include <aquagui/water/water_analysis_panel.h>
 
 #include <wx/string.h>
@@ -68,8 +69,7 @@ inline wxString Key(const char* ion, const char* suffix = "") {
     return wxS("liquid/") + wxString::FromUTF8(ion) + wxString::FromUTF8(suffix);
 }
 
-/// The degree units as UTF-8 (the unit texts stored in the details).
-inline wxString Utf8(const char8_t* text) { return wxString::FromUTF8(reinterpret_cast<const char*>(text)); }
+using aquacommon::FromUtf8;
 
 inline constexpr double kMaxConcentration = 999999.0;
 

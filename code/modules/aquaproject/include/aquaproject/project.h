@@ -52,7 +52,9 @@ public:
     /// Project id 0 or less: true at once, nothing is read. Otherwise the
     /// stored project of that id is read into the data root, its header is
     /// extracted and the module's message flags are loaded. False when nothing
-    /// readable is stored or the header is incomplete; database errors pass.
+    /// readable is stored, the header is incomplete or a stored detail holds
+    /// another kind of value than its reader needs (logged, not thrown);
+    /// database errors pass.
     virtual bool Load();
     /// Stores the project in the project database: the modification date
     /// becomes now and the module's two message-flag words go into their

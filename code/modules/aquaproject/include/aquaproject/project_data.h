@@ -105,10 +105,15 @@ public:
     // Every form stores the document that Save builds, with every node the
     // tree holds (what DoSave adds included); a document that can't be
     // written faithfully (a text no XML document can carry) is not stored and
-    // the save reports failure. Loading builds at most a fixed multiple of
-    // the document's size (aquacommon::kTreeBudgetFactor): a
-    // document that would build more is refused, and an allocation failure
-    // while loading is reported as a failed load, never thrown.
+    // the save reports failure. What a load may cost is bounded before the
+    // project is touched: a document larger than 32 MiB, one that expands
+    // from its stored form (archive, block) to more than 64 times its size
+    // (plus 1 MiB), and one whose tree would take more than 18 times its
+    // size (plus 1 MiB) are refused, the exchange file with a message that
+    // says why, the other forms with the reason in the log. A project whose
+    // document breaks the first two bounds is not saved either. An
+    // allocation failure while loading is reported as a failed load, never
+    // thrown.
 
     /// Writes the exchange file (a zip with "project.dat" then "checksum.dat")
     /// into a new file beside `path` and renames it over `path` once it is
@@ -117,10 +122,11 @@ public:
     bool SaveToFile(const wxString& path) const;
     /// Reads project `index` (0: "project.dat"; n >= 1: "project<n>.dat") of
     /// an exchange file. On failure `error` receives the translated reason;
-    /// an archive or a project entry larger than the loaders accept, a
-    /// document that would build more than its budget, and running out of
-    /// memory give "Invalid data in Delvaris Exchange File". Does not run
-    /// ExtractInfo.
+    /// a document refused by the bounds above gets a message naming the
+    /// bound ("Project data in Delvaris Exchange File is larger than 32 MiB",
+    /// "... expands to more than 64 times its stored size", "... would take
+    /// more than 18 times its size in memory"), running out of memory gives
+    /// "Invalid data in Delvaris Exchange File". Does not run ExtractInfo.
     bool LoadFromFile(const wxString& path, int index, wxString& error);
     /// Runs ExtractInfo, draws a project id when it is 0, and writes the project
     /// row and the compressed document in one transaction. False (nothing
@@ -134,10 +140,13 @@ public:
     /// (std::bad_alloc excepted: a failed load).
     bool LoadFromDatabase();
     /// Runs ExtractInfo and appends the compressed document to `stream`;
-    /// false when the document can't be written or the stream did not take it.
+    /// false (nothing appended) when the document can't be written or could
+    /// not be loaded again, or the stream did not take it.
     bool SaveToMemory(wxMemoryOutputStream& stream);
     /// Reads a compressed document from the stream's whole contents, then runs
-    /// ExtractInfo; false for damaged data or a failed ExtractInfo.
+    /// ExtractInfo; false for damaged data or a failed ExtractInfo. A header
+    /// detail of another kind than the header needs gives false, with the
+    /// reason in the log (never a DetailTypeError).
     bool LoadFromMemory(const wxMemoryOutputStream& stream);
 
 protected:

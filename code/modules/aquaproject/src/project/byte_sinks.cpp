@@ -96,12 +96,12 @@ bool DeflateSink::Finish() {
     return true;
 }
 
-bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out) {
+InflateResult Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out) {
     out.clear();
-    if (data == nullptr || size == 0 || size > UINT_MAX) return false;
+    if (data == nullptr || size == 0 || size > UINT_MAX) return InflateResult::Damaged;
     z_stream zs{};
     // 15 + 32: a zlib or a gzip header, detected from the data.
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return false;
+    if (inflateInit2(&zs, 15 + 32) != Z_OK) return InflateResult::Damaged;
     // Freed also when the output can't grow (out of memory).
     const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -117,8 +117,8 @@ bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string&
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         const std::size_t produced = sizeof chunk - zs.avail_out;
         if (out.size() + produced > limit) {
-            rc = Z_MEM_ERROR;
-            break;
+            std::string().swap(out);
+            return InflateResult::TooLarge;
         }
         out.append(chunk, produced);
         // No progress with input left means the stream is cut short.
@@ -128,10 +128,10 @@ bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string&
         }
     }
     if (rc != Z_STREAM_END) {
-        out.clear();
-        return false;
+        std::string().swap(out);
+        return InflateResult::Damaged;
     }
-    return true;
+    return InflateResult::Complete;
 }
 
 } // namespace aquaproject::projectio

@@ -65,6 +65,8 @@ public:
     void Reset() override;
     /// Ends the stream; false when anything failed.
     bool Finish();
+    /// The document's bytes taken since the start (or the last Reset).
+    std::size_t Taken() const { return m_taken; }
 
 private:
     bool Run(std::string_view bytes, int flush);
@@ -75,8 +77,11 @@ private:
     std::size_t m_taken = 0;
 };
 
-/// Inflates a zlib or gzip stream that must end within `size`; fails for
-/// damaged or truncated data and when the output would exceed `limit`.
-bool Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out);
+enum class InflateResult { Complete, Damaged, TooLarge };
+
+/// Inflates a zlib or gzip stream that must end within `size`: Damaged for
+/// damaged or truncated data, TooLarge as soon as the output would exceed
+/// `limit` (nothing more is inflated then). `out` is empty unless Complete.
+InflateResult Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out);
 
 } // namespace aquaproject::projectio

@@ -2,7 +2,9 @@
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <climits>
+#include <string>
 
 namespace aquaproject::projectio {
 
@@ -22,6 +24,31 @@ bool ParseId(const wxString& text, long& id) {
     if (value > INT_MAX || value < INT_MIN) return false;
     id = static_cast<long>(value);
     return true;
+}
+
+std::size_t DocumentLimit(std::size_t storedBytes) {
+    // Beyond the cap anyway: no multiplication that could overflow.
+    if (storedBytes >= kMaxDocumentBytes) return kMaxDocumentBytes;
+    return std::min(kMaxDocumentBytes, kMaxExpansion * storedBytes + kExpansionAllowanceBytes);
+}
+
+Refusal RefusalOf(std::size_t knownBytes, std::size_t storedBytes) {
+    if (knownBytes > kMaxDocumentBytes) return Refusal::TooLarge;
+    return DocumentLimit(storedBytes) < kMaxDocumentBytes ? Refusal::Expands : Refusal::TooLarge;
+}
+
+std::string RefusalReason(Refusal refusal) {
+    switch (refusal) {
+    case Refusal::TooLarge: return "is larger than " + std::to_string(kMaxDocumentBytes >> 20) + " MiB";
+    case Refusal::Expands: return "expands to more than " + std::to_string(kMaxExpansion) + " times its stored size";
+    case Refusal::TreeTooLarge:
+        return "would take more than " + std::to_string(kTreeBudgetFactor) + " times its size in memory";
+    }
+    return {};
+}
+
+bool Reloadable(std::size_t documentBytes, std::size_t storedBytes) {
+    return documentBytes <= DocumentLimit(storedBytes);
 }
 
 wxXmlNode* NewRoot(wxXmlDocument& doc, const char* rootName) {

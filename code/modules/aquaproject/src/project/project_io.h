@@ -16,9 +16,46 @@ class wxXmlNode;
 
 namespace aquaproject::projectio {
 
-/// Largest document (inflated or read from an archive entry) the loaders
-/// accept; larger input is refused rather than read into memory.
-inline constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
+// ---- What a load may cost ---------------------------------------------------------
+// A stored document is bounded three ways before any of it is built, so that
+// a small hostile file can't make a load take gigabytes and minutes: by its
+// size, by how much it expands from its stored form, and by the tree it
+// builds. The bounds are sized from a project of 100,000 details, far more
+// than any real one: its document takes 10.7 MB, compresses 21 times and
+// builds a tree of 13 times its size.
+
+/// Largest document (inflated or read from an archive) the loaders accept
+/// and the savers write: three times the document of 100,000 details.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t{32} * 1024 * 1024;
+/// A stored document may inflate to this many times its stored size, plus
+/// kExpansionAllowanceBytes (small documents compress little anyway).
+/// Project documents compress 3 to 21 times, one of detail elements without
+/// white space and with the shortest texts 28 times; deflate reaches 1000.
+inline constexpr std::size_t kMaxExpansion = 64;
+inline constexpr std::size_t kExpansionAllowanceBytes = std::size_t{1} << 20;
+/// The tree of a project document may take this many times the document's
+/// size (plus aquacommon::kTreeAllowanceBytes). Detail elements take 10 to
+/// 13 times their bytes as written, 15 without white space and 17 with the
+/// shortest texts besides: no project needs more.
+inline constexpr std::size_t kTreeBudgetFactor = 18;
+
+/// Why a stored document is refused before it is read.
+enum class Refusal {
+    TooLarge,    ///< larger than kMaxDocumentBytes
+    Expands,     ///< expands from its stored form beyond kMaxExpansion
+    TreeTooLarge ///< its tree would take more than kTreeBudgetFactor times its size
+};
+
+/// The most bytes `storedBytes` of stored (compressed) data may give.
+std::size_t DocumentLimit(std::size_t storedBytes);
+/// The bound a document larger than DocumentLimit(storedBytes), known to
+/// hold at least `knownBytes`, breaks.
+Refusal RefusalOf(std::size_t knownBytes, std::size_t storedBytes);
+/// The reason, as the log gives it ("is larger than 32 MiB", ...).
+std::string RefusalReason(Refusal refusal);
+/// False when a document of `documentBytes` stored in `storedBytes` could
+/// not be loaded again: such a document is not stored.
+bool Reloadable(std::size_t documentBytes, std::size_t storedBytes);
 
 using aquacommon::FromUtf8;
 using aquacommon::IntText;

@@ -28,9 +28,16 @@ bool Project::Load() {
     ProjectData* root = m_projectData.get();
     root->SetProjectId(m_projectId);
     if (!root->LoadFromDatabase()) return false;
-    const bool ok = root->ExtractInfo();
-    DoLoadMsgsFlags();
-    return ok;
+    try {
+        const bool ok = root->ExtractInfo();
+        DoLoadMsgsFlags();
+        return ok;
+    } catch (const DetailTypeError& e) {
+        // A stored detail holding another kind of value than its reader
+        // needs is a fault of the stored data: the project does not load.
+        Log(std::string("Project::Load: ") + e.what());
+        return false;
+    }
 }
 
 void Project::LoadProjectDataFromXml(wxXmlNode* projectElement) {

@@ -54,17 +54,25 @@ std::string FirstWord(const std::string& text) {
 enum class Read { Complete, Damaged, TooLarge };
 
 // Reads the current zip entry completely: damaged when its CRC fails or it is
-// cut short; too large when it holds (or says it holds) more than `limit`.
-Read ReadEntry(wxZipInputStream& zip, const wxZipEntry& entry, std::size_t limit, std::string& out) {
+// cut short; too large when it holds (or says it holds) more than `limit`,
+// `known` then being the most it is known to hold.
+Read ReadEntry(wxZipInputStream& zip, const wxZipEntry& entry, std::size_t limit, std::string& out,
+               std::size_t& known) {
     out.clear();
-    if (entry.GetSize() > 0 && static_cast<unsigned long long>(entry.GetSize()) > limit) return Read::TooLarge;
+    if (entry.GetSize() > 0 && static_cast<unsigned long long>(entry.GetSize()) > limit) {
+        known = static_cast<std::size_t>(entry.GetSize());
+        return Read::TooLarge;
+    }
     // Room for what the entry says it holds (within the limit), read in place.
     if (entry.GetSize() > 0) out.reserve(static_cast<std::size_t>(entry.GetSize()));
     char chunk[65536];
     while (true) {
         zip.Read(chunk, sizeof chunk);
         const std::size_t n = zip.LastRead();
-        if (out.size() + n > limit) return Read::TooLarge;
+        if (out.size() + n > limit) {
+            known = out.size() + n;
+            return Read::TooLarge;
+        }
         out.append(chunk, n);
         if (zip.GetLastError() == wxSTREAM_EOF) return Read::Complete;
         if (!zip.IsOk() || n == 0) return Read::Damaged;
@@ -83,6 +91,37 @@ Read ReadWholeFile(const wxString& path, std::size_t limit, std::string& bytes) 
     return bytes.empty() || static_cast<bool>(in.read(bytes.data(), size)) ? Read::Complete : Read::Damaged;
 }
 
+// The exchange file's message for a document refused before it is read.
+wxString ExchangeRefusal(projectio::Refusal refusal) {
+    switch (refusal) {
+    case projectio::Refusal::TooLarge:
+        return wxString::Format(_("Project data in Delvaris Exchange File is larger than %d MiB"),
+                                static_cast<int>(projectio::kMaxDocumentBytes >> 20));
+    case projectio::Refusal::Expands:
+        return wxString::Format(
+            _("Project data in Delvaris Exchange File expands to more than %d times its stored size"),
+            static_cast<int>(projectio::kMaxExpansion));
+    case projectio::Refusal::TreeTooLarge:
+        return wxString::Format(_("Project data in Delvaris Exchange File would take more than %d times its size in "
+                                  "memory"),
+                                static_cast<int>(projectio::kTreeBudgetFactor));
+    }
+    return _("Invalid data in Delvaris Exchange File");
+}
+
+// The database and memory forms report a refused document to the log.
+void LogRefusal(const ProjectData& project, const char* load, projectio::Refusal refusal) {
+    project.GetDetails()->GetLogger().Log(std::string(load) + ": the stored project is not read: it " +
+                                          projectio::RefusalReason(refusal));
+}
+
+// Parses a project document within the tree budget of project documents.
+aquacommon::XmlParseResult ParseDocument(const std::string& bytes, wxXmlDocument& doc) {
+    aquacommon::XmlParseOptions options;
+    options.treeBudgetFactor = projectio::kTreeBudgetFactor;
+    return aquacommon::ParseXml(bytes.data(), bytes.size(), doc, options);
+}
+
 bool IsExchangeRoot(const wxString& name) {
     return name == "tavorin" || name == "delvaris" || name == "delvaris-online";
 }
@@ -93,20 +132,42 @@ void BuildDocument(const ProjectData& project, wxXmlDocument& doc) {
 }
 
 // The document compressed as it is written, never held whole; false when it
-// can't be written faithfully.
+// can't be written faithfully or could not be loaded again.
 bool CompressedDocument(const ProjectData& project, std::string& compressed) {
     wxXmlDocument doc;
     BuildDocument(project, doc);
     projectio::DeflateSink sink(compressed);
-    return projectio::WriteXml(doc, sink) && sink.Finish();
+    return projectio::WriteXml(doc, sink) && sink.Finish() && projectio::Reloadable(sink.Taken(), compressed.size());
+}
+
+// Inflates the stored block of the database or memory form within the
+// bounds of a load; a refusal is logged for `load`.
+bool InflateStored(const ProjectData& project, const char* load, const char* data, std::size_t size,
+                   std::string& document) {
+    switch (projectio::Inflate(data, size, projectio::DocumentLimit(size), document)) {
+    case projectio::InflateResult::Complete: return true;
+    case projectio::InflateResult::Damaged: return false;
+    case projectio::InflateResult::TooLarge:
+        LogRefusal(project, load, projectio::RefusalOf(projectio::DocumentLimit(size) + 1, size));
+        return false;
+    }
+    return false;
 }
 
 // Reads a document of the database or memory form into the project: any
 // root, its first element child as the project element. The bytes are let go
-// once they are parsed: the tree and the details need the room.
-bool LoadDocument(ProjectData& project, std::string&& bytes) {
+// once they are parsed: the tree and the details need the room. A document
+// whose tree would take more than its budget is refused before the project
+// is touched, the reason logged for `load`.
+bool LoadDocument(ProjectData& project, const char* load, std::string&& bytes) {
     wxXmlDocument doc;
-    if (aquacommon::ParseXml(bytes.data(), bytes.size(), doc) != aquacommon::XmlParseResult::Read) return false;
+    switch (ParseDocument(bytes, doc)) {
+    case aquacommon::XmlParseResult::Read: break;
+    case aquacommon::XmlParseResult::NotXml: return false;
+    case aquacommon::XmlParseResult::OverBudget:
+        LogRefusal(project, load, projectio::Refusal::TreeTooLarge);
+        return false;
+    }
     std::string().swap(bytes);
     wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
     return element != nullptr && project.Load(element);
@@ -140,6 +201,8 @@ bool ProjectData::SaveToFile(const wxString& path) const {
         zip.Write(checksum.data(), checksum.size());
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
     }
+    // What could not be loaded again is not written.
+    if (!projectio::Reloadable(document.size(), bytes.size())) return false;
     return aquadata::ReplaceFileContent(Utf8(path), bytes);
 }
 
@@ -154,11 +217,14 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     std::string archive, project, checksum;
     const Read file = ReadWholeFile(path, projectio::kMaxDocumentBytes, archive);
     if (file == Read::TooLarge) {
-        error = _("Invalid data in Delvaris Exchange File");
+        error = ExchangeRefusal(projectio::Refusal::TooLarge);
         return false;
     }
+    // The archive's own size bounds what its project entry may expand to.
+    const std::size_t stored = archive.size();
     bool haveProject = false, haveChecksum = false;
     Read projectRead = Read::Damaged, checksumRead = Read::Damaged;
+    std::size_t known = 0;
     if (file == Read::Complete) {
         wxLogNull quiet;
         wxMemoryInputStream in(archive.data(), archive.size());
@@ -168,10 +234,11 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
             const wxString name = entry->GetInternalName();
             if (!haveProject && name == projectName) {
                 haveProject = true;
-                projectRead = ReadEntry(zip, *entry, projectio::kMaxDocumentBytes, project);
+                projectRead = ReadEntry(zip, *entry, projectio::DocumentLimit(stored), project, known);
             } else if (!haveChecksum && name == checksumName) {
                 haveChecksum = true;
-                checksumRead = ReadEntry(zip, *entry, kMaxChecksumBytes, checksum);
+                std::size_t ignored = 0;
+                checksumRead = ReadEntry(zip, *entry, kMaxChecksumBytes, checksum, ignored);
             }
             if (haveProject && haveChecksum) break;
         }
@@ -182,25 +249,27 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         error = _("No checksum data found in Delvaris Exchange File");
         return false;
     }
-    const std::string stored = FirstWord(checksum);
+    const std::string storedChecksum = FirstWord(checksum);
     if (!haveProject) {
         error = _("No project data found in Delvaris Exchange File");
         return false;
     }
     // More than any project this library can load is no project of it.
     if (projectRead == Read::TooLarge) {
-        error = _("Invalid data in Delvaris Exchange File");
+        error = ExchangeRefusal(projectio::RefusalOf(known, stored));
         return false;
     }
-    if (projectRead != Read::Complete || stored.empty() || ChecksumOf(project) != stored) {
+    if (projectRead != Read::Complete || storedChecksum.empty() || ChecksumOf(project) != storedChecksum) {
         error = _("Checksum error in Delvaris Exchange File");
         return false;
     }
     wxXmlDocument doc;
-    switch (aquacommon::ParseXml(project.data(), project.size(), doc)) {
+    switch (ParseDocument(project, doc)) {
     case aquacommon::XmlParseResult::Read: break;
     case aquacommon::XmlParseResult::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
-    case aquacommon::XmlParseResult::OverBudget: error = _("Invalid data in Delvaris Exchange File"); return false;
+    case aquacommon::XmlParseResult::OverBudget:
+        error = ExchangeRefusal(projectio::Refusal::TreeTooLarge);
+        return false;
     }
     project = std::string();
     const wxXmlNode* root = doc.GetRoot();
@@ -275,9 +344,9 @@ bool ProjectData::LoadFromDatabase() {
         // The buffer ends with one added zero byte that is not part of the data.
         if (!data || size <= 1) return false;
         std::string document;
-        if (!projectio::Inflate(data.get(), size - 1, projectio::kMaxDocumentBytes, document)) return false;
+        if (!InflateStored(*this, "ProjectData::LoadFromDatabase", data.get(), size - 1, document)) return false;
         data.reset();
-        return LoadDocument(*this, std::move(document));
+        return LoadDocument(*this, "ProjectData::LoadFromDatabase", std::move(document));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -310,12 +379,18 @@ bool ProjectData::LoadFromMemory(const wxMemoryOutputStream& stream) {
     const wxFileOffset length = stream.GetLength();
     if (buffer == nullptr || length <= 0) return false;
     try {
+        constexpr const char* kLoad = "ProjectData::LoadFromMemory";
         std::string document;
-        if (!projectio::Inflate(static_cast<const char*>(buffer->GetBufferStart()), static_cast<std::size_t>(length),
-                                projectio::kMaxDocumentBytes, document) ||
-            !LoadDocument(*this, std::move(document)))
+        if (!InflateStored(*this, kLoad, static_cast<const char*>(buffer->GetBufferStart()),
+                           static_cast<std::size_t>(length), document) ||
+            !LoadDocument(*this, kLoad, std::move(document)))
             return false;
         return ExtractInfo();
+    } catch (const DetailTypeError& e) {
+        // A header detail holding another kind of value than the header
+        // needs: the stored data is at fault, the load fails.
+        Logger().Log(std::string("ProjectData::LoadFromMemory: ") + e.what());
+        return false;
     } catch (const std::bad_alloc&) {
         return false;
     }

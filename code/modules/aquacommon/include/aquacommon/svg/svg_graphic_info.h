@@ -56,6 +56,14 @@ struct AQUACOMMON_EXPORT FileLoadPolicy {
 AQUACOMMON_EXPORT std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const wxXmlNodeType& type);
 
 namespace aquacommon::svg {
+/// Puts the texts of the replacements for the unit system into the subtree
+/// of `node`, as SvgGraphicInfo::ReplaceTexts describes it. A text gets at
+/// most kMaxTextLength characters of its value, and replacing ends (logged
+/// as a warning) before the replaced texts hold more than kMaxTextRead
+/// characters: more than one drawing may read (see svg_bounds.h). Each
+/// replacement is asked for its value once.
+AQUACOMMON_EXPORT void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplaceMapping>>& mappings,
+                                    const wxString& unitSystem);
 /// Puts `value` into the element's own text: its first text (or character
 /// data) in its subtree that is not only blanks, else its first text, else
 /// a new text child. Nothing outside the element changes.
@@ -91,28 +99,9 @@ public:
     /// In the subtree of `node` (the node and its descendants), every
     /// element whose non-empty "id" a replacement names (the first such
     /// replacement counts) gets that replacement's text for the unit system
-    /// as its own text (see SetOwnText).
-    void ReplaceTexts(wxXmlNode* node) {
-        if (!node || m_mappings.empty()) return;
-        std::vector<wxXmlNode*> next{node};
-        while (!next.empty()) {
-            wxXmlNode* current = next.back();
-            next.pop_back();
-            if (current->GetType() != wxXML_ELEMENT_NODE) continue;
-            wxString id;
-            if (current->GetAttribute(wxS("id"), &id) && !id.empty()) {
-                for (const auto& mapping : m_mappings) {
-                    if (mapping && mapping->GetId() == id) {
-                        aquacommon::svg::SetOwnText(current, mapping->GetDisplayValue(m_unitSystem));
-                        break;
-                    }
-                }
-            }
-            std::vector<wxXmlNode*> children;
-            for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
-            next.insert(next.end(), children.rbegin(), children.rend());
-        }
-    }
+    /// as its own text (see SetOwnText), bounded as the drawing's own texts
+    /// are (see aquacommon::svg::ReplaceTexts).
+    void ReplaceTexts(wxXmlNode* node) { aquacommon::svg::ReplaceTexts(node, m_mappings, m_unitSystem); }
 
     /// Makes the working document a fresh copy of the loaded one (an empty
     /// document when none was loaded), so replacements never reach the

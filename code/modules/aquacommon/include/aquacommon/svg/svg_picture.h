@@ -16,8 +16,11 @@ namespace aquacommon::svg {
 /// says, transparent where nothing is drawn. The drawing is bounded as the
 /// report bounds it (refusals are logged as warnings); the document is not
 /// changed. An empty image for a document without root, a size without
-/// pixels, or one beyond kMaxPictureSide pixels a side.
-AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height);
+/// pixels, or one beyond kMaxPictureSide pixels a side. `painted`, when
+/// given, receives what the drawing painted, in areas of the picture (see
+/// kMaxPaintedAreas), for a reader that paints more of it.
+AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height,
+                                        double* painted = nullptr);
 
 /// The largest side of a picture: 2048 pixels (16 MiB a picture), more than
 /// a screen shows of a plant drawing.

@@ -5,7 +5,8 @@
 //
 // What is drawn: "path", "rect", "circle", "ellipse", "line", "polyline",
 // "polygon", "text" with "tspan", "use" (of any element with an id, also a
-// "symbol"), "g" and "a"; "clipPath", "linearGradient" and "radialGradient"
+// "symbol"), "g" and "a", "switch" (its first child whose conditions hold)
+// and nested "svg" drawings; "clipPath", "linearGradient" and "radialGradient"
 // wherever they stand; "style" elements with class rules; "transform" lists
 // (matrix, translate, scale, rotate, skewX, skewY); paint from presentation
 // attributes, class rules and the "style" attribute, in that order of
@@ -17,12 +18,15 @@
 // (at those stops' offsets), without stop opacity and with the pad spread;
 // a gradient stroke, or gradient text, is drawn in the gradient's first
 // colour; clip paths ignore clipPathUnits; text takes its position, anchor,
-// font family, weight, style, size and underline, not spacings or rotations.
+// font family, weight, style, size and underline, not spacings or rotations;
+// conditions are read only where a switch chooses, and "requiredFeatures"
+// counts for nothing (as in SVG 2).
 //
 // The converter throws nothing; a conversion leaves the report's position,
 // unit, font and graphics state as they were.
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/pdf/pdf_types.h>
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_path_parser.h>
 
 #include <wx/colour.h>
@@ -31,6 +35,7 @@
 
 #include <cstddef>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -81,26 +86,17 @@ public:
     bool ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width, double height);
 
     // ---- The bounds of one drawing ------------------------------------------------
-    // A drawing comes from outside: what one conversion does is bounded, so a
-    // drawing whose references multiply ("use" of groups of "use"s), or that
-    // is merely huge, ends in seconds with bounded memory. Beyond a bound the
-    // conversion logs the reason as a warning (once per conversion and
-    // reason) and passes over the element (the element bounds) or draws
-    // nothing more (the drawing bounds). Plant drawings have hundreds to a
-    // few thousand elements with a few dozen characters of attributes each.
-    /// Elements drawn, each drawing through "use" counted again; text spans,
-    /// and clip paths and gradients with their pieces and references each
-    /// time they are applied, count too.
-    static constexpr std::size_t kMaxDrawnElements = 200'000;
-    /// Characters read for the elements drawn: their attribute values and
-    /// text, and the paint and font they inherit.
-    static constexpr std::size_t kMaxTextRead = std::size_t{16} << 20;
-    /// Attributes of one element; an element with more is not drawn, nor is
-    /// its content.
-    static constexpr std::size_t kMaxAttributes = 256;
-    /// Characters of path data ("d" of a path, "points") of one element; a
-    /// shape with more is not drawn.
-    static constexpr std::size_t kMaxPathData = std::size_t{1} << 20;
+    // A drawing comes from outside: what one conversion does is bounded (see
+    // aquacommon/svg/svg_bounds.h), so a drawing whose references multiply
+    // ("use" of groups of "use"s), or that is merely huge, ends in seconds
+    // with bounded memory.
+    static constexpr std::size_t kMaxDrawnElements = aquacommon::svg::kMaxDrawnElements;
+    static constexpr std::size_t kMaxTextRead = aquacommon::svg::kMaxTextRead;
+    static constexpr std::size_t kMaxAttributes = aquacommon::svg::kMaxAttributes;
+    static constexpr std::size_t kMaxPathData = aquacommon::svg::kMaxPathData;
+    /// What the last conversion painted, in areas of the drawing (see
+    /// aquacommon::svg::kMaxPaintedAreas).
+    double PaintedAreas() const { return m_painted; }
 
     // ---- Attribute values ------------------------------------------------------
     /// The attribute as a length in user units: a number, optionally with
@@ -137,6 +133,23 @@ public:
     /// False for an element whose "display" is "none" (its attribute, class
     /// rules or style attribute).
     bool IsDisplayed(const wxXmlNode* node) const;
+    /// The child a "switch" element draws: its first child element that
+    /// SVG may draw there and whose conditions hold. A "requiredExtensions"
+    /// never holds (we know of no extension); a "systemLanguage" holds when it
+    /// names English, the language the drawings are written in (their texts
+    /// are translated when drawn). Null when no child holds.
+    static const wxXmlNode* ChosenChild(const wxXmlNode* switchNode);
+    /// Where a nested "svg" element puts its content: its viewport is
+    /// (width, height) at (x, y) in the parent's user units (a missing width
+    /// or height is the parent viewport's, `parentWidth` x `parentHeight`, a
+    /// percentage a share of it), `content` maps the content's user units
+    /// into the viewport (its viewBox fitted as its preserveAspectRatio
+    /// says; the identity without one), and (contentWidth, contentHeight) is
+    /// the viewport of the content (its viewBox's size, else its own). The
+    /// content is clipped to the viewport. False when it shows nothing: a
+    /// viewport or viewBox without area, or numbers beyond finite ones.
+    bool NestedViewport(const wxXmlNode* node, double parentWidth, double parentHeight, SvgMatrix& content, double& x,
+                        double& y, double& width, double& height, double& contentWidth, double& contentHeight) const;
 
 private:
     struct Inherited {
@@ -160,6 +173,7 @@ private:
     void RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     void RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
+    void RenderNestedSvg(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     /// Sets the clip of the clip path `id`; false (nothing pushed) for an unknown id.
     bool ApplyClipPath(const wxString& id, DelvarisReport& report);
 
@@ -209,7 +223,16 @@ private:
     wxString OwnProperty(const wxXmlNode* node, const wxString& name) const;
 
     /// Why an element or the rest of a drawing is not drawn (bits).
-    enum Refusal : unsigned { kManyAttributes = 1, kLongPathData = 2, kManyElements = 4, kMuchText = 8 };
+    enum Refusal : unsigned {
+        kManyAttributes = 1,
+        kLongPathData = 2,
+        kManyElements = 4,
+        kMuchText = 8,
+        kMuchPainting = 16,
+        kManyFonts = 32,
+        kLongText = 64,
+        kMuchTextLaidOut = 128
+    };
     /// Counts an element about to be drawn against the bounds; false when it
     /// is not to be drawn.
     bool Admit(const wxXmlNode* node);
@@ -223,6 +246,14 @@ private:
     static std::size_t TextOf(const SvgTextStyle& font);
     /// False (logged) for path data longer than an element may have.
     bool PathDataFits(const wxString& data);
+    /// Counts painting the box (x0, y0)-(x1, y1) of the current user units,
+    /// widened by the stroke of `style` where `code` strokes, once for the
+    /// gradient and once for the paint that `applied` sets, against the
+    /// painted area; false when it is beyond the bound (the drawing stops).
+    bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied);
+    /// Whether a text in this font may be drawn: one of the fonts the
+    /// drawing already uses, or a new one within the bound (logged beyond).
+    bool FontFits(const SvgTextStyle& font);
     /// Logs the reason once per conversion; a drawing bound stops the drawing.
     void Refuse(Refusal reason);
 
@@ -246,6 +277,20 @@ private:
     /// What the conversion has drawn and read, against the bounds.
     std::size_t m_drawn = 0;
     std::size_t m_textRead = 0;
+    /// Painted area in areas of the drawing, against kMaxPaintedAreas.
+    double m_painted = 0;
+    /// From the current user units to the points of the target (its top-left
+    /// corner the origin), and the drawing's area there; what is painted
+    /// outside it does not count.
+    SvgMatrix m_toTarget;
+    double m_areaX0 = 0, m_areaY0 = 0, m_areaX1 = 0, m_areaY1 = 0;
+    /// The viewport of the content being drawn, in its user units (for the
+    /// size of nested drawings).
+    double m_viewportWidth = 0, m_viewportHeight = 0;
+    /// The fonts used so far (family list, style letters, size).
+    std::set<std::tuple<wxString, wxString, double>> m_fonts;
+    /// Characters of text laid out, against kMaxTextLaidOut.
+    std::size_t m_textLaidOut = 0;
     bool m_stopped = false;
     unsigned m_refused = 0; ///< Refusal bits already logged
     /// The stops of each gradient, read once per conversion.

@@ -31,6 +31,12 @@ AQUACOMMON_EXPORT SvgMatrix Multiply(const SvgMatrix& a, const SvgMatrix& b);
 /// not finite.
 AQUACOMMON_EXPORT bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
 
+/// The share of the area (ax0, ay0)-(ax1, ay1) that the box (x0, y0)-(x1,
+/// y1), mapped through `m`, covers with its bounding box: 0 to 1; 0 for an
+/// area without size, 1 for a box beyond finite numbers.
+AQUACOMMON_EXPORT double CoveredShare(const SvgMatrix& m, double x0, double y0, double x1, double y1, double ax0,
+                                      double ay0, double ax1, double ay1);
+
 /// The first length of a list ("10 20 30" or "10,20", a unit allowed:
 /// "2mm"), in user units (96 per inch); false when there is none.
 AQUACOMMON_EXPORT bool FirstLength(const wxString& text, double& value);

@@ -9,10 +9,17 @@
 // class rules of the style sheets and style attributes, inherited from the
 // enclosing elements.
 //
+// Texts and pictures are read where the report draws: through references
+// ("use", also of symbols), in the child a "switch" chooses and in nested
+// drawings; never in what SVG draws only when referred to ("defs",
+// "symbol") nor in what is not displayed.
+//
 // A drawing comes from outside. Nothing in it stops a parse: a value that
 // does not read is passed over as SVG passes over it, an element whose
 // numbers are not finite is left out, and what one parse reads is bounded
-// as the report bounds a drawing (see SvgToPdfConverter); refusals are
+// as the report bounds a drawing (see aquacommon/svg/svg_bounds.h: elements,
+// characters, fonts, the length of a text, decoded picture pixels, and the
+// area painted, the canvas's and the pictures' together); refusals are
 // logged as warnings. The parser writes a trace of its work to standard
 // output. GUI thread only.
 #include <aquagui/aquagui_export.h>
@@ -103,7 +110,10 @@ public:
         /// The fill paints nothing ("none", or an opacity of 0): the run
         /// takes its room but is not drawn.
         bool m_invisible = false;
+        /// The font; runs in one family, size and style share one font.
         wxFont m_font;
+        /// The font size in user units (m_font's size is in points).
+        double m_size = 0;
         /// The effective style: fill, fill-opacity, font-family, font-size
         /// (in user units), font-style, font-weight, text-anchor and
         /// text-decoration as they were resolved.

@@ -6,6 +6,14 @@
 // mapping's value for the current unit system, read when it is drawn, so a
 // drawing follows the project it shows. Texts are translated through the
 // application's catalogues when drawn. GUI thread only.
+//
+// A paint costs what it shows, not what it would take to prepare it again:
+// the canvas and each picture become a bitmap of the context's renderer
+// once, each text is laid out once (again only when the text it shows
+// changes), and each mapping is asked for its value once per paint. The
+// text laid out for one drawing, replaced values included, is bounded as
+// the report bounds it (a value is cut as a text of the drawing is; texts
+// beyond kMaxTextLaidOut are not drawn, with a warning).
 #include <aquagui/aquagui_export.h>
 #include <aquagui/views/svg_parser.h>
 
@@ -17,6 +25,10 @@
 #include <memory>
 
 class wxGraphicsContext;
+
+namespace aquagui_detail {
+class SvgPaintCache;
+}
 
 /// Exists for ArchiveLoadPolicy and FileLoadPolicy.
 template <class Policy>
@@ -59,7 +71,8 @@ private:
     void DrawElements();
     /// Draws the text runs [first, last) of one chunk; returns where it ends.
     double DrawTextChunk(std::size_t first, std::size_t last, double previousEnd);
-    /// The text a run shows: a mapping's value, or its own text.
+    /// The text a run shows: a mapping's value (asked for once per paint),
+    /// or its own text; translated, and cut as a text of the drawing is.
     wxString TextOf(const SvgParserBase::Element& element) const;
 
     std::unique_ptr<SvgParserBase>& m_parser;
@@ -67,6 +80,9 @@ private:
     double m_scale = 1.0;
     wxGraphicsContext* m_context = nullptr;
     SvgParserBase::ParserResult* m_result = nullptr;
+    /// What the paints of the current parse result share: bitmaps, text
+    /// layouts, the values of the paint under way.
+    std::unique_ptr<aquagui_detail::SvgPaintCache> m_cache;
 };
 
 extern template class SvgRenderer<ArchiveLoadPolicy>;

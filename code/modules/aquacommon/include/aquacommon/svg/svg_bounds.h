@@ -1,0 +1,50 @@
+#pragma once
+// What one SVG drawing may make us do. A drawing comes from outside (the
+// image archive, a file, a report's data folder) and its texts may hold
+// project values, so every reader of drawings, the report's converter and
+// the views alike, bounds the work and memory of one drawing with these
+// figures. Beyond a bound a reader logs the reason as a warning (once per
+// drawing and reason) and passes over what is beyond it (an element bound)
+// or draws nothing more (a drawing bound). Plant drawings have hundreds to a
+// few thousand elements with a few dozen characters of attributes each, a
+// handful of fonts and a few pictures; the bounds leave them far behind.
+#include <cstddef>
+
+namespace aquacommon::svg {
+
+/// Elements drawn, each drawing through "use" counted again; text spans,
+/// and clip paths and gradients with their pieces and references each time
+/// they are applied, count too (a drawing bound).
+inline constexpr std::size_t kMaxDrawnElements = 200'000;
+/// Characters read for the elements drawn: their attribute values and text,
+/// and the paint and font they inherit (a drawing bound). Replaced texts
+/// put into a drawing count as its own.
+inline constexpr std::size_t kMaxTextRead = std::size_t{16} << 20;
+/// Attributes of one element; an element with more is not drawn, nor is its
+/// content.
+inline constexpr std::size_t kMaxAttributes = 256;
+/// Characters of path data ("d" of a path, "points") of one element; a shape
+/// with more is not drawn.
+inline constexpr std::size_t kMaxPathData = std::size_t{1} << 20;
+/// What the fills, strokes and pictures of one drawing cover, added up, in
+/// areas of the drawing (a drawing bound): what a painting costs grows with
+/// the area it covers, not with the number of elements, so a few
+/// see-through shapes over the whole drawing used through references cost
+/// as much as millions of small ones. A shape counts for the part of its
+/// bounding box that lies in the drawing.
+inline constexpr double kMaxPaintedAreas = 1000;
+/// Fonts (family, size and style) the texts of one drawing use; a text in
+/// another font is not drawn. The font library keeps what it looked up for
+/// every font, and looking one up costs milliseconds.
+inline constexpr std::size_t kMaxFonts = 256;
+/// Characters of one text element (its spans included); the rest is cut.
+/// No canvas shows that many characters in one line.
+inline constexpr std::size_t kMaxTextLength = 4096;
+/// Characters of text laid out for one drawing, its own and the values put
+/// into it; texts beyond are not drawn.
+inline constexpr std::size_t kMaxTextLaidOut = std::size_t{256} << 10;
+/// Pixels of the pictures one drawing embeds, decoded (four pictures of the
+/// largest canvas); a picture beyond is not drawn.
+inline constexpr std::size_t kMaxPicturePixels = std::size_t{16} << 20;
+
+} // namespace aquacommon::svg

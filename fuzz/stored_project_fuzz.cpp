@@ -1,0 +1,123 @@
+// The stored form of a project as the host keeps it in memory (and as the
+// project database holds it): a zlib or gzip block of the project document,
+// read into each kind of project root. An input that inflates to nothing is
+// taken as the document itself and compressed, so the document reader is
+// reached on every run. A load may only answer true or false: anything
+// thrown out of it is a finding. A project that loads must survive the form
+// again: saved, read back and saved once more to the same bytes.
+#include "fuzz_support.h"
+
+#include <aquaproject/iex_project_data.h>
+#include <aquaproject/logger.h>
+#include <aquaproject/project_data.h>
+#include <aquaproject/ro_project_data.h>
+#include <aquaproject/user_profile.h>
+
+#include <wx/mstream.h>
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <new>
+#include <string>
+
+namespace {
+
+class QuietLogger : public ILogger {
+public:
+    void Log(const std::string&, const LogLocation&) override {}
+};
+
+QuietLogger logger;
+const UserProfile profile(wxS("Ann"), wxS("Water Works"), wxS("ann@example.org"));
+
+template <class Root>
+std::unique_ptr<ProjectData> NewRoot() {
+    return std::make_unique<Root>(profile, LoggerRef(logger));
+}
+
+using Maker = std::unique_ptr<ProjectData> (*)();
+constexpr Maker kRoots[] = {NewRoot<ProjectData>, NewRoot<IEXProjectData>, NewRoot<ROProjectData>};
+
+std::string Bytes(const wxMemoryOutputStream& stream) {
+    std::string bytes(stream.GetLength(), '\0');
+    stream.CopyTo(bytes.data(), bytes.size());
+    return bytes;
+}
+
+[[noreturn]] void Finding(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::abort();
+}
+
+// A zlib block begins with a header whose two bytes are a multiple of 31
+// (RFC 1950), a gzip block with 1f 8b: anything else is a document.
+bool LooksCompressed(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return false;
+    if (data[0] == 0x1f && data[1] == 0x8b) return true;
+    return (data[0] & 0x0f) == 8 && ((data[0] << 8) | data[1]) % 31 == 0;
+}
+
+std::string Compress(const std::uint8_t* data, std::size_t size) {
+    uLongf packedSize = compressBound(static_cast<uLong>(size));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, data, static_cast<uLong>(size),
+                  Z_DEFAULT_COMPRESSION) != Z_OK)
+        Finding("zlib could not compress the input");
+    packed.resize(packedSize);
+    return packed;
+}
+
+// Runs one load, which must answer true or false: anything thrown out of it
+// is a finding, running out of memory too (the load reports that as false).
+bool Load(ProjectData& project, const wxMemoryOutputStream& stream) {
+    try {
+        return project.LoadFromMemory(stream);
+    } catch (const std::bad_alloc&) {
+        Finding("running out of memory left a load as an exception");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "a load threw: %s\n", e.what());
+        std::abort();
+    } catch (...) {
+        Finding("a load threw something that is no exception");
+    }
+}
+
+// Saved, read into a fresh root of the same kind and saved again: the two
+// saved forms must be equal, or the memory form loses or changes data.
+void CheckRoundTrip(ProjectData& project, Maker make) {
+    wxMemoryOutputStream first;
+    // A document no stored form can carry is not saved, as documented.
+    if (!project.SaveToMemory(first)) return;
+    std::unique_ptr<ProjectData> reloaded = make();
+    if (!Load(*reloaded, first)) Finding("a saved project does not load again");
+    wxMemoryOutputStream second;
+    if (!reloaded->SaveToMemory(second) || Bytes(first) != Bytes(second))
+        Finding("a project saved, read back and saved again changed");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzzsupport::StartToolkit();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    wxMemoryOutputStream stream;
+    if (LooksCompressed(data, size)) {
+        stream.Write(data, size);
+    } else {
+        const std::string packed = Compress(data, size);
+        stream.Write(packed.data(), packed.size());
+    }
+    for (const Maker make : kRoots) {
+        std::unique_ptr<ProjectData> project = make();
+        if (!Load(*project, stream)) continue;
+        CheckRoundTrip(*project, make);
+    }
+    return 0;
+}

@@ -1,0 +1,80 @@
+// SVG drawings as the views show them: loaded by the file policy, read by the
+// views' parser (canvas, texts, pictures) and drawn by their renderer the way
+// a panel paints, through a memory device context of the display, at two
+// scales and in both unit systems, with replaced texts short and long. The
+// toolkit's windows need a display: scripts/fuzz.sh runs this target on a
+// virtual one.
+#include "fuzz_support.h"
+
+#include <aquagui/views/svg_renderer.h>
+
+#include <aquacommon/replacement.h>
+
+#include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+/// Draws the renderer's drawing into a bitmap of the given size, as a
+/// panel's paint does.
+void Paint(SvgRenderer<FileLoadPolicy>& renderer, int width, int height) {
+    renderer.SetSize(width, height);
+    wxBitmap bitmap(width, height);
+    wxMemoryDC dc(bitmap);
+    dc.Clear();
+    std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(dc));
+    if (context) renderer.DrawOnContext(context.get());
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    std::setlocale(LC_ALL, "C.UTF-8");
+    // Nothing here is for assistive technologies; their bridge would only
+    // add a bus connection that lives as long as the process.
+    ::setenv("NO_AT_BRIDGE", "1", 1);
+    wxApp::SetInstance(new wxApp());
+    int toolkitArgc = 1;
+    char* toolkitArgv[] = {(*argv)[0], nullptr};
+    (void)argc;
+    if (!wxEntryStart(toolkitArgc, toolkitArgv)) {
+        std::fprintf(stderr, "the toolkit could not be started: this target needs a display\n");
+        std::abort();
+    }
+    wxTheApp->CallOnInit();
+    wxInitAllImageHandlers();
+    wxSetAssertHandler(fuzzsupport::AbortOnAssertion);
+    wxLog::EnableLogging(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzsupport::WriteScratchFile("drawing.svg", data, size);
+    const SvgGraphicInfo<FileLoadPolicy>::Mappings mappings{
+        std::make_shared<StaticReplaceMapping>(wxS("t1"), wxS("12.5 m\u00B3/h")),
+        std::make_shared<StaticReplaceMapping>(wxS("t2"), wxS("<&>\nline")),
+        std::make_shared<StaticReplaceMapping>(wxS("t3"), wxString(5000, 'v')), nullptr};
+    std::unique_ptr<SvgGraphicInfo<FileLoadPolicy>> graphic;
+    try {
+        graphic = std::make_unique<SvgGraphicInfo<FileLoadPolicy>>("drawing.svg", fuzzsupport::ScratchFolder().string(),
+                                                                   "iso", mappings);
+    } catch (const std::runtime_error&) {
+        return 0; // not a drawing, or beyond the loader's bounds: refused as documented
+    }
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(*graphic, parser);
+    Paint(renderer, 160, 120);
+    renderer.SetUnitsystem(wxS("us"));
+    Paint(renderer, 160, 120);
+    Paint(renderer, 300, 40);
+    return 0;
+}
