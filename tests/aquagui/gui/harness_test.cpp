@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <wx/frame.h>
+#include <wx/gdicmn.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
 #include "gui_helpers.h"
 #include "gui_support.h"
+
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,17 @@ TEST_F(FrameFixture, QueuedEventArrivesOnlyInsideTheLoop) {
     frame->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_BUTTON));
     EXPECT_FALSE(arrived);
     EXPECT_TRUE(testsupport::RunLoopUntil([&] { return arrived; }));
+}
+
+// Where the pointer rests decides which window has the focus: a test must
+// not find it where an earlier test left it (or where the display put it,
+// in the middle of the screen, where windows open).
+TEST(PointerTest, EveryTestStartsWithThePointerInTheScreensFarCorner) {
+    const wxSize screen = wxGetDisplaySize();
+    const wxPoint at = wxGetMousePosition();
+    EXPECT_EQ(std::make_pair(at.x, at.y), std::make_pair(screen.x - 1, screen.y - 1));
+    wxUIActionSimulator().MouseMove(screen.x / 2, screen.y / 2);
+    testsupport::PumpEvents(30);
 }
 
 TEST(ModalAnswererTest, AnswersMessageBoxAndRecordsIt) {

@@ -11,7 +11,9 @@
 #include "gui_helpers.h"
 #include "wx_assertions.h"
 
+#include <wx/gdicmn.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include <dlfcn.h>
 
@@ -55,6 +57,20 @@ class LeftoverWindowCheck : public ::testing::EmptyTestEventListener {
     }
 };
 
+// Without a window manager the display gives the keyboard focus to the
+// window under the pointer, and that window hears the pointer enter and
+// move. A test that clicked leaves the pointer where the next test's window
+// opens, which then has the focus, or not, depending on which tests ran
+// before. Every test starts with the pointer in the screen's far corner,
+// where no test's window opens.
+class PointerAside : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override {
+        const wxSize screen = wxGetDisplaySize();
+        wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
+        testsupport::SyncWithDisplay();
+    }
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +88,7 @@ int main(int argc, char** argv) {
     delete wxLog::SetActiveTarget(new wxLogStderr); // no modal log boxes
     testsupport::FailTestsOnWxAssertions();
     ::testing::UnitTest::GetInstance()->listeners().Append(new LeftoverWindowCheck);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new PointerAside);
     const int rc = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();
