@@ -4,6 +4,7 @@
 #include "../controls/dv_display_numbers.h"
 #include "../widgets/dv_gridfloateditor.h"
 
+#include <aquacommon/utf8.h>
 #include <aquaproject/detail_data.h>
 #include <aquaproject/unit_system_manager.h>
 #include <aquashared/number_converter.h>
@@ -18,14 +19,10 @@
 #include <exception>
 #include <string>
 
+using aquacommon::FromUtf8;
+using aquacommon::Utf8;
+
 namespace {
-
-std::string ToUtf8(const wxString& text) {
-    const wxScopedCharBuffer buffer = text.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
-
-wxString FromUtf8(const std::string& text) { return wxString::FromUTF8(text.data(), text.size()); }
 
 bool SameValue(const DetailData& a, const DetailData& b) {
     if (a.IsDouble()) return a.GetDoubleValue() == b.GetDoubleValue();
@@ -58,12 +55,12 @@ DetailEditorGrid::DetailEditorGrid(std::map<wxString, DetailData>& details, cons
 
 wxString DetailEditorGrid::GetRowLabel(const wxString& name, const DetailData& detail) const {
     return wxGetTranslation(name) + wxS(" ") +
-           FromUtf8(UnitSystemManager::GetUnit(ToUtf8(detail.GetUnit()), ToUtf8(m_unitSystem), true));
+           FromUtf8(UnitSystemManager::GetUnit(Utf8(detail.GetUnit()), Utf8(m_unitSystem), true));
 }
 
 wxString DetailEditorGrid::FormatValue(const DetailData& detail) const {
     const double shown =
-        UnitSystemManager::FromISO(ToUtf8(detail.GetUnit()), ToUtf8(m_unitSystem), detail.GetDoubleValue());
+        UnitSystemManager::FromISO(Utf8(detail.GetUnit()), Utf8(m_unitSystem), detail.GetDoubleValue());
     return FromUtf8(aquagui_detail::DisplayNumberConverter(false).ToFixedString(shown, 2, true));
 }
 
@@ -104,8 +101,8 @@ void DetailEditorGrid::OnCellChanged(wxGridEvent& event) {
                 // locale's separators, and a text that is not a number stores
                 // nothing.
                 double value = 0.0;
-                if (aquagui_detail::DisplayNumberConverter(false).ToDouble(ToUtf8(text.Strip(wxString::both)), value))
-                    detail->SetValue(UnitSystemManager::ToISO(ToUtf8(detail->GetUnit()), ToUtf8(m_unitSystem), value));
+                if (aquagui_detail::DisplayNumberConverter(false).ToDouble(Utf8(text.Strip(wxString::both)), value))
+                    detail->SetValue(UnitSystemManager::ToISO(Utf8(detail->GetUnit()), Utf8(m_unitSystem), value));
             }
             FillCells();
         }
