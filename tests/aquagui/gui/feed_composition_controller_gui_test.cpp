@@ -43,6 +43,7 @@
 #include <wx/zipstrm.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -71,6 +72,8 @@ struct FeedCompound {
 const FeedCompound kCalciumCarbonate{"Calcium carbonate", "CaCO3", 0, 2, 2.0};
 const FeedCompound kSodiumChloride{"Sodium chloride", "NaCl", 0, 1, 1.0};
 const FeedCompound kSulfuricAcid{"Sulfuric acid", "H2SO4", 1, 2, 0.5};
+// A charged formula gives no elements: a compound without weight.
+const FeedCompound kSodiumIon{"Sodium ion", "Na+", 0, 1, 1.0};
 
 template <class T>
 T* FindChild(wxWindow* parent) {
@@ -248,6 +251,17 @@ protected:
         return true;
     }
 
+    /// The user ticks "Enable effluent composition input".
+    void EnableEffluentInput() {
+        wxCheckBox* box = m_panel->GetUseEffluentBox();
+        box->SetValue(true);
+        wxCommandEvent check(wxEVT_CHECKBOX, box->GetId());
+        check.SetEventObject(box);
+        check.SetInt(1);
+        box->GetEventHandler()->ProcessEvent(check);
+        guitest::Settle();
+    }
+
     wxString StatusText() const { return Frame()->GetStatusBar()->GetStatusText(0); }
 
     /// The names the compound list shows, top to bottom.
@@ -350,6 +364,35 @@ TEST_F(FeedCompositionControllerTest, AFeedCompoundOutOfOrderIsReportedAndLeftWi
     for (const wxString& message : log.Messages()) named |= message.Contains(wxS("Feed compound 5"));
     EXPECT_TRUE(named);
     EXPECT_FALSE(project.GetChanged());
+}
+
+TEST_F(FeedCompositionControllerTest, AProjectConcentrationNoWaterCanHoldIsReportedAndNotTaken) {
+    struct Case {
+        const char* name;
+        double meql;
+    };
+    // Calcium carbonate: 1e308 meq/l is beyond every unit, 30000 meq/l
+    // (1.5 kg/l) beyond what a litre holds, and below 0 is no concentration.
+    const Case cases[] = {{"beyond every unit", 1e308}, {"more than a litre holds", 30000.0}, {"below zero", -1.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FeedCompound hostile = kCalciumCarbonate;
+        hostile.meql = c.meql;
+        iex::IEXProject& project = ProjectWith({kSodiumChloride, hostile});
+        testsupport::LogCapture log;
+        Show(project);
+        ASSERT_EQ(Composition().GetEntries().size(), 2u);
+        EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Meql], 1.0, 1e-12) << "the other is taken";
+        EXPECT_EQ(Composition().GetEntries()[1].feed, FeedComposition::Values{});
+        for (double total : Composition().GetFeedTotals()) EXPECT_TRUE(std::isfinite(total));
+        bool named = false;
+        for (const wxString& message : log.Messages()) named |= message.Contains(wxS("Feed compound 1"));
+        EXPECT_TRUE(named);
+        EXPECT_FALSE(project.GetChanged());
+        m_controller.reset();
+        m_panel->Destroy();
+        guitest::Settle();
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -525,6 +568,84 @@ TEST_F(FeedCompositionControllerTest, TextThatIsNoConcentrationIsRefusedAndExpla
         EXPECT_EQ(SavedMeql(0), 2.0);
         EXPECT_FALSE(m_project->GetChanged());
         EXPECT_TRUE(changeIds.empty());
+    }
+}
+
+TEST_F(FeedCompositionControllerTest, AConcentrationNoWaterCanHoldIsRefusedInEveryUnitAndItsMaximumTaken) {
+    struct Case {
+        const char* name;
+        bool effluent;
+        int row;
+        int column;
+        const char* typed;
+        const char* maximum;
+        FeedComposition::Unit unit;
+    };
+    // Calcium carbonate in water of 0.998 g/cm3: a kilogram of it holds at
+    // most a kilogram, so 998000 mg/l, and each unit its equivalent. The
+    // charged formula "Na+" gives a compound without weight, which no mass
+    // bound holds back, only the molar one.
+    const Case cases[] = {
+        {"feed mg/l", false, 0, 5, "1e308", "998000", FeedComposition::Mgl},
+        {"feed mg/l just above a kilogram per kilogram", false, 0, 5, "998001", "998000", FeedComposition::Mgl},
+        {"feed mmol/l", false, 0, 6, "1e308", "9971.4245", FeedComposition::Mmoll},
+        {"feed meq/l", false, 0, 7, "1e308", "19942.8491", FeedComposition::Meql},
+        {"feed mg/kg", false, 0, 8, "1e308", "1000000", FeedComposition::Mgkg},
+        {"feed µeq/l", false, 0, 9, "1e308", "19942849.1497", FeedComposition::Ueql},
+        {"feed ppb", false, 0, 10, "1e308", "998000000", FeedComposition::Ppb},
+        {"feed ppt", false, 0, 11, "1e308", "998000000000", FeedComposition::Ppt},
+        {"feed mmol/l without weight", false, 1, 6, "2000000", "1000000", FeedComposition::Mmoll},
+        {"effluent mg/l", true, 0, 5, "1e308", "998000", FeedComposition::Mgl},
+        {"effluent mmol/l", true, 0, 6, "1e308", "9971.4245", FeedComposition::Mmoll},
+        {"effluent meq/l", true, 0, 7, "1e308", "19942.8491", FeedComposition::Meql},
+        {"effluent mg/kg", true, 0, 8, "1e308", "1000000", FeedComposition::Mgkg},
+        {"effluent µeq/l", true, 0, 9, "1e308", "19942849.1497", FeedComposition::Ueql},
+        {"effluent ppb", true, 0, 10, "1e308", "998000000", FeedComposition::Ppb},
+        {"effluent ppt", true, 0, 11, "1e308", "998000000000", FeedComposition::Ppt},
+    };
+    Show(ProjectWith({kCalciumCarbonate, kSodiumIon}));
+    ASSERT_TRUE(ChooseMedium(wxS("Water")));
+    EnableEffluentInput();
+    ASSERT_TRUE(Composition().GetUseEffluentInput());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxGrid* grid = c.effluent ? m_panel->GetEffluentGrid() : m_panel->GetFeedGrid();
+        // Every maximum is the same kilogram per kilogram: a cell that shows
+        // it already gets another value first, so that typing it is a change.
+        if (grid->GetCellValue(c.row, c.column) == wxString(c.maximum)) {
+            changeIds.clear();
+            ASSERT_TRUE(EditCell(grid, c.row, c.column, "1"));
+            ASSERT_TRUE(WaitForPanelChanges(1));
+        }
+        m_project->SetChanged(false);
+        changeIds.clear();
+        const wxString shown = grid->GetCellValue(c.row, c.column);
+        const FeedComposition::CompoundEntry before = Composition().GetEntries()[c.row];
+        const FeedComposition::Values totals = Composition().GetFeedTotals();
+        const double saved = SavedMeql(c.row);
+        const double savedEffluent = SavedMeql(c.row, L"feedcompound/conc.effluent.meql");
+
+        ASSERT_TRUE(EditCell(grid, c.row, c.column, c.typed));
+        EXPECT_EQ(StatusText(), wxS("Max: ") + wxString(c.maximum));
+        EXPECT_EQ(grid->GetCellValue(c.row, c.column), shown);
+        const FeedComposition::CompoundEntry& after = Composition().GetEntries()[c.row];
+        EXPECT_EQ(after.feed, before.feed);
+        EXPECT_EQ(after.effluent, before.effluent);
+        EXPECT_EQ(Composition().GetFeedTotals(), totals);
+        EXPECT_EQ(SavedMeql(c.row), saved);
+        EXPECT_EQ(SavedMeql(c.row, L"feedcompound/conc.effluent.meql"), savedEffluent);
+        EXPECT_FALSE(m_project->GetChanged());
+        EXPECT_TRUE(changeIds.empty());
+
+        // The maximum shown is itself taken (the effluent's within the feed).
+        ASSERT_TRUE(EditCell(grid, c.row, c.column, c.maximum));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        const FeedComposition::CompoundEntry& taken = Composition().GetEntries()[c.row];
+        const double maximum = std::stod(c.maximum);
+        const double expected = c.effluent ? std::min(maximum, taken.feed[c.unit]) : maximum;
+        EXPECT_NEAR((c.effluent ? taken.effluent : taken.feed)[c.unit], expected, 1e-9 * expected);
+        for (double total : Composition().GetFeedTotals()) EXPECT_TRUE(std::isfinite(total));
+        EXPECT_TRUE(std::isfinite(Composition().GetPh()));
     }
 }
 

@@ -87,19 +87,37 @@ constexpr FeedSetter kEffluentSetters[] = {
     &FeedComposition::SetEffluentConcentrationPpt};
 
 // A typed concentration into the cell's unit of the entry; anything else
-// (no number, no entry, a column without a unit) derives the feed values
-// from mg/l again.
-void ApplyConcentration(FeedComposition& composition, const wxGridEvent& event, const FeedSetter (&setters)[7]) {
+// (no number, no entry, a value beyond what water holds, which the grids
+// refuse before it comes here) derives the feed values from mg/l again. A
+// number in a column without a unit changes nothing.
+void ApplyConcentration(FeedComposition& composition, const wxGridEvent& event, const FeedSetter (&setters)[7],
+                        bool feedSide) {
     double value = 0.0;
     const int row = event.GetRow();
     const int unit = event.GetCol() - kFirstUnitColumn;
-    const bool number = compounds_detail::ParseConcentration(event.GetString(), value) && value >= 0.0;
-    const bool entry = row >= 0 && static_cast<std::size_t>(row) < composition.GetEntries().size();
-    if (!number || !entry) {
+    bool usable = compounds_detail::ParseConcentration(event.GetString(), value) && value >= 0.0 && row >= 0 &&
+                  static_cast<std::size_t>(row) < composition.GetEntries().size();
+    const bool unitColumn = unit >= 0 && unit < static_cast<int>(FeedComposition::kUnitCount);
+    if (usable && unitColumn) {
+        const FeedComposition::CompoundEntry& entry = composition.GetEntries()[static_cast<std::size_t>(row)];
+        usable = compounds_detail::ConcentrationWithinLimits(entry, feedSide ? entry.feed : entry.effluent,
+                                                             static_cast<FeedComposition::Unit>(unit), value,
+                                                             composition.GetMedium().density);
+    }
+    if (!usable) {
         composition.UpdateFeedConcentrations();
         return;
     }
-    if (unit >= 0 && unit < 7) (composition.*setters[unit])(static_cast<unsigned>(row), value);
+    if (unitColumn) (composition.*setters[unit])(static_cast<unsigned>(row), value);
+}
+
+// A concentration from the project's details that the composition can take:
+// 0 or more and within what water holds, as a typed one.
+bool StorableMeql(const FeedComposition& composition, std::size_t position, double meql, bool feedSide) {
+    const FeedComposition::CompoundEntry& entry = composition.GetEntries()[position];
+    return meql >= 0.0 &&
+           compounds_detail::ConcentrationWithinLimits(entry, feedSide ? entry.feed : entry.effluent,
+                                                       FeedComposition::Meql, meql, composition.GetMedium().density);
 }
 
 } // namespace
@@ -249,7 +267,23 @@ void FeedCompositionPanelController::LoadFeedCompoundsFromDetails() {
                                  id, FromUtf8(name)));
             continue;
         }
+        // A file's value that no calculation can use is refused here; the
+        // effluent is held within the feed, so it goes with a refused feed.
+        if (!StorableMeql(*m_composition, position, feedMeql, true)) {
+            m_panel->ShowErrorMessage(wxString::Format(
+                Translate(wxS("Feed compound %ld (%s) has a feed concentration of %s meq/l, below 0 or more than water "
+                              "holds: its concentrations were not taken.")),
+                id, FromUtf8(name), FromUtf8(NumberConverter().ToString(feedMeql, 7))));
+            continue;
+        }
         m_composition->SetFeedConcentrationMeql(static_cast<unsigned>(position), feedMeql);
+        if (!StorableMeql(*m_composition, position, effluentMeql, false)) {
+            m_panel->ShowErrorMessage(wxString::Format(
+                Translate(wxS("Feed compound %ld (%s) has an effluent concentration of %s meq/l, below 0 or more than "
+                              "water holds: it was not taken.")),
+                id, FromUtf8(name), FromUtf8(NumberConverter().ToString(effluentMeql, 7))));
+            continue;
+        }
         m_composition->SetEffluentConcentrationMeql(static_cast<unsigned>(position), effluentMeql);
     }
 }
@@ -280,11 +314,11 @@ void FeedCompositionPanelController::UpdateFeedMedium() {
 // ---- Composition changes ---------------------------------------------------------------
 
 void FeedCompositionPanelController::UpdateCompoundFeedConcentration(const wxGridEvent& event) {
-    if (m_composition) ApplyConcentration(*m_composition, event, kFeedSetters);
+    if (m_composition) ApplyConcentration(*m_composition, event, kFeedSetters, true);
 }
 
 void FeedCompositionPanelController::UpdateCompoundEffluentConcentration(const wxGridEvent& event) {
-    if (m_composition) ApplyConcentration(*m_composition, event, kEffluentSetters);
+    if (m_composition) ApplyConcentration(*m_composition, event, kEffluentSetters, false);
 }
 
 void FeedCompositionPanelController::SaveAndReport() {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 wxDEFINE_EVENT(FeedCompositionChangedEvent, wxGridEvent);
@@ -146,19 +147,51 @@ wxStatusBar* StatusBarOf(wxWindow* window, wxStatusBar* given) {
     return frame != nullptr ? frame->GetStatusBar() : nullptr;
 }
 
-// Checks a typed concentration: true when it may go to the controller;
-// otherwise the reason is shown in the status bar.
-bool AcceptConcentration(wxWindow* grid, wxStatusBar* given, const wxString& text) {
+void ShowReason(wxWindow* grid, wxStatusBar* given, const wxString& reason) {
+    wxStatusBar* bar = StatusBarOf(grid, given);
+    if (bar != nullptr && bar->GetFieldsCount() > 0) bar->wxStatusBarBase::SetStatusText(reason, 0);
+}
+
+// The greatest value the column takes, in the column's own format, rounded
+// down where rounding up would leave the bound: typed back, it is taken.
+wxString MaximumText(const FeedComposition::CompoundEntry& entry, const FeedComposition::Values& side,
+                     FeedComposition::Unit unit, double density, double maximum, int decimals) {
+    const double scale = std::pow(10.0, decimals);
+    double shown = std::round(maximum * scale) / scale;
+    if (shown > maximum && !ConcentrationWithinLimits(entry, side, unit, shown, density))
+        shown = std::max(0.0, std::floor(maximum * scale) / scale);
+    return Fixed(aquagui_detail::DisplayNumberConverter(false), shown, decimals);
+}
+
+// Checks a concentration typed into `row`, `column`: true when it may go to
+// the controller; otherwise the reason is shown in the status bar. A value
+// is refused when it, or what it makes of any unit of the row's side (the
+// feed's or the effluent's values), is beyond what water holds.
+bool AcceptConcentration(wxWindow* grid, wxStatusBar* given, const wxString& text,
+                         const std::vector<FeedComposition::CompoundEntry>& entries, bool feedSide, int row, int column,
+                         double density) {
     double value = 0.0;
     const bool number = ParseConcentration(text, value);
-    if (number && value >= 0.0) return true;
-    wxStatusBar* bar = StatusBarOf(grid, given);
-    if (bar != nullptr && bar->GetFieldsCount() > 0) {
+    if (!number) {
         // The validators' words, so that every rejected number reads alike.
-        const wxString reason =
-            number ? wxString(wxS("Min: 0")) : aquagui_detail::Translate(wxS("Not a number")) + wxS(": ") + text;
-        bar->wxStatusBarBase::SetStatusText(reason, 0);
+        ShowReason(grid, given, aquagui_detail::Translate(wxS("Not a number")) + wxS(": ") + text);
+        return false;
     }
+    if (value < 0.0) {
+        ShowReason(grid, given, wxS("Min: 0"));
+        return false;
+    }
+    // A cell without an entry or a unit is left to the controller, which
+    // changes no concentration for it.
+    const bool unitCell = column >= kFirstUnitColumn && column <= kLastUnitColumn;
+    if (!unitCell || row < 0 || static_cast<std::size_t>(row) >= entries.size()) return true;
+    const FeedComposition::CompoundEntry& entry = entries[static_cast<std::size_t>(row)];
+    const FeedComposition::Values& side = feedSide ? entry.feed : entry.effluent;
+    const auto unit = static_cast<FeedComposition::Unit>(column - kFirstUnitColumn);
+    double maximum = 0.0;
+    if (ConcentrationWithinLimits(entry, side, unit, value, density, &maximum)) return true;
+    const int decimals = column == kLastUnitColumn ? 5 : 4;
+    ShowReason(grid, given, wxS("Max: ") + MaximumText(entry, side, unit, density, maximum, decimals));
     return false;
 }
 
@@ -278,7 +311,7 @@ void FeedCompositionGrid::OnRightClick(wxGridEvent& event) {
 
 void FeedCompositionGrid::OnCellChanging(wxGridEvent& event) {
     const wxString text = event.GetString();
-    if (AcceptConcentration(this, m_statusBar, text))
+    if (AcceptConcentration(this, m_statusBar, text, m_entries, true, event.GetRow(), event.GetCol(), m_density))
         PostChanged(this, FeedCompositionChangedEvent, event.GetRow(), event.GetCol(), text);
     // The cell keeps its text until the controller has changed the model.
     event.Veto();
@@ -332,7 +365,7 @@ void EffluentCompositionGrid::Refill() {
 
 void EffluentCompositionGrid::OnCellChanging(wxGridEvent& event) {
     const wxString text = event.GetString();
-    if (AcceptConcentration(this, m_statusBar, text))
+    if (AcceptConcentration(this, m_statusBar, text, m_entries, false, event.GetRow(), event.GetCol(), m_density))
         PostChanged(this, EffluentCompositionChangedEvent, event.GetRow(), event.GetCol(), text);
     event.Veto();
 }

@@ -8,9 +8,10 @@
 // composition and hands the new entries back through SetComposition. An
 // edit is always vetoed, so the cell keeps its old text until then.
 //
-// Rejected input (not a number, a negative number) changes nothing and is
-// explained in field 0 of the status bar: the one given with SetStatusBar,
-// else the status bar of the grid's frame.
+// Rejected input (not a number, a negative number, a value that makes any
+// unit of the row more than water holds) changes nothing and is explained in
+// field 0 of the status bar: the one given with SetStatusBar, else the
+// status bar of the grid's frame.
 #include <aquashared/feed_composition.h>
 
 #include <wx/grid.h>
@@ -58,6 +59,9 @@ public:
     void ShowPhColumn(bool show);
     /// Where rejected input is explained (not owned).
     void SetStatusBar(wxStatusBar* statusBar) { m_statusBar = statusBar; }
+    /// The medium's density (g/cm3) that typed values are converted with,
+    /// to check them against what water holds.
+    void SetDensity(double density) { m_density = density; }
 
 private:
     void Refill();
@@ -72,6 +76,7 @@ private:
     int m_contextRow = -1;
     int m_phColumnWidth = -1;
     wxStatusBar* m_statusBar = nullptr;
+    double m_density = 0.0;
 };
 
 /// Columns 0-11 with the effluent concentrations.
@@ -84,6 +89,7 @@ public:
     void SetComposition(const std::vector<FeedComposition::CompoundEntry>& entries);
     void Localize(const std::string& unitSystem);
     void SetStatusBar(wxStatusBar* statusBar) { m_statusBar = statusBar; }
+    void SetDensity(double density) { m_density = density; }
 
 private:
     void Refill();
@@ -91,4 +97,5 @@ private:
 
     std::vector<FeedComposition::CompoundEntry> m_entries;
     wxStatusBar* m_statusBar = nullptr;
+    double m_density = 0.0;
 };

@@ -51,6 +51,9 @@ public:
         void ApplyMeql(Values& side, double meql, double density);
         void ApplyMmoll(Values& side, double mmoll, double density);
         void ApplyMgkg(Values& side, double mgkg, double density);
+        /// The rule of `unit` for a value given in it: µeq/l is taken as
+        /// meq/l / 1000, ppb and ppt as mg/l * 1000 and * 1000000.
+        void ApplyUnit(Unit unit, Values& side, double value, double density);
     };
 
     /// No entries, all numbers 0, the default medium, both flags false.
@@ -185,6 +188,18 @@ inline void FeedComposition::CompoundEntry::ApplyMgkg(Values& side, double mgkg,
     side[Ppt] = 1000000.0 * side[Mgl];
 }
 
+inline void FeedComposition::CompoundEntry::ApplyUnit(Unit unit, Values& side, double value, double density) {
+    switch (unit) {
+    case Mgl: ApplyMgl(side, value, density); break;
+    case Mmoll: ApplyMmoll(side, value, density); break;
+    case Meql: ApplyMeql(side, value, density); break;
+    case Mgkg: ApplyMgkg(side, value, density); break;
+    case Ueql: ApplyMeql(side, value / 1000.0, density); break;
+    case Ppb: ApplyMgl(side, value / 1000.0, density); break;
+    case Ppt: ApplyMgl(side, value / 1000000.0, density); break;
+    }
+}
+
 // ---- Entries ---------------------------------------------------------------------
 
 inline void FeedComposition::AddCompound(const Compound& compound) {
@@ -205,35 +220,38 @@ inline std::optional<FeedComposition::CompoundEntry> FeedComposition::GetCompoun
 // ---- Feed setters ----------------------------------------------------------------
 
 inline void FeedComposition::SetFeedConcentrationMgl(unsigned index, double value) {
-    m_entries[index].ApplyMgl(m_entries[index].feed, value, Density());
+    m_entries[index].ApplyUnit(Mgl, m_entries[index].feed, value, Density());
     Recalculate();
 }
 
 inline void FeedComposition::SetFeedConcentrationMmoll(unsigned index, double value) {
-    m_entries[index].ApplyMmoll(m_entries[index].feed, value, Density());
+    m_entries[index].ApplyUnit(Mmoll, m_entries[index].feed, value, Density());
     Recalculate();
 }
 
 inline void FeedComposition::SetFeedConcentrationMeql(unsigned index, double value) {
-    m_entries[index].ApplyMeql(m_entries[index].feed, value, Density());
+    m_entries[index].ApplyUnit(Meql, m_entries[index].feed, value, Density());
     Recalculate();
 }
 
 inline void FeedComposition::SetFeedConcentrationMgkg(unsigned index, double value) {
-    m_entries[index].ApplyMgkg(m_entries[index].feed, value, Density());
+    m_entries[index].ApplyUnit(Mgkg, m_entries[index].feed, value, Density());
     Recalculate();
 }
 
 inline void FeedComposition::SetFeedConcentrationUeql(unsigned index, double value) {
-    SetFeedConcentrationMeql(index, value / 1000.0);
+    m_entries[index].ApplyUnit(Ueql, m_entries[index].feed, value, Density());
+    Recalculate();
 }
 
 inline void FeedComposition::SetFeedConcentrationPpb(unsigned index, double value) {
-    SetFeedConcentrationMgl(index, value / 1000.0);
+    m_entries[index].ApplyUnit(Ppb, m_entries[index].feed, value, Density());
+    Recalculate();
 }
 
 inline void FeedComposition::SetFeedConcentrationPpt(unsigned index, double value) {
-    SetFeedConcentrationMgl(index, value / 1000000.0);
+    m_entries[index].ApplyUnit(Ppt, m_entries[index].feed, value, Density());
+    Recalculate();
 }
 
 // ---- Effluent setters ------------------------------------------------------------
