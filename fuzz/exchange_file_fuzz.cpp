@@ -5,13 +5,9 @@
 // A project that loads must also survive the memory form: saved, read back
 // and saved again to the same bytes.
 #include "fuzz_support.h"
+#include "project_roots.h"
 
 #include <aquaproject/detail_data.h>
-#include <aquaproject/iex_project_data.h>
-#include <aquaproject/logger.h>
-#include <aquaproject/project_data.h>
-#include <aquaproject/ro_project_data.h>
-#include <aquaproject/user_profile.h>
 
 #include <wx/mstream.h>
 
@@ -22,27 +18,9 @@
 
 namespace {
 
-class QuietLogger : public ILogger {
-public:
-    void Log(const std::string&, const LogLocation&) override {}
-};
-
-QuietLogger logger;
-const UserProfile profile(wxS("Ann"), wxS("Water Works"), wxS("ann@example.org"));
-
-template <class Root>
-std::unique_ptr<ProjectData> NewRoot() {
-    return std::make_unique<Root>(profile, LoggerRef(logger));
-}
-
-using Maker = std::unique_ptr<ProjectData> (*)();
-constexpr Maker kRoots[] = {NewRoot<ProjectData>, NewRoot<IEXProjectData>, NewRoot<ROProjectData>};
-
-std::string Bytes(const wxMemoryOutputStream& stream) {
-    std::string bytes(stream.GetLength(), '\0');
-    stream.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
+using fuzzsupport::Bytes;
+using fuzzsupport::kRoots;
+using fuzzsupport::Maker;
 
 // Saved, read into a fresh root of the same kind and saved again: the two
 // saved forms must be equal, or the memory form loses or changes data.

@@ -6,12 +6,7 @@
 // thrown out of it is a finding. A project that loads must survive the form
 // again: saved, read back and saved once more to the same bytes.
 #include "fuzz_support.h"
-
-#include <aquaproject/iex_project_data.h>
-#include <aquaproject/logger.h>
-#include <aquaproject/project_data.h>
-#include <aquaproject/ro_project_data.h>
-#include <aquaproject/user_profile.h>
+#include "project_roots.h"
 
 #include <wx/mstream.h>
 
@@ -26,27 +21,9 @@
 
 namespace {
 
-class QuietLogger : public ILogger {
-public:
-    void Log(const std::string&, const LogLocation&) override {}
-};
-
-QuietLogger logger;
-const UserProfile profile(wxS("Ann"), wxS("Water Works"), wxS("ann@example.org"));
-
-template <class Root>
-std::unique_ptr<ProjectData> NewRoot() {
-    return std::make_unique<Root>(profile, LoggerRef(logger));
-}
-
-using Maker = std::unique_ptr<ProjectData> (*)();
-constexpr Maker kRoots[] = {NewRoot<ProjectData>, NewRoot<IEXProjectData>, NewRoot<ROProjectData>};
-
-std::string Bytes(const wxMemoryOutputStream& stream) {
-    std::string bytes(stream.GetLength(), '\0');
-    stream.CopyTo(bytes.data(), bytes.size());
-    return bytes;
-}
+using fuzzsupport::Bytes;
+using fuzzsupport::kRoots;
+using fuzzsupport::Maker;
 
 [[noreturn]] void Finding(const char* what) {
     std::fprintf(stderr, "%s\n", what);

@@ -8,6 +8,7 @@
 #include <aquacommon/xml_parse.h>
 
 #include "log_capture.h"
+#include "png_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 #include <string>
 
 namespace {
+
+using testsupport::BlackPng;
 
 using TextElement = SvgParserBase::TextElement;
 
@@ -61,27 +64,9 @@ std::string TinyPng() {
     wxImage image(2, 1);
     image.SetRGB(0, 0, 255, 0, 0);
     image.SetRGB(1, 0, 0, 0, 255);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    wxMemoryBuffer bytes(out.GetSize());
-    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
-    bytes.UngetWriteBuf(out.GetSize());
-    return std::string(wxBase64Encode(bytes).utf8_str());
+    return testsupport::Base64Png(image);
 }
 
-/// A base64 PNG picture of width x height black pixels (a few kilobytes
-/// however large: one colour compresses to almost nothing).
-std::string BlackPng(int width, int height) {
-    wxImage image(width, height, true);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    wxMemoryBuffer bytes(out.GetSize());
-    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
-    bytes.UngetWriteBuf(out.GetSize());
-    return std::string(wxBase64Encode(bytes).utf8_str());
-}
 
 bool Warned(const testsupport::LogCapture& log, const char* text) {
     for (const wxString& message : log.Messages())

@@ -11,10 +11,10 @@
 #include <testsupport/paths.h>
 
 #include "log_capture.h"
+#include "png_text.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/base64.h>
 #include <wx/graphics.h>
 #include <wx/mstream.h>
 
@@ -26,6 +26,8 @@
 #include <string>
 
 namespace {
+
+using testsupport::BlackPng;
 
 using Graphic = SvgGraphicInfo<FileLoadPolicy>;
 using Mappings = Graphic::Mappings;
@@ -111,13 +113,7 @@ std::pair<int, int> InkColumns(const wxImage& image) {
 std::string RedPixel() {
     wxImage image(1, 1);
     image.SetRGB(0, 0, 255, 0, 0);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    wxMemoryBuffer bytes(out.GetSize());
-    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
-    bytes.UngetWriteBuf(out.GetSize());
-    return "data:image/png;base64," + std::string(wxBase64Encode(bytes).utf8_str());
+    return "data:image/png;base64," + testsupport::Base64Png(image);
 }
 
 /// A replacement that counts how often its value is asked for.
@@ -134,17 +130,6 @@ private:
     wxString m_value;
 };
 
-/// A base64 PNG of width x height black pixels.
-std::string BlackPng(int width, int height) {
-    wxImage image(width, height, true);
-    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    wxMemoryBuffer bytes(out.GetSize());
-    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
-    bytes.UngetWriteBuf(out.GetSize());
-    return std::string(wxBase64Encode(bytes).utf8_str());
-}
 
 /// Repeats `text` `count` times.
 std::string Times(int count, const std::string& text) {

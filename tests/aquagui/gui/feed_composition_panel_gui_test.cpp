@@ -5,6 +5,7 @@
 #include "project_panel_fixture.h"
 #include "gui_helpers.h"
 #include "gui_support.h"
+#include "visible_text.h"
 
 #include <aquadata/masterdatabase.h>
 #include <aquadata/projectdatabase.h>
@@ -46,28 +47,6 @@ T* FindChild(wxWindow* parent) {
     return nullptr;
 }
 
-// The field shows its whole text: the text and the margins of a text field
-// (measured on a plain one: a right-aligned field counts its free room as
-// margin) fit the field.
-bool ShowsInFull(wxTextCtrl* field) {
-    auto* probe = new wxTextCtrl(field->GetParent(), wxID_ANY);
-    probe->SetFont(field->GetFont());
-    const int margins = probe->GetSizeFromTextSize(0).x;
-    probe->Destroy();
-    return field->GetTextExtent(field->GetValue()).x + margins <= field->GetSize().x;
-}
-
-// The texts of the shown fields of `window` that are cut.
-std::vector<std::string> CutFields(wxWindow* window) {
-    std::vector<std::string> cut;
-    for (wxWindow* child : window->GetChildren()) {
-        if (!child->IsShown()) continue;
-        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field != nullptr && !ShowsInFull(field))
-            cut.push_back(field->GetValue().utf8_string());
-        for (const std::string& text : CutFields(child)) cut.push_back(text);
-    }
-    return cut;
-}
 
 // The cells of the grid's columns [first, last] whose text is wider than
 // their column.
@@ -290,7 +269,7 @@ TEST_F(FeedCompositionPanelTest, TheLongestNumbersShowInFullInTheFieldsAndGrids)
         composition.SetMedium(medium);
         panel->SetComposition(composition);
         guitest::Settle();
-        EXPECT_EQ(CutFields(panel), std::vector<std::string>{});
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
         EXPECT_EQ(CutCells(panel->GetFeedGrid(), 4, 12), std::vector<std::string>{});
         EXPECT_EQ(CutCells(panel->GetEffluentGrid(), 4, 11), std::vector<std::string>{});
     }
@@ -315,7 +294,7 @@ TEST_F(FeedCompositionPanelTest, ANarrowWindowCutsNeitherTheMediumChoiceNorAFiel
         Frame()->Layout();
         guitest::Settle();
         EXPECT_GE(medium->GetSize().x, medium->GetBestSize().x) << "the medium's name shows in full";
-        EXPECT_EQ(CutFields(panel), std::vector<std::string>{});
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
         // What the window leaves out is reached by scrolling.
         EXPECT_GE(panel->GetVirtualSize().x, panel->GetBestVirtualSize().x);
     }

@@ -5,6 +5,7 @@
 // project, and a medium change stores the derived medium.
 #include "log_capture.h"
 #include "organics_fixture.h"
+#include "visible_text.h"
 
 #include <wx/statusbr.h>
 
@@ -20,28 +21,6 @@ std::vector<wxString> Entries(const wxChoice* choice) {
     return entries;
 }
 
-// The field shows its whole text: the text and the margins of a text field
-// (measured on a plain one: a right-aligned field counts its free room as
-// margin) fit the field.
-bool ShowsInFull(wxTextCtrl* field) {
-    auto* probe = new wxTextCtrl(field->GetParent(), wxID_ANY);
-    probe->SetFont(field->GetFont());
-    const int margins = probe->GetSizeFromTextSize(0).x;
-    probe->Destroy();
-    return field->GetTextExtent(field->GetValue()).x + margins <= field->GetSize().x;
-}
-
-// The texts of the shown fields of `window` that are cut.
-std::vector<std::string> CutFields(wxWindow* window) {
-    std::vector<std::string> cut;
-    for (wxWindow* child : window->GetChildren()) {
-        if (!child->IsShown()) continue;
-        if (auto* field = dynamic_cast<wxTextCtrl*>(child); field != nullptr && !ShowsInFull(field))
-            cut.push_back(field->GetValue().utf8_string());
-        for (const std::string& text : CutFields(child)) cut.push_back(text);
-    }
-    return cut;
-}
 
 TEST_F(OrganicsInputTest, ShowingAndHidingThePanelEditsNothing) {
     iex::IEXProject& project = CreateOrganicsProject();
@@ -157,7 +136,7 @@ TEST_F(OrganicsInputTest, TheLongestNumbersShowInFullAlsoInANarrowWindow) {
         SCOPED_TRACE(typed);
         ASSERT_TRUE(TypeAndEnter(panel->GetValueCtrl(), typed));
         guitest::Settle();
-        EXPECT_TRUE(ShowsInFull(panel->GetValueCtrl())) << panel->GetValueCtrl()->GetValue();
+        EXPECT_TRUE(guitest::ShowsWholeText(panel->GetValueCtrl())) << panel->GetValueCtrl()->GetValue();
     }
     // The medium's largest values, the temperature in °F of a medium
     // without a range of its own.
@@ -175,7 +154,7 @@ TEST_F(OrganicsInputTest, TheLongestNumbersShowInFullAlsoInANarrowWindow) {
         Frame()->SetSize(Frame()->FromDIP(wxSize(width, 240)));
         Frame()->Layout();
         guitest::Settle();
-        EXPECT_EQ(CutFields(panel), std::vector<std::string>{});
+        EXPECT_TRUE(guitest::ShowsEveryTextWhole(panel));
         EXPECT_GE(Choice(kMedium)->GetSize().x, Choice(kMedium)->GetBestSize().x) << "the medium's name in full";
         EXPECT_GE(panel->GetVirtualSize().x, panel->GetBestVirtualSize().x) << "the rest is reached by scrolling";
     }

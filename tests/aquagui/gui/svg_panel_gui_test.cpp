@@ -9,6 +9,7 @@
 #include "gui_support.h"
 #include "log_capture.h"
 #include "own_process.h"
+#include "../png_text.h"
 #include "widgets_support.h"
 
 #include <testsupport/address_space.h>
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/base64.h>
 #include <wx/frame.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
@@ -29,6 +29,8 @@
 #include <string>
 
 namespace {
+
+using testsupport::BlackPng;
 
 using Graphic = SvgGraphicInfo<ArchiveLoadPolicy>;
 using Mappings = Graphic::Mappings;
@@ -104,17 +106,6 @@ std::string Times(int count, const std::string& text) {
     return out;
 }
 
-/// A base64 PNG of width x height black pixels (a few kilobytes: one colour
-/// compresses to almost nothing).
-std::string BlackPng(int width, int height) {
-    wxImage image(width, height, true);
-    wxMemoryOutputStream out;
-    EXPECT_TRUE(image.SaveFile(out, wxBITMAP_TYPE_PNG));
-    wxMemoryBuffer bytes(out.GetSize());
-    out.CopyTo(bytes.GetWriteBuf(out.GetSize()), out.GetSize());
-    bytes.UngetWriteBuf(out.GetSize());
-    return std::string(wxBase64Encode(bytes).utf8_str());
-}
 
 /// `body` used 10^levels times through references of groups of ten.
 std::string Multiplied(const std::string& body, int levels) {

@@ -2,6 +2,7 @@
 #include "pdf_fonts.h"
 #include "pdf_impl.h"
 
+#include <aquacommon/one_line.h>
 #include <aquacommon/pdf/pdf_font_manager.h>
 
 #include <wx/translation.h>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 using namespace aquacommon::pdf;
+using aquacommon::OneLine;
 
 namespace {
 
@@ -47,20 +49,6 @@ std::vector<Token> Tokenize(const wxString& paragraph) {
     }
     if (!current.empty()) tokens.push_back({current, currentSpace, 0});
     return tokens;
-}
-
-/// A cell or a text is one line: line breaks and other layout controls in it
-/// are drawn and measured as blanks instead of starting new lines.
-wxString OneLine(const wxString& text) {
-    auto breaks = [](wxUniChar c) {
-        return c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' || c == wxUniChar(0x85) ||
-               c == wxUniChar(0x2028) || c == wxUniChar(0x2029);
-    };
-    if (std::none_of(text.begin(), text.end(), breaks)) return text;
-    wxString line;
-    line.reserve(text.length());
-    for (wxUniChar c : text) line += breaks(c) ? wxUniChar(' ') : c;
-    return line;
 }
 
 std::vector<wxString> SplitLines(const wxString& text) {

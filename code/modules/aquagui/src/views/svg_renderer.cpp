@@ -2,6 +2,7 @@
 
 #include "controls/dv_translate.h"
 
+#include <aquacommon/one_line.h>
 #include <aquacommon/svg/svg_bounds.h>
 
 #include <fmt/format.h>
@@ -68,6 +69,7 @@ public:
 namespace {
 
 using TextElement = SvgParserBase::TextElement;
+using aquacommon::OneLine;
 using aquagui_detail::LaidOutRun;
 using aquagui_detail::SvgPaintCache;
 
@@ -78,19 +80,6 @@ const TextElement* AsText(const SvgParserBase::Element& element) {
 /// The extent of the view box in canvas units along one axis; 0 when it
 /// has none.
 double Factor(double canvas, double box) { return box > 0 ? canvas / box : 0.0; }
-
-/// Line breaks show as blanks: a text is one line, as in the report.
-wxString OneLine(const wxString& text) {
-    auto breaks = [](wxUniChar c) {
-        return c == '\n' || c == '\r' || c == '\t' || c == '\v' || c == '\f' || c == wxUniChar(0x85) ||
-               c == wxUniChar(0x2028) || c == wxUniChar(0x2029);
-    };
-    if (std::none_of(text.begin(), text.end(), breaks)) return text;
-    wxString line;
-    line.reserve(text.length());
-    for (wxUniChar c : text) line += breaks(c) ? wxUniChar(' ') : c;
-    return line;
-}
 
 PangoContext* NewTextContext() {
     PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
