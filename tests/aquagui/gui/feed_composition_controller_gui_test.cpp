@@ -664,12 +664,7 @@ TEST_F(FeedCompositionControllerTest, AnEffluentValueIsTakenWithInputOnAndKeptWi
     Show(ProjectWith({kCalciumCarbonate}));
     wxGrid* effluent = m_panel->GetEffluentGrid();
     EXPECT_FALSE(effluent->IsEnabled());
-    wxCheckBox* box = m_panel->GetUseEffluentBox();
-    box->SetValue(true);
-    wxCommandEvent check(wxEVT_CHECKBOX, box->GetId());
-    check.SetEventObject(box);
-    check.SetInt(1);
-    box->GetEventHandler()->ProcessEvent(check);
+    EnableEffluentInput();
     ASSERT_TRUE(WaitForPanelChanges(1));
     EXPECT_TRUE(effluent->IsEnabled());
     EXPECT_TRUE(Composition().GetUseEffluentInput());
