@@ -4,7 +4,7 @@
 
 #include "report/xml_text.h"
 
-#include <wx/stream.h>
+#include <testsupport/string_output.h>
 
 #include <string>
 #include <vector>
@@ -13,27 +13,16 @@ using namespace reporttest;
 
 namespace {
 
-/// Collects what is written into a string that grows geometrically (a
-/// memory stream grows by each write, which is quadratic under the sanitizer).
-class StringStream : public wxOutputStream {
-public:
-    std::string bytes;
-
-protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override {
-        bytes.append(static_cast<const char*>(buffer), size);
-        return size;
-    }
-};
 
 /// What a new toolkit document holding the tree saves.
 std::string ToolkitText(wxXmlNode& root, int indent) {
     wxXmlDocument document;
     document.SetRoot(&root);
-    StringStream out;
+    std::string bytes;
+    testsupport::StringOutput out(bytes);
     EXPECT_TRUE(document.Save(out, indent));
     document.DetachRoot();
-    return out.bytes;
+    return bytes;
 }
 
 std::string OurText(const wxXmlNode& root, int indent) {

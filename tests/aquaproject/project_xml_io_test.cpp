@@ -6,6 +6,7 @@
 #include <aquaproject/project_data.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/string_output.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -65,27 +66,16 @@ void Deflate(const std::string& bytes, wxMemoryOutputStream& packed) {
     z.Close();
 }
 
-// Collects what is written. A memory stream grows by what each write needs,
-// which makes large documents slow under the address sanitizer.
-class StringOutput : public wxOutputStream {
-public:
-    std::string bytes;
-
-protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override {
-        bytes.append(static_cast<const char*>(buffer), size);
-        return size;
-    }
-};
 
 std::string ToolkitDocument(const ProjectData& project) {
     wxXmlDocument doc;
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "delvaris");
     doc.SetRoot(root);
     project.Save(root);
-    StringOutput out;
+    std::string bytes;
+    testsupport::StringOutput out(bytes);
     if (!doc.Save(out, 2)) return "(not written)";
-    return out.bytes;
+    return bytes;
 }
 
 // Everything a reader of the tree can see, one line per node.

@@ -3,7 +3,7 @@
 #include <aquadata/projectdatabase.h>
 
 #include <sqlite3.h>
-#include <wx/stream.h>
+#include <testsupport/string_output.h>
 #include <wx/xml/xml.h>
 
 #include <stdexcept>
@@ -27,22 +27,6 @@ sqlite3* OpenRaw(const std::filesystem::path& path) {
     return db;
 }
 
-// Collects what the toolkit writes in a string, which grows geometrically:
-// a memory stream grows by each write, which the sanitizers' allocator makes
-// quadratic (minutes for the document of 10,000 details).
-class StringStream : public wxOutputStream {
-public:
-    explicit StringStream(std::string& bytes) : m_bytes(bytes) {}
-
-protected:
-    size_t OnSysWrite(const void* buffer, size_t size) override {
-        m_bytes.append(static_cast<const char*>(buffer), size);
-        return size;
-    }
-
-private:
-    std::string& m_bytes;
-};
 
 } // namespace
 
@@ -113,7 +97,7 @@ std::string DocumentOf(const ProjectData& project) {
     doc.SetRoot(root);
     project.Save(root);
     std::string bytes;
-    StringStream out(bytes);
+    testsupport::StringOutput out(bytes);
     doc.Save(out, 2);
     return bytes;
 }
