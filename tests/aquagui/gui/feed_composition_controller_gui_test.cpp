@@ -53,6 +53,8 @@
 
 namespace {
 
+// The seven unit columns, mg/l first.
+constexpr int kFirstUnitColumn = 5;
 constexpr int kMeqlColumn = 7;
 constexpr int kDeleteColumn = 13;
 // The molar masses of the sample catalogue's elements.
@@ -574,7 +576,6 @@ TEST_F(FeedCompositionControllerTest, TextThatIsNoConcentrationIsRefusedAndExpla
 TEST_F(FeedCompositionControllerTest, AConcentrationNoWaterCanHoldIsRefusedInEveryUnitAndItsMaximumTaken) {
     struct Case {
         const char* name;
-        bool effluent;
         int row;
         int column;
         const char* typed;
@@ -586,22 +587,15 @@ TEST_F(FeedCompositionControllerTest, AConcentrationNoWaterCanHoldIsRefusedInEve
     // charged formula "Na+" gives a compound without weight, which no mass
     // bound holds back, only the molar one.
     const Case cases[] = {
-        {"feed mg/l", false, 0, 5, "1e308", "998000", FeedComposition::Mgl},
-        {"feed mg/l just above a kilogram per kilogram", false, 0, 5, "998001", "998000", FeedComposition::Mgl},
-        {"feed mmol/l", false, 0, 6, "1e308", "9971.4245", FeedComposition::Mmoll},
-        {"feed meq/l", false, 0, 7, "1e308", "19942.8491", FeedComposition::Meql},
-        {"feed mg/kg", false, 0, 8, "1e308", "1000000", FeedComposition::Mgkg},
-        {"feed µeq/l", false, 0, 9, "1e308", "19942849.1497", FeedComposition::Ueql},
-        {"feed ppb", false, 0, 10, "1e308", "998000000", FeedComposition::Ppb},
-        {"feed ppt", false, 0, 11, "1e308", "998000000000", FeedComposition::Ppt},
-        {"feed mmol/l without weight", false, 1, 6, "2000000", "1000000", FeedComposition::Mmoll},
-        {"effluent mg/l", true, 0, 5, "1e308", "998000", FeedComposition::Mgl},
-        {"effluent mmol/l", true, 0, 6, "1e308", "9971.4245", FeedComposition::Mmoll},
-        {"effluent meq/l", true, 0, 7, "1e308", "19942.8491", FeedComposition::Meql},
-        {"effluent mg/kg", true, 0, 8, "1e308", "1000000", FeedComposition::Mgkg},
-        {"effluent µeq/l", true, 0, 9, "1e308", "19942849.1497", FeedComposition::Ueql},
-        {"effluent ppb", true, 0, 10, "1e308", "998000000", FeedComposition::Ppb},
-        {"effluent ppt", true, 0, 11, "1e308", "998000000000", FeedComposition::Ppt},
+        {"feed mg/l", 0, 5, "1e308", "998000", FeedComposition::Mgl},
+        {"feed mg/l just above a kilogram per kilogram", 0, 5, "998001", "998000", FeedComposition::Mgl},
+        {"feed mmol/l", 0, 6, "1e308", "9971.4245", FeedComposition::Mmoll},
+        {"feed meq/l", 0, 7, "1e308", "19942.8491", FeedComposition::Meql},
+        {"feed mg/kg", 0, 8, "1e308", "1000000", FeedComposition::Mgkg},
+        {"feed µeq/l", 0, 9, "1e308", "19942849.1497", FeedComposition::Ueql},
+        {"feed ppb", 0, 10, "1e308", "998000000", FeedComposition::Ppb},
+        {"feed ppt", 0, 11, "1e308", "998000000000", FeedComposition::Ppt},
+        {"feed mmol/l without weight", 1, 6, "2000000", "1000000", FeedComposition::Mmoll},
     };
     Show(ProjectWith({kCalciumCarbonate, kSodiumIon}));
     ASSERT_TRUE(ChooseMedium(wxS("Water")));
@@ -609,7 +603,7 @@ TEST_F(FeedCompositionControllerTest, AConcentrationNoWaterCanHoldIsRefusedInEve
     ASSERT_TRUE(Composition().GetUseEffluentInput());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        wxGrid* grid = c.effluent ? m_panel->GetEffluentGrid() : m_panel->GetFeedGrid();
+        wxGrid* grid = m_panel->GetFeedGrid();
         // Every maximum is the same kilogram per kilogram: a cell that shows
         // it already gets another value first, so that typing it is a change.
         if (grid->GetCellValue(c.row, c.column) == wxString(c.maximum)) {
@@ -637,16 +631,64 @@ TEST_F(FeedCompositionControllerTest, AConcentrationNoWaterCanHoldIsRefusedInEve
         EXPECT_FALSE(m_project->GetChanged());
         EXPECT_TRUE(changeIds.empty());
 
-        // The maximum shown is itself taken (the effluent's within the feed).
+        // The maximum shown is itself taken.
         ASSERT_TRUE(EditCell(grid, c.row, c.column, c.maximum));
         ASSERT_TRUE(WaitForPanelChanges(1));
-        const FeedComposition::CompoundEntry& taken = Composition().GetEntries()[c.row];
         const double maximum = std::stod(c.maximum);
-        const double expected = c.effluent ? std::min(maximum, taken.feed[c.unit]) : maximum;
-        EXPECT_NEAR((c.effluent ? taken.effluent : taken.feed)[c.unit], expected, 1e-9 * expected);
+        EXPECT_NEAR(Composition().GetEntries()[c.row].feed[c.unit], maximum, 1e-9 * maximum);
         for (double total : Composition().GetFeedTotals()) EXPECT_TRUE(std::isfinite(total));
         EXPECT_TRUE(std::isfinite(Composition().GetPh()));
     }
+}
+
+// The effluent is held within the feed: however large a typed effluent
+// value, what is stored is at most the feed's, so none is refused.
+TEST_F(FeedCompositionControllerTest, AnEffluentConcentrationBeyondTheFeedIsTakenAsTheFeeds) {
+    Show(ProjectWith({kCalciumCarbonate}));
+    EnableEffluentInput();
+    ASSERT_TRUE(Composition().GetUseEffluentInput());
+    const FeedComposition::Values feed = Composition().GetEntries()[0].feed;
+    for (int column = kFirstUnitColumn; column < kFirstUnitColumn + 7; ++column) {
+        SCOPED_TRACE(column);
+        const auto unit = static_cast<FeedComposition::Unit>(column - kFirstUnitColumn);
+        changeIds.clear();
+        ASSERT_TRUE(EditCell(m_panel->GetEffluentGrid(), 0, column, "0.5"));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        changeIds.clear();
+        ASSERT_TRUE(EditCell(m_panel->GetEffluentGrid(), 0, column, "1e308"));
+        ASSERT_TRUE(WaitForPanelChanges(1));
+        EXPECT_FALSE(StatusText().StartsWith(wxS("Max:"))) << StatusText();
+        const FeedComposition::CompoundEntry& entry = Composition().GetEntries()[0];
+        EXPECT_EQ(entry.feed, feed);
+        EXPECT_NEAR(entry.effluent[unit], feed[unit], 1e-9 * feed[unit]);
+        for (double value : entry.effluent) EXPECT_TRUE(std::isfinite(value));
+        for (double total : Composition().GetFeedTotals()) EXPECT_TRUE(std::isfinite(total));
+    }
+}
+
+// A medium of less density raises mg/kg beyond what the grid takes for a
+// value typed before the change; the saved project must open with it still.
+TEST_F(FeedCompositionControllerTest, AConcentrationTakenBeforeAMediumChangeIsTakenWhenTheProjectOpensAgain) {
+    iex::IEXProject& project = ProjectWith({kCalciumCarbonate});
+    Show(project);
+    ASSERT_TRUE(ChooseMedium(wxS("Water")));
+    changeIds.clear();
+    ASSERT_TRUE(EditCell(m_panel->GetFeedGrid(), 0, kFirstUnitColumn, "998000"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    changeIds.clear();
+    ASSERT_TRUE(ChooseMedium(wxS("Ethanol")));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    const double saved = SavedMeql(0);
+    ASSERT_GT(saved, 19000.0);
+
+    m_controller.reset();
+    m_panel->Destroy();
+    guitest::Settle();
+    testsupport::LogCapture log;
+    Show(project);
+    EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Mgl], 998000.0, 1e-6);
+    EXPECT_EQ(SavedMeql(0), saved);
+    for (const wxString& message : log.Messages()) EXPECT_FALSE(message.Contains(wxS("Feed compound 0"))) << message;
 }
 
 TEST_F(FeedCompositionControllerTest, ADecimalCommaIsReadUnderAGermanLocale) {

@@ -87,9 +87,12 @@ constexpr FeedSetter kEffluentSetters[] = {
     &FeedComposition::SetEffluentConcentrationPpt};
 
 // A typed concentration into the cell's unit of the entry; anything else
-// (no number, no entry, a value beyond what water holds, which the grids
-// refuse before it comes here) derives the feed values from mg/l again. A
-// number in a column without a unit changes nothing.
+// (no number, no entry, a feed value beyond what water holds, which the feed
+// grid refuses before it comes here) derives the feed values from mg/l
+// again. A number in a column without a unit changes nothing. The check is
+// made again here with the medium the value is converted with, which may
+// have changed since the grid checked it. An effluent value is held within
+// the feed by the composition itself.
 void ApplyConcentration(FeedComposition& composition, const wxGridEvent& event, const FeedSetter (&setters)[7],
                         bool feedSide) {
     double value = 0.0;
@@ -98,11 +101,10 @@ void ApplyConcentration(FeedComposition& composition, const wxGridEvent& event, 
     bool usable = compounds_detail::ParseConcentration(event.GetString(), value) && value >= 0.0 && row >= 0 &&
                   static_cast<std::size_t>(row) < composition.GetEntries().size();
     const bool unitColumn = unit >= 0 && unit < static_cast<int>(FeedComposition::kUnitCount);
-    if (usable && unitColumn) {
+    if (usable && unitColumn && feedSide) {
         const FeedComposition::CompoundEntry& entry = composition.GetEntries()[static_cast<std::size_t>(row)];
-        usable = compounds_detail::ConcentrationWithinLimits(entry, feedSide ? entry.feed : entry.effluent,
-                                                             static_cast<FeedComposition::Unit>(unit), value,
-                                                             composition.GetMedium().density);
+        usable = compounds_detail::ConcentrationWithinLimits(entry, entry.feed, static_cast<FeedComposition::Unit>(unit),
+                                                             value, composition.GetMedium().density);
     }
     if (!usable) {
         composition.UpdateFeedConcentrations();
@@ -111,13 +113,15 @@ void ApplyConcentration(FeedComposition& composition, const wxGridEvent& event, 
     if (unitColumn) (composition.*setters[unit])(static_cast<unsigned>(row), value);
 }
 
-// A concentration from the project's details that the composition can take:
-// 0 or more and within what water holds, as a typed one.
-bool StorableMeql(const FeedComposition& composition, std::size_t position, double meql, bool feedSide) {
+// A feed concentration from the project's details that the composition can
+// take: 0 or more and within what water holds. It is judged as if the
+// medium were water of 1 g/cm3 (mg/kg as mg/l): a value taken in one medium
+// stays within its bounds after a change to a lighter one, and a saved
+// project must open with what it was saved with.
+bool StorableFeedMeql(const FeedComposition& composition, std::size_t position, double meql) {
     const FeedComposition::CompoundEntry& entry = composition.GetEntries()[position];
     return meql >= 0.0 &&
-           compounds_detail::ConcentrationWithinLimits(entry, feedSide ? entry.feed : entry.effluent,
-                                                       FeedComposition::Meql, meql, composition.GetMedium().density);
+           compounds_detail::ConcentrationWithinLimits(entry, entry.feed, FeedComposition::Meql, meql, 1.0);
 }
 
 } // namespace
@@ -269,7 +273,7 @@ void FeedCompositionPanelController::LoadFeedCompoundsFromDetails() {
         }
         // A file's value that no calculation can use is refused here; the
         // effluent is held within the feed, so it goes with a refused feed.
-        if (!StorableMeql(*m_composition, position, feedMeql, true)) {
+        if (!StorableFeedMeql(*m_composition, position, feedMeql)) {
             m_panel->ShowErrorMessage(wxString::Format(
                 Translate(wxS("Feed compound %ld (%s) has a feed concentration of %s meq/l, below 0 or more than water "
                               "holds: its concentrations were not taken.")),
@@ -277,10 +281,11 @@ void FeedCompositionPanelController::LoadFeedCompoundsFromDetails() {
             continue;
         }
         m_composition->SetFeedConcentrationMeql(static_cast<unsigned>(position), feedMeql);
-        if (!StorableMeql(*m_composition, position, effluentMeql, false)) {
+        // The effluent is held within the feed; below 0 or no number, it is not taken.
+        if (!(effluentMeql >= 0.0)) {
             m_panel->ShowErrorMessage(wxString::Format(
-                Translate(wxS("Feed compound %ld (%s) has an effluent concentration of %s meq/l, below 0 or more than "
-                              "water holds: it was not taken.")),
+                Translate(wxS("Feed compound %ld (%s) has an effluent concentration of %s meq/l, below 0 or no number: "
+                              "it was not taken.")),
                 id, FromUtf8(name), FromUtf8(NumberConverter().ToString(effluentMeql, 7))));
             continue;
         }

@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 wxDEFINE_EVENT(FeedCompositionChangedEvent, wxGridEvent);
 wxDEFINE_EVENT(EffluentCompositionChangedEvent, wxGridEvent);
@@ -37,6 +38,9 @@ constexpr int kEffluentColumns = 12;
 constexpr int kFeedColumns = 14;
 constexpr int kFirstUnitColumn = 5;
 constexpr int kLastUnitColumn = 11;
+
+// The decimals a unit column shows: ppt, the smallest unit, one more.
+int DecimalsOf(int column) { return column == kLastUnitColumn ? 5 : 4; }
 
 const wxColour& InputColour() {
     static const wxColour colour(255, 248, 208);
@@ -130,8 +134,7 @@ void FillRows(wxGrid& grid, const std::vector<FeedComposition::CompoundEntry>& e
         grid.SetCellValue(row, 4, wxString::Format("%u", static_cast<unsigned>(compound.GetValency())));
         const FeedComposition::Values& values = feedSide ? entry.feed : entry.effluent;
         for (int column = kFirstUnitColumn; column <= kLastUnitColumn; ++column) {
-            const int decimals = column == kLastUnitColumn ? 5 : 4;
-            grid.SetCellValue(row, column, Fixed(converter, values[column - kFirstUnitColumn], decimals));
+            grid.SetCellValue(row, column, Fixed(converter, values[column - kFirstUnitColumn], DecimalsOf(column)));
         }
     }
     // The text columns as wide as their longest text (the name column never
@@ -152,46 +155,50 @@ void ShowReason(wxWindow* grid, wxStatusBar* given, const wxString& reason) {
     if (bar != nullptr && bar->GetFieldsCount() > 0) bar->wxStatusBarBase::SetStatusText(reason, 0);
 }
 
-// The greatest value the column takes, in the column's own format, rounded
-// down where rounding up would leave the bound: typed back, it is taken.
-wxString MaximumText(const FeedComposition::CompoundEntry& entry, const FeedComposition::Values& side,
-                     FeedComposition::Unit unit, double density, double maximum, int decimals) {
+// The greatest feed value the column takes, in the column's own format,
+// rounded down where rounding up would leave the bound: typed back, it is
+// taken.
+wxString MaximumText(const FeedComposition::CompoundEntry& entry, FeedComposition::Unit unit, double density,
+                     double maximum, int decimals) {
     const double scale = std::pow(10.0, decimals);
     double shown = std::round(maximum * scale) / scale;
-    if (shown > maximum && !ConcentrationWithinLimits(entry, side, unit, shown, density))
+    if (shown > maximum && !ConcentrationWithinLimits(entry, entry.feed, unit, shown, density))
         shown = std::max(0.0, std::floor(maximum * scale) / scale);
     return Fixed(aquagui_detail::DisplayNumberConverter(false), shown, decimals);
 }
 
-// Checks a concentration typed into `row`, `column`: true when it may go to
-// the controller; otherwise the reason is shown in the status bar. A value
-// is refused when it, or what it makes of any unit of the row's side (the
-// feed's or the effluent's values), is beyond what water holds.
-bool AcceptConcentration(wxWindow* grid, wxStatusBar* given, const wxString& text,
-                         const std::vector<FeedComposition::CompoundEntry>& entries, bool feedSide, int row, int column,
-                         double density) {
+// The concentration typed, when the text is a number of 0 or more; otherwise
+// the reason is shown in the status bar.
+std::optional<double> TypedConcentration(wxWindow* grid, wxStatusBar* given, const wxString& text) {
     double value = 0.0;
-    const bool number = ParseConcentration(text, value);
-    if (!number) {
+    if (!ParseConcentration(text, value)) {
         // The validators' words, so that every rejected number reads alike.
         ShowReason(grid, given, aquagui_detail::Translate(wxS("Not a number")) + wxS(": ") + text);
-        return false;
+        return std::nullopt;
     }
     if (value < 0.0) {
         ShowReason(grid, given, wxS("Min: 0"));
-        return false;
+        return std::nullopt;
     }
+    return value;
+}
+
+// Whether a feed concentration typed into `row`, `column` keeps every unit
+// of the row within what water holds; otherwise the greatest value the cell
+// takes is shown in the status bar. (The effluent needs no such check: it is
+// held within the feed.)
+bool FeedWithinWhatWaterHolds(wxWindow* grid, wxStatusBar* given, double value,
+                              const std::vector<FeedComposition::CompoundEntry>& entries, int row, int column,
+                              double density) {
     // A cell without an entry or a unit is left to the controller, which
     // changes no concentration for it.
     const bool unitCell = column >= kFirstUnitColumn && column <= kLastUnitColumn;
     if (!unitCell || row < 0 || static_cast<std::size_t>(row) >= entries.size()) return true;
     const FeedComposition::CompoundEntry& entry = entries[static_cast<std::size_t>(row)];
-    const FeedComposition::Values& side = feedSide ? entry.feed : entry.effluent;
     const auto unit = static_cast<FeedComposition::Unit>(column - kFirstUnitColumn);
     double maximum = 0.0;
-    if (ConcentrationWithinLimits(entry, side, unit, value, density, &maximum)) return true;
-    const int decimals = column == kLastUnitColumn ? 5 : 4;
-    ShowReason(grid, given, wxS("Max: ") + MaximumText(entry, side, unit, density, maximum, decimals));
+    if (ConcentrationWithinLimits(entry, entry.feed, unit, value, density, &maximum)) return true;
+    ShowReason(grid, given, wxS("Max: ") + MaximumText(entry, unit, density, maximum, DecimalsOf(column)));
     return false;
 }
 
@@ -311,7 +318,8 @@ void FeedCompositionGrid::OnRightClick(wxGridEvent& event) {
 
 void FeedCompositionGrid::OnCellChanging(wxGridEvent& event) {
     const wxString text = event.GetString();
-    if (AcceptConcentration(this, m_statusBar, text, m_entries, true, event.GetRow(), event.GetCol(), m_density))
+    const std::optional<double> value = TypedConcentration(this, m_statusBar, text);
+    if (value && FeedWithinWhatWaterHolds(this, m_statusBar, *value, m_entries, event.GetRow(), event.GetCol(), m_density))
         PostChanged(this, FeedCompositionChangedEvent, event.GetRow(), event.GetCol(), text);
     // The cell keeps its text until the controller has changed the model.
     event.Veto();
@@ -365,7 +373,7 @@ void EffluentCompositionGrid::Refill() {
 
 void EffluentCompositionGrid::OnCellChanging(wxGridEvent& event) {
     const wxString text = event.GetString();
-    if (AcceptConcentration(this, m_statusBar, text, m_entries, false, event.GetRow(), event.GetCol(), m_density))
+    if (TypedConcentration(this, m_statusBar, text))
         PostChanged(this, EffluentCompositionChangedEvent, event.GetRow(), event.GetCol(), text);
     event.Veto();
 }

@@ -8,8 +8,8 @@
 // composition and hands the new entries back through SetComposition. An
 // edit is always vetoed, so the cell keeps its old text until then.
 //
-// Rejected input (not a number, a negative number, a value that makes any
-// unit of the row more than water holds) changes nothing and is explained in
+// Rejected input (not a number, a negative number, a feed value that makes
+// any unit of the row more than water holds) changes nothing and is explained in
 // field 0 of the status bar: the one given with SetStatusBar, else the
 // status bar of the grid's frame.
 #include <aquashared/feed_composition.h>
@@ -89,7 +89,6 @@ public:
     void SetComposition(const std::vector<FeedComposition::CompoundEntry>& entries);
     void Localize(const std::string& unitSystem);
     void SetStatusBar(wxStatusBar* statusBar) { m_statusBar = statusBar; }
-    void SetDensity(double density) { m_density = density; }
 
 private:
     void Refill();
@@ -97,5 +96,4 @@ private:
 
     std::vector<FeedComposition::CompoundEntry> m_entries;
     wxStatusBar* m_statusBar = nullptr;
-    double m_density = 0.0;
 };

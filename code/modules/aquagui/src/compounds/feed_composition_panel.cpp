@@ -378,9 +378,8 @@ void FeedCompositionPanel::UnSelectedCompound() {
 void FeedCompositionPanel::SetComposition(const FeedComposition& composition) {
     SetMedium(composition);
     SetTotalCompositionResults(composition);
-    // The grids check typed values with the density the controller converts them with.
+    // The feed grid checks typed values with the density the controller converts them with.
     m_feedGrid->SetDensity(composition.GetMedium().density);
-    m_effluentGrid->SetDensity(composition.GetMedium().density);
     m_feedGrid->SetComposition(composition.GetEntries());
     m_effluentGrid->SetComposition(composition.GetEntries());
     UpdateTotalPhInputMode(composition.GetPhAdjustment());

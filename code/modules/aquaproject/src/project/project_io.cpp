@@ -32,9 +32,8 @@ std::size_t DocumentLimit(std::size_t storedBytes) {
     return std::min(kMaxDocumentBytes, kMaxExpansion * storedBytes + kExpansionAllowanceBytes);
 }
 
-Refusal RefusalOf(std::size_t knownBytes, std::size_t storedBytes) {
-    if (knownBytes > kMaxDocumentBytes) return Refusal::TooLarge;
-    return DocumentLimit(storedBytes) < kMaxDocumentBytes ? Refusal::Expands : Refusal::TooLarge;
+Refusal RefusalOf(std::size_t knownBytes) {
+    return knownBytes > kMaxDocumentBytes ? Refusal::TooLarge : Refusal::Expands;
 }
 
 std::string RefusalReason(Refusal refusal) {

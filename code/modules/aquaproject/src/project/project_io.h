@@ -48,9 +48,10 @@ enum class Refusal {
 
 /// The most bytes `storedBytes` of stored (compressed) data may give.
 std::size_t DocumentLimit(std::size_t storedBytes);
-/// The bound a document larger than DocumentLimit(storedBytes), known to
-/// hold at least `knownBytes`, breaks.
-Refusal RefusalOf(std::size_t knownBytes, std::size_t storedBytes);
+/// The bound that a document known to hold at least `knownBytes`, more than
+/// the DocumentLimit of its stored size, breaks: the cap when it is beyond
+/// it, else the expansion bound.
+Refusal RefusalOf(std::size_t knownBytes);
 /// The reason, as the log gives it ("is larger than 32 MiB", ...).
 std::string RefusalReason(Refusal refusal);
 /// False when a document of `documentBytes` stored in `storedBytes` could

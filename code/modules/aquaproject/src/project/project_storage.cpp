@@ -148,7 +148,7 @@ bool InflateStored(const ProjectData& project, const char* load, const char* dat
     case projectio::InflateResult::Complete: return true;
     case projectio::InflateResult::Damaged: return false;
     case projectio::InflateResult::TooLarge:
-        LogRefusal(project, load, projectio::RefusalOf(projectio::DocumentLimit(size) + 1, size));
+        LogRefusal(project, load, projectio::RefusalOf(projectio::DocumentLimit(size) + 1));
         return false;
     }
     return false;
@@ -201,8 +201,10 @@ bool ProjectData::SaveToFile(const wxString& path) const {
         zip.Write(checksum.data(), checksum.size());
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
     }
-    // What could not be loaded again is not written.
-    if (!projectio::Reloadable(document.size(), bytes.size())) return false;
+    // What could not be loaded again is not written: a load reads no larger
+    // file either.
+    if (bytes.size() > projectio::kMaxDocumentBytes || !projectio::Reloadable(document.size(), bytes.size()))
+        return false;
     return aquadata::ReplaceFileContent(Utf8(path), bytes);
 }
 
@@ -256,7 +258,7 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     }
     // More than any project this library can load is no project of it.
     if (projectRead == Read::TooLarge) {
-        error = ExchangeRefusal(projectio::RefusalOf(known, stored));
+        error = ExchangeRefusal(projectio::RefusalOf(known));
         return false;
     }
     if (projectRead != Read::Complete || storedChecksum.empty() || ChecksumOf(project) != storedChecksum) {
