@@ -15,6 +15,8 @@
 #include <log_capture.h>
 #include <test_database.h>
 
+#include <sqlite3.h>
+
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/modalhook.h>
@@ -829,6 +831,32 @@ TEST_F(SaveToWaterLibraryTest, AFailedWriteSavesNothingAndSaysWhy) {
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows.at("liquid/na.orig")[1], "3");
     }
+}
+
+// The writes reach the file only at the commit, where a full disk or
+// another program's lock shows; that reason is the user's like any other.
+TEST_F(SaveToWaterLibraryTest, AFailedCommitSavesNothingAndSaysWhy) {
+    LiquidData& water = Water("DE", "Bonn", "Well 9");
+    Set(water, "liquid/na.orig", "20");
+    const testsupport::ProjectStore store;
+    // Another program reading the library holds it: the commit cannot end.
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(store.Path().string().c_str(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM user_waterlibwaters;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::vector<Box> boxes;
+    bool saved = true;
+    EXPECT_NO_THROW(saved = Save(water, {wxID_OK}, boxes));
+    sqlite3_exec(reader, "COMMIT;", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    EXPECT_FALSE(saved);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "Analysis could not be saved");
+    EXPECT_TRUE(boxes.back().message.StartsWith("The analysis was not saved to the water library:\n\n"))
+        << boxes.back().message;
+    EXPECT_TRUE(boxes.back().message.Contains("locked")) << boxes.back().message;
+    EXPECT_TRUE(UserCountryIds().empty());
+    EXPECT_TRUE(UserWaterIds().empty());
 }
 
 TEST_F(SaveToWaterLibraryTest, TheHostsWaterMenuSaysWhetherTheFeedWaterWasSaved) {

@@ -485,9 +485,11 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
 }
 
 bool SvgToPdfConverter::FontFits(const SvgTextStyle& font) {
-    auto key =
-        std::make_tuple(FamilyList(font.fontFamily),
-                        font.fontWeight + wxS("|") + font.fontStyle + wxS("|") + font.textDecoration, font.fontSize);
+    // The size the text is drawn at: a size that is not above 0, or no number
+    // (which would also break the order of the set), is drawn at 0.01.
+    const double size = font.fontSize > 0 ? font.fontSize : 0.01;
+    auto key = std::make_tuple(FamilyList(font.fontFamily),
+                               font.fontWeight + wxS("|") + font.fontStyle + wxS("|") + font.textDecoration, size);
     if (m_fonts.count(key)) return true;
     if (m_fonts.size() < aquacommon::svg::kMaxFonts) {
         m_fonts.insert(std::move(key));

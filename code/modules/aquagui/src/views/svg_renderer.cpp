@@ -187,6 +187,9 @@ wxSize SvgRenderer<Policy>::DrawOnContext(wxGraphicsContext* context) {
         cache.pictures.clear();
     }
     cache.values.clear();
+    // Texts are laid out once and drawn through pango, which bounds what the
+    // drawing's texts cost; a context of another renderer (none is made on
+    // this toolkit) shows the shapes without the texts.
     cache.cairo = context->GetRenderer()->GetName() == wxS("cairo") ? static_cast<cairo_t*>(context->GetNativeContext())
                                                                     : nullptr;
     context->PushState();
@@ -327,10 +330,6 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
                 }
             }
             width = laid.width;
-        } else if (!text.empty()) {
-            m_context->SetFont(run.m_font, run.m_colour);
-            double height = 0, descent = 0, leading = 0;
-            m_context->GetTextExtent(text, &width, &height, &descent, &leading);
         }
         widths.push_back(width);
         total += width + (i > first ? run.m_dx : 0);
@@ -357,9 +356,6 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
                     pango_cairo_show_layout(cairo, laid.layout);
                     cairo_restore(cairo);
                 }
-            } else {
-                m_context->SetFont(run.m_font, run.m_colour);
-                m_context->DrawText(text, x, run.m_y);
             }
         }
         x += widths[i - first];

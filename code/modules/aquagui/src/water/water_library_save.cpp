@@ -13,6 +13,7 @@
 #include <wx/utils.h>
 
 #include <array>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,12 +83,6 @@ bool WaterLibDialog::CheckDuplicate(LiquidData* liquid) {
 
 bool WaterLibDialog::SaveLiquid(LiquidData* liquid, std::string& whyNot) {
     const wxBusyCursor busy;
-    // A new country comes with its water or not at all: a failed water
-    // write leaves no empty country behind.
-    ProjectDatabase::Transaction unit;
-    const long countryId = SaveCountry(wxString::FromUTF8(CountryName(liquid)), whyNot);
-    if (countryId == -1) return false;
-
     const DetailList& details = *liquid->GetDetails();
     std::vector<DBObjects::WaterLibAttr> analysis;
     for (const auto& entry : details) {
@@ -107,12 +102,25 @@ bool WaterLibDialog::SaveLiquid(LiquidData* liquid, std::string& whyNot) {
                             BuildDetailLabel(name).utf8_string(), detail.GetValueAsString().utf8_string(),
                             unit.utf8_string()});
     }
-    // One transaction: an overwritten water keeps nothing of its old
-    // analysis, and a failed write leaves the library as it was.
-    if (ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(
-            countryId, Text(liquid, "liquid/place"), Text(liquid, "liquid/water.source"), analysis, &whyNot) == -1)
+    // What the database throws (a session that can't begin the unit, a
+    // commit that finds the disk full) is the user's reason like any other.
+    try {
+        // A new country comes with its water or not at all: a failed water
+        // write leaves no empty country behind. An overwritten water keeps
+        // nothing of its old analysis, and a failed write leaves the library
+        // as it was.
+        ProjectDatabase::Transaction together;
+        const long countryId = SaveCountry(wxString::FromUTF8(CountryName(liquid)), whyNot);
+        if (countryId == -1) return false;
+        if (ProjectDatabase::WaterLib_SaveUserWaterWithAnalysis(countryId, Text(liquid, "liquid/place"),
+                                                                Text(liquid, "liquid/water.source"), analysis,
+                                                                &whyNot) == -1)
+            return false;
+        together.Commit();
+    } catch (const std::exception& e) {
+        whyNot = e.what();
         return false;
-    unit.Commit();
+    }
     return true;
 }
 
