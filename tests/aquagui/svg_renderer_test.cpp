@@ -425,6 +425,15 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
         std::string body;
         Mappings mappings;
     };
+    // A path's box is the drawing's whatever its edges: these fill the read
+    // bound with edges that each cross every row.
+    std::string zigzags;
+    for (int path = 0; path < 17; ++path) {
+        zigzags += "<path fill='none' stroke='black' d='M0 0";
+        for (int i = 0; i < 85000; ++i)
+            zigzags += " L" + std::to_string(i * 0.01).substr(0, 6) + (i % 2 ? " 1000" : " 0");
+        zigzags += "'/>";
+    }
     const Case cases[] = {
         {"a thousand pictures of 2048 x 2048 pixels",
          Times(1000, "<image width='10' height='10' xlink:href='data:image/png;base64," + png + "'/>"),
@@ -435,6 +444,7 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
         {"a thousand see-through pictures over the whole drawing, each used a thousand times",
          multiplied("<image id='l0' width='1000' height='1000' xlink:href='data:image/png;base64," + png + "'/>", 3),
          {}},
+        {"17 paths of 85,000 edges, each across the whole drawing", zigzags, {}},
         {"100,000 texts, each in a family of its own", families, {}},
         {"a text of 15 MB",
          "<text x='0' y='20' font-size='10'>" + Times(1500000, "abcdefghij ").substr(0, 15 << 20) + "</text>",

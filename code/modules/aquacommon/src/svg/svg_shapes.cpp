@@ -224,7 +224,7 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     // the whole outline.
     const Applied applied = ApplyStyle(style, report);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!outline.Bounds(x0, y0, x1, y1) || !PaintFits(x0, y0, x1, y1, style, applied)) return;
+    if (!outline.Bounds(x0, y0, x1, y1) || !PaintFits(x0, y0, x1, y1, style, applied, &outline.points)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, outline, report);
     if (applied.code == PDF_STYLE_NOOP) return;
     outline.Emit(report, applied.code);
@@ -345,7 +345,14 @@ void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& re
         const Applied applied = ApplyStyle(style, report);
         const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
         const auto [top, bottom] = std::minmax_element(ys.begin(), ys.end());
-        if (!PaintFits(*left, *top, *right, *bottom, style, applied)) return;
+        std::vector<double> edges;
+        edges.reserve(2 * xs.size() + 2);
+        for (std::size_t i = 0; i <= xs.size(); ++i) {
+            // Closed: the last edge back to the first point.
+            edges.push_back(xs[i % xs.size()]);
+            edges.push_back(ys[i % xs.size()]);
+        }
+        if (!PaintFits(*left, *top, *right, *bottom, style, applied, &edges)) return;
         if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
         if (applied.code != PDF_STYLE_NOOP) report.Polygon(xs, ys, applied.code);
         return;

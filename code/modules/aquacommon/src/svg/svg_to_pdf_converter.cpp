@@ -467,7 +467,7 @@ bool SvgToPdfConverter::ReadText(std::size_t characters) {
 }
 
 bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,
-                                  const Applied& applied) {
+                                  const Applied& applied, const std::vector<double>* edges) {
     if (m_stopped) return false;
     const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
     if (times == 0) return true;
@@ -478,7 +478,11 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
         x1 += half;
         y1 += half;
     }
-    m_painted += times * CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
+    double share = CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
+    if (edges)
+        share += aquacommon::svg::kAreasPerTracedSide *
+                 TracedSides(m_toTarget, *edges, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
+    m_painted += times * share;
     if (m_painted <= aquacommon::svg::kMaxPaintedAreas) return true;
     Refuse(kMuchPainting);
     return false;

@@ -372,6 +372,18 @@ double CoveredShare(const SvgMatrix& m, double x0, double y0, double x1, double 
     return std::min(1.0, w * h / area);
 }
 
+double TracedSides(const SvgMatrix& m, const std::vector<double>& points, double ax0, double ay0, double ax1,
+                   double ay1) {
+    const double side = std::max(ax1 - ax0, ay1 - ay0);
+    if (!(side > 0) || !std::isfinite(side)) return 0;
+    double length = 0;
+    for (std::size_t i = 2; i + 1 < points.size(); i += 2) {
+        const double dx = points[i] - points[i - 2], dy = points[i + 1] - points[i - 1];
+        length += std::hypot(m.a * dx + m.c * dy, m.b * dx + m.d * dy);
+    }
+    return std::isfinite(length) ? length / side : HUGE_VAL;
+}
+
 bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }
 
 } // namespace aquacommon::svg

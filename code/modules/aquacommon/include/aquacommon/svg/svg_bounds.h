@@ -31,8 +31,14 @@ inline constexpr std::size_t kMaxPathData = std::size_t{1} << 20;
 /// the area it covers, not with the number of elements, so a few
 /// see-through shapes over the whole drawing used through references cost
 /// as much as millions of small ones. A shape counts for the part of its
-/// bounding box that lies in the drawing.
+/// bounding box that lies in the drawing, and an outline (a path, a polygon)
+/// also for the length of its edges: each edge costs the rows it crosses,
+/// so a path zigzagging over the whole drawing costs with its segments.
 inline constexpr double kMaxPaintedAreas = 1000;
+/// What an outline's edges count, in areas per side of the drawing they run
+/// (kMaxPaintedAreas holds some 64,000 edges across the whole drawing; the
+/// outlines of a page of text or a plant's pipes come to a few areas).
+inline constexpr double kAreasPerTracedSide = 1.0 / 64;
 /// Fonts (family, size and style) the texts of one drawing use; a text in
 /// another font is not drawn. The font library keeps what it looked up for
 /// every font, and looking one up costs milliseconds.

@@ -250,7 +250,8 @@ private:
     /// widened by the stroke of `style` where `code` strokes, once for the
     /// gradient and once for the paint that `applied` sets, against the
     /// painted area; false when it is beyond the bound (the drawing stops).
-    bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied);
+    bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied,
+                   const std::vector<double>* edges = nullptr);
     /// Whether a text in this font may be drawn: one of the fonts the
     /// drawing already uses, or a new one within the bound (logged beyond).
     bool FontFits(const SvgTextStyle& font);

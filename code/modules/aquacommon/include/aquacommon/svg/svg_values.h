@@ -8,6 +8,8 @@
 
 #include <wx/string.h>
 
+#include <vector>
+
 namespace aquacommon::svg {
 
 /// A colour as SVG writes it: "#rgb", "#rrggbb", "rgb(r, g, b)" (integers
@@ -36,6 +38,15 @@ AQUACOMMON_EXPORT bool Invert(const SvgMatrix& m, SvgMatrix& inverse);
 /// area without size, 1 for a box beyond finite numbers.
 AQUACOMMON_EXPORT double CoveredShare(const SvgMatrix& m, double x0, double y0, double x1, double y1, double ax0,
                                       double ay0, double ax1, double ay1);
+
+/// The length of the line through the points (x, y pairs, one after the
+/// other in `points`) in turn, mapped through
+/// `m`, in sides of the area (ax0, ay0)-(ax1, ay1) (its longer side); a very
+/// large number for points beyond finite numbers, 0 for an area without
+/// size. Painting an outline costs with the length of its edges, whatever
+/// box they lie in.
+AQUACOMMON_EXPORT double TracedSides(const SvgMatrix& m, const std::vector<double>& points, double ax0, double ay0,
+                                     double ax1, double ay1);
 
 /// The first length of a list ("10 20 30" or "10,20", a unit allowed:
 /// "2mm"), in user units (96 per inch); false when there is none.
