@@ -954,6 +954,31 @@ TEST_F(WaterAnalysisPanelTest, AnUnknownTemperatureUnitBecomesCelsiusAtTheFirstC
     }
 }
 
+// A water that comes in from outside the panel (taken over, pasted) with a
+// temperature in another unit is shown and stored in that unit, not clamped
+// to the limits of the unit the panel showed before.
+TEST_F(WaterAnalysisPanelTest, AWaterShownAgainInAnotherTemperatureUnitKeepsItsTemperature) {
+    iex::IEXProject& project = CreateIexProject();
+    Detail(project, "liquid/temp.orig").SetValue(20.0);
+    Detail(project, "liquid/temp.unit").SetValue(U8(u8"°C"));
+    project.Calculate();
+    WaterAnalysisPanel* panel = Show(project);
+    Detail(project, "liquid/temp.orig").SetValue(300.0);
+    Detail(project, "liquid/temp.unit").SetValue(U8(u8"K"));
+    project.Calculate();
+    project.SetChanged(false);
+    panel->TransferDetailsToWindow();
+    guitest::Settle();
+    EXPECT_EQ(panel->TempUnitChoice()->GetStringSelection(), U8(u8"K"));
+    EXPECT_EQ(panel->TempInput()->GetValue(), wxS("300"));
+
+    ASSERT_TRUE(TypeAndEnter(panel->IonInput("ca"), "120"));
+    ASSERT_TRUE(WaitForPanelChanges(1));
+    EXPECT_EQ(Text(project, "liquid/temp.unit"), U8(u8"K"));
+    EXPECT_DOUBLE_EQ(Value(project, "liquid/temp.orig"), 300.0);
+    EXPECT_NEAR(Value(project, "liquid/temp"), 300.0 - 273.15, 1e-9);
+}
+
 // ---------------------------------------------------------------------------
 // The CO2 calculator
 

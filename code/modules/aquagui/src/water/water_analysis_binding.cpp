@@ -274,6 +274,13 @@ void WaterAnalysisPanel::TransferDetailsFromWindow() {
 
 void WaterAnalysisPanel::RefreshControls() {
     TransferDetail::TransferToWindow(m_transferDetails, m_project->GetUnitSystemDisplay(), 1.0);
+    // The temperature field takes the limits of the unit the water now
+    // comes in before it shows the number: with the limits of the unit shown
+    // before, 300 K would be clamped to 45 and stored so at the next commit.
+    // A unit the choice does not offer is shown as degrees Celsius.
+    UpdateTempOrigCtrlValidatorLimits(m_tempUnit->FindString(m_tempUnitValue, true) == wxNOT_FOUND
+                                          ? FromUtf8(u8"°C")
+                                          : m_tempUnitValue);
     wxWindow::TransferDataToWindow();
     TransferDetail::TransferRangeFlags(m_transferDetails);
 }
