@@ -7,10 +7,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <system_error>
 
 namespace aquacommon::svg {
+
+/// Whether the numbers are finite: geometry beyond the range of numbers is
+/// not drawn.
+inline bool Finite(std::initializer_list<double> values) {
+    for (const double v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
 
 inline bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 inline bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r'; }

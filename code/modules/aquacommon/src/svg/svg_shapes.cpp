@@ -199,12 +199,6 @@ void ReadPoints(const wxString& text, std::vector<double>& xs, std::vector<doubl
     }
 }
 
-/// Whether the numbers are finite: geometry beyond the range of numbers is
-/// not drawn.
-bool Finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 /// The radii of a rounded rectangle as SVG fixes them: one given radius
 /// serves both, each at most half the side.
 void CornerRadii(double rxGiven, double ryGiven, double w, double h, double& rx, double& ry) {

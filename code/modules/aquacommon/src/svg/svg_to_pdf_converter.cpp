@@ -78,10 +78,6 @@ Placement ReadPlacement(const wxString& text) {
     return p;
 }
 
-bool Finite(std::initializer_list<double> values) {
-    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
-}
-
 /// The elements a "switch" may choose: those SVG draws there. Others (a
 /// title, a description) are passed over.
 bool SwitchMayChoose(const wxString& name) {
