@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
+#include <testsupport/string_output.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
@@ -69,6 +70,52 @@ void WriteArchive(const std::filesystem::path& path, const std::vector<std::pair
     std::string bytes(static_cast<std::size_t>(mem.GetLength()), '\0');
     mem.CopyTo(bytes.data(), bytes.size());
     ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes));
+}
+
+// An entry of an archive made for a test: deflated unless `stored`.
+struct ArchiveEntry {
+    std::string name;
+    std::string content;
+    bool stored = false;
+};
+
+// The bytes of an archive of the entries, in order. Written to a stream that
+// can seek back, each local header carries its entry's sizes; `streamed`
+// writes to one that can't: the local headers' sizes are 0 and a data
+// descriptor after each entry's data carries them.
+std::string ArchiveBytes(const std::vector<ArchiveEntry>& entries, bool streamed = false) {
+    std::string bytes;
+    wxMemoryOutputStream seekable;
+    testsupport::StringOutput unseekable(bytes);
+    {
+        wxZipOutputStream zip(streamed ? static_cast<wxOutputStream&>(unseekable) : seekable, -1, wxConvUTF8);
+        for (const ArchiveEntry& e : entries) {
+            auto* entry = new wxZipEntry(wxString::FromUTF8(e.name));
+            if (e.stored) entry->SetMethod(wxZIP_METHOD_STORE);
+            EXPECT_TRUE(zip.PutNextEntry(entry));
+            zip.Write(e.content.data(), e.content.size());
+        }
+        EXPECT_TRUE(zip.Close());
+    }
+    if (!streamed) {
+        bytes.resize(static_cast<std::size_t>(seekable.GetLength()));
+        seekable.CopyTo(bytes.data(), bytes.size());
+    }
+    return bytes;
+}
+
+void Put32(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+// Where the record of entry `name` starts: its local header ("PK\3\4", the
+// name 30 bytes on) or its record in the directory ("PK\1\2", 46 bytes on).
+std::size_t RecordOf(const std::string& archive, const std::string& signature, std::size_t nameAt,
+                     const std::string& name) {
+    for (std::size_t at = archive.find(signature); at != std::string::npos; at = archive.find(signature, at + 1))
+        if (archive.compare(at + nameAt, name.size(), name) == 0) return at;
+    ADD_FAILURE() << "no record of " << name;
+    return 0;
 }
 
 std::string SampleDocument(const std::string& root = "delvaris") {
@@ -257,6 +304,32 @@ TEST(ProjectStorageFileTest, ArchivesAreCheckedBeforeTheyAreRead) {
             EXPECT_FALSE(ok);
             EXPECT_EQ(error, c.error);
         }
+    }
+}
+
+TEST(ProjectStorageFileTest, EntriesWrittenAsOtherWritersDoLoad) {
+    // Archives not made here: sizes in a data descriptor after the data,
+    // or the document stored as it is.
+    const std::string doc = SampleDocument();
+    const struct {
+        const char* name;
+        bool stored;
+        bool streamed;
+    } cases[] = {
+        {"sizes in a data descriptor", false, true},
+        {"stored as it is", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string archive =
+            ArchiveBytes({{"project.dat", doc, c.stored}, {"checksum.dat", Checksum(doc)}}, c.streamed);
+        ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("other.dvx"), archive));
+        RecordingLogger log;
+        ProjectData project(kProfile, LoggerRef(log));
+        wxString error;
+        EXPECT_TRUE(project.LoadFromFile(wxString::FromUTF8(dir.File("other.dvx").string()), 0, error)) << error;
+        EXPECT_EQ(DocumentOf(project), doc);
     }
 }
 
@@ -893,6 +966,61 @@ TEST(ProjectStorageTest, DocumentsBeyondTheLoadBoundsAreRefusedWithTheirReason) 
         StoreDocument(c.document(), dir.File("hostile.dvx"), stored);
         // Room for a refusal, not for the tree any of them would build.
         const int status = LoadEveryFormWithRoomFor(160 * kMiB, stored, c.failure);
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
+TEST(ProjectStorageTest, DocumentsExpandAtMostFromTheirOwnStream) {
+    // How far a document may expand is judged against the bytes of its own
+    // compressed stream: an entry the load never reads, a header's claim or
+    // bytes after the stream raise nothing.
+    constexpr std::size_t kMiB = 1024 * 1024;
+    // Compresses a thousandfold: 8 MiB from some 8 KiB.
+    const std::string doc = DetailDocument(8 * kMiB, true);
+    std::mt19937 random(46);
+    std::string junk(256 * 1024, '\0');
+    for (char& c : junk) c = static_cast<char>(random());
+    const ArchiveEntry project{"project.dat", doc};
+    const ArchiveEntry checksum{"checksum.dat", Checksum(doc)};
+    const ArchiveEntry unread{"unread.bin", junk, true};
+    const struct {
+        const char* name;
+        std::function<std::string()> archive;
+    } cases[] = {
+        {"a stored entry after the checksum",
+         [&] {
+             return ArchiveBytes({project, checksum, unread});
+         }},
+        {"headers that claim the entry after the stream",
+         [&] {
+             std::string archive = ArchiveBytes({project, unread, checksum});
+             // The project's data claims all up to the checksum's header.
+             const std::size_t local = RecordOf(archive, "PK\x03\x04", 30, "project.dat");
+             const std::size_t data = local + 30 + 11 +
+                                      (static_cast<unsigned char>(archive[local + 28]) |
+                                       static_cast<unsigned char>(archive[local + 29]) << 8);
+             const auto claim = static_cast<std::uint32_t>(RecordOf(archive, "PK\x03\x04", 30, "checksum.dat") - data);
+             Put32(archive, local + 18, claim);
+             Put32(archive, RecordOf(archive, "PK\x01\x02", 46, "project.dat") + 20, claim);
+             return archive;
+         }},
+        {"sizes in a data descriptor and an entry after the checksum",
+         [&] {
+             // Random bytes, deflated as they are: a streamed archive
+             // stores no entry without knowing its size first.
+             return ArchiveBytes({project, checksum, {"unread.bin", junk}}, true);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        StoredDocument stored;
+        ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("hostile.dvx"), c.archive()));
+        stored.file = wxString::FromUTF8(dir.File("hostile.dvx").string());
+        // The block of the other forms, with the bytes after its stream.
+        stored.compressed = Compress(doc) + junk;
+        stored.packed.Write(stored.compressed.data(), stored.compressed.size());
+        const int status = LoadEveryFormWithRoomFor(160 * kMiB, stored, {kExpands, kExpandsLogged});
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }

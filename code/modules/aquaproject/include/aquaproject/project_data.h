@@ -107,12 +107,15 @@ public:
     // written faithfully (a text no XML document can carry) is not stored and
     // the save reports failure. What a load may cost is bounded before the
     // project is touched: a document larger than 32 MiB, one that expands
-    // from its stored form (archive, block) to more than 64 times its size
-    // (plus 1 MiB), and one whose tree would take more than 18 times its
-    // size (plus 1 MiB) are refused, the exchange file with a message that
-    // says why, the other forms with the reason in the log. A project whose
-    // document breaks the first two bounds is not saved either. An
-    // allocation failure while loading is reported as a failed load, never
+    // from its stored form to more than 64 times its size (plus 1 MiB), and
+    // one whose tree would take more than 18 times its size (plus 1 MiB) are
+    // refused, the exchange file with a message that says why, the other
+    // forms with the reason in the log. The stored size is that of the
+    // compressed data itself: the project entry's deflate stream in an
+    // exchange file (whatever its headers claim, and nothing of the other
+    // entries), the zlib stream of a block (nothing after its end). A
+    // project whose document breaks the first two bounds is not saved either.
+    // An allocation failure while loading is reported as a failed load, never
     // thrown.
 
     /// Writes the exchange file (a zip with "project.dat" then "checksum.dat")

@@ -96,12 +96,14 @@ bool DeflateSink::Finish() {
     return true;
 }
 
-InflateResult Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out) {
+InflateResult InflateDocument(const char* data, std::size_t size, Deflated framing, std::string& out,
+                              std::size_t& known) {
     out.clear();
     if (data == nullptr || size == 0 || size > UINT_MAX) return InflateResult::Damaged;
+    const std::size_t limit = DocumentLimit(size);
     z_stream zs{};
-    // 15 + 32: a zlib or a gzip header, detected from the data.
-    if (inflateInit2(&zs, 15 + 32) != Z_OK) return InflateResult::Damaged;
+    // 15 + 32: a zlib or a gzip header, detected from the data; -15: none.
+    if (inflateInit2(&zs, framing == Deflated::Raw ? -15 : 15 + 32) != Z_OK) return InflateResult::Damaged;
     // Freed also when the output can't grow (out of memory).
     const std::unique_ptr<z_stream, int (*)(z_stream*)> end(&zs, inflateEnd);
     zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -117,6 +119,7 @@ InflateResult Inflate(const char* data, std::size_t size, std::size_t limit, std
         if (rc != Z_OK && rc != Z_STREAM_END) break;
         const std::size_t produced = sizeof chunk - zs.avail_out;
         if (out.size() + produced > limit) {
+            known = out.size() + produced;
             std::string().swap(out);
             return InflateResult::TooLarge;
         }
@@ -130,6 +133,13 @@ InflateResult Inflate(const char* data, std::size_t size, std::size_t limit, std
     if (rc != Z_STREAM_END) {
         std::string().swap(out);
         return InflateResult::Damaged;
+    }
+    // What the stream took is its stored size: anything stored after it
+    // would raise the bound of the stream without being read.
+    if (out.size() > DocumentLimit(zs.total_in)) {
+        known = out.size();
+        std::string().swap(out);
+        return InflateResult::TooLarge;
     }
     return InflateResult::Complete;
 }

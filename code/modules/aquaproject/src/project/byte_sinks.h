@@ -78,10 +78,20 @@ private:
 };
 
 enum class InflateResult { Complete, Damaged, TooLarge };
+/// How the compressed data is framed.
+enum class Deflated {
+    ZlibOrGzip, ///< a zlib or gzip stream (the stored block), told by its header
+    Raw         ///< a bare deflate stream (a zip entry's data)
+};
 
-/// Inflates a zlib or gzip stream that must end within `size`: Damaged for
-/// damaged or truncated data, TooLarge as soon as the output would exceed
-/// `limit` (nothing more is inflated then). `out` is empty unless Complete.
-InflateResult Inflate(const char* data, std::size_t size, std::size_t limit, std::string& out);
+/// Inflates a compressed document that must end within `size` bytes, within
+/// the bounds of a load: TooLarge as soon as the output would exceed
+/// DocumentLimit(size) (nothing more is inflated then), or once the stream
+/// has ended, when the output exceeds the DocumentLimit of the bytes the
+/// stream took: bytes after its end count for nothing. `known` is then the
+/// least the document is known to hold. Damaged for damaged or truncated
+/// data. `out` is empty unless Complete.
+InflateResult InflateDocument(const char* data, std::size_t size, Deflated framing, std::string& out,
+                              std::size_t& known);
 
 } // namespace aquaproject::projectio

@@ -18,6 +18,9 @@
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include <zlib.h>
+
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <new>
@@ -77,6 +80,103 @@ Read ReadEntry(wxZipInputStream& zip, const wxZipEntry& entry, std::size_t limit
         if (zip.GetLastError() == wxSTREAM_EOF) return Read::Complete;
         if (!zip.IsOk() || n == 0) return Read::Damaged;
     }
+}
+
+// A zip entry's local header: what it says of the entry's data and where
+// the data starts.
+struct LocalHeader {
+    unsigned flags = 0;
+    unsigned method = 0;
+    std::uint32_t crc = 0;
+    std::uint32_t compressed = 0;
+    std::uint32_t size = 0;
+    std::size_t dataStart = 0;
+};
+
+std::uint32_t LittleEndian(const std::string& bytes, std::size_t at, int length) {
+    std::uint32_t value = 0;
+    for (int i = length - 1; i >= 0; --i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+    return value;
+}
+
+// False when `offset` holds no complete local header.
+bool ReadLocalHeader(const std::string& archive, wxFileOffset offset, LocalHeader& header) {
+    constexpr std::size_t kFixed = 30;
+    if (offset < 0 || archive.size() < kFixed || static_cast<std::size_t>(offset) > archive.size() - kFixed)
+        return false;
+    const auto at = static_cast<std::size_t>(offset);
+    if (archive.compare(at, 4, "PK\x03\x04") != 0) return false;
+    header.flags = LittleEndian(archive, at + 6, 2);
+    header.method = LittleEndian(archive, at + 8, 2);
+    header.crc = LittleEndian(archive, at + 14, 4);
+    header.compressed = LittleEndian(archive, at + 18, 4);
+    header.size = LittleEndian(archive, at + 22, 4);
+    header.dataStart = at + kFixed + LittleEndian(archive, at + 26, 2) + LittleEndian(archive, at + 28, 2);
+    return header.dataStart <= archive.size();
+}
+
+constexpr unsigned kEncrypted = 0x01;
+constexpr unsigned kDescriptorFollows = 0x08;
+constexpr unsigned kStored = 0;
+constexpr unsigned kDeflated = 8;
+
+// Reads the project entry from the archive held in memory. The directory
+// (`entry`) says where the entry is; its local header says where its data
+// starts, and, as the toolkit's reader takes them, its CRC and sizes: each
+// from the local header when it carries it (no data descriptor announced,
+// or not zero; a stored entry's sizes always), else from the directory. How
+// far the document may expand is judged against the bytes its deflate stream
+// really takes: claims of a header, bytes after the stream and other entries
+// raise nothing. Too large (`known` the most it is known to hold) beyond the
+// bounds of a load; damaged when the data does not end as claimed, fails its
+// CRC or is of a kind the toolkit's reader does not read either.
+Read ReadProjectEntry(const std::string& archive, const wxZipEntry& entry, std::string& out, std::size_t& known) {
+    out.clear();
+    LocalHeader header;
+    if (!ReadLocalHeader(archive, entry.GetOffset(), header) || (header.flags & kEncrypted) != 0) return Read::Damaged;
+    const bool carried = (header.flags & kDescriptorFollows) == 0;
+    const auto directory = [](wxFileOffset value) {
+        return value < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(value);
+    };
+    const std::uint32_t crc = carried || header.crc != 0 ? header.crc : entry.GetCrc();
+    const bool sizesCarried = carried || header.method == kStored;
+    const std::uint64_t compressed =
+        sizesCarried || header.compressed != 0 ? header.compressed : directory(entry.GetCompressedSize());
+    const std::uint64_t size = sizesCarried || header.size != 0 ? header.size : directory(entry.GetSize());
+    // No entry's data reaches past the archive, whatever its headers say.
+    const std::size_t span =
+        static_cast<std::size_t>(std::min<std::uint64_t>(compressed, archive.size() - header.dataStart));
+    if (size > projectio::DocumentLimit(span)) {
+        known = static_cast<std::size_t>(std::min<std::uint64_t>(size, SIZE_MAX));
+        return Read::TooLarge;
+    }
+    if (header.method == kStored) {
+        if (size > archive.size() - header.dataStart) return Read::Damaged;
+        out.assign(archive, header.dataStart, static_cast<std::size_t>(size));
+    } else if (header.method == kDeflated) {
+        // Room for what the entry says it holds (within the bounds), read in place.
+        out.reserve(static_cast<std::size_t>(size));
+        switch (
+            projectio::InflateDocument(archive.data() + header.dataStart, span, projectio::Deflated::Raw, out, known)) {
+        case projectio::InflateResult::Complete: break;
+        case projectio::InflateResult::TooLarge: return Read::TooLarge;
+        case projectio::InflateResult::Damaged: return Read::Damaged;
+        }
+    } else {
+        return Read::Damaged;
+    }
+    const auto* data = reinterpret_cast<const Bytef*>(out.data());
+    if (out.size() != size || crc32(crc32(0, nullptr, 0), data, static_cast<uInt>(out.size())) != crc)
+        return Read::Damaged;
+    return Read::Complete;
+}
+
+// The bytes the deflate stream of an archive's first entry takes, as its
+// local header says (archives made here carry it there).
+std::size_t FirstEntryStoredSize(const std::string& archive) {
+    LocalHeader header;
+    return ReadLocalHeader(archive, 0, header) ? header.compressed : archive.size();
 }
 
 Read ReadWholeFile(const wxString& path, std::size_t limit, std::string& bytes) {
@@ -144,12 +244,11 @@ bool CompressedDocument(const ProjectData& project, std::string& compressed) {
 // bounds of a load; a refusal is logged for `load`.
 bool InflateStored(const ProjectData& project, const char* load, const char* data, std::size_t size,
                    std::string& document) {
-    switch (projectio::Inflate(data, size, projectio::DocumentLimit(size), document)) {
+    std::size_t known = 0;
+    switch (projectio::InflateDocument(data, size, projectio::Deflated::ZlibOrGzip, document, known)) {
     case projectio::InflateResult::Complete: return true;
     case projectio::InflateResult::Damaged: return false;
-    case projectio::InflateResult::TooLarge:
-        LogRefusal(project, load, projectio::RefusalOf(projectio::DocumentLimit(size) + 1));
-        return false;
+    case projectio::InflateResult::TooLarge: LogRefusal(project, load, projectio::RefusalOf(known)); return false;
     }
     return false;
 }
@@ -202,8 +301,9 @@ bool ProjectData::SaveToFile(const wxString& path) const {
         if (zip.LastWrite() != checksum.size() || !zip.Close()) return false;
     }
     // What could not be loaded again is not written: a load reads no larger
-    // file either.
-    if (bytes.size() > projectio::kMaxDocumentBytes || !projectio::Reloadable(document.size(), bytes.size()))
+    // file, nor a document that expands more from its own entry.
+    if (bytes.size() > projectio::kMaxDocumentBytes ||
+        !projectio::Reloadable(document.size(), FirstEntryStoredSize(bytes)))
         return false;
     return aquadata::ReplaceFileContent(Utf8(path), bytes);
 }
@@ -222,8 +322,6 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         error = ExchangeRefusal(projectio::Refusal::TooLarge);
         return false;
     }
-    // The archive's own size bounds what its project entry may expand to.
-    const std::size_t stored = archive.size();
     bool haveProject = false, haveChecksum = false;
     Read projectRead = Read::Damaged, checksumRead = Read::Damaged;
     std::size_t known = 0;
@@ -236,7 +334,7 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
             const wxString name = entry->GetInternalName();
             if (!haveProject && name == projectName) {
                 haveProject = true;
-                projectRead = ReadEntry(zip, *entry, projectio::DocumentLimit(stored), project, known);
+                projectRead = ReadProjectEntry(archive, *entry, project, known);
             } else if (!haveChecksum && name == checksumName) {
                 haveChecksum = true;
                 std::size_t ignored = 0;
