@@ -1,14 +1,21 @@
+#include "iex_catalogue.h"
 #include "model_fake_logger.h"
 #include "project_fixture.h"
 
 #include <aquacommon/checksum.h>
+#include <aquacommon/xml_parse.h>
 #include <aquadata/projectdatabase.h>
+#include <aquaproject/arrangement_allocator.h>
+#include <aquaproject/iex_project_data.h>
+#include <aquaproject/model_catalogue.h>
 #include <aquaproject/project_data.h>
+#include <aquaproject/project_load.h>
 
 #include <gtest/gtest.h>
 #include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
 #include <testsupport/string_output.h>
+#include <test_database.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
@@ -25,6 +32,8 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -47,9 +56,12 @@ const char* const kTooLarge = "Project data in Delvaris Exchange File is larger 
 const char* const kExpands = "Project data in Delvaris Exchange File expands to more than 64 times its stored size";
 const char* const kTreeTooLarge =
     "Project data in Delvaris Exchange File would take more than 18 times its size in memory";
+const char* const kTooMuchWork =
+    "Project data in Delvaris Exchange File would take more work to load than its size allows";
 const char* const kTooLargeLogged = "larger than 32 MiB";
 const char* const kExpandsLogged = "expands to more than 64 times its stored size";
 const char* const kTreeTooLargeLogged = "would take more than 18 times its size in memory";
+const char* const kTooMuchWorkLogged = "would take more work to load than its size allows";
 
 std::string Checksum(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
@@ -888,28 +900,48 @@ constexpr int kSlowdown = 1;
 // the whole project takes them minutes.
 constexpr int kLargestProject = kLimitAddressSpace ? 100000 : 10000;
 
+// What a child loads a stored document into, beyond its own project
+// database: the kind of project and the catalogue it reads.
+struct LoadSetting {
+    // The project, filled as an open project is before a refused load.
+    std::function<std::unique_ptr<ProjectData>(const LoggerRef& logger)> project = [](const LoggerRef& logger) {
+        return std::make_unique<ProjectData>(kProfile, logger);
+    };
+    std::function<void(ProjectData& project)> fill = [](ProjectData& project) { FillSampleProject(project); };
+    // Rows of a master catalogue the child opens (SQL), or a catalogue it
+    // installs; neither: none.
+    std::string catalogueRows;
+    std::shared_ptr<const ModelCatalogue> catalogue;
+    int cpuSeconds = 60;
+};
+
 // Loads `stored` in each form into a project, in a child process
 // whose address space has room for `roomBytes` more than it maps when the
-// loads start (where it can be limited) and that may spend a minute of
+// loads start (where it can be limited) and that may spend `cpuSeconds` of
 // processor time. Every load must fail as `failure` says; a refused
 // document leaves a filled project as it was. The child's status says what did
 // not hold (1: the exchange file loaded, 2: its message differs, 3: memory
 // loaded, 4: the database loaded, 5: no limit could be set, 6: a reason
 // was not logged, 7: a refused load changed the project, 100: an exception
 // left a load; 152 or 137: out of processor time).
-int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored, const Failure& failure) {
+int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored, const Failure& failure,
+                             const LoadSetting& setting = {}) {
     return InChild([&] {
         RecordingLogger log;
-        // The child's own database: a connection is never used across a fork.
+        // The child's own databases: a connection is never used across a fork.
         ProjectDatabaseScope db;
+        std::optional<testsupport::MasterCatalogue> master;
+        if (!setting.catalogueRows.empty()) master.emplace(setting.catalogueRows);
+        SetModelCatalogue(setting.catalogue);
         constexpr int kPid = 3;
         ProjectDatabase::InsertIntoProjectsData(kPid, stored.compressed.data(),
                                                 static_cast<unsigned int>(stored.compressed.size()));
-        ProjectData project(kProfile, LoggerRef(log));
+        const std::unique_ptr<ProjectData> owner = setting.project(LoggerRef(log));
+        ProjectData& project = *owner;
         const bool refusal = !failure.logged.empty();
         // Only a refusal is sure to leave the project as it was; filling it
         // otherwise would leave freed heap inside the room of the load.
-        if (refusal) FillSampleProject(project);
+        if (refusal) setting.fill(project);
         project.SetProjectId(kPid);
         const std::string before = refusal ? DocumentOf(project) : std::string();
         auto logged = [&log, &failure] {
@@ -923,7 +955,7 @@ int LoadEveryFormWithRoomFor(std::size_t roomBytes, const StoredDocument& stored
         // The heap the tests before this one freed is no room of the load.
         if (kLimitAddressSpace) testsupport::TakeFreeHeap();
         if (kLimitAddressSpace && !testsupport::LimitAddressSpace(roomBytes / 1024)) return 5;
-        if (!testsupport::LimitResource(RLIMIT_CPU, 60 * kSlowdown)) return 5;
+        if (!testsupport::LimitResource(RLIMIT_CPU, static_cast<rlim_t>(setting.cpuSeconds * kSlowdown))) return 5;
         wxString error;
         if (project.LoadFromFile(stored.file, 0, error)) return 1;
         if (error.utf8_string() != failure.error) return 2;
@@ -1025,6 +1057,209 @@ TEST(ProjectStorageTest, DocumentsExpandAtMostFromTheirOwnStream) {
     }
 }
 
+// ---- What a load may cost in work -----------------------------------------------------
+
+// The catalogue groups an ion-exchange load adds, 40 details each (the
+// sequence steps' of the base module, the feed compounds' of the module
+// type), among 5,000 rows of other groups: a catalogue of a real one's size,
+// which every look-up of a group reads through.
+std::string IonExchangeCatalogueRows() {
+    std::string sql = "INSERT INTO attributes (mtype, vclass, vname, vtype, vunit, vdefault) VALUES ";
+    const auto row = [&sql](const std::string& mtype, const std::string& group, const std::string& name) {
+        if (sql.back() != ' ') sql += ',';
+        sql += "('" + mtype + "','" + group + "','" + name + "','double','m3/h','0')";
+    };
+    for (int i = 0; i < 40; ++i) {
+        row("BD", "regseqstep", "v" + std::to_string(i));
+        row("IX", "feedcompound", "c" + std::to_string(i));
+    }
+    for (int i = 0; i < 5000; ++i) row("M" + std::to_string(i % 50), "g" + std::to_string(i % 37), std::to_string(i));
+    return sql + ";";
+}
+
+// The open ion-exchange project a refused load must leave as it was: the
+// sample project with a design step, sequence steps and feed compounds.
+LoadSetting IonExchangeSetting() {
+    LoadSetting setting;
+    setting.project = [](const LoggerRef& logger) {
+        auto project = std::make_unique<IEXProjectData>(kProfile, logger);
+        project->SetModuleType("IX");
+        return project;
+    };
+    setting.fill = [](ProjectData& root) {
+        FillSampleProject(root);
+        auto& project = dynamic_cast<IEXProjectData&>(root);
+        project.InsertStep(1, false)->GetDetails()->AddDetail("step/flow",
+                                                              projecttest::MakeDetail("step", "flow", "double", "40"));
+        for (const long id : {0L, 1L}) {
+            project.InsertRegSeqStepAtFirstNewIndex(id)->GetDetails()->AddDetail(
+                "regseqstep/type", projecttest::MakeDetail("regseqstep", "type", "string", "REGSEQ_BACKWASH"));
+            project.InsertFeedCompound(id)->GetDetails()->AddDetail(
+                "feedcompound/name", projecttest::MakeDetail("feedcompound", "name", "string", "Na"));
+        }
+    };
+    setting.catalogueRows = IonExchangeCatalogueRows();
+    return setting;
+}
+
+// An ion-exchange project document of `element`s in their `container`, about
+// `bytes` long: each with the id 1, or each with an id of its own. A note of
+// random letters keeps it from compressing more than a real project.
+std::string IonExchangeDocument(std::size_t bytes, const std::string& container, const std::string& element,
+                                bool ownIds) {
+    std::mt19937 random(46);
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\"><" + container + ">";
+    doc.reserve(bytes + 256);
+    for (int id = 1; doc.size() < bytes; ++id)
+        doc += "<" + element + " id=\"" + std::to_string(ownIds ? id : 1) + "\" note=\"" + Letters(random, 8) + "\"/>";
+    return doc + "</" + container + "></project></delvaris>\n";
+}
+
+TEST(ProjectStorageTest, DocumentsBeyondTheirWorkBudgetAreRefusedWithTheirReason) {
+    // Each element of these makes a catalogue group of details (and used to
+    // look the group up in the catalogue again): a small file would take
+    // minutes and gigabytes. The load's work is counted before the project
+    // is touched, and the document is refused within seconds.
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        std::function<std::string()> document;
+    } cases[] = {
+        {"one sequence step over and over",
+         [] { return IonExchangeDocument(6 * kMiB, "regseqsteps", "regseqstep", false); }},
+        {"sequence steps each of an id of its own",
+         [] { return IonExchangeDocument(2 * kMiB, "regseqsteps", "regseqstep", true); }},
+        {"feed compounds each of an id of its own",
+         [] { return IonExchangeDocument(3 * kMiB, "feedcompounds", "feedcompound", true); }},
+    };
+    LoadSetting setting = IonExchangeSetting();
+    setting.cpuSeconds = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        StoredDocument stored;
+        StoreDocument(c.document(), dir.File("hostile.dvx"), stored);
+        const int status = LoadEveryFormWithRoomFor(256 * kMiB, stored, {kTooMuchWork, kTooMuchWorkLogged}, setting);
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
+// Builds an ion-exchange design as a module does: steps of two filters of
+// two compartments of two components, each node with its catalogue group.
+class DesignAllocator : public ArrangementAllocatorBase {
+public:
+    DesignAllocator(IEXProjectData* data, int steps) : ArrangementAllocatorBase(data, "IX"), m_steps(steps) {}
+
+private:
+    void DoAllocate() const override {
+        for (int step = 1; step <= m_steps; ++step)
+            for (int filter = 1; filter <= 2; ++filter)
+                for (int compartment = 1; compartment <= 2; ++compartment)
+                    for (int component = 1; component <= 2; ++component)
+                        AddComponent(step, filter, compartment, component);
+    }
+    void DoReAllocateRegSeq() const override {}
+    int m_steps;
+};
+
+// An ion-exchange project as its module builds it: a design of `steps`
+// steps, a sequence of `sequence` steps and `compounds` feed compounds,
+// each with its catalogue group (IexCatalogue's).
+void FillIonExchangeProject(IEXProjectData& project, int steps, int sequence, int compounds) {
+    FillSampleProject(project);
+    project.SetModuleType("IX");
+    DesignAllocator(&project, steps).Allocate();
+    std::vector<RegSeqStep> rows(static_cast<std::size_t>(sequence));
+    for (RegSeqStep& row : rows) row.values.type = "REGSEQ_BACKWASH";
+    project.SaveRegSeqSteps(rows);
+    for (int id = 0; id < compounds; ++id)
+        project.InsertFeedCompound(id)->GetDetails()->LoadGroup("IX", "feedcompound");
+}
+
+TEST(ProjectStorageTest, EachCatalogueGroupIsLookedUpOncePerLoad) {
+    auto catalogue = std::make_shared<projecttest::IexCatalogue>();
+    modeltest::UnitSystemsScope scope(catalogue, false);
+    TempDir dir;
+    for (const StoredForm& form : StoredForms(dir)) {
+        SCOPED_TRACE(form.name);
+        RecordingLogger log;
+        IEXProjectData project(kProfile, LoggerRef(log));
+        FillIonExchangeProject(project, 1, 6, 6);
+        IEXProjectData loaded(kProfile, LoggerRef(log));
+        loaded.SetModuleType("IX");
+        catalogue->groupReads.clear();
+        ASSERT_TRUE(form.roundTrip(project, loaded));
+        EXPECT_EQ(catalogue->groupReads["regseqstep"], 1);
+        EXPECT_EQ(catalogue->groupReads["feedcompound"], 1);
+        EXPECT_EQ(DocumentOf(loaded), DocumentOf(project));
+    }
+}
+
+TEST(ProjectStorageTest, RealProjectsLoadWithinAQuarterOfTheirBudget) {
+    // What loading a project costs, against its budget: real projects, and
+    // the largest and densest the storage must take, leave three quarters
+    // of it unused. In a child: the largest project's tree would leave room
+    // in the heap of the tests after it.
+    const int status = InChild([] {
+        auto catalogue = std::make_shared<projecttest::IexCatalogue>();
+        modeltest::UnitSystemsScope scope(catalogue, false);
+        RecordingLogger log;
+        std::string dense = "<delvaris><project id=\"1\"><details>";
+        for (int i = 0; i < 10000; ++i)
+            dense += "<detail class=\"r\" name=\"" + std::to_string(i) +
+                     "\" type=\"long\" unit=\"\" value=\"1\" rangeflag=\"0\"/>";
+        dense += "</details></project></delvaris>";
+        const struct {
+            std::function<std::unique_ptr<ProjectData>()> project;
+            std::function<std::string(ProjectData&)> document;
+        } cases[] = {
+            {[&log] { return std::make_unique<ProjectData>(kProfile, LoggerRef(log)); },
+             [](ProjectData& p) {
+                 projecttest::FillLargeProject(p, kLargestProject);
+                 return DocumentOf(p);
+             }},
+            {[&log] { return std::make_unique<ProjectData>(kProfile, LoggerRef(log)); },
+             [&dense](ProjectData&) { return dense; }},
+            {[&log] { return std::make_unique<IEXProjectData>(kProfile, LoggerRef(log)); },
+             [](ProjectData& p) {
+                 FillIonExchangeProject(dynamic_cast<IEXProjectData&>(p), 2, 12, 20);
+                 return DocumentOf(p);
+             }},
+            {[&log] { return std::make_unique<IEXProjectData>(kProfile, LoggerRef(log)); },
+             [](ProjectData& p) {
+                 FillIonExchangeProject(dynamic_cast<IEXProjectData&>(p), 20, 500, 500);
+                 return DocumentOf(p);
+             }},
+        };
+        int number = 0;
+        for (const auto& c : cases) {
+            ++number;
+            std::string document;
+            {
+                const std::unique_ptr<ProjectData> source = c.project();
+                document = c.document(*source);
+            }
+            // As a stored form reads it: its bytes, its tree, then the first pass.
+            ProjectLoad load(document.size());
+            wxXmlDocument doc;
+            if (!load.Charge(ProjectLoad::kByteUnits * static_cast<double>(document.size())) ||
+                aquacommon::ParseXml(document.data(), document.size(), doc) != aquacommon::XmlParseResult::Read)
+                return number;
+            const std::unique_ptr<ProjectData> project = c.project();
+            project->SetModuleType("IX");
+            wxXmlNode* element = doc.GetRoot()->GetChildren();
+            const bool charged = project->ChargeLoad(element, load);
+            if (!charged || 4 * load.Meter().Used() > load.Meter().Budget()) return 10 + number;
+        }
+        return 0;
+    });
+    // 1 to 4: a case's document did not read; 11 to 14: it took more than a
+    // quarter of its budget (the project of 100,000 details, the dense
+    // details, an ion-exchange project, one with 500 sequence steps and
+    // feed compounds).
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 TEST(ProjectStorageTest, LargestProjectLoadsInEveryForm) {
     // The bounds leave room for a project of 100,000 details, far more than
     // any real one, and what it costs is bounded too. In a child: what it
@@ -1098,17 +1333,49 @@ TEST(ProjectStorageTest, ProjectsBeyondTheLoadBoundsAreNotSaved) {
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 TEST(ProjectStorageTest, RunningOutOfMemoryIsAFailedLoad) {
-    TempDir dir;
-    RecordingLogger log;
-    ProjectData project(kProfile, LoggerRef(log));
-    projecttest::FillLargeProject(project, 20000);
-    StoredDocument stored;
-    stored.file = wxString::FromUTF8(dir.File("large.dvx").string());
-    ASSERT_TRUE(project.SaveToFile(stored.file));
-    ASSERT_TRUE(project.SaveToMemory(stored.packed));
-    stored.compressed = Compress(DocumentOf(project));
-    const int status = LoadEveryFormWithRoomFor(512 * 1024, stored, {"Invalid data in Delvaris Exchange File", ""});
-    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    // Wherever the room runs out (reading the stored form, parsing, the
+    // first pass with its catalogue look-ups, the second), the load fails
+    // and nothing aborts.
+    auto catalogue = std::make_shared<projecttest::IexCatalogue>();
+    modeltest::UnitSystemsScope scope(catalogue, false);
+    LoadSetting ionExchange;
+    ionExchange.project = [](const LoggerRef& logger) {
+        auto project = std::make_unique<IEXProjectData>(kProfile, logger);
+        project->SetModuleType("IX");
+        return project;
+    };
+    ionExchange.catalogue = catalogue;
+    const struct {
+        const char* name;
+        LoadSetting setting;
+        std::function<void(ProjectData&)> fill;
+        std::vector<std::size_t> rooms;
+    } cases[] = {
+        {"details", {}, [](ProjectData& p) { projecttest::FillLargeProject(p, 20000); }, {512 * 1024}},
+        {"an ion-exchange design with its sequence",
+         ionExchange,
+         [](ProjectData& p) { FillIonExchangeProject(dynamic_cast<IEXProjectData&>(p), 20, 500, 500); },
+         // It loads from some 20 MiB of room on.
+         {512 * 1024, 4 * 1024 * 1024, 12 * 1024 * 1024}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        RecordingLogger log;
+        const std::unique_ptr<ProjectData> project = c.setting.project(LoggerRef(log));
+        c.fill(*project);
+        StoredDocument stored;
+        stored.file = wxString::FromUTF8(dir.File("large.dvx").string());
+        ASSERT_TRUE(project->SaveToFile(stored.file));
+        ASSERT_TRUE(project->SaveToMemory(stored.packed));
+        stored.compressed = Compress(DocumentOf(*project));
+        for (const std::size_t room : c.rooms) {
+            SCOPED_TRACE(room);
+            const int status =
+                LoadEveryFormWithRoomFor(room, stored, {"Invalid data in Delvaris Exchange File", ""}, c.setting);
+            EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+        }
+    }
 }
 #endif
 

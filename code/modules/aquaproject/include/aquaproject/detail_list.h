@@ -11,6 +11,7 @@
 #include <map>
 #include <ostream>
 #include <string>
+#include <vector>
 
 class wxXmlNode;
 
@@ -64,6 +65,14 @@ public:
     /// Adds the catalogue's default details of the group (GetModelCatalogue);
     /// existing keys stay. Catalogue exceptions pass.
     void LoadGroup(const wxString& moduleType, const wxString& attributeClass);
+    /// The details a catalogue group's rows make, in the catalogue's order:
+    /// one per row with a class and a name, its default as value and as
+    /// default text (range flag 0).
+    static std::vector<DetailData> DefaultsOf(const std::vector<AttributeRow>& rows);
+    /// Adds a copy of each of `defaults` whose key the list lacks (the first
+    /// of a key counts); existing keys stay. LoadGroup is this with the
+    /// group's DefaultsOf.
+    void AddDefaults(const std::vector<DetailData>& defaults);
     /// Appends one ordinary "detail" element per valid detail in key order; a
     /// null parent writes nothing. Characters no XML document can carry are
     /// left out of the values. A value whose kind disagrees with its type
@@ -76,7 +85,6 @@ private:
     Map::iterator FindDetail(const wxString& key);
     Map::const_iterator FindDetail(const wxString& key) const;
     void LogMissing(const wxString& key) const;
-    bool InsertDetail(const DetailData& detail);
     /// Inserts the detail's element after `last` (null: as the first child); returns it.
     wxXmlNode* InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const;
     /// One detail element into the list (see Load); false when it is invalid.

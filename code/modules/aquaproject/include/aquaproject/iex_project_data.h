@@ -217,7 +217,17 @@ protected:
     /// True when a step's "regseqstep/type" equals `type` (case-sensitive).
     bool ExistsRegSeqStepType(const wxString& type) const;
     void DoSave(wxXmlNode* projectElement) const override;
+    /// Reads filters, steps, feed compounds and the sequence, looking each
+    /// catalogue group up once (a load reads through DoLoadCharged instead,
+    /// with the groups its first pass looked up: a subclass extends the
+    /// load there).
     bool DoLoad(wxXmlNode* projectElement) override;
+    /// Each feed compound read may make the module type's group
+    /// "feedcompound", each sequence step read adds the base module's group
+    /// "regseqstep" (whether its id is new or not): charged per element as
+    /// ProjectLoad::ChargeDefaults says, each group looked up once.
+    bool DoChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load) const override;
+    bool DoLoadCharged(wxXmlNode* projectElement, ProjectLoad& load) override;
 
 private:
     const LoggerRef& ProjectLogger() const { return GetDetails()->GetLogger(); }
@@ -231,8 +241,8 @@ private:
     void SaveRegSeqSteps(wxXmlNode*& container) const;
     void LoadFilters(bool& ok, wxXmlNode* container);
     void LoadSteps(bool& ok, wxXmlNode* container);
-    void LoadFeedCompounds(bool& ok, wxXmlNode* container);
-    void LoadRegSeqSteps(bool& ok, wxXmlNode* container);
+    void LoadFeedCompounds(bool& ok, wxXmlNode* container, ProjectLoad& load);
+    void LoadRegSeqSteps(bool& ok, wxXmlNode* container, ProjectLoad& load);
 
     FilterMap m_filters;
     StepMap m_steps;

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 
+class ProjectLoad;
 class wxMemoryOutputStream;
 class wxXmlNode;
 
@@ -98,8 +99,18 @@ public:
     /// Reads one `project` element: the id, the `details` children and the
     /// `liquids` (merging by liquid id); then DoLoad. True only when the id
     /// was valid, every details and liquid element read, and DoLoad agreed;
-    /// what was read before a failure stays.
+    /// what was read before a failure stays. Without a budget: the tree is
+    /// the caller's (the stored forms load with one, below).
     bool Load(wxXmlNode* projectElement);
+    /// Load within the budget of `load`, in two passes (see ProjectLoad): the
+    /// first charges the whole load, catalogue look-ups included (ChargeLoad);
+    /// false, with load.Spent() and the project as it was, when the budget
+    /// does not hold it. Then the second reads as Load does, the subclass's
+    /// part through DoLoadCharged.
+    bool Load(wxXmlNode* projectElement, ProjectLoad& load);
+    /// The first pass alone: charges `load` with what loading the element
+    /// would cost; changes nothing. False when the budget does not hold it.
+    bool ChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load) const;
 
     // ---- Stored forms ---------------------------------------------------------
     // Every form stores the document that Save builds, with every node the
@@ -107,16 +118,22 @@ public:
     // written faithfully (a text no XML document can carry) is not stored and
     // the save reports failure. What a load may cost is bounded before the
     // project is touched: a document larger than 32 MiB, one that expands
-    // from its stored form to more than 64 times its size (plus 1 MiB), and
-    // one whose tree would take more than 18 times its size (plus 1 MiB) are
+    // from its stored form to more than 64 times its size (plus 1 MiB), one
+    // whose tree would take more than 18 times its size (plus 1 MiB), and
+    // one whose load would take more work than its size allows (a budget of
+    // work units set from the document's bytes, ProjectLoad::kRate) are
     // refused, the exchange file with a message that says why, the other
     // forms with the reason in the log. The stored size is that of the
     // compressed data itself: the project entry's deflate stream in an
     // exchange file (whatever its headers claim, and nothing of the other
     // entries), the zlib stream of a block (nothing after its end). A
     // project whose document breaks the first two bounds is not saved either.
-    // An allocation failure while loading is reported as a failed load, never
-    // thrown.
+    //
+    // A refused load leaves the open project as it was, every member and
+    // detail; so does running out of memory while the document is read,
+    // parsed or charged. Once the project is being read into, running out of
+    // memory and invalid data keep what was read before (as Load). An
+    // allocation failure is reported as a failed load, never thrown.
 
     /// Writes the exchange file (a zip with "project.dat" then "checksum.dat")
     /// into a new file beside `path` and renames it over `path` once it is
@@ -128,8 +145,9 @@ public:
     /// a document refused by the bounds above gets a message naming the
     /// bound ("Project data in Delvaris Exchange File is larger than 32 MiB",
     /// "... expands to more than 64 times its stored size", "... would take
-    /// more than 18 times its size in memory"), running out of memory gives
-    /// "Invalid data in Delvaris Exchange File". Does not run ExtractInfo.
+    /// more than 18 times its size in memory", "... would take more work to
+    /// load than its size allows"), running out of memory gives "Invalid data
+    /// in Delvaris Exchange File". Does not run ExtractInfo.
     bool LoadFromFile(const wxString& path, int index, wxString& error);
     /// Runs ExtractInfo, draws a project id when it is 0, and writes the project
     /// row and the compressed document in one transaction. False (nothing
@@ -161,7 +179,18 @@ protected:
 
 private:
     virtual void DoSave(wxXmlNode* projectElement) const;
+    /// Reads the subclass's own elements of the project element (after the
+    /// details and liquids, whatever happened to them).
     virtual bool DoLoad(wxXmlNode* projectElement);
+    /// The first pass of a load for the subclass's part: charges `load` with
+    /// what its second pass costs beyond the nodes it walks (which
+    /// ChargeLoad charges already): details made from catalogue defaults and
+    /// the look-ups, made through `load` (ProjectLoad::Defaults). Changes
+    /// nothing. The default charges nothing more.
+    virtual bool DoChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load) const;
+    /// The second pass for the subclass's part, with the groups the first
+    /// pass looked up. The default runs DoLoad.
+    virtual bool DoLoadCharged(wxXmlNode* projectElement, ProjectLoad& load);
 
     void DeleteLiquid(long id);
     void ResetStatus();

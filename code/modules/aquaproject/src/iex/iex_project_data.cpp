@@ -1,6 +1,7 @@
 #include <aquaproject/iex_project_data.h>
 
 #include <aquaproject/model_catalogue.h>
+#include <aquaproject/project_load.h>
 
 #include "project/project_io.h"
 #include "project/tree_xml.h"
@@ -416,7 +417,44 @@ void IEXProjectData::DoSave(wxXmlNode* projectElement) const {
     if (!m_regSeqSteps.empty()) append(&IEXProjectData::SaveRegSeqSteps);
 }
 
+namespace {
+
+// The defaults of the sequence steps come from the base module's group,
+// whatever the project's module type.
+constexpr const char* kBaseModule = "BD";
+
+// The elements of a container for each of which a load adds the catalogue
+// group of the element's name.
+struct DefaultsPerElement {
+    const char* container;
+    const char* element;
+    bool baseModule; // the base module's group, else the project's module type's
+};
+constexpr DefaultsPerElement kDefaultsRead[] = {
+    {"feedcompounds", "feedcompound", false},
+    {"regseqsteps", "regseqstep", true},
+};
+
+} // namespace
+
+bool IEXProjectData::DoChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load) const {
+    for (const wxXmlNode* child = projectElement->GetChildren(); child != nullptr; child = child->GetNext()) {
+        for (const DefaultsPerElement& read : kDefaultsRead) {
+            if (!tree::IsElement(child, read.container)) continue;
+            const wxString moduleType = read.baseModule ? wxString(kBaseModule) : GetModuleType();
+            for (const wxXmlNode* e = child->GetChildren(); e != nullptr; e = e->GetNext())
+                if (tree::IsElement(e, read.element) && !load.ChargeDefaults(moduleType, read.element, e)) return false;
+        }
+    }
+    return true;
+}
+
 bool IEXProjectData::DoLoad(wxXmlNode* projectElement) {
+    ProjectLoad load = ProjectLoad::Unmetered();
+    return DoLoadCharged(projectElement, load);
+}
+
+bool IEXProjectData::DoLoadCharged(wxXmlNode* projectElement, ProjectLoad& load) {
     long id = 0;
     if (!tree::ReadId(projectElement, id)) return false;
     SetId(id);
@@ -427,9 +465,9 @@ bool IEXProjectData::DoLoad(wxXmlNode* projectElement) {
         else if (tree::IsElement(child, "steps"))
             LoadSteps(ok, child);
         else if (tree::IsElement(child, "feedcompounds"))
-            LoadFeedCompounds(ok, child);
+            LoadFeedCompounds(ok, child, load);
         else if (tree::IsElement(child, "regseqsteps"))
-            LoadRegSeqSteps(ok, child);
+            LoadRegSeqSteps(ok, child, load);
     }
     return ok;
 }
@@ -469,28 +507,35 @@ void IEXProjectData::LoadSteps(bool& ok, wxXmlNode* container) {
     }
 }
 
-void IEXProjectData::LoadFeedCompounds(bool& ok, wxXmlNode* container) {
+void IEXProjectData::LoadFeedCompounds(bool& ok, wxXmlNode* container, ProjectLoad& load) {
     if (!ok) return;
-    ok = tree::LoadChildren(container, "feedcompound", m_feedCompounds, [this] {
+    const std::vector<DetailData>* defaults = nullptr;
+    ok = tree::LoadChildren(container, "feedcompound", m_feedCompounds, [&] {
+        // Looked up once, and only when a new compound needs it.
+        if (defaults == nullptr) defaults = load.Defaults(GetModuleType(), "feedcompound");
         FeedCompoundData compound(ProjectLogger());
-        compound.GetDetails()->LoadGroup(GetModuleType(), "feedcompound");
+        if (defaults != nullptr) compound.GetDetails()->AddDefaults(*defaults);
         return compound;
     });
+    ok = ok && !load.Spent();
 }
 
-void IEXProjectData::LoadRegSeqSteps(bool& ok, wxXmlNode* container) {
-    // The defaults of the sequence steps come from the base module's group,
-    // whatever the project's module type.
+void IEXProjectData::LoadRegSeqSteps(bool& ok, wxXmlNode* container, ProjectLoad& load) {
+    const std::vector<DetailData>* defaults = nullptr;
     for (wxXmlNode* child = container->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
         if (!tree::IsElement(child, "regseqstep")) continue;
+        if (defaults == nullptr && (defaults = load.Defaults(kBaseModule, "regseqstep")) == nullptr) {
+            ok = false;
+            return;
+        }
         const auto existing = m_regSeqSteps.find(tree::NodeId(child));
         if (existing != m_regSeqSteps.end()) {
-            existing->second.GetDetails()->LoadGroup("BD", "regseqstep");
+            existing->second.GetDetails()->AddDefaults(*defaults);
             ok = existing->second.Load(child);
             continue;
         }
         RegSeqStepData step(ProjectLogger());
-        step.GetDetails()->LoadGroup("BD", "regseqstep");
+        step.GetDetails()->AddDefaults(*defaults);
         ok = step.Load(child);
         if (ok) {
             const long key = step.GetId();

@@ -116,11 +116,6 @@ const DetailData* DetailList::GetDetail(const wxString& key) const {
     return it == m_details.end() ? nullptr : &it->second;
 }
 
-bool DetailList::InsertDetail(const DetailData& detail) {
-    if (!detail.IsOk()) return false;
-    return m_details.emplace(KeyOf(detail), detail).second;
-}
-
 void DetailList::ClearValuesOf(bool numericOnly) {
     for (auto& [key, detail] : m_details) {
         if (detail.IsString() || detail.IsDate()) {
@@ -257,14 +252,25 @@ bool DetailList::Load(const wxXmlNode* parent) {
 }
 
 void DetailList::LoadGroup(const wxString& moduleType, const wxString& attributeClass) {
-    for (const AttributeRow& row : GetModelCatalogue().GetAttributes(Utf8(moduleType), Utf8(attributeClass))) {
+    AddDefaults(DefaultsOf(GetModelCatalogue().GetAttributes(Utf8(moduleType), Utf8(attributeClass))));
+}
+
+std::vector<DetailData> DetailList::DefaultsOf(const std::vector<AttributeRow>& rows) {
+    std::vector<DetailData> defaults;
+    defaults.reserve(rows.size());
+    for (const AttributeRow& row : rows) {
         if (row.vclass.empty() || row.vname.empty()) continue;
-        const wxString cls = FromUtf8(row.vclass);
-        const wxString name = FromUtf8(row.vname);
-        if (m_details.count(cls + "/" + name) != 0) continue;
         const wxString def = FromUtf8(row.vdefault);
-        InsertDetail(DetailData(cls, name, FromUtf8(row.vtype), FromUtf8(row.vunit), def, 0, def));
+        // Built in place: a wxString copies instead of moving.
+        defaults.emplace_back(FromUtf8(row.vclass), FromUtf8(row.vname), FromUtf8(row.vtype), FromUtf8(row.vunit), def,
+                              0, def);
+        if (!defaults.back().IsOk()) defaults.pop_back();
     }
+    return defaults;
+}
+
+void DetailList::AddDefaults(const std::vector<DetailData>& defaults) {
+    for (const DetailData& detail : defaults) m_details.try_emplace(KeyOf(detail), detail);
 }
 
 wxXmlNode* DetailList::InsertDetailNode(wxXmlNode* parent, wxXmlNode* last, const DetailData& detail) const {

@@ -1,5 +1,7 @@
 #include <aquaproject/project_data.h>
 
+#include <aquaproject/project_load.h>
+
 #include "project_io.h"
 #include "tree_xml.h"
 
@@ -206,7 +208,16 @@ void ProjectData::Save(wxXmlNode* parent) const {
 }
 
 bool ProjectData::Load(wxXmlNode* projectElement) {
-    if (projectElement == nullptr) return false;
+    ProjectLoad load = ProjectLoad::Unmetered();
+    return Load(projectElement, load);
+}
+
+bool ProjectData::ChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load) const {
+    return projectElement != nullptr && load.ChargeTree(projectElement) && DoChargeLoad(projectElement, load);
+}
+
+bool ProjectData::Load(wxXmlNode* projectElement, ProjectLoad& load) {
+    if (projectElement == nullptr || !ChargeLoad(projectElement, load)) return false;
     bool ok = false;
     long id = 0;
     if (projectio::ParseId(projectElement->GetAttribute("id", wxString()), id)) {
@@ -232,10 +243,14 @@ bool ProjectData::Load(wxXmlNode* projectElement) {
         }
     }
     // The subclass reads its own elements whatever happened above.
-    const bool subclassOk = DoLoad(projectElement);
+    const bool subclassOk = DoLoadCharged(projectElement, load);
     return ok && subclassOk;
 }
 
 void ProjectData::DoSave(wxXmlNode*) const {}
 
 bool ProjectData::DoLoad(wxXmlNode*) { return true; }
+
+bool ProjectData::DoChargeLoad(const wxXmlNode*, ProjectLoad&) const { return true; }
+
+bool ProjectData::DoLoadCharged(wxXmlNode* projectElement, ProjectLoad&) { return DoLoad(projectElement); }

@@ -42,6 +42,7 @@ std::string RefusalReason(Refusal refusal) {
     case Refusal::Expands: return "expands to more than " + std::to_string(kMaxExpansion) + " times its stored size";
     case Refusal::TreeTooLarge:
         return "would take more than " + std::to_string(kTreeBudgetFactor) + " times its size in memory";
+    case Refusal::TooMuchWork: return "would take more work to load than its size allows";
     }
     return {};
 }

@@ -39,11 +39,12 @@ inline constexpr std::size_t kExpansionAllowanceBytes = std::size_t{1} << 20;
 /// shortest texts besides: no project needs more.
 inline constexpr std::size_t kTreeBudgetFactor = 18;
 
-/// Why a stored document is refused before it is read.
+/// Why a stored document is refused before it is read into the project.
 enum class Refusal {
-    TooLarge,    ///< larger than kMaxDocumentBytes
-    Expands,     ///< expands from its stored form beyond kMaxExpansion
-    TreeTooLarge ///< its tree would take more than kTreeBudgetFactor times its size
+    TooLarge,     ///< larger than kMaxDocumentBytes
+    Expands,      ///< expands from its stored form beyond kMaxExpansion
+    TreeTooLarge, ///< its tree would take more than kTreeBudgetFactor times its size
+    TooMuchWork   ///< its load would take more work than its budget (ProjectLoad)
 };
 
 /// The most bytes `storedBytes` of stored (compressed) data may give.

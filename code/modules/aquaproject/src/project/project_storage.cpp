@@ -2,6 +2,8 @@
 // project database and a compressed block in memory.
 #include <aquaproject/project_data.h>
 
+#include <aquaproject/project_load.h>
+
 #include "byte_sinks.h"
 #include "project_io.h"
 #include <aquacommon/xml_parse.h>
@@ -205,6 +207,8 @@ wxString ExchangeRefusal(projectio::Refusal refusal) {
         return wxString::Format(_("Project data in Delvaris Exchange File would take more than %d times its size in "
                                   "memory"),
                                 static_cast<int>(projectio::kTreeBudgetFactor));
+    case projectio::Refusal::TooMuchWork:
+        return _("Project data in Delvaris Exchange File would take more work to load than its size allows");
     }
     return _("Invalid data in Delvaris Exchange File");
 }
@@ -215,11 +219,25 @@ void LogRefusal(const ProjectData& project, const char* load, projectio::Refusal
                                           projectio::RefusalReason(refusal));
 }
 
-// Parses a project document within the tree budget of project documents.
-aquacommon::XmlParseResult ParseDocument(const std::string& bytes, wxXmlDocument& doc) {
+// How parsing a project document ended.
+enum class Parsed { Read, NotXml, Refused };
+
+// Parses a project document within the tree budget of project documents,
+// charging its bytes to `load`; `refusal` says why a document was refused.
+Parsed ParseDocument(const std::string& bytes, wxXmlDocument& doc, ProjectLoad& load, projectio::Refusal& refusal) {
+    if (!load.Charge(ProjectLoad::kByteUnits * static_cast<double>(bytes.size()))) {
+        refusal = projectio::Refusal::TooMuchWork;
+        return Parsed::Refused;
+    }
     aquacommon::XmlParseOptions options;
     options.treeBudgetFactor = projectio::kTreeBudgetFactor;
-    return aquacommon::ParseXml(bytes.data(), bytes.size(), doc, options);
+    switch (aquacommon::ParseXml(bytes.data(), bytes.size(), doc, options)) {
+    case aquacommon::XmlParseResult::Read: return Parsed::Read;
+    case aquacommon::XmlParseResult::NotXml: return Parsed::NotXml;
+    case aquacommon::XmlParseResult::OverBudget: break;
+    }
+    refusal = projectio::Refusal::TreeTooLarge;
+    return Parsed::Refused;
 }
 
 bool IsExchangeRoot(const wxString& name) {
@@ -256,20 +274,23 @@ bool InflateStored(const ProjectData& project, const char* load, const char* dat
 // Reads a document of the database or memory form into the project: any
 // root, its first element child as the project element. The bytes are let go
 // once they are parsed: the tree and the details need the room. A document
-// whose tree would take more than its budget is refused before the project
-// is touched, the reason logged for `load`.
+// whose tree or load would take more than its budget is refused before the
+// project is touched, the reason logged for `load`.
 bool LoadDocument(ProjectData& project, const char* load, std::string&& bytes) {
+    ProjectLoad work(bytes.size());
     wxXmlDocument doc;
-    switch (ParseDocument(bytes, doc)) {
-    case aquacommon::XmlParseResult::Read: break;
-    case aquacommon::XmlParseResult::NotXml: return false;
-    case aquacommon::XmlParseResult::OverBudget:
-        LogRefusal(project, load, projectio::Refusal::TreeTooLarge);
-        return false;
+    projectio::Refusal refusal{};
+    switch (ParseDocument(bytes, doc, work, refusal)) {
+    case Parsed::Read: break;
+    case Parsed::NotXml: return false;
+    case Parsed::Refused: LogRefusal(project, load, refusal); return false;
     }
     std::string().swap(bytes);
     wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
-    return element != nullptr && project.Load(element);
+    if (element == nullptr) return false;
+    if (project.Load(element, work)) return true;
+    if (work.Spent()) LogRefusal(project, load, projectio::Refusal::TooMuchWork);
+    return false;
 }
 
 } // namespace
@@ -363,13 +384,13 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         error = _("Checksum error in Delvaris Exchange File");
         return false;
     }
+    ProjectLoad work(project.size());
     wxXmlDocument doc;
-    switch (ParseDocument(project, doc)) {
-    case aquacommon::XmlParseResult::Read: break;
-    case aquacommon::XmlParseResult::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
-    case aquacommon::XmlParseResult::OverBudget:
-        error = ExchangeRefusal(projectio::Refusal::TreeTooLarge);
-        return false;
+    projectio::Refusal refusal{};
+    switch (ParseDocument(project, doc, work, refusal)) {
+    case Parsed::Read: break;
+    case Parsed::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
+    case Parsed::Refused: error = ExchangeRefusal(refusal); return false;
     }
     project = std::string();
     const wxXmlNode* root = doc.GetRoot();
@@ -378,8 +399,9 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         return false;
     }
     wxXmlNode* element = projectio::FirstElementChild(root);
-    if (element == nullptr || !target.Load(element)) {
-        error = _("Invalid data in Delvaris Exchange File");
+    if (element == nullptr || !target.Load(element, work)) {
+        error = work.Spent() ? ExchangeRefusal(projectio::Refusal::TooMuchWork)
+                             : _("Invalid data in Delvaris Exchange File");
         return false;
     }
     return true;

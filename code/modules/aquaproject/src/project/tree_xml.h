@@ -50,7 +50,8 @@ bool LoadIdAndDetails(wxXmlNode* element, long& id, DetailList& details);
 /// by id: a child whose id is present reads its element in place; any other
 /// is read by a new node from `make` () and inserted under the id it read
 /// (an id already present keeps its node). False at the first failed read;
-/// what was read before stays.
+/// what was read before stays. Each child is visited once: a load's first
+/// pass has charged it (ProjectLoad::ChargeTree).
 template <class Map, class Make>
 bool LoadChildren(wxXmlNode* container, const char* name, Map& children, Make make) {
     for (wxXmlNode* child = container->GetChildren(); child != nullptr; child = child->GetNext()) {

@@ -1,0 +1,110 @@
+#pragma once
+// What one load of a project document may cost: a meter of work whose budget
+// follows from the document's size, and the catalogue groups the load has
+// looked up (each once, however many elements ask for it).
+#include <aquaproject/aquaproject_export.h>
+#include <aquaproject/detail_data.h>
+
+#include <aquacommon/work_meter.h>
+
+#include <wx/string.h>
+
+#include <cstddef>
+#include <map>
+#include <utility>
+#include <vector>
+
+class wxXmlNode;
+
+/// One load of a project tree. A load runs in two passes. The first walks the
+/// parsed tree and charges the meter with what the second will cost, before
+/// anything of the project changes: ProjectData charges every node (each loop
+/// of a load, in ProjectData, its groups and the family trees alike, visits a
+/// node a bounded number of times), a family root what its DoLoad does beyond
+/// that (details made from catalogue defaults, and the catalogue look-ups,
+/// which it makes through this object). The second pass reads the tree into
+/// the project with the groups the first looked up; it runs only when the
+/// budget held. A loop of a load that visits a node more than a bounded
+/// number of times, or does more for a node than read it (a look-up,
+/// details made), charges that in its family root's first pass
+/// (ProjectData::DoChargeLoad). GUI thread only; one object per load.
+class AQUAPROJECT_EXPORT ProjectLoad {
+public:
+    /// The budget of a stored document of n bytes: perByte × n + base units,
+    /// at most cap (the figures and why are at the definition).
+    static const aquacommon::WorkRate kRate;
+
+    // What the steps of a load cost in units of the meter. A unit is about
+    // the work of reading one byte of a document into the tree: some 30 ns
+    // and 15 bytes of tree on the machines measured. Each figure below is
+    // what its step was measured to cost in such units, rounded up.
+    /// Reading one byte of the document (inflating, checking, parsing it).
+    static constexpr double kByteUnits = 1;
+    /// Reading one element of the tree into the project, its attributes
+    /// apart: finding or making the node it fills, and what a detail costs
+    /// beyond its fields (24 + 6 × 8 units: the 2.5 µs a detail element
+    /// takes to load).
+    static constexpr double kElementUnits = 24;
+    /// One attribute of an element: looked at, a detail's copied and converted.
+    static constexpr double kAttributeUnits = 8;
+    /// A node that is no element (text, comment, ...): passed over.
+    static constexpr double kNodeUnits = 4;
+    /// One look-up of a catalogue group: a query of the catalogue (0.2 ms
+    /// in a catalogue of 5,000 attribute rows, which has no index for it).
+    static constexpr double kLookupUnits = 16384;
+    /// One row a look-up gives, converted into a detail.
+    static constexpr double kRowUnits = 128;
+    /// One default of a catalogue group added to an element's details:
+    /// made, or found present (some 0.2 to 0.4 µs).
+    static constexpr double kDefaultUnits = 16;
+    /// One default an element does not write itself, and which therefore
+    /// stays as a detail of its own: its 850 bytes stay with the project.
+    /// At 384 units, a document that spends its whole budget (kRate.perByte
+    /// a byte) on such defaults builds no more of them than 18 times its
+    /// size, as much as its tree may take (projectio::kTreeBudgetFactor).
+    /// Elements as projects write them carry every detail of their group and
+    /// pay none of this.
+    static constexpr double kDefaultKeptUnits = 384;
+
+    /// A load of a document of `documentBytes` bytes, with the budget kRate gives.
+    explicit ProjectLoad(std::size_t documentBytes);
+    /// A load without a budget: of a tree the caller built and answers for.
+    static ProjectLoad Unmetered();
+
+    /// Charges `units`; false, now and at every later charge, once the
+    /// budget does not hold them.
+    bool Charge(double units) noexcept { return m_meter.Charge(units); }
+    /// Whether a charge failed: the document asks more than its budget.
+    bool Spent() const noexcept { return m_meter.Spent(); }
+    const aquacommon::WorkMeter& Meter() const noexcept { return m_meter; }
+
+    /// Charges walking `element` and everything below it: each element with
+    /// its attributes, each other node. False once the budget is spent.
+    bool ChargeTree(const wxXmlNode* element);
+    /// The details the catalogue group makes (DetailList::DefaultsOf), looked
+    /// up the first time this load asks for them (charged as a look-up and
+    /// its rows) and kept for the rest of the load. Null when the budget does
+    /// not hold the look-up. Catalogue exceptions pass.
+    const std::vector<DetailData>* Defaults(const wxString& moduleType, const wxString& attributeClass);
+    /// Charges adding the group's defaults to the details `element` reads
+    /// (its `detail` elements in its `details` children): kDefaultUnits each,
+    /// and kDefaultKeptUnits more for each whose key none of them has. The
+    /// group is looked up as Defaults does. False once the budget is spent.
+    bool ChargeDefaults(const wxString& moduleType, const wxString& attributeClass, const wxXmlNode* element);
+
+private:
+    // A group as a load adds it: its details, and where each key is among them.
+    struct Group {
+        std::vector<DetailData> details;
+        std::map<wxString, std::size_t> positions;
+        // Which details an element writes: those whose mark is the element's.
+        std::vector<std::size_t> marks;
+        std::size_t mark = 0;
+    };
+
+    explicit ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes);
+    Group* FindGroup(const wxString& moduleType, const wxString& attributeClass);
+
+    aquacommon::WorkMeter m_meter;
+    std::map<std::pair<wxString, wxString>, Group> m_groups;
+};

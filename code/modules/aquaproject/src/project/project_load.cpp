@@ -1,0 +1,102 @@
+#include <aquaproject/project_load.h>
+
+#include <aquaproject/detail_list.h>
+#include <aquaproject/model_catalogue.h>
+
+#include <aquacommon/utf8.h>
+
+#include <wx/xml/xml.h>
+
+#include <cmath>
+#include <limits>
+
+// The budget of a project document's load, in ProjectLoad's units:
+//  - perByte 8: the projects measured cost 1.7 to 2.0 units a byte (the
+//    storage tests' project of 100,000 details, 10.7 MB: 1.67; detail
+//    elements with the shortest texts: 1.96; the example host's projects:
+//    up to 1.81; the test modules' ion-exchange project: 1.9; one with 500
+//    sequence steps and 500 feed compounds: 1.85): eight is four times the
+//    most of them. An element that makes a catalogue group of 40 details it
+//    does not carry itself costs some 16,000 units: a document of such
+//    elements, some 400 units a byte, is refused as soon as they are counted.
+//  - base 4 Mi units: a small project costs a few thousand units, and each
+//    catalogue group it needs one look-up (some 20,000 units with its rows);
+//    the base leaves room for a hundred times that, some 0.1 s of work.
+//  - cap 128 Mi units: seven times what the project of 100,000 details needs
+//    (18 Mi), and some 4 s of work whatever the document.
+const aquacommon::WorkRate ProjectLoad::kRate{8, 4.0 * (1 << 20), 128.0 * (1 << 20)};
+
+ProjectLoad::ProjectLoad(std::size_t documentBytes) : ProjectLoad(kRate, documentBytes) {}
+
+ProjectLoad::ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes) : m_meter(documentBytes, rate) {}
+
+ProjectLoad ProjectLoad::Unmetered() {
+    constexpr double kNoEnd = std::numeric_limits<double>::infinity();
+    return ProjectLoad(aquacommon::WorkRate{0, kNoEnd, kNoEnd}, 0);
+}
+
+bool ProjectLoad::ChargeTree(const wxXmlNode* element) {
+    // A load without a budget has nothing to count.
+    if (std::isinf(m_meter.Budget())) return true;
+    // In document order without recursion: the walk goes as deep as the
+    // parser let the document nest.
+    const wxXmlNode* node = element;
+    while (node != nullptr) {
+        double units = kNodeUnits;
+        if (node->GetType() == wxXML_ELEMENT_NODE) {
+            units = kElementUnits;
+            for (const wxXmlAttribute* a = node->GetAttributes(); a != nullptr; a = a->GetNext())
+                units += kAttributeUnits;
+        }
+        if (!Charge(units)) return false;
+        if (node->GetChildren() != nullptr) {
+            node = node->GetChildren();
+            continue;
+        }
+        while (node != element && node->GetNext() == nullptr) node = node->GetParent();
+        node = node == element ? nullptr : node->GetNext();
+    }
+    return true;
+}
+
+ProjectLoad::Group* ProjectLoad::FindGroup(const wxString& moduleType, const wxString& attributeClass) {
+    auto key = std::make_pair(moduleType, attributeClass);
+    const auto found = m_groups.find(key);
+    if (found != m_groups.end()) return &found->second;
+    if (!Charge(kLookupUnits)) return nullptr;
+    const std::vector<AttributeRow> rows =
+        GetModelCatalogue().GetAttributes(aquacommon::Utf8(moduleType), aquacommon::Utf8(attributeClass));
+    if (!Charge(kRowUnits * static_cast<double>(rows.size()))) return nullptr;
+    Group group;
+    group.details = DetailList::DefaultsOf(rows);
+    for (std::size_t i = 0; i < group.details.size(); ++i)
+        group.positions.try_emplace(group.details[i].GetClass() + "/" + group.details[i].GetName(), i);
+    group.marks.assign(group.details.size(), 0);
+    return &m_groups.emplace(std::move(key), std::move(group)).first->second;
+}
+
+const std::vector<DetailData>* ProjectLoad::Defaults(const wxString& moduleType, const wxString& attributeClass) {
+    const Group* group = FindGroup(moduleType, attributeClass);
+    return group == nullptr ? nullptr : &group->details;
+}
+
+bool ProjectLoad::ChargeDefaults(const wxString& moduleType, const wxString& attributeClass, const wxXmlNode* element) {
+    Group* group = FindGroup(moduleType, attributeClass);
+    if (group == nullptr) return false;
+    // The keys the element writes, each once, as its group's loader reads
+    // them (every `details` child; the first attribute of a name counts).
+    ++group->mark;
+    std::size_t written = 0;
+    for (const wxXmlNode* details = element->GetChildren(); details != nullptr; details = details->GetNext()) {
+        if (details->GetType() != wxXML_ELEMENT_NODE || details->GetName() != "details") continue;
+        for (const wxXmlNode* detail = details->GetChildren(); detail != nullptr; detail = detail->GetNext()) {
+            if (detail->GetType() != wxXML_ELEMENT_NODE || !detail->GetName().IsSameAs(wxS("detail"), false)) continue;
+            const auto at = group->positions.find(detail->GetAttribute("class") + "/" + detail->GetAttribute("name"));
+            if (at == group->positions.end() || group->marks[at->second] == group->mark) continue;
+            group->marks[at->second] = group->mark;
+            ++written;
+        }
+    }
+    const auto all = static_cast<double>(group->details.size());
+    return Charge(kDefaultUnits * all + kDefaultKeptUnits * (all - static_cast<double>(written)));
+}
