@@ -41,6 +41,44 @@ TEST(ProjectLoadTest, EveryNodeOfTheElementIsCharged) {
               3 * ProjectLoad::kElementUnits + 4 * ProjectLoad::kAttributeUnits + ProjectLoad::kNodeUnits);
 }
 
+TEST(ProjectLoadTest, TheMarkupOfADocumentBoundsItsTree) {
+    // What a document is charged from its markup before it is parsed covers
+    // what walking its tree would be charged, whatever hides '<' or '=' or
+    // makes nodes without them.
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"details", "<r><p id=\"1\"><details><detail class=\"a\" name=\"b\" type=\"long\" value=\"1\"/>"
+                    "<detail class=\"a\" name=\"c\" type=\"long\" value=\"2\"/></details></p></r>"},
+        {"text between elements", "<r>a<b/>c<d>e</d>f</r>"},
+        {"references in text and values", "<r a=\"&lt;&#61;\">x &lt; y &#61; z<b c='&amp;'/></r>"},
+        {"comments, instructions and sections", "<r><!-- < = --><?pi a=b?><![CDATA[<x y=\"1\"/>]]></r>"},
+        {"one element of many attributes", "<r " +
+                                               [] {
+                                                   std::string attributes;
+                                                   for (int i = 0; i < 300; ++i)
+                                                       attributes += "a" + std::to_string(i) + "='' ";
+                                                   return attributes;
+                                               }() +
+                                               "/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = Parse(c.document);
+        ProjectLoad walked(c.document.size());
+        ASSERT_TRUE(walked.Charge(ProjectLoad::kByteUnits * static_cast<double>(c.document.size())));
+        ASSERT_TRUE(walked.ChargeTree(doc->GetRoot()));
+        ProjectLoad counted(c.document.size());
+        ASSERT_TRUE(counted.ChargeDocument(c.document));
+        EXPECT_GE(counted.Meter().Used(), walked.Meter().Used());
+        // The tree of a counted document is not charged again.
+        const double before = counted.Meter().Used();
+        ASSERT_TRUE(counted.ChargeTree(doc->GetRoot()));
+        EXPECT_EQ(counted.Meter().Used(), before);
+    }
+}
+
 TEST(ProjectLoadTest, DefaultsAnElementDoesNotWriteAreChargedAsKept) {
     // The group "regseqstep" of IexCatalogue has 13 details, "type" and
     // "medium" among them.

@@ -1239,10 +1239,10 @@ TEST(ProjectStorageTest, RealProjectsLoadWithinAQuarterOfTheirBudget) {
                 const std::unique_ptr<ProjectData> source = c.project();
                 document = c.document(*source);
             }
-            // As a stored form reads it: its bytes, its tree, then the first pass.
+            // As a stored form reads it: its document, its tree, then the first pass.
             ProjectLoad load(document.size());
             wxXmlDocument doc;
-            if (!load.Charge(ProjectLoad::kByteUnits * static_cast<double>(document.size())) ||
+            if (!load.ChargeDocument(document) ||
                 aquacommon::ParseXml(document.data(), document.size(), doc) != aquacommon::XmlParseResult::Read)
                 return number;
             const std::unique_ptr<ProjectData> project = c.project();

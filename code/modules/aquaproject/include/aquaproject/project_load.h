@@ -11,18 +11,20 @@
 
 #include <cstddef>
 #include <map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 class wxXmlNode;
 
-/// One load of a project tree. A load runs in two passes. The first walks the
-/// parsed tree and charges the meter with what the second will cost, before
-/// anything of the project changes: ProjectData charges every node (each loop
-/// of a load, in ProjectData, its groups and the family trees alike, visits a
-/// node a bounded number of times), a family root what its DoLoad does beyond
-/// that (details made from catalogue defaults, and the catalogue look-ups,
-/// which it makes through this object). The second pass reads the tree into
+/// One load of a project tree. A load runs in two passes. The first charges
+/// the meter with what the second will cost, before anything of the project
+/// changes: every node of the tree (each loop of a load, in ProjectData, its
+/// groups and the family trees alike, visits a node a bounded number of
+/// times), counted from the document's markup before it is parsed
+/// (ChargeDocument) or by walking a tree the caller built (ChargeTree); and
+/// what a family root's DoLoad does beyond that (details made from catalogue
+/// defaults, and the catalogue look-ups, which it makes through this object). The second pass reads the tree into
 /// the project with the groups the first looked up; it runs only when the
 /// budget held. A loop of a load that visits a node more than a bounded
 /// number of times, or does more for a node than read it (a look-up,
@@ -78,8 +80,16 @@ public:
     bool Spent() const noexcept { return m_meter.Spent(); }
     const aquacommon::WorkMeter& Meter() const noexcept { return m_meter; }
 
+    /// Charges reading the document `bytes` into a tree and walking it:
+    /// each byte, and each node the tree can have, bounded from the markup
+    /// without building or walking the tree (every element starts at a '<',
+    /// every attribute has its '=', and any other node ends at a '<'). The
+    /// tree read from these bytes then needs no ChargeTree. False once the
+    /// budget is spent: the document need not be parsed.
+    bool ChargeDocument(std::string_view bytes);
     /// Charges walking `element` and everything below it: each element with
-    /// its attributes, each other node. False once the budget is spent.
+    /// its attributes, each other node; nothing when ChargeDocument charged
+    /// the tree's document. False once the budget is spent.
     bool ChargeTree(const wxXmlNode* element);
     /// The details the catalogue group makes (DetailList::DefaultsOf), looked
     /// up the first time this load asks for them (charged as a look-up and
@@ -106,5 +116,6 @@ private:
     Group* FindGroup(const wxString& moduleType, const wxString& attributeClass);
 
     aquacommon::WorkMeter m_meter;
+    bool m_documentCharged = false;
     std::map<std::pair<wxString, wxString>, Group> m_groups;
 };

@@ -11,13 +11,13 @@
 #include <limits>
 
 // The budget of a project document's load, in ProjectLoad's units:
-//  - perByte 8: the projects measured cost 1.7 to 2.0 units a byte (the
-//    storage tests' project of 100,000 details, 10.7 MB: 1.67; detail
-//    elements with the shortest texts: 1.96; the example host's projects:
-//    up to 1.81; the test modules' ion-exchange project: 1.9; one with 500
-//    sequence steps and 500 feed compounds: 1.85): eight is four times the
-//    most of them. An element that makes a catalogue group of 40 details it
-//    does not carry itself costs some 16,000 units: a document of such
+//  - perByte 8: the projects measured cost 1.7 to 2.1 units a byte (the
+//    storage tests' project of 100,000 details, 10.7 MB: 1.71; detail
+//    elements with the shortest texts: 2.01; the example host's projects:
+//    1.76 to 1.98; the test modules' ion-exchange project: 2.11; one with 500
+//    sequence steps and 500 feed compounds: 1.98): eight is nearly four times
+//    the most of them. An element that makes a catalogue group of 40 details
+//    it does not carry itself costs some 16,000 units: a document of such
 //    elements, some 400 units a byte, is refused as soon as they are counted.
 //  - base 4 Mi units: a small project costs a few thousand units, and each
 //    catalogue group it needs one look-up (some 20,000 units with its rows);
@@ -35,9 +35,36 @@ ProjectLoad ProjectLoad::Unmetered() {
     return ProjectLoad(aquacommon::WorkRate{0, kNoEnd, kNoEnd}, 0);
 }
 
+bool ProjectLoad::ChargeDocument(std::string_view bytes) {
+    m_documentCharged = true;
+    // Counted in blocks with small counters, which the compiler turns into
+    // vector instructions: the scan costs a fraction of a walk of the tree.
+    constexpr std::size_t kBlock = 64;
+    std::size_t markup = 0, equals = 0, at = 0;
+    for (; at + kBlock <= bytes.size(); at += kBlock) {
+        unsigned char lt = 0, eq = 0;
+        for (std::size_t i = 0; i < kBlock; ++i) {
+            lt += static_cast<unsigned char>(bytes[at + i] == '<');
+            eq += static_cast<unsigned char>(bytes[at + i] == '=');
+        }
+        markup += lt;
+        equals += eq;
+    }
+    for (; at < bytes.size(); ++at) {
+        markup += bytes[at] == '<';
+        equals += bytes[at] == '=';
+    }
+    // A '<' begins an element or another node, with at most one text node
+    // before it.
+    return Charge(kByteUnits * static_cast<double>(bytes.size()) +
+                  (kElementUnits + kNodeUnits) * static_cast<double>(markup) +
+                  kAttributeUnits * static_cast<double>(equals));
+}
+
 bool ProjectLoad::ChargeTree(const wxXmlNode* element) {
-    // A load without a budget has nothing to count.
-    if (std::isinf(m_meter.Budget())) return true;
+    // A load without a budget has nothing to count, and a document counted
+    // from its markup nothing more.
+    if (m_documentCharged || std::isinf(m_meter.Budget())) return true;
     // In document order without recursion: the walk goes as deep as the
     // parser let the document nest.
     const wxXmlNode* node = element;

@@ -223,9 +223,10 @@ void LogRefusal(const ProjectData& project, const char* load, projectio::Refusal
 enum class Parsed { Read, NotXml, Refused };
 
 // Parses a project document within the tree budget of project documents,
-// charging its bytes to `load`; `refusal` says why a document was refused.
+// charging it to `load` first (a document beyond its budget is not parsed);
+// `refusal` says why a document was refused.
 Parsed ParseDocument(const std::string& bytes, wxXmlDocument& doc, ProjectLoad& load, projectio::Refusal& refusal) {
-    if (!load.Charge(ProjectLoad::kByteUnits * static_cast<double>(bytes.size()))) {
+    if (!load.ChargeDocument(bytes)) {
         refusal = projectio::Refusal::TooMuchWork;
         return Parsed::Refused;
     }
