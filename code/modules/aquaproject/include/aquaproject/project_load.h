@@ -24,12 +24,12 @@ class wxXmlNode;
 /// times), counted from the document's markup before it is parsed
 /// (ChargeDocument) or by walking a tree the caller built (ChargeTree); and
 /// what a family root's DoLoad does beyond that (details made from catalogue
-/// defaults, and the catalogue look-ups, which it makes through this object). The second pass reads the tree into
-/// the project with the groups the first looked up; it runs only when the
-/// budget held. A loop of a load that visits a node more than a bounded
-/// number of times, or does more for a node than read it (a look-up,
-/// details made), charges that in its family root's first pass
-/// (ProjectData::DoChargeLoad). GUI thread only; one object per load.
+/// defaults, and the catalogue look-ups, which it makes through this object).
+/// The second pass reads the tree into the project with the groups the first
+/// looked up; it runs only when the budget held. A loop of a load that visits
+/// a node more than a bounded number of times, or does more for a node than
+/// read it (a look-up, details made), charges that in its family root's first
+/// pass (ProjectData::DoChargeLoad). GUI thread only; one object per load.
 class AQUAPROJECT_EXPORT ProjectLoad {
 public:
     /// The budget of a stored document of n bytes: perByte × n + base units,

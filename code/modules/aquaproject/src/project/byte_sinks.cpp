@@ -97,7 +97,7 @@ bool DeflateSink::Finish() {
 }
 
 InflateResult InflateDocument(const char* data, std::size_t size, Deflated framing, std::string& out,
-                              std::size_t& known) {
+                              std::size_t& known, std::uint32_t* crc) {
     out.clear();
     if (data == nullptr || size == 0 || size > UINT_MAX) return InflateResult::Damaged;
     const std::size_t limit = DocumentLimit(size);
@@ -111,6 +111,7 @@ InflateResult InflateDocument(const char* data, std::size_t size, Deflated frami
     // Documents shrink to about a tenth: room for most at once.
     out.reserve(std::min(limit, size * 12 + 65536));
     char chunk[65536];
+    uLong sum = crc32(0, nullptr, 0);
     int rc = Z_OK;
     while (rc == Z_OK) {
         zs.next_out = reinterpret_cast<Bytef*>(chunk);
@@ -124,6 +125,7 @@ InflateResult InflateDocument(const char* data, std::size_t size, Deflated frami
             return InflateResult::TooLarge;
         }
         out.append(chunk, produced);
+        if (crc != nullptr) sum = crc32(sum, reinterpret_cast<const Bytef*>(chunk), static_cast<uInt>(produced));
         // No progress with input left means the stream is cut short.
         if (rc == Z_OK && produced == 0 && zs.avail_in == 0) {
             rc = Z_BUF_ERROR;
@@ -141,6 +143,7 @@ InflateResult InflateDocument(const char* data, std::size_t size, Deflated frami
         std::string().swap(out);
         return InflateResult::TooLarge;
     }
+    if (crc != nullptr) *crc = static_cast<std::uint32_t>(sum);
     return InflateResult::Complete;
 }
 

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -90,8 +91,9 @@ enum class Deflated {
 /// has ended, when the output exceeds the DocumentLimit of the bytes the
 /// stream took: bytes after its end count for nothing. `known` is then the
 /// least the document is known to hold. Damaged for damaged or truncated
-/// data. `out` is empty unless Complete.
+/// data. `out` is empty unless Complete. When `crc` is given, it receives
+/// the CRC-32 of the output (as a zip entry carries it), made as it comes.
 InflateResult InflateDocument(const char* data, std::size_t size, Deflated framing, std::string& out,
-                              std::size_t& known);
+                              std::size_t& known, std::uint32_t* crc = nullptr);
 
 } // namespace aquaproject::projectio

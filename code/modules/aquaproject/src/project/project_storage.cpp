@@ -153,14 +153,17 @@ Read ReadProjectEntry(const std::string& archive, const wxZipEntry& entry, std::
         known = static_cast<std::size_t>(std::min<std::uint64_t>(size, SIZE_MAX));
         return Read::TooLarge;
     }
+    std::uint32_t sum = 0;
     if (header.method == kStored) {
         if (size > archive.size() - header.dataStart) return Read::Damaged;
         out.assign(archive, header.dataStart, static_cast<std::size_t>(size));
+        sum = static_cast<std::uint32_t>(
+            crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(out.data()), static_cast<uInt>(out.size())));
     } else if (header.method == kDeflated) {
         // Room for what the entry says it holds (within the bounds), read in place.
         out.reserve(static_cast<std::size_t>(size));
-        switch (
-            projectio::InflateDocument(archive.data() + header.dataStart, span, projectio::Deflated::Raw, out, known)) {
+        switch (projectio::InflateDocument(archive.data() + header.dataStart, span, projectio::Deflated::Raw, out,
+                                           known, &sum)) {
         case projectio::InflateResult::Complete: break;
         case projectio::InflateResult::TooLarge: return Read::TooLarge;
         case projectio::InflateResult::Damaged: return Read::Damaged;
@@ -168,10 +171,7 @@ Read ReadProjectEntry(const std::string& archive, const wxZipEntry& entry, std::
     } else {
         return Read::Damaged;
     }
-    const auto* data = reinterpret_cast<const Bytef*>(out.data());
-    if (out.size() != size || crc32(crc32(0, nullptr, 0), data, static_cast<uInt>(out.size())) != crc)
-        return Read::Damaged;
-    return Read::Complete;
+    return out.size() == size && sum == crc ? Read::Complete : Read::Damaged;
 }
 
 // The bytes the deflate stream of an archive's first entry takes, as its
