@@ -1176,21 +1176,47 @@ void FillIonExchangeProject(IEXProjectData& project, int steps, int sequence, in
         project.InsertFeedCompound(id)->GetDetails()->LoadGroup("IX", "feedcompound");
 }
 
+// A module's ion-exchange root with an element of its own, read after the
+// root's own through DoLoad as modules do.
+class NotedProject : public IEXProjectData {
+public:
+    using IEXProjectData::IEXProjectData;
+    wxString note;
+
+private:
+    void DoSave(wxXmlNode* projectElement) const override {
+        IEXProjectData::DoSave(projectElement);
+        auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, "note");
+        element->AddAttribute("text", note);
+        projectElement->AddChild(element);
+    }
+    bool DoLoad(wxXmlNode* projectElement) override {
+        if (!IEXProjectData::DoLoad(projectElement)) return false;
+        for (wxXmlNode* child = projectElement->GetChildren(); child != nullptr; child = child->GetNext())
+            if (child->GetName() == "note") note = child->GetAttribute("text");
+        return true;
+    }
+};
+
 TEST(ProjectStorageTest, EachCatalogueGroupIsLookedUpOncePerLoad) {
+    // However many sequence steps and feed compounds a project holds; and a
+    // subclass of the root still reads its own elements.
     auto catalogue = std::make_shared<projecttest::IexCatalogue>();
     modeltest::UnitSystemsScope scope(catalogue, false);
     TempDir dir;
     for (const StoredForm& form : StoredForms(dir)) {
         SCOPED_TRACE(form.name);
         RecordingLogger log;
-        IEXProjectData project(kProfile, LoggerRef(log));
+        NotedProject project(kProfile, LoggerRef(log));
         FillIonExchangeProject(project, 1, 6, 6);
-        IEXProjectData loaded(kProfile, LoggerRef(log));
+        project.note = "kept";
+        NotedProject loaded(kProfile, LoggerRef(log));
         loaded.SetModuleType("IX");
         catalogue->groupReads.clear();
         ASSERT_TRUE(form.roundTrip(project, loaded));
         EXPECT_EQ(catalogue->groupReads["regseqstep"], 1);
         EXPECT_EQ(catalogue->groupReads["feedcompound"], 1);
+        EXPECT_EQ(loaded.note, "kept");
         EXPECT_EQ(DocumentOf(loaded), DocumentOf(project));
     }
 }

@@ -217,16 +217,18 @@ protected:
     /// True when a step's "regseqstep/type" equals `type` (case-sensitive).
     bool ExistsRegSeqStepType(const wxString& type) const;
     void DoSave(wxXmlNode* projectElement) const override;
-    /// Reads filters, steps, feed compounds and the sequence, looking each
-    /// catalogue group up once (a load reads through DoLoadCharged instead,
-    /// with the groups its first pass looked up: a subclass extends the
-    /// load there).
+    /// Reads filters, steps, feed compounds and the sequence. Within a load
+    /// (DoLoadCharged) with the catalogue groups the load looked up; called
+    /// on its own, looking each group up once. A subclass that reads
+    /// elements of its own overrides this and calls it.
     bool DoLoad(wxXmlNode* projectElement) override;
     /// Each feed compound read may make the module type's group
     /// "feedcompound", each sequence step read adds the base module's group
     /// "regseqstep" (whether its id is new or not): charged per element as
     /// ProjectLoad::ChargeDefaults says, each group looked up once.
     bool DoChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load) const override;
+    /// Runs DoLoad (the subclass's, where it has one) with `load` as the
+    /// load in progress.
     bool DoLoadCharged(wxXmlNode* projectElement, ProjectLoad& load) override;
 
 private:
@@ -241,6 +243,7 @@ private:
     void SaveRegSeqSteps(wxXmlNode*& container) const;
     void LoadFilters(bool& ok, wxXmlNode* container);
     void LoadSteps(bool& ok, wxXmlNode* container);
+    bool LoadTree(wxXmlNode* projectElement, ProjectLoad& load);
     void LoadFeedCompounds(bool& ok, wxXmlNode* container, ProjectLoad& load);
     void LoadRegSeqSteps(bool& ok, wxXmlNode* container, ProjectLoad& load);
 
@@ -248,4 +251,7 @@ private:
     StepMap m_steps;
     FeedCompoundMap m_feedCompounds;
     RegSeqStepMap m_regSeqSteps;
+    // The load whose second pass runs DoLoad, else null. Only DoLoadCharged
+    // sets it, for its own call; copies, moves and swaps leave it alone.
+    ProjectLoad* m_load = nullptr;
 };

@@ -449,12 +449,22 @@ bool IEXProjectData::DoChargeLoad(const wxXmlNode* projectElement, ProjectLoad& 
     return true;
 }
 
-bool IEXProjectData::DoLoad(wxXmlNode* projectElement) {
-    ProjectLoad load = ProjectLoad::Unmetered();
-    return DoLoadCharged(projectElement, load);
+bool IEXProjectData::DoLoadCharged(wxXmlNode* projectElement, ProjectLoad& load) {
+    // Through the virtual DoLoad, so that a subclass reads its own elements
+    // too; the load is the object's for this call only.
+    m_load = &load;
+    const std::unique_ptr<ProjectLoad*, void (*)(ProjectLoad**)> reset(&m_load,
+                                                                       [](ProjectLoad** slot) { *slot = nullptr; });
+    return DoLoad(projectElement);
 }
 
-bool IEXProjectData::DoLoadCharged(wxXmlNode* projectElement, ProjectLoad& load) {
+bool IEXProjectData::DoLoad(wxXmlNode* projectElement) {
+    if (m_load != nullptr) return LoadTree(projectElement, *m_load);
+    ProjectLoad load = ProjectLoad::Unmetered();
+    return LoadTree(projectElement, load);
+}
+
+bool IEXProjectData::LoadTree(wxXmlNode* projectElement, ProjectLoad& load) {
     long id = 0;
     if (!tree::ReadId(projectElement, id)) return false;
     SetId(id);
