@@ -458,25 +458,45 @@ TEST(SvgConverter, SwitchesAndNestedDrawingsAreDrawnAsSvgDrawsThem) {
 
 TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     // 24 levels of two references each would draw 2^24 rectangles; the
-    // conversion stops at its limit of elements instead, each group, each
-    // "use" and each rectangle counted: a rectangle takes four of them (its
-    // "use", itself, and half a group with its "use" above).
+    // conversion stops at its budget of work instead, which a drawing of a
+    // kilobyte spends on some 20,000 elements. Padded with a description of
+    // a mebibyte, the drawing's budget holds more than the most elements one
+    // drawing may draw, each group, each "use" and each rectangle counted: a
+    // rectangle takes four of them (its "use", itself, and half a group with
+    // its "use" above).
     std::string body = "<defs><rect id='l0' width='1' height='1'/>";
     for (int i = 1; i <= 24; ++i)
         body += fmt::format("<g id='l{}'><use href='#l{}'/><use href='#l{}' x='1'/></g>", i, i - 1, i - 1);
     body += "</defs><use href='#l24'/>";
-    const auto start = std::chrono::steady_clock::now();
-    pdftest::WarningLog warnings;
-    const Conversion conv = Convert(Svg(body));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(conv.result);
-    EXPECT_TRUE(Balanced(conv.ops));
-    const int drawn = Count(conv.ops, "re 0 0 1 1");
-    EXPECT_GT(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5));
-    EXPECT_LE(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4));
-    EXPECT_EQ(warnings.warnings,
-              std::vector<std::string>{"SVG drawing: stopped after 200000 elements, the most one drawing may draw"});
-    EXPECT_LT(seconds, 120);
+    const std::string padded = body + "<desc>" + std::string(1 << 20, 'x') + "</desc>";
+    struct Case {
+        const char* name;
+        std::string svg;
+        int least, most; ///< rectangles drawn
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"a kilobyte", Svg(body), 1000, 20000, WorkStop(Svg(body))},
+        {"padded to a mebibyte",
+         Svg(padded),
+         static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5),
+         static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4),
+         "SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        pdftest::WarningLog warnings;
+        const Conversion conv = Convert(c.svg);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(conv.result);
+        EXPECT_TRUE(Balanced(conv.ops));
+        const int drawn = Count(conv.ops, "re 0 0 1 1");
+        EXPECT_GT(drawn, c.least);
+        EXPECT_LE(drawn, c.most);
+        EXPECT_EQ(warnings.warnings, std::vector<std::string>{c.warning});
+        EXPECT_LT(seconds, 120);
+    }
 }
 
 TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
@@ -513,6 +533,8 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
                          "'><stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>";
     for (int i = 0; i < 10000; ++i) shaded += "<rect width='2' height='2' fill='url(#g)'/>";
 
+    // A small square follows each drawing.
+    const std::string square = "<rect width='0.5' height='0.5'/>";
     struct Case {
         const char* name;
         std::string body;
@@ -523,7 +545,7 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
     const Case cases[] = {
         {"references that multiply ten times over ten levels",
          nested,
-         {"SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
+         {WorkStop(Svg(nested + square))},
          0,
          0},
         {"30,000 rules of one class on 10,000 elements", classes, {}, 1, 10000},
@@ -560,7 +582,7 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
             pdftest::RunWithin(512, 60,
                                [&] {
                                    pdftest::WarningLog log;
-                                   const Conversion conv = Convert(Svg(c.body + "<rect width='0.5' height='0.5'/>"));
+                                   const Conversion conv = Convert(Svg(c.body + square));
                                    const int squares = Count(conv.ops, "re 0 0 0.5 0.5");
                                    const int big = Count(conv.ops, "re 0 0 2 2") + Count(conv.ops, "gradient 1");
                                    for (const std::string& w : log.warnings) std::cerr << w << "\n";
@@ -590,6 +612,11 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     };
     const std::string painted = "SVG drawing: stopped after painting 1000 times the drawing's area, the most one "
                                 "drawing may paint";
+    // A description of a quarter mebibyte gives each drawing a budget of work
+    // that holds more than a thousand areas painted; without it, the budget
+    // of a drawing of two kilobytes ends the drawing first (see
+    // TheWorkOfOneDrawingMakesNoMoreOfASmallFile).
+    const std::string padding = "<desc>" + std::string(256 << 10, 'x') + "</desc>";
     struct Case {
         const char* name;
         std::string body;
@@ -635,7 +662,7 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
         EXPECT_EXIT(pdftest::RunWithin(512, 60,
                                        [&] {
                                            pdftest::WarningLog log;
-                                           const Conversion conv = Convert(Svg(c.body));
+                                           const Conversion conv = Convert(Svg(c.body + padding));
                                            const int drawn = Count(conv.ops, c.shape);
                                            for (const std::string& w : log.warnings) std::cerr << w << "\n";
                                            std::cerr << drawn << " drawn" << std::endl;
@@ -803,7 +830,7 @@ TEST(SvgConverter, GradientFillsArePaintedInsideTheShape) {
           "re 10 20 30 40", "S"}},
         {"user space: a square of that space",
          "<rect x='10' y='20' width='30' height='40' fill='url(#ref)'/>",
-         {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 1 0 0 1 0 0", "gradient 4", "Q"}},
+         {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 1 0 0 1 0 0", "gradient 1", "Q"}},
         {"a gradient without stops paints nothing", "<rect width='5' height='5' fill='url(#empty)'/>", {}},
         {"one stop is a plain colour", "<rect width='5' height='5' fill='url(#one)'/>", {"re 0 0 5 5", "f"}},
         {"an unknown gradient with a fallback colour",

@@ -22,8 +22,9 @@
 
 namespace {
 
-/// Drawings are small; anything larger is refused before it is parsed.
-constexpr std::size_t kMaxDrawingBytes = 64u << 20;
+/// Drawings are small: one larger than what one drawing may read (its
+/// attributes and texts) is refused before a tree is built of it.
+constexpr std::size_t kMaxDrawingBytes = aquacommon::svg::kMaxTextRead;
 /// Plant drawings nest a few levels; the toolkit copies and frees trees by
 /// recursion, so a deeper drawing is refused while it is read.
 constexpr int kMaxNesting = 512;
@@ -54,7 +55,14 @@ std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes, XmlParseResult& r
     options.keepWhitespace = true;
     // Drawing programs write SVG 1.1's public type declaration; it is never read.
     options.externalDoctype = true;
-    result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
+    try {
+        result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
+    } catch (const std::bad_alloc&) {
+        // Within its bounds, but more than this process can hold now: refused
+        // as a drawing too large is.
+        result = XmlParseResult::OverBudget;
+        doc = std::make_shared<wxXmlDocument>();
+    }
     return doc;
 }
 
