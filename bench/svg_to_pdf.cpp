@@ -9,7 +9,8 @@
 // rectangles (plain, rounded, one in ten with a gradient), circles,
 // ellipses, lines, dashed polylines, polygons, paths with curves and arcs,
 // and a label in each group; classes from a style element for some.
-// Figures: ms per drawing (real time) and the size of the PDF.
+// Figures: ms per drawing (real time), the size of the PDF and the work the
+// drawing charged to its budget (see aquacommon/svg/svg_work.h).
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 
@@ -18,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
@@ -78,6 +80,28 @@ const std::filesystem::path& DrawingFile(int elements) {
     return it->second;
 }
 
+/// The work the last conversion of ours charged to the drawing's budget, and
+/// whether the drawing stopped short of it.
+double g_work = 0;
+bool g_stopped = false;
+
+/// Notes whether a drawing warned that it stopped.
+class StopLog : public wxLog {
+public:
+    StopLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~StopLog() override { wxLog::SetActiveTarget(m_previous); }
+    StopLog(const StopLog&) = delete;
+    StopLog& operator=(const StopLog&) = delete;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString&, const wxLogRecordInfo&) override {
+        if (level == wxLOG_Warning) g_stopped = true;
+    }
+
+private:
+    wxLog* m_previous;
+};
+
 std::size_t ConvertWithOurs(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream bytes;
@@ -90,7 +114,9 @@ std::size_t ConvertWithOurs(const std::filesystem::path& file) {
     report.AddPage(wxLANDSCAPE);
     report.SetXY(0, 0);
     SvgToPdfConverter converter;
+    const StopLog log;
     converter.ConvertSvgToPdf(doc.GetRoot(), &report, 0, 0, 840, 592.5);
+    g_work = converter.WorkUsed();
     return report.CloseAndGetBuffer().GetLength();
 }
 
@@ -119,7 +145,13 @@ void Measure(benchmark::State& state) {
     state.counters["pdf_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_Converter(benchmark::State& state) { Measure<ConvertWithOurs>(state); }
+void BM_Converter(benchmark::State& state) {
+    g_stopped = false;
+    Measure<ConvertWithOurs>(state);
+    // Each drawing is drawn whole, within a part of its budget of work.
+    if (g_stopped) state.SkipWithError("the drawing was not drawn whole");
+    state.counters["work"] = g_work;
+}
 void BM_RsvgConvert(benchmark::State& state) { Measure<ConvertWithRsvg>(state); }
 
 } // namespace

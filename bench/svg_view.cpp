@@ -75,8 +75,8 @@ void BM_ViewRead(benchmark::State& state) {
 }
 
 void BM_ViewPaint(benchmark::State& state) {
-    const SvgGraphicInfo<FileLoadPolicy> graphic(Files().Name(static_cast<int>(state.range(0))),
-                                                 Files().Dir().string(), "iso", {});
+    const SvgGraphicInfo<FileLoadPolicy> graphic(Files().Name(static_cast<int>(state.range(0))), Files().Dir().string(),
+                                                 "iso", {});
     std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
     SvgRenderer<FileLoadPolicy> renderer(graphic, parser);
     Paint(renderer); // texts are laid out at the first paint

@@ -2,9 +2,15 @@
 // page (call sequences), and a few rendered pixels where only colour tells.
 #include "svg_test_support.h"
 
+#include <aquacommon/svg/svg_graphic_info.h>
+
+#include <testsupport/hostile_drawings.h>
+#include <testsupport/paths.h>
+
 #include <fmt/format.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 using namespace svgtest;
@@ -477,9 +483,7 @@ TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     };
     const Case cases[] = {
         {"a kilobyte", Svg(body), 1000, 20000, WorkStop(Svg(body))},
-        {"padded to a mebibyte",
-         Svg(padded),
-         static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5),
+        {"padded to a mebibyte", Svg(padded), static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5),
          static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4),
          "SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
     };
@@ -543,11 +547,7 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
         int big; ///< 2 x 2 rectangles painted (a colour or a gradient); -1: some, not all
     };
     const Case cases[] = {
-        {"references that multiply ten times over ten levels",
-         nested,
-         {WorkStop(Svg(nested + square))},
-         0,
-         0},
+        {"references that multiply ten times over ten levels", nested, {WorkStop(Svg(nested + square))}, 0, 0},
         {"30,000 rules of one class on 10,000 elements", classes, {}, 1, 10000},
         {"an element of 100,000 attributes used 10,000 times",
          attributes,
@@ -594,6 +594,78 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
     }
 }
 
+TEST(SvgConverter, EveryLoopOfADrawingIsChargedToItsBudget) {
+    // Drawings whose work grows with the square of their parts, or with
+    // what each part refers to, each in a child process with 1 GiB and 20 s
+    // of processor time (60 s under the address sanitizer). Unbounded, each
+    // took from 14 s to more than 90 s, or from 1 to 4 GB; charged to the
+    // drawing's budget they take a second or two: drawn whole where that
+    // fits the budget, stopped with the reason where it does not.
+    using namespace testsupport::hostile;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 20;
+#endif
+    struct Case {
+        const char* name;
+        std::string svg;
+        bool stops; ///< the budget ends the drawing
+    };
+    const Case cases[] = {
+        {"20,000 stops taken by 10,000 gradients that refer to them", Svg(GradientReferences(20000, 10000)), false},
+        {"a rule of 60,000 selectors and values of 1,000 characters", Svg(ManySelectors(60000)), false},
+        {"a group naming 100,000 classes, drawn 20 times", Svg(LongClassList(100000, 20)), true},
+        {"a text of 40,000 children, drawn 60,000 times", Svg(TextChildren(40000, 60000)), true},
+        {"a text that switches its font 256 times, drawn 770 times", Svg(FontSwitches(770)), true},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> warnings =
+            c.stops ? std::vector<std::string>{WorkStop(c.svg)} : std::vector<std::string>{};
+        EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
+                                       [&] {
+                                           pdftest::WarningLog log;
+                                           const Conversion conv = Convert(c.svg);
+                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                           return conv.result && Balanced(conv.ops) && log.warnings == warnings;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, EveryDrawingOfTheModulesAndReportsIsDrawnWhole) {
+    // The drawings the image archive and the report fixtures hold, and those
+    // of the drawing tests, cost a small part of their budget of work: each
+    // is drawn whole, without a warning.
+    std::vector<std::pair<std::string, std::shared_ptr<wxXmlDocument>>> drawings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::SourceDir() / "tests/fixtures"))
+        if (entry.path().extension() == ".svg")
+            drawings.emplace_back(entry.path().string(),
+                                  FileLoadPolicy::Load(wxString::FromUTF8(entry.path().filename().string()),
+                                                       wxString::FromUTF8(entry.path().parent_path().string())));
+    const wxString data = wxString::FromUTF8((testsupport::SourceDir() / "data").string() + "/");
+    for (const char* entry : {"svg/plant.svg", "svg/iex_plant.svg"})
+        drawings.emplace_back(entry, ArchiveLoadPolicy::Load(wxString::FromUTF8(entry), data));
+    ASSERT_GE(drawings.size(), 10u);
+    for (const auto& [name, doc] : drawings) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(doc && doc->GetRoot());
+        pdftest::WarningLog log;
+        PlainReport report;
+        report.AddPage();
+        SvgToPdfConverter converter;
+        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100));
+        const double budget =
+            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork)
+                .Budget();
+        EXPECT_GT(converter.WorkUsed(), 0);
+        EXPECT_LT(converter.WorkUsed(), budget / 8);
+        EXPECT_EQ(log.warnings, std::vector<std::string>{});
+    }
+}
+
 TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     // What a drawing paints counts as the share of the drawing's area that
     // each fill or stroke covers, whatever the number of elements: 10,000
@@ -615,7 +687,7 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     // A description of a quarter mebibyte gives each drawing a budget of work
     // that holds more than a thousand areas painted; without it, the budget
     // of a drawing of two kilobytes ends the drawing first (see
-    // TheWorkOfOneDrawingMakesNoMoreOfASmallFile).
+    // EveryLoopOfADrawingIsChargedToItsBudget).
     const std::string padding = "<desc>" + std::string(256 << 10, 'x') + "</desc>";
     struct Case {
         const char* name;

@@ -9,6 +9,7 @@
 #include <wx/sstream.h>
 
 #include <fstream>
+#include <iostream>
 
 using namespace svgtest;
 
@@ -176,6 +177,45 @@ TEST(SvgGraphicInfo, DeepUnclosedNestingIsRefusedWhileRead) {
                                        std::cerr << file << "\n" << archive << std::endl;
                                        return file == expected && archive == "SvgRenderer: Drawing nested too deeply";
                                    }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SvgGraphicInfo, WhatNoDrawingMayReadIsRefusedBeforeATreeIsBuilt) {
+    // A drawing larger than one drawing may read (16 MiB) is refused as it
+    // is read, from a file or from the archive, before any tree is built: in
+    // a child process with 160 MiB beyond what it uses, where the tree of
+    // 17 MiB of empty elements (some 400 MB) can't be had. One within that
+    // size whose tree the process can't hold is refused alike, never thrown
+    // out as an allocation failure.
+    testsupport::TempDir dir;
+    std::string flood = "<svg>";
+    while (flood.size() < (17u << 20)) flood += "<a></a>";
+    Write(dir.File("flood.svg"), flood + "</svg>");
+    flood.resize(15u << 20);
+    Write(dir.File("within.svg"), flood + "</svg>");
+    testsupport::RunCommand("cd " + pdftest::Quote(dir.Path()) + " && zip -q -X aquabase.zrc flood.svg");
+    const wxString folder = wxString::FromUTF8(dir.Path().string() + "/");
+    const std::string path = dir.Path().string() + "/";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    160, 60,
+                    [&] {
+                        auto refusal = [](auto&& load) {
+                            try {
+                                load();
+                            } catch (const std::runtime_error& e) {
+                                return std::string(e.what());
+                            }
+                            return std::string("read");
+                        };
+                        const std::string file = refusal([&] { FileLoadPolicy::Load(wxS("flood.svg"), folder); });
+                        const std::string archive = refusal([&] { ArchiveLoadPolicy::Load(wxS("flood.svg"), folder); });
+                        const std::string within = refusal([&] { FileLoadPolicy::Load(wxS("within.svg"), folder); });
+                        std::cerr << file << "\n" << archive << "\n" << within << std::endl;
+                        return file == "SvgRenderer: File too large: " + path + "flood.svg" &&
+                               archive == "SvgRenderer: Entry too large in archive" &&
+                               within == "SvgRenderer: File too large: " + path + "within.svg";
+                    }),
                 ::testing::ExitedWithCode(0), "");
 }
 

@@ -67,7 +67,6 @@ std::string TinyPng() {
     return testsupport::Base64Png(image);
 }
 
-
 bool Warned(const testsupport::LogCapture& log, const char* text) {
     for (const wxString& message : log.Messages())
         if (message == wxString::FromUTF8(text)) return true;

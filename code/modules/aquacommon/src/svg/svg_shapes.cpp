@@ -459,8 +459,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         if (!FontFits(key)) continue;
         // A run is measured and drawn; a font the text library no longer
         // keeps is looked up again.
-        if (!Work(kWorkPerRun + kWorkPerCharacter * static_cast<double>(run.text.length()) +
-                  m_fontUse.WorkOf(key)))
+        if (!Work(kWorkPerRun + kWorkPerCharacter * static_cast<double>(run.text.length()) + m_fontUse.WorkOf(key)))
             break;
         if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
             Refuse(kMuchTextLaidOut);

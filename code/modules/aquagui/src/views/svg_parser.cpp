@@ -33,13 +33,13 @@ using aquacommon::svg::CoveredShare;
 using aquacommon::svg::FamilyList;
 using aquacommon::svg::FirstLength;
 using aquacommon::svg::Invert;
-using aquacommon::svg::Multiply;
-using aquacommon::svg::ReadColour;
-using aquacommon::svg::ReadTransformList;
 using aquacommon::svg::kWorkPerCharacter;
 using aquacommon::svg::kWorkPerElement;
 using aquacommon::svg::kWorkPerNode;
 using aquacommon::svg::kWorkPerRun;
+using aquacommon::svg::Multiply;
+using aquacommon::svg::ReadColour;
+using aquacommon::svg::ReadTransformList;
 
 namespace {
 

@@ -55,7 +55,7 @@ public:
     std::vector<LaidOutRun> runs;
     /// Characters laid out, against kMaxTextLaidOut.
     std::size_t laidOut = 0;
-    bool refused = false; ///< the bound was logged
+    bool refused = false;     ///< the bound was logged
     bool outOfMemory = false; ///< a paint ran out of memory (logged)
     /// The mappings' values in the paint under way.
     std::map<const TextReplaceMapping*, wxString> values;

@@ -26,8 +26,8 @@ namespace aquacommon::svg {
 /// given, is the drawing's budget of work, which the picture charges (see
 /// aquacommon/svg/svg_work.h); without one the picture has a budget of its
 /// own.
-AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height,
-                                        double* painted = nullptr, aquacommon::WorkMeter* meter = nullptr);
+AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted = nullptr,
+                                        aquacommon::WorkMeter* meter = nullptr);
 
 /// The largest side of a picture: 2048 pixels (16 MiB a picture), more than
 /// a screen shows of a plant drawing.
