@@ -202,7 +202,10 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     if (m_sharedMeter) {
         m_meter = m_sharedMeter;
     } else {
-        m_ownMeter.emplace(DrawingBytes(root), kDrawingWork);
+        // The drawing was read into its tree at the cost of its characters.
+        const std::size_t bytes = DrawingBytes(root);
+        m_ownMeter.emplace(bytes, kDrawingWork);
+        m_ownMeter->Charge(kWorkPerCharacter * static_cast<double>(bytes));
         m_meter = &*m_ownMeter;
     }
     const double workBefore = m_meter->Used();

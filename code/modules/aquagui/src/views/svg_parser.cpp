@@ -814,7 +814,9 @@ void SvgParser::Read(const wxXmlDocument& document) {
     const wxXmlNode* root = document.GetRoot();
     // One budget for everything the views do with the drawing: its style
     // rules, its canvas and what is drawn on top.
-    aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(root), aquacommon::svg::kDrawingWork);
+    const std::size_t bytes = aquacommon::svg::DrawingBytes(root);
+    aquacommon::WorkMeter meter(bytes, aquacommon::svg::kDrawingWork);
+    meter.Charge(kWorkPerCharacter * static_cast<double>(bytes)); // read into its tree
 
     // The report's converter holds the class rules and resolves paint and
     // fonts, so texts get the style the report gives them.
