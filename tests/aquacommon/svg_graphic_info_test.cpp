@@ -113,6 +113,9 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     // An internal subset could declare entities: refused.
     Write(dir.File("doctype.svg"), "<!DOCTYPE svg [<!ENTITY e \"x\">]>\n" + Svg("<rect/>"));
     Write(dir.File("utf16.svg"), std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14));
+    // An encoding of several bytes a character under a name the parser does
+    // not know is refused by its name.
+    Write(dir.File("utf16-name.svg"), "<?xml version=\"1.0\" encoding=\"UTF16\"?>\n" + Svg("<text>\xE4</text>"));
     std::string flood = "<svg>";
     for (int i = 0; i < 100000; ++i) flood += "<a/>";
     Write(dir.File("flood.svg"), flood + "</svg>");
@@ -136,6 +139,8 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
         {"utf16.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                           "utf16.svg error: line: 1, column: 3, message: zero byte (only UTF-8 and one-byte codes are "
                           "read)"},
+        {"utf16-name.svg", "SvgRenderer: Failed to parse XML from file: " + path +
+                               "utf16-name.svg error: line: 1, column: 30, message: unknown encoding \"UTF16\""},
         {"flood.svg", "SvgRenderer: File too large: " + path + "flood.svg"},
         {"folder.svg", "SvgRenderer: File not found at path: " + path + "folder.svg"},
     };

@@ -125,12 +125,16 @@ Refusal FindRefusal(const std::string& bytes) {
     XML_SetUserData(search.parser, &search);
     XML_SetElementHandler(search.parser, FaultStart, FaultEnd);
     XML_SetStartDoctypeDeclHandler(search.parser, FaultDoctype);
+    std::string refusedEncoding;
+    aquacommon::HandleUnknownEncodings(search.parser, refusedEncoding);
     const bool parsed =
         XML_Parse(search.parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
     refusal.tooDeep = search.tooDeep;
     const std::string message = search.doctype ? std::string("document type declaration not read")
                                 : parsed       ? std::string("no root element")
-                                               : std::string(XML_ErrorString(XML_GetErrorCode(search.parser)));
+                                : !refusedEncoding.empty()
+                                    ? fmt::format("unknown encoding \"{}\"", refusedEncoding)
+                                    : std::string(XML_ErrorString(XML_GetErrorCode(search.parser)));
     refusal.position = fmt::format("line: {}, column: {}, message: {}", XML_GetCurrentLineNumber(search.parser),
                                    XML_GetCurrentColumnNumber(search.parser), message);
     return refusal;
