@@ -196,7 +196,7 @@ TEST(SvgGraphicInfo, WhatNoDrawingMayReadIsRefusedBeforeATreeIsBuilt) {
     std::string flood = "<svg>";
     while (flood.size() < (17u << 20)) flood += "<a></a>";
     Write(dir.File("flood.svg"), flood + "</svg>");
-    flood.resize(15u << 20);
+    flood.resize(5 + ((15u << 20) - 5) / 7 * 7); // whole elements after "<svg>"
     Write(dir.File("within.svg"), flood + "</svg>");
     testsupport::RunCommand("cd " + pdftest::Quote(dir.Path()) + " && zip -q -X aquabase.zrc flood.svg");
     const wxString folder = wxString::FromUTF8(dir.Path().string() + "/");
