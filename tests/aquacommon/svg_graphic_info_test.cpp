@@ -217,9 +217,14 @@ TEST(SvgGraphicInfo, WhatNoDrawingMayReadIsRefusedBeforeATreeIsBuilt) {
                         const std::string archive = refusal([&] { ArchiveLoadPolicy::Load(wxS("flood.svg"), folder); });
                         const std::string within = refusal([&] { FileLoadPolicy::Load(wxS("within.svg"), folder); });
                         std::cerr << file << "\n" << archive << "\n" << within << std::endl;
+#if defined(__SANITIZE_ADDRESS__)
+                        // No room is limited under the address sanitizer (see RunWithin).
+                        const bool refusedWithin = true;
+#else
+                        const bool refusedWithin = within == "SvgRenderer: File too large: " + path + "within.svg";
+#endif
                         return file == "SvgRenderer: File too large: " + path + "flood.svg" &&
-                               archive == "SvgRenderer: Entry too large in archive" &&
-                               within == "SvgRenderer: File too large: " + path + "within.svg";
+                               archive == "SvgRenderer: Entry too large in archive" && refusedWithin;
                     }),
                 ::testing::ExitedWithCode(0), "");
 }
