@@ -426,8 +426,15 @@ TEST(SvgRenderer, LaysOutEachTextOnce) {
 }
 
 TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kSeconds = 80;
+#else
+    constexpr rlim_t kSeconds = 20;
+#endif
     // Each drawing is parsed and painted five times in a child process with
-    // 512 MiB of room and 20 s of processor time (it takes a few seconds).
+    // 512 MiB of room and 20 s of processor time (it takes a few seconds;
+    // 80 s under the address sanitizer, whose debug build is some twenty
+    // times slower on these paths).
     // Unbounded, the pictures took 150 s and 12 GB to parse and 15 s a
     // paint, the see-through rectangles 43 s, the fonts 400 s a paint and
     // the long text 25 s a paint. The drawings of testsupport::hostile took
@@ -494,7 +501,7 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
         const auto start = std::chrono::steady_clock::now();
         const int status = testsupport::InChild([&] {
             if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
-            if (!testsupport::LimitResource(RLIMIT_CPU, 20)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
             std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
             SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
             if (renderer.GetDrawableMinSize() != wxSize(1000, 1000)) return 3;
