@@ -61,7 +61,7 @@ protected:
     /// notifications it sends up are recorded.
     WaterAnalysisPanel* Show(Project& project, int options = 0) {
         m_help = std::make_unique<DVHelpFileProvider>(aquahost::HelpFolder().string(), std::string());
-        auto* panel = new WaterAnalysisPanel(&project, kFeed, options, Frame(), *m_help);
+        auto* panel = new WaterAnalysisPanel(&project, kFeed, options, PanelParent(), *m_help);
         // The whole panel on the screen, as the host shows it.
         Frame()->SetClientSize(panel->GetBestSize());
         ShowPanel(panel, project);
