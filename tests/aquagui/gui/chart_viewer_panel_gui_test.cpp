@@ -452,7 +452,7 @@ TEST_F(ResinChartsTest, ScreenshotsInBothUnitSystems) {
     for (const char* units : {"iso", "us"}) {
         SCOPED_TRACE(units);
         SwitchUnits(units);
-        EXPECT_TRUE(Picture(std::string("chart-viewer-") + units));
+        EXPECT_TRUE(Picture(std::string("resin-charts-") + units));
     }
 }
 
