@@ -7,13 +7,17 @@
 # One input may take a few seconds of processor time (a table below, per
 # target) and the process 1 GiB of memory: a slow or greedy input is a
 # finding.
-#   scripts/fuzz.sh [SECONDS]
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
+# With TARGETs (names as in the README's table, without "_fuzz") only those
+# run, so that several can run side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 case "$seconds" in
-  ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
+  ''|*[!0-9]*) echo "usage: $0 [SECONDS [TARGET...]]" >&2; exit 2 ;;
 esac
+shift || true
+wanted=("$@")
 bash "$root/scripts/setup.sh" --fuzz
 
 build="$root/build-fuzz"
@@ -54,6 +58,7 @@ status=0
 results=()
 for target in "$build"/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
+  if [ ${#wanted[@]} -gt 0 ] && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
   corpus="$build/fuzz/run/$name"
   rm -rf "$corpus"
   mkdir -p "$corpus"
