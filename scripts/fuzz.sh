@@ -26,9 +26,14 @@ build="$root/build-fuzz"
 jobs=$(nproc)
 if [ "$jobs" -gt 4 ]; then jobs=4; fi
 echo "== build ($build)"
+# Runs side by side build one after the other.
+mkdir -p "$build"
+exec 9>"$build/.fuzz-build.lock"
+flock 9
 CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DAQUA_FUZZ=ON \
   -DAQUA_BUILD_TESTS=OFF -DAQUA_BUILD_BENCH=OFF -DAQUA_BUILD_GUI_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target aqua_fuzz
+flock -u 9
 
 findings="$build/findings"
 mkdir -p "$findings"
