@@ -59,7 +59,7 @@ void AddFeedCompounds(iex::IEXProject& project) {
 struct Shown {
     Shown(iex::IEXProject& project, benchmark::State& state) {
         frame = new aquahost::HostFrame("bench", wxSize(1300, 900));
-        panel = new FeedCompositionPanel(frame, wxID_ANY, frame->GetStatusBar());
+        panel = new FeedCompositionPanel(frame->GetPanelParent(), wxID_ANY, frame->GetStatusBar());
         controller =
             std::make_unique<FeedCompositionPanelController>(&project, std::make_unique<FeedComposition>(), panel);
         frame->SetPanel(panel, &project);

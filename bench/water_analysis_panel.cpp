@@ -36,7 +36,7 @@ void CreateAndShowWaterAnalysisPanel(benchmark::State& state) {
     ProjectHandle project = aquahost::OpenSampleProject("IX", LoggerRef(logger));
     for (auto _ : state) {
         auto* frame = new aquahost::HostFrame("bench", wxSize(1240, 860));
-        auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame, *setting.help);
+        auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame->GetPanelParent(), *setting.help);
         frame->SetPanel(panel, project.get());
         if (!bench::ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
         benchmark::DoNotOptimize(panel->TdsOutput()->GetValue());
@@ -53,7 +53,7 @@ void CommitAnEdit(benchmark::State& state) {
     QuietLogger logger;
     ProjectHandle project = aquahost::OpenSampleProject("IX", LoggerRef(logger));
     auto* frame = new aquahost::HostFrame("bench", wxSize(1240, 860));
-    auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame, *setting.help);
+    auto* panel = new WaterAnalysisPanel(project.get(), 1, kOptions, frame->GetPanelParent(), *setting.help);
     frame->SetPanel(panel, project.get());
     if (!bench::ShowAndWait(frame)) state.SkipWithError("the frame was not shown");
     DvTextCtrl* calcium = panel->IonInput("ca");

@@ -33,6 +33,12 @@ unsigned Index(FuzzedDataProvider& input) {
     return input.ConsumeBool() ? input.ConsumeIntegralInRange<unsigned>(0, 20) : input.ConsumeIntegral<unsigned>();
 }
 
+// How far a merged range or an array formula reaches: the library writes a
+// cell for each cell a merged range covers, and no outside input sets a
+// range (the callers' own code does), so the target keeps them to what a
+// sheet of results holds; its texts are what comes from outside.
+unsigned Extent(FuzzedDataProvider& input) { return input.ConsumeIntegralInRange<unsigned>(0, 255); }
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -56,14 +62,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 3: sheet.WriteFormula(Index(input), Index(input), Text(input)); break;
         case 4: {
             const unsigned row = Index(input), col = Index(input);
-            sheet.WriteArrayFormula(row, col, row + Index(input), col + Index(input), Text(input));
+            sheet.WriteArrayFormula(row, col, row + Extent(input), col + Extent(input), Text(input));
             break;
         }
         case 5: sheet.WriteUrl(Index(input), Index(input), Text(input)); break;
         case 6: sheet.WriteUrlOpt(Index(input), Index(input), Text(input), Text(input), Text(input)); break;
         case 7: {
             const unsigned row = Index(input), col = Index(input);
-            sheet.MergeRange(row, col, row + Index(input), col + Index(input), Text(input));
+            sheet.MergeRange(row, col, row + Extent(input), col + Extent(input), Text(input));
             break;
         }
         case 8: sheet.SetHeader(Text(input)); break;

@@ -4,13 +4,20 @@
 # seed corpus. Prints one line per target and exits non-zero when any target
 # found a crash, a leak, a timeout or ran out of memory; the input that did
 # it is kept in build-fuzz/findings/ and the target's output beside it.
-#   scripts/fuzz.sh [SECONDS]
+# One input may take a few seconds of processor time (a table below, per
+# target) and the process 1 GiB of memory: a slow or greedy input is a
+# finding.
+#   scripts/fuzz.sh [SECONDS [TARGET...]]
+# With TARGETs (names as in the README's table, without "_fuzz") only those
+# run, so that several can run side by side.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 case "$seconds" in
-  ''|*[!0-9]*) echo "usage: $0 [SECONDS]" >&2; exit 2 ;;
+  ''|*[!0-9]*) echo "usage: $0 [SECONDS [TARGET...]]" >&2; exit 2 ;;
 esac
+shift || true
+wanted=("$@")
 bash "$root/scripts/setup.sh" --fuzz
 
 build="$root/build-fuzz"
@@ -19,9 +26,14 @@ build="$root/build-fuzz"
 jobs=$(nproc)
 if [ "$jobs" -gt 4 ]; then jobs=4; fi
 echo "== build ($build)"
+# Runs side by side build one after the other.
+mkdir -p "$build"
+exec 9>"$build/.fuzz-build.lock"
+flock 9
 CC=clang-16 CXX=clang++-16 cmake -S "$root" -B "$build" -G Ninja -DAQUA_FUZZ=ON \
   -DAQUA_BUILD_TESTS=OFF -DAQUA_BUILD_BENCH=OFF -DAQUA_BUILD_GUI_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target aqua_fuzz
+flock -u 9
 
 findings="$build/findings"
 mkdir -p "$findings"
@@ -30,10 +42,28 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 
+# The processor seconds one input may take under the sanitizers, at least
+# three times the slowest seed as the first input of a process, start-up
+# included (measured: under 1 s for the drawings, about 0.1 s for the
+# others), so that no real input comes near. Counted by the targets
+# themselves (fuzz/input_time_limit.cpp), not in wall time, which a busy
+# machine stretches; libFuzzer's own wall-time limit, ten times longer, stays
+# for an input that hangs without using the processor.
+input_seconds() {
+  case "$1" in
+    svg|svg_view) echo 3 ;;
+    *) echo 2 ;;
+  esac
+}
+# What the process may hold, the sanitizers' own share included (a run of
+# three minutes ends at 0.4 to 0.5 GiB); more is a finding.
+rss_limit_mb=1024
+
 status=0
 results=()
 for target in "$build"/fuzz/*_fuzz; do
   name=$(basename "$target" _fuzz)
+  if [ ${#wanted[@]} -gt 0 ] && [[ " ${wanted[*]} " != *" $name "* ]]; then continue; fi
   corpus="$build/fuzz/run/$name"
   rm -rf "$corpus"
   mkdir -p "$corpus"
@@ -47,12 +77,28 @@ for target in "$build"/fuzz/*_fuzz; do
   case "$name" in
     svg_view) run=("$root/tests/support/gui/on_own_display.sh" "$target") ;;
   esac
+  # The drawings' targets start from the names their readers look for.
+  options=()
+  case "$name" in
+    svg|svg_view) options+=(-dict="$root/fuzz/svg.dict") ;;
+  esac
+  limit=$(input_seconds "$name")
   # Standard output closed: the readers trace what they load there.
-  "${run[@]}" "$corpus" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -close_fd_mask=1 \
-    -print_final_stats=1 -artifact_prefix="$findings/$name-" >"$log" 2>&1 || rc=$?
+  AQUA_FUZZ_INPUT_SECONDS=$limit "${run[@]}" "$corpus" -max_total_time="$seconds" -rss_limit_mb=$rss_limit_mb \
+    -timeout=$((limit * 10)) "${options[@]}" -close_fd_mask=1 -print_final_stats=1 \
+    -artifact_prefix="$findings/$name-" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -oE '^#[0-9]+.* cov: [0-9]+' "$log" | tail -1 | sed -E 's/.* cov: //')
+  artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
   if grep -q 'ERROR: LeakSanitizer' "$log"; then result=leak
+  elif grep -q '==aqua-fuzz== ERROR: processor-time limit' "$log"; then
+    result=timeout
+    # libFuzzer keeps it as a crash (the limit ends the input with an abort).
+    if [ -n "$artifact" ] && [ -f "$artifact" ]; then
+      kept="$findings/$name-timeout-${artifact##*-crash-}"
+      mv "$artifact" "$kept"
+      artifact=$kept
+    fi
   elif grep -q 'ERROR: libFuzzer: timeout' "$log"; then result=timeout
   elif grep -qE 'ERROR: libFuzzer: out-of-memory|ERROR: libFuzzer: malloc' "$log"; then result=oom
   elif [ "$rc" -ne 0 ]; then result=crash
@@ -61,7 +107,6 @@ for target in "$build"/fuzz/*_fuzz; do
   line="$name: ${runs:-0} runs, coverage ${cov:-?}, $result"
   if [ "$result" != ok ]; then
     status=1
-    artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
     line="$line (input ${artifact:-not written}, output $log)"
   fi
   echo "$line"

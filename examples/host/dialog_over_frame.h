@@ -9,10 +9,12 @@
 
 namespace aquahost {
 
-/// Returns the frame's panel; `dialog` (made with the frame as its parent)
-/// is shown centred over the frame as soon as the frame's loop runs.
-inline wxWindow* ShowDialogOverFrame(wxWindow* frame, wxDialog* dialog) {
-    auto* panel = new wxPanel(frame);
+/// Returns the frame's panel, a plain panel in `parent` (what the panel's
+/// registration was given); `dialog` (made with the frame,
+/// wxGetTopLevelParent(parent), as its parent) is shown centred over the
+/// frame as soon as the frame's loop runs.
+inline wxWindow* ShowDialogOverFrame(wxWindow* parent, wxDialog* dialog) {
+    auto* panel = new wxPanel(parent);
     // The host shows the frame after the panel is built; the dialog, shown
     // later, lies on top of it.
     panel->CallAfter([dialog] {

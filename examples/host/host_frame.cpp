@@ -7,13 +7,50 @@
 #include <aquaproject/project.h>
 #include <aquaproject/project_data_group.h>
 
+#include <wx/display.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/scrolwin.h>
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 namespace aquahost {
+
+namespace {
+
+// The room the panel has: the frame's whole client area, scrolled over the
+// panel where the panel needs more than that (its virtual size is the
+// panel's best size), so that a panel larger than the screen is cut nowhere.
+class PanelArea : public wxScrolledWindow {
+public:
+    explicit PanelArea(wxWindow* parent)
+        : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                           wxHSCROLL | wxVSCROLL | wxTAB_TRAVERSAL) {
+        SetScrollRate(kStep, kStep);
+        SetSizer(new wxBoxSizer(wxVERTICAL));
+    }
+
+    // A panel whose size changes (a pane opened, texts of other units)
+    // lays out its parent: the area then scrolls over the panel's new size,
+    // not over the old one. Setting the virtual size lays the area out again.
+    bool Layout() override {
+        const wxSize needed = GetBestVirtualSize();
+        if (m_fitting || needed == GetVirtualSize()) return wxScrolledWindow::Layout();
+        m_fitting = true;
+        SetVirtualSize(needed);
+        m_fitting = false;
+        return true;
+    }
+
+private:
+    static constexpr int kStep = 10;
+    bool m_fitting = false;
+};
+
+} // namespace
 
 HostFrame::HostFrame(const wxString& title, const wxSize& size)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size) {
@@ -52,14 +89,29 @@ HostFrame::HostFrame(const wxString& title, const wxSize& size)
     bindWater(kSaveWaterId, &HostFrame::SaveWaterToLibrary);
     bindWater(kCopyWaterId, &HostFrame::CopyWater);
     bindWater(kPasteWaterId, &HostFrame::PasteWater);
+    m_area = new PanelArea(this);
     SetSizer(new wxBoxSizer(wxVERTICAL));
+    GetSizer()->Add(m_area, 1, wxEXPAND);
+    // The toolkit cuts a frame at the screen's edge, and what lies beyond it
+    // (the status bar, a panel's last row) could not be reached.
+    const wxRect workArea = wxDisplay(this).GetClientArea();
+    const wxSize wanted = GetSize();
+    if (wanted.x > workArea.width || wanted.y > workArea.height)
+        SetSize(workArea.x, workArea.y, std::min(wanted.x, workArea.width), std::min(wanted.y, workArea.height));
 }
 
+wxWindow* HostFrame::GetPanelParent() const { return m_area; }
+
 void HostFrame::SetPanel(wxWindow* panel, Project* project) {
+    // Moved in from elsewhere, the toolkit would show the panel anew when
+    // idle and lose the focus it set while it was built.
+    if (panel->GetParent() != m_area)
+        throw std::logic_error("HostFrame::SetPanel: the panel is no child of the frame's panel area");
     m_panel = panel;
     m_project = project;
-    GetSizer()->Add(panel, 1, wxEXPAND);
+    m_area->GetSizer()->Add(panel, 1, wxEXPAND);
     GetMenuBar()->Check(project->GetUnitSystemDisplay() == "us" ? kUsId : kIsoId, true);
+    m_area->FitInside();
     Layout();
 }
 

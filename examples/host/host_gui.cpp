@@ -109,7 +109,7 @@ int RunGui(char* program, const GuiOptions& options) {
         project->ChangeUnitSystemDisplay(wxString::FromUTF8(options.units));
         auto* frame = new HostFrame("aquahost - " + wxString::FromUTF8(entry->title), entry->frameSize);
         try {
-            frame->SetPanel(entry->build(frame, *project), project.get());
+            frame->SetPanel(entry->build(frame->GetPanelParent(), *project), project.get());
         } catch (...) {
             // Never shown, and the project goes with the exception: the
             // frame and what the panel left in it go first, at once.

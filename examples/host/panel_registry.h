@@ -45,7 +45,8 @@ struct PanelEntry {
     /// through the module factory (see sample_data.h). Empty only with
     /// makeProject.
     wxString moduleType{};
-    /// Builds the panel as a child of `parent` (the host's frame) on
+    /// Builds the panel as a child of `parent` (the window the host's frame
+    /// keeps its panel in; the frame is wxGetTopLevelParent(parent)) on
     /// `project`, which outlives the panel, and returns it.
     std::function<wxWindow*(wxWindow* parent, Project& project)> build{};
     /// For a panel on a project that no module makes: makes that project

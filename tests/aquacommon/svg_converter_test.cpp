@@ -2,9 +2,15 @@
 // page (call sequences), and a few rendered pixels where only colour tells.
 #include "svg_test_support.h"
 
+#include <aquacommon/svg/svg_graphic_info.h>
+
+#include <testsupport/hostile_drawings.h>
+#include <testsupport/paths.h>
+
 #include <fmt/format.h>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 
 using namespace svgtest;
@@ -458,25 +464,43 @@ TEST(SvgConverter, SwitchesAndNestedDrawingsAreDrawnAsSvgDrawsThem) {
 
 TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     // 24 levels of two references each would draw 2^24 rectangles; the
-    // conversion stops at its limit of elements instead, each group, each
-    // "use" and each rectangle counted: a rectangle takes four of them (its
-    // "use", itself, and half a group with its "use" above).
+    // conversion stops at its budget of work instead, which a drawing of a
+    // kilobyte spends on some 20,000 elements. Padded with a description of
+    // a mebibyte, the drawing's budget holds more than the most elements one
+    // drawing may draw, each group, each "use" and each rectangle counted: a
+    // rectangle takes four of them (its "use", itself, and half a group with
+    // its "use" above).
     std::string body = "<defs><rect id='l0' width='1' height='1'/>";
     for (int i = 1; i <= 24; ++i)
         body += fmt::format("<g id='l{}'><use href='#l{}'/><use href='#l{}' x='1'/></g>", i, i - 1, i - 1);
     body += "</defs><use href='#l24'/>";
-    const auto start = std::chrono::steady_clock::now();
-    pdftest::WarningLog warnings;
-    const Conversion conv = Convert(Svg(body));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_TRUE(conv.result);
-    EXPECT_TRUE(Balanced(conv.ops));
-    const int drawn = Count(conv.ops, "re 0 0 1 1");
-    EXPECT_GT(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5));
-    EXPECT_LE(drawn, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4));
-    EXPECT_EQ(warnings.warnings,
-              std::vector<std::string>{"SVG drawing: stopped after 200000 elements, the most one drawing may draw"});
-    EXPECT_LT(seconds, 120);
+    const std::string padded = body + "<desc>" + std::string(1 << 20, 'x') + "</desc>";
+    struct Case {
+        const char* name;
+        std::string svg;
+        int least, most; ///< rectangles drawn
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"a kilobyte", Svg(body), 1000, 20000, WorkStop(Svg(body))},
+        {"padded to a mebibyte", Svg(padded), static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5),
+         static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4),
+         "SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        pdftest::WarningLog warnings;
+        const Conversion conv = Convert(c.svg);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(conv.result);
+        EXPECT_TRUE(Balanced(conv.ops));
+        const int drawn = Count(conv.ops, "re 0 0 1 1");
+        EXPECT_GT(drawn, c.least);
+        EXPECT_LE(drawn, c.most);
+        EXPECT_EQ(warnings.warnings, std::vector<std::string>{c.warning});
+        EXPECT_LT(seconds, 120);
+    }
 }
 
 TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
@@ -513,6 +537,8 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
                          "'><stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>";
     for (int i = 0; i < 10000; ++i) shaded += "<rect width='2' height='2' fill='url(#g)'/>";
 
+    // A small square follows each drawing.
+    const std::string square = "<rect width='0.5' height='0.5'/>";
     struct Case {
         const char* name;
         std::string body;
@@ -521,11 +547,7 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
         int big; ///< 2 x 2 rectangles painted (a colour or a gradient); -1: some, not all
     };
     const Case cases[] = {
-        {"references that multiply ten times over ten levels",
-         nested,
-         {"SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
-         0,
-         0},
+        {"references that multiply ten times over ten levels", nested, {WorkStop(Svg(nested + square))}, 0, 0},
         {"30,000 rules of one class on 10,000 elements", classes, {}, 1, 10000},
         {"an element of 100,000 attributes used 10,000 times",
          attributes,
@@ -560,7 +582,7 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
             pdftest::RunWithin(512, 60,
                                [&] {
                                    pdftest::WarningLog log;
-                                   const Conversion conv = Convert(Svg(c.body + "<rect width='0.5' height='0.5'/>"));
+                                   const Conversion conv = Convert(Svg(c.body + square));
                                    const int squares = Count(conv.ops, "re 0 0 0.5 0.5");
                                    const int big = Count(conv.ops, "re 0 0 2 2") + Count(conv.ops, "gradient 1");
                                    for (const std::string& w : log.warnings) std::cerr << w << "\n";
@@ -569,6 +591,78 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
                                    return conv.result && log.warnings == c.warnings && squares == c.squares && bigDrawn;
                                }),
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, EveryLoopOfADrawingIsChargedToItsBudget) {
+    // Drawings whose work grows with the square of their parts, or with
+    // what each part refers to, each in a child process with 1 GiB and 20 s
+    // of processor time (60 s under the address sanitizer). Unbounded, each
+    // took from 14 s to more than 90 s, or from 1 to 4 GB; charged to the
+    // drawing's budget they take a second or two: drawn whole where that
+    // fits the budget, stopped with the reason where it does not.
+    using namespace testsupport::hostile;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 20;
+#endif
+    struct Case {
+        const char* name;
+        std::string svg;
+        bool stops; ///< the budget ends the drawing
+    };
+    const Case cases[] = {
+        {"20,000 stops taken by 10,000 gradients that refer to them", Svg(GradientReferences(20000, 10000)), false},
+        {"a rule of 60,000 selectors and values of 1,000 characters", Svg(ManySelectors(60000)), false},
+        {"a group naming 100,000 classes, drawn 20 times", Svg(LongClassList(100000, 20)), true},
+        {"a text of 40,000 children, drawn 60,000 times", Svg(TextChildren(40000, 60000)), true},
+        {"a text that switches its font 256 times, drawn 770 times", Svg(FontSwitches(770)), true},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::string> warnings =
+            c.stops ? std::vector<std::string>{WorkStop(c.svg)} : std::vector<std::string>{};
+        EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
+                                       [&] {
+                                           pdftest::WarningLog log;
+                                           const Conversion conv = Convert(c.svg);
+                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                           return conv.result && Balanced(conv.ops) && log.warnings == warnings;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, EveryDrawingOfTheModulesAndReportsIsDrawnWhole) {
+    // The drawings the image archive and the report fixtures hold, and those
+    // of the drawing tests, cost a small part of their budget of work: each
+    // is drawn whole, without a warning.
+    std::vector<std::pair<std::string, std::shared_ptr<wxXmlDocument>>> drawings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::SourceDir() / "tests/fixtures"))
+        if (entry.path().extension() == ".svg")
+            drawings.emplace_back(entry.path().string(),
+                                  FileLoadPolicy::Load(wxString::FromUTF8(entry.path().filename().string()),
+                                                       wxString::FromUTF8(entry.path().parent_path().string())));
+    const wxString data = wxString::FromUTF8((testsupport::SourceDir() / "data").string() + "/");
+    for (const char* entry : {"svg/plant.svg", "svg/iex_plant.svg"})
+        drawings.emplace_back(entry, ArchiveLoadPolicy::Load(wxString::FromUTF8(entry), data));
+    ASSERT_GE(drawings.size(), 10u);
+    for (const auto& [name, doc] : drawings) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(doc && doc->GetRoot());
+        pdftest::WarningLog log;
+        PlainReport report;
+        report.AddPage();
+        SvgToPdfConverter converter;
+        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100));
+        const double budget =
+            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork)
+                .Budget();
+        EXPECT_GT(converter.WorkUsed(), 0);
+        EXPECT_LT(converter.WorkUsed(), budget / 8);
+        EXPECT_EQ(log.warnings, std::vector<std::string>{});
     }
 }
 
@@ -590,6 +684,11 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     };
     const std::string painted = "SVG drawing: stopped after painting 1000 times the drawing's area, the most one "
                                 "drawing may paint";
+    // A description of a quarter mebibyte gives each drawing a budget of work
+    // that holds more than a thousand areas painted; without it, the budget
+    // of a drawing of two kilobytes ends the drawing first (see
+    // EveryLoopOfADrawingIsChargedToItsBudget).
+    const std::string padding = "<desc>" + std::string(256 << 10, 'x') + "</desc>";
     struct Case {
         const char* name;
         std::string body;
@@ -635,7 +734,7 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
         EXPECT_EXIT(pdftest::RunWithin(512, 60,
                                        [&] {
                                            pdftest::WarningLog log;
-                                           const Conversion conv = Convert(Svg(c.body));
+                                           const Conversion conv = Convert(Svg(c.body + padding));
                                            const int drawn = Count(conv.ops, c.shape);
                                            for (const std::string& w : log.warnings) std::cerr << w << "\n";
                                            std::cerr << drawn << " drawn" << std::endl;
@@ -803,7 +902,7 @@ TEST(SvgConverter, GradientFillsArePaintedInsideTheShape) {
           "re 10 20 30 40", "S"}},
         {"user space: a square of that space",
          "<rect x='10' y='20' width='30' height='40' fill='url(#ref)'/>",
-         {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 1 0 0 1 0 0", "gradient 4", "Q"}},
+         {"q", "m 10 20", "l 40 20", "l 40 60", "l 10 60", "h", "W n", "cm 1 0 0 1 0 0", "gradient 1", "Q"}},
         {"a gradient without stops paints nothing", "<rect width='5' height='5' fill='url(#empty)'/>", {}},
         {"one stop is a plain colour", "<rect width='5' height='5' fill='url(#one)'/>", {"re 0 0 5 5", "f"}},
         {"an unknown gradient with a fallback colour",

@@ -9,6 +9,7 @@
 #include <wx/sstream.h>
 
 #include <fstream>
+#include <iostream>
 
 using namespace svgtest;
 
@@ -112,6 +113,9 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     // An internal subset could declare entities: refused.
     Write(dir.File("doctype.svg"), "<!DOCTYPE svg [<!ENTITY e \"x\">]>\n" + Svg("<rect/>"));
     Write(dir.File("utf16.svg"), std::string("\xFF\xFE<\0s\0v\0g\0/\0>\0", 14));
+    // An encoding of several bytes a character under a name the parser does
+    // not know is refused by its name.
+    Write(dir.File("utf16-name.svg"), "<?xml version=\"1.0\" encoding=\"UTF16\"?>\n" + Svg("<text>\xE4</text>"));
     std::string flood = "<svg>";
     for (int i = 0; i < 100000; ++i) flood += "<a/>";
     Write(dir.File("flood.svg"), flood + "</svg>");
@@ -135,6 +139,8 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
         {"utf16.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                           "utf16.svg error: line: 1, column: 3, message: zero byte (only UTF-8 and one-byte codes are "
                           "read)"},
+        {"utf16-name.svg", "SvgRenderer: Failed to parse XML from file: " + path +
+                               "utf16-name.svg error: line: 1, column: 30, message: unknown encoding \"UTF16\""},
         {"flood.svg", "SvgRenderer: File too large: " + path + "flood.svg"},
         {"folder.svg", "SvgRenderer: File not found at path: " + path + "folder.svg"},
     };
@@ -176,6 +182,50 @@ TEST(SvgGraphicInfo, DeepUnclosedNestingIsRefusedWhileRead) {
                                        std::cerr << file << "\n" << archive << std::endl;
                                        return file == expected && archive == "SvgRenderer: Drawing nested too deeply";
                                    }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SvgGraphicInfo, WhatNoDrawingMayReadIsRefusedBeforeATreeIsBuilt) {
+    // A drawing larger than one drawing may read (16 MiB) is refused as it
+    // is read, from a file or from the archive, before any tree is built: in
+    // a child process with 160 MiB beyond what it uses, where the tree of
+    // 17 MiB of empty elements (some 400 MB) can't be had. One within that
+    // size whose tree the process can't hold is refused alike, never thrown
+    // out as an allocation failure.
+    testsupport::TempDir dir;
+    std::string flood = "<svg>";
+    while (flood.size() < (17u << 20)) flood += "<a></a>";
+    Write(dir.File("flood.svg"), flood + "</svg>");
+    flood.resize(5 + ((15u << 20) - 5) / 7 * 7); // whole elements after "<svg>"
+    Write(dir.File("within.svg"), flood + "</svg>");
+    testsupport::RunCommand("cd " + pdftest::Quote(dir.Path()) + " && zip -q -X aquabase.zrc flood.svg");
+    const wxString folder = wxString::FromUTF8(dir.Path().string() + "/");
+    const std::string path = dir.Path().string() + "/";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    160, 60,
+                    [&] {
+                        auto refusal = [](auto&& load) {
+                            try {
+                                load();
+                            } catch (const std::runtime_error& e) {
+                                return std::string(e.what());
+                            }
+                            return std::string("read");
+                        };
+                        const std::string file = refusal([&] { FileLoadPolicy::Load(wxS("flood.svg"), folder); });
+                        const std::string archive = refusal([&] { ArchiveLoadPolicy::Load(wxS("flood.svg"), folder); });
+                        const std::string within = refusal([&] { FileLoadPolicy::Load(wxS("within.svg"), folder); });
+                        std::cerr << file << "\n" << archive << "\n" << within << std::endl;
+#if defined(__SANITIZE_ADDRESS__)
+                        // No room is limited under the address sanitizer (see RunWithin).
+                        const bool refusedWithin = true;
+#else
+                        const bool refusedWithin = within == "SvgRenderer: File too large: " + path + "within.svg";
+#endif
+                        return file == "SvgRenderer: File too large: " + path + "flood.svg" &&
+                               archive == "SvgRenderer: Entry too large in archive" && refusedWithin;
+                    }),
                 ::testing::ExitedWithCode(0), "");
 }
 

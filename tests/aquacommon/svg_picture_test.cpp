@@ -201,8 +201,9 @@ TEST(SvgPicture, GivesNoPictureWithoutADrawingOrPixelsOrBeyondItsBound) {
 }
 
 TEST(SvgPicture, IsBoundedAsTheReportsDrawing) {
-    // More "use"s than one drawing may draw: the picture ends early, with the
-    // report's warning, instead of drawing 10^6 rectangles.
+    // More "use"s than the budget of such a small drawing holds: the picture
+    // ends early, with the report's warning, instead of drawing 10^6
+    // rectangles.
     std::string body = "<defs><rect id=\"r\" width=\"1\" height=\"1\"/>";
     const char* previous = "r";
     const char* names[] = {"a", "b", "c", "d", "e", "f"};
@@ -217,7 +218,7 @@ TEST(SvgPicture, IsBoundedAsTheReportsDrawing) {
     testsupport::LogCapture log;
     EXPECT_TRUE(ShapesPicture(*doc, 100, 100).IsOk());
     ASSERT_EQ(log.Messages().size(), 1u);
-    EXPECT_TRUE(log.Messages()[0].Contains(wxS("stopped after 200000 elements"))) << log.Messages()[0];
+    EXPECT_EQ(log.Messages()[0].utf8_string(), WorkStop(Svg(body))) << log.Messages()[0];
 }
 
 TEST(PdfRenderPage, TurnsARectangleOfAPageIntoPixels) {

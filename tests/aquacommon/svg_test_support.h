@@ -6,7 +6,10 @@
 
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/svg/svg_work.h>
 #include <aquacommon/xml_parse.h>
+
+#include <fmt/format.h>
 
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -87,6 +90,15 @@ inline Conversion ConvertRoot(wxXmlNode* root, double x = 0, double y = 0, doubl
     const auto& log = report.GetOperationLog(1);
     c.ops.assign(log.begin() + static_cast<std::ptrdiff_t>(before), log.end());
     return c;
+}
+
+/// The warning of a drawing that stopped when its budget of work ran out
+/// (see aquacommon/svg/svg_work.h): the budget follows from the drawing.
+inline std::string WorkStop(const std::string& svg, const char* reader = "SVG drawing") {
+    const auto doc = ParseSvg(svg);
+    const aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork);
+    return fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost", reader,
+                       meter.Budget());
 }
 
 /// As ConvertRoot, for SVG text.

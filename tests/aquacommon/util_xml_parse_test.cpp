@@ -2,8 +2,10 @@
 #include <aquacommon/xml_parse.h>
 #include <testsupport/child_process.h>
 
+#include <expat.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include <wx/xml/xml.h>
@@ -182,5 +184,71 @@ TEST(XmlParseTest, TreeBudgetIsTheFactorTimesTheDocument) {
         wxXmlDocument doc;
         EXPECT_EQ(Parse(text, doc, options), c.expected);
         EXPECT_EQ(doc.IsOk(), c.expected == aquacommon::XmlParseResult::Read);
+    }
+}
+
+// An encoding the parser does not know itself is read only when every
+// character of it is one byte, which the toolkit's converter then maps byte
+// by byte; any other is refused. Converting one byte of a wider encoding
+// alone read past the byte (UTF-16 and UTF-32 under names the parser does not
+// know). Each document is read in a child limited in processor time, so a
+// fault ends that case and names it. A caller that parses a refused document
+// again to explain it reads the same encodings, and learns which one it
+// refused.
+TEST(XmlParseTest, AnUnknownEncodingIsReadOnlyWhenItsCharactersAreOneByteEach) {
+    struct Case {
+        const char* encoding;
+        const char* bytes;       // the text of the root, its attribute's too
+        const wchar_t* expected; // what they read as; null: refused
+        bool named;              // refused for the encoding, which is named
+    } cases[] = {
+        {"UTF16", "\xA4\xE4\xC1", nullptr, true},
+        {"UCS-2", "\xA4\xE4\xC1", nullptr, true},
+        {"UCS2", "\xA4\xE4\xC1", nullptr, true},
+        {"UTF-32", "\xA4\xE4\xC1", nullptr, true},
+        {"UTF32", "\xA4\xE4\xC1", nullptr, true},
+        {"UCS-4", "\xA4\xE4\xC1", nullptr, true},
+        {"Shift_JIS", "\xA4\xE4\xC1", nullptr, true},
+        // The converter would read either as Latin-1.
+        {"x-no-such-encoding", "abc", nullptr, true},
+        {"ISO-8859-12", "abc", nullptr, true},
+        {"ISO-8859-15", "\xA4\xE4\xC1", L"\u20AC\u00E4\u00C1", false},
+        {"windows-1252", "\x80\xE4\xC1", L"\u20AC\u00E4\u00C1", false},
+        {"KOI8-R", "\xA4\xE4\xC1", L"\u2553\u0414\u0430", false},
+        // A byte the encoding leaves undefined makes the document malformed.
+        {"windows-1252", "\x81", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + (c.expected != nullptr ? ", read" : ", refused"));
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n<r v=\"" +
+                                 c.bytes + "\">" + c.bytes + "</r>";
+        // Apart from the exit status of a sanitizer's report (1).
+        enum { kRead = 10, kRefused, kReadOtherwise, kOverBudget };
+        const int expected = c.expected != nullptr ? kRead : kRefused;
+        const int status = testsupport::InChild([&] {
+            testsupport::LimitResource(RLIMIT_CPU, 20);
+            wxXmlDocument doc;
+            switch (Parse(text, doc)) {
+            case aquacommon::XmlParseResult::NotXml: return kRefused;
+            case aquacommon::XmlParseResult::OverBudget: return kOverBudget;
+            case aquacommon::XmlParseResult::Read: break;
+            }
+            const wxXmlNode* root = doc.GetRoot();
+            const bool same = c.expected != nullptr && root->GetNodeContent() == c.expected &&
+                              root->GetAttribute(wxS("v")) == c.expected;
+            return same ? kRead : kReadOtherwise;
+        });
+        EXPECT_EQ(status, expected) << testsupport::ChildStatusText(status);
+        if (status != expected) continue;
+
+        const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+        ASSERT_NE(parser, nullptr);
+        std::string refused;
+        aquacommon::HandleUnknownEncodings(parser.get(), refused);
+        const bool parsed =
+            XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+        EXPECT_EQ(parsed, c.expected != nullptr);
+        EXPECT_EQ(XML_GetErrorCode(parser.get()) == XML_ERROR_UNKNOWN_ENCODING, c.named);
+        EXPECT_EQ(refused, c.named ? c.encoding : "");
     }
 }

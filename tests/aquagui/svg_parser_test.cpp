@@ -67,7 +67,6 @@ std::string TinyPng() {
     return testsupport::Base64Png(image);
 }
 
-
 bool Warned(const testsupport::LogCapture& log, const char* text) {
     for (const wxString& message : log.Messages())
         if (message == wxString::FromUTF8(text)) return true;
@@ -700,8 +699,10 @@ TEST(SvgParser, TextsInOneFontShareIt) {
 
 TEST(SvgParser, BoundsTheFontsAndTheLengthOfTexts) {
     // Every font costs a look-up that the font library keeps: one drawing
-    // uses at most 256; a text is cut after 4096 characters.
-    std::string families;
+    // uses at most 256; a text is cut after 4096 characters. (The budget of
+    // work of a drawing of a few kilobytes holds some 200 look-ups: a
+    // description pads the drawing with 64 KB and the budget with it.)
+    std::string families = "<desc>" + std::string(64 << 10, 'x') + "</desc>";
     for (int i = 0; i < 300; ++i) families += "<text font-family='family" + std::to_string(i) + "'>a</text>";
     struct Case {
         const char* name;

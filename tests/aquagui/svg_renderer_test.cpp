@@ -8,6 +8,7 @@
 
 #include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
+#include <testsupport/hostile_drawings.h>
 #include <testsupport/paths.h>
 
 #include "log_capture.h"
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -28,6 +30,7 @@
 namespace {
 
 using testsupport::BlackPng;
+namespace hostile = testsupport::hostile;
 
 using Graphic = SvgGraphicInfo<FileLoadPolicy>;
 using Mappings = Graphic::Mappings;
@@ -129,7 +132,6 @@ public:
 private:
     wxString m_value;
 };
-
 
 /// Repeats `text` `count` times.
 std::string Times(int count, const std::string& text) {
@@ -374,6 +376,27 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
     }
 }
 
+TEST(SvgRenderer, EveryDrawingOfTheModulesIsShownWhole) {
+    // The drawings of the image archives and of the drawing tests cost a
+    // small part of their budget of work: each is read and painted without
+    // a warning.
+    std::vector<std::pair<std::filesystem::path, std::string>> drawings;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::SourceDir() / "tests/fixtures"))
+        if (entry.path().extension() == ".svg")
+            drawings.emplace_back(entry.path(), testsupport::ReadFileBytes(entry.path()));
+    ASSERT_GE(drawings.size(), 8u);
+    for (const auto& [path, svg] : drawings) {
+        SCOPED_TRACE(path.string());
+        const Drawing drawing(svg);
+        testsupport::LogCapture log;
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+        ASSERT_GT(renderer.GetDrawableMinSize().x, 0);
+        Draw(renderer, renderer.GetDrawableMinSize());
+        for (const wxString& message : log.Messages()) ADD_FAILURE() << message;
+    }
+}
+
 TEST(SvgRenderer, LaysOutEachTextOnce) {
     // 64 texts of 4096 characters, as much text as one drawing may lay out,
     // painted a hundred times in a child process with 8 s of processor
@@ -403,11 +426,21 @@ TEST(SvgRenderer, LaysOutEachTextOnce) {
 }
 
 TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kSeconds = 80;
+#else
+    constexpr rlim_t kSeconds = 20;
+#endif
     // Each drawing is parsed and painted five times in a child process with
-    // 512 MiB of room and 20 s of processor time (it takes a few seconds).
+    // 512 MiB of room and 20 s of processor time (it takes a few seconds;
+    // 80 s under the address sanitizer, whose debug build is some twenty
+    // times slower on these paths).
     // Unbounded, the pictures took 150 s and 12 GB to parse and 15 s a
     // paint, the see-through rectangles 43 s, the fonts 400 s a paint and
-    // the long text 25 s a paint.
+    // the long text 25 s a paint. The drawings of testsupport::hostile took
+    // from 14 s (and 660 MB) to more than 90 s, or ran out of memory, before
+    // every loop of the reading and of the canvas was charged to the
+    // drawing's one budget of work.
     const std::string png = BlackPng(SvgParser::MaxCanvasSide(), SvgParser::MaxCanvasSide());
     auto multiplied = [](const std::string& shape, int levels) {
         std::string body = "<defs>" + shape;
@@ -452,6 +485,15 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
         {"a value of 4 MB in a thousand texts",
          Times(1000, "<text id='V' y='20'>#</text>"),
          {Values(wxS("V"), wxString(4 << 20, 'v'), wxString(4 << 20, 'v'))}},
+        {"20,000 stops taken by 10,000 gradients that refer to them", hostile::GradientReferences(20000, 10000), {}},
+        {"a rule of 60,000 selectors and values of 1,000 characters", hostile::ManySelectors(60000), {}},
+        {"a group naming 50,000 classes, drawn 20 times", hostile::LongClassList(50000, 20), {}},
+        {"a text of 30,000 children, drawn 20,000 times", hostile::TextChildren(30000, 20000), {}},
+        {"a clip path of 20,000 crossing edges", hostile::CrossingClip(20000), {}},
+        {"a zigzag of 2,000 vertices with a wide dashed stroke, drawn 30 times",
+         hostile::DashedWideStroke(2000, 30),
+         {}},
+        {"a text that switches its font 256 times, drawn 770 times", hostile::FontSwitches(770), {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -459,7 +501,7 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
         const auto start = std::chrono::steady_clock::now();
         const int status = testsupport::InChild([&] {
             if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
-            if (!testsupport::LimitResource(RLIMIT_CPU, 20)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
             std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
             SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
             if (renderer.GetDrawableMinSize() != wxSize(1000, 1000)) return 3;

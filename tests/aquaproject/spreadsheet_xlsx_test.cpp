@@ -389,6 +389,22 @@ TEST(XlsxWriterTest, DatesImagesAndCustomProperties) {
     EXPECT_EQ(Count(Listing(file), "xl/media/image"), 1); // one image file, placed twice
 }
 
+TEST(XlsxWriterTest, ASeriesWithoutValuesIsRefusedEvenAfterItsChartIsPlaced) {
+    // The library checks a chart's series when the chart is placed: a series
+    // without values added afterwards was written from a null range at the
+    // close, which ended the process.
+    testsupport::TempDir dir;
+    wxXlsxWorkbook book(Path(dir.File("series.xlsx")));
+    wxXlsxWorksheet sheet = book.AddWorksheet();
+    wxXlsxChart chart = book.AddChart(wxXLSX_CHART_BAR);
+    EXPECT_FALSE(chart.AddSeries(wxString(), wxString()));
+    ASSERT_TRUE(chart.AddSeries(wxString(), "=Sheet1!$A$1:$A$2"));
+    EXPECT_EQ(sheet.InsertChart(1, 1, chart), wxXLSX_NO_ERROR);
+    EXPECT_FALSE(chart.AddSeries(wxString(), wxString()));
+    EXPECT_NE(sheet.InsertChart(5, 1, chart), wxXLSX_NO_ERROR); // placed once
+    EXPECT_EQ(book.Close(), wxXLSX_NO_ERROR);
+}
+
 TEST(XlsxWriterTest, WhatAWorkbookHandsOutEndsWithIt) {
     testsupport::TempDir dir;
     wxXlsxWorkbook book(Path(dir.File("life.xlsx")));

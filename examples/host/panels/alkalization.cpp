@@ -31,8 +31,8 @@ const aquahost::PanelRegistration kPanel{{
         // The help button's image comes from the host's image archive.
         ImageLoader::Init(wxString::FromUTF8(AQUA_DATA_DIR));
         auto help = std::make_unique<HelpOfDialog>();
-        auto* dialog = new AlkalizationDialog(&project, parent, help->provider, AlkalizationDialog::kDialogId,
-                                              wxS("Alkalization"));
+        auto* dialog = new AlkalizationDialog(&project, wxGetTopLevelParent(parent), help->provider,
+                                              AlkalizationDialog::kDialogId, wxS("Alkalization"));
         wxWindow* panel = aquahost::ShowDialogOverFrame(parent, dialog);
         panel->SetClientObject(help.release());
         return panel;

@@ -29,9 +29,9 @@ const aquahost::PanelRegistration kPanel{{
         auto parser = std::make_unique<ChemicalFormulaParser>(MasterDatabase::GetElementsFromPeriodicSystem());
         EditedCompound().emplace(std::move(parser), 7, "Calcium hydrogen carbonate", "Ca(HCO3)2", 6.35, 2, 2,
                                  Compound::WeakBase, Compound::Cation, "Hardness");
-        auto* dialog =
-            new CompoundEditorDialog(*EditedCompound(), parent, wxID_ANY, _("Compound editor"), wxDefaultPosition,
-                                     wxSize(1200, 500), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX);
+        auto* dialog = new CompoundEditorDialog(*EditedCompound(), wxGetTopLevelParent(parent), wxID_ANY,
+                                                _("Compound editor"), wxDefaultPosition, wxSize(1200, 500),
+                                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX);
         return aquahost::ShowDialogOverFrame(parent, dialog);
     },
     .frameSize = {1240, 600},

@@ -38,7 +38,8 @@ const aquahost::PanelRegistration kPanel{{
         details.at(wxS("Running time")).SetValue(20.0);
         details.at(wxS("Water volume")).SetValue(1600.0);
         details.at(wxS("Water source")).SetValue(wxString(wxS("Well 2, north field")));
-        auto* dialog = new DetailEditor(details, project.GetUnitSystemDisplay(), parent, wxID_ANY, _("Edit details"));
+        auto* dialog = new DetailEditor(details, project.GetUnitSystemDisplay(), wxGetTopLevelParent(parent), wxID_ANY,
+                                        _("Edit details"));
         return aquahost::ShowDialogOverFrame(parent, dialog);
     },
     .frameSize = {560, 420},

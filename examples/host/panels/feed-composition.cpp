@@ -79,7 +79,7 @@ const aquahost::PanelRegistration kPanel{{
                 FeedMedium(water, std::make_unique<ViscosityCalculator>(), nullptr).GetData());
         }
         project.SetChanged(false);
-        auto* frame = dynamic_cast<wxFrame*>(parent);
+        auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(parent));
         auto* panel = new FeedCompositionPanel(parent, wxID_ANY, frame != nullptr ? frame->GetStatusBar() : nullptr);
         // The controller lives as long as the panel, as a module keeps it.
         auto* controller = new FeedCompositionPanelController(&iexProject, std::make_unique<FeedComposition>(), panel);

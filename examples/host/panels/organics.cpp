@@ -40,7 +40,7 @@ const aquahost::PanelRegistration kPanel{{
     .build = [](wxWindow* parent, Project& project) -> wxWindow* {
         StoreSampleMedium(project);
         project.SetChanged(false);
-        auto* frame = dynamic_cast<wxFrame*>(parent);
+        auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(parent));
         auto* panel = new OrganicsInputPanel(project.FindDetail("project/organics", -1, -1, -1, -1),
                                              project.FindDetail("project/organics.value", -1, -1, -1, -1), parent,
                                              frame != nullptr ? frame->GetStatusBar() : nullptr);

@@ -15,8 +15,8 @@ const aquahost::PanelRegistration kPanel{{
     .title = "report page selection (dialog over the window)",
     .moduleType = "RO",
     .build = [](wxWindow* parent, Project&) -> wxWindow* {
-        auto* dialog =
-            new PageSelectionDialog({{wxS("RO"), kLevel}, {wxS("UF"), kLevel}}, parent, wxID_ANY, wxS("Report pages"));
+        auto* dialog = new PageSelectionDialog({{wxS("RO"), kLevel}, {wxS("UF"), kLevel}}, wxGetTopLevelParent(parent),
+                                               wxID_ANY, wxS("Report pages"));
         return aquahost::ShowDialogOverFrame(parent, dialog);
     },
     .frameSize = {560, 560},

@@ -48,7 +48,7 @@ const aquahost::PanelRegistration kPanel{{
     .moduleType = "IX",
     .build = [](wxWindow* parent, Project& project) -> wxWindow* {
         FileUserWater();
-        auto* dialog = new WaterLibDialog(project.GetLogger(), parent);
+        auto* dialog = new WaterLibDialog(project.GetLogger(), wxGetTopLevelParent(parent));
         SelectUserWater(dialog);
         return aquahost::ShowDialogOverFrame(parent, dialog);
     },

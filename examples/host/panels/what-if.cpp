@@ -68,8 +68,8 @@ const aquahost::PanelRegistration kPanel{{
     .build = [](wxWindow* parent, Project& project) -> wxWindow* {
         ImageLoader::Init(wxString::FromUTF8(AQUA_DATA_DIR));
         auto* book = new HelpBook;
-        auto* dialog = new WhatIfDialog(WhatIfGridPairLoader::GetTable(&project, "FEED", {}), &project, parent,
-                                        wxID_ANY, wxS("What if"), *book->provider);
+        auto* dialog = new WhatIfDialog(WhatIfGridPairLoader::GetTable(&project, "FEED", {}), &project,
+                                        wxGetTopLevelParent(parent), wxID_ANY, wxS("What if"), *book->provider);
         wxWindow* panel = aquahost::ShowDialogOverFrame(parent, dialog);
         panel->SetClientObject(book);
         dialog->CallAfter([dialog] {

@@ -552,7 +552,7 @@ class AlkalizationOnTheWaterPanelTest : public AlkalizationDialogTest {
 protected:
     WaterAnalysisPanel* ShowWaterPanel(Project& project) {
         if (!m_help) m_help = std::make_unique<DVHelpFileProvider>(aquahost::HelpFolder().string(), std::string());
-        auto* panel = new WaterAnalysisPanel(&project, kFeed, 0, Frame(), *m_help);
+        auto* panel = new WaterAnalysisPanel(&project, kFeed, 0, PanelParent(), *m_help);
         Frame()->SetClientSize(panel->GetBestSize());
         Frame()->Bind(
             wxEVT_BUTTON, [this](wxCommandEvent&) { ++notifications; }, WaterAnalysisPanel::kNotificationId);

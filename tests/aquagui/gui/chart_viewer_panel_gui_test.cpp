@@ -69,7 +69,7 @@ class ChartViewerPanelTest : public guitest::ProjectPanelFixture {
 protected:
     ChartViewerPanel* ShowViewer(const ChartViewerPanel::Items& media = kMedia) {
         if (m_project == nullptr) m_project = &CreateIexProject();
-        auto* panel = ShowPanel(new ChartViewerPanel(kDiagramTypes, kResins, media, Frame()), *m_project);
+        auto* panel = ShowPanel(new ChartViewerPanel(kDiagramTypes, kResins, media, PanelParent()), *m_project);
         for (const auto* type : kViewerEvents)
             panel->Bind(*type, [this, type, panel](wxCommandEvent& e) {
                 ++posted[static_cast<wxEventType>(*type)];
@@ -329,7 +329,7 @@ protected:
         ImageLoader::Init(wxString::FromUTF8((testsupport::SourceDir() / "data").string()));
         // The host's window size for the viewer.
         Frame()->SetSize(Frame()->FromDIP(wxSize(800, 860)));
-        return ShowPanel(aquahost::MakeResinChartViewer(Frame()), CreateIexProject());
+        return ShowPanel(aquahost::MakeResinChartViewer(PanelParent()), CreateIexProject());
     }
     // The window as the screen shows it now (build/screenshots/<name>.png).
     bool Picture(const std::string& name) { return widgettest::Screenshot(Frame(), name).IsOk(); }
@@ -452,7 +452,7 @@ TEST_F(ResinChartsTest, ScreenshotsInBothUnitSystems) {
     for (const char* units : {"iso", "us"}) {
         SCOPED_TRACE(units);
         SwitchUnits(units);
-        EXPECT_TRUE(Picture(std::string("chart-viewer-") + units));
+        EXPECT_TRUE(Picture(std::string("resin-charts-") + units));
     }
 }
 

@@ -119,11 +119,11 @@ class CostsPanelTest : public guitest::ProjectPanelFixture {
 protected:
     SampleCostsPanel* Show(iex::IEXProject& project) {
         Frame()->SetSize(Frame()->FromDIP(wxSize(1180, 860)));
-        return ShowPanel(new SampleCostsPanel(&project, Frame()), project);
+        return ShowPanel(new SampleCostsPanel(&project, PanelParent()), project);
     }
     ModuleCostsPanel* Show(iex::IEXProject& project, const ModuleCostsPanel::Options& options) {
         Frame()->SetSize(Frame()->FromDIP(wxSize(1180, 860)));
-        return ShowPanel(new ModuleCostsPanel(&project, Frame(), options), project);
+        return ShowPanel(new ModuleCostsPanel(&project, PanelParent(), options), project);
     }
 
     /// Saves the frame once the toolkit has painted the panel's new state

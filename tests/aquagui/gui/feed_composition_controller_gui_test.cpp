@@ -205,7 +205,7 @@ protected:
 
     FeedCompositionPanel* Show(iex::IEXProject& project) {
         m_project = &project;
-        auto* panel = new FeedCompositionPanel(Frame(), wxID_ANY, Frame()->GetStatusBar());
+        auto* panel = new FeedCompositionPanel(PanelParent(), wxID_ANY, Frame()->GetStatusBar());
         m_controller =
             std::make_unique<FeedCompositionPanelController>(&project, std::make_unique<FeedComposition>(), panel);
         ShowPanel(panel, project);

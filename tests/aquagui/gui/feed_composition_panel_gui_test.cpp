@@ -47,7 +47,6 @@ T* FindChild(wxWindow* parent) {
     return nullptr;
 }
 
-
 // The cells of the grid's columns [first, last] whose text is wider than
 // their column.
 std::vector<std::string> CutCells(wxGrid* grid, int first, int last) {
@@ -74,7 +73,7 @@ protected:
 
     FeedCompositionPanel* ShowBare() {
         iex::IEXProject& project = CreateIexProject();
-        auto* panel = new FeedCompositionPanel(Frame(), wxID_ANY, Frame()->GetStatusBar());
+        auto* panel = new FeedCompositionPanel(PanelParent(), wxID_ANY, Frame()->GetStatusBar());
         return ShowPanel(panel, project);
     }
 
@@ -197,7 +196,7 @@ TEST_F(FeedCompositionPanelTest, TwoSelectedCompoundsAllowDeleteButNotEdit) {
     iex::IEXProject& project = CreateIexProject();
     for (const char* name : {"Ammonia", "Acetic acid", "Sodium chloride"})
         ProjectDatabase::InsertOrReplaceCompound(DBObjects::Compound(-1, "", name, "H2O", 0.0, 1, 0, 0, 0, ""));
-    auto* panel = new FeedCompositionPanel(Frame(), wxID_ANY, Frame()->GetStatusBar());
+    auto* panel = new FeedCompositionPanel(PanelParent(), wxID_ANY, Frame()->GetStatusBar());
     m_controller =
         std::make_unique<FeedCompositionPanelController>(&project, std::make_unique<FeedComposition>(), panel);
     ShowPanel(panel, project);
@@ -279,7 +278,7 @@ TEST_F(FeedCompositionPanelTest, ANarrowWindowCutsNeitherTheMediumChoiceNorAFiel
     iex::IEXProject& project = CreateIexProject();
     for (const char* name : {"Ammonia", "Acetic acid"})
         ProjectDatabase::InsertOrReplaceCompound(DBObjects::Compound(-1, "", name, "H2O", 0.0, 1, 0, 0, 0, ""));
-    auto* panel = new FeedCompositionPanel(Frame(), wxID_ANY, Frame()->GetStatusBar());
+    auto* panel = new FeedCompositionPanel(PanelParent(), wxID_ANY, Frame()->GetStatusBar());
     m_controller =
         std::make_unique<FeedCompositionPanelController>(&project, std::make_unique<FeedComposition>(), panel);
     ShowPanel(panel, project);

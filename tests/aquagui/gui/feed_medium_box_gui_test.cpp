@@ -17,7 +17,7 @@ TEST_F(FeedMediumBoxTest, ANewBoxShowsNothingAndHoldsTheDefaultRecord) {
     iex::IEXProject& project = CreateOrganicsProject();
     // Without a controller nothing has been handed to the box yet.
     panel = ShowPanel(
-        new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), Frame(), Frame()->GetStatusBar()),
+        new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), PanelParent(), Frame()->GetStatusBar()),
         project);
     guitest::Settle();
     for (int id : {kTemperature, kDensity, kViscosity}) {

@@ -77,7 +77,7 @@ protected:
     // The host's page with the meta information, as the example host builds it.
     void Build(bool withDate) {
         project = &CreateIexProject();
-        page = new wxPanel(Frame());
+        page = new wxPanel(PanelParent());
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         page->SetSizer(row);
         FeedMetaInformationConfig config;
@@ -188,7 +188,7 @@ public:
 TEST_F(PanelNotExistTest, ShowsItsSentenceCentredAndIgnoresUnitsAndLanguage) {
     Project& project = CreateIexProject();
     project.SetChanged(false);
-    auto* panel = ShowPanel(new PanelNotExist(&project, Frame(), wxID_ANY, wxS("ignored")), project);
+    auto* panel = ShowPanel(new PanelNotExist(&project, PanelParent(), wxID_ANY, wxS("ignored")), project);
     const wxString sentence = wxS("This panel doesn't exist for this configuration");
     const wxString german = wxString::FromUTF8("Dieses Panel gibt es für diese Konfiguration nicht");
     EXPECT_EQ(panel->GetMessage()->GetLabel(), sentence);

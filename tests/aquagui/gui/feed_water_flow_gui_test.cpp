@@ -62,8 +62,8 @@ protected:
         m_flow = std::make_unique<FlowProject>(LoggerRef(log));
         m_flow->ChangeUnitSystemDisplay(wxString::FromUTF8(units));
         project = m_flow.get();
-        return ShowPanel(new FeedWaterSpecification(project, 0, Frame(), wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                                    wxTAB_TRAVERSAL, hideVolumeRows),
+        return ShowPanel(new FeedWaterSpecification(project, 0, PanelParent(), wxID_ANY, wxDefaultPosition,
+                                                    wxDefaultSize, wxTAB_TRAVERSAL, hideVolumeRows),
                          *project);
     }
     void TearDown() override {
@@ -80,7 +80,7 @@ TEST_F(FeedWaterSpecificationTest, ShowingThePanelLeavesTheProjectAlone) {
     sample.SetChanged(false);
     const long status = sample.GetStatus();
     const double flow = sample.FindDetail(wxS("project/qbrutto"), -1, -1, -1, -1)->GetDoubleValue();
-    auto* panel = ShowPanel(new FeedWaterSpecification(&sample, 0, Frame()), sample);
+    auto* panel = ShowPanel(new FeedWaterSpecification(&sample, 0, PanelParent()), sample);
     EXPECT_FALSE(sample.GetChanged());
     EXPECT_EQ(sample.GetStatus(), status);
     EXPECT_EQ(sample.FindDetail(wxS("project/qbrutto"), -1, -1, -1, -1)->GetDoubleValue(), flow);
@@ -161,7 +161,7 @@ TEST_F(FeedWaterSpecificationTest, TheModulesRecalculatedValuesAreShown) {
     // The ion-exchange test module derives the source flow from its feed.
     Project& sample = CreateIexProject();
     sample.SetChanged(false);
-    auto* panel = ShowPanel(new FeedWaterSpecification(&sample, 0, Frame()), sample);
+    auto* panel = ShowPanel(new FeedWaterSpecification(&sample, 0, PanelParent()), sample);
     DetailData* flow = sample.FindDetail(wxS("project/qbrutto"), -1, -1, -1, -1);
     const double derived = flow->GetDoubleValue();
     ASSERT_TRUE(TypeAndEnter(panel->GetFlowRateCtrl(), "4321"));

@@ -116,7 +116,8 @@ protected:
 
     /// The panel in the host's frame, which stays clear of the reference's.
     Overview* Show(Project& project, std::vector<std::string> messages = {}) {
-        auto* panel = ShowPanel(new Overview(&project, Frame(), DataFolder(), true, std::move(messages)), project);
+        auto* panel =
+            ShowPanel(new Overview(&project, PanelParent(), DataFolder(), true, std::move(messages)), project);
         Frame()->Move(0, 0);
         testsupport::PumpEvents(100);
         return panel;
@@ -258,7 +259,7 @@ TEST_F(PlantOverviewTest, MakesTheDrawingsTheProjectNamesAndLogsWhatFails) {
 
 TEST_F(PlantOverviewTest, KeepsItsOwnCopyOfTheResourceFolder) {
     iex::IEXProject& project = CreateIexProject();
-    auto* panel = new Overview(&project, Frame(), wxString(DataFolder()), false);
+    auto* panel = new Overview(&project, PanelParent(), wxString(DataFolder()), false);
     // The caller's string is gone before the drawings are made.
     panel->Build();
     ShowPanel(panel, project);

@@ -101,7 +101,7 @@ TEST_F(IexSmallPanelTest, MediumsListTheModulesSumsWithoutChangingTheProject) {
     project.ResetStatus(3);
     project.SetChanged(false);
     const std::string before = Document(project);
-    auto* panel = ShowPanel(new DVRegenerationMediumsSubpanel(&project, Frame()), project);
+    auto* panel = ShowPanel(new DVRegenerationMediumsSubpanel(&project, PanelParent()), project);
     std::vector<wxGrid*> grids = Find<wxGrid>(panel);
     ASSERT_EQ(grids.size(), 1u);
     // Both sample steps use raw water: 10 m/h x 1.2 m2 for 10 min, 5 m/h for 30 min.
@@ -124,7 +124,7 @@ TEST_F(IexSmallPanelTest, MediumsListTheModulesSumsWithoutChangingTheProject) {
 
 TEST_F(IexSmallPanelTest, MediumsAreOrderedByIdAndShownInTheDisplayUnits) {
     iex::IEXProject& project = CreateIexProject();
-    auto* panel = ShowPanel(new DVRegenerationMediumsSubpanel(&project, Frame()), project);
+    auto* panel = ShowPanel(new DVRegenerationMediumsSubpanel(&project, PanelParent()), project);
     wxGrid* grid = Find<wxGrid>(panel).front();
     struct Case {
         const char* name;
@@ -176,7 +176,7 @@ protected:
                  StepComponent(project, "stepcomp/reg.dil1"), StepComponent(project, "stepcomp/reg.portion1"),
                  secondConcentration != nullptr ? secondConcentration : StepComponent(project, "stepcomp/reg.dil2"),
                  StepComponent(project, "stepcomp/reg.portion2"), StepComponent(project, "stepcomp/reg.temp"), choices,
-                 &project, Frame(), 77, wxPoint(5, 5), wxSize(10, 10), 0, wxS("ignored")),
+                 &project, PanelParent(), 77, wxPoint(5, 5), wxSize(10, 10), 0, wxS("ignored")),
             project);
     }
 
@@ -425,7 +425,7 @@ class WasteWaterTest : public IexSmallPanelTest {
 protected:
     DvWasteWaterAndComposition* ShowWaste(iex::IEXProject& project, const std::vector<WasteData>& entries,
                                           TwoRegenerants regenerants = kOneRegenerant) {
-        return ShowInstead(new DvWasteWaterAndComposition(&project, Frame(), entries,
+        return ShowInstead(new DvWasteWaterAndComposition(&project, PanelParent(), entries,
                                                           wxS("Composition of the waste water"), 1, regenerants),
                            project);
     }
@@ -547,7 +547,7 @@ TEST_F(WasteWaterTest, ResultsOfAnySizeReadAsTheirValues) {
 class MixedBedTest : public IexSmallPanelTest {
 protected:
     MBRegenerationType* ShowType(iex::IEXProject& project) {
-        return ShowInstead(new MBRegenerationType(Neutral(project), Type(project), Frame()), project);
+        return ShowInstead(new MBRegenerationType(Neutral(project), Type(project), PanelParent()), project);
     }
     static DetailData* Neutral(Project& project) {
         return project.FindDetail("regeneration/mb.neutral", -1, -1, -1, -1);
@@ -635,7 +635,7 @@ TEST_F(IexSmallPanelTest, EveryPanelShowsItsTextsWhole) {
                     StepComponent(project, "stepcomp/reg.conc"), StepComponent(project, "stepcomp/reg.progressive"),
                     StepComponent(project, "stepcomp/reg.dil1"), StepComponent(project, "stepcomp/reg.portion1"),
                     StepComponent(project, "stepcomp/reg.dil2"), StepComponent(project, "stepcomp/reg.portion2"),
-                    StepComponent(project, "stepcomp/reg.temp"), regenerants, &project, Frame(), wxID_ANY,
+                    StepComponent(project, "stepcomp/reg.temp"), regenerants, &project, PanelParent(), wxID_ANY,
                     wxDefaultPosition, wxDefaultSize, 0, wxString());
     };
     struct Case {
@@ -643,13 +643,13 @@ TEST_F(IexSmallPanelTest, EveryPanelShowsItsTextsWhole) {
         std::function<wxWindow*()> make;
     };
     const Case cases[] = {
-        {"regeneration mediums", [&] { return new DVRegenerationMediumsSubpanel(&project, Frame()); }},
+        {"regeneration mediums", [&] { return new DVRegenerationMediumsSubpanel(&project, PanelParent()); }},
         {"regenerant dilution", [&] { return dilution(&MakeRegenerationPanel); }},
         {"conditioner dilution", [&] { return dilution(&MakeConditioningPanel); }},
         {"waste water",
          [&] {
              return new DvWasteWaterAndComposition(
-                 &project, Frame(),
+                 &project, PanelParent(),
                  {{wxS("Backwash"), StepDetail(project, "step/ww.vol.bw"), StepDetail(project, "step/ww.q.bw")},
                   {wxS("Regeneration"), StepDetail(project, "step/ww.vol.reg"), StepDetail(project, "step/ww.q.reg")}},
                  wxS("Composition of the waste water"), 1, kOneRegenerant);
@@ -657,7 +657,7 @@ TEST_F(IexSmallPanelTest, EveryPanelShowsItsTextsWhole) {
         {"mixed-bed regeneration type",
          [&] {
              return new MBRegenerationType(project.FindDetail("regeneration/mb.neutral", -1, -1, -1, -1),
-                                           project.FindDetail("regeneration/mb.type", -1, -1, -1, -1), Frame());
+                                           project.FindDetail("regeneration/mb.type", -1, -1, -1, -1), PanelParent());
          }},
     };
     for (const Case& c : cases) {

@@ -58,9 +58,9 @@ protected:
     /// Panel and controller as a module builds them, shown in the frame.
     OrganicsInputPanel* ShowOrganics(iex::IEXProject& project) {
         Frame()->SetSize(Frame()->FromDIP(wxSize(980, 240)));
-        panel = ShowPanel(
-            new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), Frame(), Frame()->GetStatusBar()),
-            project);
+        panel = ShowPanel(new OrganicsInputPanel(OrganicsDetail(project), ValueDetail(project), PanelParent(),
+                                                 Frame()->GetStatusBar()),
+                          project);
         controller = std::make_unique<OrganicsInputPanelController>(&project, panel);
         Settle();
         return panel;

@@ -1,10 +1,9 @@
 #pragma once
 // Runs one test of this binary in a process of its own, on a display of its
 // own, under a limit of processor time: for hostile input whose cost a test
-// must survive. A forked copy of a process that talks to the display can't
-// talk to it too, so the child starts the binary afresh with the one test;
-// and its windows take the focus of the display they are on, which the
-// test process would not get back, so it gets a display of its own
+// must survive, and for a test that needs a screen of a given size. A forked copy of a process that talks to the
+// display can't talk to it too, so the child starts the binary afresh with the one test; and its windows take the focus
+// of the display they are on, which the test process would not get back, so it gets a display of its own
 // (tests/support/gui/on_own_display.sh). The test itself limits its address
 // space once its frame is up (see testsupport/address_space.h), so the
 // toolkit's start-up needn't fit.
@@ -33,6 +32,9 @@ namespace guitest {
 
 /// The variable that tells the child's test what to do; unset otherwise.
 inline constexpr const char* kOwnProcessVariable = "AQUA_GUI_OWN_PROCESS";
+/// The variable that sets the screen of the child's display
+/// (tests/support/gui/on_own_display.sh).
+inline constexpr const char* kDisplayScreenVariable = "AQUA_DISPLAY_SCREEN";
 
 /// What the parent asked the child's test to do; empty when the test was
 /// not started by RunTestInOwnProcess.
@@ -44,11 +46,13 @@ inline std::string OwnProcessArgument() {
 /// Runs the test `name` ("Suite.DISABLED_Test") of this binary in a new
 /// process on a display of its own, with `argument` in kOwnProcessVariable,
 /// at most `cpuSeconds` of processor time and `wallSeconds` on the clock
-/// (then it is killed with its display). The result as testsupport::InChild
-/// gives it: 0 when the test passed, 1 when it failed, 128 + the signal that
-/// ended it (137: killed), -1 without a child.
+/// (then it is killed with its display), on a screen of `screen`
+/// (WIDTHxHEIGHTxDEPTH, e.g. "1280x800x24"; empty: the display script's
+/// default). The result as testsupport::InChild gives it: 0 when the test
+/// passed, 1 when it failed, 128 + the signal that ended it (137: killed),
+/// -1 without a child.
 inline int RunTestInOwnProcess(const std::string& name, const std::string& argument, unsigned cpuSeconds,
-                               unsigned wallSeconds) {
+                               unsigned wallSeconds, const std::string& screen = std::string()) {
     // Everything the child needs is made before the fork: between fork and
     // exec only calls that are safe in a forked copy of a threaded process.
     std::error_code error;
@@ -60,13 +64,16 @@ inline int RunTestInOwnProcess(const std::string& name, const std::string& argum
     std::vector<std::string> variables;
     for (char** entry = environ; *entry; ++entry) {
         const std::string variable(*entry);
-        // The parent may run as one part of the binary; the child runs whole.
+        // The parent may run as one part of the binary; the child runs whole,
+        // on the screen asked for here.
         if (variable.rfind("GTEST_SHARD_INDEX=", 0) == 0 || variable.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 ||
-            variable.rfind(std::string(kOwnProcessVariable) + "=", 0) == 0)
+            variable.rfind(std::string(kOwnProcessVariable) + "=", 0) == 0 ||
+            variable.rfind(std::string(kDisplayScreenVariable) + "=", 0) == 0)
             continue;
         variables.push_back(variable);
     }
     variables.push_back(std::string(kOwnProcessVariable) + "=" + argument);
+    if (!screen.empty()) variables.push_back(std::string(kDisplayScreenVariable) + "=" + screen);
     std::vector<char*> argv, envp;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);

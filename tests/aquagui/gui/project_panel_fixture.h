@@ -5,7 +5,7 @@
 //    project database, opened as the process's sessions;
 //  - the unit systems "iso" and "us" read from that catalogue;
 //  - the module factory with the test module libraries (tests/modules);
-//  - the host's frame (Units menu, status bar) as the panel's parent.
+//  - the host's frame (Units menu, status bar), its panel area the panel's parent.
 // A project is made by its test module through the factory: the host's
 // sample project of that module type (sample feed water, calculated, saved
 // and opened again), so the test sees what `aquahost --gui` shows.
@@ -13,7 +13,7 @@
 //   class MyPanelTest : public guitest::ProjectPanelFixture {};
 //   TEST_F(MyPanelTest, ShowsTheProject) {
 //       iex::IEXProject& project = CreateIexProject();
-//       auto* panel = ShowPanel(new MyPanel(&project, Frame()), project);
+//       auto* panel = ShowPanel(new MyPanel(&project, PanelParent()), project);
 //       ASSERT_TRUE(TypeAndEnter(panel->FlowCtrl(), "80"));
 //       ASSERT_TRUE(WaitForPanelChanges(1));
 //       SwitchUnits("us");
@@ -58,9 +58,12 @@ protected:
     /// The sample project of the test ion-exchange module ("IX").
     iex::IEXProject& CreateIexProject();
 
-    /// The window to build a panel in (the panel's parent).
+    /// The host's frame (the parent of a dialog).
     aquahost::HostFrame* Frame() const { return m_frame; }
-    /// Puts the panel (built with Frame() as parent) in the frame for
+    /// The window to build a panel in (the panel's parent): the frame's
+    /// panel area, as the host builds its panels.
+    wxWindow* PanelParent() const { return m_frame->GetPanelParent(); }
+    /// Puts the panel (built with PanelParent() as parent) in the frame for
     /// `project`, shows the frame, waits until it is on the screen and
     /// forgets the change events sent so far; returns the panel.
     template <class Panel>

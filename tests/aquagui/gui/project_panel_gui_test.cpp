@@ -109,7 +109,7 @@ TEST_F(ProjectPanel, TheFactoryMakesTheHostsSampleProjectOfTheIonExchangeModule)
 
 TEST_F(ProjectPanel, ThePanelShowsTheProjectInTheHostsUnitSystems) {
     iex::IEXProject& project = CreateIexProject();
-    FlowPanel* panel = ShowPanel(new FlowPanel(&project, Frame()), project);
+    FlowPanel* panel = ShowPanel(new FlowPanel(&project, PanelParent()), project);
     struct Case {
         const char* system;
         const char* flow;
@@ -132,7 +132,7 @@ TEST_F(ProjectPanel, ThePanelShowsTheProjectInTheHostsUnitSystems) {
 
 TEST_F(ProjectPanel, ATypedValueRunsTheModulesCalculation) {
     iex::IEXProject& project = CreateIexProject();
-    FlowPanel* panel = ShowPanel(new FlowPanel(&project, Frame()), project);
+    FlowPanel* panel = ShowPanel(new FlowPanel(&project, PanelParent()), project);
     SwitchUnits("us");
     ASSERT_TRUE(TypeAndEnter(panel->FeedCtrl(), "440.28"));
     ASSERT_TRUE(WaitForPanelChanges(1));

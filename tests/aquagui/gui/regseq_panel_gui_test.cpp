@@ -58,7 +58,7 @@ protected:
         }
         // The host's size for this panel: every column in view.
         Frame()->SetSize(Frame()->FromDIP(wxSize(1240, 560)));
-        panel = ShowPanel(new DVRegSeqSubPanel(&project, Frame(), kStatus), project);
+        panel = ShowPanel(new DVRegSeqSubPanel(&project, PanelParent(), kStatus), project);
         controller = std::make_unique<DVRegSeqSubPanelController>(panel, &project);
         guitest::Settle();
         return panel;

@@ -266,6 +266,7 @@ TEST_F(ValidatorGuiTest, ZeroAsEmptyAndUndefinedValues) {
         DoubleValidator(&zero, DvTextCtrlFormat::Automatic, 6, F::ZeroAsEmpty | F::PreciseValueInStatus, 0, 0, 0));
     zeroField->TransferDataToWindow();
     EXPECT_TRUE(zeroField->GetValue().empty());
+    EXPECT_TRUE(NumericOf(zeroField)->GetFullText().empty());
     ASSERT_TRUE(Focus(zeroField));
     EXPECT_EQ(statusBar->GetStatusText(2), wxS("Value: "));
 
@@ -279,6 +280,7 @@ TEST_F(ValidatorGuiTest, ZeroAsEmptyAndUndefinedValues) {
     EXPECT_TRUE(std::isnan(undefined));
     nanField->TransferDataToWindow();
     EXPECT_TRUE(nanField->GetValue().empty());
+    EXPECT_TRUE(NumericOf(nanField)->GetFullText().empty());
 
     Temperature temperature(25.0, TemperatureUnit::Celsius);
     DvTextCtrl* tField = AddField(TemperatureValidator(
@@ -412,6 +414,9 @@ TEST_F(ValidatorGuiTest, ANumberLongerThanItsFieldShowsAShorterTextOfIt) {
         EXPECT_TRUE(guitest::ShowsWholeText(field));
         EXPECT_TRUE(guitest::ReadsAs(field, c.value));
         EXPECT_FALSE(field->IsModified());
+        // The validator still gives the number with all its digits.
+        const wxString full = NumericOf(field)->GetFullText();
+        EXPECT_NE(field->GetValue(), full);
 
         // Wide enough again, the field shows the configured text.
         field->SetMinSize(wxSize(400, -1));
@@ -424,6 +429,7 @@ TEST_F(ValidatorGuiTest, ANumberLongerThanItsFieldShowsAShorterTextOfIt) {
         configured = c.value;
         wide->TransferDataToWindow();
         EXPECT_EQ(field->GetValue(), wide->GetValue());
+        EXPECT_EQ(full, wide->GetValue());
         EXPECT_FALSE(field->IsModified());
         field->Destroy();
         wide->Destroy();

@@ -61,7 +61,7 @@ protected:
     /// notifications it sends up are recorded.
     WaterAnalysisPanel* Show(Project& project, int options = 0) {
         m_help = std::make_unique<DVHelpFileProvider>(aquahost::HelpFolder().string(), std::string());
-        auto* panel = new WaterAnalysisPanel(&project, kFeed, options, Frame(), *m_help);
+        auto* panel = new WaterAnalysisPanel(&project, kFeed, options, PanelParent(), *m_help);
         // The whole panel on the screen, as the host shows it.
         Frame()->SetClientSize(panel->GetBestSize());
         ShowPanel(panel, project);
@@ -769,12 +769,16 @@ TEST_F(WaterAnalysisPanelTest, EveryFieldIsWideEnoughForTheLongestTextItShows) {
         ASSERT_GT(frame, 0);
         std::function<void(wxWindow*)> check = [&](wxWindow* window) {
             for (wxWindow* child : window->GetChildren()) {
-                if (auto* field = dynamic_cast<wxTextCtrl*>(child);
-                    field != nullptr && dynamic_cast<NumericValidator*>(field->GetValidator()) != nullptr) {
-                    const wxString text = field->GetValue();
+                auto* field = dynamic_cast<wxTextCtrl*>(child);
+                if (auto* number =
+                        field != nullptr ? dynamic_cast<NumericValidator*>(field->GetValidator()) : nullptr) {
+                    // The whole number: a field too narrow for it shows a
+                    // shorter text of it, which would fit.
+                    const wxString text = number->GetFullText();
                     SCOPED_TRACE(text.utf8_string());
                     EXPECT_GE(text.length(), 5u) << "the value is shown";
                     EXPECT_LE(field->GetTextExtent(text).GetWidth() + frame, field->GetSize().GetWidth());
+                    EXPECT_EQ(field->GetValue().utf8_string(), text.utf8_string()) << "every digit is shown";
                 } else if (auto* choice = dynamic_cast<wxChoice*>(child)) {
                     SCOPED_TRACE(choice->GetString(0).utf8_string());
                     EXPECT_GE(choice->GetSize().GetWidth(), choice->GetBestSize().GetWidth());

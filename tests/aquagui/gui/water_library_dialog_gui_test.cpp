@@ -491,7 +491,7 @@ TEST_F(WaterLibraryTest, RefusingOrLeavingChangesNoWater) {
 
 TEST_F(WaterLibraryTest, TheHostsWaterMenuTakesOverAndPastesTheFeedWater) {
     Project& project = CreateIexProject();
-    ShowPanel(new wxPanel(Frame()), project);
+    ShowPanel(new wxPanel(PanelParent()), project);
     LiquidData& feed = Feed(project);
     Frame()->CopyWater();
     const double sodium = Detail(feed, "liquid/na.orig").GetDoubleValue();
@@ -861,7 +861,7 @@ TEST_F(SaveToWaterLibraryTest, AFailedCommitSavesNothingAndSaysWhy) {
 
 TEST_F(SaveToWaterLibraryTest, TheHostsWaterMenuSaysWhetherTheFeedWaterWasSaved) {
     Project& project = CreateIexProject();
-    ShowPanel(new wxPanel(Frame()), project);
+    ShowPanel(new wxPanel(PanelParent()), project);
     LiquidData& feed = Feed(project);
     Set(feed, "liquid/country", "DE");
     Set(feed, "liquid/place", "Bonn");

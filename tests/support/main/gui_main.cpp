@@ -13,7 +13,9 @@
 
 #include <wx/gdicmn.h>
 #include <wx/toplevel.h>
-#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <X11/Xlib.h>
 
 #include <dlfcn.h>
 
@@ -65,8 +67,13 @@ class LeftoverWindowCheck : public ::testing::EmptyTestEventListener {
 // where no test's window opens.
 class PointerAside : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {
+        // Straight to the display: the toolkit's simulator asks the window
+        // under test for its scale, and between tests there may be none
+        // (the graphics library then reports a failed assertion).
+        Display* display = wxGetX11Display();
+        if (display == nullptr) return;
         const wxSize screen = wxGetDisplaySize();
-        wxUIActionSimulator().MouseMove(screen.x - 1, screen.y - 1);
+        XWarpPointer(display, None, DefaultRootWindow(display), 0, 0, 0, 0, screen.x - 1, screen.y - 1);
         testsupport::SyncWithDisplay();
     }
 };

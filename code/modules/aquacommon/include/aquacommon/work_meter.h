@@ -50,6 +50,14 @@ public:
 
     /// Whether a charge failed: the input asked more than its budget.
     bool Spent() const noexcept { return m_spent; }
+    /// True once, to the first who asks after the budget is spent: where
+    /// several readers share a meter, one of them says why the input
+    /// stopped, once.
+    bool TakeReport() noexcept {
+        if (!m_spent || m_reported) return false;
+        m_reported = true;
+        return true;
+    }
     double Budget() const noexcept { return m_budget; }
     /// The units charged so far (those of a failed charge not included).
     double Used() const noexcept { return m_used; }
@@ -58,6 +66,7 @@ private:
     double m_budget;
     double m_used = 0;
     bool m_spent = false;
+    bool m_reported = false;
 };
 
 } // namespace aquacommon

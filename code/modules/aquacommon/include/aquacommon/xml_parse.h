@@ -7,8 +7,10 @@
 #include <aquacommon/aquacommon_export.h>
 
 #include <cstddef>
+#include <string>
 
 class wxXmlDocument;
+struct XML_ParserStruct;
 
 namespace aquacommon {
 
@@ -53,10 +55,23 @@ struct XmlParseOptions {
 /// may be let through), and documents holding a zero byte (UTF-16, which
 /// could hide one), are refused, so no entity is ever declared, expanded or
 /// fetched; so are documents nested deeper than
-/// `options.maxDepth`, checked as each element opens. Quiet: failures are
+/// `options.maxDepth`, checked as each element opens, and documents in an
+/// encoding neither the parser nor HandleUnknownEncodings reads. Quiet: failures are
 /// only reported by the result; `doc` is changed only when the result is
 /// Read. An allocation failure within the budget passes as std::bad_alloc.
 AQUACOMMON_EXPORT XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc,
                                           const XmlParseOptions& options = {});
+
+/// Has an expat parser read the encodings ParseXml reads, for a caller that
+/// parses a refused document again to say where and why (line, column,
+/// message). Besides the parser's own (UTF-8, UTF-16, ISO-8859-1, US-ASCII),
+/// these are the encodings of one byte per character that the toolkit
+/// converts, by the names it knows them: ISO-8859-x, KOI8-R and KOI8-U, the
+/// single-byte Windows and DOS code pages but windows-1255 and -1258; a byte
+/// such an encoding leaves undefined is an error. Any other encoding ends the
+/// parse with XML_ERROR_UNKNOWN_ENCODING and its name, as the document
+/// declares it, in `refused`, for a message that names it
+/// (`unknown encoding "UTF16"`). `refused` must outlive the parse.
+AQUACOMMON_EXPORT void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused);
 
 } // namespace aquacommon

@@ -124,13 +124,21 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     if (w == 0) w = 270;
     if (h == 0) h = 190;
 
-    graphic.ResetWorkingDocument();
-    wxXmlNode* root = graphic.GetWorkingDocument().GetRoot();
+    // A drawing the process can't hold a copy of is left out of the report,
+    // as one that can't be read is: it never ends the report.
+    wxXmlNode* root = nullptr;
+    try {
+        graphic.ResetWorkingDocument();
+        root = graphic.GetWorkingDocument().GetRoot();
+        if (root) graphic.ReplaceTexts(root);
+    } catch (const std::bad_alloc&) {
+        wxLogWarning("%s", wxS("SVG drawing: left out: there is not enough memory to draw it"));
+        return;
+    }
     if (!root) {
         wxLogDebug("SVG root is NULL!");
         return;
     }
-    graphic.ReplaceTexts(root);
     wxLogDebug("SVG attributes - width=%s, height=%s, viewBox=%s", root->GetAttribute(wxS("width"), wxS("not set")),
                root->GetAttribute(wxS("height"), wxS("not set")), root->GetAttribute(wxS("viewBox"), wxS("not set")));
     wxLogDebug("About to call ConvertSvgToPdf with x=%f, y=%f, w=%f, h=%f", static_cast<double>(x),

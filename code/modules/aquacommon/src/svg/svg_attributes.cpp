@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <memory>
 
 using namespace aquacommon::svg;
 
@@ -81,14 +82,15 @@ namespace {
 /// The properties the converter reads from class rules (see ResolveStyle,
 /// ResolveTextStyle and the callers of OwnProperty); declarations of any
 /// other are not kept, so what an element costs doesn't grow with them.
-bool ReadFromClasses(const wxString& name) {
+const wxString* ReadFromClasses(const wxString& name) {
     static const wxString names[] = {
         wxS("fill"),           wxS("stroke"),           wxS("stroke-width"), wxS("fill-rule"),      wxS("fill-opacity"),
         wxS("stroke-opacity"), wxS("stroke-dasharray"), wxS("font-family"),  wxS("font-weight"),    wxS("font-style"),
         wxS("text-anchor"),    wxS("text-decoration"),  wxS("font-size"),    wxS("letter-spacing"), wxS("word-spacing"),
         wxS("display"),        wxS("clip-rule"),
     };
-    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    const auto it = std::find(std::begin(names), std::end(names), name);
+    return it == std::end(names) ? nullptr : it;
 }
 
 /// The text without its comments, in one pass.
@@ -115,9 +117,13 @@ wxString WithoutComments(const wxString& css) {
 void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
     if (!node) return;
     wxString sheet;
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (!Work(kWorkPerNode)) return;
         if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
             sheet += child->GetContent();
+    }
+    // The sheet is read a few times over (comments, rules, declarations).
+    if (!Work(4 * kWorkPerCharacter * static_cast<double>(sheet.length()))) return;
     // Comments go first: a brace inside one must not end a rule.
     const wxString css = WithoutComments(sheet);
     std::size_t pos = 0;
@@ -131,6 +137,7 @@ void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
         pos = close + 1;
         std::vector<std::vector<ClassDeclaration>*> classes;
         for (const wxString& piece : wxSplit(selectors, wxS(','), 0)) {
+            if (!Work(kWorkPerClassName)) return;
             const wxString selector = Trimmed(piece);
             if (selector.length() < 2 || selector[0] != '.') continue;
             const wxString name = selector.Mid(1);
@@ -141,19 +148,29 @@ void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
         if (classes.empty()) continue;
         // Each class keeps the last declaration of each property, so an
         // element's classes cost what their properties are, however many
-        // rules the sheet repeats.
-        ForEachDeclaration(body, [&](const wxString& property, const wxString& value) {
-            if (!ReadFromClasses(property)) return;
-            const std::size_t order = m_classDeclarationCount++;
+        // rules the sheet repeats; the value is kept once for the rule, so
+        // a rule costs its selectors times its properties, never times the
+        // length of its values.
+        bool stopped = false;
+        ForEachDeclaration(body, [&](const wxString& name, const wxString& value) {
+            const wxString* property = ReadFromClasses(name);
+            if (!property || stopped) return;
+            if (!Work(static_cast<double>(classes.size()))) {
+                stopped = true;
+                return;
+            }
+            m_ruleValues.push_back(std::make_unique<wxString>(value));
+            const ClassDeclaration declaration{m_classDeclarationCount++, property, m_ruleValues.back().get()};
             for (std::vector<ClassDeclaration>* declarations : classes) {
                 auto it = std::find_if(declarations->begin(), declarations->end(),
                                        [&](const ClassDeclaration& d) { return d.property == property; });
                 if (it == declarations->end())
-                    declarations->push_back(ClassDeclaration{order, property, value});
+                    declarations->push_back(declaration);
                 else
-                    *it = ClassDeclaration{order, property, value};
+                    *it = declaration;
             }
         });
+        if (stopped) return;
     }
 }
 
@@ -162,6 +179,8 @@ void SvgToPdfConverter::ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) 
     if (m_classStyles.empty()) return;
     wxString classes;
     if (!node->GetAttribute(wxS("class"), &classes) || classes.empty()) return;
+    // Each name of the list is looked up once, and each class counts once
+    // however often the list names it.
     std::vector<const std::vector<ClassDeclaration>*> found;
     const wchar_t* s = classes.wc_str();
     const std::size_t n = classes.length();
@@ -171,19 +190,23 @@ void SvgToPdfConverter::ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) 
         std::size_t end = pos;
         while (end < n && !IsWhiteSpaceChar(s[end])) ++end;
         if (end > pos) {
+            if (!Work(kWorkPerClassName + kWorkPerCharacter * static_cast<double>(end - pos))) return;
             const auto it = m_classStyles.find(wxString(s + pos, end - pos));
-            if (it != m_classStyles.end() && std::find(found.begin(), found.end(), &it->second) == found.end())
-                found.push_back(&it->second);
+            if (it != m_classStyles.end()) found.push_back(&it->second);
         }
         pos = end;
     }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
     std::vector<const ClassDeclaration*> declarations;
-    for (const auto* list : found)
+    for (const auto* list : found) {
+        if (!Work(kWorkPerClassName * static_cast<double>(list->size()))) return;
         for (const ClassDeclaration& declaration : *list) declarations.push_back(&declaration);
+    }
     // Later rules of the style sheet win, whatever the order of the class names.
     std::sort(declarations.begin(), declarations.end(),
               [](const ClassDeclaration* a, const ClassDeclaration* b) { return a->order < b->order; });
-    for (const ClassDeclaration* declaration : declarations) fn(declaration->property, declaration->value);
+    for (const ClassDeclaration* declaration : declarations) fn(*declaration->property, *declaration->value);
 }
 
 wxString SvgToPdfConverter::OwnProperty(const wxXmlNode* node, const wxString& name) const {

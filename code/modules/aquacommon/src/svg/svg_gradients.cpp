@@ -53,25 +53,42 @@ wxString StopColourText(const wxXmlNode* stop) {
 
 } // namespace
 
-const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
-    // Every shape painted with a gradient asks for its stops: they are read
-    // once, however many stops and shapes there are.
-    const auto known = m_stops.find(node);
+const std::vector<SvgGradientStop>& SvgToPdfConverter::OwnStops(const wxXmlNode* gradient) const {
+    const auto known = m_stops.find(gradient);
     if (known != m_stops.end()) return known->second;
-    std::vector<SvgGradientStop>& stops = m_stops[node];
-    for (int hops = 0; IsGradient(node) && hops < kMaxGradientReferences; ++hops) {
-        double last = 0;
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) continue;
-            // Offsets never decrease along the list.
-            last = std::max(last, StopOffset(child));
-            stops.push_back(SvgGradientStop{last, PdfColour(ParseColour(StopColourText(child)))});
-        }
-        if (!stops.empty()) break;
-        // Without stops of its own a gradient takes those of the one it refers to.
-        node = GradientReference(node);
+    std::vector<SvgGradientStop>& stops = m_stops[gradient];
+    double last = 0;
+    for (const wxXmlNode* child = gradient->GetChildren(); child; child = child->GetNext()) {
+        if (!Work(kWorkPerNode)) break;
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) continue;
+        // Offsets never decrease along the list.
+        last = std::max(last, StopOffset(child));
+        const wxString colour = StopColourText(child);
+        if (!Work(kWorkPerElement + kWorkPerCharacter * static_cast<double>(colour.length()))) break;
+        stops.push_back(SvgGradientStop{last, PdfColour(ParseColour(colour))});
     }
     return stops;
+}
+
+const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
+    // Every shape painted with a gradient asks for its stops, and a gradient
+    // without stops of its own takes those of the one it refers to: each
+    // gradient's children are read once, and its stops kept once, however
+    // many shapes and gradients lead to them.
+    static const std::vector<SvgGradientStop> kNone;
+    const auto known = m_stopsOwner.find(node);
+    if (known != m_stopsOwner.end()) return known->second ? m_stops[known->second] : kNone;
+    const wxXmlNode* owner = nullptr;
+    const wxXmlNode* link = node;
+    for (int hops = 0; IsGradient(link) && hops < kMaxGradientReferences && Work(kWorkPerNode); ++hops) {
+        if (!OwnStops(link).empty()) {
+            owner = link;
+            break;
+        }
+        link = GradientReference(link);
+    }
+    m_stopsOwner[node] = owner;
+    return owner ? m_stops[owner] : kNone;
 }
 
 const wxXmlNode* SvgToPdfConverter::GradientReference(const wxXmlNode* node) const {
@@ -155,16 +172,6 @@ Geometry ReadGeometry(const wxXmlNode* node, Length&& length, Attribute&& attrib
 }
 
 } // namespace
-
-void SvgToPdfConverter::ParseLinearGradient(const wxXmlNode* node, DelvarisReport& report) {
-    const wxString id = node->GetAttribute(wxS("id"), wxString());
-    if (!id.empty() && m_gradientsById.count(id)) return; // the first with an id wins
-    CreateGradient(node, report);
-}
-
-void SvgToPdfConverter::ParseRadialGradient(const wxXmlNode* node, DelvarisReport& report) {
-    ParseLinearGradient(node, report);
-}
 
 int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& report) {
     if (!IsGradient(node)) return -1;

@@ -22,8 +22,9 @@
 
 namespace {
 
-/// Drawings are small; anything larger is refused before it is parsed.
-constexpr std::size_t kMaxDrawingBytes = 64u << 20;
+/// Drawings are small: one larger than what one drawing may read (its
+/// attributes and texts) is refused before a tree is built of it.
+constexpr std::size_t kMaxDrawingBytes = aquacommon::svg::kMaxTextRead;
 /// Plant drawings nest a few levels; the toolkit copies and frees trees by
 /// recursion, so a deeper drawing is refused while it is read.
 constexpr int kMaxNesting = 512;
@@ -54,7 +55,14 @@ std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes, XmlParseResult& r
     options.keepWhitespace = true;
     // Drawing programs write SVG 1.1's public type declaration; it is never read.
     options.externalDoctype = true;
-    result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
+    try {
+        result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
+    } catch (const std::bad_alloc&) {
+        // Within its bounds, but more than this process can hold now: refused
+        // as a drawing too large is.
+        result = XmlParseResult::OverBudget;
+        doc = std::make_shared<wxXmlDocument>();
+    }
     return doc;
 }
 
@@ -117,12 +125,16 @@ Refusal FindRefusal(const std::string& bytes) {
     XML_SetUserData(search.parser, &search);
     XML_SetElementHandler(search.parser, FaultStart, FaultEnd);
     XML_SetStartDoctypeDeclHandler(search.parser, FaultDoctype);
+    std::string refusedEncoding;
+    aquacommon::HandleUnknownEncodings(search.parser, refusedEncoding);
     const bool parsed =
         XML_Parse(search.parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
     refusal.tooDeep = search.tooDeep;
     const std::string message = search.doctype ? std::string("document type declaration not read")
                                 : parsed       ? std::string("no root element")
-                                               : std::string(XML_ErrorString(XML_GetErrorCode(search.parser)));
+                                : !refusedEncoding.empty()
+                                    ? fmt::format("unknown encoding \"{}\"", refusedEncoding)
+                                    : std::string(XML_ErrorString(XML_GetErrorCode(search.parser)));
     refusal.position = fmt::format("line: {}, column: {}, message: {}", XML_GetCurrentLineNumber(search.parser),
                                    XML_GetCurrentColumnNumber(search.parser), message);
     return refusal;

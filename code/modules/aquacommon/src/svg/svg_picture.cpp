@@ -6,6 +6,7 @@
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/svg/svg_picture.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/svg/svg_work.h>
 
 #include <wx/xml/xml.h>
 
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace aquacommon::svg {
+
+using aquacommon::WorkMeter;
 
 namespace {
 
@@ -40,9 +43,10 @@ private:
 
 /// Takes every "text" element out of the tree: the views draw the texts
 /// themselves, with the values of the moment.
-void RemoveTexts(wxXmlNode* root) {
+void RemoveTexts(wxXmlNode* root, WorkMeter* meter) {
     std::vector<wxXmlNode*> next{root};
     while (!next.empty()) {
+        if (meter && !meter->Charge(kWorkPerNode)) return;
         wxXmlNode* node = next.back();
         next.pop_back();
         wxXmlNode* child = node->GetChildren();
@@ -66,13 +70,13 @@ constexpr double kDrawingPoints = 500;
 
 } // namespace
 
-wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted) {
+wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted, WorkMeter* meter) {
     if (painted) *painted = 0;
     if (!document.GetRoot() || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return wxImage();
     wxXmlDocument copy;
     CopyDocument(document, copy);
-    RemoveTexts(copy.GetRoot());
+    RemoveTexts(copy.GetRoot(), meter);
 
     const double scale = kDrawingPoints / std::max(width, height);
     const double w = width * scale, h = height * scale;
@@ -82,6 +86,7 @@ wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, doub
     page.AddPage();
     page.SetXY(0, 0);
     SvgToPdfConverter converter;
+    converter.SetWorkMeter(meter);
     converter.ConvertSvgToPdf(copy.GetRoot(), &page, 0, 0, w, h);
     if (painted) *painted = converter.PaintedAreas();
     return page.RenderPage(1, 0, 0, w, h, width, height);

@@ -199,6 +199,19 @@ void ReadPoints(const wxString& text, std::vector<double>& xs, std::vector<doubl
     }
 }
 
+/// An octagon through the ellipse: the line its stroke follows, near
+/// enough in length (within a few percent) for the work it costs.
+std::vector<double> AroundEllipse(double cx, double cy, double rx, double ry) {
+    std::vector<double> points;
+    points.reserve(18);
+    for (int i = 0; i <= 8; ++i) {
+        const double a = i * 0.7853981633974483;
+        points.push_back(cx + rx * std::cos(a));
+        points.push_back(cy + ry * std::sin(a));
+    }
+    return points;
+}
+
 /// The radii of a rounded rectangle as SVG fixes them: one given radius
 /// serves both, each at most half the side.
 void CornerRadii(double rxGiven, double ryGiven, double w, double h, double& rx, double& ry) {
@@ -282,7 +295,8 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     double rx = 0, ry = 0;
     CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
-    if (!PaintFits(x, y, x + w, y + h, style, applied)) return;
+    const std::vector<double> line{x, y, x + w, y, x + w, y + h, x, y + h, x, y};
+    if (!PaintFits(x, y, x + w, y + h, style, applied, nullptr, &line)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code == PDF_STYLE_NOOP) return;
     if (rx > 0 && rx == ry) {
@@ -302,7 +316,8 @@ void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& repo
     const double r = ParseLength(node, wxS("r"), 0);
     if (!(r > 0) || !Finite({cx - r, cx + r, cy - r, cy + r})) return;
     const Applied applied = ApplyStyle(style, report);
-    if (!PaintFits(cx - r, cy - r, cx + r, cy + r, style, applied)) return;
+    const std::vector<double> line = AroundEllipse(cx, cy, r, r);
+    if (!PaintFits(cx - r, cy - r, cx + r, cy + r, style, applied, nullptr, &line)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Circle(cx, cy, r, 0, 360, applied.code, 8);
 }
@@ -312,7 +327,8 @@ void SvgToPdfConverter::RenderEllipse(const wxXmlNode* node, DelvarisReport& rep
     const double rx = ParseLength(node, wxS("rx"), 0), ry = ParseLength(node, wxS("ry"), 0);
     if (!(rx > 0 && ry > 0) || !Finite({cx - rx, cx + rx, cy - ry, cy + ry})) return;
     const Applied applied = ApplyStyle(style, report);
-    if (!PaintFits(cx - rx, cy - ry, cx + rx, cy + ry, style, applied)) return;
+    const std::vector<double> line = AroundEllipse(cx, cy, rx, ry);
+    if (!PaintFits(cx - rx, cy - ry, cx + rx, cy + ry, style, applied, nullptr, &line)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Ellipse(cx, cy, rx, ry, 0, 0, 360, applied.code, 8, false);
 }
@@ -325,7 +341,9 @@ void SvgToPdfConverter::RenderLine(const wxXmlNode* node, DelvarisReport& report
     if (!(applied.code & PDF_STYLE_DRAW)) return;
     const double x1 = ParseLength(node, wxS("x1"), 0), y1 = ParseLength(node, wxS("y1"), 0);
     const double x2 = ParseLength(node, wxS("x2"), 0), y2 = ParseLength(node, wxS("y2"), 0);
-    if (PaintFits(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), strokeOnly, applied))
+    const std::vector<double> line{x1, y1, x2, y2};
+    if (PaintFits(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), strokeOnly, applied, nullptr,
+                  &line))
         report.Line(x1, y1, x2, y2);
 }
 
@@ -375,6 +393,8 @@ void SvgToPdfConverter::RenderText(const wxXmlNode* node, DelvarisReport& report
 void SvgToPdfConverter::CollectText(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& font,
                                     const SvgStyle& paint, DelvarisReport& report, int depth) {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        // Every child is looked at, drawn or not, at every reference.
+        if (!Work(kWorkPerNode)) return;
         const wxXmlNodeType type = child->GetType();
         if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
             if (!ReadText(child->GetContent().length())) return;
@@ -408,6 +428,7 @@ void SvgToPdfConverter::NewTextChunk(TextLayout& layout, const wxXmlNode* node, 
     FlushText(layout, report);
     if (!hasX) {
         if (!layout.endKnown) {
+            if (!Work(kWorkPerRun)) return;
             ApplyTextStyle(layout.lastRun.font, layout.lastRun.paint, report);
             layout.endX = layout.lastRunX + report.GetStringWidth(layout.lastRun.text);
             layout.endKnown = true;
@@ -434,7 +455,12 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     std::vector<TextRun> drawn;
     drawn.reserve(runs.size());
     for (TextRun& run : runs) {
-        if (!FontFits(run.font)) continue;
+        auto key = FontKey(run.font);
+        if (!FontFits(key)) continue;
+        // A run is measured and drawn; a font the text library no longer
+        // keeps is looked up again.
+        if (!Work(kWorkPerRun + kWorkPerCharacter * static_cast<double>(run.text.length()) + m_fontUse.WorkOf(key)))
+            break;
         if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
             Refuse(kMuchTextLaidOut);
             continue;

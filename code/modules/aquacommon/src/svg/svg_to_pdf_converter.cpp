@@ -6,6 +6,8 @@
 #include "svg_numbers.h"
 #include "svg_outline.h"
 
+#include <aquacommon/svg/svg_picture.h>
+
 #include <fmt/format.h>
 
 #include <wx/log.h>
@@ -111,6 +113,34 @@ double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node,
 
 } // namespace
 
+double SvgToPdfConverter::PaintedEdges(const Outline& outline) const {
+    // A curve becomes lines on the largest canvas: the more, the longer it is
+    // there (its control polygon bounds its length).
+    const double side = std::max(m_areaX1 - m_areaX0, m_areaY1 - m_areaY0);
+    double edges = 0;
+    std::size_t p = 0;
+    for (const Outline::Op op : outline.ops) {
+        switch (op) {
+        case Outline::OpMove: p += 2; break;
+        case Outline::OpLine:
+            edges += 1;
+            p += 2;
+            break;
+        case Outline::OpCurve: {
+            const std::size_t from = p >= 2 ? p - 2 : p; // from the point before it
+            const std::vector<double> polygon(outline.points.begin() + static_cast<std::ptrdiff_t>(from),
+                                              outline.points.begin() + static_cast<std::ptrdiff_t>(p) + 6);
+            const double pixels = side > 0 ? TargetLength(polygon) / side * kMaxPictureSide : 0;
+            edges += std::isfinite(pixels) ? std::max(1.0, std::ceil(std::sqrt(2.5 * pixels))) : HUGE_VAL;
+            p += 6;
+            break;
+        }
+        case Outline::OpClose: edges += 1; break;
+        }
+    }
+    return edges;
+}
+
 std::size_t SvgToPdfConverter::TextOf(const SvgStyle& paint) {
     return paint.fill.length() + paint.stroke.length() + paint.fillRule.length() + paint.strokeDashArray.size();
 }
@@ -122,6 +152,11 @@ std::size_t SvgToPdfConverter::TextOf(const SvgTextStyle& font) {
 
 SvgToPdfConverter::SvgToPdfConverter() = default;
 SvgToPdfConverter::~SvgToPdfConverter() = default;
+
+void SvgToPdfConverter::SetWorkMeter(aquacommon::WorkMeter* meter) {
+    m_sharedMeter = meter;
+    m_meter = meter;
+}
 
 bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width,
                                         double height) {
@@ -149,9 +184,12 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_gradientsById.clear();
     m_placedGradients.clear();
     m_classStyles.clear();
+    m_ruleValues.clear();
     m_classDeclarationCount = 0;
     m_useChain.clear();
     m_stops.clear();
+    m_stopsOwner.clear();
+    m_fontUse = FontUse<std::tuple<wxString, wxString, double>>();
     m_drawn = 0;
     m_textRead = 0;
     m_stopped = false;
@@ -159,6 +197,18 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_painted = 0;
     m_fonts.clear();
     m_textLaidOut = 0;
+    // The budget of this drawing: the reader's, or one from the drawing's size.
+    m_ownMeter.reset();
+    if (m_sharedMeter) {
+        m_meter = m_sharedMeter;
+    } else {
+        // The drawing was read into its tree at the cost of its characters.
+        const std::size_t bytes = DrawingBytes(root);
+        m_ownMeter.emplace(bytes, kDrawingWork);
+        m_ownMeter->Charge(kWorkPerCharacter * static_cast<double>(bytes));
+        m_meter = &*m_ownMeter;
+    }
+    const double workBefore = m_meter->Used();
 
     m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
     const double svgW = ParseLength(root, wxS("width"), 0);
@@ -225,11 +275,21 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         if (placed && (bx != 0 || by != 0)) placed = r.Transform(1, 0, 0, 1, -bx, -by);
 
         if (placed) {
-            Register(root, r);
-            const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
-            RenderChildren(root, r, inherited, 1);
+            // What can't be had in memory ends the drawing like any other
+            // bound: a drawing from outside never ends the process.
+            try {
+                Register(root, r);
+                const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
+                RenderChildren(root, r, inherited, 1);
+            } catch (const std::bad_alloc&) {
+                m_useChain.clear();
+                Refuse(kNoMemory);
+            }
         }
     }
+    m_workUsed = m_meter->Used() - workBefore;
+    m_meter = m_sharedMeter;
+    m_ownMeter.reset();
     if (clipped) r.UnsetClipping();
 
     r.StopTransform();
@@ -242,32 +302,23 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     return true;
 }
 
-void SvgToPdfConverter::Register(const wxXmlNode* root, DelvarisReport& report) {
-    // Ids and class rules first, from the whole tree; gradients then, since
-    // one may take its stops from another defined later.
-    std::vector<const wxXmlNode*> gradients;
+void SvgToPdfConverter::Register(const wxXmlNode* root, DelvarisReport&) {
+    // Ids and class rules first, from the whole tree. Gradients are made
+    // when a shape is painted with one: the stops of one may come from
+    // another, defined later.
     std::vector<const wxXmlNode*> next{root};
     while (!next.empty()) {
         const wxXmlNode* node = next.back();
         next.pop_back();
+        if (!Work(kWorkPerNode)) return;
         if (node->GetType() != wxXML_ELEMENT_NODE) continue;
         wxString id;
         if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_elementsById.emplace(id, node);
-        const wxString& name = node->GetName();
-        if (name == wxS("style"))
-            ParseStyleElement(node);
-        else if (name == wxS("linearGradient") || name == wxS("radialGradient"))
-            gradients.push_back(node);
+        if (node->GetName() == wxS("style")) ParseStyleElement(node);
         // Children in reverse, so they come off the stack in document order.
-        std::vector<const wxXmlNode*> children;
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) children.push_back(child);
-        next.insert(next.end(), children.rbegin(), children.rend());
-    }
-    for (const wxXmlNode* gradient : gradients) {
-        if (gradient->GetName() == wxS("linearGradient"))
-            ParseLinearGradient(gradient, report);
-        else
-            ParseRadialGradient(gradient, report);
+        const std::size_t end = next.size();
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) next.push_back(child);
+        std::reverse(next.begin() + static_cast<std::ptrdiff_t>(end), next.end());
     }
 }
 
@@ -443,7 +494,7 @@ bool SvgToPdfConverter::Admit(const wxXmlNode* node) {
         Refuse(kManyElements);
         return false;
     }
-    return ReadText(characters);
+    return Work(kWorkPerElement) && ReadText(characters);
 }
 
 bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
@@ -455,44 +506,70 @@ bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
 }
 
 bool SvgToPdfConverter::ReadText(std::size_t characters) {
-    if (m_stopped) return false;
+    if (m_stopped || !Work(kWorkPerCharacter * static_cast<double>(characters))) return false;
     m_textRead += characters;
     if (m_textRead <= kMaxTextRead) return true;
     Refuse(kMuchText);
     return false;
 }
 
+double SvgToPdfConverter::TargetLength(const std::vector<double>& points) const {
+    return TracedSides(m_toTarget, points, 0, 0, 1, 1);
+}
+
 bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,
-                                  const Applied& applied, const std::vector<double>* edges) {
+                                  const Applied& applied, const std::vector<double>* edges,
+                                  const std::vector<double>* line) {
     if (m_stopped) return false;
     const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
     if (times == 0) return true;
-    if ((applied.code & PDF_STYLE_DRAW) && std::isfinite(style.strokeWidth) && style.strokeWidth > 0) {
+    const bool stroked = (applied.code & PDF_STYLE_DRAW) && std::isfinite(style.strokeWidth) && style.strokeWidth > 0;
+    if (stroked) {
         const double half = style.strokeWidth / 2;
         x0 -= half;
         y0 -= half;
         x1 += half;
         y1 += half;
     }
-    double share = CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
-    if (edges)
-        share += aquacommon::svg::kAreasPerTracedSide *
-                 TracedSides(m_toTarget, *edges, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
-    m_painted += times * share;
+    const double covered = CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
+    const double traced = edges ? TracedSides(m_toTarget, *edges, m_areaX0, m_areaY0, m_areaX1, m_areaY1) : 0;
+    // The meter sees what the painter does: the area and edges of the fill
+    // and the outline the stroke makes, dashes and all.
+    double work = times * covered * kWorkPerArea + traced * kWorkPerTracedSide;
+    if (stroked) {
+        if (!line) line = edges;
+        const double scale = std::sqrt(std::fabs(m_toTarget.a * m_toTarget.d - m_toTarget.b * m_toTarget.c));
+        const double side = std::max(m_areaX1 - m_areaX0, m_areaY1 - m_areaY0);
+        const double area = (m_areaX1 - m_areaX0) * (m_areaY1 - m_areaY0);
+        const double length = line ? TargetLength(*line) : 0;
+        const double segments = line ? static_cast<double>(line->size() / 2) : 0;
+        work += StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray, scale, side, area);
+    }
+    if (!Work(work)) return false;
+    m_painted += times * (covered + kAreasPerTracedSide * traced);
     if (m_painted <= aquacommon::svg::kMaxPaintedAreas) return true;
     Refuse(kMuchPainting);
     return false;
 }
 
-bool SvgToPdfConverter::FontFits(const SvgTextStyle& font) {
+bool SvgToPdfConverter::Work(double units) const {
+    if (!m_meter || m_meter->Charge(units)) return true;
+    Refuse(kMuchWork);
+    return false;
+}
+
+std::tuple<wxString, wxString, double> SvgToPdfConverter::FontKey(const SvgTextStyle& font) {
     // The size the text is drawn at: a size that is not above 0, or no number
     // (which would also break the order of the set), is drawn at 0.01.
     const double size = font.fontSize > 0 ? font.fontSize : 0.01;
-    auto key = std::make_tuple(FamilyList(font.fontFamily),
-                               font.fontWeight + wxS("|") + font.fontStyle + wxS("|") + font.textDecoration, size);
+    return std::make_tuple(FamilyList(font.fontFamily),
+                           font.fontWeight + wxS("|") + font.fontStyle + wxS("|") + font.textDecoration, size);
+}
+
+bool SvgToPdfConverter::FontFits(const std::tuple<wxString, wxString, double>& key) {
     if (m_fonts.count(key)) return true;
     if (m_fonts.size() < aquacommon::svg::kMaxFonts) {
-        m_fonts.insert(std::move(key));
+        m_fonts.insert(key);
         return true;
     }
     Refuse(kManyFonts);
@@ -505,10 +582,14 @@ bool SvgToPdfConverter::PathDataFits(const wxString& data) {
     return false;
 }
 
-void SvgToPdfConverter::Refuse(Refusal reason) {
-    if (reason == kManyElements || reason == kMuchText || reason == kMuchPainting) m_stopped = true;
+void SvgToPdfConverter::Refuse(Refusal reason) const {
+    if (reason == kManyElements || reason == kMuchText || reason == kMuchPainting || reason == kMuchWork ||
+        reason == kNoMemory)
+        m_stopped = true;
     if (m_refused & reason) return;
     m_refused |= reason;
+    // A meter shared with other readers of the drawing is reported by one.
+    if (reason == kMuchWork && m_meter && !m_meter->TakeReport()) return;
     std::string text;
     switch (reason) {
     case kManyAttributes:
@@ -539,6 +620,11 @@ void SvgToPdfConverter::Refuse(Refusal reason) {
     case kMuchTextLaidOut:
         text = fmt::format("SVG drawing: texts beyond {} characters are not drawn", aquacommon::svg::kMaxTextLaidOut);
         break;
+    case kMuchWork:
+        text = fmt::format("SVG drawing: stopped after {:.0f} units of work, the most this drawing may cost",
+                           m_meter ? m_meter->Budget() : 0.0);
+        break;
+    case kNoMemory: text = "SVG drawing: stopped: there is not enough memory to draw more of it"; break;
     }
     wxLogWarning("%s", wxString::FromUTF8(text));
 }
@@ -577,6 +663,15 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
         }
         evenOdd = evenOdd && OwnProperty(child, wxS("clip-rule")) == wxS("evenodd");
         pieces.push_back(std::move(piece));
+    }
+    // The painter intersects the clip's edges with each other wherever it is
+    // applied: a clip beyond the drawing's budget clips everything away.
+    double edges = 0;
+    for (const Piece& piece : pieces) edges += piece.plainRect ? 4 : PaintedEdges(piece.outline);
+    if (!Work(ClipWork(edges))) {
+        report.ClippingPath();
+        report.EndPath(PDF_STYLE_NOOP);
+        return true;
     }
     // The clip is the union of the children; nothing inside means nothing shows.
     report.ClippingPath();

@@ -9,6 +9,7 @@
 
 #include <aquacommon/utf8.h>
 
+#include <wx/fontmap.h>
 #include <wx/strconv.h>
 #include <wx/string.h>
 #include <wx/xml/xml.h>
@@ -340,6 +341,20 @@ private:
 
 // ---- The full parser ------------------------------------------------------------
 
+// The encodings of one byte per character that the toolkit converts, by the
+// names it knows them (ISO-8859-x, KOI8-R and -U, the single-byte Windows and
+// DOS code pages). ISO-8859-12 was never made; the toolkit's converter
+// composes letters of windows-1255 and -1258 with the marks after them.
+constexpr std::array kOneByteEncodings = {
+    wxFONTENCODING_ISO8859_1,  wxFONTENCODING_ISO8859_2,  wxFONTENCODING_ISO8859_3,  wxFONTENCODING_ISO8859_4,
+    wxFONTENCODING_ISO8859_5,  wxFONTENCODING_ISO8859_6,  wxFONTENCODING_ISO8859_7,  wxFONTENCODING_ISO8859_8,
+    wxFONTENCODING_ISO8859_9,  wxFONTENCODING_ISO8859_10, wxFONTENCODING_ISO8859_11, wxFONTENCODING_ISO8859_13,
+    wxFONTENCODING_ISO8859_14, wxFONTENCODING_ISO8859_15, wxFONTENCODING_KOI8,       wxFONTENCODING_KOI8_U,
+    wxFONTENCODING_CP437,      wxFONTENCODING_CP866,      wxFONTENCODING_CP874,      wxFONTENCODING_CP1250,
+    wxFONTENCODING_CP1251,     wxFONTENCODING_CP1252,     wxFONTENCODING_CP1253,     wxFONTENCODING_CP1254,
+    wxFONTENCODING_CP1256,     wxFONTENCODING_CP1257,
+};
+
 struct ExpatContext {
     XML_Parser parser = nullptr;
     TreeBuilder* builder = nullptr;
@@ -420,29 +435,39 @@ void OnDefault(void* data, const char* s, int len) {
     });
 }
 
-// Single-byte encodings the parser does not know are mapped through the
-// toolkit's converter, byte by byte, as its loader does. Unlike its loader,
-// whose table gives every byte the encoding does not define one arbitrary
-// character, such a byte makes the document malformed.
-int OnUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
+// Encodings the parser does not know are read only when every character of
+// them is one byte: the parser then takes a table of what each byte means,
+// made here by the toolkit's converter one byte at a time. A byte alone is no
+// character of a wider encoding (UTF-16 or UTF-32 under their other names,
+// the Asian code pages), nor of the code pages whose converter composes a
+// letter with the mark after it (Hebrew, Vietnamese): those are refused, as
+// is any name the toolkit does not know, rather than guessed at. Unlike the
+// toolkit's loader, whose table gives every byte the encoding leaves
+// undefined one arbitrary character, such a byte makes the document
+// malformed. `refused`, when given, receives the name of a refused encoding.
+int OnUnknownEncoding(void* refused, const XML_Char* name, XML_Encoding* info) {
     try {
-        wxCSConv conv(name);
-        char in[2] = {0, 0};
-        wchar_t out[10];
-        info->map[0] = 0;
-        for (int i = 0; i < 255; ++i) {
-            in[0] = static_cast<char>(i + 1);
-            out[0] = 0;
-            const bool defined = conv.MB2WC(out, in, 2) != wxCONV_FAILED;
-            info->map[i + 1] = defined ? static_cast<int>(out[0]) : -1;
+        const wxFontEncoding encoding = wxFontMapperBase::GetEncodingFromName(wxString::FromUTF8(name));
+        if (std::find(kOneByteEncodings.begin(), kOneByteEncodings.end(), encoding) != kOneByteEncodings.end()) {
+            const wxCSConv conv(encoding);
+            if (conv.IsOk()) {
+                info->map[0] = 0;
+                for (int byte = 1; byte < 256; ++byte) {
+                    const char in = static_cast<char>(byte);
+                    wchar_t out[2];
+                    info->map[byte] = conv.ToWChar(out, std::size(out), &in, 1) == 1 ? static_cast<int>(out[0]) : -1;
+                }
+                info->data = nullptr;
+                info->convert = nullptr;
+                info->release = nullptr;
+                return 1;
+            }
         }
+        if (refused != nullptr) *static_cast<std::string*>(refused) = name;
     } catch (...) {
-        return 0; // the encoding counts as unknown
+        // Out of memory: the encoding counts as unknown.
     }
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return 1;
+    return 0;
 }
 
 } // extern "C"
@@ -873,6 +898,10 @@ XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, 
     if (!encoding.empty()) doc.SetFileEncoding(encoding);
     doc.SetDocumentNode(docNode.release());
     return doc.IsOk() ? XmlParseResult::Read : XmlParseResult::NotXml;
+}
+
+void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused) {
+    XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, &refused);
 }
 
 } // namespace aquacommon

@@ -366,6 +366,11 @@ void NumericValidator::DoTransferToWindow() {
     SetControlValue(m_shownText);
 }
 
+wxString NumericValidator::GetFullText() const {
+    if (!IsValueNumeric() || (HasFlag(ValidatorFlags::ZeroAsEmpty) && IsValueZero())) return wxString();
+    return DoFormatValueAsString(0);
+}
+
 wxString NumericValidator::DoFormatValueToFit() const { return DoFormatValueAsString(0); }
 
 wxString NumericValidator::FitNumber(double value, const wxString& configured) const {
@@ -508,7 +513,7 @@ void DoubleValidator::SetValueToUndef() {
     if (m_value != nullptr) *m_value = m_undefValue;
 }
 
-bool DoubleValidator::IsValueNumeric() { return m_value != nullptr && std::isfinite(*m_value); }
+bool DoubleValidator::IsValueNumeric() const { return m_value != nullptr && std::isfinite(*m_value); }
 
 bool DoubleValidator::IsValueLesserMininum() { return GetRoundedValue() < m_minValue; }
 bool DoubleValidator::IsValueLesserOrEqualMininum() { return GetRoundedValue() <= m_minValue; }
@@ -569,7 +574,7 @@ void IntegerValidator::SetValueToUndef() {
     if (m_value != nullptr) *m_value = m_undefValue;
 }
 
-bool IntegerValidator::IsValueNumeric() { return m_value != nullptr; }
+bool IntegerValidator::IsValueNumeric() const { return m_value != nullptr; }
 bool IntegerValidator::IsValueLesserMininum() { return GetValue() < m_minValue; }
 bool IntegerValidator::IsValueLesserOrEqualMininum() { return GetValue() <= m_minValue; }
 bool IntegerValidator::IsValueGreaterMaximum() { return GetValue() > m_maxValue; }
@@ -634,7 +639,7 @@ void TemperatureValidator::SetValueToUndef() {
     if (m_value != nullptr) *m_value = m_undefValue;
 }
 
-bool TemperatureValidator::IsValueNumeric() { return m_value != nullptr && std::isfinite(m_value->GetValue()); }
+bool TemperatureValidator::IsValueNumeric() const { return m_value != nullptr && std::isfinite(m_value->GetValue()); }
 bool TemperatureValidator::IsValueLesserMininum() { return GetRoundedValue() < m_minValue.GetValue(); }
 bool TemperatureValidator::IsValueLesserOrEqualMininum() { return GetRoundedValue() <= m_minValue.GetValue(); }
 bool TemperatureValidator::IsValueGreaterMaximum() { return GetRoundedValue() > m_maxValue.GetValue(); }

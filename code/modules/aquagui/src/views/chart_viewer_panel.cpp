@@ -226,11 +226,19 @@ void ChartViewerPanel::CreateControls(const Items& diagramTypes, const Items& re
     chartBox->Add(rangeBox, 0, wxEXPAND);
 
     auto* parameterBox = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Parameter"));
-    m_waterPanel = new ChartViewerWaterParameterPdPanel(this);
-    m_nonWaterPanel = new ChartViewerNonWaterParameterPdPanel(this);
-    parameterBox->Add(m_waterPanel);
-    parameterBox->Add(m_nonWaterPanel);
+    // One of the two parameter panels is hidden at any time. They sit on a
+    // panel of their own: the toolkit moves every child of a scrolled window
+    // when it scrolls, and moving a hidden one fails an assertion of the
+    // graphics library.
+    m_parameterPanel = new wxPanel(this);
+    auto* parameters = new wxBoxSizer(wxVERTICAL);
+    m_waterPanel = new ChartViewerWaterParameterPdPanel(m_parameterPanel);
+    m_nonWaterPanel = new ChartViewerNonWaterParameterPdPanel(m_parameterPanel);
+    parameters->Add(m_waterPanel);
+    parameters->Add(m_nonWaterPanel);
     m_nonWaterPanel->Hide();
+    m_parameterPanel->SetSizer(parameters);
+    parameterBox->Add(m_parameterPanel);
     chartBox->Add(parameterBox, 0, wxEXPAND);
 
     auto* exportBox = new wxStaticBoxSizer(wxVERTICAL, this, wxS("Export"));
@@ -350,6 +358,8 @@ void ChartViewerPanel::DoEnableMediumSelection(bool enable) const { m_mediumChoi
 void ChartViewerPanel::DoUseTemperaturePanel() {
     m_waterPanel->Show();
     m_nonWaterPanel->Hide();
+    m_parameterPanel->InvalidateBestSize();
+    m_parameterPanel->Layout();
     Layout();
     FitInside();
 }
@@ -357,6 +367,8 @@ void ChartViewerPanel::DoUseTemperaturePanel() {
 void ChartViewerPanel::DoUseViscosityAndTemperaturePanel() {
     m_waterPanel->Hide();
     m_nonWaterPanel->Show();
+    m_parameterPanel->InvalidateBestSize();
+    m_parameterPanel->Layout();
     Layout();
     FitInside();
 }

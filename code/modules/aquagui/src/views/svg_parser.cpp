@@ -10,6 +10,8 @@
 #include <aquacommon/svg/svg_picture.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 #include <aquacommon/svg/svg_values.h>
+#include <aquacommon/svg/svg_work.h>
+#include <aquacommon/work_meter.h>
 
 #include <fmt/format.h>
 
@@ -31,6 +33,10 @@ using aquacommon::svg::CoveredShare;
 using aquacommon::svg::FamilyList;
 using aquacommon::svg::FirstLength;
 using aquacommon::svg::Invert;
+using aquacommon::svg::kWorkPerCharacter;
+using aquacommon::svg::kWorkPerElement;
+using aquacommon::svg::kWorkPerNode;
+using aquacommon::svg::kWorkPerRun;
 using aquacommon::svg::Multiply;
 using aquacommon::svg::ReadColour;
 using aquacommon::svg::ReadTransformList;
@@ -148,8 +154,10 @@ public:
     /// else its size) and `painted` what its canvas already painted, in
     /// areas; `canvasPixels` the canvas's size in pixels.
     Reader(const SvgToPdfConverter& styles, SvgParserBase::ParserResult& result,
-           const std::map<wxString, int>& fontFamilies, const SvgViewBox& area, double painted, double canvasPixels)
+           const std::map<wxString, int>& fontFamilies, const SvgViewBox& area, double painted, double canvasPixels,
+           aquacommon::WorkMeter& meter)
         : m_styles(styles),
+          m_meter(meter),
           m_result(result),
           m_fontFamilies(fontFamilies),
           m_area(area),
@@ -172,7 +180,8 @@ private:
         kManyPixels = 8,
         kMuchPainting = 16,
         kManyFonts = 32,
-        kLongText = 64
+        kLongText = 64,
+        kMuchWork = 128
     };
 
     /// The elements by id, the first with an id winning, as the report
@@ -182,6 +191,7 @@ private:
         while (!next.empty()) {
             const wxXmlNode* node = next.back();
             next.pop_back();
+            if (!Work(kWorkPerNode)) return;
             if (node->GetType() != wxXML_ELEMENT_NODE) continue;
             wxString id;
             if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_ids.emplace(id, node);
@@ -308,6 +318,7 @@ private:
         while (!next.empty()) {
             const auto [node, depth] = next.back();
             next.pop_back();
+            if (!Work(kWorkPerNode)) return;
             wxString id;
             if (node->GetAttribute(wxS("id"), &id) && !id.empty()) {
                 const wxXmlNode* first = nullptr;
@@ -326,11 +337,12 @@ private:
         }
     }
 
-    static void FirstTexts(const wxXmlNode* element, const wxXmlNode*& first, const wxXmlNode*& firstFilled) {
+    void FirstTexts(const wxXmlNode* element, const wxXmlNode*& first, const wxXmlNode*& firstFilled) {
         std::vector<const wxXmlNode*> next{element};
         while (!next.empty() && !firstFilled) {
             const wxXmlNode* node = next.back();
             next.pop_back();
+            if (!Work(kWorkPerNode)) return;
             if (IsTextNode(node)) {
                 if (!first) first = node;
                 if (!OnlyBlanks(node->GetContent())) firstFilled = node;
@@ -345,6 +357,8 @@ private:
 
     void Collect(const wxXmlNode* node, const Inherited& inherited, TextState& state, int depth) {
         for (const wxXmlNode* child = node->GetChildren(); child && !m_stopped; child = child->GetNext()) {
+            // Every child is looked at, read or not, at every reference.
+            if (!Work(kWorkPerNode)) return;
             if (IsTextNode(child)) {
                 if (!ReadText(child->GetContent().length())) return;
                 const auto owner = state.owners.find(child);
@@ -415,6 +429,11 @@ private:
         if (!Finite({state.chunkX, state.pendingDx, top}) || !(size > 0 && size <= kMaxFontSize)) return;
         const wxFont* font = FontOf(style.font);
         if (!font) return;
+        // The renderer lays each run out once, in this order: a font the text
+        // library no longer keeps is looked up again.
+        if (!Work(kWorkPerRun + kWorkPerCharacter * static_cast<double>(text.length()) +
+                  m_fontUse.WorkOf(KeyOf(style.font))))
+            return;
 
         auto run = std::make_unique<SvgParserBase::TextElement>();
         run->m_id = id;
@@ -472,19 +491,15 @@ private:
     /// every text in it (a font costs a look-up that the font library
     /// keeps); null (logged) for a font beyond the drawing's bound.
     const wxFont* FontOf(const SvgTextStyle& font) {
-        const wxString first = FamilyList(font.fontFamily).BeforeFirst(',');
-        const bool bold = IsBold(font.fontWeight);
-        const bool italic = font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique");
-        const bool underlined = font.textDecoration.Contains(wxS("underline"));
-        const bool struck = font.textDecoration.Contains(wxS("line-through"));
-        FontKey key{first, font.fontSize, bold, italic, underlined, struck};
+        FontKey key = KeyOf(font);
+        const auto& [first, size, bold, italic, underlined, struck] = key;
         const auto known = m_fonts.find(key);
         if (known != m_fonts.end()) return &known->second;
         if (m_fonts.size() >= aquacommon::svg::kMaxFonts) {
             Refuse(kManyFonts);
             return nullptr;
         }
-        wxFontInfo info(font.fontSize * kPointsPerUnit);
+        wxFontInfo info(size * kPointsPerUnit);
         const auto family = m_fontFamilies.find(first);
         info.Family(family == m_fontFamilies.end() ? wxFONTFAMILY_DEFAULT : static_cast<wxFontFamily>(family->second));
         // A named face is looked up by name, as the report looks it up; the
@@ -555,6 +570,7 @@ private:
             Refuse(kMuchPainting);
             return;
         }
+        if (!Work(share * aquacommon::svg::kWorkPerArea)) return;
         m_painted += share;
         m_result.m_elements.push_back(std::move(element));
     }
@@ -577,6 +593,7 @@ private:
             return wxImage();
         }
         m_pixels += width * height;
+        if (!Work(aquacommon::svg::kWorkPerPixel * static_cast<double>(width) * height)) return wxImage();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
         wxMemoryInputStream stream(data.GetData(), data.GetDataLen());
         wxImage image;
@@ -595,6 +612,14 @@ private:
                f.textDecoration.length();
     }
 
+    /// Charges the drawing's meter; false (the reading stops) when its
+    /// budget is spent.
+    bool Work(double units) {
+        if (m_meter.Charge(units)) return true;
+        Refuse(kMuchWork);
+        return false;
+    }
+
     bool Admit(const wxXmlNode* node) {
         if (m_stopped) return false;
         std::size_t attributes = 0, characters = 0;
@@ -609,11 +634,11 @@ private:
             Refuse(kManyElements);
             return false;
         }
-        return ReadText(characters);
+        return Work(kWorkPerElement) && ReadText(characters);
     }
 
     bool ReadText(std::size_t characters) {
-        if (m_stopped) return false;
+        if (m_stopped || !Work(kWorkPerCharacter * static_cast<double>(characters))) return false;
         m_textRead += characters;
         if (m_textRead <= SvgToPdfConverter::kMaxTextRead) return true;
         Refuse(kMuchText);
@@ -621,9 +646,12 @@ private:
     }
 
     void Refuse(Refusal reason) {
-        if (reason == kManyElements || reason == kMuchText || reason == kMuchPainting) m_stopped = true;
+        if (reason == kManyElements || reason == kMuchText || reason == kMuchPainting || reason == kMuchWork)
+            m_stopped = true;
         if (m_refused & reason) return;
         m_refused |= reason;
+        // The meter is shared with the canvas: one of them says why.
+        if (reason == kMuchWork && !m_meter.TakeReport()) return;
         std::string text;
         switch (reason) {
         case kManyAttributes:
@@ -653,6 +681,10 @@ private:
         case kLongText:
             text = fmt::format("SVG view: texts are cut after {} characters", aquacommon::svg::kMaxTextLength);
             break;
+        case kMuchWork:
+            text = fmt::format("SVG view: stopped after {:.0f} units of work, the most this drawing may cost",
+                               m_meter.Budget());
+            break;
         }
         wxLogWarning("%s", wxString::FromUTF8(text));
     }
@@ -661,7 +693,17 @@ private:
     /// underlined, struck through.
     using FontKey = std::tuple<wxString, double, bool, bool, bool, bool>;
 
+    static FontKey KeyOf(const SvgTextStyle& font) {
+        return FontKey{FamilyList(font.fontFamily).BeforeFirst(','),
+                       font.fontSize,
+                       IsBold(font.fontWeight),
+                       font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique"),
+                       font.textDecoration.Contains(wxS("underline")),
+                       font.textDecoration.Contains(wxS("line-through"))};
+    }
+
     const SvgToPdfConverter& m_styles;
+    aquacommon::WorkMeter& m_meter;
     SvgParserBase::ParserResult& m_result;
     const std::map<wxString, int>& m_fontFamilies;
     const SvgViewBox m_area;
@@ -672,6 +714,7 @@ private:
     std::unordered_map<wxString, const wxXmlNode*, wxStringHash, wxStringEqual> m_ids;
     std::vector<const wxXmlNode*> m_useChain;
     std::map<FontKey, wxFont> m_fonts;
+    aquacommon::svg::FontUse<FontKey> m_fontUse;
     std::map<const wxXmlNode*, wxImage> m_pictures;
     std::size_t m_pixels = 0;
     std::size_t m_read = 0;
@@ -681,12 +724,13 @@ private:
 };
 
 /// Every "style" element of the tree, in document order.
-std::vector<const wxXmlNode*> StyleElements(const wxXmlNode* root) {
+std::vector<const wxXmlNode*> StyleElements(const wxXmlNode* root, aquacommon::WorkMeter& meter) {
     std::vector<const wxXmlNode*> found;
     std::vector<const wxXmlNode*> next{root};
     while (!next.empty()) {
         const wxXmlNode* node = next.back();
         next.pop_back();
+        if (!meter.Charge(kWorkPerNode)) break;
         if (node->GetType() != wxXML_ELEMENT_NODE) continue;
         if (node->GetName() == wxS("style")) found.push_back(node);
         std::vector<const wxXmlNode*> children;
@@ -752,15 +796,33 @@ SvgParserBase::ParserResult* SvgParser::DoParseXml(wxXmlDocument* document) {
     Trace("SvgParser::DoParseXml called \n");
     m_document = document;
     m_result = std::make_unique<ParserResult>();
-    ParserResult& result = *m_result;
     const wxXmlNode* root = document ? document->GetRoot() : nullptr;
     if (!root) return m_result.get();
+    // What can't be had in memory ends the reading like any other bound: a
+    // drawing from outside never ends the process.
+    try {
+        Read(*document);
+    } catch (const std::bad_alloc&) {
+        m_result = std::make_unique<ParserResult>();
+        wxLogWarning("%s", wxS("SVG view: the drawing is not shown: there is not enough memory to read it"));
+    }
+    return m_result.get();
+}
+
+void SvgParser::Read(const wxXmlDocument& document) {
+    ParserResult& result = *m_result;
+    const wxXmlNode* root = document.GetRoot();
+    // One budget for everything the views do with the drawing: its style
+    // rules, its canvas and what is drawn on top.
+    const std::size_t bytes = aquacommon::svg::DrawingBytes(root);
+    aquacommon::WorkMeter meter(bytes, aquacommon::svg::kDrawingWork);
+    meter.Charge(kWorkPerCharacter * static_cast<double>(bytes)); // read into its tree
 
     // The report's converter holds the class rules and resolves paint and
     // fonts, so texts get the style the report gives them.
     SvgToPdfConverter styles;
-    for (const wxXmlNode* style : StyleElements(root)) styles.ParseStyleElement(style);
-
+    styles.SetWorkMeter(&meter);
+    for (const wxXmlNode* style : StyleElements(root, meter)) styles.ParseStyleElement(style);
     // preserveAspectRatio: ["defer"] align [meet|slice]; anything else is
     // SVG's default, xMidYMid meet.
     const wxArrayString words =
@@ -811,14 +873,13 @@ SvgParserBase::ParserResult* SvgParser::DoParseXml(wxXmlDocument* document) {
             width = std::max(1.0, std::min(side, width * factor));
             height = std::max(1.0, std::min(side, height * factor));
         }
-        const wxImage picture = aquacommon::svg::ShapesPicture(*document, static_cast<int>(std::lround(width)),
-                                                               static_cast<int>(std::lround(height)), &painted);
+        const wxImage picture = aquacommon::svg::ShapesPicture(document, static_cast<int>(std::lround(width)),
+                                                               static_cast<int>(std::lround(height)), &painted, &meter);
         if (picture.IsOk()) result.m_canvas = wxBitmap(picture);
     }
 
     const double canvasPixels =
         result.m_canvas.IsOk() ? static_cast<double>(result.m_canvas.GetWidth()) * result.m_canvas.GetHeight() : 0;
-    Reader reader(styles, result, m_fontFamilies, area, painted, canvasPixels);
+    Reader reader(styles, result, m_fontFamilies, area, painted, canvasPixels, meter);
     reader.ReadDocument(root, Inherited{styles.ResolveStyle(root, nullptr), styles.ResolveTextStyle(root, nullptr)});
-    return m_result.get();
 }

@@ -55,7 +55,8 @@ public:
     std::vector<LaidOutRun> runs;
     /// Characters laid out, against kMaxTextLaidOut.
     std::size_t laidOut = 0;
-    bool refused = false; ///< the bound was logged
+    bool refused = false;     ///< the bound was logged
+    bool outOfMemory = false; ///< a paint ran out of memory (logged)
     /// The mappings' values in the paint under way.
     std::map<const TextReplaceMapping*, wxString> values;
     /// The cairo context of the paint under way; null where the context
@@ -76,6 +77,19 @@ using aquagui_detail::SvgPaintCache;
 const TextElement* AsText(const SvgParserBase::Element& element) {
     return element.m_kind == SvgParserBase::Element::kText ? dynamic_cast<const TextElement*>(&element) : nullptr;
 }
+
+/// Pushes the context's state and pops it again however the scope ends, so
+/// the caller gets its context back as it was.
+class SavedState {
+public:
+    explicit SavedState(wxGraphicsContext* context) : m_context(context) { m_context->PushState(); }
+    ~SavedState() { m_context->PopState(); }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+private:
+    wxGraphicsContext* m_context;
+};
 
 /// The extent of the view box in canvas units along one axis; 0 when it
 /// has none.
@@ -192,11 +206,17 @@ wxSize SvgRenderer<Policy>::DrawOnContext(wxGraphicsContext* context) {
     // this toolkit) shows the shapes without the texts.
     cache.cairo = context->GetRenderer()->GetName() == wxS("cairo") ? static_cast<cairo_t*>(context->GetNativeContext())
                                                                     : nullptr;
-    context->PushState();
-    context->Scale(m_scale, m_scale);
-    context->DrawBitmap(cache.canvas, 0, 0, canvas.x, canvas.y);
-    if (ApplyViewBox()) DrawElements();
-    context->PopState();
+    // What can't be had in memory ends the paint, never the process.
+    try {
+        const SavedState saved(context);
+        context->Scale(m_scale, m_scale);
+        context->DrawBitmap(cache.canvas, 0, 0, canvas.x, canvas.y);
+        if (ApplyViewBox()) DrawElements();
+    } catch (const std::bad_alloc&) {
+        if (!cache.outOfMemory)
+            wxLogWarning("%s", wxS("SVG view: the drawing is shown in part: there is not enough memory to paint it"));
+        cache.outOfMemory = true;
+    }
     cache.values.clear();
     cache.cairo = nullptr;
     m_context = nullptr;
@@ -238,7 +258,7 @@ void SvgRenderer<Policy>::DrawElements() {
     double chunkEnd = 0;
     for (std::size_t i = 0; i < elements.size();) {
         const SvgParserBase::Element& element = *elements[i];
-        m_context->PushState();
+        const SavedState saved(m_context);
         m_context->ConcatTransform(m_context->CreateMatrix(element.m_transform));
         if (AsText(element)) {
             // A chunk: this run and the runs that continue it.
@@ -260,15 +280,13 @@ void SvgRenderer<Policy>::DrawElements() {
                                      .emplace(image.m_image.GetRefData(),
                                               cache.renderer->CreateBitmapFromImage(image.m_image))
                                      .first;
-                    m_context->PushState();
+                    const SavedState picture(m_context);
                     m_context->Translate(image.m_x, image.m_y);
                     m_context->DrawBitmap(bitmap->second, 0, 0, image.m_width, image.m_height);
-                    m_context->PopState();
                 }
             }
             ++i;
         }
-        m_context->PopState();
     }
 }
 

@@ -163,9 +163,12 @@ bool wxXlsxChart::AddSeries(const wxString& categories, const wxString& values) 
     using aquaproject::spreadsheet::TextUse;
     const std::optional<std::string> categoryText = LibraryText(categories, TextUse::Markup);
     const std::optional<std::string> valueText = LibraryText(values, TextUse::Markup);
-    if (!categoryText || !valueText) return false;
-    return chart_add_series(chart, categoryText->empty() ? nullptr : categoryText->c_str(),
-                            valueText->empty() ? nullptr : valueText->c_str()) != nullptr;
+    // The library takes a series without values, and checks it only when
+    // the chart is placed: one added afterwards would be written at the close
+    // from a null range. A series is its values.
+    if (!categoryText || !valueText || valueText->empty()) return false;
+    return chart_add_series(chart, categoryText->empty() ? nullptr : categoryText->c_str(), valueText->c_str()) !=
+           nullptr;
 }
 
 // ---- wxXlsxDocProperties, wxXlsxImageOptions ---------------------------------

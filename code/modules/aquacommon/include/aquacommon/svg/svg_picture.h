@@ -7,6 +7,10 @@
 
 class wxXmlDocument;
 
+namespace aquacommon {
+class WorkMeter;
+}
+
 namespace aquacommon::svg {
 
 /// Everything the report draws of the document's drawing (see
@@ -18,9 +22,12 @@ namespace aquacommon::svg {
 /// changed. An empty image for a document without root, a size without
 /// pixels, or one beyond kMaxPictureSide pixels a side. `painted`, when
 /// given, receives what the drawing painted, in areas of the picture (see
-/// kMaxPaintedAreas), for a reader that paints more of it.
-AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height,
-                                        double* painted = nullptr);
+/// kMaxPaintedAreas), for a reader that paints more of it. `meter`, when
+/// given, is the drawing's budget of work, which the picture charges (see
+/// aquacommon/svg/svg_work.h); without one the picture has a budget of its
+/// own.
+AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted = nullptr,
+                                        aquacommon::WorkMeter* meter = nullptr);
 
 /// The largest side of a picture: 2048 pixels (16 MiB a picture), more than
 /// a screen shows of a plant drawing.

@@ -28,6 +28,7 @@
 #include <aquacommon/pdf/pdf_types.h>
 #include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_path_parser.h>
+#include <aquacommon/svg/svg_work.h>
 
 #include <wx/colour.h>
 #include <wx/hashmap.h>
@@ -35,6 +36,8 @@
 
 #include <cstddef>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -97,6 +100,16 @@ public:
     /// What the last conversion painted, in areas of the drawing (see
     /// aquacommon::svg::kMaxPaintedAreas).
     double PaintedAreas() const { return m_painted; }
+    /// Every conversion has a budget of work (see aquacommon/svg/svg_work.h):
+    /// by default one of its own, set from the size of the drawing's tree.
+    /// With a meter set here, the conversions until the next call charge that
+    /// meter instead, as do the style rules read and the styles resolved
+    /// outside a conversion: a reader that draws the drawing in several
+    /// passes gives them one budget. The meter is the caller's and must
+    /// outlive its use; null goes back to a budget of each conversion's own.
+    void SetWorkMeter(aquacommon::WorkMeter* meter);
+    /// The work the last conversion charged, in units of its meter.
+    double WorkUsed() const { return m_workUsed; }
 
     // ---- Attribute values ------------------------------------------------------
     /// The attribute as a length in user units: a number, optionally with
@@ -162,11 +175,13 @@ private:
         int code = 0;
         const wxXmlNode* fillGradient = nullptr;
     };
-    /// A declaration of a class rule, numbered in the order of the sheets.
+    /// What a class gets from the rules that name it: the last declaration
+    /// of a property, numbered in the order of the sheets. The value is kept
+    /// once for its rule, however many classes the rule names.
     struct ClassDeclaration {
         std::size_t order;
-        wxString property;
-        wxString value;
+        const wxString* property;
+        const wxString* value;
     };
 
     void Register(const wxXmlNode* root, DelvarisReport& report);
@@ -200,12 +215,12 @@ private:
     /// for elements without one.
     aquacommon::svg::Outline ShapeOutline(const wxXmlNode* node);
 
-    void ParseLinearGradient(const wxXmlNode* node, DelvarisReport& report);
-    void ParseRadialGradient(const wxXmlNode* node, DelvarisReport& report);
     /// The handle of the referenced gradient in its own coordinates,
     /// registered once; -1 when it is no gradient or has no stop.
     int CreateGradient(const wxXmlNode* node, DelvarisReport& report);
     void PaintGradient(const wxXmlNode* gradient, const aquacommon::svg::Outline& outline, DelvarisReport& report);
+    /// The stops among the gradient's own children (read once).
+    const std::vector<SvgGradientStop>& OwnStops(const wxXmlNode* gradient) const;
     /// A gradient's stops, its own or those of the gradient it refers to.
     const std::vector<SvgGradientStop>& GradientStops(const wxXmlNode* node) const;
     /// A gradient attribute, its own or that of the gradient it refers to.
@@ -231,7 +246,9 @@ private:
         kMuchPainting = 16,
         kManyFonts = 32,
         kLongText = 64,
-        kMuchTextLaidOut = 128
+        kMuchTextLaidOut = 128,
+        kMuchWork = 256,
+        kNoMemory = 512
     };
     /// Counts an element about to be drawn against the bounds; false when it
     /// is not to be drawn.
@@ -249,14 +266,27 @@ private:
     /// Counts painting the box (x0, y0)-(x1, y1) of the current user units,
     /// widened by the stroke of `style` where `code` strokes, once for the
     /// gradient and once for the paint that `applied` sets, against the
-    /// painted area; false when it is beyond the bound (the drawing stops).
+    /// painted area and the drawing's meter, with the edges of the outline
+    /// `edges` (pairs of points) traced and, where it strokes, the outline
+    /// the stroke makes along `line` (the outline's edges where null); false
+    /// when it is beyond the bound (the drawing stops).
     bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied,
-                   const std::vector<double>* edges = nullptr);
+                   const std::vector<double>* edges = nullptr, const std::vector<double>* line = nullptr);
     /// Whether a text in this font may be drawn: one of the fonts the
     /// drawing already uses, or a new one within the bound (logged beyond).
-    bool FontFits(const SvgTextStyle& font);
+    bool FontFits(const std::tuple<wxString, wxString, double>& key);
+    /// A font as the text library tells fonts apart: families, style letters, size.
+    static std::tuple<wxString, wxString, double> FontKey(const SvgTextStyle& font);
     /// Logs the reason once per conversion; a drawing bound stops the drawing.
-    void Refuse(Refusal reason);
+    void Refuse(Refusal reason) const;
+    /// Charges the drawing's meter; false (the drawing stops) when its budget
+    /// is spent. Const: resolving a style costs work too.
+    bool Work(double units) const;
+    /// The edges a painter makes of the outline (in current user units): a
+    /// line each, a curve as many lines as the largest canvas needs.
+    double PaintedEdges(const aquacommon::svg::Outline& outline) const;
+    /// The length of the outline through `points` (pairs) in target units.
+    double TargetLength(const std::vector<double>& points) const;
 
     SvgPathParser m_parser;
     SvgViewBox m_viewBox;
@@ -269,8 +299,11 @@ private:
     std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_gradientsById;
     /// Handles of gradients mapped onto a square (x, y, side) of their space.
     std::map<std::tuple<const wxXmlNode*, double, double, double>, int> m_placedGradients;
-    /// Per class: the last declaration of each property it sets.
+    /// Per class: the last declaration of each property it sets. The texts
+    /// the declarations point to are the property names the converter reads
+    /// and the values of the rules (m_ruleValues, which never moves them).
     std::unordered_map<wxString, std::vector<ClassDeclaration>, wxStringHash, wxStringEqual> m_classStyles;
+    std::vector<std::unique_ptr<wxString>> m_ruleValues;
     std::size_t m_classDeclarationCount = 0;
     /// The chain of "use" elements being drawn (a reference to one of them
     /// would never end).
@@ -292,8 +325,18 @@ private:
     std::set<std::tuple<wxString, wxString, double>> m_fonts;
     /// Characters of text laid out, against kMaxTextLaidOut.
     std::size_t m_textLaidOut = 0;
-    bool m_stopped = false;
-    unsigned m_refused = 0; ///< Refusal bits already logged
-    /// The stops of each gradient, read once per conversion.
+    mutable bool m_stopped = false;
+    mutable unsigned m_refused = 0; ///< Refusal bits already logged
+    /// The stops of each gradient, read once per conversion, and for each
+    /// gradient the one whose stops it takes (itself, or one it refers to).
     mutable std::unordered_map<const wxXmlNode*, std::vector<SvgGradientStop>> m_stops;
+    mutable std::unordered_map<const wxXmlNode*, const wxXmlNode*> m_stopsOwner;
+    /// The fonts the texts used, as the text library keeps them.
+    aquacommon::svg::FontUse<std::tuple<wxString, wxString, double>> m_fontUse;
+    /// The meter of the conversion under way (null outside one without a
+    /// meter set), the one set with SetWorkMeter, and a conversion's own.
+    aquacommon::WorkMeter* m_meter = nullptr;
+    aquacommon::WorkMeter* m_sharedMeter = nullptr;
+    std::optional<aquacommon::WorkMeter> m_ownMeter;
+    double m_workUsed = 0;
 };

@@ -187,6 +187,12 @@ public:
     /// on every transfer. The detail transfers copy it into the details.
     int GetRangeFlag() const { return m_rangeFlag; }
 
+    /// The variable's number in the configured format with all its digits:
+    /// what the control shows when it is wide enough, before any shorter
+    /// text that fits a narrower control. Empty for a value that is not a
+    /// number and for a zero shown as an empty control (ZeroAsEmpty).
+    wxString GetFullText() const;
+
 protected:
     void DoTransferFromWindow() override;
     void DoTransferToWindow() override;
@@ -201,7 +207,7 @@ protected:
     /// The variable as text with `extraDigits` more digits than configured.
     virtual wxString DoFormatValueAsString(int extraDigits) const = 0;
     virtual void SetValueToUndef() = 0;
-    virtual bool IsValueNumeric() = 0;
+    virtual bool IsValueNumeric() const = 0;
     virtual bool IsValueLesserMininum() = 0;
     virtual bool IsValueLesserOrEqualMininum() = 0;
     virtual void SetValueToMinimum() = 0;
@@ -271,7 +277,7 @@ protected:
     wxString DoFormatValueAsString(int extraDigits) const override;
     wxString DoFormatValueToFit() const override;
     void SetValueToUndef() override;
-    bool IsValueNumeric() override;
+    bool IsValueNumeric() const override;
     bool IsValueLesserMininum() override;
     bool IsValueLesserOrEqualMininum() override;
     void SetValueToMinimum() override;
@@ -320,7 +326,7 @@ protected:
     wxString DoFormatValueAsString(int extraDigits) const override;
     wxString DoFormatValueToFit() const override;
     void SetValueToUndef() override;
-    bool IsValueNumeric() override;
+    bool IsValueNumeric() const override;
     bool IsValueLesserMininum() override;
     bool IsValueLesserOrEqualMininum() override;
     void SetValueToMinimum() override;
@@ -364,7 +370,7 @@ protected:
     wxString DoFormatValueAsString(int extraDigits) const override;
     wxString DoFormatValueToFit() const override;
     void SetValueToUndef() override;
-    bool IsValueNumeric() override;
+    bool IsValueNumeric() const override;
     bool IsValueLesserMininum() override;
     bool IsValueLesserOrEqualMininum() override;
     void SetValueToMinimum() override;

@@ -195,6 +195,8 @@ private:
     double m_endValue = 100.0;
     std::vector<wxStaticText*> m_labels;
     std::vector<DvUnitLabel*> m_units;
+    /// Holds the two parameter panels below.
+    wxPanel* m_parameterPanel = nullptr;
     ChartViewerWaterParameterPdPanel* m_waterPanel = nullptr;
     ChartViewerNonWaterParameterPdPanel* m_nonWaterPanel = nullptr;
     DvButton* m_exportButton = nullptr;

@@ -19,8 +19,10 @@
 // numbers are not finite is left out, and what one parse reads is bounded
 // as the report bounds a drawing (see aquacommon/svg/svg_bounds.h: elements,
 // characters, fonts, the length of a text, decoded picture pixels, and the
-// area painted, the canvas's and the pictures' together); refusals are
-// logged as warnings. The parser writes a trace of its work to standard
+// area painted, the canvas's and the pictures' together), and one budget of
+// work covers the whole reading, canvas included (see
+// aquacommon/svg/svg_work.h); refusals are logged as warnings. Running out
+// of memory while reading shows nothing of the drawing, with a warning. The parser writes a trace of its work to standard
 // output. GUI thread only.
 #include <aquagui/aquagui_export.h>
 
@@ -179,6 +181,8 @@ public:
 
 private:
     ParserResult* DoParseXml(wxXmlDocument* document) override;
+    /// Reads the document (which has a root) into m_result.
+    void Read(const wxXmlDocument& document);
 
     /// The document of the parse under way (not owned).
     wxXmlDocument* m_document = nullptr;

@@ -219,8 +219,8 @@ public:
     /// Adds a data series: `values` and `categories` are ranges in formula
     /// form such as "=Sheet1!$A$1:$A$5" (categories may be empty). A chart
     /// needs at least one series before a sheet takes it. False when the
-    /// chart is not usable, a range is a text the library can't take (see
-    /// xlsx_workbook.h) or the library refused the series.
+    /// chart is not usable, `values` is empty, a range is a text the library
+    /// can't take (see xlsx_workbook.h) or the library refused the series.
     bool AddSeries(const wxString& categories, const wxString& values);
 
 private:

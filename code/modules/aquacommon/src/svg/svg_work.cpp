@@ -1,0 +1,51 @@
+// What drawing steps cost, for the meter of one drawing.
+#include <aquacommon/svg/svg_work.h>
+
+#include <wx/xml/xml.h>
+
+#include <cmath>
+#include <numeric>
+
+namespace aquacommon::svg {
+
+std::size_t DrawingBytes(const wxXmlNode* root) {
+    // "<name ...>" and "</name>", ` name="value"` for each attribute, and the
+    // texts as they stand.
+    std::size_t bytes = 0;
+    std::vector<const wxXmlNode*> next;
+    if (root) next.push_back(root);
+    while (!next.empty()) {
+        const wxXmlNode* node = next.back();
+        next.pop_back();
+        if (node->GetType() == wxXML_ELEMENT_NODE) {
+            bytes += 2 * node->GetName().length() + 5;
+            for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+                bytes += a->GetName().length() + a->GetValue().length() + 4;
+        } else {
+            bytes += node->GetContent().length();
+        }
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) next.push_back(child);
+    }
+    return bytes;
+}
+
+double StrokeWork(double length, double segments, double strokeWidth, const std::vector<double>& dashes,
+                  double dashScale, double side, double area) {
+    if (!(length > 0) || !(strokeWidth > 0) || !(side > 0) || !(area > 0)) return 0;
+    // Dashes: the line's length in periods of the dash list (an odd list is
+    // repeated once to make a period), a dash for each pair of its entries.
+    double dashCount = 0;
+    if (!dashes.empty()) {
+        const double sum = std::accumulate(dashes.begin(), dashes.end(), 0.0);
+        const bool odd = dashes.size() % 2 == 1;
+        const double period = (odd ? 2 * sum : sum) * dashScale;
+        const double perPeriod = odd ? static_cast<double>(dashes.size()) : dashes.size() / 2.0;
+        if (period > 0) dashCount = length / period * perPeriod;
+    }
+    const double traced = 2 * length + 2 * strokeWidth * (segments + 2 * dashCount);
+    return length * strokeWidth / area * kWorkPerArea + traced / side * kWorkPerTracedSide + dashCount * kWorkPerDash;
+}
+
+double ClipWork(double edges) { return edges * kWorkPerNode + edges * edges / 2 * kWorkPerClipPair; }
+
+} // namespace aquacommon::svg
