@@ -45,3 +45,15 @@ TEST(WorkMeter, AChargeMadeOfNumbersThatAreNoAmountSpendsTheBudget) {
         EXPECT_EQ(meter.Used(), 0);
     }
 }
+
+TEST(WorkMeter, OnlyTheFirstReaderToAskAfterTheBudgetRanOutSaysWhy) {
+    // Readers sharing one meter each stop when it runs out; one line in the
+    // log says why, not one per reader.
+    WorkMeter meter(0, WorkRate{0, 10, 10});
+    EXPECT_FALSE(meter.TakeReport()); // nothing to say while the budget holds
+    EXPECT_FALSE(meter.Charge(11));
+    EXPECT_TRUE(meter.TakeReport());
+    EXPECT_FALSE(meter.TakeReport());
+    EXPECT_FALSE(meter.Charge(1));
+    EXPECT_FALSE(meter.TakeReport());
+}

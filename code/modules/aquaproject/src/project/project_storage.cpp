@@ -219,6 +219,16 @@ void LogRefusal(const ProjectData& project, const char* load, projectio::Refusal
                                           projectio::RefusalReason(refusal));
 }
 
+// A load that ran out of memory is refused like any other, and says so
+// when the log still finds the room (the load's own memory is freed by now).
+void LogNoMemory(const ProjectData& project, const char* load) noexcept {
+    try {
+        project.GetDetails()->GetLogger().Log(std::string(load) +
+                                              ": the stored project is not read: there is not enough memory for it");
+    } catch (...) {
+    }
+}
+
 // How parsing a project document ended.
 enum class Parsed { Read, NotXml, Refused };
 
@@ -471,6 +481,7 @@ bool ProjectData::LoadFromDatabase() {
         data.reset();
         return LoadDocument(*this, "ProjectData::LoadFromDatabase", std::move(document));
     } catch (const std::bad_alloc&) {
+        LogNoMemory(*this, "ProjectData::LoadFromDatabase");
         return false;
     }
 }
@@ -515,6 +526,7 @@ bool ProjectData::LoadFromMemory(const wxMemoryOutputStream& stream) {
         Logger().Log(std::string("ProjectData::LoadFromMemory: ") + e.what());
         return false;
     } catch (const std::bad_alloc&) {
+        LogNoMemory(*this, "ProjectData::LoadFromMemory");
         return false;
     }
 }
