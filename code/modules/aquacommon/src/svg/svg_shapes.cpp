@@ -455,7 +455,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     std::vector<TextRun> drawn;
     drawn.reserve(runs.size());
     for (TextRun& run : runs) {
-        auto key = FontKey(run.font);
+        const auto key = FontKey(run.font);
         if (!FontFits(key)) continue;
         // A run is measured and drawn; a font the text library no longer
         // keeps is looked up again.

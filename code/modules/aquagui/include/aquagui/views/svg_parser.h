@@ -22,8 +22,8 @@
 // area painted, the canvas's and the pictures' together), and one budget of
 // work covers the whole reading, canvas included (see
 // aquacommon/svg/svg_work.h); refusals are logged as warnings. Running out
-// of memory while reading shows nothing of the drawing, with a warning. The parser writes a trace of its work to standard
-// output. GUI thread only.
+// of memory while reading shows nothing of the drawing, with a warning. The
+// parser writes a trace of its work to standard output. GUI thread only.
 #include <aquagui/aquagui_export.h>
 
 #include <wx/affinematrix2d.h>
