@@ -7,6 +7,8 @@
 // "svg" element of a drawing of 1000 x 1000 units.
 #include <fmt/format.h>
 
+#include <cmath>
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -116,6 +118,107 @@ inline std::string FontSwitches(int uses) {
     for (int i = 0; i < 256; ++i) body += fmt::format("<tspan font-size='{}'>a</tspan>", 8 + i);
     body += "</text></defs>";
     for (int i = 0; i < uses; ++i) body += "<use href='#t'/>";
+    return body;
+}
+
+/// A group of `children` elements no reader draws, reached through
+/// `levels` levels of ten references each: every reference walks them all.
+inline std::string SkippedChildren(int children, int levels) {
+    std::string body = "<defs><g id='l0'>";
+    for (int i = 0; i < children; ++i) body += "<x/>";
+    body += "</g>";
+    for (int level = 1; level <= levels; ++level) {
+        body += fmt::format("<g id='l{}'>", level);
+        for (int j = 0; j < 10; ++j) body += fmt::format("<use href='#l{}'/>", level - 1);
+        body += "</g>";
+    }
+    return body + fmt::format("</defs><use href='#l{}'/>", levels);
+}
+
+/// A class rule setting `property` to `value`, and `elements` groups of that
+/// class: every element applies the value.
+inline std::string ClassValue(const std::string& property, const std::string& value, int elements) {
+    std::string body = "<style>.c{" + property + ":" + value + "}</style>";
+    for (int i = 0; i < elements; ++i) body += "<g class='c'/>";
+    return body;
+}
+
+/// A switch whose first child names `languages` languages (none of them
+/// English), drawn `uses` times: every drawing tests them all.
+inline std::string SwitchLanguages(int languages, int uses) {
+    std::string list;
+    list.reserve(static_cast<std::size_t>(languages) * 3);
+    for (int i = 0; i < languages; ++i) list += i == 0 ? "fr" : ",fr";
+    std::string body = "<defs><switch id='s'><g systemLanguage='" + list + "'><rect width='5' height='5'/></g>"
+                       "<rect width='10' height='10'/></switch></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#s'/>";
+    return body;
+}
+
+/// One text in a list of `families` font families that no machine has.
+inline std::string FamilyList(int families) {
+    std::string list;
+    for (int i = 0; i < families; ++i) list += fmt::format("{}q{}", i == 0 ? "" : ",", i % 10);
+    return "<text x='10' y='100' font-family='" + list + "'>a</text>";
+}
+
+/// `depth` nested groups, each with the id `id`, around `elements` empty
+/// elements: putting a value into each walks all that is below it.
+inline std::string NestedIds(const std::string& id, int depth, int elements) {
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += "<g id='" + id + "'>";
+    for (int i = 0; i < elements; ++i) body += "<bb></bb>";
+    for (int i = 0; i < depth; ++i) body += "</g>";
+    return body;
+}
+
+/// A filled star of `points` points whose edges all cross, under a round
+/// clip path.
+inline std::string StarUnderClip(int points) {
+    std::string path;
+    const int step = points / 2;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * static_cast<double>((static_cast<long>(i) * step) % points) / points;
+        path += fmt::format("{}{:.2f} {:.2f}", i == 0 ? "M" : " L", 500 + 450 * std::cos(angle),
+                            500 + 450 * std::sin(angle));
+    }
+    return "<defs><clipPath id='c'><circle cx='500' cy='500' r='400'/></clipPath></defs><path clip-path='url(#c)' "
+           "d='" +
+           path + "z'/>";
+}
+
+/// A path of about `characters` characters of short line commands, drawn
+/// `uses` times.
+inline std::string LongPath(std::size_t characters, int uses) {
+    std::string d = "M0 0";
+    for (int i = 0; d.size() + 12 < characters; ++i) d += fmt::format(" L{} {}", i % 997, (i * 7) % 991);
+    std::string body = "<defs><path id='p' fill='none' stroke='#000' d='" + d + "'/></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#p'/>";
+    return body;
+}
+
+/// `count` stroked paths of five edges each, spread over the drawing.
+inline std::string StrokedPaths(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format("<path fill='none' stroke='#000' d='M{} {}l3 0l0 3l-3 0l1 -1l1 1'/>", i % 331 * 3,
+                            i / 331 % 331 * 3);
+    return body;
+}
+
+/// `count` rectangles of 3 x 3 units in rows across the drawing.
+inline std::string SmallRectangles(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format("<rect x='{}' y='{}' width='3' height='3'/>", i % 333 * 3, i / 333 % 333 * 3);
+    return body;
+}
+
+/// `count` texts of two letters each.
+inline std::string ShortTexts(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format("<text x='{}' y='{}' font-size='8'>ab</text>", i % 100 * 10, 10 + i / 100 % 99 * 10);
     return body;
 }
 

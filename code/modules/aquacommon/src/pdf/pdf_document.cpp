@@ -229,8 +229,11 @@ bool PdfDocument::Impl::EndGuarded() {
         cairo_set_source_surface(canvas->cr, recording, 0, 0);
         cairo_paint(canvas->cr);
         cairo_restore(canvas->cr);
+        // Kept as long as the canvas that shows it.
+        canvas->painted.push_back(recording);
+    } else {
+        cairo_surface_destroy(recording);
     }
-    cairo_surface_destroy(recording);
     return intact;
 }
 
@@ -888,7 +891,9 @@ bool PdfDocument::Transform(double a, double b, double c, double d, double tx, d
     return true;
 }
 
-void PdfDocument::BeginGuardedDrawing() {
+void PdfDocument::BeginGuardedDrawing() { BeginGuardedDrawing(0, 0, 0, 0); }
+
+void PdfDocument::BeginGuardedDrawing(double x, double y, double w, double h) {
     Impl& d = *m_impl;
     Canvas* canvas = d.m_canvas;
     GuardedDrawing drawing;
@@ -896,6 +901,24 @@ void PdfDocument::BeginGuardedDrawing() {
         drawing = GuardedDrawing{canvas, canvas->surface, canvas->cr, canvas->floor};
         cairo_rectangle_t extents{0, 0, canvas->widthPt, canvas->heightPt};
         cairo_recording_surface_get_extents(canvas->surface, &extents);
+        if (w > 0 && h > 0 && std::isfinite(x) && std::isfinite(y) && std::isfinite(w) && std::isfinite(h)) {
+            // The rectangle in the canvas' device space, within its extents.
+            double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
+            for (const double cx : {x, x + w})
+                for (const double cy : {y, y + h}) {
+                    double px = cx * d.m_k, py = cy * d.m_k;
+                    cairo_user_to_device(canvas->cr, &px, &py);
+                    left = std::min(left, px);
+                    right = std::max(right, px);
+                    top = std::min(top, py);
+                    bottom = std::max(bottom, py);
+                }
+            left = std::max(left, extents.x);
+            top = std::max(top, extents.y);
+            right = std::min(right, extents.x + extents.width);
+            bottom = std::min(bottom, extents.y + extents.height);
+            if (right > left && bottom > top) extents = cairo_rectangle_t{left, top, right - left, bottom - top};
+        }
         cairo_surface_t* recording = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
         cairo_t* cr = cairo_create(recording);
         cairo_matrix_t ctm;

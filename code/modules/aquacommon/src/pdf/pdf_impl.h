@@ -68,6 +68,10 @@ struct Canvas {
     /// States below this many belong to drawings outside the guarded drawing
     /// that is open on this canvas; a pop never reaches them.
     std::size_t floor = 0;
+    /// The records of the guarded drawings painted onto this canvas. The
+    /// canvas' record refers to them; destroyed before it, each would be
+    /// copied whole first.
+    std::vector<cairo_surface_t*> painted;
 
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -75,6 +79,8 @@ struct Canvas {
     ~Canvas() {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
+        // The later records show the earlier ones: they go first.
+        for (auto record = painted.rbegin(); record != painted.rend(); ++record) cairo_surface_destroy(*record);
     }
 };
 

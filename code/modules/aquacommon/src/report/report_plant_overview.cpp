@@ -126,11 +126,18 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
 
     // A drawing the process can't hold a copy of is left out of the report,
     // as one that can't be read is: it never ends the report.
+    // One budget of work for the drawing: its values put in, then drawn.
     wxXmlNode* root = nullptr;
+    std::optional<aquacommon::WorkMeter> meter;
     try {
         graphic.ResetWorkingDocument();
         root = graphic.GetWorkingDocument().GetRoot();
-        if (root) graphic.ReplaceTexts(root);
+        if (root) {
+            const std::size_t bytes = aquacommon::svg::DrawingBytes(root);
+            meter.emplace(bytes, aquacommon::svg::kDrawingWork);
+            meter->Charge(aquacommon::svg::kWorkPerCharacter * static_cast<double>(bytes));
+            graphic.ReplaceTexts(root, &*meter);
+        }
     } catch (const std::bad_alloc&) {
         wxLogWarning("%s", wxS("SVG drawing: left out: there is not enough memory to draw it"));
         return;
@@ -144,6 +151,7 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     wxLogDebug("About to call ConvertSvgToPdf with x=%f, y=%f, w=%f, h=%f", static_cast<double>(x),
                static_cast<double>(y), static_cast<double>(w), static_cast<double>(h));
     SvgToPdfConverter converter;
+    converter.SetWorkMeter(&*meter);
     const bool converted = converter.ConvertSvgToPdf(root, this, x, y, w, h);
     wxLogDebug("ConvertSvgToPdf returned: %s", converted ? "true" : "false");
 }

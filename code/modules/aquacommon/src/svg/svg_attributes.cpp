@@ -42,8 +42,6 @@ unsigned FieldOfName(const wxString& name) {
     return ApplyPaintDeclaration(probe, name, wxS("1"));
 }
 
-bool IsWhiteSpaceChar(wchar_t c) { return IsBlank(c) || c == L'\f'; }
-
 } // namespace
 
 // ---- Attribute values --------------------------------------------------------
@@ -58,6 +56,8 @@ double SvgToPdfConverter::ParseLength(const wxXmlNode* node, const wxString& nam
 
 SvgMatrix SvgToPdfConverter::ParseTransform(const wxString& text) const {
     SvgMatrix m;
+    // Read again wherever the element is drawn.
+    if (!Work(kWorkPerTransformCharacter * static_cast<double>(text.length()))) return m;
     if (!ReadTransformList(text, m)) return SvgMatrix();
     return m;
 }
@@ -75,157 +75,104 @@ wxString SvgToPdfConverter::ExtractUrlId(const wxString& text) const {
     return text;
 }
 
-// ---- Class rules ---------------------------------------------------------------
-
-namespace {
-
-/// The properties the converter reads from class rules (see ResolveStyle,
-/// ResolveTextStyle and the callers of OwnProperty); declarations of any
-/// other are not kept, so what an element costs doesn't grow with them.
-const wxString* ReadFromClasses(const wxString& name) {
-    static const wxString names[] = {
-        wxS("fill"),           wxS("stroke"),           wxS("stroke-width"), wxS("fill-rule"),      wxS("fill-opacity"),
-        wxS("stroke-opacity"), wxS("stroke-dasharray"), wxS("font-family"),  wxS("font-weight"),    wxS("font-style"),
-        wxS("text-anchor"),    wxS("text-decoration"),  wxS("font-size"),    wxS("letter-spacing"), wxS("word-spacing"),
-        wxS("display"),        wxS("clip-rule"),
-    };
-    const auto it = std::find(std::begin(names), std::end(names), name);
-    return it == std::end(names) ? nullptr : it;
-}
-
-/// The text without its comments, in one pass.
-wxString WithoutComments(const wxString& css) {
-    wxString text;
-    text.reserve(css.length());
-    std::size_t pos = 0;
-    while (pos < css.length()) {
-        const std::size_t open = css.find(wxS("/*"), pos);
-        if (open == wxString::npos) {
-            text.append(css, pos, wxString::npos);
-            break;
-        }
-        text.append(css, pos, open - pos);
-        const std::size_t close = css.find(wxS("*/"), open + 2);
-        if (close == wxString::npos) break;
-        pos = close + 2;
-    }
-    return text;
-}
-
-} // namespace
+// ---- Class rules and the style attribute -----------------------------------------
 
 void SvgToPdfConverter::ParseStyleElement(const wxXmlNode* node) {
-    if (!node) return;
-    wxString sheet;
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        if (!Work(kWorkPerNode)) return;
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            sheet += child->GetContent();
-    }
-    // The sheet is read a few times over (comments, rules, declarations).
-    if (!Work(4 * kWorkPerCharacter * static_cast<double>(sheet.length()))) return;
-    // Comments go first: a brace inside one must not end a rule.
-    const wxString css = WithoutComments(sheet);
-    std::size_t pos = 0;
-    while (pos < css.length()) {
-        const std::size_t open = css.find(L'{', pos);
-        if (open == wxString::npos) break;
-        const std::size_t close = css.find(L'}', open);
-        if (close == wxString::npos) break;
-        const wxString selectors = css.Mid(pos, open - pos);
-        const wxString body = css.Mid(open + 1, close - open - 1);
-        pos = close + 1;
-        std::vector<std::vector<ClassDeclaration>*> classes;
-        for (const wxString& piece : wxSplit(selectors, wxS(','), 0)) {
-            if (!Work(kWorkPerClassName)) return;
-            const wxString selector = Trimmed(piece);
-            if (selector.length() < 2 || selector[0] != '.') continue;
-            const wxString name = selector.Mid(1);
-            bool simple = true; // a plain class name, nothing combined with it
-            for (wxChar c : name) simple = simple && (wxIsalnum(c) || c == '-' || c == '_');
-            if (simple) classes.push_back(&m_classStyles[name]);
-        }
-        if (classes.empty()) continue;
-        // Each class keeps the last declaration of each property, so an
-        // element's classes cost what their properties are, however many
-        // rules the sheet repeats; the value is kept once for the rule, so
-        // a rule costs its selectors times its properties, never times the
-        // length of its values.
-        bool stopped = false;
-        ForEachDeclaration(body, [&](const wxString& name, const wxString& value) {
-            const wxString* property = ReadFromClasses(name);
-            if (!property || stopped) return;
-            if (!Work(static_cast<double>(classes.size()))) {
-                stopped = true;
-                return;
-            }
-            m_ruleValues.push_back(std::make_unique<wxString>(value));
-            const ClassDeclaration declaration{m_classDeclarationCount++, property, m_ruleValues.back().get()};
-            for (std::vector<ClassDeclaration>* declarations : classes) {
-                auto it = std::find_if(declarations->begin(), declarations->end(),
-                                       [&](const ClassDeclaration& d) { return d.property == property; });
-                if (it == declarations->end())
-                    declarations->push_back(declaration);
-                else
-                    *it = declaration;
-            }
-        });
-        if (stopped) return;
-    }
+    m_ownSheet->Add(node, [this](double units) { return Work(units); });
 }
+
+const SvgStyleSheet& SvgToPdfConverter::Sheet() const { return m_givenSheet ? *m_givenSheet : *m_ownSheet; }
 
 template <class Fn>
 void SvgToPdfConverter::ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) const {
-    if (m_classStyles.empty()) return;
+    const SvgStyleSheet& sheet = Sheet();
+    if (sheet.Empty()) return;
     wxString classes;
     if (!node->GetAttribute(wxS("class"), &classes) || classes.empty()) return;
-    // Each name of the list is looked up once, and each class counts once
-    // however often the list names it.
-    std::vector<const std::vector<ClassDeclaration>*> found;
-    const wchar_t* s = classes.wc_str();
-    const std::size_t n = classes.length();
-    std::size_t pos = 0;
-    while (pos < n) {
-        while (pos < n && IsWhiteSpaceChar(s[pos])) ++pos;
-        std::size_t end = pos;
-        while (end < n && !IsWhiteSpaceChar(s[end])) ++end;
-        if (end > pos) {
-            if (!Work(kWorkPerClassName + kWorkPerCharacter * static_cast<double>(end - pos))) return;
-            const auto it = m_classStyles.find(wxString(s + pos, end - pos));
-            if (it != m_classStyles.end()) found.push_back(&it->second);
-        }
-        pos = end;
-    }
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<const ClassDeclaration*> declarations;
-    for (const auto* list : found) {
-        if (!Work(kWorkPerClassName * static_cast<double>(list->size()))) return;
-        for (const ClassDeclaration& declaration : *list) declarations.push_back(&declaration);
-    }
-    // Later rules of the style sheet win, whatever the order of the class names.
-    std::sort(declarations.begin(), declarations.end(),
-              [](const ClassDeclaration* a, const ClassDeclaration* b) { return a->order < b->order; });
-    for (const ClassDeclaration* declaration : declarations) fn(*declaration->property, *declaration->value);
+    std::vector<const ClassValue*> declarations;
+    if (!sheet.Declarations(classes, [this](double units) { return Work(units); }, declarations)) return;
+    for (const ClassValue* declaration : declarations) fn(*declaration);
 }
 
-wxString SvgToPdfConverter::OwnProperty(const wxXmlNode* node, const wxString& name) const {
-    wxString result;
-    auto take = [&](const wxString& declared, const wxString& value) {
-        if (declared == name) result = value;
-    };
+void SvgToPdfConverter::ForEachStyleDeclaration(
+    const wxXmlNode* node, const std::function<void(const wxString&, const wxString&)>& fn) const {
+    wxString text;
+    if (!node->GetAttribute(wxS("style"), &text) || text.empty()) return;
+    // The style attribute is read again by each property resolved from it:
+    // each reading costs its declarations and its length.
+    if (!Work(kWorkPerCharacter * static_cast<double>(text.length()))) return;
+    bool stopped = false;
+    ForEachDeclaration(text, [&](const wxString& name, const wxString& value) {
+        if (stopped || (stopped = !Work(kWorkPerDeclaration))) return;
+        fn(name, value);
+    });
+}
+
+bool SvgToPdfConverter::OwnKeyword(const wxXmlNode* node, const wxString& name, ClassProperty property,
+                                   const wxString& keyword) const {
+    // The last that gives the property counts: attribute, class rules, style.
+    bool is = false;
     wxString value;
-    if (node->GetAttribute(name, &value)) result = Trimmed(value);
-    ForEachClassDeclaration(node, take);
-    if (node->GetAttribute(wxS("style"), &value) && !value.empty()) ForEachDeclaration(value, take);
-    return result;
+    if (node->GetAttribute(name, &value)) is = Trimmed(value) == keyword;
+    ForEachClassDeclaration(node, [&](const ClassValue& declared) {
+        if (declared.property == property) is = declared.text == keyword;
+    });
+    ForEachStyleDeclaration(node, [&](const wxString& declared, const wxString& text) {
+        if (declared == name) is = text == keyword;
+    });
+    return is;
 }
 
 bool SvgToPdfConverter::IsDisplayed(const wxXmlNode* node) const {
-    return OwnProperty(node, wxS("display")) != wxS("none");
+    return !OwnKeyword(node, wxS("display"), ClassProperty::Display, wxS("none"));
 }
 
 // ---- Paint and font resolution ---------------------------------------------------
+
+namespace {
+
+/// The paint field a class property sets; 0 for a property of the font.
+unsigned FieldOf(ClassProperty property) {
+    switch (property) {
+    case ClassProperty::Fill: return kFill;
+    case ClassProperty::Stroke: return kStroke;
+    case ClassProperty::StrokeWidth: return kStrokeWidth;
+    case ClassProperty::FillRule: return kFillRule;
+    case ClassProperty::FillOpacity: return kFillOpacity;
+    case ClassProperty::StrokeOpacity: return kStrokeOpacity;
+    case ClassProperty::DashArray: return kDashArray;
+    default: return 0;
+    }
+}
+
+/// Applies a class rule's paint property as ApplyPaintDeclaration applies
+/// its text; the size of what it copies (text or lengths).
+std::size_t ApplyPaintValue(SvgStyle& style, const ClassValue& value) {
+    switch (value.property) {
+    case ClassProperty::Fill: style.fill = value.text; return value.text.length();
+    case ClassProperty::Stroke: style.stroke = value.text; return value.text.length();
+    case ClassProperty::FillRule: style.fillRule = value.text; return value.text.length();
+    case ClassProperty::StrokeWidth:
+        if (value.hasNumber) style.strokeWidth = value.number;
+        return 0;
+    case ClassProperty::FillOpacity:
+        if (value.hasNumber) style.fillOpacity = value.number;
+        return 0;
+    case ClassProperty::StrokeOpacity:
+        if (value.hasNumber) style.strokeOpacity = value.number;
+        return 0;
+    case ClassProperty::DashArray:
+        if (value.text.empty()) return 0;
+        if (value.dashesNone)
+            style.strokeDashArray.clear();
+        else
+            style.strokeDashArray = value.dashes;
+        return value.dashes.size();
+    default: return 0;
+    }
+}
+
+} // namespace
 
 SvgStyle SvgToPdfConverter::ResolveStyle(const wxXmlNode* node, const SvgStyle* parent) const {
     const SvgStyle base = parent ? *parent : InitialStyle();
@@ -238,18 +185,21 @@ SvgStyle SvgToPdfConverter::ResolveStyle(const wxXmlNode* node, const SvgStyle* 
             ApplyPaintDeclaration(style, name, value);
     };
     // Presentation attributes, then class rules, then the style attribute.
-    wxString styleText;
     for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
         const wxString& name = a->GetName();
-        if (name == wxS("style")) {
-            styleText = a->GetValue();
+        if (a->GetValue().empty() || name.length() < 4 || (name[0] != 'f' && name[0] != 's') || name == wxS("style"))
             continue;
-        }
-        if (a->GetValue().empty() || name.length() < 4 || (name[0] != 'f' && name[0] != 's')) continue;
         apply(name, Trimmed(a->GetValue()));
     }
-    ForEachClassDeclaration(node, apply);
-    if (!styleText.empty()) ForEachDeclaration(styleText, apply);
+    ForEachClassDeclaration(node, [&](const ClassValue& value) {
+        const unsigned field = FieldOf(value.property);
+        if (field == 0) return;
+        if (value.inherit)
+            CopyField(style, base, field);
+        else
+            Work(kWorkPerCharacter * static_cast<double>(ApplyPaintValue(style, value)));
+    });
+    ForEachStyleDeclaration(node, apply);
     return style;
 }
 
@@ -262,7 +212,7 @@ SvgTextStyle SvgToPdfConverter::ResolveTextStyle(const wxXmlNode* node, const Sv
         const bool inherit = value == wxS("inherit");
         double number = 0;
         if (name == wxS("font-family")) {
-            font.fontFamily = inherit ? base.fontFamily : value;
+            font.fontFamily = inherit ? base.fontFamily : CutFamilyList(value);
         } else if (name == wxS("font-weight")) {
             font.fontWeight = inherit ? base.fontWeight : value;
         } else if (name == wxS("font-style")) {
@@ -289,8 +239,38 @@ SvgTextStyle SvgToPdfConverter::ResolveTextStyle(const wxXmlNode* node, const Sv
     wxString value;
     for (const char* name : {"font-family", "font-weight", "font-style", "text-anchor", "text-decoration", "font-size"})
         if (node->GetAttribute(wxString(name), &value)) apply(wxString(name), Trimmed(value));
-    ForEachClassDeclaration(node, apply);
-    if (node->GetAttribute(wxS("style"), &value) && !value.empty()) ForEachDeclaration(value, apply);
+    ForEachClassDeclaration(node, [&](const ClassValue& value) {
+        // A class rule's value was read with its rule: a number is applied
+        // as it is, a text copied.
+        wxString* text = nullptr;
+        const wxString* inherited = nullptr;
+        switch (value.property) {
+        case ClassProperty::FontFamily: text = &font.fontFamily, inherited = &base.fontFamily; break;
+        case ClassProperty::FontWeight: text = &font.fontWeight, inherited = &base.fontWeight; break;
+        case ClassProperty::FontStyle: text = &font.fontStyle, inherited = &base.fontStyle; break;
+        case ClassProperty::TextAnchor: text = &font.textAnchor, inherited = &base.textAnchor; break;
+        case ClassProperty::TextDecoration: text = &font.textDecoration, inherited = &base.textDecoration; break;
+        case ClassProperty::FontSize:
+            if (value.inherit)
+                font.fontSize = base.fontSize;
+            else if (value.hasNumber)
+                font.fontSize = value.size == ClassValue::Size::Percent ? base.fontSize * value.number / 100
+                                : value.size == ClassValue::Size::Em    ? base.fontSize * value.number
+                                                                        : value.number;
+            return;
+        case ClassProperty::LetterSpacing:
+            if (value.hasNumber && !value.inherit) font.letterSpacing = value.number;
+            return;
+        case ClassProperty::WordSpacing:
+            if (value.hasNumber && !value.inherit) font.wordSpacing = value.number;
+            return;
+        default: return;
+        }
+        if (value.text.empty()) return;
+        *text = value.inherit ? *inherited : value.text;
+        Work(kWorkPerCharacter * static_cast<double>(text->length()));
+    });
+    ForEachStyleDeclaration(node, apply);
     return font;
 }
 

@@ -39,18 +39,6 @@ double StopOffset(const wxXmlNode* stop) {
     return std::clamp(value, 0.0, 1.0);
 }
 
-/// The stop colour text: the attribute, or the first "stop-color" in the style.
-wxString StopColourText(const wxXmlNode* stop) {
-    wxString colour = stop->GetAttribute(wxS("stop-color"), wxS("#000000"));
-    bool found = false;
-    ForEachDeclaration(stop->GetAttribute(wxS("style"), wxString()), [&](const wxString& name, const wxString& value) {
-        if (found || name != wxS("stop-color")) return;
-        colour = value;
-        found = true;
-    });
-    return colour;
-}
-
 } // namespace
 
 const std::vector<SvgGradientStop>& SvgToPdfConverter::OwnStops(const wxXmlNode* gradient) const {
@@ -58,15 +46,22 @@ const std::vector<SvgGradientStop>& SvgToPdfConverter::OwnStops(const wxXmlNode*
     if (known != m_stops.end()) return known->second;
     std::vector<SvgGradientStop>& stops = m_stops[gradient];
     double last = 0;
-    for (const wxXmlNode* child = gradient->GetChildren(); child; child = child->GetNext()) {
-        if (!Work(kWorkPerNode)) break;
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) continue;
+    VisitChildren(gradient, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) return true;
         // Offsets never decrease along the list.
         last = std::max(last, StopOffset(child));
-        const wxString colour = StopColourText(child);
-        if (!Work(kWorkPerElement + kWorkPerCharacter * static_cast<double>(colour.length()))) break;
+        // The colour: the attribute, or the first "stop-color" in the style.
+        wxString colour = child->GetAttribute(wxS("stop-color"), wxS("#000000"));
+        bool found = false;
+        ForEachStyleDeclaration(child, [&](const wxString& name, const wxString& value) {
+            if (found || name != wxS("stop-color")) return;
+            colour = value;
+            found = true;
+        });
+        if (!Work(kWorkPerElement + kWorkPerCharacter * static_cast<double>(colour.length()))) return false;
         stops.push_back(SvgGradientStop{last, PdfColour(ParseColour(colour))});
-    }
+        return true;
+    });
     return stops;
 }
 
@@ -203,8 +198,9 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
 }
 
 void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& outline, DelvarisReport& report) {
-    // The gradient and those it refers to are read again for every shape.
-    if (!AdmitGradient(gradient)) return;
+    // The gradient and those it refers to are read again for every shape,
+    // and the painter clips to the shape's outline.
+    if (!AdmitGradient(gradient) || !Work(ClipWork(PaintedEdges(outline)))) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1)) return;
     const std::vector<SvgGradientStop>& stops = GradientStops(gradient);

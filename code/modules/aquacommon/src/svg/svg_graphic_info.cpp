@@ -2,6 +2,7 @@
 // helpers of SvgGraphicInfo.
 #include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_graphic_info.h>
+#include <aquacommon/svg/svg_work.h>
 #include <aquacommon/utf8.h>
 #include <aquacommon/xml_parse.h>
 
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -223,69 +225,81 @@ std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const wxXmlNodeType& typ
 
 namespace aquacommon::svg {
 
+using aquacommon::WorkMeter;
+
 void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplaceMapping>>& mappings,
-                  const wxString& unitSystem) {
+                  const wxString& unitSystem, WorkMeter* meter) {
     if (!node || mappings.empty()) return;
+    // The drawing's budget of work, or one of the replacement's own: an
+    // element whose text is replaced is searched for its text, and ids may
+    // nest around a large part of the drawing.
+    std::optional<WorkMeter> own;
+    if (!meter) {
+        const std::size_t bytes = DrawingBytes(node);
+        own.emplace(bytes, kDrawingWork);
+        own->Charge(kWorkPerCharacter * static_cast<double>(bytes));
+        meter = &*own;
+    }
     // A value is asked for once and cut once, however many texts show it.
     std::map<const TextReplaceMapping*, wxString> values;
     std::size_t replaced = 0;
-    std::vector<wxXmlNode*> next{node};
-    while (!next.empty()) {
-        wxXmlNode* current = next.back();
-        next.pop_back();
-        if (current->GetType() != wxXML_ELEMENT_NODE) continue;
+    bool tooMuchText = false;
+    const bool whole = VisitTree(node, [&](double units) { return meter->Charge(units); }, [&](wxXmlNode* current, int) {
+        if (current->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
         wxString id;
-        if (current->GetAttribute(wxS("id"), &id) && !id.empty()) {
-            const auto mapping =
-                std::find_if(mappings.begin(), mappings.end(), [&](const auto& m) { return m && m->GetId() == id; });
-            if (mapping != mappings.end()) {
-                auto value = values.find(mapping->get());
-                if (value == values.end())
-                    value = values.emplace(mapping->get(), (*mapping)->GetDisplayValue(unitSystem).Left(kMaxTextLength))
-                                .first;
-                if (replaced + value->second.length() > kMaxTextRead) {
-                    wxLogWarning("%s", wxString::FromUTF8(fmt::format(
-                                           "SVG drawing: texts are replaced up to {} characters, the most one drawing "
-                                           "may read",
-                                           kMaxTextRead)));
-                    return;
-                }
-                replaced += value->second.length();
-                SetOwnText(current, value->second);
-            }
+        if (!current->GetAttribute(wxS("id"), &id) || id.empty()) return Walk::Enter;
+        const auto mapping =
+            std::find_if(mappings.begin(), mappings.end(), [&](const auto& m) { return m && m->GetId() == id; });
+        if (mapping == mappings.end()) return Walk::Enter;
+        auto value = values.find(mapping->get());
+        if (value == values.end())
+            value = values.emplace(mapping->get(), (*mapping)->GetDisplayValue(unitSystem).Left(kMaxTextLength)).first;
+        if (replaced + value->second.length() > kMaxTextRead) {
+            tooMuchText = true;
+            return Walk::Stop;
         }
-        std::vector<wxXmlNode*> children;
-        for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
-        next.insert(next.end(), children.rbegin(), children.rend());
-    }
+        replaced += value->second.length();
+        return SetOwnText(current, value->second, meter) ? Walk::Enter : Walk::Stop;
+    });
+    if (tooMuchText)
+        wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG drawing: texts are replaced up to {} characters, the most "
+                                                          "one drawing may read",
+                                                          kMaxTextRead)));
+    else if (!whole && meter->TakeReport())
+        wxLogWarning("%s", wxString::FromUTF8(fmt::format(
+                               "SVG drawing: stopped after {:.0f} units of work, the most this drawing may cost",
+                               meter->Budget())));
 }
 
-void SetOwnText(wxXmlNode* element, const wxString& value) {
-    if (!element) return;
+bool SetOwnText(wxXmlNode* element, const wxString& value, WorkMeter* meter) {
+    if (!element) return true;
     wxXmlNode* firstText = nullptr;
-    std::vector<wxXmlNode*> next;
-    for (wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) next.push_back(child);
-    std::reverse(next.begin(), next.end());
-    while (!next.empty()) {
-        wxXmlNode* current = next.back();
-        next.pop_back();
-        const wxXmlNodeType type = current->GetType();
-        if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
+    wxXmlNode* filled = nullptr;
+    auto work = [meter](double units) { return !meter || meter->Charge(units); };
+    const bool walked = VisitChildren(element, work, [&](wxXmlNode* child) {
+        // The element's own subtree, in document order: its first text
+        // that is not only blanks.
+        return VisitTree(child, work, [&](wxXmlNode* current, int) {
+            const wxXmlNodeType type = current->GetType();
+            if (type != wxXML_TEXT_NODE && type != wxXML_CDATA_SECTION_NODE) return Walk::Enter;
             if (!current->GetContent().Strip(wxString::both).empty()) {
-                current->SetContent(value);
-                return;
+                filled = current;
+                return Walk::Stop;
             }
             if (!firstText) firstText = current;
-            continue;
-        }
-        std::vector<wxXmlNode*> children;
-        for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
-        next.insert(next.end(), children.rbegin(), children.rend());
+            return Walk::Pass;
+        });
+    });
+    if (filled) {
+        filled->SetContent(value);
+        return true;
     }
+    if (!walked) return false; // the budget ended the search: nothing is put in
     if (firstText)
         firstText->SetContent(value);
     else
         element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+    return true;
 }
 
 namespace {

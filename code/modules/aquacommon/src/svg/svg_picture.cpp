@@ -44,23 +44,26 @@ private:
 /// Takes every "text" element out of the tree: the views draw the texts
 /// themselves, with the values of the moment.
 void RemoveTexts(wxXmlNode* root, WorkMeter* meter) {
-    std::vector<wxXmlNode*> next{root};
-    while (!next.empty()) {
-        if (meter && !meter->Charge(kWorkPerNode)) return;
-        wxXmlNode* node = next.back();
-        next.pop_back();
-        wxXmlNode* child = node->GetChildren();
-        while (child) {
-            wxXmlNode* following = child->GetNext();
-            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("text")) {
-                node->RemoveChild(child);
-                delete child;
-            } else if (child->GetType() == wxXML_ELEMENT_NODE) {
-                next.push_back(child);
+    auto work = [meter](double units) { return !meter || meter->Charge(units); };
+    VisitTree(root, work, [&](wxXmlNode* node, int) {
+        if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
+        // Unlinked behind the child before, so however many children an
+        // element has, each costs one look.
+        wxXmlNode* previous = nullptr;
+        VisitChildren(node, work, [&](wxXmlNode* child) {
+            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("text")) {
+                previous = child;
+                return;
             }
-            child = following;
-        }
-    }
+            if (previous)
+                previous->SetNext(child->GetNext());
+            else
+                node->SetChildren(child->GetNext());
+            child->SetNext(nullptr);
+            delete child;
+        });
+        return Walk::Enter;
+    });
 }
 
 /// Points of the page the drawing is drawn into: any size within the page
@@ -70,7 +73,8 @@ constexpr double kDrawingPoints = 500;
 
 } // namespace
 
-wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted, WorkMeter* meter) {
+wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted, WorkMeter* meter,
+                      std::shared_ptr<const SvgStyleSheet> sheet) {
     if (painted) *painted = 0;
     if (!document.GetRoot() || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return wxImage();
@@ -87,6 +91,7 @@ wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, doub
     page.SetXY(0, 0);
     SvgToPdfConverter converter;
     converter.SetWorkMeter(meter);
+    converter.SetStyleSheet(std::move(sheet));
     converter.ConvertSvgToPdf(copy.GetRoot(), &page, 0, 0, w, h);
     if (painted) *painted = converter.PaintedAreas();
     return page.RenderPage(1, 0, 0, w, h, width, height);

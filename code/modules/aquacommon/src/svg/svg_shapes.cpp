@@ -231,7 +231,9 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     // the whole outline.
     const Applied applied = ApplyStyle(style, report);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!outline.Bounds(x0, y0, x1, y1) || !PaintFits(x0, y0, x1, y1, style, applied, &outline.points)) return;
+    if (!outline.Bounds(x0, y0, x1, y1) ||
+        !PaintFits(x0, y0, x1, y1, style, applied, &outline.points, nullptr, PaintedEdges(outline)))
+        return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, outline, report);
     if (applied.code == PDF_STYLE_NOOP) return;
     outline.Emit(report, applied.code);
@@ -392,16 +394,17 @@ void SvgToPdfConverter::RenderText(const wxXmlNode* node, DelvarisReport& report
 
 void SvgToPdfConverter::CollectText(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& font,
                                     const SvgStyle& paint, DelvarisReport& report, int depth) {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-        // Every child is looked at, drawn or not, at every reference.
-        if (!Work(kWorkPerNode)) return;
+    // Every child is looked at, drawn or not, at every reference.
+    VisitChildren(node, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
         const wxXmlNodeType type = child->GetType();
         if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
-            if (!ReadText(child->GetContent().length())) return;
+            if (!ReadText(child->GetContent().length())) return false;
             if (layout.Add(child->GetContent(), font, paint)) Refuse(kLongText);
-        } else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a")))
+        } else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a"))) {
             RenderTextSpan(child, layout, font, paint, report, depth + 1);
-    }
+        }
+        return !m_stopped;
+    });
 }
 
 void SvgToPdfConverter::RenderTextSpan(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& parentFont,
@@ -459,7 +462,8 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         if (!FontFits(key)) continue;
         // A run is measured and drawn; a font the text library no longer
         // keeps is looked up again.
-        if (!Work(kWorkPerRun + kWorkPerCharacter * static_cast<double>(run.text.length()) + m_fontUse.WorkOf(key)))
+        if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) +
+                  m_fontUse.WorkOf(key, FontLoadWork(std::get<0>(key)))))
             break;
         if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
             Refuse(kMuchTextLaidOut);

@@ -31,18 +31,45 @@ constexpr double kPointsPerPixel = 0.75;
 enum class Kind { Other, Group, Use, Switch, Svg, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Text };
 
 Kind KindOf(const wxString& name) {
-    if (name == wxS("path")) return Kind::Path;
-    if (name == wxS("g") || name == wxS("a")) return Kind::Group;
-    if (name == wxS("switch")) return Kind::Switch;
-    if (name == wxS("svg")) return Kind::Svg;
-    if (name == wxS("rect")) return Kind::Rect;
-    if (name == wxS("text")) return Kind::Text;
-    if (name == wxS("circle")) return Kind::Circle;
-    if (name == wxS("line")) return Kind::Line;
-    if (name == wxS("use")) return Kind::Use;
-    if (name == wxS("ellipse")) return Kind::Ellipse;
-    if (name == wxS("polyline")) return Kind::Polyline;
-    if (name == wxS("polygon")) return Kind::Polygon;
+    // Looked at for every child of every element drawn: one comparison of
+    // a letter before any of the names.
+    const wchar_t* s = name.wc_str();
+    switch (s[0]) {
+    case L'p':
+        if (name == wxS("path")) return Kind::Path;
+        if (name == wxS("polyline")) return Kind::Polyline;
+        if (name == wxS("polygon")) return Kind::Polygon;
+        break;
+    case L'g':
+        if (s[1] == 0) return Kind::Group;
+        break;
+    case L'a':
+        if (s[1] == 0) return Kind::Group;
+        break;
+    case L's':
+        if (name == wxS("switch")) return Kind::Switch;
+        if (name == wxS("svg")) return Kind::Svg;
+        break;
+    case L'r':
+        if (name == wxS("rect")) return Kind::Rect;
+        break;
+    case L't':
+        if (name == wxS("text")) return Kind::Text;
+        break;
+    case L'c':
+        if (name == wxS("circle")) return Kind::Circle;
+        break;
+    case L'l':
+        if (name == wxS("line")) return Kind::Line;
+        break;
+    case L'u':
+        if (name == wxS("use")) return Kind::Use;
+        break;
+    case L'e':
+        if (name == wxS("ellipse")) return Kind::Ellipse;
+        break;
+    default: break;
+    }
     return Kind::Other;
 }
 
@@ -90,14 +117,22 @@ bool SwitchMayChoose(const wxString& name) {
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
-/// SVG's conditions on an element inside a switch.
-bool ConditionsHold(const wxXmlNode* node) {
-    wxString value;
-    if (node->GetAttribute(wxS("requiredExtensions"), &value)) return false;
-    if (!node->GetAttribute(wxS("systemLanguage"), &value)) return true;
-    for (const wxString& piece : wxSplit(value, wxS(','), 0)) {
-        const wxString language = Trimmed(piece).Lower();
-        if (language == wxS("en") || language.StartsWith(wxS("en-"))) return true;
+/// Whether a "systemLanguage" list names English: a language "en" or
+/// "en-..." (any case) between its commas.
+bool NamesEnglish(const wxString& list) {
+    const wchar_t* s = list.wc_str();
+    const std::size_t n = list.length();
+    std::size_t pos = 0;
+    while (pos <= n) {
+        std::size_t end = pos;
+        while (end < n && s[end] != L',') ++end;
+        std::size_t first = pos, last = end;
+        while (first < last && IsBlank(s[first])) ++first;
+        while (last > first && IsBlank(s[last - 1])) --last;
+        const bool e = last - first >= 2 && (s[first] == L'e' || s[first] == L'E') &&
+                       (s[first + 1] == L'n' || s[first + 1] == L'N');
+        if (e && (last - first == 2 || s[first + 2] == L'-')) return true;
+        pos = end + 1;
     }
     return false;
 }
@@ -150,13 +185,15 @@ std::size_t SvgToPdfConverter::TextOf(const SvgTextStyle& font) {
            font.textDecoration.length();
 }
 
-SvgToPdfConverter::SvgToPdfConverter() = default;
+SvgToPdfConverter::SvgToPdfConverter() : m_ownSheet(std::make_unique<SvgStyleSheet>()) {}
 SvgToPdfConverter::~SvgToPdfConverter() = default;
 
 void SvgToPdfConverter::SetWorkMeter(aquacommon::WorkMeter* meter) {
     m_sharedMeter = meter;
     m_meter = meter;
 }
+
+void SvgToPdfConverter::SetStyleSheet(std::shared_ptr<const SvgStyleSheet> sheet) { m_givenSheet = std::move(sheet); }
 
 bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width,
                                         double height) {
@@ -168,9 +205,40 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     const double fontSize = r.GetFontSize();
     const int renderMode = r.GetTextRenderMode();
 
+    m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
+    const double svgW = ParseLength(root, wxS("width"), 0);
+    const double svgH = ParseLength(root, wxS("height"), 0);
+
+    // The drawing's own box in user units: the viewBox, else its size.
+    bool hasBox = true, drawable = true;
+    double bx = 0, by = 0, bw = 0, bh = 0;
+    if (m_viewBox.valid) {
+        bx = m_viewBox.x;
+        by = m_viewBox.y;
+        bw = m_viewBox.width;
+        bh = m_viewBox.height;
+        drawable = bw > 0 && bh > 0; // an empty viewBox draws nothing
+    } else if (svgW > 0 && svgH > 0) {
+        bw = svgW;
+        bh = svgH;
+    } else {
+        hasBox = false;
+    }
+
+    // The viewport: the target, or the drawing's own size, in points.
+    const double targetW = k * width, targetH = k * height;
+    double viewW = targetW, viewH = targetH;
+    if (!(viewW > 0 && viewH > 0) && hasBox) {
+        viewW = kPointsPerPixel * (svgW > 0 ? svgW : bw);
+        viewH = kPointsPerPixel * (svgH > 0 ? svgH : bh);
+    }
     // A drawing whose numbers put the drawing state out of order must not
-    // take the rest of the page with it.
-    r.BeginGuardedDrawing();
+    // take the rest of the page with it. A drawing clipped to its viewport
+    // is recorded no larger than that.
+    if (drawable && hasBox && viewW > 0 && viewH > 0)
+        r.BeginGuardedDrawing(x0 + x, y0 + y, viewW / k, viewH / k);
+    else
+        r.BeginGuardedDrawing();
     // The target's top-left corner becomes the origin, in user units; from
     // there on one user unit is a point and the drawing's own scale is set
     // once, so nothing is scaled twice.
@@ -178,14 +246,13 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     bool placed = r.Transform(1, 0, 0, 1, k * (x0 + x), k * (y0 + y));
     r.StartTransform();
     r.SetUnit(wxS("pt"));
-    const double targetW = k * width, targetH = k * height;
 
     m_elementsById.clear();
     m_gradientsById.clear();
     m_placedGradients.clear();
-    m_classStyles.clear();
-    m_ruleValues.clear();
-    m_classDeclarationCount = 0;
+    m_ownSheet = std::make_unique<SvgStyleSheet>();
+    m_chosen.clear();
+    m_clipEdges = 0;
     m_useChain.clear();
     m_stops.clear();
     m_stopsOwner.clear();
@@ -210,34 +277,8 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     }
     const double workBefore = m_meter->Used();
 
-    m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
-    const double svgW = ParseLength(root, wxS("width"), 0);
-    const double svgH = ParseLength(root, wxS("height"), 0);
-
-    // The drawing's own box in user units: the viewBox, else its size.
-    bool hasBox = true, drawable = true;
-    double bx = 0, by = 0, bw = 0, bh = 0;
-    if (m_viewBox.valid) {
-        bx = m_viewBox.x;
-        by = m_viewBox.y;
-        bw = m_viewBox.width;
-        bh = m_viewBox.height;
-        drawable = bw > 0 && bh > 0; // an empty viewBox draws nothing
-    } else if (svgW > 0 && svgH > 0) {
-        bw = svgW;
-        bh = svgH;
-    } else {
-        hasBox = false;
-    }
-
     bool clipped = false;
     if (drawable && placed) {
-        // The viewport: the target, or the drawing's own size in points.
-        double viewW = targetW, viewH = targetH;
-        if (!(viewW > 0 && viewH > 0) && hasBox) {
-            viewW = kPointsPerPixel * (svgW > 0 ? svgW : bw);
-            viewH = kPointsPerPixel * (svgH > 0 ? svgH : bh);
-        }
         double sx = kPointsPerPixel, sy = kPointsPerPixel, tx = 0, ty = 0;
         if (hasBox && viewW > 0 && viewH > 0) {
             const Placement p = ReadPlacement(root->GetAttribute(wxS("preserveAspectRatio"), wxString()));
@@ -303,29 +344,28 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
 }
 
 void SvgToPdfConverter::Register(const wxXmlNode* root, DelvarisReport&) {
-    // Ids and class rules first, from the whole tree. Gradients are made
-    // when a shape is painted with one: the stops of one may come from
-    // another, defined later.
-    std::vector<const wxXmlNode*> next{root};
-    while (!next.empty()) {
-        const wxXmlNode* node = next.back();
-        next.pop_back();
-        if (!Work(kWorkPerNode)) return;
-        if (node->GetType() != wxXML_ELEMENT_NODE) continue;
+    // Ids and class rules first, from the whole tree (unless the rules were
+    // read beforehand). Gradients are made when a shape is painted with one:
+    // the stops of one may come from another, defined later.
+    const bool readRules = !m_givenSheet;
+    VisitTree(root, [this](double units) { return Work(units); }, [&](const wxXmlNode* node, int) {
+        if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
         wxString id;
         if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_elementsById.emplace(id, node);
-        if (node->GetName() == wxS("style")) ParseStyleElement(node);
-        // Children in reverse, so they come off the stack in document order.
-        const std::size_t end = next.size();
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) next.push_back(child);
-        std::reverse(next.begin() + static_cast<std::ptrdiff_t>(end), next.end());
-    }
+        if (node->GetName() != wxS("style")) return Walk::Enter;
+        if (readRules && !m_ownSheet->Add(node, [this](double units) { return Work(units); })) return Walk::Stop;
+        return Walk::Pass;
+    });
 }
 
 void SvgToPdfConverter::RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
                                        int depth) {
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+    // Every child, drawn or not, costs its look at every reference.
+    VisitChildren(node, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
+        if (m_stopped) return false;
         RenderElement(child, report, inherited, depth);
+        return true;
+    });
 }
 
 void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
@@ -357,6 +397,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
         m_toTarget = Multiply(outer, m);
     }
     const wxString clip = node->GetAttribute(wxS("clip-path"), wxString());
+    const double outerClipEdges = m_clipEdges;
     const bool clipped = !clip.empty() && ApplyClipPath(ExtractUrlId(clip), report);
 
     switch (kind) {
@@ -381,15 +422,30 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     // Each clip and transform set here is undone here, so nested ones
     // unwind in order.
     if (clipped) report.UnsetClipping();
+    m_clipEdges = outerClipEdges;
     if (!transform.empty()) report.StopTransform();
     m_toTarget = outer;
 }
 
-const wxXmlNode* SvgToPdfConverter::ChosenChild(const wxXmlNode* switchNode) {
-    for (const wxXmlNode* child = switchNode->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && SwitchMayChoose(child->GetName()) && ConditionsHold(child))
-            return child;
-    return nullptr;
+const wxXmlNode* SvgToPdfConverter::ChosenChild(const wxXmlNode* switchNode) const {
+    // Chosen once per conversion: a switch drawn through many references
+    // reads its children's conditions once.
+    const auto known = m_chosen.find(switchNode);
+    if (known != m_chosen.end()) return known->second;
+    const wxXmlNode* chosen = nullptr;
+    VisitChildren(switchNode, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || !SwitchMayChoose(child->GetName())) return true;
+        wxString value;
+        if (child->GetAttribute(wxS("requiredExtensions"), &value)) return true;
+        if (child->GetAttribute(wxS("systemLanguage"), &value)) {
+            if (!Work(kWorkPerCharacter * static_cast<double>(value.length()))) return false;
+            if (!NamesEnglish(value)) return true;
+        }
+        chosen = child;
+        return false;
+    });
+    if (!m_stopped) m_chosen.emplace(switchNode, chosen);
+    return m_stopped ? nullptr : chosen;
 }
 
 bool SvgToPdfConverter::NestedViewport(const wxXmlNode* node, double parentWidth, double parentHeight,
@@ -494,7 +550,7 @@ bool SvgToPdfConverter::Admit(const wxXmlNode* node) {
         Refuse(kManyElements);
         return false;
     }
-    return Work(kWorkPerElement) && ReadText(characters);
+    return Work(kWorkPerElement + kWorkPerAttribute * static_cast<double>(attributes)) && ReadText(characters);
 }
 
 bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
@@ -519,7 +575,7 @@ double SvgToPdfConverter::TargetLength(const std::vector<double>& points) const 
 
 bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,
                                   const Applied& applied, const std::vector<double>* edges,
-                                  const std::vector<double>* line) {
+                                  const std::vector<double>* line, double segments) {
     if (m_stopped) return false;
     const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
     if (times == 0) return true;
@@ -534,8 +590,19 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
     const double covered = CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
     const double traced = edges ? TracedSides(m_toTarget, *edges, m_areaX0, m_areaY0, m_areaX1, m_areaY1) : 0;
     // The meter sees what the painter does: the area and edges of the fill
-    // and the outline the stroke makes, dashes and all.
+    // and the outline the stroke makes, dashes and all, and each point of
+    // the outline recorded and written out each time it is painted.
     double work = times * covered * kWorkPerArea + traced * kWorkPerTracedSide;
+    const double points = edges ? static_cast<double>(edges->size() / 2) : 0;
+    if (segments < 0) segments = points;
+    work += times * (kWorkPerShape + points * kWorkPerPathPoint + segments * kWorkPerSegment);
+    if (m_clipEdges > 0) {
+        // Under a clip path the painter intersects the outline (that of the
+        // stroke on both sides of the line) with itself and with the clip.
+        double count = edges ? segments : line ? static_cast<double>(line->size() / 2) : 4;
+        if (stroked) count *= 4;
+        work += (count * count / 2 + count * m_clipEdges) * kWorkPerClipPair;
+    }
     if (stroked) {
         if (!line) line = edges;
         const double scale = std::sqrt(std::fabs(m_toTarget.a * m_toTarget.d - m_toTarget.b * m_toTarget.c));
@@ -634,11 +701,12 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     if (it == m_elementsById.end() || it->second->GetName() != wxS("clipPath")) return false;
     const wxXmlNode* clipPath = it->second;
     // Read again for every element it clips; one refused clips everything away.
-    if (!Admit(clipPath)) {
+    auto nothing = [&] {
         report.ClippingPath();
         report.EndPath(PDF_STYLE_NOOP);
         return true;
-    }
+    };
+    if (!Admit(clipPath)) return nothing();
     const SvgMatrix clipTransform = ParseTransform(clipPath->GetAttribute(wxS("transform"), wxString()));
 
     struct Piece {
@@ -647,11 +715,11 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     };
     std::vector<Piece> pieces;
     bool evenOdd = true;
-    for (const wxXmlNode* child = clipPath->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || !Admit(child) || !IsDisplayed(child)) continue;
+    VisitChildren(clipPath, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || !Admit(child) || !IsDisplayed(child)) return;
         Piece piece;
         piece.outline = ShapeOutline(child);
-        if (piece.outline.Empty()) continue;
+        if (piece.outline.Empty()) return;
         const SvgMatrix m = Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
         const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) && ParseLength(child, wxS("rx"), 0) <= 0 &&
                            ParseLength(child, wxS("ry"), 0) <= 0;
@@ -659,20 +727,21 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
             piece.plainRect = child;
         } else if (!IsIdentity(m)) {
             piece.outline.Transform(m);
-            if (!piece.outline.Finite()) continue;
+            if (!piece.outline.Finite()) return;
         }
-        evenOdd = evenOdd && OwnProperty(child, wxS("clip-rule")) == wxS("evenodd");
+        evenOdd = evenOdd && OwnKeyword(child, wxS("clip-rule"), ClassProperty::ClipRule, wxS("evenodd"));
         pieces.push_back(std::move(piece));
-    }
+    });
+    if (m_stopped) return nothing();
     // The painter intersects the clip's edges with each other wherever it is
-    // applied: a clip beyond the drawing's budget clips everything away.
-    double edges = 0;
-    for (const Piece& piece : pieces) edges += piece.plainRect ? 4 : PaintedEdges(piece.outline);
-    if (!Work(ClipWork(edges))) {
-        report.ClippingPath();
-        report.EndPath(PDF_STYLE_NOOP);
-        return true;
+    // applied, and what is painted under it with them: a clip beyond the
+    // drawing's budget clips everything away.
+    double edges = 0, points = 0;
+    for (const Piece& piece : pieces) {
+        edges += piece.plainRect ? 4 : PaintedEdges(piece.outline);
+        points += piece.plainRect ? 4 : static_cast<double>(piece.outline.points.size() / 2);
     }
+    if (!Work(ClipWork(edges) + points * kWorkPerPathPoint + edges * kWorkPerSegment)) return nothing();
     // The clip is the union of the children; nothing inside means nothing shows.
     report.ClippingPath();
     report.SetFillingRule(evenOdd && !pieces.empty() ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING);
@@ -685,5 +754,7 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
             piece.outline.Emit(report, PDF_STYLE_NOOP);
     }
     report.EndPath(PDF_STYLE_NOOP);
+    // A clip of one plain rectangle is cut without tracing edges.
+    if (!(pieces.size() == 1 && pieces.front().plainRect)) m_clipEdges += edges;
     return true;
 }

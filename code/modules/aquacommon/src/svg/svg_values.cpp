@@ -2,6 +2,8 @@
 // matrix arithmetic of transforms.
 #include "svg_values.h"
 
+#include <aquacommon/svg/svg_bounds.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -315,6 +317,15 @@ wxString FamilyList(const wxString& value) {
         out += family;
     }
     return out;
+}
+
+wxString CutFamilyList(const wxString& value) {
+    std::size_t families = 1, pos = 0;
+    for (const wxChar c : value) {
+        if (c == ',' && ++families > kMaxFontFamilies) return value.Left(pos);
+        ++pos;
+    }
+    return value;
 }
 
 SvgMatrix Multiply(const SvgMatrix& l, const SvgMatrix& r) {

@@ -1,8 +1,10 @@
 // What drawing steps cost, for the meter of one drawing.
 #include <aquacommon/svg/svg_work.h>
 
+#include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -44,6 +46,11 @@ double StrokeWork(double length, double segments, double strokeWidth, const std:
     }
     const double traced = 2 * length + 2 * strokeWidth * (segments + 2 * dashCount);
     return length * strokeWidth / area * kWorkPerArea + traced / side * kWorkPerTracedSide + dashCount * kWorkPerDash;
+}
+
+double FontLoadWork(const wxString& families) {
+    const auto commas = static_cast<double>(std::count(families.begin(), families.end(), ','));
+    return kWorkPerFontLoad * (families.empty() ? 1 : commas + 1);
 }
 
 double ClipWork(double edges) { return edges * kWorkPerNode + edges * edges / 2 * kWorkPerClipPair; }

@@ -32,6 +32,9 @@
 using aquacommon::svg::CoveredShare;
 using aquacommon::svg::FamilyList;
 using aquacommon::svg::FirstLength;
+using aquacommon::svg::VisitChildren;
+using aquacommon::svg::VisitTree;
+using aquacommon::svg::Walk;
 using aquacommon::svg::Invert;
 using aquacommon::svg::kWorkPerCharacter;
 using aquacommon::svg::kWorkPerElement;
@@ -135,13 +138,18 @@ bool PngSize(const wxMemoryBuffer& data, unsigned long& width, unsigned long& he
 enum class Kind { Other, Group, Text, Image, Use, Switch, Svg };
 
 Kind KindOf(const wxString& name) {
-    if (name == wxS("g") || name == wxS("a")) return Kind::Group;
-    if (name == wxS("text")) return Kind::Text;
-    if (name == wxS("image")) return Kind::Image;
-    if (name == wxS("use")) return Kind::Use;
-    if (name == wxS("switch")) return Kind::Switch;
-    if (name == wxS("svg")) return Kind::Svg;
-    return Kind::Other;
+    // Looked at for every child of every element read: one comparison of a
+    // letter before any of the names.
+    const wchar_t* s = name.wc_str();
+    switch (s[0]) {
+    case L'g':
+    case L'a': return s[1] == 0 ? Kind::Group : Kind::Other;
+    case L't': return name == wxS("text") ? Kind::Text : Kind::Other;
+    case L'i': return name == wxS("image") ? Kind::Image : Kind::Other;
+    case L'u': return name == wxS("use") ? Kind::Use : Kind::Other;
+    case L's': return name == wxS("switch") ? Kind::Switch : name == wxS("svg") ? Kind::Svg : Kind::Other;
+    default: return Kind::Other;
+    }
 }
 
 /// The walk over a document that collects texts and pictures where the
@@ -187,24 +195,21 @@ private:
     /// The elements by id, the first with an id winning, as the report
     /// finds the targets of references.
     void IndexIds(const wxXmlNode* root) {
-        std::vector<const wxXmlNode*> next{root};
-        while (!next.empty()) {
-            const wxXmlNode* node = next.back();
-            next.pop_back();
-            if (!Work(kWorkPerNode)) return;
-            if (node->GetType() != wxXML_ELEMENT_NODE) continue;
+        VisitTree(root, Charge(), [&](const wxXmlNode* node, int) {
+            if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
             wxString id;
             if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_ids.emplace(id, node);
-            std::vector<const wxXmlNode*> children;
-            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-                children.push_back(child);
-            next.insert(next.end(), children.rbegin(), children.rend());
-        }
+            return Walk::Enter;
+        });
     }
 
     void ReadChildren(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
-        for (const wxXmlNode* child = node->GetChildren(); child && !m_stopped; child = child->GetNext())
+        // Every child, read or not, costs its look at every reference.
+        VisitChildren(node, Charge(), [&](const wxXmlNode* child) {
+            if (m_stopped) return false;
             ReadElement(child, inherited, transform, depth);
+            return true;
+        });
     }
 
     void ReadElement(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& parentTransform, int depth) {
@@ -215,6 +220,7 @@ private:
 
         SvgMatrix own;
         const wxString transformText = node->GetAttribute(wxS("transform"), wxString());
+        if (!Work(aquacommon::svg::kWorkPerTransformCharacter * static_cast<double>(transformText.length()))) return;
         if (!transformText.empty() && !ReadTransformList(transformText, own)) own = SvgMatrix();
         const SvgMatrix total = Multiply(parentTransform, own);
         SvgMatrix inverse;
@@ -233,7 +239,7 @@ private:
         case Kind::Text: ReadTextElement(node, mine, total); break;
         case Kind::Use: ReadUse(node, mine, total, depth); break;
         case Kind::Switch:
-            if (const wxXmlNode* chosen = SvgToPdfConverter::ChosenChild(node))
+            if (const wxXmlNode* chosen = m_styles.ChosenChild(node))
                 ReadElement(chosen, mine, total, depth + 1);
             break;
         case Kind::Svg: ReadNestedDrawing(node, mine, total, depth); break;
@@ -314,11 +320,8 @@ private:
     /// else its first text, else a new text at its end; elements are
     /// replaced in document order, so an inner element's id wins.
     void FindOwners(const wxXmlNode* text, TextState& state) {
-        std::vector<std::pair<const wxXmlNode*, int>> next{{text, 0}};
-        while (!next.empty()) {
-            const auto [node, depth] = next.back();
-            next.pop_back();
-            if (!Work(kWorkPerNode)) return;
+        VisitTree(text, Charge(), [&](const wxXmlNode* node, int depth) {
+            if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
             wxString id;
             if (node->GetAttribute(wxS("id"), &id) && !id.empty()) {
                 const wxXmlNode* first = nullptr;
@@ -329,45 +332,32 @@ private:
                 else
                     state.ownersWithoutText[node] = id;
             }
-            if (depth >= kMaxSpanDepth) continue;
-            std::vector<const wxXmlNode*> children;
-            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-                if (child->GetType() == wxXML_ELEMENT_NODE) children.push_back(child);
-            for (auto it = children.rbegin(); it != children.rend(); ++it) next.emplace_back(*it, depth + 1);
-        }
+            return depth >= kMaxSpanDepth ? Walk::Pass : Walk::Enter;
+        });
     }
 
     void FirstTexts(const wxXmlNode* element, const wxXmlNode*& first, const wxXmlNode*& firstFilled) {
-        std::vector<const wxXmlNode*> next{element};
-        while (!next.empty() && !firstFilled) {
-            const wxXmlNode* node = next.back();
-            next.pop_back();
-            if (!Work(kWorkPerNode)) return;
-            if (IsTextNode(node)) {
-                if (!first) first = node;
-                if (!OnlyBlanks(node->GetContent())) firstFilled = node;
-                continue;
-            }
-            std::vector<const wxXmlNode*> children;
-            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-                children.push_back(child);
-            next.insert(next.end(), children.rbegin(), children.rend());
-        }
+        VisitTree(element, Charge(), [&](const wxXmlNode* node, int) {
+            if (!IsTextNode(node)) return Walk::Enter;
+            if (!first) first = node;
+            if (!OnlyBlanks(node->GetContent())) firstFilled = node;
+            return firstFilled ? Walk::Stop : Walk::Pass;
+        });
     }
 
     void Collect(const wxXmlNode* node, const Inherited& inherited, TextState& state, int depth) {
-        for (const wxXmlNode* child = node->GetChildren(); child && !m_stopped; child = child->GetNext()) {
-            // Every child is looked at, read or not, at every reference.
-            if (!Work(kWorkPerNode)) return;
+        // Every child is looked at, read or not, at every reference.
+        VisitChildren(node, Charge(), [&](const wxXmlNode* child) {
             if (IsTextNode(child)) {
-                if (!ReadText(child->GetContent().length())) return;
+                if (!ReadText(child->GetContent().length())) return false;
                 const auto owner = state.owners.find(child);
                 AddRun(child->GetContent(), owner == state.owners.end() ? wxString() : owner->second, inherited, state);
             } else if (child->GetType() == wxXML_ELEMENT_NODE &&
                        (child->GetName() == wxS("tspan") || child->GetName() == wxS("a"))) {
                 Span(child, inherited, state, depth + 1);
             }
-        }
+            return !m_stopped;
+        });
         const auto empty = state.ownersWithoutText.find(node);
         if (empty != state.ownersWithoutText.end()) AddRun(wxString(), empty->second, inherited, state);
     }
@@ -431,7 +421,7 @@ private:
         if (!font) return;
         // The renderer lays each run out once, in this order: a font the text
         // library no longer keeps is looked up again.
-        if (!Work(kWorkPerRun + kWorkPerCharacter * static_cast<double>(text.length()) +
+        if (!Work(kWorkPerRun + aquacommon::svg::kWorkPerGlyph * static_cast<double>(text.length()) +
                   m_fontUse.WorkOf(KeyOf(style.font))))
             return;
 
@@ -612,6 +602,13 @@ private:
                f.textDecoration.length();
     }
 
+    /// What the walks over the tree charge: the drawing's meter.
+    struct Charger {
+        Reader* reader;
+        bool operator()(double units) const { return reader->Work(units); }
+    };
+    Charger Charge() { return Charger{this}; }
+
     /// Charges the drawing's meter; false (the reading stops) when its
     /// budget is spent.
     bool Work(double units) {
@@ -634,7 +631,8 @@ private:
             Refuse(kManyElements);
             return false;
         }
-        return Work(kWorkPerElement) && ReadText(characters);
+        return Work(kWorkPerElement + aquacommon::svg::kWorkPerAttribute * static_cast<double>(attributes)) &&
+               ReadText(characters);
     }
 
     bool ReadText(std::size_t characters) {
@@ -723,23 +721,6 @@ private:
     unsigned m_refused = 0;
 };
 
-/// Every "style" element of the tree, in document order.
-std::vector<const wxXmlNode*> StyleElements(const wxXmlNode* root, aquacommon::WorkMeter& meter) {
-    std::vector<const wxXmlNode*> found;
-    std::vector<const wxXmlNode*> next{root};
-    while (!next.empty()) {
-        const wxXmlNode* node = next.back();
-        next.pop_back();
-        if (!meter.Charge(kWorkPerNode)) break;
-        if (node->GetType() != wxXML_ELEMENT_NODE) continue;
-        if (node->GetName() == wxS("style")) found.push_back(node);
-        std::vector<const wxXmlNode*> children;
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) children.push_back(child);
-        next.insert(next.end(), children.rbegin(), children.rend());
-    }
-    return found;
-}
-
 } // namespace
 
 // ---- Affine2DMatrix ------------------------------------------------------------------
@@ -776,8 +757,9 @@ SvgParserBase::ParserResult* SvgParserBase::ParseXml(wxXmlDocument* document) { 
 
 // ---- SvgParser ------------------------------------------------------------------------
 
-SvgParser::SvgParser()
-    : m_result(std::make_unique<ParserResult>()),
+SvgParser::SvgParser(const aquacommon::WorkRate& rate)
+    : m_rate(rate),
+      m_result(std::make_unique<ParserResult>()),
       m_fontFamilies{{wxString(), wxFONTFAMILY_DEFAULT},
                      {wxS("Arial"), wxFONTFAMILY_DEFAULT},
                      {wxS("serif"), wxFONTFAMILY_ROMAN},
@@ -796,6 +778,8 @@ SvgParserBase::ParserResult* SvgParser::DoParseXml(wxXmlDocument* document) {
     Trace("SvgParser::DoParseXml called \n");
     m_document = document;
     m_result = std::make_unique<ParserResult>();
+    m_workUsed = 0;
+    m_workBudget = 0;
     const wxXmlNode* root = document ? document->GetRoot() : nullptr;
     if (!root) return m_result.get();
     // What can't be had in memory ends the reading like any other bound: a
@@ -815,14 +799,18 @@ void SvgParser::Read(const wxXmlDocument& document) {
     // One budget for everything the views do with the drawing: its style
     // rules, its canvas and what is drawn on top.
     const std::size_t bytes = aquacommon::svg::DrawingBytes(root);
-    aquacommon::WorkMeter meter(bytes, aquacommon::svg::kDrawingWork);
+    aquacommon::WorkMeter meter(bytes, m_rate);
     meter.Charge(kWorkPerCharacter * static_cast<double>(bytes)); // read into its tree
+    m_workBudget = meter.Budget();
 
-    // The report's converter holds the class rules and resolves paint and
-    // fonts, so texts get the style the report gives them.
+    // The report's converter resolves paint and fonts, so texts get the
+    // style the report gives them; the drawing's class rules are read once,
+    // for it and for the canvas.
+    const auto sheet = std::make_shared<aquacommon::svg::SvgStyleSheet>();
+    sheet->AddAll(root, [&](double units) { return meter.Charge(units); });
     SvgToPdfConverter styles;
     styles.SetWorkMeter(&meter);
-    for (const wxXmlNode* style : StyleElements(root, meter)) styles.ParseStyleElement(style);
+    styles.SetStyleSheet(sheet);
     // preserveAspectRatio: ["defer"] align [meet|slice]; anything else is
     // SVG's default, xMidYMid meet.
     const wxArrayString words =
@@ -874,7 +862,8 @@ void SvgParser::Read(const wxXmlDocument& document) {
             height = std::max(1.0, std::min(side, height * factor));
         }
         const wxImage picture = aquacommon::svg::ShapesPicture(document, static_cast<int>(std::lround(width)),
-                                                               static_cast<int>(std::lround(height)), &painted, &meter);
+                                                               static_cast<int>(std::lround(height)), &painted, &meter,
+                                                               sheet);
         if (picture.IsOk()) result.m_canvas = wxBitmap(picture);
     }
 
@@ -882,4 +871,5 @@ void SvgParser::Read(const wxXmlDocument& document) {
         result.m_canvas.IsOk() ? static_cast<double>(result.m_canvas.GetWidth()) * result.m_canvas.GetHeight() : 0;
     Reader reader(styles, result, m_fontFamilies, area, painted, canvasPixels, meter);
     reader.ReadDocument(root, Inherited{styles.ResolveStyle(root, nullptr), styles.ResolveTextStyle(root, nullptr)});
+    m_workUsed = meter.Used();
 }

@@ -290,6 +290,12 @@ public:
     /// drawn on the page afterwards. Guarded drawings nest; ending a page or
     /// template ends those still open on it.
     void BeginGuardedDrawing();
+    /// As BeginGuardedDrawing, for a drawing that shows only inside the
+    /// rectangle (x, y, w, h) of the current user units (what it draws
+    /// outside is lost): its record is no larger, so showing that rectangle
+    /// replays it whole, never sorting its parts by where they lie. A
+    /// rectangle without area (or beyond finite numbers) bounds nothing.
+    void BeginGuardedDrawing(double x, double y, double w, double h);
     /// Ends the innermost guarded drawing: pops what it left pushed and puts
     /// what it recorded on the page. False when its drawing state failed
     /// (what it recorded up to the failure is kept, as SVG draws a document

@@ -43,6 +43,10 @@ inline constexpr double kAreasPerTracedSide = 1.0 / 64;
 /// another font is not drawn. The font library keeps what it looked up for
 /// every font, and looking one up costs milliseconds.
 inline constexpr std::size_t kMaxFonts = 256;
+/// Families of a font-family list that the readers take; the rest is
+/// passed over. The text library matches every family of a list against
+/// every font installed, and real lists name a few.
+inline constexpr std::size_t kMaxFontFamilies = 8;
 /// Characters of one text element (its spans included); the rest is cut.
 /// No canvas shows that many characters in one line.
 inline constexpr std::size_t kMaxTextLength = 4096;

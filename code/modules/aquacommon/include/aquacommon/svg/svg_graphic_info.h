@@ -57,19 +57,29 @@ struct AQUACOMMON_EXPORT FileLoadPolicy {
 /// nodes of its subtree (pre-order), that are of the given type.
 AQUACOMMON_EXPORT std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const wxXmlNodeType& type);
 
+namespace aquacommon {
+class WorkMeter;
+}
+
 namespace aquacommon::svg {
 /// Puts the texts of the replacements for the unit system into the subtree
 /// of `node`, as SvgGraphicInfo::ReplaceTexts describes it. A text gets at
 /// most kMaxTextLength characters of its value, and replacing ends (logged
 /// as a warning) before the replaced texts hold more than kMaxTextRead
 /// characters: more than one drawing may read (see svg_bounds.h). Each
-/// replacement is asked for its value once.
+/// replacement is asked for its value once. Every node visited and every
+/// node searched for an element's text is charged to `meter`, the
+/// drawing's budget of work (see aquacommon/svg/svg_work.h), or to a
+/// budget of the replacement's own, set from the size of the subtree; when
+/// it runs out, replacing ends there with a warning (once per meter).
 AQUACOMMON_EXPORT void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplaceMapping>>& mappings,
-                                    const wxString& unitSystem);
+                                    const wxString& unitSystem, aquacommon::WorkMeter* meter = nullptr);
 /// Puts `value` into the element's own text: its first text (or character
 /// data) in its subtree that is not only blanks, else its first text, else
-/// a new text child. Nothing outside the element changes.
-AQUACOMMON_EXPORT void SetOwnText(wxXmlNode* element, const wxString& value);
+/// a new text child. Nothing outside the element changes. Each node looked
+/// at is charged to `meter` when one is given: false, and the text left as
+/// it was unless its place was found, when the budget ran out.
+AQUACOMMON_EXPORT bool SetOwnText(wxXmlNode* element, const wxString& value, aquacommon::WorkMeter* meter = nullptr);
 /// Makes `to` a copy of `from`: its whole tree, version and encoding. Takes
 /// time in proportion to the tree's size however many children or
 /// attributes an element has (the toolkit's own copy walks the chain for
@@ -103,7 +113,11 @@ public:
     /// replacement counts) gets that replacement's text for the unit system
     /// as its own text (see SetOwnText), bounded as the drawing's own texts
     /// are (see aquacommon::svg::ReplaceTexts).
-    void ReplaceTexts(wxXmlNode* node) { aquacommon::svg::ReplaceTexts(node, m_mappings, m_unitSystem); }
+    /// `meter`, when given, is the drawing's budget of work, which the
+    /// replacement charges (see aquacommon::svg::ReplaceTexts).
+    void ReplaceTexts(wxXmlNode* node, aquacommon::WorkMeter* meter = nullptr) {
+        aquacommon::svg::ReplaceTexts(node, m_mappings, m_unitSystem, meter);
+    }
 
     /// Makes the working document a fresh copy of the loaded one (an empty
     /// document when none was loaded), so replacements never reach the

@@ -5,6 +5,8 @@
 
 #include <wx/image.h>
 
+#include <memory>
+
 class wxXmlDocument;
 
 namespace aquacommon {
@@ -12,6 +14,8 @@ class WorkMeter;
 }
 
 namespace aquacommon::svg {
+
+class SvgStyleSheet;
 
 /// Everything the report draws of the document's drawing (see
 /// SvgToPdfConverter), except its "text" elements, as a picture of
@@ -25,9 +29,11 @@ namespace aquacommon::svg {
 /// kMaxPaintedAreas), for a reader that paints more of it. `meter`, when
 /// given, is the drawing's budget of work, which the picture charges (see
 /// aquacommon/svg/svg_work.h); without one the picture has a budget of its
-/// own.
+/// own. `sheet`, when given, holds the drawing's class rules, read by the
+/// caller: the picture does not read them again.
 AQUACOMMON_EXPORT wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, double* painted = nullptr,
-                                        aquacommon::WorkMeter* meter = nullptr);
+                                        aquacommon::WorkMeter* meter = nullptr,
+                                        std::shared_ptr<const SvgStyleSheet> sheet = nullptr);
 
 /// The largest side of a picture: 2048 pixels (16 MiB a picture), more than
 /// a screen shows of a plant drawing.

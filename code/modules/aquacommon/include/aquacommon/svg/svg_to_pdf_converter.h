@@ -28,6 +28,7 @@
 #include <aquacommon/pdf/pdf_types.h>
 #include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_path_parser.h>
+#include <aquacommon/svg/svg_style_sheet.h>
 #include <aquacommon/svg/svg_work.h>
 
 #include <wx/colour.h>
@@ -35,6 +36,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,6 +112,13 @@ public:
     void SetWorkMeter(aquacommon::WorkMeter* meter);
     /// The work the last conversion charged, in units of its meter.
     double WorkUsed() const { return m_workUsed; }
+    /// The class rules of the drawing, read beforehand (see
+    /// SvgStyleSheet): the conversions until the next call take them
+    /// instead of reading the drawing's style elements again, and so do the
+    /// styles resolved outside a conversion; null goes back to reading them
+    /// with each conversion. For a reader that reads a drawing's style
+    /// sheets once and draws it in several passes.
+    void SetStyleSheet(std::shared_ptr<const aquacommon::svg::SvgStyleSheet> sheet);
 
     // ---- Attribute values ------------------------------------------------------
     /// The attribute as a length in user units: a number, optionally with
@@ -125,8 +134,10 @@ public:
     /// The id in "url(#id)", or the text itself.
     wxString ExtractUrlId(const wxString& text) const;
     /// Adds the class rules of a "style" element (".a, .b { ... }"; CSS
-    /// comments and other selectors are skipped). Rules apply in the order
-    /// they were read; several rules of one class add up.
+    /// comments and other selectors are skipped) to the converter's own
+    /// rules (see SvgStyleSheet::Add). Rules apply in the order they were
+    /// read; several rules of one class add up. A conversion starts with no
+    /// rules but those of its drawing.
     void ParseStyleElement(const wxXmlNode* node);
     /// The paint of an element: the parent's (inherited) paint, or SVG's
     /// initial paint (stroke width 1, the rest as SvgStyle's defaults), then
@@ -150,8 +161,11 @@ public:
     /// SVG may draw there and whose conditions hold. A "requiredExtensions"
     /// never holds (we know of no extension); a "systemLanguage" holds when it
     /// names English, the language the drawings are written in (their texts
-    /// are translated when drawn). Null when no child holds.
-    static const wxXmlNode* ChosenChild(const wxXmlNode* switchNode);
+    /// are translated when drawn). Null when no child holds, or when the
+    /// drawing's budget of work ends before one is found. A switch's
+    /// children are looked at once per conversion (its choice is kept), and
+    /// that costs the budget what it reads.
+    const wxXmlNode* ChosenChild(const wxXmlNode* switchNode) const;
     /// Where a nested "svg" element puts its content: its viewport is
     /// (width, height) at (x, y) in the parent's user units (a missing width
     /// or height is the parent viewport's, `parentWidth` x `parentHeight`, a
@@ -175,15 +189,6 @@ private:
         int code = 0;
         const wxXmlNode* fillGradient = nullptr;
     };
-    /// What a class gets from the rules that name it: the last declaration
-    /// of a property, numbered in the order of the sheets. The value is kept
-    /// once for its rule, however many classes the rule names.
-    struct ClassDeclaration {
-        std::size_t order;
-        const wxString* property;
-        const wxString* value;
-    };
-
     void Register(const wxXmlNode* root, DelvarisReport& report);
     void RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
@@ -231,11 +236,20 @@ private:
     static constexpr int kMaxGradientReferences = 16;
     const wxXmlNode* GradientOf(const wxString& paint) const;
 
+    /// The class rules that apply to the element, each charged.
     template <class Fn>
     void ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) const;
-    /// The value of a property that is not inherited: the element's
-    /// attribute, class rules, then style attribute; empty when none gives it.
-    wxString OwnProperty(const wxXmlNode* node, const wxString& name) const;
+    /// The declarations of the element's style attribute, each charged.
+    void ForEachStyleDeclaration(const wxXmlNode* node,
+                                 const std::function<void(const wxString&, const wxString&)>& fn) const;
+    /// Whether a property that is not inherited is `keyword` (the last of
+    /// the element's attribute, class rules and style attribute that gives
+    /// it counts).
+    bool OwnKeyword(const wxXmlNode* node, const wxString& name, aquacommon::svg::ClassProperty property,
+                    const wxString& keyword) const;
+    /// The class rules the conversion reads: those set with SetStyleSheet,
+    /// else its own.
+    const aquacommon::svg::SvgStyleSheet& Sheet() const;
 
     /// Why an element or the rest of a drawing is not drawn (bits).
     enum Refusal : unsigned {
@@ -268,10 +282,13 @@ private:
     /// gradient and once for the paint that `applied` sets, against the
     /// painted area and the drawing's meter, with the edges of the outline
     /// `edges` (pairs of points) traced and, where it strokes, the outline
-    /// the stroke makes along `line` (the outline's edges where null); false
-    /// when it is beyond the bound (the drawing stops).
+    /// the stroke makes along `line` (the outline's edges where null);
+    /// `segments` is what the painter makes of the outline (lines, and the
+    /// lines of its curves; without it, one for each point of `edges`).
+    /// False when it is beyond the bound (the drawing stops).
     bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied,
-                   const std::vector<double>* edges = nullptr, const std::vector<double>* line = nullptr);
+                   const std::vector<double>* edges = nullptr, const std::vector<double>* line = nullptr,
+                   double segments = -1);
     /// Whether a text in this font may be drawn: one of the fonts the
     /// drawing already uses, or a new one within the bound (logged beyond).
     bool FontFits(const std::tuple<wxString, wxString, double>& key);
@@ -299,12 +316,11 @@ private:
     std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_gradientsById;
     /// Handles of gradients mapped onto a square (x, y, side) of their space.
     std::map<std::tuple<const wxXmlNode*, double, double, double>, int> m_placedGradients;
-    /// Per class: the last declaration of each property it sets. The texts
-    /// the declarations point to are the property names the converter reads
-    /// and the values of the rules (m_ruleValues, which never moves them).
-    std::unordered_map<wxString, std::vector<ClassDeclaration>, wxStringHash, wxStringEqual> m_classStyles;
-    std::vector<std::unique_ptr<wxString>> m_ruleValues;
-    std::size_t m_classDeclarationCount = 0;
+    /// The class rules read with the drawing, and those set with SetStyleSheet.
+    std::unique_ptr<aquacommon::svg::SvgStyleSheet> m_ownSheet;
+    std::shared_ptr<const aquacommon::svg::SvgStyleSheet> m_givenSheet;
+    /// The child each switch of the drawing chose (null: none).
+    mutable std::unordered_map<const wxXmlNode*, const wxXmlNode*> m_chosen;
     /// The chain of "use" elements being drawn (a reference to one of them
     /// would never end).
     std::vector<const wxXmlNode*> m_useChain;
@@ -318,6 +334,9 @@ private:
     /// outside it does not count.
     SvgMatrix m_toTarget;
     double m_areaX0 = 0, m_areaY0 = 0, m_areaX1 = 0, m_areaY1 = 0;
+    /// The edges of the clip paths that clip what is drawn now: the painter
+    /// intersects every outline painted with them.
+    double m_clipEdges = 0;
     /// The viewport of the content being drawn, in its user units (for the
     /// size of nested drawings).
     double m_viewportWidth = 0, m_viewportHeight = 0;

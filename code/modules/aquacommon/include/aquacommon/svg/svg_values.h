@@ -22,6 +22,10 @@ AQUACOMMON_EXPORT bool ReadColour(const wxString& text, PdfColour& colour);
 /// without quotes or blanks around them; empty when it names none.
 AQUACOMMON_EXPORT wxString FamilyList(const wxString& value);
 
+/// The font-family list as written, up to its kMaxFontFamilies-th family
+/// (the rest, from the comma before the next family on, is cut).
+AQUACOMMON_EXPORT wxString CutFamilyList(const wxString& value);
+
 /// A transform list ("translate(10 20) rotate(45)": matrix, translate,
 /// scale, rotate, skewX and skewY, separated by blanks or commas) as one
 /// matrix; false when the text is not such a list.

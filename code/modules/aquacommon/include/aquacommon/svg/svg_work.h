@@ -22,11 +22,36 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class wxXmlNode;
+class wxString;
 
 namespace aquacommon::svg {
+
+/// What a walk over a drawing's tree does after it visited a node: enter
+/// the node's children, pass over them, or end the walk.
+enum class Walk { Enter, Pass, Stop };
+
+/// The one way every reader visits the children of a node of a drawing:
+/// each child, whatever its kind, is charged kWorkPerNode through `work` (a
+/// callable taking units and returning false when the budget does not hold
+/// them) before `visit` sees it. `visit(child)` returns nothing, or false to
+/// end the visit. The next child is taken before `visit` runs, so it may
+/// take the child out of the tree. True when every child was visited.
+template <class Node, class Work, class Visit>
+bool VisitChildren(Node* node, Work&& work, Visit&& visit);
+
+/// The one way every reader walks a subtree: `root` and every node below
+/// it in document order, each charged kWorkPerNode through `work` before
+/// anything looks at it (a node's children are charged as they are taken
+/// up, before the first of them is visited). `visit(node, depth)` (depth 0
+/// for the root) returns what to do next. True when the walk ended by
+/// itself, false when a charge failed or `visit` stopped it.
+template <class Node, class Work, class Visit>
+bool VisitTree(Node* root, Work&& work, Visit&& visit);
 
 /// The budget of one drawing: 128 units for each byte of it, plus 16
 /// million, at most 128 million. A plant drawing of a few kilobytes costs
@@ -37,38 +62,68 @@ namespace aquacommon::svg {
 /// either reader is busy for a few seconds.
 inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6};
 
-/// Looking at one node of the tree (a walk over it, a child of a text).
-inline constexpr double kWorkPerNode = 2;
-/// Reading one character of an attribute, a text or a style sheet.
-inline constexpr double kWorkPerCharacter = 0.125;
+/// Looking at one node of the tree (a walk over it, a child of any element
+/// at every reference to it).
+inline constexpr double kWorkPerNode = 4;
+/// Reading one character of an attribute, a text or a style sheet, and
+/// copying one character of a value onto an element.
+inline constexpr double kWorkPerCharacter = 0.25;
+/// A character of a style sheet: read a few times over (comments, rules,
+/// declarations).
+inline constexpr double kWorkPerSheetCharacter = 1;
 /// An element admitted: its paint and font resolved, its transform set,
 /// its shape recorded (its characters are charged besides).
-inline constexpr double kWorkPerElement = 256;
-/// A class name of an element looked up in the style rules, and sorted
-/// with the others' declarations.
+inline constexpr double kWorkPerElement = 384;
+/// An attribute of an element admitted (looked at by the resolution of
+/// its paint and font).
+inline constexpr double kWorkPerAttribute = 8;
+/// A character of a transform list read.
+inline constexpr double kWorkPerTransformCharacter = 1;
+/// A declaration of a style sheet or a style attribute read.
+inline constexpr double kWorkPerDeclaration = 32;
+/// A class name of an element looked up in the style rules.
 inline constexpr double kWorkPerClassName = 16;
+/// A declaration of a class rule taken for an element and sorted with the others.
+inline constexpr double kWorkPerClassDeclaration = 16;
+/// A shape painted (a fill or a stroke, a gradient): recorded with its
+/// paint and clip, written out, and its record freed again.
+inline constexpr double kWorkPerShape = 768;
+/// A point of an outline painted (two numbers parsed, recorded, written
+/// out or traced).
+inline constexpr double kWorkPerPathPoint = 128;
+/// A line the painter makes of an outline (a line of it, or one of the
+/// lines it makes of a curve) and traces, strokes or clips.
+inline constexpr double kWorkPerSegment = 8;
 /// Filling the whole area of the largest canvas once (a part of it costs
 /// its share).
 inline constexpr double kWorkPerArea = 32768;
 /// Tracing an edge as long as the drawing's larger side.
-inline constexpr double kWorkPerTracedSide = kWorkPerArea / 64;
+inline constexpr double kWorkPerTracedSide = kWorkPerArea / 16;
 /// A run of text measured and drawn (its characters are charged besides).
-inline constexpr double kWorkPerRun = 1536;
-/// A text in a font the text library has to look up again: it keeps the
-/// fonts used last (at least kFontsKept of them), and looking one up reads
-/// the font configuration anew.
-inline constexpr double kWorkPerFontLoad = 65536;
+inline constexpr double kWorkPerRun = 3072;
+/// A character of a run laid out and drawn.
+inline constexpr double kWorkPerGlyph = 8;
+/// A text in a font the text library has to look up again, for each
+/// family of its family list: the library keeps the fonts used last (at
+/// least kFontsKept of them), and looking one up reads the font
+/// configuration anew for each family it names.
+inline constexpr double kWorkPerFontLoad = 262144;
 /// A text in another font than the text before it, one of those kept.
 inline constexpr double kWorkPerFontSwitch = 16;
 inline constexpr std::size_t kFontsKept = 64;
-/// A pair of edges of one clip path, each time it is applied: the painter
-/// intersects the edges of a clip with each other, so a clip costs with the
-/// square of its edges where they cross.
-inline constexpr double kWorkPerClipPair = 16;
+/// A pair of edges that the painter intersects, each time it does: those
+/// of one clip path, and those of an outline painted under a clip path with
+/// each other and with the clip's (where they cross, a clip costs with the
+/// square of its edges).
+inline constexpr double kWorkPerClipPair = 64;
 /// A dash of a dashed stroke: the painter makes an outline of each.
 inline constexpr double kWorkPerDash = 32;
 /// A pixel of a picture decoded.
-inline constexpr double kWorkPerPixel = 0.5;
+inline constexpr double kWorkPerPixel = 1;
+
+/// The work of looking up a font of the family list `families` (families
+/// separated by commas, see FamilyList) again: a look-up for each.
+AQUACOMMON_EXPORT double FontLoadWork(const wxString& families);
 
 /// The size of a drawing's tree in bytes as it was written (names,
 /// attributes with their values, texts and their markup, near enough),
@@ -96,11 +151,12 @@ AQUACOMMON_EXPORT double ClipWork(double edges);
 template <class Key>
 class FontUse {
 public:
-    /// The work of drawing the next text in the font `key`.
-    double WorkOf(const Key& key) {
+    /// The work of drawing the next text in the font `key`; `load` what
+    /// looking it up again costs.
+    double WorkOf(const Key& key, double load = kWorkPerFontLoad) {
         if (!m_recent.empty() && m_recent.front() == key) return 0;
         const auto it = std::find(m_recent.begin(), m_recent.end(), key);
-        const double work = it == m_recent.end() ? kWorkPerFontLoad : kWorkPerFontSwitch;
+        const double work = it == m_recent.end() ? load : kWorkPerFontSwitch;
         if (it != m_recent.end())
             m_recent.erase(it);
         else if (m_recent.size() == kFontsKept)
@@ -112,5 +168,40 @@ public:
 private:
     std::vector<Key> m_recent; ///< most recently used first
 };
+
+template <class Node, class Work, class Visit>
+bool VisitChildren(Node* node, Work&& work, Visit&& visit) {
+    for (Node* child = node ? node->GetChildren() : nullptr; child;) {
+        Node* next = child->GetNext();
+        if (!work(kWorkPerNode)) return false;
+        if constexpr (std::is_void_v<std::invoke_result_t<Visit&, Node*>>)
+            visit(child);
+        else if (!visit(child))
+            return false;
+        child = next;
+    }
+    return true;
+}
+
+template <class Node, class Work, class Visit>
+bool VisitTree(Node* root, Work&& work, Visit&& visit) {
+    if (!root || !work(kWorkPerNode)) return !root;
+    std::vector<std::pair<Node*, int>> next{{root, 0}};
+    while (!next.empty()) {
+        const auto [node, depth] = next.back();
+        next.pop_back();
+        const Walk walk = visit(node, depth);
+        if (walk == Walk::Stop) return false;
+        if (walk == Walk::Pass) continue;
+        // Children in reverse, so they come off the stack in document order.
+        const std::size_t end = next.size();
+        for (Node* child = node->GetChildren(); child; child = child->GetNext()) {
+            if (!work(kWorkPerNode)) return false;
+            next.emplace_back(child, depth + 1);
+        }
+        std::reverse(next.begin() + static_cast<std::ptrdiff_t>(end), next.end());
+    }
+    return true;
+}
 
 } // namespace aquacommon::svg

@@ -26,6 +26,9 @@
 // parser writes a trace of its work to standard output. GUI thread only.
 #include <aquagui/aquagui_export.h>
 
+#include <aquacommon/svg/svg_work.h>
+#include <aquacommon/work_meter.h>
+
 #include <wx/affinematrix2d.h>
 #include <wx/bitmap.h>
 #include <wx/colour.h>
@@ -169,7 +172,9 @@ private:
 /// The reader of the views' drawings.
 class AQUAGUI_EXPORT SvgParser : public SvgParserBase {
 public:
-    SvgParser();
+    /// A reader whose drawings each have the budget of work `rate` gives
+    /// them (by default that of every drawing, kDrawingWork).
+    explicit SvgParser(const aquacommon::WorkRate& rate = aquacommon::svg::kDrawingWork);
     ~SvgParser() override;
     SvgParser(const SvgParser&) = delete;
     SvgParser& operator=(const SvgParser&) = delete;
@@ -178,12 +183,20 @@ public:
     /// a larger drawing is drawn reduced to it, as though that were its
     /// size (its viewBox, or its own size as one, is kept).
     static int MaxCanvasSide();
+    /// The units of work the last parse charged to its drawing's budget
+    /// (the paints' texts included), and that budget (see
+    /// aquacommon/svg/svg_work.h); 0 before a parse of a drawing.
+    double WorkUsed() const { return m_workUsed; }
+    double WorkBudget() const { return m_workBudget; }
 
 private:
     ParserResult* DoParseXml(wxXmlDocument* document) override;
     /// Reads the document (which has a root) into m_result.
     void Read(const wxXmlDocument& document);
 
+    aquacommon::WorkRate m_rate;
+    double m_workUsed = 0;
+    double m_workBudget = 0;
     /// The document of the parse under way (not owned).
     wxXmlDocument* m_document = nullptr;
     std::unique_ptr<ParserResult> m_result;

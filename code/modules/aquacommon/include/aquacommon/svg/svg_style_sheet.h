@@ -1,0 +1,106 @@
+#pragma once
+// The class rules of a drawing's style sheets (its "style" elements), read
+// once per drawing and shared by every reader of it: the report's converter,
+// and the views' reader with the canvas they draw. Each value is read when
+// its rule is read (a number kept as a number, a dash list as its lengths,
+// "none" of display as a flag), so applying a rule to an element costs the
+// same however long the value was written; a text that is copied onto an
+// element (a colour, a family list) costs its length each time, and its
+// reader charges it so. Reading charges the drawing's budget of work (see
+// aquacommon/svg/svg_work.h).
+#include <aquacommon/aquacommon_export.h>
+
+#include <wx/hashmap.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class wxXmlNode;
+
+namespace aquacommon::svg {
+
+/// The properties the readers take from class rules; declarations of any
+/// other are not kept.
+enum class ClassProperty : unsigned char {
+    Fill,
+    Stroke,
+    StrokeWidth,
+    FillRule,
+    FillOpacity,
+    StrokeOpacity,
+    DashArray,
+    FontFamily,
+    FontWeight,
+    FontStyle,
+    TextAnchor,
+    TextDecoration,
+    FontSize,
+    LetterSpacing,
+    WordSpacing,
+    Display,
+    ClipRule,
+};
+
+/// One declaration of a class rule, its value read once.
+struct ClassValue {
+    ClassProperty property = ClassProperty::Fill;
+    /// The value trimmed; of a font-family its first kMaxFontFamilies
+    /// families as written.
+    wxString text;
+    /// "inherit": the parent's value.
+    bool inherit = false;
+    /// The value's leading number was read into `number` (of a font size:
+    /// as `size` says).
+    bool hasNumber = false;
+    double number = 0;
+    /// What a font size's number is: a length in user units, a percentage
+    /// or a multiple of the parent's size.
+    enum class Size : unsigned char { Length, Percent, Em } size = Size::Length;
+    /// Of stroke-dasharray: "none", or the lengths of the list (empty when
+    /// one of them did not read).
+    bool dashesNone = false;
+    std::vector<double> dashes;
+};
+
+class AQUACOMMON_EXPORT SvgStyleSheet {
+public:
+    /// Charges units of work; false when the drawing's budget does not hold them.
+    using Work = std::function<bool(double)>;
+
+    SvgStyleSheet();
+    ~SvgStyleSheet();
+    SvgStyleSheet(const SvgStyleSheet&) = delete;
+    SvgStyleSheet& operator=(const SvgStyleSheet&) = delete;
+
+    /// Adds the class rules of a "style" element (".a, .b { ... }"; CSS
+    /// comments and other selectors are skipped); rules apply in the order
+    /// they were added, several rules of one class add up, and a class keeps
+    /// the last declaration of each property. False when a charge failed
+    /// (what was read before it stays).
+    bool Add(const wxXmlNode* style, const Work& work);
+    /// Add for every "style" element of the tree under `root`, in document order.
+    bool AddAll(const wxXmlNode* root, const Work& work);
+    /// The declarations the classes of `classList` (names separated by
+    /// blanks, each counted once) give an element, in the order of the
+    /// sheets; each name looked up and each declaration taken is charged.
+    /// False when a charge failed (`out` then holds nothing).
+    bool Declarations(const wxString& classList, const Work& work, std::vector<const ClassValue*>& out) const;
+    bool Empty() const { return m_classes.empty(); }
+
+private:
+    struct Declaration {
+        std::size_t order;
+        const ClassValue* value;
+    };
+    /// Per class: the last declaration of each property it sets.
+    std::unordered_map<wxString, std::vector<Declaration>, wxStringHash, wxStringEqual> m_classes;
+    /// The values, kept once for their rule however many classes it names.
+    std::vector<std::unique_ptr<ClassValue>> m_values;
+    std::size_t m_order = 0;
+};
+
+} // namespace aquacommon::svg
