@@ -2,6 +2,7 @@
 // page (call sequences), and a few rendered pixels where only colour tells.
 #include "svg_test_support.h"
 
+#include <aquacommon/replacement.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 
 #include <testsupport/hostile_drawings.h>
@@ -628,6 +629,66 @@ TEST(SvgConverter, EveryLoopOfADrawingIsChargedToItsBudget) {
                                            return conv.result && Balanced(conv.ops) && log.warnings == warnings;
                                        }),
                     ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
+    // Drawings that drove loops nothing charged, or work priced at a tenth
+    // of what it costs, each put through the report's reading (its values
+    // put in, then converted) in a child process with 1 GiB and 10 s of
+    // processor time (60 s under the address sanitizer). Before each loop
+    // charged what it costs they took from 25 s to several minutes here; now
+    // a second or two: stopped where their budget ends, or drawn whole.
+    using namespace testsupport::hostile;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    enum Ending { kWhole, kWorkStop, kElementStop };
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"10,000 children no reader draws, reached through five levels of ten references",
+         [] { return SkippedChildren(10000, 5); }, kWorkStop},
+        {"a display of a megabyte in a class rule of 300,000 elements",
+         [] { return ClassValue("display", std::string(1 << 20, 'x'), 300000); }, kElementStop},
+        {"a font size of a megabyte in a class rule of 10,000 elements",
+         [] { return ClassValue("font-size", std::string(1 << 20, '1'), 10000); }, kWhole},
+        {"a switch whose first child names 500,000 languages, drawn 1,000 times",
+         [] { return SwitchLanguages(500000, 1000); }, kWhole},
+        {"a text in a list of 150,000 families", [] { return FamilyList(150000); }, kWhole},
+        {"a value put into 500 nested elements around a million others",
+         [] { return NestedIds("t1", 500, 1000000); }, kWorkStop},
+        {"a path of a million characters drawn 100 times", [] { return LongPath(1000000, 100); }, kWorkStop},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
+                                       [&] {
+                                           const std::string svg = Svg(c.body(), "width='1000' height='1000'");
+                                           const std::vector<std::shared_ptr<TextReplaceMapping>> mappings{
+                                               std::make_shared<StaticReplaceMapping>(wxS("t1"), wxS("12.5"))};
+                                           std::vector<std::string> expected;
+                                           if (c.ending == kWorkStop) expected.push_back(WorkStop(svg));
+                                           if (c.ending == kElementStop)
+                                               expected.push_back("SVG drawing: stopped after 200000 elements, the "
+                                                                  "most one drawing may draw");
+                                           pdftest::WarningLog log;
+                                           auto doc = ParseSvg(svg);
+                                           aquacommon::svg::ReplaceTexts(doc->GetRoot(), mappings, wxS("iso"));
+                                           const Conversion conv = ConvertRoot(doc->GetRoot());
+                                           for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                           return conv.result && Balanced(conv.ops) && log.warnings == expected;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <aquagui/views/svg_renderer.h>
 
 #include <aquacommon/replacement.h>
+#include <aquacommon/svg/svg_work.h>
 
 #include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
@@ -15,6 +16,8 @@
 #include "png_text.h"
 
 #include <gtest/gtest.h>
+
+#include <fmt/format.h>
 
 #include <wx/graphics.h>
 #include <wx/mstream.h>
@@ -434,13 +437,14 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
     // Each drawing is parsed and painted five times in a child process with
     // 512 MiB of room and 20 s of processor time (it takes a few seconds;
     // 80 s under the address sanitizer, whose debug build is some twenty
-    // times slower on these paths).
+    // times slower on these paths), and says why it stopped in one line.
     // Unbounded, the pictures took 150 s and 12 GB to parse and 15 s a
     // paint, the see-through rectangles 43 s, the fonts 400 s a paint and
     // the long text 25 s a paint. The drawings of testsupport::hostile took
     // from 14 s (and 660 MB) to more than 90 s, or ran out of memory, before
     // every loop of the reading and of the canvas was charged to the
-    // drawing's one budget of work.
+    // drawing's one budget of work, and from 15 s to several minutes while
+    // some loops were charged nothing and some work a tenth of its cost.
     const std::string png = BlackPng(SvgParser::MaxCanvasSide(), SvgParser::MaxCanvasSide());
     auto multiplied = [](const std::string& shape, int levels) {
         std::string body = "<defs>" + shape;
@@ -453,11 +457,6 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
     for (int i = 0; i < 100000; ++i)
         families += "<text x='10' y='" + std::to_string(10 + i % 900) + "' font-size='8' font-family='f" +
                     std::to_string(i) + "'>a</text>";
-    struct Case {
-        const char* name;
-        std::string body;
-        Mappings mappings;
-    };
     // A path's box is the drawing's whatever its edges: these fill the read
     // bound with edges that each cross every row.
     std::string zigzags;
@@ -467,46 +466,101 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
             zigzags += " L" + std::to_string(i * 0.01).substr(0, 6) + (i % 2 ? " 1000" : " 0");
         zigzags += "'/>";
     }
+    // How a drawing ends: whole, stopped by its budget of work (said by the
+    // canvas or by the reader of its texts, whichever ran out first), or by
+    // another bound.
+    enum Ending { kWhole, kCanvasStop, kReaderStop };
+    struct Case {
+        const char* name;
+        std::string body;
+        Mappings mappings;
+        Ending ending;
+        std::vector<std::string> others = {}; ///< further warnings
+    };
     const Case cases[] = {
         {"a thousand pictures of 2048 x 2048 pixels",
          Times(1000, "<image width='10' height='10' xlink:href='data:image/png;base64," + png + "'/>"),
-         {}},
+         {},
+         kWhole,
+         {"SVG view: pictures beyond 16777216 pixels are not drawn"}},
         {"a million see-through rectangles over the whole drawing",
          multiplied("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 6),
-         {}},
+         {},
+         kCanvasStop},
         {"a thousand see-through pictures over the whole drawing, each used a thousand times",
          multiplied("<image id='l0' width='1000' height='1000' xlink:href='data:image/png;base64," + png + "'/>", 3),
-         {}},
-        {"17 paths of 85,000 edges, each across the whole drawing", zigzags, {}},
-        {"100,000 texts, each in a family of its own", families, {}},
+         {},
+         kReaderStop},
+        {"17 paths of 85,000 edges, each across the whole drawing", zigzags, {}, kCanvasStop},
+        {"100,000 texts, each in a family of its own",
+         families,
+         {},
+         kReaderStop,
+         {"SVG view: texts in more than 256 fonts are not drawn"}},
         {"a text of 15 MB",
          "<text x='0' y='20' font-size='10'>" + Times(1500000, "abcdefghij ").substr(0, 15 << 20) + "</text>",
-         {}},
+         {},
+         kWhole,
+         {"SVG view: texts are cut after 4096 characters"}},
         {"a value of 4 MB in a thousand texts",
          Times(1000, "<text id='V' y='20'>#</text>"),
-         {Values(wxS("V"), wxString(4 << 20, 'v'), wxString(4 << 20, 'v'))}},
-        {"20,000 stops taken by 10,000 gradients that refer to them", hostile::GradientReferences(20000, 10000), {}},
-        {"a rule of 60,000 selectors and values of 1,000 characters", hostile::ManySelectors(60000), {}},
-        {"a group naming 50,000 classes, drawn 20 times", hostile::LongClassList(50000, 20), {}},
-        {"a text of 30,000 children, drawn 20,000 times", hostile::TextChildren(30000, 20000), {}},
-        {"a clip path of 20,000 crossing edges", hostile::CrossingClip(20000), {}},
+         {Values(wxS("V"), wxString(4 << 20, 'v'), wxString(4 << 20, 'v'))},
+         kWhole,
+         {"SVG view: texts beyond 262144 characters are not drawn"}},
+        {"20,000 stops taken by 10,000 gradients that refer to them", hostile::GradientReferences(20000, 10000), {},
+         kWhole},
+        {"a rule of 60,000 selectors and values of 1,000 characters", hostile::ManySelectors(60000), {}, kWhole},
+        {"a group naming 50,000 classes, drawn 20 times", hostile::LongClassList(50000, 20), {}, kCanvasStop},
+        {"a text of 30,000 children, drawn 20,000 times", hostile::TextChildren(30000, 20000), {}, kReaderStop},
+        {"a clip path of 20,000 crossing edges", hostile::CrossingClip(20000), {}, kCanvasStop},
         {"a zigzag of 2,000 vertices with a wide dashed stroke, drawn 30 times",
          hostile::DashedWideStroke(2000, 30),
-         {}},
-        {"a text that switches its font 256 times, drawn 770 times", hostile::FontSwitches(770), {}},
+         {},
+         kCanvasStop},
+        {"a text that switches its font 256 times, drawn 770 times", hostile::FontSwitches(770), {}, kReaderStop},
+        {"10,000 children no reader draws, reached through five levels of ten references",
+         hostile::SkippedChildren(10000, 5),
+         {},
+         kCanvasStop},
+        {"a display of a megabyte in a class rule of 200,000 elements",
+         hostile::ClassValue("display", std::string(1 << 20, 'x'), 200000),
+         {},
+         kCanvasStop},
+        {"a font size of a megabyte in a class rule of 10,000 elements",
+         hostile::ClassValue("font-size", std::string(1 << 20, '1'), 10000),
+         {},
+         kWhole},
+        {"a switch whose first child names 500,000 languages, drawn 1,000 times",
+         hostile::SwitchLanguages(500000, 1000),
+         {},
+         kWhole},
+        {"a filled star of 12,001 crossing edges under a round clip", hostile::StarUnderClip(12001), {}, kCanvasStop},
+        {"a path of a million characters drawn 100 times", hostile::LongPath(1000000, 100), {}, kCanvasStop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Drawing drawing(Svg(c.body, "width='1000' height='1000'"), c.mappings);
+        const double budget =
+            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(drawing.graphic.GetDocument()->GetRoot()),
+                                  aquacommon::svg::kDrawingWork)
+                .Budget();
+        std::vector<std::string> expected = c.others;
+        if (c.ending != kWhole)
+            expected.push_back(fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost",
+                                           c.ending == kCanvasStop ? "SVG drawing" : "SVG view", budget));
         const auto start = std::chrono::steady_clock::now();
         const int status = testsupport::InChild([&] {
             if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
             if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+            testsupport::LogCapture log;
             std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
             SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
             if (renderer.GetDrawableMinSize() != wxSize(1000, 1000)) return 3;
             for (int paint = 0; paint < 5; ++paint) Draw(renderer, wxSize(1000, 1000));
-            return 0;
+            std::vector<std::string> said;
+            for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+            for (const std::string& line : said) std::cerr << line << "\n";
+            return said == expected ? 0 : 4;
         });
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()

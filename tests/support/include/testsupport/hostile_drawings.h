@@ -187,11 +187,11 @@ inline std::string StarUnderClip(int points) {
            path + "z'/>";
 }
 
-/// A path of about `characters` characters of short line commands, drawn
-/// `uses` times.
+/// A path of about `characters` characters of line commands of one unit
+/// each, drawn `uses` times.
 inline std::string LongPath(std::size_t characters, int uses) {
-    std::string d = "M0 0";
-    for (int i = 0; d.size() + 12 < characters; ++i) d += fmt::format(" L{} {}", i % 997, (i * 7) % 991);
+    std::string d = "M0 500";
+    while (d.size() + 12 < characters) d += " l1 1 l1 -1";
     std::string body = "<defs><path id='p' fill='none' stroke='#000' d='" + d + "'/></defs>";
     for (int i = 0; i < uses; ++i) body += "<use href='#p'/>";
     return body;

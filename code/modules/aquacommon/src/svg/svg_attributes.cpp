@@ -394,8 +394,9 @@ void SvgToPdfConverter::ApplyTextStyle(const SvgTextStyle& font, const SvgStyle&
 wxString SvgToPdfConverter::GetTextContent(const wxXmlNode* node) {
     wxString text;
     if (!node) return text;
-    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+    VisitChildren(node, [](double) { return true; }, [&](const wxXmlNode* child) {
         if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
             text += child->GetContent();
+    });
     return text;
 }

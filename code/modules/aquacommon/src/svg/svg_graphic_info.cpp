@@ -208,18 +208,13 @@ std::shared_ptr<wxXmlDocument> FileLoadPolicy::Load(const wxString& fileName, co
 
 std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const wxXmlNodeType& type) {
     std::vector<wxXmlNode*> result;
+    auto free = [](double) { return true; };
     // Pre-order over the chain of siblings and their subtrees.
-    std::vector<wxXmlNode*> next;
-    for (wxXmlNode* sibling = node; sibling; sibling = sibling->GetNext()) next.push_back(sibling);
-    std::reverse(next.begin(), next.end());
-    while (!next.empty()) {
-        wxXmlNode* current = next.back();
-        next.pop_back();
-        if (current->GetType() == type) result.push_back(current);
-        std::vector<wxXmlNode*> children;
-        for (wxXmlNode* child = current->GetChildren(); child; child = child->GetNext()) children.push_back(child);
-        next.insert(next.end(), children.rbegin(), children.rend());
-    }
+    for (wxXmlNode* sibling = node; sibling; sibling = sibling->GetNext())
+        aquacommon::svg::VisitTree(sibling, free, [&](wxXmlNode* current, int) {
+            if (current->GetType() == type) result.push_back(current);
+            return aquacommon::svg::Walk::Enter;
+        });
     return result;
 }
 
@@ -323,28 +318,31 @@ std::unique_ptr<wxXmlNode> CopyOwn(const wxXmlNode& node) {
 
 } // namespace
 
-void CopyDocument(const wxXmlDocument& from, wxXmlDocument& to) {
+bool CopyDocument(const wxXmlDocument& from, wxXmlDocument& to, WorkMeter* meter) {
+    auto work = [meter](double units) { return !meter || meter->Charge(units); };
     std::unique_ptr<wxXmlNode> top;
+    bool whole = true;
     if (const wxXmlNode* source = from.GetDocumentNode()) {
         top = CopyOwn(*source);
         // Each copied element gets its children appended behind its last one.
         std::vector<std::pair<const wxXmlNode*, wxXmlNode*>> next{{source, top.get()}};
-        while (!next.empty()) {
+        while (whole && !next.empty()) {
             const auto [original, copy] = next.back();
             next.pop_back();
             wxXmlNode* last = nullptr;
-            for (const wxXmlNode* child = original->GetChildren(); child; child = child->GetNext()) {
+            whole = VisitChildren(original, work, [&](const wxXmlNode* child) {
                 wxXmlNode* own = CopyOwn(*child).release();
                 copy->InsertChildAfter(own, last);
                 last = own;
                 if (child->GetChildren()) next.emplace_back(child, own);
-            }
+            });
         }
     }
     to.SetVersion(from.GetVersion());
     to.SetFileEncoding(from.GetFileEncoding());
     to.SetFileType(from.GetFileType());
     to.SetDocumentNode(top.release()); // frees the old tree
+    return whole;
 }
 
 void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName, const wxString& resourcePath) {

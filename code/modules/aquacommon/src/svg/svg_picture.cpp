@@ -79,7 +79,7 @@ wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, doub
     if (!document.GetRoot() || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return wxImage();
     wxXmlDocument copy;
-    CopyDocument(document, copy);
+    CopyDocument(document, copy, meter);
     RemoveTexts(copy.GetRoot(), meter);
 
     const double scale = kDrawingPoints / std::max(width, height);

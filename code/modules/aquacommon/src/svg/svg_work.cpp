@@ -14,11 +14,7 @@ std::size_t DrawingBytes(const wxXmlNode* root) {
     // "<name ...>" and "</name>", ` name="value"` for each attribute, and the
     // texts as they stand.
     std::size_t bytes = 0;
-    std::vector<const wxXmlNode*> next;
-    if (root) next.push_back(root);
-    while (!next.empty()) {
-        const wxXmlNode* node = next.back();
-        next.pop_back();
+    VisitTree(root, [](double) { return true; }, [&](const wxXmlNode* node, int) {
         if (node->GetType() == wxXML_ELEMENT_NODE) {
             bytes += 2 * node->GetName().length() + 5;
             for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
@@ -26,8 +22,8 @@ std::size_t DrawingBytes(const wxXmlNode* root) {
         } else {
             bytes += node->GetContent().length();
         }
-        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) next.push_back(child);
-    }
+        return Walk::Enter;
+    });
     return bytes;
 }
 

@@ -83,8 +83,10 @@ AQUACOMMON_EXPORT bool SetOwnText(wxXmlNode* element, const wxString& value, aqu
 /// Makes `to` a copy of `from`: its whole tree, version and encoding. Takes
 /// time in proportion to the tree's size however many children or
 /// attributes an element has (the toolkit's own copy walks the chain for
-/// each one it appends).
-AQUACOMMON_EXPORT void CopyDocument(const wxXmlDocument& from, wxXmlDocument& to);
+/// each one it appends). Each node copied is charged to `meter` when one is
+/// given: false, and `to` holds the part copied, when the budget ran out.
+AQUACOMMON_EXPORT bool CopyDocument(const wxXmlDocument& from, wxXmlDocument& to,
+                                    aquacommon::WorkMeter* meter = nullptr);
 /// The trace lines of loading a graphic, on standard output.
 AQUACOMMON_EXPORT void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName,
                                         const wxString& resourcePath);

@@ -64,7 +64,7 @@ inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6};
 
 /// Looking at one node of the tree (a walk over it, a child of any element
 /// at every reference to it).
-inline constexpr double kWorkPerNode = 4;
+inline constexpr double kWorkPerNode = 24;
 /// Reading one character of an attribute, a text or a style sheet, and
 /// copying one character of a value onto an element.
 inline constexpr double kWorkPerCharacter = 0.25;
