@@ -741,11 +741,11 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     };
     const std::string painted = "SVG drawing: stopped after painting 1000 times the drawing's area, the most one "
                                 "drawing may paint";
-    // A description of a quarter mebibyte gives each drawing a budget of work
-    // that holds more than a thousand areas painted; without it, the budget
-    // of a drawing of two kilobytes ends the drawing first (see
+    // A description of a mebibyte gives each drawing the largest budget of
+    // work, which holds more than a thousand areas painted; without it, the
+    // budget of a drawing of two kilobytes ends the drawing first (see
     // EveryLoopOfADrawingIsChargedToItsBudget).
-    const std::string padding = "<desc>" + std::string(256 << 10, 'x') + "</desc>";
+    const std::string padding = "<desc>" + std::string(1 << 20, 'x') + "</desc>";
     struct Case {
         const char* name;
         std::string body;

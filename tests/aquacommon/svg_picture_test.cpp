@@ -5,6 +5,7 @@
 
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/svg/svg_picture.h>
+#include <aquacommon/svg/svg_style_sheet.h>
 
 #include "log_capture.h"
 
@@ -160,6 +161,21 @@ TEST(SvgPicture, PlacesTheDrawingAsItsViewBoxAndAspectRatioSay) {
         EXPECT_EQ(red.a, 255);
         EXPECT_EQ(At(picture, c.clearX, c.clearY).a, 0);
     }
+}
+
+TEST(SvgPicture, TakesTheClassRulesItIsGivenInsteadOfReadingThemAgain) {
+    // A reader that has read the drawing's style sheets hands them over:
+    // the picture draws by those rules, and reads no style element itself.
+    const auto doc = ParseSvg(Svg("<style>.c{fill:#f00}</style><rect class='c' width='100' height='100'/>"));
+    const auto other = ParseSvg(Svg("<style>.c{fill:#00f}</style>"));
+    auto sheet = std::make_shared<aquacommon::svg::SvgStyleSheet>();
+    ASSERT_TRUE(sheet->AddAll(other->GetRoot(), [](double) { return true; }));
+    const Pixel own = At(ShapesPicture(*doc, 100, 100), 50, 50);
+    EXPECT_EQ(own.r, 255);
+    EXPECT_EQ(own.b, 0);
+    const Pixel given = At(ShapesPicture(*doc, 100, 100, nullptr, nullptr, sheet), 50, 50);
+    EXPECT_EQ(given.r, 0);
+    EXPECT_EQ(given.b, 255);
 }
 
 TEST(SvgPicture, LeavesTextsOutAndTheDocumentAsItWas) {

@@ -467,8 +467,11 @@ TEST(SvgParser, BoundsWhatOneDrawingReadsAsTheReportDoes) {
     const Case cases[] = {
         {"an element with too many attributes", "<text" + many + ">a</text><text>b</text>", 0, 1,
          "elements with more than 256 attributes"},
+        // Each element costs the canvas and the texts' reader a look, so the
+        // budget of work runs out before either has seen as many elements
+        // as one drawing may draw.
         {"more elements than a drawing may have", "<text>late</text>", SvgToPdfConverter::kMaxDrawnElements, 0,
-         "up to 200000 elements"},
+         "units of work, the most this drawing may cost"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -700,9 +703,9 @@ TEST(SvgParser, TextsInOneFontShareIt) {
 TEST(SvgParser, BoundsTheFontsAndTheLengthOfTexts) {
     // Every font costs a look-up that the font library keeps: one drawing
     // uses at most 256; a text is cut after 4096 characters. (The budget of
-    // work of a drawing of a few kilobytes holds some 200 look-ups: a
-    // description pads the drawing with 64 KB and the budget with it.)
-    std::string families = "<desc>" + std::string(64 << 10, 'x') + "</desc>";
+    // work of a drawing of a few kilobytes holds some 60 look-ups: a
+    // description pads the drawing with 512 KB and the budget with it.)
+    std::string families = "<desc>" + std::string(512 << 10, 'x') + "</desc>";
     for (int i = 0; i < 300; ++i) families += "<text font-family='family" + std::to_string(i) + "'>a</text>";
     struct Case {
         const char* name;
