@@ -3,7 +3,9 @@
 // input that is no zip archive is taken as the project document and packed
 // with a correct checksum, so the document reader is reached on every run.
 // A project that loads must also survive the memory form: saved, read back
-// and saved again to the same bytes.
+// and saved again to the same bytes. Each input's processor time is judged
+// against its size and the units of work its loads charged
+// (fuzz/work_price.h).
 #include "fuzz_support.h"
 #include "project_roots.h"
 
@@ -36,6 +38,8 @@ void CheckMemoryRoundTrip(ProjectData& project, Maker make) {
             std::fprintf(stderr, "a saved project does not load again\n");
             std::abort();
         }
+        // The saves and the copy cost about what the load of the document does.
+        fuzzsupport::ChargeInput(4 * reloaded->LastLoadWork());
         wxMemoryOutputStream second;
         if (!reloaded->SaveToMemory(second) || Bytes(first) != Bytes(second)) {
             std::fprintf(stderr, "a project saved, read back and saved again changed\n");
@@ -48,8 +52,15 @@ void CheckMemoryRoundTrip(ProjectData& project, Maker make) {
 
 } // namespace
 
+/// What an input may cost: processor seconds for start-up and noise, and a
+/// second per unit of work (its bytes, and the units of its loads, about the
+/// work of reading a byte each). Measured under this build on the seeds and
+/// the storage tests' projects: four times the dearest, for a busy machine.
+constexpr fuzzsupport::WorkPrice kPrice{0.1, 1e-6};
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::StartToolkit();
+    fuzzsupport::SetWorkPrice(kPrice);
     return 0;
 }
 
@@ -64,10 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         path = fuzzsupport::WriteScratchFile("project.dvx", reinterpret_cast<const std::uint8_t*>(archive.data()),
                                              archive.size());
     }
+    fuzzsupport::ChargeInput(static_cast<double>(size));
     for (const Maker make : kRoots) {
         std::unique_ptr<ProjectData> project = make();
         wxString error;
-        if (!project->LoadFromFile(wxString::FromUTF8(path), 0, error)) {
+        const bool loaded = project->LoadFromFile(wxString::FromUTF8(path), 0, error);
+        fuzzsupport::ChargeInput(project->LastLoadWork());
+        if (!loaded) {
             if (error.empty()) {
                 std::fprintf(stderr, "a failed load gave no reason\n");
                 std::abort();

@@ -4,7 +4,9 @@
 // taken as the document itself and compressed, so the document reader is
 // reached on every run. A load may only answer true or false: anything
 // thrown out of it is a finding. A project that loads must survive the form
-// again: saved, read back and saved once more to the same bytes.
+// again: saved, read back and saved once more to the same bytes. Each input's
+// processor time is judged against its size and the units of work its loads
+// charged (fuzz/work_price.h).
 #include "fuzz_support.h"
 #include "project_roots.h"
 
@@ -64,13 +66,15 @@ bool Load(ProjectData& project, const wxMemoryOutputStream& stream) {
 }
 
 // Saved, read into a fresh root of the same kind and saved again: the two
-// saved forms must be equal, or the memory form loses or changes data.
+// saved forms must be equal, or the memory form loses or changes data. A
+// save costs about what the load of its document does.
 void CheckRoundTrip(ProjectData& project, Maker make) {
     wxMemoryOutputStream first;
     // A document no stored form can carry is not saved, as documented.
     if (!project.SaveToMemory(first)) return;
     std::unique_ptr<ProjectData> reloaded = make();
     if (!Load(*reloaded, first)) Finding("a saved project does not load again");
+    fuzzsupport::ChargeInput(3 * reloaded->LastLoadWork());
     wxMemoryOutputStream second;
     if (!reloaded->SaveToMemory(second) || Bytes(first) != Bytes(second))
         Finding("a project saved, read back and saved again changed");
@@ -78,8 +82,15 @@ void CheckRoundTrip(ProjectData& project, Maker make) {
 
 } // namespace
 
+/// What an input may cost: processor seconds for start-up and noise, and a
+/// second per unit of work (its bytes, and the units of its loads, about the
+/// work of reading a byte each). Measured under this build on the seeds and
+/// the storage tests' projects: four times the dearest, for a busy machine.
+constexpr fuzzsupport::WorkPrice kPrice{0.1, 1e-6};
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::StartToolkit();
+    fuzzsupport::SetWorkPrice(kPrice);
     return 0;
 }
 
@@ -91,10 +102,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string packed = Compress(data, size);
         stream.Write(packed.data(), packed.size());
     }
+    fuzzsupport::ChargeInput(static_cast<double>(size));
     for (const Maker make : kRoots) {
         std::unique_ptr<ProjectData> project = make();
-        if (!Load(*project, stream)) continue;
-        CheckRoundTrip(*project, make);
+        const bool loaded = Load(*project, stream);
+        fuzzsupport::ChargeInput(project->LastLoadWork());
+        if (loaded) CheckRoundTrip(*project, make);
     }
     return 0;
 }

@@ -1,12 +1,18 @@
 // SVG drawings as the report reads them from a file: loaded by the file
 // policy, texts replaced by project values, then drawn into a PDF page twice
 // (fitted into a rectangle and at its own size) and the document written.
+// Each input's processor time is judged against the units of work the
+// replacement and the two conversions charged (fuzz/work_price.h): a loop
+// the readers do not charge, or work priced far below its cost, is a
+// finding however small the input.
 #include "fuzz_support.h"
 
 #include <aquacommon/replacement.h>
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
+#include <aquacommon/svg/svg_work.h>
+#include <aquacommon/work_meter.h>
 
 #include <memory>
 #include <stdexcept>
@@ -35,8 +41,23 @@ private:
 
 } // namespace
 
+/// What an input may cost: processor seconds for start-up and noise, and a
+/// second per unit of work. Measured under this build on the seeds, the
+/// module drawings and the calibration drawings of the tests (at most some
+/// 60 ns a unit, once the text library has its fonts): four times that,
+/// for a busy machine.
+constexpr fuzzsupport::WorkPrice kPrice{0.25, 250e-9};
+
+namespace {
+/// Converts a small drawing with a text, so the text library has read the
+/// font configuration before the first input is timed.
+void WarmUp();
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::StartToolkit();
+    WarmUp();
+    fuzzsupport::SetWorkPrice(kPrice);
     return 0;
 }
 
@@ -53,16 +74,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0; // not a drawing, or beyond the loader's bounds: refused as documented
     }
     graphic->ResetWorkingDocument();
-    graphic->ReplaceTexts(graphic->GetWorkingDocument().GetRoot());
+    wxXmlNode* root = graphic->GetWorkingDocument().GetRoot();
+    double units = 0;
+    if (root) {
+        // The replacement's own budget, as the drawing's size sets it.
+        aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(root), aquacommon::svg::kDrawingWork);
+        graphic->ReplaceTexts(root, &meter);
+        units += meter.Used();
+    }
 
     NoTranslation translation;
     PlainReport report(translation);
     report.AddPage();
     report.SetXY(20, 30);
     SvgToPdfConverter converter;
-    converter.ConvertSvgToPdf(graphic->GetWorkingDocument().GetRoot(), &report, 0, 0, 100, 80);
+    converter.ConvertSvgToPdf(root, &report, 0, 0, 100, 80);
+    units += converter.WorkUsed();
     report.AddPage();
-    converter.ConvertSvgToPdf(graphic->GetWorkingDocument().GetRoot(), &report, 0, 0, 0, 0);
+    converter.ConvertSvgToPdf(root, &report, 0, 0, 0, 0);
+    units += converter.WorkUsed();
     report.CloseAndGetBuffer();
+    fuzzsupport::ChargeInput(units);
     return 0;
 }
+
+namespace {
+
+void WarmUp() {
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text y='8'>a</text></svg>";
+    fuzzsupport::WriteScratchFile("warm.svg", reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
+    SvgGraphicInfo<FileLoadPolicy> graphic("warm.svg", fuzzsupport::ScratchFolder().string(), "iso", {});
+    graphic.ResetWorkingDocument();
+    NoTranslation translation;
+    PlainReport report(translation);
+    report.AddPage();
+    SvgToPdfConverter converter;
+    converter.ConvertSvgToPdf(graphic.GetWorkingDocument().GetRoot(), &report, 0, 0, 10, 10);
+    report.CloseAndGetBuffer();
+}
+
+} // namespace

@@ -3,7 +3,8 @@
 // a panel paints, through a memory device context of the display, at two
 // scales and in both unit systems, with replaced texts short and long. The
 // toolkit's windows need a display: scripts/fuzz.sh runs this target on a
-// virtual one.
+// virtual one. Each input's processor time is judged against the units of
+// work its reading charged (fuzz/work_price.h).
 #include "fuzz_support.h"
 
 #include <aquagui/views/svg_renderer.h>
@@ -35,6 +36,25 @@ void Paint(SvgRenderer<FileLoadPolicy>& renderer, int width, int height) {
     if (context) renderer.DrawOnContext(context.get());
 }
 
+/// What an input may cost: processor seconds for start-up and noise (a
+/// canvas of the drawing's size made, turned into a bitmap and painted
+/// three times), and a second per unit of work. Measured under this build on
+/// the seeds, the module drawings and the calibration drawings of the tests
+/// (at most some 60 ns a unit once the text library has its fonts): four
+/// times that, for a busy machine.
+constexpr fuzzsupport::WorkPrice kPrice{0.5, 250e-9};
+
+/// Reads and paints a small drawing with a text, so the text library has
+/// read the font configuration before the first input is timed.
+void WarmUp() {
+    const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text y='8'>a</text></svg>";
+    fuzzsupport::WriteScratchFile("warm.svg", reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
+    const SvgGraphicInfo<FileLoadPolicy> graphic("warm.svg", fuzzsupport::ScratchFolder().string(), "iso", {});
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(graphic, parser);
+    Paint(renderer, 10, 10);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -54,6 +74,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     wxInitAllImageHandlers();
     wxSetAssertHandler(fuzzsupport::AbortOnAssertion);
     wxLog::EnableLogging(false);
+    WarmUp();
+    fuzzsupport::SetWorkPrice(kPrice);
     return 0;
 }
 
@@ -70,11 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0; // not a drawing, or beyond the loader's bounds: refused as documented
     }
-    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    auto reader = std::make_unique<SvgParser>();
+    const SvgParser& reading = *reader;
+    std::unique_ptr<SvgParserBase> parser = std::move(reader);
     SvgRenderer<FileLoadPolicy> renderer(*graphic, parser);
     Paint(renderer, 160, 120);
     renderer.SetUnitsystem(wxS("us"));
     Paint(renderer, 160, 120);
     Paint(renderer, 300, 40);
+    fuzzsupport::ChargeInput(reading.WorkUsed());
     return 0;
 }

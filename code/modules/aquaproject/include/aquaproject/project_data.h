@@ -169,6 +169,11 @@ public:
     /// detail of another kind than the header needs gives false, with the
     /// reason in the log (never a DetailTypeError).
     bool LoadFromMemory(const wxMemoryOutputStream& stream);
+    /// The units of work the last load of a stored form (LoadFromFile,
+    /// LoadFromDatabase, LoadFromMemory) charged to its budget (see
+    /// ProjectLoad), a refused load's included; 0 when it ended before its
+    /// document was charged. For a caller that weighs what loads cost.
+    double LastLoadWork() const { return m_lastLoadWork; }
 
 protected:
     /// The `id` attribute as a long; -1 when missing, empty or not a whole number.
@@ -215,4 +220,5 @@ private:
     wxString m_agent;
     wxString m_state;
     UserProfile m_profile;
+    double m_lastLoadWork = 0;
 };

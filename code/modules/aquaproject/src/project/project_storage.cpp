@@ -269,6 +269,13 @@ bool CompressedDocument(const ProjectData& project, std::string& compressed) {
     return projectio::WriteXml(doc, sink) && sink.Finish() && projectio::Reloadable(sink.Taken(), compressed.size());
 }
 
+// Notes the work a load charged when the load ends, however it ends.
+struct WorkNote {
+    const ProjectLoad& load;
+    double& used;
+    ~WorkNote() { used = load.Meter().Used(); }
+};
+
 // Inflates the stored block of the database or memory form within the
 // bounds of a load; a refusal is logged for `load`.
 bool InflateStored(const ProjectData& project, const char* load, const char* data, std::size_t size,
@@ -287,8 +294,9 @@ bool InflateStored(const ProjectData& project, const char* load, const char* dat
 // once they are parsed: the tree and the details need the room. A document
 // whose tree or load would take more than its budget is refused before the
 // project is touched, the reason logged for `load`.
-bool LoadDocument(ProjectData& project, const char* load, std::string&& bytes) {
+bool LoadDocument(ProjectData& project, const char* load, std::string&& bytes, double& used) {
     ProjectLoad work(bytes.size());
+    const WorkNote note{work, used};
     wxXmlDocument doc;
     projectio::Refusal refusal{};
     switch (ParseDocument(bytes, doc, work, refusal)) {
@@ -342,8 +350,9 @@ bool ProjectData::SaveToFile(const wxString& path) const {
 
 namespace {
 
-// LoadFromFile without its guard against running out of memory.
-bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxString& error) {
+// LoadFromFile without its guard against running out of memory; `used`
+// receives the work the load charged.
+bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxString& error, double& used) {
     const wxString projectName = index < 1 ? wxString("project.dat") : wxString::Format("project%d.dat", index);
     const wxString checksumName = index < 1 ? wxString("checksum.dat") : wxString::Format("checksum%d.dat", index);
 
@@ -396,6 +405,7 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         return false;
     }
     ProjectLoad work(project.size());
+    const WorkNote note{work, used};
     wxXmlDocument doc;
     projectio::Refusal refusal{};
     switch (ParseDocument(project, doc, work, refusal)) {
@@ -422,7 +432,8 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
 
 bool ProjectData::LoadFromFile(const wxString& path, int index, wxString& error) {
     try {
-        return ReadExchangeFile(*this, path, index, error);
+        m_lastLoadWork = 0;
+        return ReadExchangeFile(*this, path, index, error, m_lastLoadWork);
     } catch (const std::bad_alloc&) {
         error = _("Invalid data in Delvaris Exchange File");
         return false;
@@ -471,6 +482,7 @@ bool ProjectData::SaveToDatabase() {
 }
 
 bool ProjectData::LoadFromDatabase() {
+    m_lastLoadWork = 0;
     try {
         unsigned int size = 0;
         std::shared_ptr<char> data = ProjectDatabase::GetProjectData(m_projectId, size);
@@ -479,7 +491,7 @@ bool ProjectData::LoadFromDatabase() {
         std::string document;
         if (!InflateStored(*this, "ProjectData::LoadFromDatabase", data.get(), size - 1, document)) return false;
         data.reset();
-        return LoadDocument(*this, "ProjectData::LoadFromDatabase", std::move(document));
+        return LoadDocument(*this, "ProjectData::LoadFromDatabase", std::move(document), m_lastLoadWork);
     } catch (const std::bad_alloc&) {
         LogNoMemory(*this, "ProjectData::LoadFromDatabase");
         return false;
@@ -511,13 +523,14 @@ bool ProjectData::SaveToMemory(wxMemoryOutputStream& stream) {
 bool ProjectData::LoadFromMemory(const wxMemoryOutputStream& stream) {
     const wxStreamBuffer* buffer = stream.GetOutputStreamBuffer();
     const wxFileOffset length = stream.GetLength();
+    m_lastLoadWork = 0;
     if (buffer == nullptr || length <= 0) return false;
     try {
         constexpr const char* kLoad = "ProjectData::LoadFromMemory";
         std::string document;
         if (!InflateStored(*this, kLoad, static_cast<const char*>(buffer->GetBufferStart()),
                            static_cast<std::size_t>(length), document) ||
-            !LoadDocument(*this, kLoad, std::move(document)))
+            !LoadDocument(*this, kLoad, std::move(document), m_lastLoadWork))
             return false;
         return ExtractInfo();
     } catch (const DetailTypeError& e) {

@@ -12,10 +12,20 @@
 // where it is and keeps what it drew (see svg_bounds.h for the bounds that
 // hold for each element and text besides).
 //
-// A unit is about a hundred machine instructions of the readers' own work
-// and of the painter's (the toolkit's graphics library) on their behalf;
-// each cost below was measured (instructions counted) on the report's and
-// the views' own paths and rounded up.
+// Every walk over a drawing's nodes goes through VisitChildren or
+// VisitTree below, which charge each node, whatever its kind, before
+// anything looks at it; work done on a value each time it is used charges
+// the value's length each time (or the value is read once and kept: the
+// class rules of svg_style_sheet.h, a switch's choice).
+//
+// A unit is some ten nanoseconds of processor time of the readers' own
+// work and of the libraries' on their behalf (the painter's, the text
+// library's, writing the document out), on the machines the tests run on.
+// Each price below was measured on both readers, each kind of work in a
+// drawing of its own that runs the budget out, and set at the dearer of the
+// two (the calibration table: bench_svg_work prints it, the SvgWork test
+// holds every row under a ceiling). At the largest budget no drawing keeps
+// either reader busy for more than about a second and a half.
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/svg/svg_path_parser.h>
 #include <aquacommon/work_meter.h>
@@ -53,13 +63,11 @@ bool VisitChildren(Node* node, Work&& work, Visit&& visit);
 template <class Node, class Work, class Visit>
 bool VisitTree(Node* root, Work&& work, Visit&& visit);
 
-/// The budget of one drawing: 128 units for each byte of it, plus 16
-/// million, at most 128 million. A plant drawing of a few kilobytes costs
-/// well below a million units, the report's largest drawings (100,000
-/// elements, 8 MB) some 50 million, and a drawing made of nothing but short
-/// texts 70 units a byte; the constant lets a small drawing use its symbols
-/// and pieces many times over (about half a second of work), and at the cap
-/// either reader is busy for a few seconds.
+/// The budget of one drawing: 16 million units plus 128 for each byte of
+/// it, at most 128 million (decimal). A plant drawing of the modules costs
+/// one or two million units, a plant overview of 30,000 elements (2.4 MB)
+/// some 70 million; the constant lets a small drawing use its symbols and
+/// pieces many times over (about a fifth of a second of work).
 inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6};
 
 /// Looking at one node of the tree (a walk over it, a child of any element
