@@ -556,11 +556,9 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
          1,
          0},
         {"path data of a megabyte used 100 times", reused, {WorkStop(Svg(reused + square))}, 0, 0},
-        {"a font family of a megabyte inherited by 10,000 texts",
-         inherited,
-         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
-         0,
-         0},
+        // No font has a name that long: the name is cut where the readers
+        // take it, and what the texts inherit is short.
+        {"a font family of a megabyte inherited by 10,000 texts", inherited, {}, 1, 0},
         {"a gradient of a megabyte of transforms on 10,000 shapes",
          shaded,
          {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},

@@ -111,6 +111,9 @@ inline std::vector<Kind> Kinds() {
     add("curves", Fanout("<path id='l0' fill='none' stroke='#000' d='M0 500" +
                              Times(100, " c300 900 600 -900 900 0 s-300 900 -900 0") + "'/>",
                          5));
+    add("long dash lists", Fanout("<line id='l0' x2='10' stroke='#000' stroke-dasharray='" + Times(5000, "1 ") +
+                                      "'/>",
+                                  6));
     add("dashed strokes", Fanout("<path id='l0' fill='none' stroke='#000' stroke-width='3' stroke-dasharray='0.5' "
                                  "d='M0 0L1000 1000M0 1000L1000 0'/>",
                                  7));
@@ -134,6 +137,9 @@ inline std::vector<Kind> Kinds() {
                                    "}</style><g id='l0' class='c'/>",
                                7));
     add("style attributes", Fanout("<g id='l0' style='" + Times(500, "a:b;") + "'/>", 7));
+    add("long values", Fanout("<rect id='l0' width='10' height='10' fill='" + std::string(20000, 'x') +
+                                  "' style='stroke:" + std::string(20000, 'y') + "'/>",
+                              6));
     std::string attributes = "<g id='l0'";
     for (int i = 0; i < 250; ++i) attributes += fmt::format(" a{}='1'", i);
     add("attributes", Fanout(attributes + "/>", 7));

@@ -274,6 +274,17 @@ SvgTextStyle SvgToPdfConverter::ResolveTextStyle(const wxXmlNode* node, const Sv
     return font;
 }
 
+wxString SvgToPdfConverter::StyleLetters(const SvgTextStyle& font) {
+    wxString style;
+    const wxString& weight = font.fontWeight;
+    if (weight == wxS("bold") || weight == wxS("bolder") || weight == wxS("600") || weight == wxS("700") ||
+        weight == wxS("800") || weight == wxS("900"))
+        style += wxS("B");
+    if (font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique")) style += wxS("I");
+    if (font.textDecoration.Contains(wxS("underline"))) style += wxS("U");
+    return style;
+}
+
 int SvgToPdfConverter::GetDrawStyle(const SvgStyle& style) const {
     const bool fill = style.fill != wxS("none");
     const bool stroke = !style.stroke.empty() && style.stroke != wxS("none") && style.strokeWidth > 0;
@@ -369,15 +380,9 @@ void SvgToPdfConverter::ApplyTextStyle(const SvgTextStyle& font, const SvgStyle&
     const bool fillOn = fill.kind != Paint::None;
     const bool strokeOn = stroke.kind != Paint::None && paint.strokeWidth > 0;
 
-    wxString style;
-    const wxString& weight = font.fontWeight;
-    if (weight == wxS("bold") || weight == wxS("bolder") || weight == wxS("600") || weight == wxS("700") ||
-        weight == wxS("800") || weight == wxS("900"))
-        style += wxS("B");
-    if (font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique")) style += wxS("I");
-    if (font.textDecoration.Contains(wxS("underline"))) style += wxS("U");
     const wxString family = FamilyList(font.fontFamily);
-    report.SetFont(family.empty() ? report.GetFontFamily() : family, style, font.fontSize > 0 ? font.fontSize : 0.01);
+    report.SetFont(family.empty() ? report.GetFontFamily() : family, StyleLetters(font),
+                   font.fontSize > 0 ? font.fontSize : 0.01);
 
     report.SetTextRenderMode(fillOn ? (strokeOn ? PDF_TEXT_RENDER_FILLSTROKE : PDF_TEXT_RENDER_FILL)
                                     : (strokeOn ? PDF_TEXT_RENDER_STROKE : PDF_TEXT_RENDER_INVISIBLE));

@@ -611,6 +611,8 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
         const double length = line ? TargetLength(*line) : 0;
         const double segments = line ? static_cast<double>(line->size() / 2) : 0;
         work += StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray, scale, side, area);
+        // The dash list goes with the stroke into the record and the document.
+        work += static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry;
     }
     if (!Work(work)) return false;
     m_painted += times * (covered + kAreasPerTracedSide * traced);
@@ -627,10 +629,10 @@ bool SvgToPdfConverter::Work(double units) const {
 
 std::tuple<wxString, wxString, double> SvgToPdfConverter::FontKey(const SvgTextStyle& font) {
     // The size the text is drawn at: a size that is not above 0, or no number
-    // (which would also break the order of the set), is drawn at 0.01.
+    // (which would also break the order of the set), is drawn at 0.01. The
+    // font as the text library gets it: families, style letters, size.
     const double size = font.fontSize > 0 ? font.fontSize : 0.01;
-    return std::make_tuple(FamilyList(font.fontFamily),
-                           font.fontWeight + wxS("|") + font.fontStyle + wxS("|") + font.textDecoration, size);
+    return std::make_tuple(FamilyList(font.fontFamily), StyleLetters(font), size);
 }
 
 bool SvgToPdfConverter::FontFits(const std::tuple<wxString, wxString, double>& key) {
@@ -739,7 +741,10 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     double edges = 0, points = 0;
     for (const Piece& piece : pieces) {
         edges += piece.plainRect ? 4 : PaintedEdges(piece.outline);
-        points += piece.plainRect ? 4 : static_cast<double>(piece.outline.points.size() / 2);
+        points += piece.plainRect ? 4
+                                  : static_cast<double>(piece.outline.points.size() / 2) +
+                                        static_cast<double>(std::count(piece.outline.ops.begin(),
+                                                                       piece.outline.ops.end(), Outline::OpClose));
     }
     if (!Work(ClipWork(edges) + points * kWorkPerPathPoint + edges * kWorkPerSegment)) return nothing();
     // The clip is the union of the children; nothing inside means nothing shows.

@@ -320,12 +320,18 @@ wxString FamilyList(const wxString& value) {
 }
 
 wxString CutFamilyList(const wxString& value) {
-    std::size_t families = 1, pos = 0;
-    for (const wxChar c : value) {
-        if (c == ',' && ++families > kMaxFontFamilies) return value.Left(pos);
-        ++pos;
+    // Most lists are short and their names too: kept as they are.
+    wxString cut;
+    std::size_t families = 0, start = 0;
+    while (start <= value.length() && families < kMaxFontFamilies) {
+        std::size_t end = value.find(',', start);
+        if (end == wxString::npos) end = value.length();
+        if (families > 0) cut += ',';
+        cut.append(value, start, std::min(end - start, kMaxFontFamilyName));
+        ++families;
+        start = end + 1;
     }
-    return value;
+    return cut;
 }
 
 SvgMatrix Multiply(const SvgMatrix& l, const SvgMatrix& r) {

@@ -47,6 +47,9 @@ inline constexpr std::size_t kMaxFonts = 256;
 /// passed over. The text library matches every family of a list against
 /// every font installed, and real lists name a few.
 inline constexpr std::size_t kMaxFontFamilies = 8;
+/// Characters of a family name that the readers take (no font has a longer
+/// name; a longer one matches none, cut or not).
+inline constexpr std::size_t kMaxFontFamilyName = 256;
 /// Characters of one text element (its spans included); the rest is cut.
 /// No canvas shows that many characters in one line.
 inline constexpr std::size_t kMaxTextLength = 4096;

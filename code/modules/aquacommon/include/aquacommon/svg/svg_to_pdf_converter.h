@@ -294,6 +294,8 @@ private:
     bool FontFits(const std::tuple<wxString, wxString, double>& key);
     /// A font as the text library tells fonts apart: families, style letters, size.
     static std::tuple<wxString, wxString, double> FontKey(const SvgTextStyle& font);
+    /// The report's style letters of a font: "B" bold, "I" italic, "U" underlined.
+    static wxString StyleLetters(const SvgTextStyle& font);
     /// Logs the reason once per conversion; a drawing bound stops the drawing.
     void Refuse(Refusal reason) const;
     /// Charges the drawing's meter; false (the drawing stops) when its budget

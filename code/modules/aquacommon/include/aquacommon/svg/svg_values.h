@@ -23,7 +23,8 @@ AQUACOMMON_EXPORT bool ReadColour(const wxString& text, PdfColour& colour);
 AQUACOMMON_EXPORT wxString FamilyList(const wxString& value);
 
 /// The font-family list as written, up to its kMaxFontFamilies-th family
-/// (the rest, from the comma before the next family on, is cut).
+/// (the rest, from the comma before the next family on, is cut), each
+/// family cut after kMaxFontFamilyName characters.
 AQUACOMMON_EXPORT wxString CutFamilyList(const wxString& value);
 
 /// A transform list ("translate(10 20) rotate(45)": matrix, translate,

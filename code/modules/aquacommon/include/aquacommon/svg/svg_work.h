@@ -126,6 +126,9 @@ inline constexpr std::size_t kFontsKept = 64;
 inline constexpr double kWorkPerClipPair = 64;
 /// A dash of a dashed stroke: the painter makes an outline of each.
 inline constexpr double kWorkPerDash = 32;
+/// An entry of a stroke's dash list, recorded and written out with each
+/// stroke.
+inline constexpr double kWorkPerDashEntry = 16;
 /// A pixel of a picture decoded.
 inline constexpr double kWorkPerPixel = 1;
 
