@@ -728,15 +728,6 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     // references, stop after the bound (a thousand areas); pieces of the
     // drawing, and shapes mostly outside it, count for what of them shows.
     // Each case in a child process with 512 MiB and 60 s of processor time.
-    auto multiplied = [](const std::string& shape, int levels) {
-        std::string body = "<defs>" + shape;
-        for (int i = 1; i <= levels; ++i) {
-            body += fmt::format("<g id='l{}'>", i);
-            for (int j = 0; j < 10; ++j) body += fmt::format("<use href='#l{}'/>", i - 1);
-            body += "</g>";
-        }
-        return body + fmt::format("</defs><use href='#l{}'/>", levels);
-    };
     const std::string painted = "SVG drawing: stopped after painting 1000 times the drawing's area, the most one "
                                 "drawing may paint";
     // A description of a mebibyte gives each drawing the largest budget of
@@ -753,32 +744,32 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     };
     const Case cases[] = {
         {"see-through rectangles over the whole drawing",
-         multiplied("<rect id='l0' width='100' height='100' fill='red' fill-opacity='0.01'/>", 4),
+         testsupport::hostile::Fanout("<rect id='l0' width='100' height='100' fill='red' fill-opacity='0.01'/>", 4),
          "re 0 0 100 100",
          1000,
          {painted}},
         {"a small rectangle scaled over the whole drawing",
-         multiplied("<rect id='l0' width='1' height='1' transform='scale(1000)' fill-opacity='0.01'/>", 4),
+         testsupport::hostile::Fanout("<rect id='l0' width='1' height='1' transform='scale(1000)' fill-opacity='0.01'/>", 4),
          "re 0 0 1 1",
          1000,
          {painted}},
         {"stroked rectangles over the whole drawing",
-         multiplied("<rect id='l0' width='98' height='98' fill='none' stroke='red' stroke-width='4'/>", 4),
+         testsupport::hostile::Fanout("<rect id='l0' width='98' height='98' fill='none' stroke='red' stroke-width='4'/>", 4),
          "re 0 0 98 98",
          1000,
          {painted}},
         {"rectangles of a hundredth of the drawing",
-         multiplied("<rect id='l0' x='20' y='20' width='10' height='10' fill-opacity='0.01'/>", 4),
+         testsupport::hostile::Fanout("<rect id='l0' x='20' y='20' width='10' height='10' fill-opacity='0.01'/>", 4),
          "re 20 20 10 10",
          10000,
          {}},
         {"rectangles mostly outside the drawing",
-         multiplied("<rect id='l0' x='-1000' y='-1000' width='1010' height='1010' fill-opacity='0.01'/>", 4),
+         testsupport::hostile::Fanout("<rect id='l0' x='-1000' y='-1000' width='1010' height='1010' fill-opacity='0.01'/>", 4),
          "re -1000 -1000 1010 1010",
          10000,
          {}},
         {"lines across the drawing",
-         multiplied("<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 4),
+         testsupport::hostile::Fanout("<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 4),
          "l 100 50",
          10000,
          {}},

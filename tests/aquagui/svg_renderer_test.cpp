@@ -446,13 +446,6 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
     // drawing's one budget of work, and from 15 s to several minutes while
     // some loops were charged nothing and some work a tenth of its cost.
     const std::string png = BlackPng(SvgParser::MaxCanvasSide(), SvgParser::MaxCanvasSide());
-    auto multiplied = [](const std::string& shape, int levels) {
-        std::string body = "<defs>" + shape;
-        for (int i = 1; i <= levels; ++i)
-            body += "<g id='l" + std::to_string(i) + "'>" + Times(10, "<use href='#l" + std::to_string(i - 1) + "'/>") +
-                    "</g>";
-        return body + "</defs><use href='#l" + std::to_string(levels) + "'/>";
-    };
     std::string families;
     for (int i = 0; i < 100000; ++i)
         families += "<text x='10' y='" + std::to_string(10 + i % 900) + "' font-size='8' font-family='f" +
@@ -484,11 +477,11 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
          kWhole,
          {"SVG view: pictures beyond 16777216 pixels are not drawn"}},
         {"a million see-through rectangles over the whole drawing",
-         multiplied("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 6),
+         testsupport::hostile::Fanout("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 6),
          {},
          kCanvasStop},
         {"a thousand see-through pictures over the whole drawing, each used a thousand times",
-         multiplied("<image id='l0' width='1000' height='1000' xlink:href='data:image/png;base64," + png + "'/>", 3),
+         testsupport::hostile::Fanout("<image id='l0' width='1000' height='1000' xlink:href='data:image/png;base64," + png + "'/>", 3),
          {},
          kReaderStop},
         {"17 paths of 85,000 edges, each across the whole drawing", zigzags, {}, kCanvasStop},

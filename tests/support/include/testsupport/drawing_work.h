@@ -56,17 +56,7 @@ struct Kind {
     std::vector<std::pair<std::string, std::string>> values;
 };
 
-/// `shape` (an element with the id "l0") drawn through `levels` levels of
-/// ten references each: 10^levels times.
-inline std::string Fanout(const std::string& shape, int levels) {
-    std::string body = "<defs>" + shape;
-    for (int level = 1; level <= levels; ++level) {
-        body += fmt::format("<g id='l{}'>", level);
-        for (int j = 0; j < 10; ++j) body += fmt::format("<use href='#l{}'/>", level - 1);
-        body += "</g>";
-    }
-    return body + fmt::format("</defs><use href='#l{}'/>", levels);
-}
+using testsupport::hostile::Fanout;
 
 /// `count` copies of `text`.
 inline std::string Times(int count, const std::string& text) {

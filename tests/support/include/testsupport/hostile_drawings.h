@@ -15,6 +15,18 @@
 
 namespace testsupport::hostile {
 
+/// `shape` (an element with the id "l0") drawn through `levels` levels of
+/// ten references each: 10^levels times.
+inline std::string Fanout(const std::string& shape, int levels) {
+    std::string body = "<defs>" + shape;
+    for (int level = 1; level <= levels; ++level) {
+        body += fmt::format("<g id='l{}'>", level);
+        for (int j = 0; j < 10; ++j) body += fmt::format("<use href='#l{}'/>", level - 1);
+        body += "</g>";
+    }
+    return body + fmt::format("</defs><use href='#l{}'/>", levels);
+}
+
 /// `count` class names of a few letters each: "xa", "xb", ... "xZZ".
 inline std::vector<std::string> ClassNames(int count) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
