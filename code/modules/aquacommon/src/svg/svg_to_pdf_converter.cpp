@@ -611,8 +611,9 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
         const double length = line ? TargetLength(*line) : 0;
         const double segments = line ? static_cast<double>(line->size() / 2) : 0;
         work += StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray, scale, side, area);
-        // The dash list goes with the stroke into the record and the document.
-        work += static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry;
+        // The line style and its dash list go with the stroke into the record
+        // and the document.
+        work += kWorkPerStroke + static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry;
     }
     if (!Work(work)) return false;
     m_painted += times * (covered + kAreasPerTracedSide * traced);

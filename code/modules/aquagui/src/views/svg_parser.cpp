@@ -64,6 +64,10 @@ constexpr double kPointsPerUnit = 0.75;
 /// of a million pixels, 58 ms for one of 2048 x 2048 pixels, 0.24 ms for a
 /// see-through fill).
 constexpr double kPictureWork = 32;
+/// What painting a picture costs, in units of work for each area counted
+/// above: half as much again as a fill (measured on pictures painted by the
+/// thousand, each a little larger than it is drawn).
+constexpr double kPictureWorkPerArea = 1.5 * aquacommon::svg::kWorkPerArea;
 
 void Trace(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
@@ -560,7 +564,7 @@ private:
             Refuse(kMuchPainting);
             return;
         }
-        if (!Work(share * aquacommon::svg::kWorkPerArea)) return;
+        if (!Work(share * kPictureWorkPerArea)) return;
         m_painted += share;
         m_result.m_elements.push_back(std::move(element));
     }

@@ -81,7 +81,7 @@ inline constexpr double kWorkPerCharacter = 0.25;
 inline constexpr double kWorkPerSheetCharacter = 1;
 /// An element admitted: its paint and font resolved, its transform set,
 /// its shape recorded (its characters are charged besides).
-inline constexpr double kWorkPerElement = 384;
+inline constexpr double kWorkPerElement = 448;
 /// An attribute of an element admitted (looked at by the resolution of
 /// its paint and font).
 inline constexpr double kWorkPerAttribute = 8;
@@ -96,6 +96,9 @@ inline constexpr double kWorkPerClassDeclaration = 16;
 /// A shape painted (a fill or a stroke, a gradient): recorded with its
 /// paint and clip, written out, and its record freed again.
 inline constexpr double kWorkPerShape = 768;
+/// A stroke painted beyond its shape: its line style recorded and written
+/// out with it.
+inline constexpr double kWorkPerStroke = 1024;
 /// A point of an outline painted (two numbers parsed, recorded, written
 /// out or traced).
 inline constexpr double kWorkPerPathPoint = 128;
@@ -106,16 +109,16 @@ inline constexpr double kWorkPerSegment = 8;
 /// its share).
 inline constexpr double kWorkPerArea = 32768;
 /// Tracing an edge as long as the drawing's larger side.
-inline constexpr double kWorkPerTracedSide = kWorkPerArea / 16;
+inline constexpr double kWorkPerTracedSide = kWorkPerArea / 8;
 /// A run of text measured and drawn (its characters are charged besides).
-inline constexpr double kWorkPerRun = 3072;
+inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
 inline constexpr double kWorkPerGlyph = 8;
 /// A text in a font the text library has to look up again, for each
 /// family of its family list: the library keeps the fonts used last (at
 /// least kFontsKept of them), and looking one up reads the font
 /// configuration anew for each family it names.
-inline constexpr double kWorkPerFontLoad = 262144;
+inline constexpr double kWorkPerFontLoad = 327680;
 /// A text in another font than the text before it, one of those kept.
 inline constexpr double kWorkPerFontSwitch = 16;
 inline constexpr std::size_t kFontsKept = 64;
@@ -128,7 +131,7 @@ inline constexpr double kWorkPerClipPair = 64;
 inline constexpr double kWorkPerDash = 32;
 /// An entry of a stroke's dash list, recorded and written out with each
 /// stroke.
-inline constexpr double kWorkPerDashEntry = 16;
+inline constexpr double kWorkPerDashEntry = 40;
 /// A pixel of a picture decoded.
 inline constexpr double kWorkPerPixel = 1;
 
