@@ -112,19 +112,19 @@ TEST(MathExpressionTest, FormulasAreCompiledOnceAndLongOnesNever) {
         if (!testsupport::LimitResource(RLIMIT_CPU, 2) ||
             (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(256 * 1024)))
             return 3;
-        for (const char* op : {"+", "<"}) {
-            const DBObjects::MathExpressionFormula hostile = Formula(Chain(op, 10000));
-            MathExpression refused(hostile);
-            for (int i = 0; i < 3; ++i)
-                if (MathExpression(refused).TryEvaluate(1) || MathExpression(hostile).TryEvaluate(1)) return 1;
-            if (BedExpansionByFunction(hostile).GetExpansionAtCelsius(1, 20) != 0.0) return 1;
-        }
         const DBObjects::MathExpressionFormula longest = Formula(Chain("+", 256, 1));
         const BedExpansionByFunction law(longest);
         const MathExpression expression(longest);
         for (int i = 0; i < 10000; ++i) {
             if (std::abs(law.GetExpansionAtCelsius(1, 20) - 2.56) > 1e-12) return 2;
             if (MathExpression(expression).Evaluate(1) != 256) return 2;
+        }
+        for (const char* op : {"+", "<"}) {
+            const DBObjects::MathExpressionFormula hostile = Formula(Chain(op, 10000));
+            MathExpression refused(hostile);
+            for (int i = 0; i < 3; ++i)
+                if (MathExpression(refused).TryEvaluate(1) || MathExpression(hostile).TryEvaluate(1)) return 1;
+            if (BedExpansionByFunction(hostile).GetExpansionAtCelsius(1, 20) != 0.0) return 1;
         }
         return 0;
     });
