@@ -13,7 +13,13 @@
 // The same wrapper judges each input's processor time against its work
 // (work_price.h): the time is measured around the target's call and
 // compared with the price the target set for the units it was charged (its
-// size in bytes when it charged none).
+// size in bytes when it charged none). The process's time also counts what
+// the sanitizers' allocator does now and then from within some allocation
+// (draining its quarantine of freed blocks, giving memory back to the
+// system), a pause of up to some tenths of a second whichever input it falls
+// in: an input beyond its price is run once more, and is a finding only when
+// that run is beyond its price too. Work that the input itself makes costly
+// costs the same again.
 #include "work_price.h"
 
 #include <signal.h>
@@ -45,17 +51,34 @@ double ProcessorSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-// After an input: the finding when its time is beyond what its units allow.
-void Judge(double seconds, std::size_t size) {
-    if (!g_priced) return;
-    const double units = g_charged ? g_units : static_cast<double>(size);
-    const double allowed = g_price.seconds + g_price.perUnit * units;
-    if (seconds <= allowed) return;
-    std::fprintf(stderr,
-                 "\n==aqua-fuzz== ERROR: work beyond its price: %.3f s of processor time for %.0f units "
-                 "(%s), which allow %.3f s (%g s + %g s a unit)\n",
-                 seconds, units, g_charged ? "charged" : "bytes", allowed, g_price.seconds, g_price.perUnit);
-    std::abort();
+// One run of the target on the input, under the processor-time limit: its
+// result, and the processor seconds it took.
+struct Run {
+    int result;
+    double seconds;
+};
+
+Run Measured(const std::uint8_t* data, std::size_t size) {
+    g_units = 0.0;
+    g_charged = false;
+    if (g_seconds > 0) {
+        itimerspec limit = {};
+        limit.it_value.tv_sec = g_seconds;
+        timer_settime(g_timer, 0, &limit, nullptr);
+    }
+    const double start = ProcessorSeconds();
+    const int result = __real_LLVMFuzzerTestOneInput(data, size);
+    const double seconds = ProcessorSeconds() - start;
+    if (g_seconds > 0) {
+        const itimerspec off = {};
+        timer_settime(g_timer, 0, &off, nullptr);
+    }
+    return {result, seconds};
+}
+
+// What the units of the run just made allow.
+double Allowed(std::size_t size) {
+    return g_price.seconds + g_price.perUnit * (g_charged ? g_units : static_cast<double>(size));
 }
 
 void OnLimit(int) {
@@ -111,20 +134,15 @@ void ChargeInput(double units) {
 extern "C" int __wrap_LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = (Start(), true);
     static_cast<void>(started);
-    g_units = 0.0;
-    g_charged = false;
-    if (g_seconds > 0) {
-        itimerspec limit = {};
-        limit.it_value.tv_sec = g_seconds;
-        timer_settime(g_timer, 0, &limit, nullptr);
-    }
-    const double start = ProcessorSeconds();
-    const int result = __real_LLVMFuzzerTestOneInput(data, size);
-    const double seconds = ProcessorSeconds() - start;
-    if (g_seconds > 0) {
-        const itimerspec off = {};
-        timer_settime(g_timer, 0, &off, nullptr);
-    }
-    Judge(seconds, size);
-    return result;
+    const Run first = Measured(data, size);
+    if (!g_priced || first.seconds <= Allowed(size)) return first.result;
+    const Run again = Measured(data, size);
+    const double allowed = Allowed(size);
+    if (again.seconds <= allowed) return again.result;
+    std::fprintf(stderr,
+                 "\n==aqua-fuzz== ERROR: work beyond its price: %.3f s of processor time (%.3f s run again) for %.0f "
+                 "units (%s), which allow %.3f s (%g s + %g s a unit)\n",
+                 first.seconds, again.seconds, g_charged ? g_units : static_cast<double>(size),
+                 g_charged ? "charged" : "bytes", allowed, g_price.seconds, g_price.perUnit);
+    std::abort();
 }

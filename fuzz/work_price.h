@@ -9,9 +9,13 @@
 // (CLOCK_PROCESS_CPUTIME_ID) while the target runs one input, and when a
 // price is set and the time exceeds
 //     price.seconds + price.perUnit * units,
-// it writes one line starting "==aqua-fuzz== ERROR: work beyond its price:"
-// with the seconds, the units and the seconds they allow, and aborts, so that
-// libFuzzer keeps the input (scripts/fuzz.sh reports it as "mispriced").
+// it runs the input once more (the sanitizers' allocator pauses now and then
+// within some allocation, whichever input it falls in); when that run is
+// beyond its price too, it writes one line starting
+// "==aqua-fuzz== ERROR: work beyond its price:" with the seconds, the units
+// and the seconds they allow, and aborts, so that libFuzzer keeps the input
+// (scripts/fuzz.sh reports it as "mispriced"). A target's input must
+// therefore give the same work when run twice, as libFuzzer expects anyway.
 //
 //   extern "C" int LLVMFuzzerInitialize(int*, char***) {
 //       fuzzsupport::SetWorkPrice({0.05, 2e-6}); // what was measured, with room

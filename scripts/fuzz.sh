@@ -39,10 +39,7 @@ flock -u 9
 
 findings="$build/findings"
 mkdir -p "$findings"
-# The allocator gives free memory back to the system every few seconds, from
-# within whatever allocation comes then: a pause of up to 0.15 s in the middle
-# of some input, which the price of its work would count against it.
-export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:allocator_release_to_os_interval_ms=-1
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
