@@ -50,9 +50,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Measured under the fuzz build, first input of a process: the seeds
     // 16-24 ms; a document of 5,800 compounds (1 MiB, the reader's bound), as
     // it is and packed into a file of 5 KB, 1.1-1.2 s, at most 1.2 us a unit;
-    // a compound of a 1 MB formula 0.22-0.27 s. Four times that a unit, and
-    // 50 ms for start-up and noise.
-    fuzzsupport::SetWorkPrice({0.05, 5e-6});
+    // a compound of a 1 MB formula 0.22-0.27 s. A damaged archive of 231
+    // bytes takes the zip reader 9-19 ms (the seeds 2-4 ms) run after run,
+    // and up to 72 ms on a busy machine: eight times the worst a unit, and
+    // 0.25 s for start-up and noise.
+    fuzzsupport::SetWorkPrice({0.25, 1e-5});
     return 0;
 }
 

@@ -36,9 +36,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // formulas at the bound whose compilation grows with the square of
     // their length (x+x+..., x<x<..., a0*a0*...) 5-10 ms; texts of 4 KB and
     // 64 KB beyond the bound 5-6 ms. The compilation at the bound is the
-    // most an input costs: 50 ms covers it with start-up and noise, and 1 us
-    // a byte what grows with the input's length.
-    fuzzsupport::SetWorkPrice({0.05, 1e-6});
+    // most an input costs: 0.1 s covers it with start-up and the noise of a
+    // busy machine (up to seven times the quiet time), and 2 us a byte what
+    // grows with the input's length.
+    fuzzsupport::SetWorkPrice({0.1, 2e-6});
     return 0;
 }
 

@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // the test modules (0.7 and 2.9 MB) 4-10 ms, a library of ours (20 MB)
     // 82 ms, a toolkit library (9 MB) 41 ms, files of 65,536 section headers
     // over the same notes (4.5 MB) 57-63 ms: at most 14 ns a byte, mostly
-    // writing the file. Four times that a byte, and 50 ms for start-up and
-    // noise.
-    fuzzsupport::SetWorkPrice({0.05, 5e-8});
+    // writing the file. On a busy machine the same input measured up to
+    // seven times its quiet time: eight times the worst a byte, and 0.1 s
+    // for start-up and noise.
+    fuzzsupport::SetWorkPrice({0.1, 1.2e-7});
     return 0;
 }
 
