@@ -170,8 +170,9 @@ private:
 /// construction, so copies and clones share it.
 ///
 /// A parse keeps one count per element and level, never a record per
-/// occurrence: its time and memory grow with the formula's length (and the
-/// table's size per level opened), whatever the nesting.
+/// occurrence: its time and memory grow with the formula's length, whatever
+/// the nesting (plus a count per table entry for each level of nesting the
+/// formula reaches, at most 129).
 class ChemicalFormulaParser {
 public:
     explicit ChemicalFormulaParser(const std::vector<Element>& table);
