@@ -172,7 +172,7 @@ private:
 /// A parse keeps one count per element and level, never a record per
 /// occurrence: its time and memory grow with the formula's length, whatever
 /// the nesting (plus a count per table entry for each level of nesting the
-/// formula reaches, at most 129).
+/// formula reaches, at most 130).
 class ChemicalFormulaParser {
 public:
     explicit ChemicalFormulaParser(const std::vector<Element>& table);
