@@ -2,7 +2,10 @@
 // compound documents with their checksum entries, then each document's
 // compounds with their formulas parsed, and written out again. An input
 // that is no zip archive is taken as a compound document and packed with a
-// correct checksum, so the document reader is reached on every run.
+// correct checksum, so the document reader is reached on every run. An
+// input is charged its bytes and the bytes its archive's entries inflate
+// to, as far as the reader takes them in: a small archive of a large
+// document is judged by the document.
 #include "fuzz_support.h"
 #include "periodic_table.h"
 
@@ -12,7 +15,9 @@
 
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
+#include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -22,8 +27,34 @@
 
 using namespace aquagui::compounds;
 
+namespace {
+
+// What the archive's entries inflate to, at most what the reader takes in.
+std::size_t InflatedBytes(const std::string& archive) {
+    constexpr std::size_t kMostRead = kMaxDataBytes + kMaxEntries * kMaxChecksumBytes;
+    wxMemoryInputStream in(archive.data(), archive.size());
+    wxZipInputStream zip(in);
+    std::size_t total = 0;
+    static char buffer[16384];
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry && total < kMostRead;
+         entry.reset(zip.GetNextEntry())) {
+        while (total < kMostRead && zip.Read(buffer, sizeof buffer).LastRead() > 0) total += zip.LastRead();
+    }
+    return std::min(total, kMostRead);
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::StartToolkit();
+    // Measured under the fuzz build, first input of a process: the seeds
+    // 16-24 ms; a document of 5,800 compounds (1 MiB, the reader's bound), as
+    // it is and packed into a file of 5 KB, 1.1-1.2 s, at most 1.2 us a unit;
+    // a compound of a 1 MB formula 0.22-0.27 s. A damaged archive of 231
+    // bytes takes the zip reader 9-19 ms (the seeds 2-4 ms) run after run,
+    // and up to 72 ms on a busy machine: eight times the worst a unit, and
+    // 0.25 s for start-up and noise.
+    fuzzsupport::SetWorkPrice({0.25, 1e-5});
     return 0;
 }
 
@@ -36,6 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         archive =
             fuzzsupport::ZipOf({{"compounds1.dat", document}, {"checksum1.dat", fuzzsupport::ChecksumOf(document)}});
     }
+    fuzzsupport::ChargeInput(static_cast<double>(size + InflatedBytes(archive)));
     wxMemoryInputStream stream(archive.data(), archive.size());
     std::vector<std::unique_ptr<wxXmlDocument>> documents;
     const CompoundFileResult result = ReadCompoundFile(kEntryPrefix, stream, documents);

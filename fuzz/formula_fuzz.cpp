@@ -7,6 +7,8 @@
 #include <aquaproject/formula/evaluable.h>
 #include <aquaproject/formula/interpolating_tabular.h>
 
+#include "work_price.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -28,6 +30,18 @@ bool Same(double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == 
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // Measured under the fuzz build, first input of a process: the seeds and
+    // formulas at the bound whose compilation grows with the square of
+    // their length (x+x+..., x<x<..., a0*a0*...) 5-10 ms; texts of 4 KB and
+    // 64 KB beyond the bound 5-6 ms. The compilation at the bound is the
+    // most an input costs: 0.1 s covers it with start-up and the noise of a
+    // busy machine (up to seven times the quiet time), and 2 us a byte what
+    // grows with the input's length.
+    fuzzsupport::SetWorkPrice({0.1, 2e-6});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);

@@ -1,7 +1,10 @@
 #pragma once
 // What the fuzz targets share: the toolkit started without a display, a
-// private scratch folder for the readers that take a path, and the exchange
-// checksum the readers verify before they parse.
+// private scratch folder for the readers that take a path, the exchange
+// checksum the readers verify before they parse, and the price of an input's
+// work (work_price.h).
+#include "work_price.h"
+
 #include <aquacommon/checksum.h>
 
 #include <wx/init.h>

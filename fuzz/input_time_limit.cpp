@@ -9,6 +9,19 @@
 // with the stack of where the time went and keeps the input as a finding.
 // AQUA_FUZZ_INPUT_SECONDS sets the limit in whole seconds; unset, there is
 // none.
+//
+// The same wrapper judges each input's processor time against its work
+// (work_price.h): the time is measured around the target's call and
+// compared with the price the target set for the units it was charged (its
+// size in bytes when it charged none). The process's time also counts what
+// the sanitizers' allocator does now and then from within some allocation
+// (draining its quarantine of freed blocks, giving memory back to the
+// system), a pause of up to some tenths of a second whichever input it falls
+// in: an input beyond its price is run once more, and is a finding only when
+// that run is beyond its price too. Work that the input itself makes costly
+// costs the same again.
+#include "work_price.h"
+
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +38,48 @@ namespace {
 
 timer_t g_timer;
 long g_seconds = 0; // 0: no limit
+
+bool g_priced = false;
+fuzzsupport::WorkPrice g_price{};
+// What the current input was charged, and whether it was charged at all.
+double g_units = 0.0;
+bool g_charged = false;
+
+double ProcessorSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// One run of the target on the input, under the processor-time limit: its
+// result, and the processor seconds it took.
+struct Run {
+    int result;
+    double seconds;
+};
+
+Run Measured(const std::uint8_t* data, std::size_t size) {
+    g_units = 0.0;
+    g_charged = false;
+    if (g_seconds > 0) {
+        itimerspec limit = {};
+        limit.it_value.tv_sec = g_seconds;
+        timer_settime(g_timer, 0, &limit, nullptr);
+    }
+    const double start = ProcessorSeconds();
+    const int result = __real_LLVMFuzzerTestOneInput(data, size);
+    const double seconds = ProcessorSeconds() - start;
+    if (g_seconds > 0) {
+        const itimerspec off = {};
+        timer_settime(g_timer, 0, &off, nullptr);
+    }
+    return {result, seconds};
+}
+
+// What the units of the run just made allow.
+double Allowed(std::size_t size) {
+    return g_price.seconds + g_price.perUnit * (g_charged ? g_units : static_cast<double>(size));
+}
 
 void OnLimit(int) {
     static const char kMessage[] = "\n==aqua-fuzz== ERROR: processor-time limit: one input took more than "
@@ -62,15 +117,32 @@ void Start() {
 
 } // namespace
 
+namespace fuzzsupport {
+
+void SetWorkPrice(WorkPrice price) {
+    g_price = price;
+    g_priced = true;
+}
+
+void ChargeInput(double units) {
+    g_units += units;
+    g_charged = true;
+}
+
+} // namespace fuzzsupport
+
 extern "C" int __wrap_LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = (Start(), true);
     static_cast<void>(started);
-    if (g_seconds == 0) return __real_LLVMFuzzerTestOneInput(data, size);
-    itimerspec limit = {};
-    limit.it_value.tv_sec = g_seconds;
-    timer_settime(g_timer, 0, &limit, nullptr);
-    const int result = __real_LLVMFuzzerTestOneInput(data, size);
-    const itimerspec off = {};
-    timer_settime(g_timer, 0, &off, nullptr);
-    return result;
+    const Run first = Measured(data, size);
+    if (!g_priced || first.seconds <= Allowed(size)) return first.result;
+    const Run again = Measured(data, size);
+    const double allowed = Allowed(size);
+    if (again.seconds <= allowed) return again.result;
+    std::fprintf(stderr,
+                 "\n==aqua-fuzz== ERROR: work beyond its price: %.3f s of processor time (%.3f s run again) for %.0f "
+                 "units (%s), which allow %.3f s (%g s + %g s a unit)\n",
+                 first.seconds, again.seconds, g_charged ? g_units : static_cast<double>(size),
+                 g_charged ? "charged" : "bytes", allowed, g_price.seconds, g_price.perUnit);
+    std::abort();
 }

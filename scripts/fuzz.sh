@@ -2,11 +2,13 @@
 # Builds the fuzz targets (clang, libFuzzer, AddressSanitizer + UBSan) into
 # build-fuzz/ and runs each for SECONDS (default 60) on a fresh copy of its
 # seed corpus. Prints one line per target and exits non-zero when any target
-# found a crash, a leak, a timeout or ran out of memory; the input that did
-# it is kept in build-fuzz/findings/ and the target's output beside it.
-# One input may take a few seconds of processor time (a table below, per
-# target) and the process 1 GiB of memory: a slow or greedy input is a
-# finding.
+# found a crash, a leak, a timeout, work beyond its price or ran out of
+# memory; the input that did it is kept in build-fuzz/findings/ and the
+# target's output beside it. One input may take a few seconds of processor
+# time (a table below, per target) and the process 1 GiB of memory, and a
+# target that sets a price of work (fuzz/work_price.h) may take no more
+# processor time for an input than its size or its meter's units allow: a
+# slow, greedy or mispriced input is a finding.
 #   scripts/fuzz.sh [SECONDS [TARGET...]]
 # With TARGETs (names as in the README's table, without "_fuzz") only those
 # run, so that several can run side by side.
@@ -90,19 +92,22 @@ for target in "$build"/fuzz/*_fuzz; do
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   cov=$(grep -oE '^#[0-9]+.* cov: [0-9]+' "$log" | tail -1 | sed -E 's/.* cov: //')
   artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
+  # The wrapper's own findings (fuzz/input_time_limit.cpp) end the input with
+  # an abort, which libFuzzer keeps as a crash: the input is renamed after
+  # what it is.
+  own=""
   if grep -q 'ERROR: LeakSanitizer' "$log"; then result=leak
-  elif grep -q '==aqua-fuzz== ERROR: processor-time limit' "$log"; then
-    result=timeout
-    # libFuzzer keeps it as a crash (the limit ends the input with an abort).
-    if [ -n "$artifact" ] && [ -f "$artifact" ]; then
-      kept="$findings/$name-timeout-${artifact##*-crash-}"
-      mv "$artifact" "$kept"
-      artifact=$kept
-    fi
+  elif grep -q '==aqua-fuzz== ERROR: processor-time limit' "$log"; then result=timeout own=timeout
+  elif grep -q '==aqua-fuzz== ERROR: work beyond its price' "$log"; then result=mispriced own=mispriced
   elif grep -q 'ERROR: libFuzzer: timeout' "$log"; then result=timeout
   elif grep -qE 'ERROR: libFuzzer: out-of-memory|ERROR: libFuzzer: malloc' "$log"; then result=oom
   elif [ "$rc" -ne 0 ]; then result=crash
   else result=ok
+  fi
+  if [ -n "$own" ] && [ -n "$artifact" ] && [ -f "$artifact" ]; then
+    kept="$findings/$name-$own-${artifact##*-crash-}"
+    mv "$artifact" "$kept"
+    artifact=$kept
   fi
   line="$name: ${runs:-0} runs, coverage ${cov:-?}, $result"
   if [ "$result" != ok ]; then

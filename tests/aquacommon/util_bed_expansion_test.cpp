@@ -6,12 +6,18 @@
 #include <aquashared/temperature.h>
 
 #include <test_database.h>
+#include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -24,6 +30,14 @@ DBObjects::MathExpressionFormula Formula(const std::string& text, double a0 = 0,
     f.xminActive = false;
     f.xmaxActive = false;
     return f;
+}
+
+// "x<op>x<op>...<op>x" of `terms` names, with `blanks` leading blanks.
+std::string Chain(const char* op, std::size_t terms, std::size_t blanks = 0) {
+    std::string text(blanks, ' ');
+    text += "x";
+    for (std::size_t i = 1; i < terms; ++i) (text += op) += "x";
+    return text;
 }
 
 } // namespace
@@ -73,6 +87,48 @@ TEST(MathExpressionTest, CoefficientsFunctionsAndErrors) {
     MathExpression square(Formula("x*x"));
     EXPECT_EQ(square.Evaluate(3), 9);
     EXPECT_EQ(square.Evaluate(-4), 16);
+}
+
+TEST(MathExpressionTest, AFormulaBeyondTheBoundIsAnError) {
+    const std::string longest = Chain("+", 256, 1);
+    ASSERT_EQ(longest.size(), MathExpression::kMaxFormulaLength);
+    EXPECT_EQ(MathExpression(Formula(longest)).TryEvaluate(2).value_or(0), 512);
+    const auto refused = MathExpression(Formula(" " + longest)).TryEvaluate(2);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "The formula is longer than 512 characters.");
+    EXPECT_EQ(BedExpansionByFunction(Formula(" " + longest)).GetExpansionAtCelsius(2, 20), 0.0);
+}
+
+// The expression parser takes time with the square of a run of names and
+// operators without digits or blanks: compiling 20,000 characters of them
+// (its own limit) took a second or more, and a formula was compiled again
+// for every copy, every expression made of the same record and every
+// evaluation of the bed-expansion law. Beyond the bound a formula is
+// refused uncompiled; within it, it is compiled once: at the bound, 10,000
+// evaluations of a law and of copies, which took 10 s, take milliseconds.
+TEST(MathExpressionTest, FormulasAreCompiledOnceAndLongOnesNever) {
+    // The child's status: 1 a refused formula evaluated, 2 a wrong value, 3 no limit could be set.
+    const int status = testsupport::InChild([] {
+        if (!testsupport::LimitResource(RLIMIT_CPU, 2) ||
+            (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(256 * 1024)))
+            return 3;
+        const DBObjects::MathExpressionFormula longest = Formula(Chain("+", 256, 1));
+        const BedExpansionByFunction law(longest);
+        const MathExpression expression(longest);
+        for (int i = 0; i < 10000; ++i) {
+            if (std::abs(law.GetExpansionAtCelsius(1, 20) - 2.56) > 1e-12) return 2;
+            if (MathExpression(expression).Evaluate(1) != 256) return 2;
+        }
+        for (const char* op : {"+", "<"}) {
+            const DBObjects::MathExpressionFormula hostile = Formula(Chain(op, 10000));
+            MathExpression refused(hostile);
+            for (int i = 0; i < 3; ++i)
+                if (MathExpression(refused).TryEvaluate(1) || MathExpression(hostile).TryEvaluate(1)) return 1;
+            if (BedExpansionByFunction(hostile).GetExpansionAtCelsius(1, 20) != 0.0) return 1;
+        }
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
 TEST(BedExpansionTest, ViscosityCorrectionOfTheFormula) {

@@ -1,9 +1,15 @@
 // Compounds and the chemical formula parser.
 #include <aquashared/compound.h>
 
+#include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
+
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -162,12 +168,14 @@ TEST(Compound, WithoutParserNoFormulaParses) {
     EXPECT_EQ(compound.GetCategory(), "Solvents");
 }
 
-TEST(ChemicalFormulaParser, ParseKeepsEveryOccurrenceAndFindsSymbolsExactly) {
+TEST(ChemicalFormulaParser, ParseGivesEachSymbolOnceAndFindsSymbolsExactly) {
     const ChemicalFormulaParser parser(PeriodicTable());
     const auto entries = parser.Parse("CH3COOH");
-    ASSERT_EQ(entries.size(), 6u);
+    ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].element.element, "C");
-    EXPECT_EQ(entries[1].count, 3);
+    EXPECT_EQ(entries[0].count, 2);
+    EXPECT_EQ(entries[1].element.name, "Hydrogen");
+    EXPECT_EQ(entries[1].count, 4);
     EXPECT_EQ(parser.FindElement("Na").name, "Sodium");
     EXPECT_EQ(parser.FindElement("na").name, "");
     EXPECT_EQ(parser.FindElement("NA").atomicmass, 0.0);
@@ -176,6 +184,90 @@ TEST(ChemicalFormulaParser, ParseKeepsEveryOccurrenceAndFindsSymbolsExactly) {
     const auto group = parser.ParseGroup("OH)2Na", position);
     EXPECT_EQ(group.size(), 2u);
     EXPECT_EQ(position, 2u); // left on the closing bracket
+
+    // A symbol listed twice in the table is the first record's.
+    std::vector<Element> table = PeriodicTable();
+    table.push_back(Element("H", "Deuterium", 2.014, 1, "", "", 0, "", 0, "", "+1", 0));
+    EXPECT_EQ(ChemicalFormulaParser(table).Parse("H2")[0].element.name, "Hydrogen");
+}
+
+// Multipliers apply to every occurrence inside their group or unit, and an
+// occurrence that overflows int on the way spoils the formula, even where a
+// later multiplier of 0 would clear it; sums are judged when complete.
+TEST(ChemicalFormulaParser, CountsAreMultipliedOutAndOverflowAnywhereIsInvalid) {
+    const struct {
+        const char* formula;
+        Counts counts; // empty: invalid
+    } cases[] = {
+        {"((H2)3O)4", {{"H", 24}, {"O", 4}}},
+        {"Ca(OH)2*3H2O", {{"Ca", 1}, {"O", 5}, {"H", 8}}},
+        {"(H2*3O)2", {{"H", 4}, {"O", 6}}},
+        {"(H46341)46341", {}},
+        {"((H46341)46341)0", {}},
+        {"(H46340)46340", {{"H", 2147395600}}},
+        {"(H1073741824H1073741824)0", {{"H", 0}}},
+        {"(H1073741824H1073741823)", {{"H", 2147483647}}},
+        {"(H1073741824H1073741824)", {}},
+        {"((H1073741824)(H1073741824))0", {{"H", 0}}},
+        {"(O(H1073741823)2)0H", {{"O", 0}, {"H", 1}}},
+        {"(Xq(H)2)3O", {{"H", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        Counts counts;
+        for (const auto& entry : ChemicalFormulaParser(PeriodicTable()).Parse(c.formula))
+            counts.emplace_back(entry.element.element, entry.count);
+        EXPECT_EQ(counts, c.counts);
+    }
+}
+
+std::string Repeated(const std::string& text, std::size_t times) {
+    std::string result;
+    result.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) result += text;
+    return result;
+}
+
+// Formulas of megabytes, nested as deep as the parser goes. A record copied
+// up through every open level took 30 us and 450 bytes per character: 27 s
+// for the first, 29 s for the second, 2 s and 280 MB for the third, and 15 s
+// for the copies of the last, which each parsed the formula again. Counted
+// per element they take milliseconds (under a second with the sanitizers).
+TEST(ChemicalFormulaParser, HostileFormulasTakeTimeAndMemoryInProportionToTheirLength) {
+    std::string units;
+    for (int i = 0; i < 64; ++i) units += "(H2O*"; // a group and a hydrate unit per level
+    const struct {
+        const char* name;
+        std::string formula;
+        int copies;
+        Counts counts;
+    } cases[] = {
+        {"64 open groups around 300,000 characters",
+         std::string(64, '(') + Repeated("CaCO3", 60000) + std::string(64, ')'),
+         0,
+         {{"Ca", 60000}, {"C", 60000}, {"O", 180000}}},
+        {"128 levels around 100,000 symbols", units + Repeated("H", 100000), 0, {{"H", 100128}, {"O", 64}}},
+        {"a run of 1,000,000 symbols", Repeated("H", 1000000), 0, {{"H", 1000000}}},
+        {"100 copies of a compound of 100,000 characters",
+         Repeated("CaCO3", 20000),
+         100,
+         {{"Ca", 20000}, {"C", 20000}, {"O", 60000}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The child's status: 1 other counts, 2 a copy differs, 3 no limit could be set.
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitResource(RLIMIT_CPU, 5) ||
+                (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(128 * 1024)))
+                return 3;
+            const Compound compound = WithFormula(c.formula);
+            if (CountsOf(compound) != c.counts) return 1;
+            for (int i = 0; i < c.copies; ++i)
+                if (CountsOf(Compound(compound)) != c.counts) return 2;
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
 }
 
 TEST(Compound, FullConstructorDerivesTheConstants) {

@@ -27,13 +27,6 @@ namespace {
 using NetObjects::DataSheetInfo;
 using nettest::Utf8;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// The sanitizers reserve more address space than any limit would leave.
-constexpr bool kCanLimitAddressSpace = false;
-#else
-constexpr bool kCanLimitAddressSpace = true;
-#endif
-
 // Room for a request and its bounded answer (and the resolver's thread with
 // its heap), far less than an unbounded answer grows to.
 constexpr std::size_t kChildRoomKiB = 512 * 1024;
@@ -119,7 +112,7 @@ protected:
                 testsupport::ProjectStore store;
                 testsupport::MasterCatalogue catalogue(CatalogueRows());
                 ProjectDatabase::SetConversionRate("CHF", 0.5);
-                if (limitMemory && kCanLimitAddressSpace && !testsupport::LimitAddressSpace(kChildRoomKiB))
+                if (limitMemory && testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(kChildRoomKiB))
                     report = "no address-space limit could be set";
                 else
                     report = body();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -137,6 +138,25 @@ TEST(CompoundImporterTest, NodeOverloadOnABuiltTree) {
     EXPECT_EQ(CompoundsImporter::ExtractCompound(first).name, "Chlorid \xC2\xB0");
     EXPECT_THROW(CompoundsImporter::Import(static_cast<const wxXmlNode*>(nullptr)), std::invalid_argument);
     EXPECT_THROW(CompoundsImporter::ExtractCompound(nullptr), std::invalid_argument);
+}
+
+// The bound is on the formula's bytes of UTF-8, as everywhere formulas enter:
+// 128 characters of which one takes two bytes is one too many.
+TEST(CompoundImporterTest, CompoundsWithAFormulaBeyondTheBoundAreRefusedByName) {
+    const std::string longest(DBObjects::kMaxCompoundFormulaLength, 'H');
+    const std::string xml = "<compounds><compound name=\"Longest\" formula=\"" + longest +
+                            "\"/><compound name=\"Over\" formula=\"" + longest +
+                            "H\"/><compound name=\"Wide &#xB0;\" formula=\"" + longest.substr(1) +
+                            "&#xB7;\"/><compound name=\"Water\" formula=\"H2O\"/></compounds>";
+    std::vector<std::string> refused;
+    wxMemoryInputStream in(xml.data(), xml.size());
+    const auto compounds = CompoundsImporter::Import(in, &refused);
+    ASSERT_EQ(compounds.size(), 2u);
+    EXPECT_EQ(compounds[0].name, "Longest");
+    EXPECT_EQ(compounds[0].formula, longest);
+    EXPECT_EQ(compounds[1].name, "Water");
+    EXPECT_EQ(refused, (std::vector<std::string>{"Over", "Wide \xC2\xB0"}));
+    EXPECT_EQ(ImportText(xml).size(), 2u) << "refused without a list to name them in";
 }
 
 TEST(CompoundImporterTest, MalformedDocumentsAreErrors) {

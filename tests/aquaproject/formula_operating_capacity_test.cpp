@@ -95,12 +95,12 @@ TEST(MathExpressionCopyTest, ACopyEvaluatesAfterItsSourceIsGone) {
     MathExpression copy(*source);
     MathExpression assigned(Formula("0"));
     assigned = *source;
-    source.reset(); // the source's parser and variable are freed
+    source.reset(); // the copies keep what they share with it
     EXPECT_DOUBLE_EQ(copy.Evaluate(4), 16);
     EXPECT_DOUBLE_EQ(copy.Evaluate(20), 100); // its own limits came along
     EXPECT_DOUBLE_EQ(assigned.Evaluate(2), 4);
 
-    // Both evaluate independently: each reads its own variable.
+    // Both evaluate as if each were alone.
     MathExpression a(Formula("x + 1"));
     MathExpression b(a);
     EXPECT_DOUBLE_EQ(a.Evaluate(1), 2);

@@ -13,6 +13,7 @@
 #include <aquaproject/project_factory.h>
 
 #include <log_capture.h>
+#include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
@@ -20,11 +21,13 @@
 
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -417,6 +420,66 @@ TEST_F(ModuleFileTest, AMarkedFileThatDoesNotLoadIsReported) {
     EXPECT_TRUE(Contains(lines, "ProjectFactory::ImportModule: Delvaris module '" + path + "' could not be loaded."));
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "Selected module is NOT installed. UNLOADABLE");
+}
+
+// A file of our kind whose section headers name note sections of nothing but
+// empty notes, 65,536 of them (the count in the first header): each header
+// names the same 64 KiB, or each the 64 KiB starting 4 bytes after the one
+// before. No marker is there, so every note named would be read and walked.
+std::string HeadersOverTheSameNotes(const std::string& module, std::uint64_t shift) {
+    constexpr std::uint64_t kNotes = 1u << 16;
+    constexpr std::uint64_t kCount = 1u << 16;
+    constexpr std::uint64_t kShifts = kCount * 4;
+    ElfW(Ehdr) header{};
+    std::memcpy(&header, module.data(), sizeof header);
+    header.e_shoff = sizeof header + kNotes + kShifts;
+    header.e_shnum = 0;
+    header.e_shstrndx = 0;
+    std::string file(reinterpret_cast<const char*>(&header), sizeof header);
+    file.append(kNotes + kShifts, '\0');
+    for (std::uint64_t i = 0; i < kCount; ++i) {
+        ElfW(Shdr) section{};
+        section.sh_type = SHT_NOTE;
+        section.sh_offset = sizeof header + i * shift;
+        section.sh_size = kNotes;
+        section.sh_addralign = 4;
+        if (i == 0) section.sh_size = kCount; // the count, in the first header
+        if (i == 0) section.sh_type = SHT_NULL;
+        file.append(reinterpret_cast<const char*>(&section), sizeof section);
+    }
+    return file;
+}
+
+TEST_F(ModuleFileTest, HeadersThatNameTheSameNotesAgainReadThemOnce) {
+    std::filesystem::create_directories(Folder());
+    const std::string module = testsupport::ReadFileBytes(kModuleDir / "testro.so");
+    ASSERT_GE(module.size(), sizeof(ElfW(Ehdr)));
+    const struct {
+        const char* file;
+        std::uint64_t shift;
+    } cases[] = {{"fsame", 0}, {"fshifted", 4}};
+    m_catalogue->modules.clear();
+    for (const auto& c : cases) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(Folder() / (std::string(c.file) + ".so"),
+                                                HeadersOverTheSameNotes(module, c.shift)));
+        m_catalogue->modules.push_back({std::string("T_") + c.file, c.file, "Y", ""});
+    }
+    m_catalogue->modules.push_back({"RO", "testro", "Y", ""});
+    std::filesystem::copy_file(kModuleDir / "testro.so", Folder() / "testro.so");
+    // Read and walked for every header, the notes took seconds (1,024 times
+    // the file's size read); once, they take milliseconds. The child's status:
+    // 1 a hostile file counts as installed, 2 the module after them does not,
+    // 3 no limit could be set.
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitResource(RLIMIT_CPU, 2) ||
+            (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(256 * 1024)))
+            return 3;
+        ProjectFactory::Initialize(W(m_dir.Path() / "app"), W(Folder()));
+        for (const auto& c : cases)
+            if (ProjectFactory::IsInstalled(wxString("T_") + c.file)) return 1;
+        return ProjectFactory::IsInstalled("RO") ? 0 : 2;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
 // ---- The ion-exchange test module -------------------------------------------------------

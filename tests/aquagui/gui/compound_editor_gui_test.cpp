@@ -333,16 +333,19 @@ TEST_F(CompoundEditorTest, CodesWithoutAnEntryShowNoSelectionAndAreKept) {
 TEST_F(CompoundEditorTest, AFormulaBeyondTheBoundIsRefusedAndTheOldOneStays) {
     Compound compound = MakeCompound(5, "Salt", "NaCl");
     auto dialog = Open(compound);
-    const std::string longest(kMaxCompoundFormulaLength, 'H');
-    {
+    const std::string longest(DBObjects::kMaxCompoundFormulaLength, 'H');
+    // One character too many, or as many characters but one of them two
+    // bytes long, as the bound is measured wherever formulas enter.
+    for (const wxString& formula : {wxString(longest + "H"), wxString::FromUTF8(longest.substr(1) + "\xc2\xb7")}) {
+        SCOPED_TRACE(formula.utf8_string().substr(120));
         testsupport::ModalAnswerer answer(wxID_OK);
-        Edit(*dialog, Ids::ID_FORMULA, wxString(longest + "H"));
+        Edit(*dialog, Ids::ID_FORMULA, formula);
         EXPECT_EQ(answer.Count(), 1);
         EXPECT_TRUE(answer.LastMessage().StartsWith(wxS("The formula is too long")));
+        EXPECT_EQ(Text(*dialog, Ids::ID_FORMULA), wxS("NaCl"));
+        EXPECT_EQ(dialog->GetPanel()->GetData().formula, wxS("NaCl"));
+        EXPECT_TRUE(dialog->IsSaved());
     }
-    EXPECT_EQ(Text(*dialog, Ids::ID_FORMULA), wxS("NaCl"));
-    EXPECT_EQ(dialog->GetPanel()->GetData().formula, wxS("NaCl"));
-    EXPECT_TRUE(dialog->IsSaved());
 
     testsupport::ModalAnswerer none(wxID_OK);
     Edit(*dialog, Ids::ID_FORMULA, wxString(longest));

@@ -8,6 +8,7 @@
 #include "project_panel_fixture.h"
 #include "gui_helpers.h"
 #include "gui_support.h"
+#include "own_process.h"
 
 #include <aquadata/projectdatabase.h>
 #include <aquagui/compounds/compound_file.h>
@@ -18,6 +19,7 @@
 #include <aquaproject/iex_project_data.h>
 #include <aquashared/feed_composition.h>
 
+#include <testsupport/address_space.h>
 #include <testsupport/paths.h>
 #include "log_capture.h"
 
@@ -366,6 +368,71 @@ TEST_F(FeedCompositionControllerTest, AFeedCompoundOutOfOrderIsReportedAndLeftWi
     for (const wxString& message : log.Messages()) named |= message.Contains(wxS("Feed compound 5"));
     EXPECT_TRUE(named);
     EXPECT_FALSE(project.GetChanged());
+}
+
+bool Logged(const testsupport::LogCapture& log, const wxString& text) {
+    for (const wxString& message : log.Messages())
+        if (message.Contains(text)) return true;
+    return false;
+}
+
+// A compound of the project's feed or of the user's store whose formula is
+// longer than the bound is refused with the reason, and only that compound:
+// the feed compounds after it take their concentrations.
+TEST_F(FeedCompositionControllerTest, CompoundsWithAFormulaBeyondTheBoundAreRefusedAndTheRestTaken) {
+    const std::string over(DBObjects::kMaxCompoundFormulaLength + 1, 'H');
+    const std::string longest(DBObjects::kMaxCompoundFormulaLength, 'H');
+    for (const DBObjects::Compound& compound :
+         {UserCompound("Sodium chloride", "NaCl"), UserCompound("Long", over.c_str()),
+          UserCompound("Longest", longest.c_str())})
+        ProjectDatabase::InsertOrReplaceCompound(compound);
+    const FeedCompound feedLong{"Feed long", over.c_str(), 0, 1, 3.0};
+    iex::IEXProject& project = ProjectWith({kSodiumChloride, feedLong, kCalciumCarbonate});
+    testsupport::LogCapture log;
+    Show(project);
+
+    ASSERT_EQ(Composition().GetEntries().size(), 2u);
+    EXPECT_EQ(Composition().GetEntries()[0].compound.GetName(), "Sodium chloride");
+    EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Meql], 1.0, 1e-12);
+    EXPECT_EQ(Composition().GetEntries()[1].compound.GetName(), "Calcium carbonate");
+    EXPECT_NEAR(Composition().GetEntries()[1].feed[FeedComposition::Meql], 2.0, 1e-12);
+    EXPECT_TRUE(Logged(log, wxS("Feed compound 1 was not taken: The formula of the compound Feed long is longer than "
+                                "128 characters.")));
+    EXPECT_FALSE(Logged(log, wxS("out of order")));
+    EXPECT_FALSE(project.GetChanged());
+
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"Longest", "Sodium chloride"}));
+    EXPECT_TRUE(Logged(log, wxS("The formula of the compound Long is longer than 128 characters.")));
+}
+
+// The refusal comes before the formula is parsed: formulas of 64 open groups
+// around 300,000 characters, which took half a minute each to parse (the
+// feed's compound, the store's compound when listed), open the panel in
+// seconds. Run in a process of its own under a limit of processor time and
+// memory.
+TEST_F(FeedCompositionControllerTest, CompoundsOfHostileFormulasAreRefusedInBoundedTime) {
+    const int status = guitest::RunTestInOwnProcess(
+        "FeedCompositionControllerTest.DISABLED_ShowsCompoundsOfHostileFormulas", "hostile", 15, 300);
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST_F(FeedCompositionControllerTest, DISABLED_ShowsCompoundsOfHostileFormulas) {
+    ASSERT_FALSE(guitest::OwnProcessArgument().empty());
+    std::string hostile(64, '(');
+    for (int i = 0; i < 60000; ++i) hostile += "CaCO3";
+    hostile.append(64, ')');
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Hostile", hostile.c_str()));
+    ProjectDatabase::InsertOrReplaceCompound(UserCompound("Sodium chloride", "NaCl"));
+    const FeedCompound feedHostile{"Feed hostile", hostile.c_str(), 0, 1, 3.0};
+    iex::IEXProject& project = ProjectWith({feedHostile, kSodiumChloride});
+    ASSERT_TRUE(testsupport::LimitAddressSpace(512 * 1024));
+    testsupport::LogCapture log;
+    Show(project);
+    ASSERT_EQ(Composition().GetEntries().size(), 1u);
+    EXPECT_NEAR(Composition().GetEntries()[0].feed[FeedComposition::Meql], 1.0, 1e-12);
+    EXPECT_TRUE(Logged(log, wxS("Feed compound 0 was not taken")));
+    EXPECT_EQ(ListedNames(), std::vector<std::string>{"Sodium chloride"});
+    EXPECT_TRUE(Logged(log, wxS("The formula of the compound Hostile is longer than 128 characters.")));
 }
 
 TEST_F(FeedCompositionControllerTest, AProjectConcentrationNoWaterCanHoldIsReportedAndNotTaken) {
@@ -977,7 +1044,7 @@ TEST_F(FeedCompositionControllerTest, AnUnreadableCompoundFileIsReported) {
     wxRemoveFile(path);
 }
 
-TEST_F(FeedCompositionControllerTest, ImportRefusesCompoundsWithUnknownCodesAndTakesTheRest) {
+TEST_F(FeedCompositionControllerTest, ImportRefusesCompoundsWithUnknownCodesOrLongFormulasAndTakesTheRest) {
     const wxString path = wxFileName::CreateTempFileName(wxS("feedcomposition")) + wxS(".cvcf");
     const std::vector<DBObjects::Compound> compounds = {
         UserCompound("Good", "H2O"), UserCompound("Bad acid", "HCl", 0.0, 7, 0),
@@ -995,8 +1062,9 @@ TEST_F(FeedCompositionControllerTest, ImportRefusesCompoundsWithUnknownCodesAndT
     EXPECT_EQ(StoredCompounds(), std::vector<std::string>{"Good|H2O|0.000000|Salts"});
     bool listed = false;
     for (const wxString& m : log.Messages())
-        listed |= m.Contains(wxS("Bad acid (HCl)")) && m.Contains(wxS("Bad charge (NaCl)")) && m.Contains(wxS("Long"));
+        listed |= m.Contains(wxS("Bad acid (HCl)")) && m.Contains(wxS("Bad charge (NaCl)"));
     EXPECT_TRUE(listed);
+    EXPECT_TRUE(Logged(log, wxS("The formula of the compound Long is longer than 128 characters.")));
     wxRemoveFile(path);
 }
 

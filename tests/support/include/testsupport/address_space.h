@@ -12,6 +12,14 @@
 
 namespace testsupport {
 
+/// Whether this build's address space can be limited: the sanitizers reserve
+/// terabytes of it, more than any limit would leave.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kCanLimitAddressSpace = false;
+#else
+inline constexpr bool kCanLimitAddressSpace = true;
+#endif
+
 /// False when the current size can't be read or the limit can't be set.
 inline bool LimitAddressSpace(std::size_t roomKiB) {
     std::ifstream status("/proc/self/status");

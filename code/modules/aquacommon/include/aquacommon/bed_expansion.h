@@ -2,10 +2,12 @@
 // The bed-expansion law of a resin: relative expansion of the resin bed for a
 // flow velocity and a water temperature, corrected for the viscosity of water.
 #include <aquacommon/aquacommon_export.h>
+#include <aquacommon/math_expression.h>
 #include <aquadata/dbobjects.h>
 
 #include <expected>
 #include <memory>
+#include <optional>
 #include <string>
 
 class Temperature;
@@ -24,6 +26,8 @@ public:
 };
 
 /// The law over the catalogue's answer: a formula record or its error text.
+/// The formula is compiled once, by the law's first evaluation; the law may
+/// be evaluated on several threads at once.
 class AQUACOMMON_EXPORT BedExpansionByFunction : public BedExpansionI {
 public:
     explicit BedExpansionByFunction(std::expected<DBObjects::MathExpressionFormula, std::string> formula);
@@ -37,6 +41,9 @@ public:
 
 private:
     const std::expected<DBObjects::MathExpressionFormula, std::string> m_formula;
+    // Of the formula record, when there is one. Evaluating it writes only the
+    // expression's own variable, under the expression's lock.
+    mutable std::optional<MathExpression> m_expression;
 };
 
 class AQUACOMMON_EXPORT BedExpansionDesktopFactory {

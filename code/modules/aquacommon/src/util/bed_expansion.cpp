@@ -4,6 +4,7 @@
 #include <aquashared/temperature.h>
 
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -22,17 +23,18 @@ const double kViscosityAt20C = 0.02939 * std::exp(3.5306221758776513);
 BedExpansionI::~BedExpansionI() = default;
 
 BedExpansionByFunction::BedExpansionByFunction(std::expected<DBObjects::MathExpressionFormula, std::string> formula)
-    : m_formula(std::move(formula)) {}
+    : m_formula(std::move(formula)) {
+    if (m_formula) m_expression.emplace(*m_formula);
+}
 
 double BedExpansionByFunction::GetExpansion(double flowVelocity, const Temperature& temperature) const {
     return GetExpansionAtCelsius(flowVelocity, temperature.GetCelsius());
 }
 
 double BedExpansionByFunction::GetExpansionAtCelsius(double flowVelocity, double celsius) const {
-    if (!m_formula) return 0.0;
-    // The formula gives percent at 20 degrees Celsius; a fresh expression
-    // per call keeps the law free of mutable state.
-    const double expansion = MathExpression(*m_formula).Evaluate(flowVelocity) * 0.01;
+    if (!m_expression) return 0.0;
+    // The formula gives percent at 20 degrees Celsius.
+    const double expansion = m_expression->Evaluate(flowVelocity) * 0.01;
     if (!(expansion > 0.0)) return 0.0;
     return WaterViscosity(celsius + 273.15) / kViscosityAt20C * expansion;
 }

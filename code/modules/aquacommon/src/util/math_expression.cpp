@@ -12,25 +12,37 @@
 #pragma pop_macro("_UNICODE")
 
 #include <array>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
+// Shared by an expression and its copies: the text is compiled once, by the
+// first evaluation of any of them.
 struct MathExpression::Impl {
-    // The parser keeps the address of `x`: an Impl never moves once built,
-    // and a copy builds a parser of its own from the record.
+    // The parser keeps the address of `x`: an Impl never moves once built.
     explicit Impl(const DBObjects::MathExpressionFormula& formula);
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
     DBObjects::MathExpressionFormula record; // both texts, limits, flags, coefficients
+    std::mutex mutex;                        // one evaluation at a time: it writes x and the parser
     double x = 0.0;                          // the storage the parser reads as "x"
     std::array<double, 10> a{};
     mu::Parser parser;
+    // The parser's message for a formula it rejected. An error shows when
+    // the text is compiled, whatever x is; the parser would compile it again
+    // at every evaluation, so its message is kept instead.
+    std::optional<std::string> error;
 };
 
 MathExpression::Impl::Impl(const DBObjects::MathExpressionFormula& formula)
     : record(formula), a{formula.a0, formula.a1, formula.a2, formula.a3, formula.a4,
                          formula.a5, formula.a6, formula.a7, formula.a8, formula.a9} {
+    if (record.formula.size() > kMaxFormulaLength) {
+        error = "The formula is longer than " + std::to_string(kMaxFormulaLength) + " characters.";
+        return;
+    }
     // A faulty formula must not fail construction: its error shows when evaluated.
     try {
         parser.SetExpr(record.formula);
@@ -44,23 +56,11 @@ MathExpression::Impl::Impl(const DBObjects::MathExpressionFormula& formula)
 }
 
 MathExpression::MathExpression(const DBObjects::MathExpressionFormula& formula)
-    : m_impl(std::make_unique<Impl>(formula)) {}
+    : m_impl(std::make_shared<Impl>(formula)) {}
 
 MathExpression::~MathExpression() = default;
-
-MathExpression::MathExpression(const MathExpression& other)
-    : m_impl(other.m_impl ? std::make_unique<Impl>(other.m_impl->record) : nullptr) {
-    if (m_impl) m_impl->x = other.m_impl->x;
-}
-
-MathExpression& MathExpression::operator=(const MathExpression& other) {
-    if (this != &other) {
-        MathExpression copy(other);
-        std::swap(m_impl, copy.m_impl);
-    }
-    return *this;
-}
-
+MathExpression::MathExpression(const MathExpression& other) = default;
+MathExpression& MathExpression::operator=(const MathExpression& other) = default;
 MathExpression::MathExpression(MathExpression&& other) noexcept = default;
 MathExpression& MathExpression::operator=(MathExpression&& other) noexcept = default;
 
@@ -69,12 +69,15 @@ double MathExpression::Evaluate(double x) { return TryEvaluate(x).value_or(0.0);
 std::expected<double, std::string> MathExpression::TryEvaluate(double x) {
     if (!m_impl) return std::unexpected(std::string("The expression is empty."));
     Impl& impl = *m_impl;
+    const std::lock_guard lock(impl.mutex);
+    if (impl.error) return std::unexpected(*impl.error);
     impl.x = x;
     if (impl.record.xminActive && impl.record.xminval > impl.x) impl.x = impl.record.xminval;
     if (impl.record.xmaxActive && impl.x > impl.record.xmaxval) impl.x = impl.record.xmaxval;
     try {
         return impl.parser.Eval();
     } catch (const mu::ParserError& e) {
-        return std::unexpected(e.GetMsg());
+        impl.error = e.GetMsg();
+        return std::unexpected(*impl.error);
     }
 }

@@ -6,6 +6,7 @@
 // order"). Texts are the database's UTF-8 unchanged. A default record has
 // empty texts, zero numbers and false flags unless a field says otherwise;
 // it is what a query returns when it finds no row.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -631,6 +632,14 @@ struct FolderTreeEntry {
     int descendant = 0; ///< the child folder's id
     std::string fname;  ///< the child's name
 };
+
+/// The longest chemical formula a compound may have, in bytes of UTF-8 (one
+/// a character for the ASCII that formulas are written in). Wherever a
+/// compound comes from outside (a project's feed compounds, the project
+/// database, a compound file, the editor), one with a longer formula is
+/// refused before its formula is parsed. The longest real formulas,
+/// hydrates and complexes included, have a few dozen characters.
+inline constexpr std::size_t kMaxCompoundFormulaLength = 128;
 
 /// One user compound (a row of `user_compounds`).
 struct Compound {

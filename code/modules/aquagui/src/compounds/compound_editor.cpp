@@ -323,14 +323,14 @@ dvChoice* CompoundEditorPanel::GetChoiceControl(controIds id) const {
 
 void CompoundEditorPanel::OnModelUpdate(wxCommandEvent&) {
     TransferDataFromWindow();
-    if (m_data.formula.length() > kMaxCompoundFormulaLength) {
-        // The parser walks the whole text; a formula beyond any real one is
-        // refused before it reaches the compound.
+    if (Utf8(m_data.formula).size() > DBObjects::kMaxCompoundFormulaLength) {
+        // A formula beyond any real one is refused before it reaches the
+        // compound, by the measure every other way in applies.
         m_data.formula = m_shownFormula;
         if (wxWindow* field = GetTextControl(ID_FORMULA); field != nullptr && field->GetValidator() != nullptr)
             field->GetValidator()->TransferToWindow();
         wxMessageBox(wxString::Format(_("The formula is too long (at most %d characters)."),
-                                      static_cast<int>(kMaxCompoundFormulaLength)),
+                                      static_cast<int>(DBObjects::kMaxCompoundFormulaLength)),
                      wxS("Error"), wxOK | wxICON_ERROR, this);
         return;
     }

@@ -38,20 +38,29 @@ using iex_detail::Guarded;
 
 namespace {
 
-// The longest formula stored or imported: the editor's bound.
-constexpr std::size_t kMaxFormulaLength = kMaxCompoundFormulaLength;
 constexpr int kFirstUnitColumn = 5;
 
 using aquacommon::FromUtf8;
 
-// A compound of the user store with its own parser over the periodic system.
-Compound MakeCompound(const std::vector<Element>& elements, const DBObjects::Compound& record) {
+bool FormulaWithinBound(const std::string& formula) { return formula.size() <= DBObjects::kMaxCompoundFormulaLength; }
+
+// Why a compound whose formula is beyond the bound is refused.
+wxString FormulaTooLong(const std::string& name) {
+    return wxString::Format(Translate(wxS("The formula of the compound %s is longer than %d characters.")),
+                            FromUtf8(name), static_cast<int>(DBObjects::kMaxCompoundFormulaLength));
+}
+
+// A compound of the user store with its own parser over the periodic system;
+// nothing when its formula is beyond the bound (it is then never parsed).
+std::optional<Compound> MakeCompound(const std::vector<Element>& elements, const DBObjects::Compound& record) {
+    if (!FormulaWithinBound(record.formula)) return std::nullopt;
     return Compound(std::make_unique<ChemicalFormulaParser>(elements), record.rowid, record.name, record.formula,
                     record.pka, record.valency, record.oxidationNrCommon, record.conjugate, record.ionicCharge,
                     record.category);
 }
 
-// The user compound of that row id; nothing when the row is gone.
+// The user compound of that row id; nothing when the row is gone or its
+// formula is beyond the bound.
 std::optional<Compound> GetCompoundFromDB(const std::vector<Element>& elements, int id) {
     const DBObjects::Compound record = ProjectDatabase::GetCompound(id);
     if (record.rowid != id) return std::nullopt;
@@ -103,8 +112,8 @@ void ApplyConcentration(FeedComposition& composition, const wxGridEvent& event, 
     const bool unitColumn = unit >= 0 && unit < static_cast<int>(FeedComposition::kUnitCount);
     if (usable && unitColumn && feedSide) {
         const FeedComposition::CompoundEntry& entry = composition.GetEntries()[static_cast<std::size_t>(row)];
-        usable = compounds_detail::ConcentrationWithinLimits(entry, entry.feed, static_cast<FeedComposition::Unit>(unit),
-                                                             value, composition.GetMedium().density);
+        usable = compounds_detail::ConcentrationWithinLimits(
+            entry, entry.feed, static_cast<FeedComposition::Unit>(unit), value, composition.GetMedium().density);
     }
     if (!usable) {
         composition.UpdateFeedConcentrations();
@@ -204,8 +213,12 @@ std::vector<DBObjects::Compound> FeedCompositionPanelController::GetFilteredComp
 
 void FeedCompositionPanelController::UpdateCompoundSelectionFiltered() {
     std::vector<Compound> compounds;
-    for (const DBObjects::Compound& record : GetFilteredCompounds())
-        compounds.push_back(MakeCompound(m_elements, record));
+    for (const DBObjects::Compound& record : GetFilteredCompounds()) {
+        if (std::optional<Compound> compound = MakeCompound(m_elements, record))
+            compounds.push_back(std::move(*compound));
+        else
+            m_panel->ShowErrorMessage(FormulaTooLong(record.name));
+    }
     m_panel->SetCompoundSelection(compounds);
 }
 
@@ -227,6 +240,8 @@ void FeedCompositionPanelController::LoadFeedCompoundsFromDetails() {
     // A copy of the project's compounds: completing their details from the
     // catalogue must not change the project just by showing it.
     IEXProjectData::FeedCompoundMap compounds = m_project->GetProjectData()->GetFeedCompounds();
+    // Compounds refused so far: each one moves the entries after it up by one.
+    long refused = 0;
     for (auto& [id, data] : compounds) {
         data.GetDetails()->LoadGroup(moduleType, wxS("feedcompound"));
         std::vector<wxString> missing;
@@ -257,14 +272,21 @@ void FeedCompositionPanelController::LoadFeedCompoundsFromDetails() {
         const double effluentMeql = real(wxS("feedcompound/conc.effluent.meql"));
         for (const wxString& key : missing)
             m_panel->ShowErrorMessage(wxString::Format(Translate(wxS("Feed compound %ld has no detail %s.")), id, key));
+        if (!FormulaWithinBound(formula)) {
+            m_panel->ShowErrorMessage(
+                wxString::Format(Translate(wxS("Feed compound %ld was not taken: %s")), id, FormulaTooLong(name)));
+            ++refused;
+            continue;
+        }
 
         m_composition->AddCompound(Compound(std::make_unique<ChemicalFormulaParser>(m_elements), static_cast<int>(id),
                                             name, formula, pka, static_cast<int>(valency), static_cast<int>(oxidation),
                                             static_cast<int>(acidBase), static_cast<int>(ionicCharge), category));
-        // The ids of the project's compounds are the entry positions; one
-        // that is not the entry just added has no entry to take its values.
+        // The ids of the project's compounds are the entry positions (past
+        // the compounds refused); one that is not the entry just added has no
+        // entry to take its values.
         const std::size_t position = m_composition->GetEntries().size() - 1;
-        if (id < 0 || static_cast<std::size_t>(id) != position) {
+        if (id < refused || static_cast<std::size_t>(id - refused) != position) {
             m_panel->ShowErrorMessage(
                 wxString::Format(Translate(wxS("Feed compound %ld (%s) is out of order: its concentrations were not "
                                                "taken.")),
@@ -414,10 +436,8 @@ bool FeedCompositionPanelController::CheckStorable(const DBObjects::Compound& re
             Translate(wxS("The compound %s has an unknown acid/base type or ionic charge.")), Describe(record)));
         return false;
     }
-    if (record.formula.size() > kMaxFormulaLength) {
-        m_panel->ShowErrorMessage(
-            wxString::Format(Translate(wxS("The formula of the compound %s is longer than %d characters.")),
-                             FromUtf8(record.name), static_cast<int>(kMaxFormulaLength)));
+    if (!FormulaWithinBound(record.formula)) {
+        m_panel->ShowErrorMessage(FormulaTooLong(record.name));
         return false;
     }
     return true;
@@ -460,8 +480,8 @@ void FeedCompositionPanelController::CallbackEditCompound(wxCommandEvent& event)
     Guarded("FeedCompositionPanelController::CallbackEditCompound", [&] {
         const DBObjects::Compound record = ProjectDatabase::GetCompound(event.GetInt());
         if (record.rowid != event.GetInt() || !CheckStorable(record)) return;
-        Compound compound = MakeCompound(m_elements, record);
-        EditCompound(compound);
+        std::optional<Compound> compound = MakeCompound(m_elements, record);
+        if (compound) EditCompound(*compound);
     });
 }
 
@@ -480,10 +500,11 @@ void FeedCompositionPanelController::ImportCompoundFromProjectCallback(wxCommand
             m_composition->GetCompoundEntry(static_cast<unsigned>(event.GetInt()));
         if (!entry) return;
         std::set<std::string> stored;
-        for (const DBObjects::Compound& record : ProjectDatabase::GetCompounds()) {
-            const Compound compound = MakeCompound(m_elements, record);
-            stored.insert(compound.GetName() + "|" + compound.GetFormula());
-        }
+        // A stored compound refused for its formula can't be the entry's,
+        // whose formula is within the bound.
+        for (const DBObjects::Compound& record : ProjectDatabase::GetCompounds())
+            if (const std::optional<Compound> compound = MakeCompound(m_elements, record))
+                stored.insert(compound->GetName() + "|" + compound->GetFormula());
         Compound compound = entry->compound;
         if (stored.count(compound.GetName() + "|" + compound.GetFormula()) != 0) {
             wxMessageBox(Translate(wxS("This compound already exists: ")) + FromUtf8(compound.GetName()) + wxS(" (") +
@@ -559,17 +580,18 @@ void FeedCompositionPanelController::ImportCompoundsCallback(wxCommandEvent&) {
 void FeedCompositionPanelController::Import(const wxXmlDocument& document) const {
     if (document.GetRoot() == nullptr) return;
     std::vector<DBObjects::Compound> incoming;
+    std::vector<std::string> overlong;
     wxString refused;
-    for (DBObjects::Compound& record : CompoundsImporter::Import(document.GetRoot())) {
-        if (CodesInRange(record) && record.formula.size() <= kMaxFormulaLength)
+    for (DBObjects::Compound& record : CompoundsImporter::Import(document.GetRoot(), &overlong)) {
+        if (CodesInRange(record))
             incoming.push_back(std::move(record));
         else
             refused += wxS("\n") + Describe(record);
     }
+    for (const std::string& name : overlong) m_panel->ShowErrorMessage(FormulaTooLong(name));
     if (!refused.empty())
         m_panel->ShowErrorMessage(
-            Translate(wxS("These compounds have an unknown acid/base type or ionic charge, or an overlong formula, "
-                          "and are not imported:")) +
+            Translate(wxS("These compounds have an unknown acid/base type or ionic charge and are not imported:")) +
             refused);
     if (incoming.empty()) return;
 

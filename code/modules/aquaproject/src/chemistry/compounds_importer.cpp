@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <wx/stream.h>
 #include <wx/xml/xml.h>
@@ -52,13 +53,20 @@ DBObjects::Compound ExtractCompound(const wxXmlNode* node) {
                                category);
 }
 
-std::vector<DBObjects::Compound> Import(const wxXmlNode* root) {
+std::vector<DBObjects::Compound> Import(const wxXmlNode* root, std::vector<std::string>* refused) {
     if (!root) throw std::invalid_argument("No compound document was given.");
     std::vector<DBObjects::Compound> compounds;
     // Only elements are compounds: a comment or stray text between them must
     // not turn into an empty record.
-    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE) compounds.push_back(ExtractCompound(child));
+    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        DBObjects::Compound compound = ExtractCompound(child);
+        if (compound.formula.size() <= DBObjects::kMaxCompoundFormulaLength) {
+            compounds.push_back(std::move(compound));
+        } else if (refused != nullptr) {
+            refused->push_back(std::move(compound.name));
+        }
+    }
     return compounds;
 }
 
@@ -80,6 +88,8 @@ std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream) {
     return document;
 }
 
-std::vector<DBObjects::Compound> Import(wxInputStream& stream) { return Import(ReadDocument(stream)->GetRoot()); }
+std::vector<DBObjects::Compound> Import(wxInputStream& stream, std::vector<std::string>* refused) {
+    return Import(ReadDocument(stream)->GetRoot(), refused);
+}
 
 } // namespace CompoundsImporter

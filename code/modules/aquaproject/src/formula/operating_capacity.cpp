@@ -33,9 +33,10 @@ std::shared_ptr<Evaluable::EvaluableTrait> MakeFunction(const DBObjects::MathExp
             InterpolatingTabular(definition.lookup));
     MathExpression expression(static_cast<const DBObjects::MathExpressionFormula&>(definition));
     if (logger == nullptr) return std::make_shared<Evaluable::EvaluableObject<MathExpression>>(std::move(expression));
-    // Parser errors do not depend on x: one trial on a copy finds them now,
-    // where a result of the module would otherwise carry them unnoticed.
-    const auto trial = MathExpression(expression).TryEvaluate(definition.xminval);
+    // Parser errors do not depend on x: one trial finds them now, where a
+    // result of the module would otherwise carry them unnoticed. The trial
+    // compiles the formula the function then keeps.
+    const auto trial = expression.TryEvaluate(definition.xminval);
     if (!trial) {
         logger->Log("Operating capacity function " + reference + ": the formula \"" + definition.formula +
                     "\" can't be evaluated: " + trial.error());

@@ -1,7 +1,10 @@
 // Reads just enough of an ELF file to tell a module library of ours from
 // anything else: the file header, the section headers and the note sections.
 // Every offset and size comes from the file, so each is checked against the
-// file's size before it is used.
+// file's size before it is used, and each byte is read at most once: headers
+// that name the same bytes again (a section listed many times, sections that
+// overlap each other or the headers) can't make the check read, or walk, more
+// than the file holds.
 #include "module_file.h"
 
 #include <aquaproject/module_base.h>
@@ -13,6 +16,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 namespace aquaproject::modules {
@@ -99,6 +104,25 @@ private:
     int m_fd;
 };
 
+// The byte ranges of the file read so far.
+class ReadRanges {
+public:
+    // Records [offset, offset + length) and gives true when it overlaps no
+    // range recorded before; gives false (and records nothing) otherwise.
+    bool Claim(std::uint64_t offset, std::uint64_t length) {
+        if (length == 0) return true;
+        const std::uint64_t end = offset + length;
+        const auto next = m_ranges.lower_bound(offset);
+        if (next != m_ranges.end() && next->first < end) return false;
+        if (next != m_ranges.begin() && std::prev(next)->second > offset) return false;
+        m_ranges.emplace_hint(next, offset, end);
+        return true;
+    }
+
+private:
+    std::map<std::uint64_t, std::uint64_t> m_ranges; // start -> end
+};
+
 // [offset, offset + length) lies inside a file of `size` bytes.
 bool Inside(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
     return offset <= size && length <= size - offset;
@@ -138,25 +162,36 @@ bool Check(const std::string& path) {
     const File file(path);
     std::uint64_t size = 0;
     Ehdr header{};
-    if (!file.RegularSize(size) || size < sizeof header || !file.Read(0, &header, sizeof header) ||
-        !HeaderIsOurs(header) || header.e_shoff == 0 || header.e_shentsize != sizeof(Shdr))
+    ReadRanges read;
+    if (!file.RegularSize(size) || size < sizeof header || !read.Claim(0, sizeof header) ||
+        !file.Read(0, &header, sizeof header) || !HeaderIsOurs(header) || header.e_shoff == 0 ||
+        header.e_shentsize != sizeof(Shdr))
         return false;
 
-    // With 0 sections named in the header, the count is in the first section header.
+    // With 0 sections named in the header, the count is in the first section
+    // header, which is then not read a second time with the others.
     std::uint64_t count = header.e_shnum;
+    std::vector<Shdr> sections;
     if (count == 0) {
         Shdr first{};
-        if (!Inside(header.e_shoff, sizeof first, size) || !file.Read(header.e_shoff, &first, sizeof first))
+        if (!Inside(header.e_shoff, sizeof first, size) || !read.Claim(header.e_shoff, sizeof first) ||
+            !file.Read(header.e_shoff, &first, sizeof first))
             return false;
         count = first.sh_size;
+        sections.push_back(first);
     }
-    if (count == 0 || count > kMaxSections || !Inside(header.e_shoff, count * sizeof(Shdr), size)) return false;
-    std::vector<Shdr> sections(static_cast<std::size_t>(count));
-    if (!file.Read(header.e_shoff, sections.data(), sections.size() * sizeof(Shdr))) return false;
+    const std::size_t known = sections.size();
+    if (count == 0 || count > kMaxSections || !Inside(header.e_shoff, count * sizeof(Shdr), size) ||
+        !read.Claim(header.e_shoff + known * sizeof(Shdr), (count - known) * sizeof(Shdr)))
+        return false;
+    sections.resize(static_cast<std::size_t>(count));
+    if (!file.Read(header.e_shoff + known * sizeof(Shdr), sections.data() + known,
+                   (sections.size() - known) * sizeof(Shdr)))
+        return false;
 
     for (const Shdr& s : sections) {
         if (s.sh_type != SHT_NOTE || s.sh_size == 0 || s.sh_size > kMaxNoteSection ||
-            !Inside(s.sh_offset, s.sh_size, size))
+            !Inside(s.sh_offset, s.sh_size, size) || !read.Claim(s.sh_offset, s.sh_size))
             continue;
         std::vector<char> notes(static_cast<std::size_t>(s.sh_size));
         if (!file.Read(s.sh_offset, notes.data(), notes.size())) return false;

@@ -20,7 +20,10 @@
 //     (a charged formula such as "Na+" or "SO4-2") gives no elements.
 // A count or multiplier that does not fit an int, a count that overflows when
 // it is multiplied or summed, and nesting deeper than 64 groups make the
-// formula invalid: no elements, never an exception.
+// formula invalid: no elements, never an exception. The parse takes time and
+// memory in proportion to the formula's length at any nesting; where a
+// formula comes from outside, its length is bounded first
+// (DBObjects::kMaxCompoundFormulaLength).
 
 #include <aquadata/dbobjects.h>
 
@@ -28,9 +31,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 class ChemicalFormulaParser;
@@ -67,8 +72,8 @@ public:
     virtual ~Compound();
 
     /// Everything but the id from other: the parser is cloned when other has
-    /// one (else this one's stays), the formula is parsed again, the derived
-    /// values are then taken over as they stand in other.
+    /// one (else this one's stays); the formula and what was derived from it
+    /// are taken over as they stand in other, without parsing it again.
     void CopyFrom(const Compound& other);
 
     /// Stores pKa and derives Ka = 10^-pKa, pKb = 14 - pKa, Kb = 10^-pKb.
@@ -161,23 +166,30 @@ private:
 };
 
 /// Turns formula texts into element lists, looking symbols up in the
-/// periodic-system table it was built from (a copy it owns).
+/// periodic-system table it was built from. The table is never changed after
+/// construction, so copies and clones share it.
+///
+/// A parse keeps one count per element and level, never a record per
+/// occurrence: its time and memory grow with the formula's length, whatever
+/// the nesting (plus a count per table entry for each level of nesting the
+/// formula reaches, at most 130).
 class ChemicalFormulaParser {
 public:
-    explicit ChemicalFormulaParser(const std::vector<Element>& table) : m_table(table) {}
+    explicit ChemicalFormulaParser(const std::vector<Element>& table);
     ChemicalFormulaParser(const ChemicalFormulaParser&) = default;
     ChemicalFormulaParser& operator=(const ChemicalFormulaParser&) = default;
     virtual ~ChemicalFormulaParser() = default;
 
-    /// A new parser with a copy of the same table.
+    /// A new parser over the same table.
     virtual std::unique_ptr<ChemicalFormulaParser> Clone() const {
         return std::make_unique<ChemicalFormulaParser>(*this);
     }
 
-    /// The formula's elements in order, one entry per occurrence (groups and
-    /// hydrate units already multiplied out; the compound merges repeats).
-    /// Empty for a charged or invalid formula and for an unknown symbol
-    /// outside a group; an unknown symbol inside a group loses that group.
+    /// The formula's elements, each symbol once in order of first appearance,
+    /// with its occurrences summed (groups and hydrate units multiplied out).
+    /// Empty for a charged or invalid formula, for a sum beyond int and for
+    /// an unknown symbol outside a group; an unknown symbol inside a group
+    /// loses that group.
     std::vector<Compound::CompoundElement> Parse(const std::string& formula) const {
         if (formula.find_first_of("+-") != std::string::npos) return {};
         std::size_t position = 0;
@@ -185,37 +197,64 @@ public:
     }
 
     /// One level of the formula from `position` up to its closing bracket
-    /// (the position is left on it) or the end; an invalid formula gives an
-    /// empty list.
-    std::vector<Compound::CompoundElement> ParseGroup(const std::string& formula, std::size_t& position) const {
-        bool invalid = false;
-        std::vector<Compound::CompoundElement> list = ParseLevel(formula, position, 0, false, invalid);
-        if (invalid) return {};
-        return list;
-    }
+    /// (the position is left on it) or the end, as Parse gives it; an invalid
+    /// formula gives an empty list.
+    std::vector<Compound::CompoundElement> ParseGroup(const std::string& formula, std::size_t& position) const;
 
     /// The table's first record with exactly this symbol (case-sensitive); an
     /// empty record when there is none.
     Element FindElement(const std::string& symbol) const {
-        for (const Element& element : m_table)
-            if (element.element == symbol) return element;
-        return Element();
+        const std::size_t index = IndexOf(symbol);
+        return index < m_table->elements.size() ? m_table->elements[index] : Element();
     }
 
 private:
+    struct Table {
+        std::vector<Element> elements;
+        std::unordered_map<std::string, std::size_t> firstIndex; // of each symbol
+    };
+
+    // The counts of one level of a parse, by table index. An occurrence
+    // that overflows int when a multiplier is applied makes the formula
+    // invalid even when a later multiplier of 0 would clear it, so besides
+    // the sums the level keeps its largest single occurrence.
+    struct Level {
+        std::vector<long long> count; // -1: the element is not on this level
+        std::vector<std::size_t> order;
+        long long largest = 0;
+
+        void Add(std::size_t index, long long n) {
+            if (count[index] < 0) {
+                order.push_back(index);
+                count[index] = n;
+            } else {
+                count[index] = Capped(count[index] + n);
+            }
+        }
+        void Clear() {
+            for (const std::size_t index : order) count[index] = -1;
+            order.clear();
+            largest = 0;
+        }
+    };
+
     // Deeper nesting than any real formula; the parse recurses per group.
     static constexpr int kMaxDepth = 64;
+    // Sums are held up to one beyond int: all a sum beyond it needs to be
+    // told apart, and products of two such values still fit a long long.
+    static constexpr long long kBeyondInt = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
 
+    static long long Capped(long long n) { return n < kBeyondInt ? n : kBeyondInt; }
     static bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
     static bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
     static bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+    static bool IsSeparator(char c) { return c == '*' || c == '.'; }
 
-    // Length of the hydrate separator at `position` ("*" or "."), 0 when
+    // The table index of the symbol's first record; the table's size when
     // there is none.
-    static std::size_t SeparatorLength(const std::string& formula, std::size_t position) {
-        const char c = formula[position];
-        if (c == '*' || c == '.') return 1;
-        return 0;
+    std::size_t IndexOf(const std::string& symbol) const {
+        const auto found = m_table->firstIndex.find(symbol);
+        return found != m_table->firstIndex.end() ? found->second : m_table->elements.size();
     }
 
     // Reads a run of digits at `position` into `value` (left unchanged when
@@ -232,88 +271,101 @@ private:
         return true;
     }
 
-    // Multiplies every count by `factor` and appends the entries; false on overflow.
-    static bool AppendScaled(std::vector<Compound::CompoundElement>& list, std::vector<Compound::CompoundElement>& part,
-                             int factor) {
-        for (Compound::CompoundElement& entry : part) {
-            if (__builtin_mul_overflow(entry.count, factor, &entry.count)) return false;
-            list.push_back(std::move(entry));
-        }
+    // Adds the inner level times `factor` to the outer one and empties the
+    // inner; false when an occurrence overflows int.
+    static bool AddScaled(Level& outer, Level& inner, int factor) {
+        const long long largest = inner.largest * factor;
+        if (largest > std::numeric_limits<int>::max()) return false;
+        outer.largest = std::max(outer.largest, largest);
+        for (const std::size_t index : inner.order) outer.Add(index, Capped(inner.count[index] * factor));
+        inner.Clear();
         return true;
     }
 
-    // One level: a group's content, the whole formula, or (hydrateUnit) one
-    // unit of a hydrate, which also ends at the next separator. An unknown
-    // symbol ends the level with an empty list (the enclosing group level
-    // then skips one character and goes on); `invalid` makes the whole
-    // formula invalid.
-    std::vector<Compound::CompoundElement> ParseLevel(const std::string& formula, std::size_t& position, int depth,
-                                                      bool hydrateUnit, bool& invalid) const {
-        std::vector<Compound::CompoundElement> list;
+    // The level below `level`, made when first needed.
+    Level& Below(std::vector<Level>& levels, std::size_t level) const {
+        if (levels.size() <= level + 1) levels.push_back({std::vector<long long>(m_table->elements.size(), -1), {}, 0});
+        return levels[level + 1];
+    }
+
+    // One level into levels[level] (empty on entry): a group's content, the
+    // whole formula, or (hydrateUnit) one unit of a hydrate, which also ends
+    // at the next separator. An unknown symbol ends the level empty (the
+    // enclosing group level then skips one character and goes on); false
+    // makes the whole formula invalid.
+    bool ParseLevel(const std::string& formula, std::size_t& position, int depth, bool hydrateUnit,
+                    std::vector<Level>& levels, std::size_t level) const {
         while (position < formula.size()) {
             const char c = formula[position];
-            if (c == ')' || c == ']') return list;
+            if (c == ')' || c == ']') return true;
             if (c == '(' || c == '[') {
-                if (depth >= kMaxDepth) {
-                    invalid = true;
-                    return {};
-                }
+                if (depth >= kMaxDepth) return false;
                 ++position;
-                std::vector<Compound::CompoundElement> group = ParseLevel(formula, position, depth + 1, false, invalid);
-                if (invalid) return {};
+                Below(levels, level);
+                if (!ParseLevel(formula, position, depth + 1, false, levels, level + 1)) return false;
                 ++position; // past the closing bracket (or past the end)
                 int multiplier = 1;
-                if (position < formula.size() && !ReadNumber(formula, position, multiplier)) {
-                    invalid = true;
-                    return {};
-                }
-                if (!AppendScaled(list, group, multiplier)) {
-                    invalid = true;
-                    return {};
-                }
+                if (position < formula.size() && !ReadNumber(formula, position, multiplier)) return false;
+                if (!AddScaled(levels[level], levels[level + 1], multiplier)) return false;
                 continue;
             }
             if (IsUpper(c)) {
                 const std::size_t start = position++;
                 while (position < formula.size() && IsLower(formula[position])) ++position;
-                const std::string symbol = formula.substr(start, position - start);
+                const std::size_t index = IndexOf(formula.substr(start, position - start));
                 int count = 1;
-                if (!ReadNumber(formula, position, count)) {
-                    invalid = true;
-                    return {};
-                }
-                Element element = FindElement(symbol);
-                if (element.name.empty()) {
+                if (!ReadNumber(formula, position, count)) return false;
+                if (index == m_table->elements.size()) {
                     // Within a hydrate unit an unknown symbol spoils the
                     // formula, as it does outside any group.
-                    if (hydrateUnit) invalid = true;
-                    return {};
+                    levels[level].Clear();
+                    return !hydrateUnit;
                 }
-                list.push_back({std::move(element), std::max(count, 1)});
+                Level& here = levels[level];
+                here.Add(index, std::max(count, 1));
+                here.largest = std::max<long long>(here.largest, std::max(count, 1));
                 continue;
             }
-            if (const std::size_t length = SeparatorLength(formula, position); length > 0) {
-                if (hydrateUnit) return list;
-                position += length;
+            if (IsSeparator(c)) {
+                if (hydrateUnit) return true;
+                ++position;
                 int multiplier = 1;
-                if (!ReadNumber(formula, position, multiplier)) {
-                    invalid = true;
-                    return {};
-                }
-                std::vector<Compound::CompoundElement> unit = ParseLevel(formula, position, depth, true, invalid);
-                if (invalid || !AppendScaled(list, unit, multiplier)) {
-                    invalid = true;
-                    return {};
-                }
+                if (!ReadNumber(formula, position, multiplier)) return false;
+                Below(levels, level);
+                if (!ParseLevel(formula, position, depth, true, levels, level + 1) ||
+                    !AddScaled(levels[level], levels[level + 1], multiplier))
+                    return false;
                 continue;
             }
             ++position; // digits after nothing, lower-case letters, blanks, ...
         }
-        return list;
+        return true;
     }
 
-    std::vector<Element> m_table;
+    std::shared_ptr<const Table> m_table;
 };
+
+inline ChemicalFormulaParser::ChemicalFormulaParser(const std::vector<Element>& table) {
+    auto built = std::make_shared<Table>();
+    built->elements = table;
+    for (std::size_t i = 0; i < table.size(); ++i) built->firstIndex.emplace(table[i].element, i);
+    m_table = std::move(built);
+}
+
+inline std::vector<Compound::CompoundElement> ChemicalFormulaParser::ParseGroup(const std::string& formula,
+                                                                                std::size_t& position) const {
+    std::vector<Level> levels;
+    levels.push_back({std::vector<long long>(m_table->elements.size(), -1), {}, 0});
+    if (!ParseLevel(formula, position, 0, false, levels, 0)) return {};
+    const Level& top = levels.front();
+    std::vector<Compound::CompoundElement> elements;
+    elements.reserve(top.order.size());
+    for (const std::size_t index : top.order) {
+        if (top.count[index] > std::numeric_limits<int>::max()) return {};
+        elements.push_back({m_table->elements[index], static_cast<int>(top.count[index])});
+    }
+    return elements;
+}
 
 // ---- Compound -------------------------------------------------------------------
 
@@ -372,8 +424,9 @@ inline void Compound::CopyFrom(const Compound& other) {
     if (this == &other) return;
     if (other.m_parser) m_parser = other.m_parser->Clone();
     m_name = other.m_name;
+    // The formula's results are taken as they stand in other below: parsing
+    // it again would give the same, at the cost of the parse.
     m_formula = other.m_formula;
-    ParseFormula();
     m_oxidationNrCommon = other.m_oxidationNrCommon;
     m_valency = other.m_valency;
     SetPka(other.m_pka);
@@ -413,19 +466,7 @@ inline void Compound::SetFormula(const std::string& formula) {
 inline void Compound::ParseFormula() {
     m_elements.clear();
     if (m_formula.empty()) return;
-    if (m_parser) {
-        for (Compound::CompoundElement& entry : m_parser->Parse(m_formula)) {
-            const auto same = std::find_if(m_elements.begin(), m_elements.end(), [&](const CompoundElement& known) {
-                return known.element.element == entry.element.element;
-            });
-            if (same == m_elements.end()) {
-                m_elements.push_back(std::move(entry));
-            } else if (__builtin_add_overflow(same->count, entry.count, &same->count)) {
-                m_elements.clear(); // a count beyond int: the formula is invalid
-                break;
-            }
-        }
-    }
+    if (m_parser) m_elements = m_parser->Parse(m_formula);
     CalculateMolecularWeight();
     if (m_elements.empty()) m_formula.clear();
 }

@@ -12,8 +12,9 @@
 // The editor never talks to a database. Texts pass as UTF-8 both ways. A
 // compound whose acid/base code lies outside 0..4 or whose ionic-charge code
 // lies outside 0..2 shows that choice without a selection and keeps its code
-// until the user picks an entry. A formula longer than kMaxCompoundFormulaLength
-// characters is refused with a message and the previous formula stays.
+// until the user picks an entry. A formula longer than
+// DBObjects::kMaxCompoundFormulaLength (bytes of UTF-8) is refused with a
+// message and the previous formula stays.
 // GUI thread only.
 #include <aquagui/aquagui_export.h>
 
@@ -23,7 +24,6 @@
 #include <wx/listctrl.h>
 #include <wx/panel.h>
 
-#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -34,11 +34,6 @@ class wxGridSizer;
 class wxTextCtrl;
 class dvChoice;
 class CompoundEditorPanelController;
-
-/// The longest formula the editor accepts (characters). Real formulas,
-/// hydrates and complexes included, stay far below it; the bound keeps a
-/// pasted or imported text from reaching the formula parser unbounded.
-inline constexpr std::size_t kMaxCompoundFormulaLength = 128;
 
 /// The virtual list of a compound's elements with their periodic-system data.
 class AQUAGUI_EXPORT CompoundElementListCtrl : public wxListView {

@@ -8,6 +8,7 @@
 #include <aquadata/dbobjects.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class wxInputStream;
@@ -24,9 +25,12 @@ namespace CompoundsImporter {
 AQUAPROJECT_EXPORT DBObjects::Compound ExtractCompound(const wxXmlNode* node);
 
 /// One record per child element of the document's root, in document order;
-/// comments and other non-element children give no record. An empty root
-/// gives an empty vector. Throws std::invalid_argument for a null node.
-AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(const wxXmlNode* root);
+/// comments and other non-element children give no record. A compound whose
+/// formula is longer than DBObjects::kMaxCompoundFormulaLength gives no
+/// record either: its name is appended to `refused` (when given). An empty
+/// root gives an empty vector. Throws std::invalid_argument for a null node.
+AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(const wxXmlNode* root,
+                                                           std::vector<std::string>* refused = nullptr);
 
 /// Reads the whole stream as a compound document (UTF-8 XML) through the
 /// reader of outside XML (aquacommon::ParseXml). The result always has a
@@ -38,6 +42,7 @@ AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(const wxXmlNode* root
 AQUAPROJECT_EXPORT std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream);
 
 /// ReadDocument, then Import of its root; throws as ReadDocument does.
-AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(wxInputStream& stream);
+AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(wxInputStream& stream,
+                                                           std::vector<std::string>* refused = nullptr);
 
 } // namespace CompoundsImporter
