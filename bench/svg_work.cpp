@@ -8,6 +8,8 @@
 // ran out, the units charged and what a unit took. At honest prices no row
 // takes more than 2 s; a row far above the others is work priced too low.
 //   bench_svg_work [NAME...]   only the kinds whose names contain a NAME
+//   bench_svg_work --write DIR  writes each kind's drawing (without padding)
+//                               to DIR/<kind>.svg, e.g. to measure a price
 // Needs no display.
 #include <testsupport/drawing_work.h>
 
@@ -66,6 +68,16 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     WarmUp(dir);
     const std::vector<std::string> wanted(argv + 1, argv + argc);
+    if (!wanted.empty() && wanted.front() == "--write" && wanted.size() == 2) {
+        for (const work::Kind& kind : work::Kinds()) {
+            std::string name = kind.name;
+            for (char& c : name)
+                if (c == ' ') c = '_';
+            std::ofstream(std::filesystem::path(wanted[1]) / (name + ".svg")) << work::Document(kind);
+        }
+        std::filesystem::remove_all(dir);
+        return 0;
+    }
     if (const char* only = std::getenv("AQUA_SVG_WORK_PROFILE")) {
         // One reading in this process, for a profiler: "report" or "view".
         for (const work::Kind& kind : work::Kinds()) {

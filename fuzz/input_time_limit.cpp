@@ -19,13 +19,15 @@
 // system), a pause of up to some tenths of a second whichever input it falls
 // in: an input beyond its price is run once more, and is a finding only when
 // that run is beyond its price too. Work that the input itself makes costly
-// costs the same again.
+// costs the same again. With AQUA_FUZZ_REPORT set, every input's seconds and
+// units are written to standard error, for measuring a price.
 #include "work_price.h"
 
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -134,7 +136,13 @@ void ChargeInput(double units) {
 extern "C" int __wrap_LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const bool started = (Start(), true);
     static_cast<void>(started);
+    // With AQUA_FUZZ_REPORT set, each input's figures, for measuring a price.
+    static const bool report = std::getenv("AQUA_FUZZ_REPORT") != nullptr;
     const Run first = Measured(data, size);
+    if (report)
+        std::fprintf(stderr, "==aqua-fuzz== input: %zu bytes, %.4f s for %.0f units (%.1f ns a unit)\n", size,
+                     first.seconds, g_charged ? g_units : static_cast<double>(size),
+                     first.seconds / std::max(1.0, g_charged ? g_units : static_cast<double>(size)) * 1e9);
     if (!g_priced || first.seconds <= Allowed(size)) return first.result;
     const Run again = Measured(data, size);
     const double allowed = Allowed(size);

@@ -84,9 +84,11 @@ void CheckRoundTrip(ProjectData& project, Maker make) {
 
 /// What an input may cost: processor seconds for start-up and noise, and a
 /// second per unit of work (its bytes, and the units of its loads, about the
-/// work of reading a byte each). Measured under this build on the seeds and
-/// the storage tests' projects: four times the dearest, for a busy machine.
-constexpr fuzzsupport::WorkPrice kPrice{0.1, 1e-6};
+/// work of reading a byte each). Measured under this build: the seeds take
+/// 0.01 to 0.02 s, the storage tests' projects of 1,000 to 100,000 details
+/// (0.1 to 10.7 MB) 110 to 190 ns a unit; five times the dearest, and a
+/// constant for a busy machine.
+constexpr fuzzsupport::WorkPrice kPrice{0.25, 1e-6};
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzzsupport::StartToolkit();

@@ -38,11 +38,13 @@ void Paint(SvgRenderer<FileLoadPolicy>& renderer, int width, int height) {
 
 /// What an input may cost: processor seconds for start-up and noise (a
 /// canvas of the drawing's size made, turned into a bitmap and painted
-/// three times), and a second per unit of work. Measured under this build on
-/// the seeds, the module drawings and the calibration drawings of the tests
-/// (at most some 60 ns a unit once the text library has its fonts): four
-/// times that, for a busy machine.
-constexpr fuzzsupport::WorkPrice kPrice{0.5, 250e-9};
+/// three times), and a second per unit of work. Measured under this build:
+/// the seeds and the module drawings take 0.01 to 0.1 s, the calibration
+/// drawings of the tests (bench_svg_work --write) from 1 to 190 ns a unit
+/// (transform lists dearest, long values 134, the rest at most 112); twice
+/// the dearest, so that work priced at a tenth of its cost is a finding at
+/// any size.
+constexpr fuzzsupport::WorkPrice kPrice{0.5, 400e-9};
 
 /// Reads and paints a small drawing with a text, so the text library has
 /// read the font configuration before the first input is timed.

@@ -47,13 +47,15 @@ export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-16/bin/llvm-symbolizer
 # The processor seconds one input may take under the sanitizers, at least
 # three times the slowest seed as the first input of a process, start-up
 # included (measured: under 1 s for the drawings, about 0.1 s for the
-# others), so that no real input comes near. Counted by the targets
+# others), so that no real input comes near; for the drawings, whose inputs
+# of up to 64 KiB have a budget of work of up to 24 million units, what the
+# dearest honest kind of work takes at that budget (some 4.5 s). Counted by the targets
 # themselves (fuzz/input_time_limit.cpp), not in wall time, which a busy
 # machine stretches; libFuzzer's own wall-time limit, ten times longer, stays
 # for an input that hangs without using the processor.
 input_seconds() {
   case "$1" in
-    svg|svg_view) echo 3 ;;
+    svg|svg_view) echo 6 ;;
     *) echo 2 ;;
   esac
 }
@@ -79,10 +81,12 @@ for target in "$build"/fuzz/*_fuzz; do
   case "$name" in
     svg_view) run=("$root/tests/support/gui/on_own_display.sh" "$target") ;;
   esac
-  # The drawings' targets start from the names their readers look for.
+  # The drawings' targets start from the names their readers look for, and
+  # take inputs up to 64 KiB, so that references nested in a drawing can
+  # multiply what it asks of its readers.
   options=()
   case "$name" in
-    svg|svg_view) options+=(-dict="$root/fuzz/svg.dict") ;;
+    svg|svg_view) options+=(-dict="$root/fuzz/svg.dict" -max_len=65536) ;;
   esac
   limit=$(input_seconds "$name")
   # Standard output closed: the readers trace what they load there.

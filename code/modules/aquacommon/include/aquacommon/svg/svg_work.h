@@ -86,7 +86,7 @@ inline constexpr double kWorkPerElement = 448;
 /// its paint and font).
 inline constexpr double kWorkPerAttribute = 8;
 /// A character of a transform list read.
-inline constexpr double kWorkPerTransformCharacter = 1;
+inline constexpr double kWorkPerTransformCharacter = 2;
 /// A declaration of a style sheet or a style attribute read.
 inline constexpr double kWorkPerDeclaration = 32;
 /// A class name of an element looked up in the style rules.
