@@ -649,6 +649,28 @@ TEST(PdfDocument, GuardedDrawingsLandOnThePageAsDrawn) {
     EXPECT_TRUE(Near(PixelMm(page, 105, 105), 0, 160, 0));
 }
 
+TEST(PdfDocument, AGuardedDrawingBoundedToARectangleShowsOnlyThere) {
+    // A drawing that shows only inside a rectangle (a clipped drawing) is
+    // recorded no larger: its record is replayed whole wherever it is shown.
+    // What falls outside is lost, on the page and in its pictures.
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.BeginGuardedDrawing(20, 30, 10, 10);
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(10, 20, 40, 40, PDF_STYLE_FILL);
+    EXPECT_TRUE(doc.EndGuardedDrawing());
+    const wxImage page = Render(Save(doc, dir), 1, dir);
+    EXPECT_TRUE(Near(PixelMm(page, 25, 35), 255, 0, 0));
+    EXPECT_TRUE(Near(PixelMm(page, 15, 25), 255, 255, 255));
+    EXPECT_TRUE(Near(PixelMm(page, 40, 50), 255, 255, 255));
+    const double k = 72 / 25.4; // points per millimetre
+    const wxImage picture = doc.RenderPage(1, 20, 30, 10, 10, static_cast<int>(10 * k), static_cast<int>(10 * k));
+    ASSERT_TRUE(picture.IsOk());
+    EXPECT_EQ(picture.GetRed(5, 5), 255);
+    EXPECT_EQ(picture.GetGreen(5, 5), 0);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(PdfDocument, AGuardedDrawingThatFailsLeavesThePageWhole) {
     // A path that outgrows the memory at hand puts the drawing's state out of
