@@ -200,10 +200,10 @@ inline std::string StarUnderClip(int points) {
 }
 
 /// A path of about `characters` characters of line commands of one unit
-/// each, drawn `uses` times.
+/// each (two or three characters a command), drawn `uses` times.
 inline std::string LongPath(std::size_t characters, int uses) {
     std::string d = "M0 500";
-    while (d.size() + 12 < characters) d += " l1 1 l1 -1";
+    while (d.size() + 12 < characters) d += "h1v1h1v-1";
     std::string body = "<defs><path id='p' fill='none' stroke='#000' d='" + d + "'/></defs>";
     for (int i = 0; i < uses; ++i) body += "<use href='#p'/>";
     return body;
