@@ -82,11 +82,11 @@ for target in "$build"/fuzz/*_fuzz; do
     svg_view) run=("$root/tests/support/gui/on_own_display.sh" "$target") ;;
   esac
   # The drawings' targets start from the names their readers look for, and
-  # take inputs up to 64 KiB, so that references nested in a drawing can
-  # multiply what it asks of its readers.
+  # take inputs up to 64 KiB from the start, so that references nested in a
+  # drawing can multiply what it asks of its readers.
   options=()
   case "$name" in
-    svg|svg_view) options+=(-dict="$root/fuzz/svg.dict" -max_len=65536) ;;
+    svg|svg_view) options+=(-dict="$root/fuzz/svg.dict" -max_len=65536 -len_control=0) ;;
   esac
   limit=$(input_seconds "$name")
   # Standard output closed: the readers trace what they load there.
