@@ -301,7 +301,9 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
     const std::vector<double> line{x, y, x + w, y, x + w, y + h, x, y + h, x, y};
-    if (!PaintFits(x, y, x + w, y + h, style, applied, nullptr, &line)) return;
+    // Rounded, it is four lines and four quarter ellipses.
+    const double corners = rx > 0 && ry > 0 ? 17 : 0;
+    if (!PaintFits(x, y, x + w, y + h, style, applied, nullptr, &line, corners, corners)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code == PDF_STYLE_NOOP) return;
     if (rx > 0 && rx == ry) {
@@ -322,7 +324,8 @@ void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& repo
     if (!(r > 0) || !Finite({cx - r, cx + r, cy - r, cy + r})) return;
     const Applied applied = ApplyStyle(style, report);
     const std::vector<double> line = AroundEllipse(cx, cy, r, r);
-    if (!PaintFits(cx - r, cy - r, cx + r, cy + r, style, applied, nullptr, &line)) return;
+    // Four quarter circles of three points each, and where they start.
+    if (!PaintFits(cx - r, cy - r, cx + r, cy + r, style, applied, nullptr, &line, 16, 13)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Circle(cx, cy, r, 0, 360, applied.code, 8);
 }
@@ -333,7 +336,7 @@ void SvgToPdfConverter::RenderEllipse(const wxXmlNode* node, DelvarisReport& rep
     if (!(rx > 0 && ry > 0) || !Finite({cx - rx, cx + rx, cy - ry, cy + ry})) return;
     const Applied applied = ApplyStyle(style, report);
     const std::vector<double> line = AroundEllipse(cx, cy, rx, ry);
-    if (!PaintFits(cx - rx, cy - ry, cx + rx, cy + ry, style, applied, nullptr, &line)) return;
+    if (!PaintFits(cx - rx, cy - ry, cx + rx, cy + ry, style, applied, nullptr, &line, 16, 13)) return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
     if (applied.code != PDF_STYLE_NOOP) report.Ellipse(cx, cy, rx, ry, 0, 0, 360, applied.code, 8, false);
 }

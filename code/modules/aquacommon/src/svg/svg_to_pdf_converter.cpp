@@ -575,7 +575,7 @@ double SvgToPdfConverter::TargetLength(const std::vector<double>& points) const 
 
 bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,
                                   const Applied& applied, const std::vector<double>* edges,
-                                  const std::vector<double>* line, double segments) {
+                                  const std::vector<double>* line, double segments, double points) {
     if (m_stopped) return false;
     const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
     if (times == 0) return true;
@@ -593,7 +593,7 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
     // and the outline the stroke makes, dashes and all, and each point of
     // the outline recorded and written out each time it is painted.
     double work = times * covered * kWorkPerArea + traced * kWorkPerTracedSide;
-    const double points = edges ? static_cast<double>(edges->size() / 2) : 0;
+    if (points < 0) points = edges ? static_cast<double>(edges->size() / 2) : 0;
     if (segments < 0) segments = points;
     work += times * (kWorkPerShape + points * kWorkPerPathPoint + segments * kWorkPerSegment);
     if (m_clipEdges > 0) {

@@ -284,11 +284,13 @@ private:
     /// `edges` (pairs of points) traced and, where it strokes, the outline
     /// the stroke makes along `line` (the outline's edges where null);
     /// `segments` is what the painter makes of the outline (lines, and the
-    /// lines of its curves; without it, one for each point of `edges`).
+    /// lines of its curves; without it, one for each point of `edges`), and
+    /// `points` the points written out for it (without it, those of
+    /// `edges`: a shape drawn by curves of its own, a circle, says its own).
     /// False when it is beyond the bound (the drawing stops).
     bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied,
                    const std::vector<double>* edges = nullptr, const std::vector<double>* line = nullptr,
-                   double segments = -1);
+                   double segments = -1, double points = -1);
     /// Whether a text in this font may be drawn: one of the fonts the
     /// drawing already uses, or a new one within the bound (logged beyond).
     bool FontFits(const std::tuple<wxString, wxString, double>& key);

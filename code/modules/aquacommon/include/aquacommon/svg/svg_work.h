@@ -81,10 +81,10 @@ inline constexpr double kWorkPerCharacter = 0.25;
 inline constexpr double kWorkPerSheetCharacter = 1;
 /// An element admitted: its paint and font resolved, its transform set,
 /// its shape recorded (its characters are charged besides).
-inline constexpr double kWorkPerElement = 448;
+inline constexpr double kWorkPerElement = 640;
 /// An attribute of an element admitted (looked at by the resolution of
 /// its paint and font).
-inline constexpr double kWorkPerAttribute = 8;
+inline constexpr double kWorkPerAttribute = 16;
 /// A character of a transform list read.
 inline constexpr double kWorkPerTransformCharacter = 2;
 /// A declaration of a style sheet or a style attribute read.
@@ -95,7 +95,7 @@ inline constexpr double kWorkPerClassName = 16;
 inline constexpr double kWorkPerClassDeclaration = 16;
 /// A shape painted (a fill or a stroke, a gradient): recorded with its
 /// paint and clip, written out, and its record freed again.
-inline constexpr double kWorkPerShape = 768;
+inline constexpr double kWorkPerShape = 896;
 /// A stroke painted beyond its shape: its line style recorded and written
 /// out with it.
 inline constexpr double kWorkPerStroke = 1024;
@@ -109,7 +109,7 @@ inline constexpr double kWorkPerSegment = 8;
 /// its share).
 inline constexpr double kWorkPerArea = 32768;
 /// Tracing an edge as long as the drawing's larger side.
-inline constexpr double kWorkPerTracedSide = kWorkPerArea / 8;
+inline constexpr double kWorkPerTracedSide = kWorkPerArea * 5 / 32;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
