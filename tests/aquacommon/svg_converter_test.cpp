@@ -466,11 +466,11 @@ TEST(SvgConverter, SwitchesAndNestedDrawingsAreDrawnAsSvgDrawsThem) {
 TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     // 24 levels of two references each would draw 2^24 rectangles; the
     // conversion stops at its budget of work instead, which a drawing of a
-    // kilobyte spends on some 20,000 elements. Padded with a description of
-    // a mebibyte, the drawing's budget holds more than the most elements one
-    // drawing may draw, each group, each "use" and each rectangle counted: a
-    // rectangle takes four of them (its "use", itself, and half a group with
-    // its "use" above).
+    // kilobyte spends on some 10,000 elements. Padded with a description of
+    // a mebibyte, the drawing's budget is at its most, and still spent long
+    // before the most elements one drawing may draw: each rectangle takes
+    // four of them (its "use", itself, and half a group with its "use"
+    // above), each charged as the element it is.
     std::string body = "<defs><rect id='l0' width='1' height='1'/>";
     for (int i = 1; i <= 24; ++i)
         body += fmt::format("<g id='l{}'><use href='#l{}'/><use href='#l{}' x='1'/></g>", i, i - 1, i - 1);
@@ -484,9 +484,8 @@ TEST(SvgConverter, ReferencesThatMultiplyEnd) {
     };
     const Case cases[] = {
         {"a kilobyte", Svg(body), 1000, 20000, WorkStop(Svg(body))},
-        {"padded to a mebibyte", Svg(padded), static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 5),
-         static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4),
-         "SVG drawing: stopped after 200000 elements, the most one drawing may draw"},
+        {"padded to a mebibyte", Svg(padded), 25000, static_cast<int>(SvgToPdfConverter::kMaxDrawnElements / 4),
+         WorkStop(Svg(padded))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -643,7 +642,7 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
 #else
     constexpr unsigned kSeconds = 10;
 #endif
-    enum Ending { kWhole, kWorkStop, kElementStop };
+    enum Ending { kWhole, kWorkStop };
     struct Case {
         const char* name;
         std::function<std::string()> body; ///< made in the child only
@@ -653,7 +652,7 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
         {"10,000 children no reader draws, reached through five levels of ten references",
          [] { return SkippedChildren(10000, 5); }, kWorkStop},
         {"a display of a megabyte in a class rule of 300,000 elements",
-         [] { return ClassValue("display", std::string(1 << 20, 'x'), 300000); }, kElementStop},
+         [] { return ClassValue("display", std::string(1 << 20, 'x'), 300000); }, kWorkStop},
         {"a font size of a megabyte in a class rule of 10,000 elements",
          [] { return ClassValue("font-size", std::string(1 << 20, '1'), 10000); }, kWhole},
         {"a switch whose first child names 500,000 languages, drawn 1,000 times",
@@ -674,9 +673,6 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
                                                std::make_shared<StaticReplaceMapping>(wxS("t1"), wxS("12.5"))};
                                            std::vector<std::string> expected;
                                            if (c.ending == kWorkStop) expected.push_back(WorkStop(svg));
-                                           if (c.ending == kElementStop)
-                                               expected.push_back("SVG drawing: stopped after 200000 elements, the "
-                                                                  "most one drawing may draw");
                                            pdftest::WarningLog log;
                                            auto doc = ParseSvg(svg);
                                            aquacommon::svg::ReplaceTexts(doc->GetRoot(), mappings, wxS("iso"));
@@ -769,9 +765,9 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
          10000,
          {}},
         {"lines across the drawing",
-         testsupport::hostile::Fanout("<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 4),
+         testsupport::hostile::Fanout("<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 3),
          "l 100 50",
-         10000,
+         1000,
          {}},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -813,9 +809,9 @@ TEST(SvgConverter, TheTextWorkOfOneDrawingIsBounded) {
         std::vector<std::string> warnings;
     };
     const Case cases[] = {
-        {"100,000 texts, each in a family of its own",
+        {"50,000 texts, each in a family of its own",
          texts(
-             100000, [](int i) { return fmt::format("font-family='family{}'", i); }, "a"),
+             50000, [](int i) { return fmt::format("font-family='family{}'", i); }, "a"),
          256,
          1,
          {fonts}},
@@ -825,9 +821,10 @@ TEST(SvgConverter, TheTextWorkOfOneDrawingIsBounded) {
          256,
          1,
          {fonts}},
-        {"20,000 texts in one font",
+        {"20,000 texts in one font, with a description that gives the drawing the largest budget",
          texts(
-             20000, [](int) { return std::string("font-size='8'"); }, "a"),
+             20000, [](int) { return std::string("font-size='8'"); }, "a") +
+             "<desc>" + std::string(1 << 20, 'x') + "</desc>",
          20000,
          1,
          {}},

@@ -703,9 +703,9 @@ TEST(SvgParser, TextsInOneFontShareIt) {
 TEST(SvgParser, BoundsTheFontsAndTheLengthOfTexts) {
     // Every font costs a look-up that the font library keeps: one drawing
     // uses at most 256; a text is cut after 4096 characters. (The budget of
-    // work of a drawing of a few kilobytes holds some 60 look-ups: a
-    // description pads the drawing with 512 KB and the budget with it.)
-    std::string families = "<desc>" + std::string(512 << 10, 'x') + "</desc>";
+    // work of a drawing of a few kilobytes holds some 48 look-ups: a
+    // description pads the drawing with a mebibyte and the budget with it.)
+    std::string families = "<desc>" + std::string(1 << 20, 'x') + "</desc>";
     for (int i = 0; i < 300; ++i) families += "<text font-family='family" + std::to_string(i) + "'>a</text>";
     struct Case {
         const char* name;
