@@ -89,38 +89,26 @@ inline std::vector<Kind> Kinds() {
         smallShapes += fmt::format("<rect x='{}' y='{}' width='3' height='3'/>", i % 33 * 30, i / 33 * 30);
     add("small shapes", Fanout(smallShapes + "</g>", 4));
     // What a plant overview holds: a group of pieces of a plant.
-    add("plant groups",
-        Fanout("<style>.pipe{fill:none;stroke:#234;stroke-width:2}</style><g id='l0' transform='translate(5 5)'>"
-               "<rect x='1' y='1' width='12' height='9' rx='2' fill='#cde' stroke='#234'/>"
-               "<circle cx='19' cy='5' r='4' fill='#fc3' stroke='#234' stroke-width='1.5'/>"
-               "<ellipse cx='19' cy='14' rx='4' ry='2' style='fill:#8ac;stroke:none'/>"
-               "<line x1='0' y1='12' x2='14' y2='12' stroke='#234' stroke-width='0.8'/>"
-               "<polyline points='0,16 4,18 8,16 12,18' fill='none' stroke='#080' stroke-dasharray='2,1'/>"
-               "<polygon points='22,18 26,20 22,22' fill='#234'/>"
-               "<path class='pipe' d='M 14 6 C 16 2 18 2 20 6 S 24 10 26 6'/>"
-               "<path d='M 2 20 a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0 z M 4 20 h 2 v 1 h -2 z' fill-rule='evenodd' "
-               "fill='#f80'/>"
-               "<rect x='10' y='19' width='6' height='4' fill='#fff' stroke='#999' stroke-width='0.5'/>"
-               "<text x='7' y='27' font-size='6' text-anchor='middle'>P1</text></g>",
-               6));
+    const std::string style = "<style>.pipe{fill:none;stroke:#234;stroke-width:2}</style>";
+    const std::string pieces =
+        "<rect x='1' y='1' width='12' height='9' rx='2' fill='#cde' stroke='#234'/>"
+        "<circle cx='19' cy='5' r='4' fill='#fc3' stroke='#234' stroke-width='1.5'/>"
+        "<ellipse cx='19' cy='14' rx='4' ry='2' style='fill:#8ac;stroke:none'/>"
+        "<line x1='0' y1='12' x2='14' y2='12' stroke='#234' stroke-width='0.8'/>"
+        "<polyline points='0,16 4,18 8,16 12,18' fill='none' stroke='#080' stroke-dasharray='2,1'/>"
+        "<polygon points='22,18 26,20 22,22' fill='#234'/>"
+        "<path class='pipe' d='M 14 6 C 16 2 18 2 20 6 S 24 10 26 6'/>"
+        "<path d='M 2 20 a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0 z M 4 20 h 2 v 1 h -2 z' fill-rule='evenodd' fill='#f80'/>"
+        "<rect x='10' y='19' width='6' height='4' fill='#fff' stroke='#999' stroke-width='0.5'/>";
+    add("plant groups", Fanout(style + "<g id='l0' transform='translate(5 5)'>" + pieces +
+                                   "<text x='7' y='27' font-size='6' text-anchor='middle'>P1</text></g>",
+                               6));
     // The same, each group of its own in a large drawing: a tree too large
     // for the processor's caches, every node read from memory.
-    std::string large = "<style>.pipe{fill:none;stroke:#234;stroke-width:2}</style>";
+    std::string large = style;
     for (int g = 0; g < 4000; ++g)
-        large += fmt::format(
-            "<g transform='translate({} {})'>"
-            "<rect x='1' y='1' width='12' height='9' rx='2' fill='#cde' stroke='#234'/>"
-            "<circle cx='19' cy='5' r='4' fill='#fc3' stroke='#234' stroke-width='1.5'/>"
-            "<ellipse cx='19' cy='14' rx='4' ry='2' style='fill:#8ac;stroke:none'/>"
-            "<line x1='0' y1='12' x2='14' y2='12' stroke='#234' stroke-width='0.8'/>"
-            "<polyline points='0,16 4,18 8,16 12,18' fill='none' stroke='#080' stroke-dasharray='2,1'/>"
-            "<polygon points='22,18 26,20 22,22' fill='#234'/>"
-            "<path class='pipe' d='M 14 6 C 16 2 18 2 20 6 S 24 10 26 6'/>"
-            "<path d='M 2 20 a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0 z M 4 20 h 2 v 1 h -2 z' fill-rule='evenodd' "
-            "fill='#f80'/>"
-            "<rect x='10' y='19' width='6' height='4' fill='#fff' stroke='#999' stroke-width='0.5'/>"
-            "<text x='7' y='27' font-size='6' text-anchor='middle'>P{}</text></g>",
-            5 + g % 40 * 24.8, 5 + g / 40 % 40 * 24.8, g);
+        large += fmt::format("<g transform='translate({} {})'>", 5 + g % 40 * 24.8, 5 + g / 40 % 40 * 24.8) + pieces +
+                 fmt::format("<text x='7' y='27' font-size='6' text-anchor='middle'>P{}</text></g>", g);
     add("a large drawing", large);
     add("shapes over the drawing",
         Fanout("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 7));
