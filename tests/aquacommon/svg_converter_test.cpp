@@ -524,8 +524,8 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
     for (int i = 0; i < 100000; ++i) attributes += fmt::format(" a{}='1'", i);
     attributes += "/></defs>";
     for (int i = 0; i < 10000; ++i) attributes += "<use href='#many'/>";
-    std::string path = "M 0 0"; // just below a mebibyte
-    for (int i = 0; i < 200000; ++i) path += " L1 1";
+    std::string path = "M 0 0"; // just below the most path data of an element
+    while (path.size() + 5 <= SvgToPdfConverter::kMaxPathData) path += " L1 1";
     std::string reused = "<defs><path id='p' fill='none' stroke='#000' d='" + path + "'/></defs>";
     for (int i = 0; i < 100; ++i) reused += "<use href='#p'/>";
     std::string inherited = "<g font-family='" + std::string(1 << 20, 'F') + "'>";
@@ -554,7 +554,7 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
          {"SVG drawing: elements with more than 256 attributes are not drawn"},
          1,
          0},
-        {"path data of a megabyte used 100 times", reused, {WorkStop(Svg(reused + square))}, 0, 0},
+        {"the longest path data used 100 times", reused, {WorkStop(Svg(reused + square))}, 0, 0},
         // No font has a name that long: the name is cut where the readers
         // take it, and what the texts inherit is short.
         {"a font family of a megabyte inherited by 10,000 texts", inherited, {}, 1, 0},
@@ -563,9 +563,9 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
          {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
          0,
          -1},
-        {"path data beyond a mebibyte",
+        {"path data beyond the most an element may have",
          "<path fill='none' stroke='#000' d='" + path + path + "'/>",
-         {"SVG drawing: shapes with more than 1048576 characters of path data are not drawn"},
+         {"SVG drawing: shapes with more than 262144 characters of path data are not drawn"},
          1,
          0},
     };
@@ -660,7 +660,8 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
         {"a text in a list of 150,000 families", [] { return FamilyList(150000); }, kWhole},
         {"a value put into 500 nested elements around a million others",
          [] { return NestedIds("t1", 500, 1000000); }, kWorkStop},
-        {"a path of a million characters drawn 100 times", [] { return LongPath(1000000, 100); }, kWorkStop},
+        {"the longest path data an element may have, drawn 100 times",
+         [] { return LongPath(SvgToPdfConverter::kMaxPathData, 100); }, kWorkStop},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

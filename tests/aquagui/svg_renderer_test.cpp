@@ -5,6 +5,7 @@
 #include <aquagui/views/svg_renderer.h>
 
 #include <aquacommon/replacement.h>
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_work.h>
 
 #include <testsupport/address_space.h>
@@ -453,9 +454,9 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
     // A path's box is the drawing's whatever its edges: these fill the read
     // bound with edges that each cross every row.
     std::string zigzags;
-    for (int path = 0; path < 17; ++path) {
+    for (int path = 0; path < 68; ++path) {
         zigzags += "<path fill='none' stroke='black' d='M0 0";
-        for (int i = 0; i < 85000; ++i)
+        for (int i = 0; i < 21000; ++i)
             zigzags += " L" + std::to_string(i * 0.01).substr(0, 6) + (i % 2 ? " 1000" : " 0");
         zigzags += "'/>";
     }
@@ -484,7 +485,7 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
          testsupport::hostile::Fanout("<image id='l0' width='1000' height='1000' xlink:href='data:image/png;base64," + png + "'/>", 3),
          {},
          kReaderStop},
-        {"17 paths of 85,000 edges, each across the whole drawing", zigzags, {}, kCanvasStop},
+        {"68 paths of 21,000 edges, each across the whole drawing", zigzags, {}, kCanvasStop},
         {"100,000 texts, each in a family of its own",
          families,
          {},
@@ -528,7 +529,10 @@ TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
          {},
          kWhole},
         {"a filled star of 12,001 crossing edges under a round clip", hostile::StarUnderClip(12001), {}, kCanvasStop},
-        {"a path of a million characters drawn 100 times", hostile::LongPath(1000000, 100), {}, kCanvasStop},
+        {"the longest path data an element may have, drawn 100 times",
+         hostile::LongPath(aquacommon::svg::kMaxPathData, 100),
+         {},
+         kCanvasStop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -16,6 +16,7 @@
 
 #include <aquacommon/replacement.h>
 #include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 #include <aquacommon/svg/svg_work.h>
@@ -120,6 +121,9 @@ inline std::vector<Kind> Kinds() {
     std::string longPath = "M0 0";
     for (int i = 0; i < 20000; ++i) longPath += fmt::format(" L{} {}", i % 997, i * 7 % 991);
     add("path commands", Fanout("<path id='l0' fill='none' stroke='#000' d='" + longPath + "'/>", 4));
+    // The longest path data an element may have, of the shortest commands:
+    // a path too large for the processor's caches.
+    add("one long path", h::LongPath(aquacommon::svg::kMaxPathData, 100));
     add("curves", Fanout("<path id='l0' fill='none' stroke='#000' d='M0 500" +
                              Times(100, " c300 900 600 -900 900 0 s-300 900 -900 0") + "'/>",
                          5));

@@ -24,8 +24,11 @@ inline constexpr std::size_t kMaxTextRead = std::size_t{16} << 20;
 /// content.
 inline constexpr std::size_t kMaxAttributes = 256;
 /// Characters of path data ("d" of a path, "points") of one element; a shape
-/// with more is not drawn.
-inline constexpr std::size_t kMaxPathData = std::size_t{1} << 20;
+/// with more is not drawn. A longer outline (up to half a million points)
+/// no longer fits the processor's caches, and its painter and the PDF
+/// writer then take twice or more the time per point that a point is
+/// priced at; real outlines have a few thousand characters at most.
+inline constexpr std::size_t kMaxPathData = std::size_t{256} << 10;
 /// What the fills, strokes and pictures of one drawing cover, added up, in
 /// areas of the drawing (a drawing bound): what a painting costs grows with
 /// the area it covers, not with the number of elements, so a few
