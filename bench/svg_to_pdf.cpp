@@ -149,9 +149,10 @@ void Measure(benchmark::State& state) {
 void BM_Converter(benchmark::State& state) {
     g_stopped = false;
     Measure<ConvertWithOurs>(state);
-    // Drawings up to some 40,000 elements are drawn whole within their
+    // Drawings up to some 30,000 elements are drawn whole within their
     // budget of work; the one of 100,000 elements asks more than the
-    // largest budget and is drawn until that runs out (whole = 0).
+    // largest budget and is drawn until that runs out (whole = 0), about
+    // its first 30,000 elements.
     state.counters["work"] = g_work;
     state.counters["whole"] = g_stopped ? 0 : 1;
 }

@@ -66,7 +66,7 @@ bool VisitTree(Node* root, Work&& work, Visit&& visit);
 /// The budget of one drawing: 16 million units plus 128 for each byte of
 /// it, at most 128 million (decimal). A plant drawing of the modules costs
 /// one or two million units, a plant overview of 30,000 elements (2.4 MB)
-/// some 70 million; the constant lets a small drawing use its symbols and
+/// some 127 million; the constant lets a small drawing use its symbols and
 /// pieces many times over (about a fifth of a second of work).
 inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6};
 
