@@ -634,8 +634,9 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
     // of what it costs, each put through the report's reading (its values
     // put in, then converted) in a child process with 1 GiB and 10 s of
     // processor time (60 s under the address sanitizer). Before each loop
-    // charged what it costs they took from 25 s to several minutes here; now
-    // a second or two: stopped where their budget ends, or drawn whole.
+    // charged what it costs they took from 12 s to several minutes here; now
+    // a second or two: stopped where their budget ends, drawn whole, or
+    // refused by a bound of each element.
     using namespace testsupport::hostile;
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 60;
@@ -647,6 +648,7 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
         const char* name;
         std::function<std::string()> body; ///< made in the child only
         Ending ending;
+        std::vector<std::string> refusals = {}; ///< the warnings of other bounds, before the ending's
     };
     const Case cases[] = {
         {"10,000 children no reader draws, reached through five levels of ten references",
@@ -660,6 +662,11 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
         {"a text in a list of 150,000 families", [] { return FamilyList(150000); }, kWhole},
         {"a value put into 500 nested elements around a million others",
          [] { return NestedIds("t1", 500, 1000000); }, kWorkStop},
+        {"a path of a million characters drawn 100 times",
+         [] { return LongPath(1000000, 100); },
+         kWhole,
+         {"SVG drawing: shapes with more than 262144 characters of path data are not drawn",
+          "SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"}},
         {"the longest path data an element may have, drawn 100 times",
          [] { return LongPath(SvgToPdfConverter::kMaxPathData, 100); }, kWorkStop},
     };
@@ -672,7 +679,7 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
                                            const std::string svg = Svg(c.body(), "width='1000' height='1000'");
                                            const std::vector<std::shared_ptr<TextReplaceMapping>> mappings{
                                                std::make_shared<StaticReplaceMapping>(wxS("t1"), wxS("12.5"))};
-                                           std::vector<std::string> expected;
+                                           std::vector<std::string> expected = c.refusals;
                                            if (c.ending == kWorkStop) expected.push_back(WorkStop(svg));
                                            pdftest::WarningLog log;
                                            auto doc = ParseSvg(svg);
