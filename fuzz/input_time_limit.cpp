@@ -78,10 +78,12 @@ Run Measured(const std::uint8_t* data, std::size_t size) {
     return {result, seconds};
 }
 
+// The units of the run just made: those charged, or the input's bytes when
+// the target charged none.
+double Units(std::size_t size) { return g_charged ? g_units : static_cast<double>(size); }
+
 // What the units of the run just made allow.
-double Allowed(std::size_t size) {
-    return g_price.seconds + g_price.perUnit * (g_charged ? g_units : static_cast<double>(size));
-}
+double Allowed(std::size_t size) { return g_price.seconds + g_price.perUnit * Units(size); }
 
 void OnLimit(int) {
     static const char kMessage[] = "\n==aqua-fuzz== ERROR: processor-time limit: one input took more than "
@@ -141,8 +143,7 @@ extern "C" int __wrap_LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size
     const Run first = Measured(data, size);
     if (report)
         std::fprintf(stderr, "==aqua-fuzz== input: %zu bytes, %.4f s for %.0f units (%.1f ns a unit)\n", size,
-                     first.seconds, g_charged ? g_units : static_cast<double>(size),
-                     first.seconds / std::max(1.0, g_charged ? g_units : static_cast<double>(size)) * 1e9);
+                     first.seconds, Units(size), first.seconds / std::max(1.0, Units(size)) * 1e9);
     if (!g_priced || first.seconds <= Allowed(size)) return first.result;
     const Run again = Measured(data, size);
     const double allowed = Allowed(size);
@@ -150,7 +151,6 @@ extern "C" int __wrap_LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size
     std::fprintf(stderr,
                  "\n==aqua-fuzz== ERROR: work beyond its price: %.3f s of processor time (%.3f s run again) for %.0f "
                  "units (%s), which allow %.3f s (%g s + %g s a unit)\n",
-                 first.seconds, again.seconds, g_charged ? g_units : static_cast<double>(size),
-                 g_charged ? "charged" : "bytes", allowed, g_price.seconds, g_price.perUnit);
+                 first.seconds, again.seconds, Units(size), g_charged ? "charged" : "bytes", allowed, g_price.seconds, g_price.perUnit);
     std::abort();
 }

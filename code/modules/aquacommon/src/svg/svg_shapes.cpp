@@ -230,9 +230,7 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     // fill is a gradient): the fill first, then the stroke, each once for
     // the whole outline.
     const Applied applied = ApplyStyle(style, report);
-    // A close costs what a point does, and makes none.
-    const auto closes = std::count(outline.ops.begin(), outline.ops.end(), Outline::OpClose);
-    if (!Work(static_cast<double>(closes) * kWorkPerPathPoint)) return;
+    if (!Work(Closes(outline) * kWorkPerPathPoint)) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1) ||
         !PaintFits(x0, y0, x1, y1, style, applied, &outline.points, nullptr, PaintedEdges(outline)))

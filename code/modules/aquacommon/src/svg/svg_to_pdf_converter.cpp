@@ -148,6 +148,10 @@ double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node,
 
 } // namespace
 
+double SvgToPdfConverter::Closes(const Outline& outline) {
+    return static_cast<double>(std::count(outline.ops.begin(), outline.ops.end(), Outline::OpClose));
+}
+
 double SvgToPdfConverter::PaintedEdges(const Outline& outline) const {
     // A curve becomes lines on the largest canvas: the more, the longer it is
     // there (its control polygon bounds its length).
@@ -742,10 +746,7 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     double edges = 0, points = 0;
     for (const Piece& piece : pieces) {
         edges += piece.plainRect ? 4 : PaintedEdges(piece.outline);
-        points += piece.plainRect ? 4
-                                  : static_cast<double>(piece.outline.points.size() / 2) +
-                                        static_cast<double>(std::count(piece.outline.ops.begin(),
-                                                                       piece.outline.ops.end(), Outline::OpClose));
+        points += piece.plainRect ? 4 : static_cast<double>(piece.outline.points.size() / 2) + Closes(piece.outline);
     }
     if (!Work(ClipWork(edges) + points * kWorkPerPathPoint + edges * kWorkPerSegment)) return nothing();
     // The clip is the union of the children; nothing inside means nothing shows.

@@ -306,6 +306,9 @@ private:
     /// The edges a painter makes of the outline (in current user units): a
     /// line each, a curve as many lines as the largest canvas needs.
     double PaintedEdges(const aquacommon::svg::Outline& outline) const;
+    /// The closes of the outline's subpaths: each is written out as a point
+    /// is, and costs what a point does.
+    static double Closes(const aquacommon::svg::Outline& outline);
     /// The length of the outline through `points` (pairs) in target units.
     double TargetLength(const std::vector<double>& points) const;
 
