@@ -191,12 +191,12 @@ TEST(SvgAttributes, PaintResolution) {
         const wxXmlNode* parent = ById(doc->GetRoot(), wxS("p"));
         const SvgStyle parentStyle = converter.ResolveStyle(parent);
         const SvgStyle s = converter.ResolveStyle(element, parent ? &parentStyle : nullptr);
-        EXPECT_EQ(s.fill, wxString::FromUTF8(c.fill));
-        EXPECT_EQ(s.stroke, wxString::FromUTF8(c.stroke));
+        EXPECT_EQ(s.fill, PaintOf(c.fill));
+        EXPECT_EQ(s.stroke, PaintOf(c.stroke));
         EXPECT_DOUBLE_EQ(s.strokeWidth, c.strokeWidth);
         EXPECT_DOUBLE_EQ(s.fillOpacity, c.fillOpacity);
         EXPECT_DOUBLE_EQ(s.strokeOpacity, c.strokeOpacity);
-        EXPECT_EQ(s.fillRule, wxString::FromUTF8(c.fillRule));
+        EXPECT_EQ(s.evenOdd, std::string(c.fillRule) == "evenodd");
     }
 }
 
@@ -232,10 +232,10 @@ TEST(SvgAttributes, FontResolution) {
         const SvgTextStyle parentFont = converter.ResolveTextStyle(parent);
         const SvgTextStyle font =
             converter.ResolveTextStyle(ById(doc->GetRoot(), wxS("e")), parent ? &parentFont : nullptr);
-        EXPECT_EQ(font.fontFamily, wxString::FromUTF8(c.family));
+        EXPECT_EQ(font.fontFamily.Text(), wxString::FromUTF8(c.family));
         EXPECT_NEAR(font.fontSize, c.size, 1e-9);
-        EXPECT_EQ(font.fontWeight, wxString::FromUTF8(c.weight));
-        EXPECT_EQ(font.textAnchor, wxString::FromUTF8(c.anchor));
+        EXPECT_EQ(aquacommon::svg::WeightText(font.fontWeight), wxString::FromUTF8(c.weight));
+        EXPECT_EQ(aquacommon::svg::AnchorText(font.textAnchor), wxString::FromUTF8(c.anchor));
     }
 }
 
@@ -248,16 +248,22 @@ TEST(SvgAttributes, DrawStyleCodes) {
     };
     const Case cases[] = {
         {"", "", 1, PDF_STYLE_FILL}, // no fill given: filled (black)
-        {"none", "", 1, PDF_STYLE_NOOP},    {"none", "#000", 1, PDF_STYLE_DRAW},
-        {"red", "none", 1, PDF_STYLE_FILL}, {"red", "blue", 1, PDF_STYLE_FILLDRAW},
-        {"url(#g)", "", 1, PDF_STYLE_FILL}, {"none", "#000", 0, PDF_STYLE_NOOP},
+        {"none", "", 1, PDF_STYLE_NOOP},
+        {"none", "#000", 1, PDF_STYLE_DRAW},
+        {"red", "none", 1, PDF_STYLE_FILL},
+        {"red", "blue", 1, PDF_STYLE_FILLDRAW},
+        {"url(#g)", "", 1, PDF_STYLE_FILL},
+        {"none", "#000", 0, PDF_STYLE_NOOP},
+        {"url(#missing)", "", 1, PDF_STYLE_NOOP}, // a reference to nothing paints nothing
     };
     SvgToPdfConverter converter;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fill) + " / " + c.stroke);
         SvgStyle style;
-        style.fill = wxString::FromUTF8(c.fill);
-        style.stroke = wxString::FromUTF8(c.stroke);
+        style.fill = PaintOf(c.fill);
+        style.stroke = PaintOf(c.stroke);
+        // A reference the drawing resolved to a gradient.
+        if (std::string(c.fill) == "url(#g)") style.fill.kind = SvgPaint::kGradient;
         style.strokeWidth = c.width;
         EXPECT_EQ(converter.GetDrawStyle(style), c.code);
     }

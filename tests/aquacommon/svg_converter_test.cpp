@@ -558,11 +558,8 @@ TEST(SvgConverter, TheWorkOfOneDrawingIsBounded) {
         // No font has a name that long: the name is cut where the readers
         // take it, and what the texts inherit is short.
         {"a font family of a megabyte inherited by 10,000 texts", inherited, {}, 1, 0},
-        {"a gradient of a megabyte of transforms on 10,000 shapes",
-         shaded,
-         {"SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"},
-         0,
-         -1},
+        // The gradient's transform is read once, with the gradient.
+        {"a gradient of a megabyte of transforms on 10,000 shapes", shaded, {}, 1, 10000},
         {"path data beyond the most an element may have",
          "<path fill='none' stroke='#000' d='" + path + path + "'/>",
          {"SVG drawing: shapes with more than 262144 characters of path data are not drawn"},
@@ -604,20 +601,25 @@ TEST(SvgConverter, EveryLoopOfADrawingIsChargedToItsBudget) {
     struct Case {
         const char* name;
         std::string svg;
-        bool stops; ///< the budget ends the drawing
+        bool stops;                             ///< the budget ends the drawing
+        std::vector<std::string> refusals = {}; ///< the warnings of other bounds, before the budget's
     };
     const Case cases[] = {
         {"20,000 stops taken by 10,000 gradients that refer to them", Svg(GradientReferences(20000, 10000)), false},
-        {"a rule of 60,000 selectors and values of 1,000 characters", Svg(ManySelectors(60000)), false},
-        {"a group naming 100,000 classes, drawn 20 times", Svg(LongClassList(100000, 20)), true},
+        {"a rule of 60,000 selectors and values of 1,000 characters",
+         Svg(ManySelectors(60000)),
+         false,
+         {"SVG drawing: values of more than 128 characters are not read"}},
+        // The class list is read once, with the group.
+        {"a group naming 100,000 classes, drawn 20 times", Svg(LongClassList(100000, 20)), false},
         {"a text of 40,000 children, drawn 60,000 times", Svg(TextChildren(40000, 60000)), true},
         {"a text that switches its font 256 times, drawn 770 times", Svg(FontSwitches(770)), true},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> warnings =
-            c.stops ? std::vector<std::string>{WorkStop(c.svg)} : std::vector<std::string>{};
+        std::vector<std::string> warnings = c.refusals;
+        if (c.stops) warnings.push_back(WorkStop(c.svg));
         EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
                                        [&] {
                                            pdftest::WarningLog log;
@@ -654,19 +656,22 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
         {"10,000 children no reader draws, reached through five levels of ten references",
          [] { return SkippedChildren(10000, 5); }, kWorkStop},
         {"a display of a megabyte in a class rule of 300,000 elements",
-         [] { return ClassValue("display", std::string(1 << 20, 'x'), 300000); }, kWorkStop},
+         [] { return ClassValue("display", std::string(1 << 20, 'x'), 300000); },
+         kWorkStop,
+         {"SVG drawing: values of more than 128 characters are not read"}},
         {"a font size of a megabyte in a class rule of 10,000 elements",
-         [] { return ClassValue("font-size", std::string(1 << 20, '1'), 10000); }, kWhole},
+         [] { return ClassValue("font-size", std::string(1 << 20, '1'), 10000); },
+         kWhole,
+         {"SVG drawing: values of more than 128 characters are not read"}},
         {"a switch whose first child names 500,000 languages, drawn 1,000 times",
          [] { return SwitchLanguages(500000, 1000); }, kWhole},
         {"a text in a list of 150,000 families", [] { return FamilyList(150000); }, kWhole},
-        {"a value put into 500 nested elements around a million others",
-         [] { return NestedIds("t1", 500, 1000000); }, kWorkStop},
+        {"a value put into 500 nested elements around a million others", [] { return NestedIds("t1", 500, 1000000); },
+         kWorkStop},
         {"a path of a million characters drawn 100 times",
          [] { return LongPath(1000000, 100); },
          kWhole,
-         {"SVG drawing: shapes with more than 262144 characters of path data are not drawn",
-          "SVG drawing: stopped after 16777216 characters of attributes and text, the most one drawing may read"}},
+         {"SVG drawing: shapes with more than 262144 characters of path data are not drawn"}},
         {"the longest path data an element may have, drawn 100 times",
          [] { return LongPath(SvgToPdfConverter::kMaxPathData, 100); }, kWorkStop},
     };
@@ -753,12 +758,14 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
          1000,
          {painted}},
         {"a small rectangle scaled over the whole drawing",
-         testsupport::hostile::Fanout("<rect id='l0' width='1' height='1' transform='scale(1000)' fill-opacity='0.01'/>", 4),
+         testsupport::hostile::Fanout(
+             "<rect id='l0' width='1' height='1' transform='scale(1000)' fill-opacity='0.01'/>", 4),
          "re 0 0 1 1",
          1000,
          {painted}},
         {"stroked rectangles over the whole drawing",
-         testsupport::hostile::Fanout("<rect id='l0' width='98' height='98' fill='none' stroke='red' stroke-width='4'/>", 4),
+         testsupport::hostile::Fanout(
+             "<rect id='l0' width='98' height='98' fill='none' stroke='red' stroke-width='4'/>", 4),
          "re 0 0 98 98",
          1000,
          {painted}},
@@ -768,12 +775,14 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
          10000,
          {}},
         {"rectangles mostly outside the drawing",
-         testsupport::hostile::Fanout("<rect id='l0' x='-1000' y='-1000' width='1010' height='1010' fill-opacity='0.01'/>", 4),
+         testsupport::hostile::Fanout(
+             "<rect id='l0' x='-1000' y='-1000' width='1010' height='1010' fill-opacity='0.01'/>", 4),
          "re -1000 -1000 1010 1010",
          10000,
          {}},
         {"lines across the drawing",
-         testsupport::hostile::Fanout("<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 3),
+         testsupport::hostile::Fanout(
+             "<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 3),
          "l 100 50",
          1000,
          {}},

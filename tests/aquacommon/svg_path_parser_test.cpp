@@ -124,7 +124,17 @@ TEST(SvgPathParser, StyleText) {
         {"later pieces win", "fill:red;fill:green", "green", "", 0, "", 1, 1, {}},
         {"a value without a number leaves the field", "stroke-width:thick;fill-opacity:x", "", "", 0, "", 1, 1, {}},
         {"opacities are not clamped", "fill-opacity:1.5;stroke-opacity:-0.25", "", "", 0, "", 1.5, -0.25, {}},
-        {"rule and url kept as written", "fill-rule:evenodd;fill:url(#g1)", "url(#g1)", "", 0, "evenodd", 1, 1, {}},
+        {"a reference no drawing resolves paints nothing",
+         "fill-rule:evenodd;fill:url(#g1)",
+         "none",
+         "",
+         0,
+         "evenodd",
+         1,
+         1,
+         {}},
+        {"its fallback colour", "fill:url(#g1) red", "red", "", 0, "", 1, 1, {}},
+        {"colours are read into what they mean", "fill:RGB(100%, 0%, 0%);stroke:#F00", "red", "red", 0, "", 1, 1, {}},
         {"dash list with commas", "stroke-dasharray:4, 2", "", "", 0, "", 1, 1, {4, 2}},
         {"dash list with blanks", "stroke-dasharray:5 3", "", "", 0, "", 1, 1, {5, 3}},
         {"dash none", "stroke-dasharray:none", "", "", 0, "", 1, 1, {}},
@@ -138,10 +148,14 @@ TEST(SvgPathParser, StyleText) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SvgStyle s = parser.ParseStyle(wxString::FromUTF8(c.text));
-        EXPECT_EQ(s.fill, wxString::FromUTF8(c.fill));
-        EXPECT_EQ(s.stroke, wxString::FromUTF8(c.stroke));
+        // A paint as its text means it: "" none given, "none", or a colour.
+        auto paint = [](const char* text) {
+            return aquacommon::svg::ReadValue(aquacommon::svg::SvgProperty::Fill, wxString::FromUTF8(text)).paint;
+        };
+        EXPECT_EQ(s.fill, paint(c.fill));
+        EXPECT_EQ(s.stroke, paint(c.stroke));
         EXPECT_DOUBLE_EQ(s.strokeWidth, c.strokeWidth);
-        EXPECT_EQ(s.fillRule, wxString::FromUTF8(c.fillRule));
+        EXPECT_EQ(s.evenOdd, std::string(c.fillRule) == "evenodd");
         EXPECT_DOUBLE_EQ(s.fillOpacity, c.fillOpacity);
         EXPECT_DOUBLE_EQ(s.strokeOpacity, c.strokeOpacity);
         EXPECT_EQ(s.strokeDashArray, c.dashes);

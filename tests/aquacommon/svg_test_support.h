@@ -22,6 +22,12 @@
 
 namespace svgtest {
 
+/// A paint as its text means it where no drawing resolves references: ""
+/// none given, "none", a colour, a reference's fallback.
+inline SvgPaint PaintOf(const char* text) {
+    return aquacommon::svg::ReadValue(aquacommon::svg::SvgProperty::Fill, wxString::FromUTF8(text)).paint;
+}
+
 class NoTranslation : public ITranslationProvider {
 public:
     std::string Translate(const std::string&) const override { return {}; }

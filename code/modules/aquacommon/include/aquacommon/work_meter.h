@@ -58,6 +58,13 @@ public:
         m_reported = true;
         return true;
     }
+    /// True once per notice (a bit of `notice`), to the first who asks:
+    /// readers that share a meter say each refusal of the input once.
+    bool TakeNotice(unsigned notice) noexcept {
+        if (m_notices & notice) return false;
+        m_notices |= notice;
+        return true;
+    }
     double Budget() const noexcept { return m_budget; }
     /// The units charged so far (those of a failed charge not included).
     double Used() const noexcept { return m_used; }
@@ -67,6 +74,7 @@ private:
     double m_used = 0;
     bool m_spent = false;
     bool m_reported = false;
+    unsigned m_notices = 0;
 };
 
 } // namespace aquacommon

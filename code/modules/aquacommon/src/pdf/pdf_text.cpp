@@ -318,6 +318,29 @@ wxString PdfDocument::GetFontStyle() const { return m_impl->m_font.style; }
 
 double PdfDocument::GetStringWidth(const wxString& text) const { return m_impl->TextWidthPt(text) / m_impl->m_k; }
 
+double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
+    Impl& d = *m_impl;
+    if (text.empty()) return 0;
+    d.EnsureFontMap();
+    // The outline at the size widths are measured at: unhinted, it has the
+    // same points at every size.
+    PangoLayout* layout = pango_layout_new(d.m_context);
+    d.SetLayoutText(layout, OneLine(text), false);
+    pango_layout_set_font_description(layout, d.m_measureDesc);
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    pango_cairo_layout_path(cr, layout);
+    cairo_path_t* path = cairo_copy_path(cr);
+    double points = 0;
+    if (path->status == CAIRO_STATUS_SUCCESS)
+        for (int i = 0; i < path->num_data; i += path->data[i].header.length) points += path->data[i].header.length - 1;
+    cairo_path_destroy(path);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    g_object_unref(layout);
+    return points;
+}
+
 void PdfDocument::SetTextColour(const PdfColour& colour) { m_impl->m_state.text = colour; }
 const PdfColour& PdfDocument::GetTextColour() const { return m_impl->m_state.text; }
 void PdfDocument::SetTextRenderMode(int mode) { m_impl->m_textRenderMode = std::clamp(mode, 0, 3); }

@@ -10,9 +10,8 @@
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 
-#include "svg_numbers.h"
-#include "svg_style_text.h"
 #include "svg_outline.h"
+#include "svg_values.h"
 
 #include <wx/xml/xml.h>
 
@@ -23,101 +22,11 @@ using namespace aquacommon::svg;
 
 namespace {
 
-bool IsGradient(const wxXmlNode* node) {
-    return node && (node->GetName() == wxS("linearGradient") || node->GetName() == wxS("radialGradient"));
-}
-
-/// A stop offset: a number or a percentage, clamped to 0..1.
-double StopOffset(const wxXmlNode* stop) {
-    const wxString text = Trimmed(stop->GetAttribute(wxS("offset"), wxS("0")));
-    double value = 0;
-    if (text.EndsWith(wxS("%"))) {
-        if (WholeNumber(text.Left(text.length() - 1), value)) value /= 100;
-    } else if (!ReadLength(text, value)) {
-        value = 0;
-    }
-    return std::clamp(value, 0.0, 1.0);
-}
-
-} // namespace
-
-const std::vector<SvgGradientStop>& SvgToPdfConverter::OwnStops(const wxXmlNode* gradient) const {
-    const auto known = m_stops.find(gradient);
-    if (known != m_stops.end()) return known->second;
-    std::vector<SvgGradientStop>& stops = m_stops[gradient];
-    double last = 0;
-    VisitChildren(gradient, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("stop")) return true;
-        // Offsets never decrease along the list.
-        last = std::max(last, StopOffset(child));
-        // The colour: the attribute, or the first "stop-color" in the style.
-        wxString colour = child->GetAttribute(wxS("stop-color"), wxS("#000000"));
-        bool found = false;
-        ForEachStyleDeclaration(child, [&](const wxString& name, const wxString& value) {
-            if (found || name != wxS("stop-color")) return;
-            colour = value;
-            found = true;
-        });
-        if (!Work(kWorkPerElement + kWorkPerCharacter * static_cast<double>(colour.length()))) return false;
-        stops.push_back(SvgGradientStop{last, PdfColour(ParseColour(colour))});
-        return true;
-    });
-    return stops;
-}
-
-const std::vector<SvgGradientStop>& SvgToPdfConverter::GradientStops(const wxXmlNode* node) const {
-    // Every shape painted with a gradient asks for its stops, and a gradient
-    // without stops of its own takes those of the one it refers to: each
-    // gradient's children are read once, and its stops kept once, however
-    // many shapes and gradients lead to them.
-    static const std::vector<SvgGradientStop> kNone;
-    const auto known = m_stopsOwner.find(node);
-    if (known != m_stopsOwner.end()) return known->second ? m_stops[known->second] : kNone;
-    const wxXmlNode* owner = nullptr;
-    const wxXmlNode* link = node;
-    for (int hops = 0; IsGradient(link) && hops < kMaxGradientReferences && Work(kWorkPerNode); ++hops) {
-        if (!OwnStops(link).empty()) {
-            owner = link;
-            break;
-        }
-        link = GradientReference(link);
-    }
-    m_stopsOwner[node] = owner;
-    return owner ? m_stops[owner] : kNone;
-}
-
-const wxXmlNode* SvgToPdfConverter::GradientReference(const wxXmlNode* node) const {
-    wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-    if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-    if (!reference.StartsWith(wxS("#"))) return nullptr;
-    const auto it = m_elementsById.find(reference.Mid(1));
-    return it == m_elementsById.end() || !IsGradient(it->second) ? nullptr : it->second;
-}
-
-wxString SvgToPdfConverter::GradientAttribute(const wxXmlNode* node, const wxString& name) const {
-    for (int hops = 0; IsGradient(node) && hops < kMaxGradientReferences; ++hops) {
-        wxString value;
-        if (node->GetAttribute(name, &value) && !value.empty()) return value;
-        node = GradientReference(node);
-    }
-    return wxString();
-}
-
-namespace {
-
-/// The geometry of a gradient in its own space.
-struct Geometry {
-    bool radial = false;
-    double x1 = 0, y1 = 0, x2 = 1, y2 = 0;                          // linear
-    double cx = 0.5, cy = 0.5, r = 0.5, fx = 0.5, fy = 0.5, fr = 0; // radial
-};
-
 /// Registers the gradient with its first and last stop, at the stops'
 /// offsets, relative to the square (qx, qy, side) of its space.
-int RegisterGradient(DelvarisReport& report, const Geometry& g, const std::vector<SvgGradientStop>& stops, double qx,
-                     double qy, double side) {
-    const SvgGradientStop& first = stops.front();
-    const SvgGradientStop& last = stops.back();
+int RegisterGradient(DelvarisReport& report, const SvgGradient& g, double qx, double qy, double side) {
+    const SvgGradientStop& first = g.stops->front();
+    const SvgGradientStop& last = g.stops->back();
     const double o1 = first.offset;
     const double o2 = std::max(last.offset, o1 + 1e-6);
     auto nx = [&](double x) { return (x - qx) / side; };
@@ -133,88 +42,33 @@ int RegisterGradient(DelvarisReport& report, const Geometry& g, const std::vecto
     return report.RadialGradient(first.colour, last.colour, nx(ix), ny(iy), ir / side, nx(ox), ny(oy), orr / side, 1.0);
 }
 
-template <class Length, class Attribute>
-Geometry ReadGeometry(const wxXmlNode* node, Length&& length, Attribute&& attribute) {
-    Geometry g;
-    auto read = [&](const char* name, double def) {
-        const wxString text = Trimmed(attribute(wxString(name)));
-        double value = def;
-        if (text.EndsWith(wxS("%"))) {
-            if (WholeNumber(text.Left(text.length() - 1), value))
-                value /= 100;
-            else
-                value = def;
-        } else if (!text.empty()) {
-            value = length(text, def);
-        }
-        return value;
-    };
-    g.radial = node->GetName() == wxS("radialGradient");
-    if (!g.radial) {
-        g.x1 = read("x1", 0);
-        g.y1 = read("y1", 0);
-        g.x2 = read("x2", 1);
-        g.y2 = read("y2", 0);
-    } else {
-        g.cx = read("cx", 0.5);
-        g.cy = read("cy", 0.5);
-        g.r = read("r", 0.5);
-        g.fx = read("fx", g.cx);
-        g.fy = read("fy", g.cy);
-        g.fr = read("fr", 0);
-    }
-    return g;
-}
-
 } // namespace
 
 int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& report) {
-    if (!IsGradient(node)) return -1;
-    const wxString id = node->GetAttribute(wxS("id"), wxString());
-    if (!id.empty()) {
-        const auto it = m_gradientsById.find(id);
-        if (it != m_gradientsById.end()) return it->second;
-    }
-    const auto key = std::make_tuple(node, 0.0, 0.0, 1.0);
-    const auto placed = m_placedGradients.find(key);
-    int handle = -1;
-    if (placed != m_placedGradients.end()) {
-        handle = placed->second;
-    } else {
-        const std::vector<SvgGradientStop>& stops = GradientStops(node);
-        if (stops.empty()) return -1;
-        const Geometry g = ReadGeometry(
-            node,
-            [](const wxString& text, double def) {
-                double v = def;
-                return ReadLength(text, v) ? v : def;
-            },
-            [&](const wxString& name) { return GradientAttribute(node, name); });
-        handle = RegisterGradient(report, g, stops, 0, 0, 1);
-        m_placedGradients.emplace(key, handle);
-    }
-    if (!id.empty() && handle >= 0) m_gradientsById.emplace(id, handle);
+    const auto known = m_ownGradients.find(node);
+    if (known != m_ownGradients.end()) return known->second;
+    const SvgGradient* gradient = Drawing().Gradient(node);
+    if (!gradient || !gradient->stops) return -1;
+    const int handle = RegisterGradient(report, *gradient, 0, 0, 1);
+    m_ownGradients.emplace(node, handle);
     return handle;
 }
 
-void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& outline, DelvarisReport& report) {
-    // The gradient and those it refers to are read again for every shape,
-    // and the painter clips to the shape's outline.
-    if (!AdmitGradient(gradient) || !Work(ClipWork(PaintedEdges(outline)))) return;
+void SvgToPdfConverter::PaintGradient(const wxXmlNode* node, const Outline& outline, DelvarisReport& report) {
+    // The gradient and those it refers to count for every shape, and the
+    // painter clips to the shape's outline.
+    if (!AdmitGradient(node) || !Work(ClipWork(PaintedEdges(outline)))) return;
+    const SvgGradient* gradient = Drawing().Gradient(node);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    if (!outline.Bounds(x0, y0, x1, y1)) return;
-    const std::vector<SvgGradientStop>& stops = GradientStops(gradient);
-    if (stops.empty()) return;
-    const bool userSpace = GradientAttribute(gradient, wxS("gradientUnits")) == wxS("userSpaceOnUse");
+    if (!gradient || !gradient->stops || !outline.Bounds(x0, y0, x1, y1)) return;
     const double bw = x1 - x0, bh = y1 - y0;
     // A bounding box without area gives the gradient no space to live in.
-    if (!userSpace && (bw <= 0 || bh <= 0)) return;
+    if (!gradient->userSpace && (bw <= 0 || bh <= 0)) return;
 
     // From the gradient's space to user space.
     SvgMatrix toUser;
-    if (!userSpace) toUser = SvgMatrix{bw, 0, 0, bh, x0, y0};
-    const wxString transform = GradientAttribute(gradient, wxS("gradientTransform"));
-    if (!transform.empty()) toUser = Multiply(toUser, ParseTransform(transform));
+    if (!gradient->userSpace) toUser = SvgMatrix{bw, 0, 0, bh, x0, y0};
+    if (gradient->hasTransform) toUser = Multiply(toUser, gradient->transform);
     SvgMatrix toGradient;
     if (!Invert(toUser, toGradient)) return;
 
@@ -240,21 +94,14 @@ void SvgToPdfConverter::PaintGradient(const wxXmlNode* gradient, const Outline& 
         side = 1;
     }
     int handle = -1;
-    const auto key = std::make_tuple(gradient, qx0, qy0, side);
+    const auto key = std::make_tuple(node, qx0, qy0, side);
     const auto placed = m_placedGradients.find(key);
     if (placed != m_placedGradients.end()) {
         handle = placed->second;
     } else if (own) {
-        handle = CreateGradient(gradient, report);
+        handle = CreateGradient(node, report);
     } else {
-        const Geometry g = ReadGeometry(
-            gradient,
-            [](const wxString& text, double def) {
-                double v = def;
-                return ReadLength(text, v) ? v : def;
-            },
-            [&](const wxString& name) { return GradientAttribute(gradient, name); });
-        handle = RegisterGradient(report, g, stops, qx0, qy0, side);
+        handle = RegisterGradient(report, *gradient, qx0, qy0, side);
         m_placedGradients.emplace(key, handle);
     }
     if (handle < 0) return;

@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace {
 
@@ -222,6 +223,55 @@ namespace aquacommon::svg {
 
 using aquacommon::WorkMeter;
 
+namespace {
+
+/// Which text nodes hold only blanks, each looked at once: ids may nest
+/// around one text, and each of them looks for its own text.
+using BlankTexts = std::unordered_map<const wxXmlNode*, bool>;
+
+bool Blank(const wxXmlNode* text, BlankTexts& known, WorkMeter* meter) {
+    const auto it = known.find(text);
+    if (it != known.end()) return it->second;
+    const wxString& content = text->GetContent();
+    if (meter && !meter->Charge(kWorkPerCharacter * static_cast<double>(content.length()))) return true;
+    const bool blank = std::all_of(content.begin(), content.end(), [](wxUniChar c) { return wxIsspace(c); });
+    known.emplace(text, blank);
+    return blank;
+}
+
+bool PutOwnText(wxXmlNode* element, const wxString& value, WorkMeter* meter, BlankTexts& blanks) {
+    if (!element) return true;
+    wxXmlNode* firstText = nullptr;
+    wxXmlNode* filled = nullptr;
+    auto work = [meter](double units) { return !meter || meter->Charge(units); };
+    const bool walked = VisitChildren(element, work, [&](wxXmlNode* child) {
+        // The element's own subtree, in document order: its first text
+        // that is not only blanks.
+        return VisitTree(child, work, [&](wxXmlNode* current, int) {
+            const wxXmlNodeType type = current->GetType();
+            if (type != wxXML_TEXT_NODE && type != wxXML_CDATA_SECTION_NODE) return Walk::Enter;
+            const bool blank = Blank(current, blanks, meter);
+            if (meter && meter->Spent()) return Walk::Stop;
+            if (!blank) {
+                filled = current;
+                return Walk::Stop;
+            }
+            if (!firstText) firstText = current;
+            return Walk::Pass;
+        });
+    });
+    if (!filled && !walked) return false; // the budget ended the search: nothing is put in
+    if (wxXmlNode* target = filled ? filled : firstText) {
+        target->SetContent(value);
+        blanks[target] = std::all_of(value.begin(), value.end(), [](wxUniChar c) { return wxIsspace(c); });
+    } else {
+        element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
+    }
+    return true;
+}
+
+} // namespace
+
 void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplaceMapping>>& mappings,
                   const wxString& unitSystem, WorkMeter* meter) {
     if (!node || mappings.empty()) return;
@@ -237,29 +287,34 @@ void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplace
     }
     // A value is asked for once and cut once, however many texts show it.
     std::map<const TextReplaceMapping*, wxString> values;
+    BlankTexts blanks;
     std::size_t replaced = 0;
     bool tooMuchText = false;
-    const bool whole = VisitTree(node, [&](double units) { return meter->Charge(units); }, [&](wxXmlNode* current, int) {
-        if (current->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
-        wxString id;
-        if (!current->GetAttribute(wxS("id"), &id) || id.empty()) return Walk::Enter;
-        const auto mapping =
-            std::find_if(mappings.begin(), mappings.end(), [&](const auto& m) { return m && m->GetId() == id; });
-        if (mapping == mappings.end()) return Walk::Enter;
-        auto value = values.find(mapping->get());
-        if (value == values.end())
-            value = values.emplace(mapping->get(), (*mapping)->GetDisplayValue(unitSystem).Left(kMaxTextLength)).first;
-        if (replaced + value->second.length() > kMaxTextRead) {
-            tooMuchText = true;
-            return Walk::Stop;
-        }
-        replaced += value->second.length();
-        return SetOwnText(current, value->second, meter) ? Walk::Enter : Walk::Stop;
-    });
+    const bool whole = VisitTree(
+        node, [&](double units) { return meter->Charge(units); },
+        [&](wxXmlNode* current, int) {
+            if (current->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
+            wxString id;
+            if (!current->GetAttribute(wxS("id"), &id) || id.empty()) return Walk::Enter;
+            const auto mapping =
+                std::find_if(mappings.begin(), mappings.end(), [&](const auto& m) { return m && m->GetId() == id; });
+            if (mapping == mappings.end()) return Walk::Enter;
+            auto value = values.find(mapping->get());
+            if (value == values.end())
+                value =
+                    values.emplace(mapping->get(), (*mapping)->GetDisplayValue(unitSystem).Left(kMaxTextLength)).first;
+            if (replaced + value->second.length() > kMaxTextRead) {
+                tooMuchText = true;
+                return Walk::Stop;
+            }
+            replaced += value->second.length();
+            return PutOwnText(current, value->second, meter, blanks) ? Walk::Enter : Walk::Stop;
+        });
     if (tooMuchText)
-        wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG drawing: texts are replaced up to {} characters, the most "
-                                                          "one drawing may read",
-                                                          kMaxTextRead)));
+        wxLogWarning("%s",
+                     wxString::FromUTF8(fmt::format("SVG drawing: texts are replaced up to {} characters, the most "
+                                                    "one drawing may read",
+                                                    kMaxTextRead)));
     else if (!whole && meter->TakeReport())
         wxLogWarning("%s", wxString::FromUTF8(fmt::format(
                                "SVG drawing: stopped after {:.0f} units of work, the most this drawing may cost",
@@ -267,34 +322,8 @@ void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplace
 }
 
 bool SetOwnText(wxXmlNode* element, const wxString& value, WorkMeter* meter) {
-    if (!element) return true;
-    wxXmlNode* firstText = nullptr;
-    wxXmlNode* filled = nullptr;
-    auto work = [meter](double units) { return !meter || meter->Charge(units); };
-    const bool walked = VisitChildren(element, work, [&](wxXmlNode* child) {
-        // The element's own subtree, in document order: its first text
-        // that is not only blanks.
-        return VisitTree(child, work, [&](wxXmlNode* current, int) {
-            const wxXmlNodeType type = current->GetType();
-            if (type != wxXML_TEXT_NODE && type != wxXML_CDATA_SECTION_NODE) return Walk::Enter;
-            if (!current->GetContent().Strip(wxString::both).empty()) {
-                filled = current;
-                return Walk::Stop;
-            }
-            if (!firstText) firstText = current;
-            return Walk::Pass;
-        });
-    });
-    if (filled) {
-        filled->SetContent(value);
-        return true;
-    }
-    if (!walked) return false; // the budget ended the search: nothing is put in
-    if (firstText)
-        firstText->SetContent(value);
-    else
-        element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
-    return true;
+    BlankTexts blanks;
+    return PutOwnText(element, value, meter, blanks);
 }
 
 namespace {

@@ -248,10 +248,15 @@ std::vector<SvgPathCommand> SvgPathParser::ConvertToAbsolute(const std::vector<S
 }
 
 SvgStyle SvgPathParser::ParseStyle(const wxString& style) const {
-    SvgStyle result;
-    ForEachDeclaration(
-        style, [&](const wxString& name, const wxString& value) { ApplyPaintDeclaration(result, name, value); });
-    return result;
+    using aquacommon::svg::SvgDeclared;
+    using aquacommon::svg::SvgProperty;
+    SvgDeclared declared;
+    ForEachDeclaration(style, [&](const wxString& name, const wxString& value) {
+        const SvgProperty property = aquacommon::svg::PropertyOf(name);
+        if (property != SvgProperty::None && (SvgDeclared::Bit(property) & SvgDeclared::PaintBits()))
+            declared.Apply(aquacommon::svg::ReadValue(property, value));
+    });
+    return declared.Paint(SvgStyle());
 }
 
 SvgViewBox SvgPathParser::ParseViewBox(const wxString& viewBox) const {

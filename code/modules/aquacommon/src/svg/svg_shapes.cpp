@@ -129,7 +129,7 @@ struct TextLayout {
     double startX = 0;
     double y = 0;
     double pendingDx = 0;
-    wxString anchor = wxS("start");
+    SvgTextAnchor anchor = SvgTextAnchor::Start;
     std::vector<TextRun> runs;
     bool lastWasSpace = true; ///< leading blanks of the text are dropped
     /// Where the last chunk ended; when not yet known, the run to measure.
@@ -176,29 +176,6 @@ using namespace aquacommon::svg;
 
 namespace {
 
-/// The points of a "points" list: pairs of complete numbers; a pair with
-/// another text is skipped, an odd last number ignored.
-void ReadPoints(const wxString& text, std::vector<double>& xs, std::vector<double>& ys) {
-    std::vector<wxString> tokens;
-    const wchar_t* s = text.wc_str();
-    const std::size_t n = text.length();
-    std::size_t pos = 0;
-    while (pos < n) {
-        while (pos < n && (IsBlank(s[pos]) || s[pos] == L',')) ++pos;
-        std::size_t end = pos;
-        while (end < n && !IsBlank(s[end]) && s[end] != L',') ++end;
-        if (end > pos) tokens.emplace_back(s + pos, end - pos);
-        pos = end;
-    }
-    for (std::size_t i = 0; i + 1 < tokens.size(); i += 2) {
-        double x = 0, y = 0;
-        if (WholeNumber(tokens[i], x) && WholeNumber(tokens[i + 1], y)) {
-            xs.push_back(x);
-            ys.push_back(y);
-        }
-    }
-}
-
 /// An octagon through the ellipse: the line its stroke follows, near
 /// enough in length (within a few percent) for the work it costs.
 std::vector<double> AroundEllipse(double cx, double cy, double rx, double ry) {
@@ -241,68 +218,65 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     report.EndPath(applied.code);
 }
 
-aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node) {
+aquacommon::svg::Outline SvgToPdfConverter::ShapeOutline(const wxXmlNode* node, const Element& e) {
     Outline outline;
-    const wxString& name = node->GetName();
-    if (name == wxS("path")) {
-        const wxString d = node->GetAttribute(wxS("d"), wxString());
-        if (!d.empty() && PathDataFits(d)) outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
-    } else if (name == wxS("rect")) {
-        const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
-        const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
-        if (w > 0 && h > 0) {
+    const double* n = e.numbers;
+    switch (e.kind) {
+    case ElementKind::Path:
+    case ElementKind::Polygon:
+    case ElementKind::Polyline: {
+        const Outline* read = Drawing().OutlineOf(node);
+        TakeNotices();
+        if (read) outline = *read;
+        break;
+    }
+    case ElementKind::Rect:
+        if (n[2] > 0 && n[3] > 0) {
             double rx = 0, ry = 0;
-            CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
+            CornerRadii(n[4], n[5], n[2], n[3], rx, ry);
             if (rx > 0 && ry > 0)
-                outline.AddRoundedRect(x, y, w, h, rx, ry);
+                outline.AddRoundedRect(n[0], n[1], n[2], n[3], rx, ry);
             else
-                outline.AddRect(x, y, w, h);
+                outline.AddRect(n[0], n[1], n[2], n[3]);
         }
-    } else if (name == wxS("circle")) {
-        const double r = ParseLength(node, wxS("r"), 0);
-        if (r > 0) outline.AddEllipse(ParseLength(node, wxS("cx"), 0), ParseLength(node, wxS("cy"), 0), r, r);
-    } else if (name == wxS("ellipse")) {
-        const double rx = ParseLength(node, wxS("rx"), 0), ry = ParseLength(node, wxS("ry"), 0);
-        if (rx > 0 && ry > 0)
-            outline.AddEllipse(ParseLength(node, wxS("cx"), 0), ParseLength(node, wxS("cy"), 0), rx, ry);
-    } else if (name == wxS("polygon") || name == wxS("polyline")) {
-        std::vector<double> xs, ys;
-        const wxString points = node->GetAttribute(wxS("points"), wxString());
-        if (PathDataFits(points)) ReadPoints(points, xs, ys);
-        for (std::size_t i = 0; i < xs.size(); ++i) {
-            if (i == 0)
-                outline.MoveTo(xs[i], ys[i]);
-            else
-                outline.LineTo(xs[i], ys[i]);
-        }
-        if (name == wxS("polygon") && !xs.empty()) outline.Close();
+        break;
+    case ElementKind::Circle:
+        if (n[2] > 0) outline.AddEllipse(n[0], n[1], n[2], n[2]);
+        break;
+    case ElementKind::Ellipse:
+        if (n[2] > 0 && n[3] > 0) outline.AddEllipse(n[0], n[1], n[2], n[3]);
+        break;
+    default: break;
     }
     if (!outline.Finite()) return Outline();
     return outline;
 }
 
-void SvgToPdfConverter::RenderPath(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
-    const wxString d = node->GetAttribute(wxS("d"), wxString());
-    if (d.empty() || !PathDataFits(d)) return;
+void SvgToPdfConverter::RenderPath(const Element& e, const wxXmlNode* node, DelvarisReport& report,
+                                   const SvgStyle& style) {
+    if (!e.hasPathData) return;
+    // Read once with the element, however often it is drawn.
+    const Outline* outline = Drawing().OutlineOf(node);
+    TakeNotices();
+    if (m_stopped || !e.hasPathData) return; // path data too long to be drawn
     report.StartTransform();
-    const Outline outline = PathOutline(m_parser.ConvertToAbsolute(m_parser.ParsePathData(d)));
-    if (!outline.Empty()) PaintShape(style, report, outline);
+    if (outline) PaintShape(style, report, *outline);
     report.StopTransform();
 }
 
-void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
-    const double x = ParseLength(node, wxS("x"), 0), y = ParseLength(node, wxS("y"), 0);
-    const double w = ParseLength(node, wxS("width"), 0), h = ParseLength(node, wxS("height"), 0);
+void SvgToPdfConverter::RenderRect(const Element& e, const wxXmlNode* node, DelvarisReport& report,
+                                   const SvgStyle& style) {
+    const double x = e.numbers[0], y = e.numbers[1], w = e.numbers[2], h = e.numbers[3];
     if (!(w > 0 && h > 0)) return; // an empty or negative size shows nothing
     if (!Finite({x + w, y + h})) return;
     double rx = 0, ry = 0;
-    CornerRadii(ParseLength(node, wxS("rx"), 0), ParseLength(node, wxS("ry"), 0), w, h, rx, ry);
+    CornerRadii(e.numbers[4], e.numbers[5], w, h, rx, ry);
     const Applied applied = ApplyStyle(style, report);
     const std::vector<double> line{x, y, x + w, y, x + w, y + h, x, y + h, x, y};
     // Rounded, it is four lines and four quarter ellipses.
     const double corners = rx > 0 && ry > 0 ? 17 : 0;
     if (!PaintFits(x, y, x + w, y + h, style, applied, nullptr, &line, corners, corners)) return;
-    if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
+    if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node, e), report);
     if (applied.code == PDF_STYLE_NOOP) return;
     if (rx > 0 && rx == ry) {
         report.RoundedRect(x, y, w, h, rx, PDF_CORNER_ALL, applied.code);
@@ -316,81 +290,79 @@ void SvgToPdfConverter::RenderRect(const wxXmlNode* node, DelvarisReport& report
     }
 }
 
-void SvgToPdfConverter::RenderCircle(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
-    const double cx = ParseLength(node, wxS("cx"), 0), cy = ParseLength(node, wxS("cy"), 0);
-    const double r = ParseLength(node, wxS("r"), 0);
+void SvgToPdfConverter::RenderCircle(const Element& e, const wxXmlNode* node, DelvarisReport& report,
+                                     const SvgStyle& style) {
+    const double cx = e.numbers[0], cy = e.numbers[1], r = e.numbers[2];
     if (!(r > 0) || !Finite({cx - r, cx + r, cy - r, cy + r})) return;
     const Applied applied = ApplyStyle(style, report);
     const std::vector<double> line = AroundEllipse(cx, cy, r, r);
     // Four quarter circles of three points each, and where they start.
     if (!PaintFits(cx - r, cy - r, cx + r, cy + r, style, applied, nullptr, &line, 16, 13)) return;
-    if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
+    if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node, e), report);
     if (applied.code != PDF_STYLE_NOOP) report.Circle(cx, cy, r, 0, 360, applied.code, 8);
 }
 
-void SvgToPdfConverter::RenderEllipse(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
-    const double cx = ParseLength(node, wxS("cx"), 0), cy = ParseLength(node, wxS("cy"), 0);
-    const double rx = ParseLength(node, wxS("rx"), 0), ry = ParseLength(node, wxS("ry"), 0);
+void SvgToPdfConverter::RenderEllipse(const Element& e, const wxXmlNode* node, DelvarisReport& report,
+                                      const SvgStyle& style) {
+    const double cx = e.numbers[0], cy = e.numbers[1], rx = e.numbers[2], ry = e.numbers[3];
     if (!(rx > 0 && ry > 0) || !Finite({cx - rx, cx + rx, cy - ry, cy + ry})) return;
     const Applied applied = ApplyStyle(style, report);
     const std::vector<double> line = AroundEllipse(cx, cy, rx, ry);
     if (!PaintFits(cx - rx, cy - ry, cx + rx, cy + ry, style, applied, nullptr, &line, 16, 13)) return;
-    if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
+    if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node, e), report);
     if (applied.code != PDF_STYLE_NOOP) report.Ellipse(cx, cy, rx, ry, 0, 0, 360, applied.code, 8, false);
 }
 
-void SvgToPdfConverter::RenderLine(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
+void SvgToPdfConverter::RenderLine(const Element& e, DelvarisReport& report, const SvgStyle& style) {
     // A line has no area: only its stroke shows.
     SvgStyle strokeOnly = style;
-    strokeOnly.fill = wxS("none");
+    strokeOnly.fill.kind = SvgPaint::kNone;
     const Applied applied = ApplyStyle(strokeOnly, report);
     if (!(applied.code & PDF_STYLE_DRAW)) return;
-    const double x1 = ParseLength(node, wxS("x1"), 0), y1 = ParseLength(node, wxS("y1"), 0);
-    const double x2 = ParseLength(node, wxS("x2"), 0), y2 = ParseLength(node, wxS("y2"), 0);
+    const double x1 = e.numbers[0], y1 = e.numbers[1], x2 = e.numbers[2], y2 = e.numbers[3];
     const std::vector<double> line{x1, y1, x2, y2};
     if (PaintFits(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), strokeOnly, applied, nullptr,
                   &line))
         report.Line(x1, y1, x2, y2);
 }
 
-void SvgToPdfConverter::RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style) {
-    const wxString points = node->GetAttribute(wxS("points"), wxString());
-    if (points.empty() || !PathDataFits(points)) return;
-    if (node->GetName() == wxS("polygon")) {
+void SvgToPdfConverter::RenderPolyline(const Element& e, const wxXmlNode* node, DelvarisReport& report,
+                                       const SvgStyle& style) {
+    const Outline* outline = Drawing().OutlineOf(node);
+    TakeNotices();
+    if (!outline) return;
+    if (e.kind == ElementKind::Polygon) {
+        // The points of the outline (a move, its lines, a close).
         std::vector<double> xs, ys;
-        ReadPoints(points, xs, ys);
-        if (xs.empty()) return;
+        xs.reserve(outline->points.size() / 2);
+        ys.reserve(outline->points.size() / 2);
+        for (std::size_t i = 0; i + 1 < outline->points.size(); i += 2) {
+            xs.push_back(outline->points[i]);
+            ys.push_back(outline->points[i + 1]);
+        }
         const Applied applied = ApplyStyle(style, report);
         const auto [left, right] = std::minmax_element(xs.begin(), xs.end());
         const auto [top, bottom] = std::minmax_element(ys.begin(), ys.end());
-        std::vector<double> edges;
-        edges.reserve(2 * xs.size() + 2);
-        for (std::size_t i = 0; i <= xs.size(); ++i) {
-            // Closed: the last edge back to the first point.
-            edges.push_back(xs[i % xs.size()]);
-            edges.push_back(ys[i % xs.size()]);
-        }
+        std::vector<double> edges = outline->points;
+        // Closed: the last edge back to the first point.
+        edges.push_back(xs.front());
+        edges.push_back(ys.front());
         if (!PaintFits(*left, *top, *right, *bottom, style, applied, &edges)) return;
-        if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node), report);
+        if (applied.fillGradient) PaintGradient(applied.fillGradient, *outline, report);
         if (applied.code != PDF_STYLE_NOOP) report.Polygon(xs, ys, applied.code);
         return;
     }
     // A polyline is open: its fill closes it, its stroke does not.
-    const Outline outline = ShapeOutline(node);
-    if (!outline.Empty()) PaintShape(style, report, outline);
+    PaintShape(style, report, *outline);
 }
 
 // ---- Text ----------------------------------------------------------------------------
 
-void SvgToPdfConverter::RenderText(const wxXmlNode* node, DelvarisReport& report, const Inherited& own) {
+void SvgToPdfConverter::RenderText(const Element& e, const wxXmlNode* node, DelvarisReport& report,
+                                   const Inherited& own) {
     TextLayout layout;
-    double x = 0, y = 0, dx = 0, dy = 0;
-    FirstLength(node->GetAttribute(wxS("x"), wxString()), x);
-    FirstLength(node->GetAttribute(wxS("y"), wxString()), y);
-    FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
-    FirstLength(node->GetAttribute(wxS("dy"), wxString()), dy);
-    layout.startX = x + dx;
-    layout.y = y + dy;
+    layout.startX = e.numbers[0] + e.numbers[2];
+    layout.y = e.numbers[1] + e.numbers[3];
     layout.anchor = own.font.textAnchor;
     CollectText(node, layout, own.font, own.paint, report, 0);
     FlushText(layout, report);
@@ -399,41 +371,40 @@ void SvgToPdfConverter::RenderText(const wxXmlNode* node, DelvarisReport& report
 void SvgToPdfConverter::CollectText(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& font,
                                     const SvgStyle& paint, DelvarisReport& report, int depth) {
     // Every child is looked at, drawn or not, at every reference.
-    VisitChildren(node, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
-        const wxXmlNodeType type = child->GetType();
-        if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
-            if (!ReadText(child->GetContent().length())) return false;
-            if (layout.Add(child->GetContent(), font, paint)) Refuse(kLongText);
-        } else if (type == wxXML_ELEMENT_NODE && (child->GetName() == wxS("tspan") || child->GetName() == wxS("a"))) {
-            RenderTextSpan(child, layout, font, paint, report, depth + 1);
-        }
-        return !m_stopped;
-    });
+    VisitChildren(
+        node, [this](double units) { return Work(units); },
+        [&](const wxXmlNode* child) {
+            const wxXmlNodeType type = child->GetType();
+            if (type == wxXML_TEXT_NODE || type == wxXML_CDATA_SECTION_NODE) {
+                if (!ReadText(child->GetContent().length())) return false;
+                if (layout.Add(child->GetContent(), font, paint)) Refuse(kLongText);
+            } else if (type == wxXML_ELEMENT_NODE &&
+                       (child->GetName() == wxS("tspan") || child->GetName() == wxS("a"))) {
+                RenderTextSpan(child, layout, font, paint, report, depth + 1);
+            }
+            return !m_stopped;
+        });
 }
 
 void SvgToPdfConverter::RenderTextSpan(const wxXmlNode* node, TextLayout& layout, const SvgTextStyle& parentFont,
                                        const SvgStyle& parentPaint, DelvarisReport& report, int depth) {
-    if (depth > 64 || !Admit(node) || !IsDisplayed(node)) return;
-    const SvgStyle paint = ResolveStyle(node, &parentPaint);
-    const SvgTextStyle font = ResolveTextStyle(node, &parentFont);
-    if (!ReadText(TextOf(paint) + TextOf(font))) return;
-    NewTextChunk(layout, node, font, report);
-    double dx = 0, dy = 0;
-    FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
-    FirstLength(node->GetAttribute(wxS("dy"), wxString()), dy);
-    layout.pendingDx += dx;
-    layout.y += dy;
+    if (depth > 64) return;
+    const Element* e = Admit(node);
+    if (!e || !e->Displayed()) return;
+    const SvgStyle paint = e->declared.Paint(parentPaint);
+    const SvgTextStyle font = e->declared.Font(parentFont);
+    NewTextChunk(layout, *e, font, report);
+    layout.pendingDx += e->numbers[2];
+    layout.y += e->numbers[3];
     CollectText(node, layout, font, paint, report, depth);
 }
 
-void SvgToPdfConverter::NewTextChunk(TextLayout& layout, const wxXmlNode* node, const SvgTextStyle& font,
+void SvgToPdfConverter::NewTextChunk(TextLayout& layout, const Element& e, const SvgTextStyle& font,
                                      DelvarisReport& report) {
-    double x = 0, y = 0;
-    const bool hasX = FirstLength(node->GetAttribute(wxS("x"), wxString()), x);
-    const bool hasY = FirstLength(node->GetAttribute(wxS("y"), wxString()), y);
-    if (!hasX && !hasY) return;
+    if (!e.hasX && !e.hasY) return;
     FlushText(layout, report);
-    if (!hasX) {
+    double x = e.numbers[0];
+    if (!e.hasX) {
         if (!layout.endKnown) {
             if (!Work(kWorkPerRun)) return;
             ApplyTextStyle(layout.lastRun.font, layout.lastRun.paint, report);
@@ -444,8 +415,23 @@ void SvgToPdfConverter::NewTextChunk(TextLayout& layout, const wxXmlNode* node, 
         layout.pendingDx = 0;
     }
     layout.startX = x;
-    if (hasY) layout.y = y;
+    if (e.hasY) layout.y = e.numbers[1];
     layout.anchor = font.textAnchor;
+}
+
+bool SvgToPdfConverter::GlyphPoints(const wxString& text, std::size_t font, DelvarisReport& report, double& points) {
+    points = 0;
+    for (const wxUniChar c : text) {
+        const std::uint64_t key = (static_cast<std::uint64_t>(font) << 32) | c.GetValue();
+        auto known = m_glyphPoints.find(key);
+        if (known == m_glyphPoints.end()) {
+            // A glyph's outline is looked up once per font.
+            if (!Work(kWorkPerGlyphOutline)) return false;
+            known = m_glyphPoints.emplace(key, report.GetTextOutlinePoints(wxString(c))).first;
+        }
+        points += known->second;
+    }
+    return true;
 }
 
 void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
@@ -463,12 +449,21 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     drawn.reserve(runs.size());
     for (TextRun& run : runs) {
         const auto key = FontKey(run.font);
-        if (!FontFits(key)) continue;
-        // A run is measured and drawn; a font the text library no longer
-        // keeps is looked up again.
+        std::size_t font = 0;
+        if (!FontFits(key, font)) continue;
+        // A run is measured and drawn, under the chain of clips around it; a
+        // font the text library no longer keeps is looked up again.
         if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) +
-                  m_fontUse.WorkOf(key, FontLoadWork(std::get<0>(key)))))
+                  m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
+                  m_fontUse.WorkOf(font, FontLoadWork(std::get<0>(key)))))
             break;
+        // A stroked text is written out as its glyphs' outlines, point by point.
+        if (run.paint.stroke.kind != SvgPaint::kNone && run.paint.stroke.kind != SvgPaint::kUnset &&
+            run.paint.strokeWidth > 0) {
+            ApplyTextStyle(run.font, run.paint, report);
+            double points = 0;
+            if (!GlyphPoints(run.text, font, report, points) || !Work(points * kWorkPerStrokedGlyphPoint)) break;
+        }
         if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
             Refuse(kMuchTextLaidOut);
             continue;
@@ -482,7 +477,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         layout.endKnown = true;
         return;
     }
-    const bool measure = runs.size() > 1 || layout.anchor == wxS("middle") || layout.anchor == wxS("end");
+    const bool measure = runs.size() > 1 || layout.anchor != SvgTextAnchor::Start;
     std::vector<double> widths(runs.size(), 0.0);
     double total = 0;
     if (measure) {
@@ -493,9 +488,9 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         }
     }
     double x = layout.startX + runs.front().dx;
-    if (layout.anchor == wxS("middle"))
+    if (layout.anchor == SvgTextAnchor::Middle)
         x -= total / 2;
-    else if (layout.anchor == wxS("end"))
+    else if (layout.anchor == SvgTextAnchor::End)
         x -= total;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i > 0) x += runs[i].dx;

@@ -13,64 +13,6 @@ namespace aquacommon::svg {
 
 namespace {
 
-struct PropertyName {
-    const wchar_t* name;
-    ClassProperty property;
-};
-
-const PropertyName kProperties[] = {
-    {L"fill", ClassProperty::Fill},
-    {L"stroke", ClassProperty::Stroke},
-    {L"stroke-width", ClassProperty::StrokeWidth},
-    {L"fill-rule", ClassProperty::FillRule},
-    {L"fill-opacity", ClassProperty::FillOpacity},
-    {L"stroke-opacity", ClassProperty::StrokeOpacity},
-    {L"stroke-dasharray", ClassProperty::DashArray},
-    {L"font-family", ClassProperty::FontFamily},
-    {L"font-weight", ClassProperty::FontWeight},
-    {L"font-style", ClassProperty::FontStyle},
-    {L"text-anchor", ClassProperty::TextAnchor},
-    {L"text-decoration", ClassProperty::TextDecoration},
-    {L"font-size", ClassProperty::FontSize},
-    {L"letter-spacing", ClassProperty::LetterSpacing},
-    {L"word-spacing", ClassProperty::WordSpacing},
-    {L"display", ClassProperty::Display},
-    {L"clip-rule", ClassProperty::ClipRule},
-};
-
-/// The value as every reader takes it, read once.
-std::unique_ptr<ClassValue> ReadValue(ClassProperty property, const wxString& value) {
-    auto read = std::make_unique<ClassValue>();
-    read->property = property;
-    read->inherit = value == wxS("inherit");
-    switch (property) {
-    case ClassProperty::StrokeWidth:
-    case ClassProperty::FillOpacity:
-    case ClassProperty::StrokeOpacity:
-    case ClassProperty::LetterSpacing:
-    case ClassProperty::WordSpacing: read->hasNumber = LeadingNumber(value, read->number); break;
-    case ClassProperty::FontSize:
-        if (value.EndsWith(wxS("%")) && WholeNumber(value.Left(value.length() - 1), read->number)) {
-            read->hasNumber = true;
-            read->size = ClassValue::Size::Percent;
-        } else if (value.EndsWith(wxS("em")) && WholeNumber(value.Left(value.length() - 2), read->number)) {
-            read->hasNumber = true;
-            read->size = ClassValue::Size::Em;
-        } else {
-            read->hasNumber = ReadLength(value, read->number) || LeadingNumber(value, read->number);
-        }
-        break;
-    case ClassProperty::DashArray:
-        read->dashesNone = value == wxS("none");
-        if (!read->dashesNone && !value.empty()) ParseDashList(value, read->dashes);
-        read->text = value; // only its emptiness counts
-        break;
-    case ClassProperty::FontFamily: read->text = CutFamilyList(value); break;
-    default: read->text = value; break;
-    }
-    return read;
-}
-
 /// The text without its comments, in one pass.
 wxString WithoutComments(const wxString& css) {
     wxString text;
@@ -136,19 +78,20 @@ bool SvgStyleSheet::Add(const wxXmlNode* style, const Work& work) {
         bool stopped = false;
         ForEachDeclaration(body, [&](const wxString& name, const wxString& value) {
             if (stopped) return;
-            const auto known = std::find_if(std::begin(kProperties), std::end(kProperties),
-                                            [&](const PropertyName& p) { return name == p.name; });
-            if (known == std::end(kProperties)) return;
+            const SvgProperty property = PropertyOf(name);
+            if (property == SvgProperty::None || property == SvgProperty::StopColor) return;
             if (!work(kWorkPerDeclaration + static_cast<double>(classes.size()))) {
                 stopped = true;
                 return;
             }
-            m_values.push_back(ReadValue(known->property, value));
+            auto read = std::make_unique<ClassValue>(ReadValue(property, value));
+            m_longValues = m_longValues || read->tooLong;
+            if (!read->valid) return;
+            m_values.push_back(std::move(read));
             const Declaration declaration{m_order++, m_values.back().get()};
             for (std::vector<Declaration>* declarations : classes) {
-                auto it = std::find_if(declarations->begin(), declarations->end(), [&](const Declaration& d) {
-                    return d.value->property == known->property;
-                });
+                auto it = std::find_if(declarations->begin(), declarations->end(),
+                                       [&](const Declaration& d) { return d.value->property == property; });
                 if (it == declarations->end())
                     declarations->push_back(declaration);
                 else

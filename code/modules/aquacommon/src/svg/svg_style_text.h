@@ -1,6 +1,6 @@
 #pragma once
-// Declarations of style text ("name: value; ...") and the paint properties
-// they set, shared by the style parser and the converter's style resolution.
+// Declarations of style text ("name: value; ...") and dash lists, read the
+// same way by the style parser, the class rules and the readers of drawings.
 #include <aquacommon/svg/svg_path_parser.h>
 
 #include "svg_numbers.h"
@@ -54,59 +54,6 @@ inline bool ParseDashList(const wxString& value, std::vector<double>& out) {
         pos = end;
     }
     return true;
-}
-
-/// Which paint properties a declaration (or attribute) set.
-enum PaintField : unsigned {
-    kFill = 1,
-    kStroke = 2,
-    kStrokeWidth = 4,
-    kFillRule = 8,
-    kFillOpacity = 16,
-    kStrokeOpacity = 32,
-    kDashArray = 64,
-};
-
-/// Applies one paint property by its name (compared exactly); returns the
-/// field it set, 0 for other names and values that don't read.
-inline unsigned ApplyPaintDeclaration(SvgStyle& style, const wxString& name, const wxString& value) {
-    double number = 0;
-    if (name == wxS("fill")) {
-        style.fill = value;
-        return kFill;
-    }
-    if (name == wxS("stroke")) {
-        style.stroke = value;
-        return kStroke;
-    }
-    if (name == wxS("stroke-width")) {
-        if (!LeadingNumber(value, number)) return 0;
-        style.strokeWidth = number;
-        return kStrokeWidth;
-    }
-    if (name == wxS("fill-rule")) {
-        style.fillRule = value;
-        return kFillRule;
-    }
-    if (name == wxS("fill-opacity")) {
-        if (!LeadingNumber(value, number)) return 0;
-        style.fillOpacity = number;
-        return kFillOpacity;
-    }
-    if (name == wxS("stroke-opacity")) {
-        if (!LeadingNumber(value, number)) return 0;
-        style.strokeOpacity = number;
-        return kStrokeOpacity;
-    }
-    if (name == wxS("stroke-dasharray")) {
-        if (value.empty()) return 0;
-        if (value == wxS("none"))
-            style.strokeDashArray.clear();
-        else
-            ParseDashList(value, style.strokeDashArray);
-        return kDashArray;
-    }
-    return 0;
 }
 
 } // namespace aquacommon::svg

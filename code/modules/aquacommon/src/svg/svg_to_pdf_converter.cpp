@@ -3,8 +3,8 @@
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 
-#include "svg_numbers.h"
 #include "svg_outline.h"
+#include "svg_values.h"
 
 #include <aquacommon/svg/svg_picture.h>
 
@@ -28,51 +28,6 @@ constexpr int kMaxDepth = 256;
 /// Points per user unit when the drawing is drawn at its own size.
 constexpr double kPointsPerPixel = 0.75;
 
-enum class Kind { Other, Group, Use, Switch, Svg, Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Text };
-
-Kind KindOf(const wxString& name) {
-    // Looked at for every child of every element drawn: one comparison of
-    // a letter before any of the names.
-    const wchar_t* s = name.wc_str();
-    switch (s[0]) {
-    case L'p':
-        if (name == wxS("path")) return Kind::Path;
-        if (name == wxS("polyline")) return Kind::Polyline;
-        if (name == wxS("polygon")) return Kind::Polygon;
-        break;
-    case L'g':
-        if (s[1] == 0) return Kind::Group;
-        break;
-    case L'a':
-        if (s[1] == 0) return Kind::Group;
-        break;
-    case L's':
-        if (name == wxS("switch")) return Kind::Switch;
-        if (name == wxS("svg")) return Kind::Svg;
-        break;
-    case L'r':
-        if (name == wxS("rect")) return Kind::Rect;
-        break;
-    case L't':
-        if (name == wxS("text")) return Kind::Text;
-        break;
-    case L'c':
-        if (name == wxS("circle")) return Kind::Circle;
-        break;
-    case L'l':
-        if (name == wxS("line")) return Kind::Line;
-        break;
-    case L'u':
-        if (name == wxS("use")) return Kind::Use;
-        break;
-    case L'e':
-        if (name == wxS("ellipse")) return Kind::Ellipse;
-        break;
-    default: break;
-    }
-    return Kind::Other;
-}
-
 /// The unit name of a scale factor (points per unit), for switching back.
 wxString UnitOf(double k) {
     if (std::fabs(k - 1.0) < 1e-9) return wxS("pt");
@@ -92,6 +47,7 @@ struct Placement {
 
 Placement ReadPlacement(const wxString& text) {
     Placement p;
+    if (text.length() > kMaxValueLength) return p; // no placement is that long
     const wxArrayString words = wxSplit(Trimmed(text), wxS(' '), 0);
     for (const wxString& word : words) {
         if (word == wxS("none")) {
@@ -107,40 +63,12 @@ Placement ReadPlacement(const wxString& text) {
     return p;
 }
 
-/// The elements a "switch" may choose: those SVG draws there. Others (a
-/// title, a description) are passed over.
-bool SwitchMayChoose(const wxString& name) {
-    static const wxString kNames[] = {wxS("a"),       wxS("circle"),   wxS("ellipse"), wxS("foreignObject"),
-                                      wxS("g"),       wxS("image"),    wxS("line"),    wxS("path"),
-                                      wxS("polygon"), wxS("polyline"), wxS("rect"),    wxS("svg"),
-                                      wxS("switch"),  wxS("text"),     wxS("use")};
-    return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
-}
-
-/// Whether a "systemLanguage" list names English: a language "en" or
-/// "en-..." (any case) between its commas.
-bool NamesEnglish(const wxString& list) {
-    const wchar_t* s = list.wc_str();
-    const std::size_t n = list.length();
-    std::size_t pos = 0;
-    while (pos <= n) {
-        std::size_t end = pos;
-        while (end < n && s[end] != L',') ++end;
-        std::size_t first = pos, last = end;
-        while (first < last && IsBlank(s[first])) ++first;
-        while (last > first && IsBlank(s[last - 1])) --last;
-        const bool e = last - first >= 2 && (s[first] == L'e' || s[first] == L'E') &&
-                       (s[first + 1] == L'n' || s[first + 1] == L'N');
-        if (e && (last - first == 2 || s[first + 2] == L'-')) return true;
-        pos = end + 1;
-    }
-    return false;
-}
-
 /// A length of a nested drawing's viewport: a percentage of the parent's,
 /// a length, or the whole parent's when it is missing or does not read.
 double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node, const wxString& name, double parent) {
-    const wxString text = Trimmed(node->GetAttribute(name, wxString()));
+    const wxString& given = node->GetAttribute(name, wxString());
+    if (given.length() > kMaxValueLength) return parent; // no length is that long
+    const wxString text = Trimmed(given);
     double percent = 0;
     if (text.EndsWith(wxS("%")) && text.Left(text.length() - 1).ToCDouble(&percent)) return parent * percent / 100;
     return converter.ParseLength(node, name, parent);
@@ -180,24 +108,28 @@ double SvgToPdfConverter::PaintedEdges(const Outline& outline) const {
     return edges;
 }
 
-std::size_t SvgToPdfConverter::TextOf(const SvgStyle& paint) {
-    return paint.fill.length() + paint.stroke.length() + paint.fillRule.length() + paint.strokeDashArray.size();
-}
-
-std::size_t SvgToPdfConverter::TextOf(const SvgTextStyle& font) {
-    return font.fontFamily.length() + font.fontWeight.length() + font.fontStyle.length() + font.textAnchor.length() +
-           font.textDecoration.length();
-}
-
-SvgToPdfConverter::SvgToPdfConverter() : m_ownSheet(std::make_unique<SvgStyleSheet>()) {}
+SvgToPdfConverter::SvgToPdfConverter() : m_ownSheet(std::make_shared<SvgStyleSheet>()) {}
 SvgToPdfConverter::~SvgToPdfConverter() = default;
 
 void SvgToPdfConverter::SetWorkMeter(aquacommon::WorkMeter* meter) {
     m_sharedMeter = meter;
     m_meter = meter;
+    m_drawing.reset();
 }
 
-void SvgToPdfConverter::SetStyleSheet(std::shared_ptr<const SvgStyleSheet> sheet) { m_givenSheet = std::move(sheet); }
+void SvgToPdfConverter::SetStyleSheet(std::shared_ptr<const SvgStyleSheet> sheet) {
+    m_givenSheet = std::move(sheet);
+    m_drawing.reset();
+}
+
+SvgDrawing& SvgToPdfConverter::Drawing() const {
+    if (!m_drawing) {
+        std::shared_ptr<const SvgStyleSheet> sheet = m_givenSheet;
+        if (!sheet) sheet = m_ownSheet;
+        m_drawing = std::make_unique<SvgDrawing>([this](double units) { return Work(units); }, std::move(sheet));
+    }
+    return *m_drawing;
+}
 
 bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report, double x, double y, double width,
                                         double height) {
@@ -251,22 +183,21 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     r.StartTransform();
     r.SetUnit(wxS("pt"));
 
-    m_elementsById.clear();
-    m_gradientsById.clear();
+    m_ownGradients.clear();
     m_placedGradients.clear();
-    m_ownSheet = std::make_unique<SvgStyleSheet>();
-    m_chosen.clear();
+    m_ownSheet = std::make_shared<SvgStyleSheet>();
     m_clipEdges = 0;
+    m_clipChain = 0;
+    m_clipChainPoints = 0;
     m_useChain.clear();
-    m_stops.clear();
-    m_stopsOwner.clear();
-    m_fontUse = FontUse<std::tuple<wxString, wxString, double>>();
+    m_fontUse = FontUse<std::size_t>();
     m_drawn = 0;
     m_textRead = 0;
     m_stopped = false;
     m_refused = 0;
     m_painted = 0;
     m_fonts.clear();
+    m_glyphPoints.clear();
     m_textLaidOut = 0;
     // The budget of this drawing: the reader's, or one from the drawing's size.
     m_ownMeter.reset();
@@ -293,7 +224,8 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
                 tx = p.alignX * (viewW - bw * sx);
                 ty = p.alignY * (viewH - bh * sy);
             }
-            r.ClippingRect(0, 0, viewW, viewH, false);
+            m_toTarget = SvgMatrix();
+            ClipToRect(0, 0, viewW, viewH, r);
             clipped = true;
         }
         m_scaleX = sx;
@@ -323,9 +255,17 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
             // What can't be had in memory ends the drawing like any other
             // bound: a drawing from outside never ends the process.
             try {
-                Register(root, r);
-                const Inherited inherited{ResolveStyle(root, nullptr), ResolveTextStyle(root, nullptr)};
-                RenderChildren(root, r, inherited, 1);
+                m_drawing.reset();
+                Register(root);
+                if (!m_stopped) {
+                    const Element* own = Drawing().Read(root);
+                    TakeNotices();
+                    if (own && !own->refused) {
+                        const Inherited inherited{own->declared.Paint(InitialStyle()),
+                                                  own->declared.Font(SvgTextStyle())};
+                        RenderChildren(root, r, inherited, 1);
+                    }
+                }
             } catch (const std::bad_alloc&) {
                 m_useChain.clear();
                 Refuse(kNoMemory);
@@ -333,6 +273,9 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         }
     }
     m_workUsed = m_meter->Used() - workBefore;
+    // What was read of this drawing goes with it; the styles asked after it
+    // are read anew.
+    m_drawing.reset();
     m_meter = m_sharedMeter;
     m_ownMeter.reset();
     if (clipped) r.UnsetClipping();
@@ -347,51 +290,72 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     return true;
 }
 
-void SvgToPdfConverter::Register(const wxXmlNode* root, DelvarisReport&) {
+void SvgToPdfConverter::Register(const wxXmlNode* root) {
     // Ids and class rules first, from the whole tree (unless the rules were
-    // read beforehand). Gradients are made when a shape is painted with one:
-    // the stops of one may come from another, defined later.
+    // read beforehand): a reference may name an element defined later.
     const bool readRules = !m_givenSheet;
-    VisitTree(root, [this](double units) { return Work(units); }, [&](const wxXmlNode* node, int) {
-        if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
-        wxString id;
-        if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_elementsById.emplace(id, node);
-        if (node->GetName() != wxS("style")) return Walk::Enter;
-        if (readRules && !m_ownSheet->Add(node, [this](double units) { return Work(units); })) return Walk::Stop;
-        return Walk::Pass;
+    SvgDrawing& drawing = Drawing();
+    const bool whole = drawing.IndexIds(root, [&](const wxXmlNode* node) {
+        if (!readRules || node->GetName() != wxS("style")) return true;
+        return m_ownSheet->Add(node, [this](double units) { return Work(units); });
     });
+    if (!whole) m_stopped = true;
+    if (m_ownSheet->LongValues() || (m_givenSheet && m_givenSheet->LongValues())) Refuse(kLongValue);
 }
 
 void SvgToPdfConverter::RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
                                        int depth) {
     // Every child, drawn or not, costs its look at every reference.
-    VisitChildren(node, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
-        if (m_stopped) return false;
-        RenderElement(child, report, inherited, depth);
-        return true;
-    });
+    VisitChildren(
+        node, [this](double units) { return Work(units); },
+        [&](const wxXmlNode* child) {
+            if (m_stopped) return false;
+            RenderElement(child, report, inherited, depth);
+            return true;
+        });
 }
+
+namespace {
+
+/// The kinds the structure draws or enters.
+bool Drawn(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::Group:
+    case ElementKind::Anchor:
+    case ElementKind::Use:
+    case ElementKind::Switch:
+    case ElementKind::Svg:
+    case ElementKind::Path:
+    case ElementKind::Rect:
+    case ElementKind::Circle:
+    case ElementKind::Ellipse:
+    case ElementKind::Line:
+    case ElementKind::Polyline:
+    case ElementKind::Polygon:
+    case ElementKind::Text: return true;
+    default: return false;
+    }
+}
+
+} // namespace
 
 void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
                                       int depth) {
     if (node->GetType() != wxXML_ELEMENT_NODE) return;
-    const Kind kind = KindOf(node->GetName());
-    if (kind == Kind::Other || depth > kMaxDepth || !Admit(node) || !IsDisplayed(node)) return;
+    const ElementKind kind = KindOf(node->GetName());
+    if (!Drawn(kind) || depth > kMaxDepth) return;
+    const Element* e = Admit(node);
+    if (!e || !e->Displayed()) return;
 
-    const wxString transform = node->GetAttribute(wxS("transform"), wxString());
-    SvgMatrix m;
-    if (!transform.empty()) {
-        m = ParseTransform(transform);
-        SvgMatrix inverse;
-        if (!Invert(m, inverse)) return; // a singular transform shows nothing
-    }
-    const SvgStyle paint = ResolveStyle(node, &inherited.paint);
-    const bool container =
-        kind == Kind::Text || kind == Kind::Use || kind == Kind::Group || kind == Kind::Switch || kind == Kind::Svg;
-    const SvgTextStyle font = container ? ResolveTextStyle(node, &inherited.font) : SvgTextStyle();
-    if (!ReadText(TextOf(paint) + (container ? TextOf(font) : 0))) return;
+    SvgMatrix inverse;
+    if (e->hasTransform && !Invert(e->transform, inverse)) return; // a singular transform shows nothing
+    const SvgStyle paint = e->declared.Paint(inherited.paint);
+    const bool container = kind == ElementKind::Text || kind == ElementKind::Use || kind == ElementKind::Group ||
+                           kind == ElementKind::Anchor || kind == ElementKind::Switch || kind == ElementKind::Svg;
+    const SvgTextStyle font = container ? e->declared.Font(inherited.font) : SvgTextStyle();
     const SvgMatrix outer = m_toTarget;
-    if (!transform.empty()) {
+    if (e->hasTransform) {
+        const SvgMatrix& m = e->transform;
         report.StartTransform();
         // Nor does one that, with those around it, leaves no size to draw in.
         if (!report.Transform(m.a, m.b, m.c, m.d, m.e, m.f)) {
@@ -400,55 +364,43 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
         }
         m_toTarget = Multiply(outer, m);
     }
-    const wxString clip = node->GetAttribute(wxS("clip-path"), wxString());
-    const double outerClipEdges = m_clipEdges;
-    const bool clipped = !clip.empty() && ApplyClipPath(ExtractUrlId(clip), report);
+    const double outerClipEdges = m_clipEdges, outerChain = m_clipChain, outerChainPoints = m_clipChainPoints;
+    const bool clipped = e->clipPath && ApplyClipPath(e->clipPath, report);
 
     switch (kind) {
-    case Kind::Path: RenderPath(node, report, paint); break;
-    case Kind::Rect: RenderRect(node, report, paint); break;
-    case Kind::Circle: RenderCircle(node, report, paint); break;
-    case Kind::Ellipse: RenderEllipse(node, report, paint); break;
-    case Kind::Line: RenderLine(node, report, paint); break;
-    case Kind::Polyline:
-    case Kind::Polygon: RenderPolyline(node, report, paint); break;
-    case Kind::Text: RenderText(node, report, Inherited{paint, font}); break;
-    case Kind::Use: RenderUse(node, report, Inherited{paint, font}, depth); break;
-    case Kind::Group: RenderChildren(node, report, Inherited{paint, font}, depth + 1); break;
-    case Kind::Switch:
+    case ElementKind::Path: RenderPath(*e, node, report, paint); break;
+    case ElementKind::Rect: RenderRect(*e, node, report, paint); break;
+    case ElementKind::Circle: RenderCircle(*e, node, report, paint); break;
+    case ElementKind::Ellipse: RenderEllipse(*e, node, report, paint); break;
+    case ElementKind::Line: RenderLine(*e, report, paint); break;
+    case ElementKind::Polyline:
+    case ElementKind::Polygon: RenderPolyline(*e, node, report, paint); break;
+    case ElementKind::Text: RenderText(*e, node, report, Inherited{paint, font}); break;
+    case ElementKind::Use: RenderUse(node, *e, report, Inherited{paint, font}, depth); break;
+    case ElementKind::Group:
+    case ElementKind::Anchor: RenderChildren(node, report, Inherited{paint, font}, depth + 1); break;
+    case ElementKind::Switch:
         if (const wxXmlNode* chosen = ChosenChild(node))
             RenderElement(chosen, report, Inherited{paint, font}, depth + 1);
         break;
-    case Kind::Svg: RenderNestedSvg(node, report, Inherited{paint, font}, depth); break;
-    case Kind::Other: break;
+    case ElementKind::Svg: RenderNestedSvg(node, report, Inherited{paint, font}, depth); break;
+    default: break;
     }
 
     // Each clip and transform set here is undone here, so nested ones
     // unwind in order.
     if (clipped) report.UnsetClipping();
     m_clipEdges = outerClipEdges;
-    if (!transform.empty()) report.StopTransform();
+    m_clipChain = outerChain;
+    m_clipChainPoints = outerChainPoints;
+    if (e->hasTransform) report.StopTransform();
     m_toTarget = outer;
 }
 
 const wxXmlNode* SvgToPdfConverter::ChosenChild(const wxXmlNode* switchNode) const {
-    // Chosen once per conversion: a switch drawn through many references
-    // reads its children's conditions once.
-    const auto known = m_chosen.find(switchNode);
-    if (known != m_chosen.end()) return known->second;
-    const wxXmlNode* chosen = nullptr;
-    VisitChildren(switchNode, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || !SwitchMayChoose(child->GetName())) return true;
-        wxString value;
-        if (child->GetAttribute(wxS("requiredExtensions"), &value)) return true;
-        if (child->GetAttribute(wxS("systemLanguage"), &value)) {
-            if (!Work(kWorkPerCharacter * static_cast<double>(value.length()))) return false;
-            if (!NamesEnglish(value)) return true;
-        }
-        chosen = child;
-        return false;
-    });
-    if (!m_stopped) m_chosen.emplace(switchNode, chosen);
+    // Chosen once per drawing: a switch drawn through many references reads
+    // its children's conditions once.
+    const wxXmlNode* chosen = Drawing().Chosen(switchNode);
     return m_stopped ? nullptr : chosen;
 }
 
@@ -488,37 +440,37 @@ void SvgToPdfConverter::RenderNestedSvg(const wxXmlNode* node, DelvarisReport& r
                         contentHeight))
         return;
     report.StartTransform();
+    const SvgMatrix outer = m_toTarget;
+    const double outerClipEdges = m_clipEdges, outerChain = m_clipChain, outerChainPoints = m_clipChainPoints;
     // A nested drawing is clipped to its viewport, as SVG clips it.
     if ((x == 0 && y == 0) || report.Transform(1, 0, 0, 1, x, y)) {
-        report.ClippingRect(0, 0, width, height, false);
+        m_toTarget = Multiply(outer, SvgMatrix{1, 0, 0, 1, x, y});
+        ClipToRect(0, 0, width, height, report);
         if (IsIdentity(content) || report.Transform(content.a, content.b, content.c, content.d, content.e, content.f)) {
-            const SvgMatrix outer = m_toTarget;
             const double outerWidth = m_viewportWidth, outerHeight = m_viewportHeight;
-            m_toTarget = Multiply(Multiply(outer, SvgMatrix{1, 0, 0, 1, x, y}), content);
+            m_toTarget = Multiply(m_toTarget, content);
             m_viewportWidth = contentWidth;
             m_viewportHeight = contentHeight;
             RenderChildren(node, report, inherited, depth + 1);
-            m_toTarget = outer;
             m_viewportWidth = outerWidth;
             m_viewportHeight = outerHeight;
         }
         report.UnsetClipping();
     }
+    m_toTarget = outer;
+    m_clipEdges = outerClipEdges;
+    m_clipChain = outerChain;
+    m_clipChainPoints = outerChainPoints;
     report.StopTransform();
 }
 
-void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
-                                  int depth) {
-    wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-    if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-    if (!reference.StartsWith(wxS("#"))) return;
-    const auto it = m_elementsById.find(reference.Mid(1));
-    if (it == m_elementsById.end()) return;
+void SvgToPdfConverter::RenderUse(const wxXmlNode* node, const Element& use, DelvarisReport& report,
+                                  const Inherited& inherited, int depth) {
+    const wxXmlNode* target = use.href;
+    if (!target) return;
     // A reference back into the chain being drawn would never end.
     if (std::find(m_useChain.begin(), m_useChain.end(), node) != m_useChain.end()) return;
-    const wxXmlNode* target = it->second;
-    const double dx = ParseLength(node, wxS("x"), 0);
-    const double dy = ParseLength(node, wxS("y"), 0);
+    const double dx = use.numbers[0], dy = use.numbers[1];
     report.StartTransform();
     if (!report.Transform(1, 0, 0, 1, dx, dy)) {
         report.StopTransform();
@@ -527,10 +479,11 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     const SvgMatrix outer = m_toTarget;
     m_toTarget = Multiply(outer, SvgMatrix{1, 0, 0, 1, dx, dy});
     m_useChain.push_back(node);
-    if (target->GetName() == wxS("symbol")) {
-        if (Admit(target) && IsDisplayed(target)) {
-            const Inherited own{ResolveStyle(target, &inherited.paint), ResolveTextStyle(target, &inherited.font)};
-            if (ReadText(TextOf(own.paint) + TextOf(own.font))) RenderChildren(target, report, own, depth + 1);
+    if (KindOf(target->GetName()) == ElementKind::Symbol) {
+        const Element* symbol = Admit(target);
+        if (symbol && symbol->Displayed()) {
+            const Inherited own{symbol->declared.Paint(inherited.paint), symbol->declared.Font(inherited.font)};
+            RenderChildren(target, report, own, depth + 1);
         }
     } else {
         RenderElement(target, report, inherited, depth + 1);
@@ -540,27 +493,28 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, DelvarisReport& report,
     report.StopTransform();
 }
 
-bool SvgToPdfConverter::Admit(const wxXmlNode* node) {
-    if (m_stopped) return false;
-    std::size_t attributes = 0, characters = 0;
-    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
-        if (++attributes > kMaxAttributes) {
-            Refuse(kManyAttributes);
-            return false;
-        }
-        characters += a->GetValue().length();
+const SvgElement* SvgToPdfConverter::Admit(const wxXmlNode* node) {
+    if (m_stopped) return nullptr;
+    const Element* e = Drawing().Read(node);
+    TakeNotices();
+    if (!e || m_stopped) return nullptr;
+    if (e->refused) {
+        Refuse(kManyAttributes);
+        return nullptr;
     }
     if (++m_drawn > kMaxDrawnElements) {
         Refuse(kManyElements);
-        return false;
+        return nullptr;
     }
-    return Work(kWorkPerElement + kWorkPerAttribute * static_cast<double>(attributes)) && ReadText(characters);
+    if (!Work(kWorkPerElement) || !ReadText(0)) return nullptr;
+    return e;
 }
 
 bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
-    for (int hops = 0; gradient && hops < kMaxGradientReferences; ++hops) {
-        if (!Admit(gradient)) return false;
-        gradient = GradientReference(gradient);
+    for (std::size_t hops = 0; gradient && hops < kMaxGradientReferences; ++hops) {
+        const Element* e = Admit(gradient);
+        if (!e) return false;
+        gradient = e->href;
     }
     return true;
 }
@@ -568,13 +522,39 @@ bool SvgToPdfConverter::AdmitGradient(const wxXmlNode* gradient) {
 bool SvgToPdfConverter::ReadText(std::size_t characters) {
     if (m_stopped || !Work(kWorkPerCharacter * static_cast<double>(characters))) return false;
     m_textRead += characters;
-    if (m_textRead <= kMaxTextRead) return true;
+    if (m_textRead + Drawing().CharactersRead() <= kMaxTextRead) return true;
     Refuse(kMuchText);
     return false;
 }
 
+void SvgToPdfConverter::TakeNotices() {
+    if (!m_drawing) return;
+    const unsigned notices = m_drawing->TakeNotices();
+    if (notices & SvgDrawing::kLongValue) Refuse(kLongValue);
+    if (notices & SvgDrawing::kLongPathData) Refuse(kLongPathData);
+}
+
 double SvgToPdfConverter::TargetLength(const std::vector<double>& points) const {
     return TracedSides(m_toTarget, points, 0, 0, 1, 1);
+}
+
+bool SvgToPdfConverter::Turned() const {
+    const SvgMatrix& m = m_toTarget;
+    return !((m.b == 0 && m.c == 0) || (m.a == 0 && m.d == 0));
+}
+
+double SvgToPdfConverter::FillAreaWork(const Applied& applied) {
+    const SvgGradient* gradient = applied.fillGradient ? Drawing().Gradient(applied.fillGradient) : nullptr;
+    if (!gradient) return kWorkPerArea;
+    double work = kWorkPerLinearArea;
+    if (gradient->radial) {
+        const bool focus = gradient->fx != gradient->cx || gradient->fy != gradient->cy || gradient->fr > 0;
+        work = focus ? kWorkPerFocalArea : kWorkPerRadialArea;
+    }
+    // A gradient under a transform of its own (or in a turned space) is
+    // worked out for each pixel through it.
+    if (gradient->hasTransform || Turned()) work *= kTransformedGradientFactor;
+    return work;
 }
 
 bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,
@@ -594,12 +574,17 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
     const double covered = CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
     const double traced = edges ? TracedSides(m_toTarget, *edges, m_areaX0, m_areaY0, m_areaX1, m_areaY1) : 0;
     // The meter sees what the painter does: the area and edges of the fill
-    // and the outline the stroke makes, dashes and all, and each point of
-    // the outline recorded and written out each time it is painted.
-    double work = times * covered * kWorkPerArea + traced * kWorkPerTracedSide;
+    // (a gradient's area at its kind's price) and the outline the stroke
+    // makes, dashes and all, and each point of the outline recorded and
+    // written out each time it is painted, with the chain of clips it is
+    // painted under.
+    const double areaWork =
+        (applied.fillGradient ? FillAreaWork(applied) : 0) + (applied.code != PDF_STYLE_NOOP ? kWorkPerArea : 0);
+    double work = covered * areaWork + traced * kWorkPerTracedSide;
     if (points < 0) points = edges ? static_cast<double>(edges->size() / 2) : 0;
     if (segments < 0) segments = points;
     work += times * (kWorkPerShape + points * kWorkPerPathPoint + segments * kWorkPerSegment);
+    work += times * (m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint);
     if (m_clipEdges > 0) {
         // Under a clip path the painter intersects the outline (that of the
         // stroke on both sides of the line) with itself and with the clip.
@@ -614,7 +599,8 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
         const double area = (m_areaX1 - m_areaX0) * (m_areaY1 - m_areaY0);
         const double length = line ? TargetLength(*line) : 0;
         const double segments = line ? static_cast<double>(line->size() / 2) : 0;
-        work += StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray, scale, side, area);
+        work +=
+            StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray.Lengths(), scale, side, area);
         // The line style and its dash list go with the stroke into the record
         // and the document.
         work += kWorkPerStroke + static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry;
@@ -637,22 +623,21 @@ std::tuple<wxString, wxString, double> SvgToPdfConverter::FontKey(const SvgTextS
     // (which would also break the order of the set), is drawn at 0.01. The
     // font as the text library gets it: families, style letters, size.
     const double size = font.fontSize > 0 ? font.fontSize : 0.01;
-    return std::make_tuple(FamilyList(font.fontFamily), StyleLetters(font), size);
+    return std::make_tuple(font.fontFamily.Text(), StyleLetters(font), size);
 }
 
-bool SvgToPdfConverter::FontFits(const std::tuple<wxString, wxString, double>& key) {
-    if (m_fonts.count(key)) return true;
+bool SvgToPdfConverter::FontFits(const std::tuple<wxString, wxString, double>& key, std::size_t& index) {
+    const auto known = m_fonts.find(key);
+    if (known != m_fonts.end()) {
+        index = known->second;
+        return true;
+    }
     if (m_fonts.size() < aquacommon::svg::kMaxFonts) {
-        m_fonts.insert(key);
+        index = m_fonts.size();
+        m_fonts.emplace(key, index);
         return true;
     }
     Refuse(kManyFonts);
-    return false;
-}
-
-bool SvgToPdfConverter::PathDataFits(const wxString& data) {
-    if (data.length() <= kMaxPathData) return true;
-    Refuse(kLongPathData);
     return false;
 }
 
@@ -664,6 +649,7 @@ void SvgToPdfConverter::Refuse(Refusal reason) const {
     m_refused |= reason;
     // A meter shared with other readers of the drawing is reported by one.
     if (reason == kMuchWork && m_meter && !m_meter->TakeReport()) return;
+    if (reason == kLongValue && m_meter && !m_meter->TakeNotice(kNoticeLongValue)) return;
     std::string text;
     switch (reason) {
     case kManyAttributes:
@@ -699,46 +685,64 @@ void SvgToPdfConverter::Refuse(Refusal reason) const {
                            m_meter ? m_meter->Budget() : 0.0);
         break;
     case kNoMemory: text = "SVG drawing: stopped: there is not enough memory to draw more of it"; break;
+    case kLongValue:
+        text = fmt::format("SVG drawing: values of more than {} characters are not read", kMaxValueLength);
+        break;
     }
     wxLogWarning("%s", wxString::FromUTF8(text));
 }
 
-bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report) {
-    const auto it = m_elementsById.find(id);
-    if (it == m_elementsById.end() || it->second->GetName() != wxS("clipPath")) return false;
-    const wxXmlNode* clipPath = it->second;
-    // Read again for every element it clips; one refused clips everything away.
+void SvgToPdfConverter::ClipToRect(double x, double y, double w, double h, DelvarisReport& report) {
+    report.ClippingRect(x, y, w, h, false);
+    // The painter writes the rectangle out with every shape under it; turned
+    // against the page's axes it is an outline whose edges it intersects
+    // with everything painted under it.
+    m_clipChain += 1;
+    m_clipChainPoints += 4;
+    if (Turned()) m_clipEdges += 4;
+}
+
+bool SvgToPdfConverter::ApplyClipPath(const wxXmlNode* clipPath, DelvarisReport& report) {
+    // Applied anew for every element it clips; one refused clips everything away.
     auto nothing = [&] {
         report.ClippingPath();
         report.EndPath(PDF_STYLE_NOOP);
+        m_clipChain += 1;
         return true;
     };
-    if (!Admit(clipPath)) return nothing();
-    const SvgMatrix clipTransform = ParseTransform(clipPath->GetAttribute(wxS("transform"), wxString()));
+    const Element* own = Admit(clipPath);
+    if (!own) return nothing();
+    const SvgMatrix clipTransform = own->hasTransform ? own->transform : SvgMatrix();
 
     struct Piece {
         Outline outline;
-        const wxXmlNode* plainRect = nullptr; // a rectangle that needs no outline
+        const Element* plainRect = nullptr; // a rectangle that needs no outline
     };
     std::vector<Piece> pieces;
     bool evenOdd = true;
-    VisitChildren(clipPath, [this](double units) { return Work(units); }, [&](const wxXmlNode* child) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || !Admit(child) || !IsDisplayed(child)) return;
-        Piece piece;
-        piece.outline = ShapeOutline(child);
-        if (piece.outline.Empty()) return;
-        const SvgMatrix m = Multiply(clipTransform, ParseTransform(child->GetAttribute(wxS("transform"), wxString())));
-        const bool plain = child->GetName() == wxS("rect") && IsIdentity(m) && ParseLength(child, wxS("rx"), 0) <= 0 &&
-                           ParseLength(child, wxS("ry"), 0) <= 0;
-        if (plain) {
-            piece.plainRect = child;
-        } else if (!IsIdentity(m)) {
-            piece.outline.Transform(m);
-            if (!piece.outline.Finite()) return;
-        }
-        evenOdd = evenOdd && OwnKeyword(child, wxS("clip-rule"), ClassProperty::ClipRule, wxS("evenodd"));
-        pieces.push_back(std::move(piece));
-    });
+    const bool turned = Turned();
+    VisitChildren(
+        clipPath, [this](double units) { return Work(units); },
+        [&](const wxXmlNode* child) {
+            if (child->GetType() != wxXML_ELEMENT_NODE) return;
+            const Element* e = Admit(child);
+            if (!e || !e->Displayed()) return;
+            Piece piece;
+            piece.outline = ShapeOutline(child, *e);
+            if (piece.outline.Empty()) return;
+            const SvgMatrix m = Multiply(clipTransform, e->hasTransform ? e->transform : SvgMatrix());
+            // A rectangle of the page is cut without tracing edges; turned, it is an outline like any other.
+            const bool plain =
+                e->kind == ElementKind::Rect && IsIdentity(m) && !turned && e->numbers[4] <= 0 && e->numbers[5] <= 0;
+            if (plain) {
+                piece.plainRect = e;
+            } else if (!IsIdentity(m)) {
+                piece.outline.Transform(m);
+                if (!piece.outline.Finite()) return;
+            }
+            evenOdd = evenOdd && e->declared.clipEvenOdd;
+            pieces.push_back(std::move(piece));
+        });
     if (m_stopped) return nothing();
     // The painter intersects the clip's edges with each other wherever it is
     // applied, and what is painted under it with them: a clip beyond the
@@ -754,13 +758,14 @@ bool SvgToPdfConverter::ApplyClipPath(const wxString& id, DelvarisReport& report
     report.SetFillingRule(evenOdd && !pieces.empty() ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING);
     for (const Piece& piece : pieces) {
         if (piece.plainRect)
-            report.ClippingRect(ParseLength(piece.plainRect, wxS("x"), 0), ParseLength(piece.plainRect, wxS("y"), 0),
-                                ParseLength(piece.plainRect, wxS("width"), 0),
-                                ParseLength(piece.plainRect, wxS("height"), 0), false);
+            report.ClippingRect(piece.plainRect->numbers[0], piece.plainRect->numbers[1], piece.plainRect->numbers[2],
+                                piece.plainRect->numbers[3], false);
         else
             piece.outline.Emit(report, PDF_STYLE_NOOP);
     }
     report.EndPath(PDF_STYLE_NOOP);
+    m_clipChain += 1;
+    m_clipChainPoints += points;
     // A clip of one plain rectangle is cut without tracing edges.
     if (!(pieces.size() == 1 && pieces.front().plainRect)) m_clipEdges += edges;
     return true;

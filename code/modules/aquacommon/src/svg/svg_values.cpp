@@ -210,7 +210,9 @@ bool ReadColour(const wxString& input, PdfColour& colour) {
                                static_cast<unsigned char>(digits[4] * 16 + digits[5]));
         return true;
     }
-    if (text.Lower().StartsWith(wxS("rgb(")) && text.EndsWith(wxS(")"))) {
+    // "rgb(" in any case, looked at without copying the text.
+    const auto lower = [&](std::size_t i) { return s[i] >= L'A' && s[i] <= L'Z' ? s[i] - L'A' + L'a' : s[i]; };
+    if (n >= 5 && lower(0) == L'r' && lower(1) == L'g' && lower(2) == L'b' && s[3] == L'(' && s[n - 1] == L')') {
         const wxString inner = text.Mid(4, n - 5);
         const wxArrayString pieces = wxSplit(inner, wxS(','), 0);
         unsigned char rgb[3];

@@ -6,8 +6,11 @@
 #include <aquagui/views/svg_parser.h>
 
 #include <aquacommon/svg/svg_bounds.h>
+#include <aquacommon/svg/svg_drawing.h>
 #include <aquacommon/svg/svg_path_parser.h>
 #include <aquacommon/svg/svg_picture.h>
+#include <aquacommon/svg/svg_style.h>
+#include <aquacommon/svg/svg_style_sheet.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
 #include <aquacommon/svg/svg_values.h>
 #include <aquacommon/svg/svg_work.h>
@@ -16,7 +19,6 @@
 #include <fmt/format.h>
 
 #include <wx/base64.h>
-#include <wx/hashmap.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -25,24 +27,25 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
 
 using aquacommon::svg::CoveredShare;
-using aquacommon::svg::FamilyList;
-using aquacommon::svg::FirstLength;
+using aquacommon::svg::ElementKind;
+using aquacommon::svg::Invert;
+using aquacommon::svg::KindOf;
+using aquacommon::svg::kWorkPerCharacter;
+using aquacommon::svg::kWorkPerElement;
+using aquacommon::svg::kWorkPerRun;
+using aquacommon::svg::Multiply;
+using aquacommon::svg::SvgDrawing;
+using aquacommon::svg::SvgElement;
 using aquacommon::svg::VisitChildren;
 using aquacommon::svg::VisitTree;
 using aquacommon::svg::Walk;
-using aquacommon::svg::Invert;
-using aquacommon::svg::kWorkPerCharacter;
-using aquacommon::svg::kWorkPerElement;
-using aquacommon::svg::kWorkPerNode;
-using aquacommon::svg::kWorkPerRun;
-using aquacommon::svg::Multiply;
-using aquacommon::svg::ReadColour;
-using aquacommon::svg::ReadTransformList;
 
 namespace {
 
@@ -77,18 +80,32 @@ bool Finite(std::initializer_list<double> values) {
 
 Affine2DMatrix ToAffine(const SvgMatrix& m) { return Affine2DMatrix::FromSvg(m.a, m.b, m.c, m.d, m.e, m.f); }
 
-bool IsBlankChar(wxChar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool OnlyBlanks(const wxString& text) { return std::all_of(text.begin(), text.end(), IsBlankChar); }
-
 bool IsTextNode(const wxXmlNode* node) {
     return node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE;
+}
+
+/// A text of the drawing that a run or picture keeps as it is (a class
+/// list, an id): kept only as long as a meaning of it can be, so no run
+/// carries a copy of a long text. No id of a project value is longer.
+wxString KeptText(const wxXmlNode* node, const wxString& name) {
+    const wxString& text = node->GetAttribute(name, wxString());
+    return text.length() <= aquacommon::svg::kMaxValueLength ? text : wxString();
 }
 
 /// What an element hands on to its content.
 struct Inherited {
     SvgStyle paint;
     SvgTextStyle font;
+};
+
+/// The texts that the elements with an id in one text element own: the
+/// report puts a replacement into an element's first text that is not only
+/// blanks, else its first text, else a new text at its end (a run of no
+/// text stands for it); elements are replaced in document order, so an
+/// inner element's id wins. Found once per text element.
+struct Owners {
+    std::unordered_map<const wxXmlNode*, wxString> texts;
+    std::unordered_map<const wxXmlNode*, wxString> withoutText;
 };
 
 /// The runs of one text element being read.
@@ -105,21 +122,13 @@ struct TextState {
     std::size_t length = 0;
     /// The runs of the chunk being read (owned by the result).
     std::vector<SvgParserBase::TextElement*> chunk;
-    /// Text nodes whose text an element with an id replaces, and the elements
-    /// with an id that have no text (a run of no text stands for them).
-    std::map<const wxXmlNode*, wxString> owners;
-    std::map<const wxXmlNode*, wxString> ownersWithoutText;
+    const Owners* owners = nullptr;
 };
 
-int AnchorCode(const wxString& anchor) {
-    if (anchor == wxS("middle")) return SvgParserBase::TextElement::kMiddle;
-    if (anchor == wxS("end")) return SvgParserBase::TextElement::kEnd;
+int AnchorCode(SvgTextAnchor anchor) {
+    if (anchor == SvgTextAnchor::Middle) return SvgParserBase::TextElement::kMiddle;
+    if (anchor == SvgTextAnchor::End) return SvgParserBase::TextElement::kEnd;
     return SvgParserBase::TextElement::kStart;
-}
-
-bool IsBold(const wxString& weight) {
-    return weight == wxS("bold") || weight == wxS("bolder") || weight == wxS("600") || weight == wxS("700") ||
-           weight == wxS("800") || weight == wxS("900");
 }
 
 /// Width and height of a PNG picture from its header; false when the data
@@ -137,22 +146,18 @@ bool PngSize(const wxMemoryBuffer& data, unsigned long& width, unsigned long& he
     return true;
 }
 
-/// What the walk does with an element: the elements that the report's
-/// converter draws or enters, and pictures, which only the views draw.
-enum class Kind { Other, Group, Text, Image, Use, Switch, Svg };
-
-Kind KindOf(const wxString& name) {
-    // Looked at for every child of every element read: one comparison of a
-    // letter before any of the names.
-    const wchar_t* s = name.wc_str();
-    switch (s[0]) {
-    case L'g':
-    case L'a': return s[1] == 0 ? Kind::Group : Kind::Other;
-    case L't': return name == wxS("text") ? Kind::Text : Kind::Other;
-    case L'i': return name == wxS("image") ? Kind::Image : Kind::Other;
-    case L'u': return name == wxS("use") ? Kind::Use : Kind::Other;
-    case L's': return name == wxS("switch") ? Kind::Switch : name == wxS("svg") ? Kind::Svg : Kind::Other;
-    default: return Kind::Other;
+/// The kinds the walk reads: the elements that the report's converter draws
+/// or enters, and pictures, which only the views draw.
+bool Read(ElementKind kind) {
+    switch (kind) {
+    case ElementKind::Group:
+    case ElementKind::Anchor:
+    case ElementKind::Text:
+    case ElementKind::Image:
+    case ElementKind::Use:
+    case ElementKind::Switch:
+    case ElementKind::Svg: return true;
+    default: return false;
     }
 }
 
@@ -164,23 +169,30 @@ class Reader {
 public:
     /// `area` is the drawing's area in the root's user units (its viewBox,
     /// else its size) and `painted` what its canvas already painted, in
-    /// areas; `canvasPixels` the canvas's size in pixels.
-    Reader(const SvgToPdfConverter& styles, SvgParserBase::ParserResult& result,
+    /// areas; `canvasPixels` the canvas's size in pixels and `canvasScale`
+    /// its pixels per user unit of the root.
+    Reader(std::shared_ptr<const aquacommon::svg::SvgStyleSheet> sheet, SvgParserBase::ParserResult& result,
            const std::map<wxString, int>& fontFamilies, const SvgViewBox& area, double painted, double canvasPixels,
-           aquacommon::WorkMeter& meter)
-        : m_styles(styles),
-          m_meter(meter),
+           double canvasScale, aquacommon::WorkMeter& meter)
+        : m_meter(meter),
+          m_drawing([this](double units) { return Work(units); }, std::move(sheet)),
           m_result(result),
           m_fontFamilies(fontFamilies),
           m_area(area),
           m_painted(painted),
           m_canvasPixels(canvasPixels),
+          m_canvasScale(canvasScale),
           m_viewportWidth(area.width),
           m_viewportHeight(area.height) {}
 
     /// Reads the document's elements below `root`.
-    void ReadDocument(const wxXmlNode* root, const Inherited& inherited) {
-        IndexIds(root);
+    void ReadDocument(const wxXmlNode* root) {
+        if (!m_drawing.IndexIds(root)) return;
+        const SvgElement* own = m_drawing.Read(root);
+        TakeNotices();
+        if (!own || own->refused) return;
+        const Inherited inherited{own->declared.Paint(aquacommon::svg::InitialStyle()),
+                                  own->declared.Font(SvgTextStyle())};
         ReadChildren(root, inherited, SvgMatrix(), 1);
     }
 
@@ -193,19 +205,10 @@ private:
         kMuchPainting = 16,
         kManyFonts = 32,
         kLongText = 64,
-        kMuchWork = 128
+        kMuchWork = 128,
+        kLargeGlyphs = 256,
+        kLongValue = 512,
     };
-
-    /// The elements by id, the first with an id winning, as the report
-    /// finds the targets of references.
-    void IndexIds(const wxXmlNode* root) {
-        VisitTree(root, Charge(), [&](const wxXmlNode* node, int) {
-            if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
-            wxString id;
-            if (node->GetAttribute(wxS("id"), &id) && !id.empty()) m_ids.emplace(id, node);
-            return Walk::Enter;
-        });
-    }
 
     void ReadChildren(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
         // Every child, read or not, costs its look at every reference.
@@ -218,64 +221,55 @@ private:
 
     void ReadElement(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& parentTransform, int depth) {
         if (node->GetType() != wxXML_ELEMENT_NODE || depth > kMaxDepth) return;
-        const Kind kind = KindOf(node->GetName());
-        if (kind == Kind::Other) return;
-        if (!Admit(node) || !m_styles.IsDisplayed(node)) return;
+        const ElementKind kind = KindOf(node->GetName());
+        if (!Read(kind)) return;
+        const SvgElement* e = Admit(node);
+        if (!e || !e->Displayed()) return;
 
-        SvgMatrix own;
-        const wxString transformText = node->GetAttribute(wxS("transform"), wxString());
-        if (!Work(aquacommon::svg::kWorkPerTransformCharacter * static_cast<double>(transformText.length()))) return;
-        if (!transformText.empty() && !ReadTransformList(transformText, own)) own = SvgMatrix();
+        const SvgMatrix own = e->hasTransform ? e->transform : SvgMatrix();
         const SvgMatrix total = Multiply(parentTransform, own);
         SvgMatrix inverse;
         // A singular transform shows nothing, nor does one beyond finite numbers.
         if (!Invert(own, inverse) || !Invert(total, inverse)) return;
 
-        if (kind == Kind::Image) {
-            ReadImage(node, total);
+        if (kind == ElementKind::Image) {
+            ReadImage(node, *e, total);
             return;
         }
-        const Inherited mine{m_styles.ResolveStyle(node, &inherited.paint),
-                             m_styles.ResolveTextStyle(node, &inherited.font)};
-        if (!ReadText(TextOf(mine))) return;
+        const Inherited mine{e->declared.Paint(inherited.paint), e->declared.Font(inherited.font)};
         switch (kind) {
-        case Kind::Group: ReadChildren(node, mine, total, depth + 1); break;
-        case Kind::Text: ReadTextElement(node, mine, total); break;
-        case Kind::Use: ReadUse(node, mine, total, depth); break;
-        case Kind::Switch:
-            if (const wxXmlNode* chosen = m_styles.ChosenChild(node))
-                ReadElement(chosen, mine, total, depth + 1);
+        case ElementKind::Group:
+        case ElementKind::Anchor: ReadChildren(node, mine, total, depth + 1); break;
+        case ElementKind::Text: ReadTextElement(node, *e, mine, total); break;
+        case ElementKind::Use: ReadUse(node, *e, mine, total, depth); break;
+        case ElementKind::Switch:
+            if (const wxXmlNode* chosen = m_drawing.Chosen(node)) ReadElement(chosen, mine, total, depth + 1);
             break;
-        case Kind::Svg: ReadNestedDrawing(node, mine, total, depth); break;
-        case Kind::Image:
-        case Kind::Other: break;
+        case ElementKind::Svg: ReadNestedDrawing(node, mine, total, depth); break;
+        default: break;
         }
     }
 
     /// A reference: its target shifted by its x and y, a symbol's children
     /// (a symbol shows only through references).
-    void ReadUse(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
-        wxString reference = node->GetAttribute(wxS("xlink:href"), wxString());
-        if (reference.empty()) reference = node->GetAttribute(wxS("href"), wxString());
-        if (!reference.StartsWith(wxS("#"))) return;
-        const auto target = m_ids.find(reference.Mid(1));
-        if (target == m_ids.end()) return;
+    void ReadUse(const wxXmlNode* node, const SvgElement& use, const Inherited& inherited, const SvgMatrix& transform,
+                 int depth) {
+        const wxXmlNode* target = use.href;
+        if (!target) return;
         // A reference back into the chain being read would never end.
         if (std::find(m_useChain.begin(), m_useChain.end(), node) != m_useChain.end()) return;
-        const SvgMatrix shifted = Multiply(transform, SvgMatrix{1, 0, 0, 1, m_styles.ParseLength(node, wxS("x"), 0),
-                                                                m_styles.ParseLength(node, wxS("y"), 0)});
+        const SvgMatrix shifted = Multiply(transform, SvgMatrix{1, 0, 0, 1, use.numbers[0], use.numbers[1]});
         SvgMatrix inverse;
         if (!Invert(shifted, inverse)) return;
         m_useChain.push_back(node);
-        const wxXmlNode* element = target->second;
-        if (element->GetName() == wxS("symbol")) {
-            if (Admit(element) && m_styles.IsDisplayed(element)) {
-                const Inherited own{m_styles.ResolveStyle(element, &inherited.paint),
-                                    m_styles.ResolveTextStyle(element, &inherited.font)};
-                if (ReadText(TextOf(own))) ReadChildren(element, own, shifted, depth + 1);
+        if (KindOf(target->GetName()) == ElementKind::Symbol) {
+            const SvgElement* symbol = Admit(target);
+            if (symbol && symbol->Displayed()) {
+                const Inherited own{symbol->declared.Paint(inherited.paint), symbol->declared.Font(inherited.font)};
+                ReadChildren(target, own, shifted, depth + 1);
             }
         } else {
-            ReadElement(element, inherited, shifted, depth + 1);
+            ReadElement(target, inherited, shifted, depth + 1);
         }
         m_useChain.pop_back();
     }
@@ -284,8 +278,8 @@ private:
     void ReadNestedDrawing(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
         SvgMatrix content;
         double x = 0, y = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
-        if (!m_styles.NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
-                                     contentWidth, contentHeight))
+        if (!m_viewports.NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
+                                        contentWidth, contentHeight))
             return;
         const SvgMatrix inner = Multiply(Multiply(transform, SvgMatrix{1, 0, 0, 1, x, y}), content);
         SvgMatrix inverse;
@@ -300,53 +294,65 @@ private:
 
     // ---- Texts ------------------------------------------------------------------
 
-    void ReadTextElement(const wxXmlNode* node, const Inherited& own, const SvgMatrix& transform) {
+    void ReadTextElement(const wxXmlNode* node, const SvgElement& e, const Inherited& own, const SvgMatrix& transform) {
         Trace("SvgParser::ParseXMLForElementsToDraw creating text element\n");
         TextState state;
         state.transform = ToAffine(transform);
-        state.cls = node->GetAttribute(wxS("class"), wxString());
-        double x = 0, y = 0, dx = 0, dy = 0;
-        FirstLength(node->GetAttribute(wxS("x"), wxString()), x);
-        FirstLength(node->GetAttribute(wxS("y"), wxString()), y);
-        FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
-        FirstLength(node->GetAttribute(wxS("dy"), wxString()), dy);
-        state.chunkX = x;
-        state.pendingDx = dx;
-        state.baseline = y + dy;
+        state.cls = KeptText(node, wxS("class"));
+        state.chunkX = e.numbers[0];
+        state.pendingDx = e.numbers[2];
+        state.baseline = e.numbers[1] + e.numbers[3];
         state.anchor = AnchorCode(own.font.textAnchor);
-        FindOwners(node, state);
+        // The size of a glyph on the canvas: the font size times the scale
+        // the text is drawn at.
+        m_glyphScale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c)) * m_canvasScale;
+        state.owners = OwnersOf(node);
+        if (!state.owners) return;
         Collect(node, own, state, 0);
         FinishChunk(state);
     }
 
-    /// Which runs the elements with an id own: the report puts a
-    /// replacement into an element's first text that is not only blanks,
-    /// else its first text, else a new text at its end; elements are
-    /// replaced in document order, so an inner element's id wins.
-    void FindOwners(const wxXmlNode* text, TextState& state) {
-        VisitTree(text, Charge(), [&](const wxXmlNode* node, int depth) {
+    /// The owners of the texts of a text element, found once.
+    const Owners* OwnersOf(const wxXmlNode* text) {
+        const auto known = m_owners.find(text);
+        if (known != m_owners.end()) return known->second.get();
+        auto owners = std::make_unique<Owners>();
+        const bool whole = VisitTree(text, Charge(), [&](const wxXmlNode* node, int depth) {
             if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
-            wxString id;
-            if (node->GetAttribute(wxS("id"), &id) && !id.empty()) {
+            const wxString& id = node->GetAttribute(wxS("id"), wxString());
+            if (!id.empty()) {
+                if (!Work(kWorkPerCharacter * static_cast<double>(id.length()))) return Walk::Stop;
+                const wxString kept = id.length() <= aquacommon::svg::kMaxValueLength ? id : wxString();
                 const wxXmlNode* first = nullptr;
                 const wxXmlNode* firstFilled = nullptr;
-                FirstTexts(node, first, firstFilled);
+                if (!FirstTexts(node, first, firstFilled)) return Walk::Stop;
                 if (const wxXmlNode* target = firstFilled ? firstFilled : first)
-                    state.owners[target] = id;
+                    owners->texts[target] = kept;
                 else
-                    state.ownersWithoutText[node] = id;
+                    owners->withoutText[node] = kept;
             }
             return depth >= kMaxSpanDepth ? Walk::Pass : Walk::Enter;
         });
+        if (!whole) return nullptr;
+        return m_owners.emplace(text, std::move(owners)).first->second.get();
     }
 
-    void FirstTexts(const wxXmlNode* element, const wxXmlNode*& first, const wxXmlNode*& firstFilled) {
+    /// The element's first text, and its first that is not only blanks
+    /// (each text known blank or not once).
+    bool FirstTexts(const wxXmlNode* element, const wxXmlNode*& first, const wxXmlNode*& firstFilled) {
+        bool spent = false;
         VisitTree(element, Charge(), [&](const wxXmlNode* node, int) {
             if (!IsTextNode(node)) return Walk::Enter;
             if (!first) first = node;
-            if (!OnlyBlanks(node->GetContent())) firstFilled = node;
+            const bool blank = m_drawing.Blank(node);
+            if (m_stopped) {
+                spent = true;
+                return Walk::Stop;
+            }
+            if (!blank) firstFilled = node;
             return firstFilled ? Walk::Stop : Walk::Pass;
         });
+        return !spent && !m_stopped;
     }
 
     void Collect(const wxXmlNode* node, const Inherited& inherited, TextState& state, int depth) {
@@ -354,42 +360,39 @@ private:
         VisitChildren(node, Charge(), [&](const wxXmlNode* child) {
             if (IsTextNode(child)) {
                 if (!ReadText(child->GetContent().length())) return false;
-                const auto owner = state.owners.find(child);
-                AddRun(child->GetContent(), owner == state.owners.end() ? wxString() : owner->second, inherited, state);
+                const auto owner = state.owners->texts.find(child);
+                AddRun(child->GetContent(), owner == state.owners->texts.end() ? wxString() : owner->second, inherited,
+                       state);
             } else if (child->GetType() == wxXML_ELEMENT_NODE &&
                        (child->GetName() == wxS("tspan") || child->GetName() == wxS("a"))) {
                 Span(child, inherited, state, depth + 1);
             }
             return !m_stopped;
         });
-        const auto empty = state.ownersWithoutText.find(node);
-        if (empty != state.ownersWithoutText.end()) AddRun(wxString(), empty->second, inherited, state);
+        const auto empty = state.owners->withoutText.find(node);
+        if (empty != state.owners->withoutText.end()) AddRun(wxString(), empty->second, inherited, state);
     }
 
     void Span(const wxXmlNode* node, const Inherited& parent, TextState& state, int depth) {
-        if (depth > kMaxSpanDepth || !Admit(node) || !m_styles.IsDisplayed(node)) return;
-        const Inherited own{m_styles.ResolveStyle(node, &parent.paint), m_styles.ResolveTextStyle(node, &parent.font)};
-        if (!ReadText(TextOf(own))) return;
-        double x = 0, y = 0, dx = 0, dy = 0;
-        const bool hasX = FirstLength(node->GetAttribute(wxS("x"), wxString()), x);
-        const bool hasY = FirstLength(node->GetAttribute(wxS("y"), wxString()), y);
-        if (hasX || hasY) {
+        if (depth > kMaxSpanDepth) return;
+        const SvgElement* e = Admit(node);
+        if (!e || !e->Displayed()) return;
+        const Inherited own{e->declared.Paint(parent.paint), e->declared.Font(parent.font)};
+        if (e->hasX || e->hasY) {
             // A position of its own starts a new chunk, anchored as the span says.
             FinishChunk(state);
-            if (hasX) {
+            if (e->hasX) {
                 state.flow = SvgParserBase::TextElement::kNewChunk;
-                state.chunkX = x;
+                state.chunkX = e->numbers[0];
                 state.pendingDx = 0;
             } else {
                 state.flow = SvgParserBase::TextElement::kAfterChunk;
             }
-            if (hasY) state.baseline = y;
+            if (e->hasY) state.baseline = e->numbers[1];
             state.anchor = AnchorCode(own.font.textAnchor);
         }
-        FirstLength(node->GetAttribute(wxS("dx"), wxString()), dx);
-        FirstLength(node->GetAttribute(wxS("dy"), wxString()), dy);
-        state.pendingDx += dx;
-        state.baseline += dy;
+        state.pendingDx += e->numbers[2];
+        state.baseline += e->numbers[3];
         Collect(node, own, state, depth);
     }
 
@@ -421,11 +424,21 @@ private:
         const double size = style.font.fontSize;
         const double top = state.baseline - size;
         if (!Finite({state.chunkX, state.pendingDx, top}) || !(size > 0 && size <= kMaxFontSize)) return;
+        // The text library renders each glyph whole at the size it is shown
+        // and keeps it: a glyph costs its area, and one larger than a
+        // screen is not drawn.
+        const double glyph = size * m_glyphScale;
+        if (!(glyph <= aquacommon::svg::kMaxGlyphPixels)) {
+            Refuse(kLargeGlyphs);
+            return;
+        }
         const wxFont* font = FontOf(style.font);
         if (!font) return;
         // The renderer lays each run out once, in this order: a font the text
         // library no longer keeps is looked up again.
-        if (!Work(kWorkPerRun + aquacommon::svg::kWorkPerGlyph * static_cast<double>(text.length()) +
+        if (!Work(kWorkPerRun +
+                  (aquacommon::svg::kWorkPerGlyph + glyph * glyph * aquacommon::svg::kWorkPerGlyphPixel) *
+                      static_cast<double>(text.length()) +
                   m_fontUse.WorkOf(KeyOf(style.font))))
             return;
 
@@ -461,23 +474,24 @@ private:
     }
 
     static void SetPaint(const SvgStyle& paint, SvgParserBase::TextElement& run) {
-        const wxString& fill = paint.fill;
-        PdfColour colour; // black: SVG's fill when none is given, and the report's for what does not read
-        bool none = fill == wxS("none");
-        if (fill.StartsWith(wxS("url("))) {
-            // A gradient or pattern: its fallback colour, else black.
-            const std::size_t close = fill.find(L')');
-            const wxString fallback = close == wxString::npos ? wxString() : fill.Mid(close + 1).Trim().Trim(false);
-            none = fallback == wxS("none");
-            if (!none) ReadColour(fallback, colour);
-        } else if (!none && !fill.empty()) {
-            ReadColour(fill, colour);
+        // Black: SVG's fill when none is given, and the report's for what
+        // does not read; a gradient shows its fallback colour.
+        const SvgPaint& fill = paint.fill;
+        PdfColour colour;
+        bool none = fill.kind == SvgPaint::kNone;
+        if (fill.kind == SvgPaint::kColour) colour = fill.colour;
+        if (fill.kind == SvgPaint::kGradient) {
+            none = fill.fallback == SvgPaint::kNone;
+            if (fill.fallback == SvgPaint::kColour) colour = fill.colour;
         }
         const double opacity = std::clamp(std::isfinite(paint.fillOpacity) ? paint.fillOpacity : 1.0, 0.0, 1.0);
         const auto alpha = static_cast<unsigned char>(std::lround(opacity * 255));
         run.m_colour = wxColour(colour.GetRed(), colour.GetGreen(), colour.GetBlue(), alpha);
         run.m_invisible = none || alpha == 0;
-        run.m_style[wxS("fill")] = fill;
+        // The style as it was resolved, written short.
+        run.m_style[wxS("fill")] = fill.kind == SvgPaint::kUnset ? wxString()
+                                   : none                        ? wxString(wxS("none"))
+                                                                 : aquacommon::svg::ColourText(colour);
         run.m_style[wxS("fill-opacity")] = wxString::FromCDouble(opacity);
     }
 
@@ -518,26 +532,27 @@ private:
         if (shared.GetStyle() == wxFONTSTYLE_ITALIC) Trace("SvgParser::SetFontStylesOnTextElement making italic\n");
         run.m_font = shared;
         run.m_size = font.fontSize;
-        run.m_style[wxS("font-family")] = font.fontFamily;
+        // The family the font is made of, and the keywords, written short.
+        run.m_style[wxS("font-family")] = font.fontFamily.First();
         run.m_style[wxS("font-size")] = sizeText;
-        run.m_style[wxS("font-weight")] = font.fontWeight;
-        run.m_style[wxS("font-style")] = font.fontStyle;
-        run.m_style[wxS("text-anchor")] = font.textAnchor;
-        run.m_style[wxS("text-decoration")] = font.textDecoration;
+        run.m_style[wxS("font-weight")] = aquacommon::svg::WeightText(font.fontWeight);
+        run.m_style[wxS("font-style")] = aquacommon::svg::StyleText(font.fontStyle);
+        run.m_style[wxS("text-anchor")] = aquacommon::svg::AnchorText(font.textAnchor);
+        run.m_style[wxS("text-decoration")] = aquacommon::svg::DecorationText(font.textDecoration);
     }
 
     // ---- Pictures ---------------------------------------------------------------
 
-    void ReadImage(const wxXmlNode* node, const SvgMatrix& transform) {
+    void ReadImage(const wxXmlNode* node, const SvgElement& e, const SvgMatrix& transform) {
         Trace("SvgParser::ParseXMLForElementsToDraw creating image element\n");
         auto element = std::make_unique<SvgParserBase::ImageElement>();
-        element->m_id = node->GetAttribute(wxS("id"), wxString());
-        element->m_class = node->GetAttribute(wxS("class"), wxString());
+        element->m_id = KeptText(node, wxS("id"));
+        element->m_class = KeptText(node, wxS("class"));
         element->m_transform = ToAffine(transform);
-        element->m_x = m_styles.ParseLength(node, wxS("x"), 0);
-        element->m_y = m_styles.ParseLength(node, wxS("y"), 0);
-        element->m_width = m_styles.ParseLength(node, wxS("width"), 0);
-        element->m_height = m_styles.ParseLength(node, wxS("height"), 0);
+        element->m_x = e.numbers[0];
+        element->m_y = e.numbers[1];
+        element->m_width = e.numbers[2];
+        element->m_height = e.numbers[3];
         if (!Finite({element->m_x, element->m_y, element->m_width, element->m_height})) return;
         // A picture drawn through several references is decoded once.
         auto picture = m_pictures.find(node);
@@ -598,14 +613,6 @@ private:
 
     // ---- Bounds -------------------------------------------------------------------
 
-    static std::size_t TextOf(const Inherited& style) {
-        const SvgStyle& p = style.paint;
-        const SvgTextStyle& f = style.font;
-        return p.fill.length() + p.stroke.length() + p.fillRule.length() + p.strokeDashArray.size() +
-               f.fontFamily.length() + f.fontWeight.length() + f.fontStyle.length() + f.textAnchor.length() +
-               f.textDecoration.length();
-    }
-
     /// What the walks over the tree charge: the drawing's meter.
     struct Charger {
         Reader* reader;
@@ -621,30 +628,35 @@ private:
         return false;
     }
 
-    bool Admit(const wxXmlNode* node) {
-        if (m_stopped) return false;
-        std::size_t attributes = 0, characters = 0;
-        for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
-            if (++attributes > SvgToPdfConverter::kMaxAttributes) {
-                Refuse(kManyAttributes);
-                return false;
-            }
-            characters += a->GetValue().length();
+    /// Counts an element about to be read against the bounds, reading it
+    /// (once); null when it is not to be read.
+    const SvgElement* Admit(const wxXmlNode* node) {
+        if (m_stopped) return nullptr;
+        const SvgElement* e = m_drawing.Read(node);
+        TakeNotices();
+        if (!e || m_stopped) return nullptr;
+        if (e->refused) {
+            Refuse(kManyAttributes);
+            return nullptr;
         }
         if (++m_read > SvgToPdfConverter::kMaxDrawnElements) {
             Refuse(kManyElements);
-            return false;
+            return nullptr;
         }
-        return Work(kWorkPerElement + aquacommon::svg::kWorkPerAttribute * static_cast<double>(attributes)) &&
-               ReadText(characters);
+        return Work(kWorkPerElement) && ReadText(0) ? e : nullptr;
     }
 
     bool ReadText(std::size_t characters) {
         if (m_stopped || !Work(kWorkPerCharacter * static_cast<double>(characters))) return false;
         m_textRead += characters;
-        if (m_textRead <= SvgToPdfConverter::kMaxTextRead) return true;
+        if (m_textRead + m_drawing.CharactersRead() <= SvgToPdfConverter::kMaxTextRead) return true;
         Refuse(kMuchText);
         return false;
+    }
+
+    void TakeNotices() {
+        const unsigned notices = m_drawing.TakeNotices();
+        if (notices & SvgDrawing::kLongValue) Refuse(kLongValue);
     }
 
     void Refuse(Refusal reason) {
@@ -654,6 +666,7 @@ private:
         m_refused |= reason;
         // The meter is shared with the canvas: one of them says why.
         if (reason == kMuchWork && !m_meter.TakeReport()) return;
+        if (reason == kLongValue && !m_meter.TakeNotice(aquacommon::svg::kNoticeLongValue)) return;
         std::string text;
         switch (reason) {
         case kManyAttributes:
@@ -687,6 +700,14 @@ private:
             text = fmt::format("SVG view: stopped after {:.0f} units of work, the most this drawing may cost",
                                m_meter.Budget());
             break;
+        case kLargeGlyphs:
+            text = fmt::format("SVG view: texts of glyphs larger than {} pixels are not drawn",
+                               aquacommon::svg::kMaxGlyphPixels);
+            break;
+        case kLongValue:
+            text = fmt::format("SVG view: values of more than {} characters are not read",
+                               aquacommon::svg::kMaxValueLength);
+            break;
         }
         wxLogWarning("%s", wxString::FromUTF8(text));
     }
@@ -696,28 +717,33 @@ private:
     using FontKey = std::tuple<wxString, double, bool, bool, bool, bool>;
 
     static FontKey KeyOf(const SvgTextStyle& font) {
-        return FontKey{FamilyList(font.fontFamily).BeforeFirst(','),
+        return FontKey{font.fontFamily.First(),
                        font.fontSize,
-                       IsBold(font.fontWeight),
-                       font.fontStyle == wxS("italic") || font.fontStyle == wxS("oblique"),
-                       font.textDecoration.Contains(wxS("underline")),
-                       font.textDecoration.Contains(wxS("line-through"))};
+                       font.fontWeight == SvgFontWeight::Bold,
+                       font.fontStyle != SvgFontStyle::Normal,
+                       (font.textDecoration & kUnderline) != 0,
+                       (font.textDecoration & kLineThrough) != 0};
     }
 
-    const SvgToPdfConverter& m_styles;
     aquacommon::WorkMeter& m_meter;
+    SvgDrawing m_drawing;
+    /// Reads the viewports of nested drawings.
+    const SvgToPdfConverter m_viewports;
     SvgParserBase::ParserResult& m_result;
     const std::map<wxString, int>& m_fontFamilies;
     const SvgViewBox m_area;
     double m_painted;
     const double m_canvasPixels;
+    const double m_canvasScale;
+    /// Pixels of the canvas per user unit of the text being read.
+    double m_glyphScale = 1;
     double m_viewportWidth;
     double m_viewportHeight;
-    std::unordered_map<wxString, const wxXmlNode*, wxStringHash, wxStringEqual> m_ids;
     std::vector<const wxXmlNode*> m_useChain;
+    std::unordered_map<const wxXmlNode*, std::unique_ptr<Owners>> m_owners;
     std::map<FontKey, wxFont> m_fonts;
     aquacommon::svg::FontUse<FontKey> m_fontUse;
-    std::map<const wxXmlNode*, wxImage> m_pictures;
+    std::unordered_map<const wxXmlNode*, wxImage> m_pictures;
     std::size_t m_pixels = 0;
     std::size_t m_read = 0;
     std::size_t m_textRead = 0;
@@ -807,14 +833,10 @@ void SvgParser::Read(const wxXmlDocument& document) {
     meter.Charge(kWorkPerCharacter * static_cast<double>(bytes)); // read into its tree
     m_workBudget = meter.Budget();
 
-    // The report's converter resolves paint and fonts, so texts get the
-    // style the report gives them; the drawing's class rules are read once,
-    // for it and for the canvas.
+    // The drawing's class rules are read once, for the canvas and for the
+    // texts, which take their style as the report's converter does.
     const auto sheet = std::make_shared<aquacommon::svg::SvgStyleSheet>();
     sheet->AddAll(root, [&](double units) { return meter.Charge(units); });
-    SvgToPdfConverter styles;
-    styles.SetWorkMeter(&meter);
-    styles.SetStyleSheet(sheet);
     // preserveAspectRatio: ["defer"] align [meet|slice]; anything else is
     // SVG's default, xMidYMid meet.
     const wxArrayString words =
@@ -841,8 +863,9 @@ void SvgParser::Read(const wxXmlDocument& document) {
 
     // The drawing's area in the root's user units: its viewBox, else its size.
     SvgViewBox area;
-    const double ownWidth = styles.ParseLength(root, wxS("width"), 0);
-    const double ownHeight = styles.ParseLength(root, wxS("height"), 0);
+    const SvgToPdfConverter lengths;
+    const double ownWidth = lengths.ParseLength(root, wxS("width"), 0);
+    const double ownHeight = lengths.ParseLength(root, wxS("height"), 0);
     if (result.m_viewBox.present) {
         area =
             SvgViewBox{result.m_viewBox.x, result.m_viewBox.y, result.m_viewBox.width, result.m_viewBox.height, true};
@@ -865,15 +888,22 @@ void SvgParser::Read(const wxXmlDocument& document) {
             width = std::max(1.0, std::min(side, width * factor));
             height = std::max(1.0, std::min(side, height * factor));
         }
-        const wxImage picture = aquacommon::svg::ShapesPicture(document, static_cast<int>(std::lround(width)),
-                                                               static_cast<int>(std::lround(height)), &painted, &meter,
-                                                               sheet);
+        const wxImage picture =
+            aquacommon::svg::ShapesPicture(document, static_cast<int>(std::lround(width)),
+                                           static_cast<int>(std::lround(height)), &painted, &meter, sheet);
         if (picture.IsOk()) result.m_canvas = wxBitmap(picture);
     }
 
     const double canvasPixels =
         result.m_canvas.IsOk() ? static_cast<double>(result.m_canvas.GetWidth()) * result.m_canvas.GetHeight() : 0;
-    Reader reader(styles, result, m_fontFamilies, area, painted, canvasPixels, meter);
-    reader.ReadDocument(root, Inherited{styles.ResolveStyle(root, nullptr), styles.ResolveTextStyle(root, nullptr)});
+    // Canvas pixels per user unit of the root, as its viewBox is fitted.
+    double canvasScale = 1;
+    if (result.m_canvas.IsOk() && area.valid && area.width > 0 && area.height > 0) {
+        const double sx = result.m_canvas.GetWidth() / area.width, sy = result.m_canvas.GetHeight() / area.height;
+        canvasScale = result.m_meetOrSlice == 1 ? std::max(sx, sy) : std::min(sx, sy);
+        if (result.m_align == 0) canvasScale = std::max(sx, sy);
+    }
+    Reader reader(sheet, result, m_fontFamilies, area, painted, canvasPixels, canvasScale, meter);
+    reader.ReadDocument(root);
     m_workUsed = meter.Used();
 }

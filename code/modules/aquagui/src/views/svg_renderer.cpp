@@ -56,6 +56,7 @@ public:
     /// Characters laid out, against kMaxTextLaidOut.
     std::size_t laidOut = 0;
     bool refused = false;     ///< the bound was logged
+    bool largeGlyphs = false; ///< the bound of a glyph's size was logged
     bool outOfMemory = false; ///< a paint ran out of memory (logged)
     /// The mappings' values in the paint under way.
     std::map<const TextReplaceMapping*, wxString> values;
@@ -352,6 +353,12 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
         widths.push_back(width);
         total += width + (i > first ? run.m_dx : 0);
     }
+    // The text library renders each glyph whole at the size it is shown: a
+    // text whose glyphs the context's scale makes larger than a screen is
+    // not drawn (it keeps its room).
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    m_context->GetTransform().Get(&a, &b, &c, &d, &tx, &ty);
+    const double scale = std::sqrt(std::fabs(a * d - b * c));
     const auto& head = static_cast<const TextElement&>(*elements[first]);
     double x = (head.m_flow == TextElement::kAfterChunk ? previousEnd : head.m_x) + head.m_dx;
     if (head.m_anchor == TextElement::kMiddle)
@@ -362,7 +369,14 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
         const auto& run = static_cast<const TextElement&>(*elements[i]);
         if (i > first) x += run.m_dx;
         const wxString& text = texts[i - first];
-        if (!text.empty() && !run.m_invisible && std::isfinite(x)) {
+        const bool large = !(run.m_size * scale <= aquacommon::svg::kMaxGlyphPixels);
+        if (large && !text.empty() && !cache.largeGlyphs) {
+            wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG view: texts of glyphs larger than {} pixels are not "
+                                                              "drawn",
+                                                              aquacommon::svg::kMaxGlyphPixels)));
+            cache.largeGlyphs = true;
+        }
+        if (!text.empty() && !run.m_invisible && !large && std::isfinite(x)) {
             if (cairo) {
                 const LaidOutRun& laid = cache.runs[i];
                 if (laid.layout) {

@@ -130,6 +130,9 @@ public:
     /// Width of the text in the current font, in user units (unrounded glyph
     /// positions); line breaks count as blanks.
     double GetStringWidth(const wxString& text) const;
+    /// The points of the outlines of the text's glyphs in the current font
+    /// (a curve counts its three points): what a stroked text writes out.
+    double GetTextOutlinePoints(const wxString& text) const;
 
     /// A cell of w x h (w 0: to the right margin) at the current position, text
     /// centred vertically on one line (line breaks in it are drawn as blanks);

@@ -56,6 +56,11 @@ inline constexpr std::size_t kMaxFontFamilyName = 256;
 /// Characters of one text element (its spans included); the rest is cut.
 /// No canvas shows that many characters in one line.
 inline constexpr std::size_t kMaxTextLength = 4096;
+/// The size of a glyph in pixels on a canvas (its font size times the scale
+/// it is drawn at): a text of larger glyphs is not drawn. The text library
+/// renders each glyph whole and keeps it; no plant drawing shows a letter
+/// as large as a screen.
+inline constexpr double kMaxGlyphPixels = 1024;
 /// Characters of text laid out for one drawing, its own and the values put
 /// into it; texts beyond are not drawn.
 inline constexpr std::size_t kMaxTextLaidOut = std::size_t{256} << 10;

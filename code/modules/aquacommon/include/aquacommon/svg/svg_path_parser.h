@@ -10,6 +10,7 @@
 // number, so "1-2" is 1 and -2, "1.5.5" is 1.5 and 0.5. Separators in path
 // data and viewBox text are tab, line feed, carriage return, blank and comma.
 #include <aquacommon/aquacommon_export.h>
+#include <aquacommon/svg/svg_style.h>
 
 #include <wx/string.h>
 
@@ -43,18 +44,6 @@ struct SvgPathCommand {
 
     int type = 0;
     std::vector<double> params; ///< as many numbers as the kind takes
-};
-
-/// Paint of an element as written: texts are kept as given (trimmed), so
-/// "none", a colour or "url(#id)" is interpreted by the converter.
-struct SvgStyle {
-    wxString fill;
-    wxString stroke;
-    double strokeWidth = 0.0;
-    wxString fillRule; ///< only "evenodd" means anything
-    double fillOpacity = 1.0;
-    double strokeOpacity = 1.0;
-    std::vector<double> strokeDashArray;
 };
 
 /// An affine matrix in SVG's order: x' = a x + c y + e, y' = b x + d y + f;
@@ -98,10 +87,13 @@ public:
 
     /// Declarations "name: value" separated by ";"; names are compared
     /// exactly (case included): fill, stroke, stroke-width, fill-rule,
-    /// fill-opacity, stroke-opacity, stroke-dasharray. Numbers take the
-    /// value's leading number (none: the field stays). A dash list is split
-    /// at commas and blanks; "none" or a list with an unreadable or negative
-    /// length leaves it empty. A later declaration overrides an earlier one.
+    /// fill-opacity, stroke-opacity, stroke-dasharray, each read into its
+    /// meaning (see aquacommon/svg/svg_style.h). Numbers take the value's
+    /// leading number (none: the field stays). A dash list is split at
+    /// commas and blanks; "none" or a list with an unreadable or negative
+    /// length leaves it empty. A reference ("url(#id)") paints its fallback
+    /// here, where no drawing resolves it. A later declaration overrides an
+    /// earlier one.
     SvgStyle ParseStyle(const wxString& style) const;
 
     /// Four numbers (missing ones 0) and valid; empty text: not valid.

@@ -2,13 +2,12 @@
 // The class rules of a drawing's style sheets (its "style" elements), read
 // once per drawing and shared by every reader of it: the report's converter,
 // and the views' reader with the canvas they draw. Each value is read when
-// its rule is read (a number kept as a number, a dash list as its lengths,
-// "none" of display as a flag), so applying a rule to an element costs the
-// same however long the value was written; a text that is copied onto an
-// element (a colour, a family list) costs its length each time, and its
-// reader charges it so. Reading charges the drawing's budget of work (see
+// its rule is read, into what it means (see aquacommon/svg/svg_style.h), so
+// applying a rule to an element costs the same however long the value was
+// written. Reading charges the drawing's budget of work (see
 // aquacommon/svg/svg_work.h).
 #include <aquacommon/aquacommon_export.h>
+#include <aquacommon/svg/svg_style.h>
 
 #include <wx/hashmap.h>
 #include <wx/string.h>
@@ -23,48 +22,10 @@ class wxXmlNode;
 
 namespace aquacommon::svg {
 
-/// The properties the readers take from class rules; declarations of any
-/// other are not kept.
-enum class ClassProperty : unsigned char {
-    Fill,
-    Stroke,
-    StrokeWidth,
-    FillRule,
-    FillOpacity,
-    StrokeOpacity,
-    DashArray,
-    FontFamily,
-    FontWeight,
-    FontStyle,
-    TextAnchor,
-    TextDecoration,
-    FontSize,
-    LetterSpacing,
-    WordSpacing,
-    Display,
-    ClipRule,
-};
-
-/// One declaration of a class rule, its value read once.
-struct ClassValue {
-    ClassProperty property = ClassProperty::Fill;
-    /// The value trimmed; of a font-family its first kMaxFontFamilies
-    /// families as written.
-    wxString text;
-    /// "inherit": the parent's value.
-    bool inherit = false;
-    /// The value's leading number was read into `number` (of a font size:
-    /// as `size` says).
-    bool hasNumber = false;
-    double number = 0;
-    /// What a font size's number is: a length in user units, a percentage
-    /// or a multiple of the parent's size.
-    enum class Size : unsigned char { Length, Percent, Em } size = Size::Length;
-    /// Of stroke-dasharray: "none", or the lengths of the list (empty when
-    /// one of them did not read).
-    bool dashesNone = false;
-    std::vector<double> dashes;
-};
+/// One declaration of a class rule, its value read once (see
+/// aquacommon/svg/svg_style.h); a reference of a paint is resolved by each
+/// reader of the drawing.
+using ClassValue = SvgValue;
 
 class AQUACOMMON_EXPORT SvgStyleSheet {
 public:
@@ -90,6 +51,8 @@ public:
     /// False when a charge failed (`out` then holds nothing).
     bool Declarations(const wxString& classList, const Work& work, std::vector<const ClassValue*>& out) const;
     bool Empty() const { return m_classes.empty(); }
+    /// Whether a value was too long to mean anything (and was not read).
+    bool LongValues() const { return m_longValues; }
 
 private:
     struct Declaration {
@@ -101,6 +64,7 @@ private:
     /// The values, kept once for their rule however many classes it names.
     std::vector<std::unique_ptr<ClassValue>> m_values;
     std::size_t m_order = 0;
+    bool m_longValues = false;
 };
 
 } // namespace aquacommon::svg

@@ -27,12 +27,13 @@
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/pdf/pdf_types.h>
 #include <aquacommon/svg/svg_bounds.h>
+#include <aquacommon/svg/svg_drawing.h>
 #include <aquacommon/svg/svg_path_parser.h>
+#include <aquacommon/svg/svg_style.h>
 #include <aquacommon/svg/svg_style_sheet.h>
 #include <aquacommon/svg/svg_work.h>
 
 #include <wx/colour.h>
-#include <wx/hashmap.h>
 #include <wx/string.h>
 
 #include <cstddef>
@@ -52,24 +53,6 @@ namespace aquacommon::svg {
 struct Outline;
 struct TextLayout;
 } // namespace aquacommon::svg
-
-/// The font of a text as its attributes and styles give it.
-struct SvgTextStyle {
-    wxString fontFamily = wxS("Arial");
-    double fontSize = 12.0; ///< drawing units
-    wxString fontWeight = wxS("normal");
-    wxString fontStyle = wxS("normal");
-    wxString textAnchor = wxS("start");
-    wxString textDecoration = wxS("none");
-    double letterSpacing = 0.0;
-    double wordSpacing = 0.0;
-};
-
-/// One stop of a gradient: its position (0 to 1) and colour.
-struct SvgGradientStop {
-    double offset = 0.0;
-    PdfColour colour;
-};
 
 class AQUACOMMON_EXPORT SvgToPdfConverter {
 public:
@@ -179,6 +162,7 @@ public:
                         double& y, double& width, double& height, double& contentWidth, double& contentHeight) const;
 
 private:
+    using Element = aquacommon::svg::SvgElement;
     struct Inherited {
         SvgStyle paint;
         SvgTextStyle font;
@@ -189,23 +173,30 @@ private:
         int code = 0;
         const wxXmlNode* fillGradient = nullptr;
     };
-    void Register(const wxXmlNode* root, DelvarisReport& report);
+    /// The reading of the drawing under way, or of the elements whose style
+    /// is asked outside a conversion.
+    aquacommon::svg::SvgDrawing& Drawing() const;
+    void Register(const wxXmlNode* root);
     void RenderElement(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
-    void RenderUse(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
+    void RenderUse(const wxXmlNode* node, const Element& use, DelvarisReport& report, const Inherited& inherited,
+                   int depth);
     void RenderNestedSvg(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
-    /// Sets the clip of the clip path `id`; false (nothing pushed) for an unknown id.
-    bool ApplyClipPath(const wxString& id, DelvarisReport& report);
+    /// Sets the clip of the clip path; false (nothing pushed) when it shows nothing to clip by.
+    bool ApplyClipPath(const wxXmlNode* clipPath, DelvarisReport& report);
+    /// Clips to a rectangle of the current user units (a viewport), counting
+    /// it in the chain of clips.
+    void ClipToRect(double x, double y, double w, double h, DelvarisReport& report);
 
     Applied ApplyStyle(const SvgStyle& style, DelvarisReport& report);
     void PaintShape(const SvgStyle& style, DelvarisReport& report, const aquacommon::svg::Outline& outline);
-    void RenderPath(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
-    void RenderRect(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
-    void RenderCircle(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
-    void RenderEllipse(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
-    void RenderLine(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
-    void RenderPolyline(const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
-    void RenderText(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited);
+    void RenderPath(const Element& e, const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderRect(const Element& e, const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderCircle(const Element& e, const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderEllipse(const Element& e, const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderLine(const Element& e, DelvarisReport& report, const SvgStyle& style);
+    void RenderPolyline(const Element& e, const wxXmlNode* node, DelvarisReport& report, const SvgStyle& style);
+    void RenderText(const Element& e, const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited);
     void RenderTextSpan(const wxXmlNode* node, aquacommon::svg::TextLayout& layout, const SvgTextStyle& font,
                         const SvgStyle& paint, DelvarisReport& report, int depth);
     void CollectText(const wxXmlNode* node, aquacommon::svg::TextLayout& layout, const SvgTextStyle& font,
@@ -214,42 +205,16 @@ private:
     /// Draws the text chunk gathered so far (anchored as its start says).
     void FlushText(aquacommon::svg::TextLayout& layout, DelvarisReport& report);
     /// Starts a new text chunk at x and/or y (the others continue).
-    void NewTextChunk(aquacommon::svg::TextLayout& layout, const wxXmlNode* node, const SvgTextStyle& font,
+    void NewTextChunk(aquacommon::svg::TextLayout& layout, const Element& e, const SvgTextStyle& font,
                       DelvarisReport& report);
     /// The outline of a shape element (for clipping and gradients); empty
     /// for elements without one.
-    aquacommon::svg::Outline ShapeOutline(const wxXmlNode* node);
+    aquacommon::svg::Outline ShapeOutline(const wxXmlNode* node, const Element& e);
 
-    /// The handle of the referenced gradient in its own coordinates,
-    /// registered once; -1 when it is no gradient or has no stop.
+    /// The handle of the gradient in its own coordinates, registered once;
+    /// -1 when it has no stop.
     int CreateGradient(const wxXmlNode* node, DelvarisReport& report);
     void PaintGradient(const wxXmlNode* gradient, const aquacommon::svg::Outline& outline, DelvarisReport& report);
-    /// The stops among the gradient's own children (read once).
-    const std::vector<SvgGradientStop>& OwnStops(const wxXmlNode* gradient) const;
-    /// A gradient's stops, its own or those of the gradient it refers to.
-    const std::vector<SvgGradientStop>& GradientStops(const wxXmlNode* node) const;
-    /// A gradient attribute, its own or that of the gradient it refers to.
-    wxString GradientAttribute(const wxXmlNode* node, const wxString& name) const;
-    /// The gradient that a gradient refers to ("href"); null for none.
-    const wxXmlNode* GradientReference(const wxXmlNode* node) const;
-    /// How many gradients may refer to each other in a chain.
-    static constexpr int kMaxGradientReferences = 16;
-    const wxXmlNode* GradientOf(const wxString& paint) const;
-
-    /// The class rules that apply to the element, each charged.
-    template <class Fn>
-    void ForEachClassDeclaration(const wxXmlNode* node, Fn&& fn) const;
-    /// The declarations of the element's style attribute, each charged.
-    void ForEachStyleDeclaration(const wxXmlNode* node,
-                                 const std::function<void(const wxString&, const wxString&)>& fn) const;
-    /// Whether a property that is not inherited is `keyword` (the last of
-    /// the element's attribute, class rules and style attribute that gives
-    /// it counts).
-    bool OwnKeyword(const wxXmlNode* node, const wxString& name, aquacommon::svg::ClassProperty property,
-                    const wxString& keyword) const;
-    /// The class rules the conversion reads: those set with SetStyleSheet,
-    /// else its own.
-    const aquacommon::svg::SvgStyleSheet& Sheet() const;
 
     /// Why an element or the rest of a drawing is not drawn (bits).
     enum Refusal : unsigned {
@@ -262,21 +227,18 @@ private:
         kLongText = 64,
         kMuchTextLaidOut = 128,
         kMuchWork = 256,
-        kNoMemory = 512
+        kNoMemory = 512,
+        kLongValue = 1024,
     };
-    /// Counts an element about to be drawn against the bounds; false when it
-    /// is not to be drawn.
-    bool Admit(const wxXmlNode* node);
+    /// Counts an element about to be drawn against the bounds, reading it
+    /// (once); null when it is not to be drawn.
+    const Element* Admit(const wxXmlNode* node);
     /// Admit for a gradient and each gradient it refers to.
     bool AdmitGradient(const wxXmlNode* gradient);
-    /// Counts text about to be read (inherited paint and font included);
-    /// false when it is beyond the bound.
+    /// Counts text about to be read; false when it is beyond the bound.
     bool ReadText(std::size_t characters);
-    /// The characters of a paint's or a font's texts.
-    static std::size_t TextOf(const SvgStyle& paint);
-    static std::size_t TextOf(const SvgTextStyle& font);
-    /// False (logged) for path data longer than an element may have.
-    bool PathDataFits(const wxString& data);
+    /// Logs what the reading of the drawing refused since last asked.
+    void TakeNotices();
     /// Counts painting the box (x0, y0)-(x1, y1) of the current user units,
     /// widened by the stroke of `style` where `code` strokes, once for the
     /// gradient and once for the paint that `applied` sets, against the
@@ -287,17 +249,27 @@ private:
     /// lines of its curves; without it, one for each point of `edges`), and
     /// `points` the points written out for it (without it, those of
     /// `edges`: a shape drawn by curves of its own, a circle, says its own).
-    /// False when it is beyond the bound (the drawing stops).
+    /// Each painting is charged besides for the chain of clips it is drawn
+    /// under, which the painter compares and writes out with it. False when
+    /// it is beyond the bound (the drawing stops).
     bool PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style, const Applied& applied,
                    const std::vector<double>* edges = nullptr, const std::vector<double>* line = nullptr,
                    double segments = -1, double points = -1);
+    /// What painting one area costs in the paint `applied` fills with (a
+    /// gradient costs by its kind).
+    double FillAreaWork(const Applied& applied);
     /// Whether a text in this font may be drawn: one of the fonts the
-    /// drawing already uses, or a new one within the bound (logged beyond).
-    bool FontFits(const std::tuple<wxString, wxString, double>& key);
+    /// drawing already uses, or a new one within the bound (logged beyond);
+    /// `index` receives the font's number among the drawing's.
+    bool FontFits(const std::tuple<wxString, wxString, double>& key, std::size_t& index);
     /// A font as the text library tells fonts apart: families, style letters, size.
     static std::tuple<wxString, wxString, double> FontKey(const SvgTextStyle& font);
     /// The report's style letters of a font: "B" bold, "I" italic, "U" underlined.
     static wxString StyleLetters(const SvgTextStyle& font);
+    /// The points of the outlines of the text's glyphs in the font set on
+    /// the report (the font number `font`), each glyph's looked up once.
+    /// False when the budget ended the look-ups.
+    bool GlyphPoints(const wxString& text, std::size_t font, DelvarisReport& report, double& points);
     /// Logs the reason once per conversion; a drawing bound stops the drawing.
     void Refuse(Refusal reason) const;
     /// Charges the drawing's meter; false (the drawing stops) when its budget
@@ -311,23 +283,24 @@ private:
     static double Closes(const aquacommon::svg::Outline& outline);
     /// The length of the outline through `points` (pairs) in target units.
     double TargetLength(const std::vector<double>& points) const;
+    /// Whether the current user units are turned against the target's axes
+    /// (a rectangle is then no rectangle of the page).
+    bool Turned() const;
 
     SvgPathParser m_parser;
     SvgViewBox m_viewBox;
     double m_scaleX = 1.0;
     double m_scaleY = 1.0;
-    /// Elements by id (the first with an id wins); nodes of the caller's tree.
-    std::unordered_map<wxString, const wxXmlNode*, wxStringHash, wxStringEqual> m_elementsById;
-    /// Gradient handles of the document by gradient id, in the gradient's own
-    /// coordinates.
-    std::unordered_map<wxString, int, wxStringHash, wxStringEqual> m_gradientsById;
+    /// The reading of the drawing under way (or of the elements asked
+    /// outside a conversion).
+    mutable std::unique_ptr<aquacommon::svg::SvgDrawing> m_drawing;
+    /// Gradient handles in each gradient's own coordinates.
+    std::unordered_map<const wxXmlNode*, int> m_ownGradients;
     /// Handles of gradients mapped onto a square (x, y, side) of their space.
     std::map<std::tuple<const wxXmlNode*, double, double, double>, int> m_placedGradients;
     /// The class rules read with the drawing, and those set with SetStyleSheet.
-    std::unique_ptr<aquacommon::svg::SvgStyleSheet> m_ownSheet;
+    std::shared_ptr<aquacommon::svg::SvgStyleSheet> m_ownSheet;
     std::shared_ptr<const aquacommon::svg::SvgStyleSheet> m_givenSheet;
-    /// The child each switch of the drawing chose (null: none).
-    mutable std::unordered_map<const wxXmlNode*, const wxXmlNode*> m_chosen;
     /// The chain of "use" elements being drawn (a reference to one of them
     /// would never end).
     std::vector<const wxXmlNode*> m_useChain;
@@ -341,24 +314,28 @@ private:
     /// outside it does not count.
     SvgMatrix m_toTarget;
     double m_areaX0 = 0, m_areaY0 = 0, m_areaX1 = 0, m_areaY1 = 0;
-    /// The edges of the clip paths that clip what is drawn now: the painter
-    /// intersects every outline painted with them.
+    /// The edges of the clips that clip what is drawn now and are no
+    /// rectangles of the page: the painter intersects every outline painted
+    /// with them.
     double m_clipEdges = 0;
+    /// The clips that clip what is drawn now, and their points: the painter
+    /// compares the chain with the one before and writes it out again
+    /// whenever it changes, for every shape.
+    double m_clipChain = 0;
+    double m_clipChainPoints = 0;
     /// The viewport of the content being drawn, in its user units (for the
     /// size of nested drawings).
     double m_viewportWidth = 0, m_viewportHeight = 0;
-    /// The fonts used so far (family list, style letters, size).
-    std::set<std::tuple<wxString, wxString, double>> m_fonts;
+    /// The fonts used so far (family list, style letters, size) and their numbers.
+    std::map<std::tuple<wxString, wxString, double>, std::size_t> m_fonts;
+    /// The points of each glyph's outline, by font number and character.
+    std::unordered_map<std::uint64_t, double> m_glyphPoints;
     /// Characters of text laid out, against kMaxTextLaidOut.
     std::size_t m_textLaidOut = 0;
     mutable bool m_stopped = false;
     mutable unsigned m_refused = 0; ///< Refusal bits already logged
-    /// The stops of each gradient, read once per conversion, and for each
-    /// gradient the one whose stops it takes (itself, or one it refers to).
-    mutable std::unordered_map<const wxXmlNode*, std::vector<SvgGradientStop>> m_stops;
-    mutable std::unordered_map<const wxXmlNode*, const wxXmlNode*> m_stopsOwner;
     /// The fonts the texts used, as the text library keeps them.
-    aquacommon::svg::FontUse<std::tuple<wxString, wxString, double>> m_fontUse;
+    aquacommon::svg::FontUse<std::size_t> m_fontUse;
     /// The meter of the conversion under way (null outside one without a
     /// meter set), the one set with SetWorkMeter, and a conversion's own.
     aquacommon::WorkMeter* m_meter = nullptr;

@@ -41,6 +41,10 @@ class wxString;
 
 namespace aquacommon::svg {
 
+/// The notices the readers of one drawing say once between them (see
+/// WorkMeter::TakeNotice): a value too long to mean anything.
+inline constexpr unsigned kNoticeLongValue = 1;
+
 /// What a walk over a drawing's tree does after it visited a node: enter
 /// the node's children, pass over them, or end the walk.
 enum class Walk { Enter, Pass, Stop };
@@ -102,18 +106,41 @@ inline constexpr double kWorkPerStroke = 1024;
 /// A point of an outline painted (two numbers parsed, recorded, written
 /// out or traced).
 inline constexpr double kWorkPerPathPoint = 128;
+/// A character of path data ("d", "points") read into its outline, once
+/// per element however often it is drawn.
+inline constexpr double kWorkPerPathCharacter = 4;
 /// A line the painter makes of an outline (a line of it, or one of the
 /// lines it makes of a curve) and traces, strokes or clips.
 inline constexpr double kWorkPerSegment = 8;
 /// Filling the whole area of the largest canvas once (a part of it costs
 /// its share).
 inline constexpr double kWorkPerArea = 32768;
+/// Filling the whole area of the largest canvas once with a gradient, by
+/// its kind: each pixel's colour is worked out from where it lies along the
+/// gradient (a radial one solves for its circle; with a focus away from the
+/// centre, or a focal radius, for a cone), many times a solid pixel.
+inline constexpr double kWorkPerLinearArea = kWorkPerArea * 8;
+inline constexpr double kWorkPerRadialArea = kWorkPerArea * 24;
+inline constexpr double kWorkPerFocalArea = kWorkPerArea * 32;
+/// What a gradient under a transform of its own, or in space turned
+/// against the canvas, costs beyond its kind.
+inline constexpr double kTransformedGradientFactor = 1.25;
 /// Tracing an edge as long as the drawing's larger side.
 inline constexpr double kWorkPerTracedSide = kWorkPerArea * 5 / 32;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
 inline constexpr double kWorkPerGlyph = 8;
+/// A glyph whose outline is looked up (once per font): a stroked text is
+/// written out as its glyphs' outlines.
+inline constexpr double kWorkPerGlyphOutline = 4096;
+/// A point of a stroked glyph's outline, written out with every run that
+/// strokes it.
+inline constexpr double kWorkPerStrokedGlyphPoint = 128;
+/// A pixel of a glyph at its size on a canvas (its size squared): the text
+/// library renders every glyph whole into a picture it keeps, and paints
+/// the picture.
+inline constexpr double kWorkPerGlyphPixel = 1;
 /// A text in a font the text library has to look up again, for each
 /// family of its family list: the library keeps the fonts used last (at
 /// least kFontsKept of them), and looking one up reads the font
@@ -127,6 +154,12 @@ inline constexpr std::size_t kFontsKept = 64;
 /// each other and with the clip's (where they cross, a clip costs with the
 /// square of its edges).
 inline constexpr double kWorkPerClipPair = 64;
+/// A clip of the chain of clips a shape or a run of text is painted under,
+/// and each point of their outlines: the painter compares the chain with
+/// the one before at every shape and writes it out again whenever it
+/// changed, and the canvas intersects it with every shape.
+inline constexpr double kWorkPerChainedClip = 64;
+inline constexpr double kWorkPerChainedClipPoint = 16;
 /// A dash of a dashed stroke: the painter makes an outline of each.
 inline constexpr double kWorkPerDash = 32;
 /// An entry of a stroke's dash list, recorded and written out with each
