@@ -8,9 +8,9 @@
 // references between them, the children of its texts, runs of text and
 // switches of font, the edges the painter traces (of outlines, clip paths
 // and of the outlines a dashed or wide stroke makes) and the areas it fills,
-// and the pixels of its pictures. When the meter runs out the drawing stops
-// where it is and keeps what it drew (see svg_bounds.h for the bounds that
-// hold for each element and text besides).
+// and the pixels of its pictures and the image data they inflate. When the
+// meter runs out the drawing stops where it is and keeps what it drew (see
+// svg_bounds.h for the bounds that hold for each element and text besides).
 //
 // Every walk over a drawing's nodes goes through VisitChildren or
 // VisitTree below, which charge each node, whatever its kind, before
@@ -167,6 +167,24 @@ inline constexpr double kWorkPerDash = 32;
 inline constexpr double kWorkPerDashEntry = 40;
 /// A pixel of a picture decoded.
 inline constexpr double kWorkPerPixel = 1;
+// A picture's image data is inflated twice, by CheckPng (svg_png.h) and
+// again by the picture library, so its prices are what both take. Measured
+// with bench_svg_png (processor time, each kind of data in pictures of 1 to
+// 64 MiB, the check and the library's load of what it passed): the bytes a
+// stream of zeros makes (the longest matches) cost 2.7 ns each to inflate,
+// here and in the library alike; noise costs 0.6 ns a byte (stored) to
+// 6 ns (16 values, short codes), most of it for the bytes read; a stream of
+// empty blocks with codes of their own, which makes nothing, 55-58 ns a
+// byte here and 61-63 ns in the library, the dearest data per byte read; a
+// chunk of image data without data 20 ns here and 60 ns in the library,
+// one of a byte 140 ns in all (its byte included), other chunks 5 ns.
+/// A byte a picture's image data inflates to (5.4 ns measured).
+inline constexpr double kWorkPerInflatedByte = 0.5;
+/// A byte of a picture's image data inflated (121 ns measured for the
+/// dearest, some 12 ns for the bytes of ordinary pictures).
+inline constexpr double kWorkPerCompressedByte = 12;
+/// A chunk of a picture walked (80 ns measured for the dearest).
+inline constexpr double kWorkPerPngChunk = 8;
 
 /// The work of looking up a font of the family list `families` (families
 /// separated by commas, see FamilyList) again: a look-up for each.
