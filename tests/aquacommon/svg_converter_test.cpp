@@ -780,11 +780,15 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
          "re -1000 -1000 1010 1010",
          10000,
          {}},
+        // Two thousand: counted as whole areas they would cross the bound
+        // twice over.
         {"lines across the drawing",
-         testsupport::hostile::Fanout(
-             "<line id='l0' x1='0' y1='50' x2='100' y2='50' stroke='#000' stroke-width='0.5'/>", 3),
+         testsupport::hostile::Fanout("<g id='l0'><line x1='0' y1='50' x2='100' y2='50' stroke='#000' "
+                                      "stroke-width='0.5'/><line x1='0' y1='50' x2='100' y2='50' stroke='#000' "
+                                      "stroke-width='0.5'/></g>",
+                                      3),
          "l 100 50",
-         1000,
+         2000,
          {}},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

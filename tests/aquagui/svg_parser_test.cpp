@@ -638,8 +638,12 @@ TEST(SvgParser, DecodesPicturesUpToWhatOneDrawingMayHold) {
     const std::string large = "<image width='10' height='10' xlink:href='data:image/png;base64," +
                               BlackPng(SvgParser::MaxCanvasSide(), SvgParser::MaxCanvasSide()) + "'/>";
     const std::string small = "<image width='10' height='10' xlink:href='data:image/png;base64," + TinyPng() + "'/>";
+    // Inflating a picture's data is charged: a description of a mebibyte
+    // gives the drawing the budget of four large pictures.
+    const std::string padding = "<desc>" + std::string(1 << 20, 'x') + "</desc>";
     testsupport::LogCapture log;
-    const Parsed parsed(Svg(large + large + small + large + large + large + small, "width='2048' height='2048'"));
+    const Parsed parsed(
+        Svg(padding + large + large + small + large + large + large + small, "width='2048' height='2048'"));
     ASSERT_EQ(parsed.Count(), 7u);
     std::string decoded;
     for (const auto& element : parsed.result->m_elements)

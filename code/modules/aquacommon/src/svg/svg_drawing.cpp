@@ -355,6 +355,7 @@ const Outline* SvgDrawing::OutlineOf(const wxXmlNode* node) {
         if (!outline->Finite()) *outline = Outline();
     }
     element.outlineRead = true;
+    outline->Seal();
     if (!outline->Empty()) element.outline = std::move(outline);
     return element.outline.get();
 }

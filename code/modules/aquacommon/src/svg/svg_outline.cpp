@@ -40,22 +40,39 @@ void CubicExtremes(double p0, double p1, double p2, double p3, double& lo, doubl
 
 } // namespace
 
+void Outline::Seal() {
+    closes = static_cast<double>(std::count(ops.begin(), ops.end(), OpClose));
+    sealed = false;
+    bounded = Bounds(boundX0, boundY0, boundX1, boundY1);
+    sealed = true;
+}
+
+double Outline::Closes() const {
+    return sealed ? closes : static_cast<double>(std::count(ops.begin(), ops.end(), OpClose));
+}
+
 void Outline::MoveTo(double x, double y) {
+    sealed = false;
     ops.push_back(OpMove);
     points.insert(points.end(), {x, y});
 }
 
 void Outline::LineTo(double x, double y) {
+    sealed = false;
     ops.push_back(OpLine);
     points.insert(points.end(), {x, y});
 }
 
 void Outline::CurveTo(double x1, double y1, double x2, double y2, double x, double y) {
+    sealed = false;
     ops.push_back(OpCurve);
     points.insert(points.end(), {x1, y1, x2, y2, x, y});
 }
 
-void Outline::Close() { ops.push_back(OpClose); }
+void Outline::Close() {
+    sealed = false;
+    ops.push_back(OpClose);
+}
 
 void Outline::ArcTo(double x0, double y0, double rx, double ry, double rotationDegrees, bool largeArc, bool sweep,
                     double x, double y) {
@@ -173,6 +190,7 @@ void Outline::AddEllipse(double cx, double cy, double rx, double ry) {
 }
 
 void Outline::Transform(const SvgMatrix& m) {
+    sealed = false;
     for (std::size_t i = 0; i + 1 < points.size(); i += 2) {
         const double x = points[i], y = points[i + 1];
         points[i] = m.a * x + m.c * y + m.e;
@@ -181,6 +199,13 @@ void Outline::Transform(const SvgMatrix& m) {
 }
 
 bool Outline::Bounds(double& x0, double& y0, double& x1, double& y1) const {
+    if (sealed) {
+        x0 = boundX0;
+        y0 = boundY0;
+        x1 = boundX1;
+        y1 = boundY1;
+        return bounded;
+    }
     bool any = false;
     double lastX = 0, lastY = 0;
     auto add = [&](double x, double y) {

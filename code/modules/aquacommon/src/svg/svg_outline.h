@@ -17,6 +17,12 @@ struct Outline {
     std::vector<double> points; ///< 2 per move and line, 6 per curve
     /// A piece (an arc) could not be worked out in finite numbers.
     bool broken = false;
+    /// Its bounds and closes, worked out once for an outline read once and
+    /// drawn many times (see Seal); any change forgets them.
+    bool sealed = false;
+    double closes = 0;
+    bool bounded = false;
+    double boundX0 = 0, boundY0 = 0, boundX1 = 0, boundY1 = 0;
 
     bool Empty() const { return ops.empty(); }
     /// Whether every point is a finite number and nothing broke: an outline
@@ -43,6 +49,10 @@ struct Outline {
     void Transform(const SvgMatrix& m);
     /// The exact bounding box (curves included); false when empty.
     bool Bounds(double& x0, double& y0, double& x1, double& y1) const;
+    /// Works out its bounds and closes once, for every drawing of it.
+    void Seal();
+    /// The closes of its subpaths.
+    double Closes() const;
     /// MoveTo/LineTo/CurveTo/ClosePath(closeStyle) on the document.
     void Emit(PdfDocument& doc, int closeStyle) const;
 };

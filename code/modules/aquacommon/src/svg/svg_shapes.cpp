@@ -207,6 +207,8 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     // fill is a gradient): the fill first, then the stroke, each once for
     // the whole outline.
     const Applied applied = ApplyStyle(style, report);
+    // What paints nothing costs nothing more, however long its outline.
+    if (applied.code == PDF_STYLE_NOOP && !applied.fillGradient) return;
     if (!Work(Closes(outline) * kWorkPerPathPoint)) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1) ||

@@ -76,9 +76,7 @@ double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node,
 
 } // namespace
 
-double SvgToPdfConverter::Closes(const Outline& outline) {
-    return static_cast<double>(std::count(outline.ops.begin(), outline.ops.end(), Outline::OpClose));
-}
+double SvgToPdfConverter::Closes(const Outline& outline) { return outline.Closes(); }
 
 double SvgToPdfConverter::PaintedEdges(const Outline& outline) const {
     // A curve becomes lines on the largest canvas: the more, the longer it is

@@ -9,6 +9,7 @@
 #include <aquacommon/svg/svg_drawing.h>
 #include <aquacommon/svg/svg_path_parser.h>
 #include <aquacommon/svg/svg_picture.h>
+#include <aquacommon/svg/svg_png.h>
 #include <aquacommon/svg/svg_style.h>
 #include <aquacommon/svg/svg_style_sheet.h>
 #include <aquacommon/svg/svg_to_pdf_converter.h>
@@ -208,6 +209,7 @@ private:
         kMuchWork = 128,
         kLargeGlyphs = 256,
         kLongValue = 512,
+        kInflatingPicture = 1024,
     };
 
     void ReadChildren(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
@@ -603,8 +605,14 @@ private:
         }
         m_pixels += width * height;
         if (!Work(aquacommon::svg::kWorkPerPixel * static_cast<double>(width) * height)) return wxImage();
+        // Its data inflates no further than its rows need, and nothing but
+        // the chunks of its pixels reaches the picture library.
+        const aquacommon::svg::CheckedPng png =
+            aquacommon::svg::CheckPng(data.GetData(), data.GetDataLen(), [this](double units) { return Work(units); });
+        if (png.verdict == aquacommon::svg::PngVerdict::Inflates) Refuse(kInflatingPicture);
+        if (png.verdict != aquacommon::svg::PngVerdict::Passed) return wxImage();
         if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-        wxMemoryInputStream stream(data.GetData(), data.GetDataLen());
+        wxMemoryInputStream stream(png.bytes.data(), png.bytes.size());
         wxImage image;
         wxLogNull quiet; // a broken picture is drawn as nothing, not reported
         image.LoadFile(stream, wxBITMAP_TYPE_PNG);
@@ -708,6 +716,7 @@ private:
             text = fmt::format("SVG view: values of more than {} characters are not read",
                                aquacommon::svg::kMaxValueLength);
             break;
+        case kInflatingPicture: text = "SVG view: pictures whose data inflate beyond their pixels are not drawn"; break;
         }
         wxLogWarning("%s", wxString::FromUTF8(text));
     }
