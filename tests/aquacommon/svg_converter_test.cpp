@@ -11,8 +11,10 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <clocale>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 using namespace svgtest;
 
@@ -692,6 +694,97 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
                                            const Conversion conv = ConvertRoot(doc->GetRoot());
                                            for (const std::string& w : log.warnings) std::cerr << w << "\n";
                                            return conv.result && Balanced(conv.ops) && log.warnings == expected;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
+TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
+    // Drawings whose work the report's reading takes for a small part of
+    // what it costs: blanks looked through again for every id around them,
+    // long values copied into every run, clips of a deep chain written out
+    // again at every change, stroked glyphs, and names that all have one
+    // hash in the maps of ids and of class rules. Each is read as the report
+    // reads a drawing (its values put in, converted into a rectangle and at
+    // its own size, the document written) in a child process with 1 GiB and
+    // 10 s of processor time (60 s under the address sanitizer), and says in
+    // one line why it ended, if it did not end whole. With every loop
+    // charged for what it does, each takes a second or two. Before, on a
+    // machine busy with other builds, the whole reading took from 22 s (the
+    // viewports with the squares at the bottom) to four minutes (the blanks)
+    // of processor time.
+    using namespace testsupport::hostile;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    const std::string kLongValues = "SVG drawing: values of more than 128 characters are not read";
+    enum Ending { kWhole, kWorkStop };
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        Ending ending;
+        std::string bound = {}; ///< the warning of a bound of values, before the ending's
+    };
+    // Where the ending follows from a bound or a price not set yet, it is
+    // marked "judged": what the drawing should come to once its work is
+    // charged for what it costs. The others end as they end today, only in
+    // time.
+    const Case cases[] = {
+        // Judged: the blanks are charged each time they are looked through.
+        {"a value put into 500 nested groups around 15 MiB of blanks",
+         [] { return NestedIdsAroundBlanks("t1", 500, std::size_t{15} << 20); }, kWorkStop},
+        // Judged: values this long are not read; the text is drawn without its fill.
+        {"a fill of 64 KiB inherited by 256 runs of a text drawn 116 times",
+         [] { return LongInheritedFill(std::size_t{64} << 10, 256, 116); }, kWhole, kLongValues},
+        {"240 nested viewports each turned by a degree, 12,000 pairs of squares at the bottom, one under a clip",
+         [] { return TurnedViewports(240, 12000); }, kWorkStop},
+        {"240 nested viewports each turned by a degree, a square at each on the way down and up, drawn 200 times",
+         [] { return TurnedViewportsWalked(240, 200); }, kWorkStop},
+        // Judged: the outlines of stroked glyphs are charged as outlines.
+        {"a text of 4,096 stroked snowmen drawn 64 times", [] { return StrokedGlyphs(4096, 64); }, kWorkStop},
+        {"32,768 ids of one hash", [] { return CollidingIds(32768); }, kWhole},
+        {"8,191 ids of one hash and 1,000 references to a missing one, through two levels of ten references",
+         [] { return MissingReferences(8191, 1000, 2); }, kWhole},
+        {"8,191 class rules of one hash and 20,000 groups naming a missing one",
+         [] { return MissingClass(8191, 20000, "g"); }, kWhole},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
+                                       [&] {
+                                           // As the program runs: letters of every script are letters
+                                           // (the names of one hash are ideographs).
+                                           std::setlocale(LC_CTYPE, "C.UTF-8");
+                                           const std::string svg = Svg(c.body(), "width='1000' height='1000'");
+                                           const std::vector<std::shared_ptr<TextReplaceMapping>> mappings{
+                                               std::make_shared<StaticReplaceMapping>(wxS("t1"), wxS("12.5"))};
+                                           std::set<std::string> expected;
+                                           if (!c.bound.empty()) expected.insert(c.bound);
+                                           if (c.ending == kWorkStop) expected.insert(WorkStop(svg));
+                                           pdftest::WarningLog log;
+                                           auto doc = ParseSvg(svg);
+                                           aquacommon::svg::ReplaceTexts(doc->GetRoot(), mappings, wxS("iso"));
+                                           PlainReport report;
+                                           report.AddPage();
+                                           report.SetXY(20, 30);
+                                           SvgToPdfConverter converter;
+                                           bool drawn =
+                                               converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 80);
+                                           report.AddPage();
+                                           drawn =
+                                               drawn && converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 0, 0);
+                                           report.CloseAndGetBuffer();
+                                           // The replacement and each conversion say once why they stopped.
+                                           const std::set<std::string> said(log.warnings.begin(), log.warnings.end());
+                                           for (const std::string& w : said) std::cerr << w << "\n";
+                                           return drawn && Balanced(report.GetOperationLog(1)) &&
+                                                  Balanced(report.GetOperationLog(2)) && said == expected;
                                        }),
                     ::testing::ExitedWithCode(0), "");
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()

@@ -25,7 +25,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -377,6 +379,104 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
         for (const wxString& message : log.Messages())
             warned = warned || message == wxS("SVG view: texts beyond 262144 characters are not drawn");
         EXPECT_EQ(warned, !c.markShown);
+    }
+}
+
+TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kSeconds = 80;
+#else
+    constexpr rlim_t kSeconds = 20;
+#endif
+    // Drawings whose work the views take for a small part of what it costs:
+    // blanks looked through again at every reading, long values copied into
+    // every run, pixels of a gradient, glyphs of thousands of pixels, names
+    // that all have one hash in the maps of ids and of class rules, and a
+    // picture whose data inflate far beyond its pixels. Each is read once and
+    // painted twice in a child process with 512 MiB of room and 20 s of
+    // processor time (80 s under the address sanitizer), and says in one line
+    // why it ended, if it did not end whole. With every loop charged for
+    // what it does, each takes a second or two. Before, on a machine busy
+    // with other builds, they took from 8 s and a gigabyte (the glyphs) to
+    // more than a minute and 7.4 GB (the long fill).
+    const std::string kLongValues = "SVG drawing: values of more than 128 characters are not read";
+    // How a drawing ends: whole, stopped by its budget of work (said by the
+    // canvas or by the reader of its texts, whichever ran out first), or by
+    // another bound.
+    enum Ending { kWhole, kCanvasStop, kReaderStop };
+    struct Case {
+        const char* name;
+        std::function<std::string()> body;
+        std::string root;
+        Ending ending;
+        std::string bound = {}; ///< the warning of another bound, before the ending's
+    };
+    const std::string square = "width='1000' height='1000'";
+    // Where the ending follows from a bound or a price not set yet, it is
+    // marked "judged": what the drawing should come to once its work is
+    // charged for what it costs. The others end as they end today, only in
+    // time.
+    const Case cases[] = {
+        // Judged: the blanks are charged each time they are looked through.
+        {"a text with an id whose child holds 4 MiB of blanks, through four levels of ten references",
+         [] { return hostile::BlanksBelowText(std::size_t{4} << 20, 4); }, square, kReaderStop},
+        // Judged: values this long are not read; the text is drawn without its fill.
+        {"a fill of 64 KiB inherited by 256 runs of a text drawn 116 times",
+         [] { return hostile::LongInheritedFill(std::size_t{64} << 10, 256, 116); }, square, kWhole, kLongValues},
+        // Judged: a pixel of a gradient is charged for what it costs, and the
+        // budget ends the drawing.
+        {"1,000 rectangles over a drawing of 2048 x 2048 under a skewed radial gradient, and a mebibyte of "
+         "description",
+         [] { return hostile::Description(std::size_t{1} << 20) + hostile::SkewedGradientRectangles(1000); },
+         hostile::kLargestCanvas, kCanvasStop},
+        // Judged: a bound on the size of glyphs (the figure may change).
+        {"160 texts of one letter each at a size of 3,000 over a drawing of 320 x 240",
+         [] { return hostile::HugeGlyphs(160, 3000); }, hostile::kSmallCanvas, kWhole,
+         "SVG view: texts of glyphs larger than 1024 pixels are not drawn"},
+        {"32,768 ids of one hash", [] { return hostile::CollidingIds(32768); }, square, kWhole},
+        {"8,191 ids of one hash and 1,000 references to a missing one, through two levels of ten references",
+         [] { return hostile::MissingReferences(8191, 1000, 2); }, square, kReaderStop},
+        {"8,191 class rules of one hash and 20,000 groups naming a missing one",
+         [] { return hostile::MissingClass(8191, 20000, "g"); }, square, kWhole},
+        // Judged: a bound on what a picture's data may inflate to.
+        {"a picture of one pixel whose data go on with 11.5 MiB of deflated zeros",
+         [] { return hostile::InflatingPicture(std::size_t{23} << 19); }, square, kWhole,
+         "SVG view: pictures whose data inflate beyond their pixels are not drawn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(c.body(), c.root));
+        const double budget =
+            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(drawing.graphic.GetDocument()->GetRoot()),
+                                  aquacommon::svg::kDrawingWork)
+                .Budget();
+        std::vector<std::string> expected;
+        if (!c.bound.empty()) expected.push_back(c.bound);
+        if (c.ending != kWhole)
+            expected.push_back(fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost",
+                                           c.ending == kCanvasStop ? "SVG drawing" : "SVG view", budget));
+        const auto start = std::chrono::steady_clock::now();
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+            // As the program runs: letters of every script are letters (the
+            // names of one hash are ideographs).
+            std::setlocale(LC_CTYPE, "C.UTF-8");
+            testsupport::LogCapture log;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            const wxSize size = renderer.GetDrawableMinSize();
+            if (size.x > 0 && size.y > 0)
+                for (int paint = 0; paint < 2; ++paint) Draw(renderer, size);
+            std::vector<std::string> said;
+            for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+            for (const std::string& line : said) std::cerr << line << "\n";
+            if (size.x <= 0 || size.y <= 0) return 3;
+            return said == expected ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
     }
 }
 

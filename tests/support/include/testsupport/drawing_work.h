@@ -124,6 +124,9 @@ inline std::vector<Kind> Kinds() {
     // The longest path data an element may have, of the shortest commands:
     // a path too large for the processor's caches.
     add("one long path", h::LongPath(aquacommon::svg::kMaxPathData, 100));
+    // The same, neither filled nor stroked (its stroke misspelt): nothing of
+    // it is painted, but its data are there at every reference.
+    add("unpainted paths", h::UnpaintedPath(aquacommon::svg::kMaxPathData, 100));
     add("curves", Fanout("<path id='l0' fill='none' stroke='#000' d='M0 500" +
                              Times(100, " c300 900 600 -900 900 0 s-300 900 -900 0") + "'/>",
                          5));

@@ -4,11 +4,14 @@
 // minutes or gigabytes unless every loop that grows with the drawing is
 // charged to the drawing's one budget of work. Shared by the tests of the
 // converter and of the views; each function gives the content of the root
-// "svg" element of a drawing of 1000 x 1000 units.
+// "svg" element of a drawing of 1000 x 1000 units, unless it names other
+// root attributes (kLargestCanvas, kSmallCanvas).
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -231,6 +234,352 @@ inline std::string ShortTexts(int count) {
     std::string body;
     for (int i = 0; i < count; ++i)
         body += fmt::format("<text x='{}' y='{}' font-size='8'>ab</text>", i % 100 * 10, 10 + i / 100 % 99 * 10);
+    return body;
+}
+
+/// Root attributes of a drawing the size of the largest canvas of the views.
+inline constexpr const char* kLargestCanvas = "width='2048' height='2048'";
+/// Root attributes of a drawing of 320 x 240 units.
+inline constexpr const char* kSmallCanvas = "width='320' height='240'";
+
+/// A description of `characters` letters: it gives a drawing the work of
+/// its size (the largest budget from some 900 KB on), and no reader draws it.
+inline std::string Description(std::size_t characters) { return "<desc>" + std::string(characters, 'x') + "</desc>"; }
+
+/// A text with an id whose child element (none that a reader draws) holds
+/// `blanks` spaces, drawn through `levels` levels of ten references: the
+/// text's own text is looked for among the blanks at every reading.
+inline std::string BlanksBelowText(std::size_t blanks, int levels) {
+    return Fanout("<text id='l0' x='0' y='20'><x>" + std::string(blanks, ' ') + "</x></text>", levels);
+}
+
+/// `depth` nested groups, each with the id `id` and a line end of its own
+/// before the next, around `blanks` spaces: the value put into each group
+/// goes into its line end, after a search through all the blanks below it.
+inline std::string NestedIdsAroundBlanks(const std::string& id, int depth, std::size_t blanks) {
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += "<g id='" + id + "'>\n";
+    body += std::string(blanks, ' ');
+    for (int i = 0; i < depth; ++i) body += "</g>";
+    return body;
+}
+
+/// A text whose fill is a colour of `length` characters (blanks inside an
+/// rgb()), of `runs` runs of one letter each (apart by elements no reader
+/// draws, so each run inherits the fill), drawn `uses` times; with a
+/// description of a mebibyte, for the largest budget of work.
+inline std::string LongInheritedFill(std::size_t length, int runs, int uses) {
+    const std::string open = "rgb(255,0,", close = "0)";
+    const std::string fill = open + std::string(length - open.size() - close.size(), ' ') + close;
+    std::string body = Description(std::size_t{1} << 20) + "<defs><text id='t' x='0' y='20' fill='" + fill + "'>";
+    for (int i = 0; i < runs; ++i) body += "a<b/>";
+    body += "</text></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#t'/>";
+    return body;
+}
+
+/// A radial gradient turned askew, and `count` rectangles over the whole
+/// of a drawing of 2048 x 2048 units (kLargestCanvas) filled with it.
+inline std::string SkewedGradientRectangles(int count) {
+    std::string body = "<defs><radialGradient id='g' gradientTransform='skewX(40)'><stop offset='0' "
+                       "stop-color='#f00'/><stop offset='1' stop-color='#00f'/></radialGradient></defs>";
+    for (int i = 0; i < count; ++i) body += "<rect width='2048' height='2048' fill='url(#g)'/>";
+    return body;
+}
+
+namespace detail {
+
+/// Opens `depth` nested viewports over the whole drawing, each turned by a
+/// degree about the centre: each clips to its turned square.
+inline std::string OpenTurnedViewports(int depth) {
+    std::string body;
+    for (int i = 0; i < depth; ++i) body += "<svg width='1000' height='1000' transform='rotate(1 500 500)'>";
+    return body;
+}
+
+} // namespace detail
+
+/// `depth` nested viewports, each turned by a degree, and at the bottom
+/// `pairs` references to a pair of small squares, one of them under a clip
+/// path of its own: the clip of every square is the whole chain.
+inline std::string TurnedViewports(int depth, int pairs) {
+    std::string body = "<defs><clipPath id='c'><rect x='503' y='500' width='2' height='2'/></clipPath><g id='p'><rect "
+                       "x='500' y='500' width='2' height='2'/><rect x='503' y='500' width='2' height='2' "
+                       "clip-path='url(#c)'/></g></defs>" +
+                       detail::OpenTurnedViewports(depth);
+    for (int i = 0; i < pairs; ++i) body += "<use href='#p'/>";
+    for (int i = 0; i < depth; ++i) body += "</svg>";
+    return body;
+}
+
+/// `depth` nested viewports, each turned by a degree, with a small square
+/// in each on the way down and another on the way up, drawn `uses` times;
+/// with a description of a mebibyte, for the largest budget of work.
+inline std::string TurnedViewportsWalked(int depth, int uses) {
+    std::string body = Description(std::size_t{1} << 20) + "<defs><g id='n'>";
+    for (int i = 0; i < depth; ++i)
+        body += "<svg width='1000' height='1000' transform='rotate(1 500 500)'><rect x='500' y='500' width='2' "
+                "height='2'/>";
+    for (int i = 0; i < depth; ++i) body += "<rect x='503' y='500' width='2' height='2'/></svg>";
+    body += "</g></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#n'/>";
+    return body;
+}
+
+namespace detail {
+
+inline void AppendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+} // namespace detail
+
+/// `count` texts of one character each, each another (the letters and
+/// digits of Latin, accented Latin and Greek: at most 173), at the font size
+/// `size` and placed so that the glyphs cross a drawing of 320 x 240 units
+/// (kSmallCanvas).
+inline std::string HugeGlyphs(int count, int size) {
+    std::vector<char32_t> letters;
+    for (char32_t c = U'A'; c <= U'Z'; ++c) letters.push_back(c);
+    for (char32_t c = U'a'; c <= U'z'; ++c) letters.push_back(c);
+    for (char32_t c = U'0'; c <= U'9'; ++c) letters.push_back(c);
+    for (char32_t c = 0xC0; c <= 0xFF; ++c)
+        if (c != 0xD7 && c != 0xF7) letters.push_back(c);
+    for (char32_t c = 0x391; c <= 0x3C9; ++c)
+        if (c != 0x3A2 && (c <= 0x3A9 || c >= 0x3B1)) letters.push_back(c);
+    std::string body;
+    for (int i = 0; i < count && i < static_cast<int>(letters.size()); ++i) {
+        body += fmt::format("<text x='0' y='{}' font-size='{}'>", size / 3, size);
+        detail::AppendUtf8(body, letters[static_cast<std::size_t>(i)]);
+        body += "</text>";
+    }
+    return body;
+}
+
+/// A text of `glyphs` snowmen (U+2603), stroked and not filled, drawn
+/// `uses` times.
+inline std::string StrokedGlyphs(int glyphs, int uses) {
+    std::string body = "<defs><text id='t' x='0' y='50' fill='none' stroke='#000'>";
+    for (int i = 0; i < glyphs; ++i) detail::AppendUtf8(body, 0x2603);
+    body += "</text></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#t'/>";
+    return body;
+}
+
+/// `count` distinct names of 42 letters or more (CJK ideographs) that the
+/// string hash of the toolkit's hash maps (wxStringHash, one character at a
+/// time into a word of 64 bits) takes to one value: each is a row of blocks
+/// of three letters (fourteen for up to 16,384 names, one more for each
+/// doubling), each block one of two variants that bring the hash's state to
+/// the same value, so the blocks' choices multiply (Joux's
+/// multicollisions). A map of such names keeps them all in one bucket, and
+/// every look-up goes through them all.
+inline std::vector<std::string> CollidingNames(int count) {
+    int blocks = 14;
+    while (blocks < 30 && (1 << blocks) < count) ++blocks;
+    const auto step = [](std::uint64_t state, char32_t c) {
+        state += c;
+        state += state << 10;
+        state ^= state >> 6;
+        return state;
+    };
+    // The two variants of each block: the first letters one apart, the
+    // second letters making up the difference the first made to the state.
+    std::vector<std::array<std::array<char32_t, 3>, 2>> variants;
+    std::uint64_t state = 0;
+    for (int b = 0; b < blocks; ++b) {
+        for (char32_t first = 0x4E00 + 64 * static_cast<char32_t>(b);; ++first) {
+            const std::uint64_t a = step(state, first), c = step(state, first + 1);
+            const auto difference = static_cast<std::int64_t>(a - c);
+            if (difference <= -0x1000 || difference >= 0x1000) continue;
+            const char32_t second = 0x7000, other = static_cast<char32_t>(0x7000 + difference);
+            const char32_t third = 0x8000 + static_cast<char32_t>(b);
+            variants.push_back({{{first, second, third}, {first + 1, other, third}}});
+            state = step(step(a, second), third);
+            break;
+        }
+    }
+    std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        std::string name;
+        for (int b = 0; b < blocks; ++b)
+            for (const char32_t c : variants[static_cast<std::size_t>(b)][static_cast<std::size_t>((i >> b) & 1)])
+                detail::AppendUtf8(name, c);
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+/// `count` groups whose ids all have one hash (CollidingNames).
+inline std::string CollidingIds(int count) {
+    std::string body;
+    for (const std::string& name : CollidingNames(count)) body += "<g id='" + name + "'/>";
+    return body;
+}
+
+/// `ids` groups whose ids all have one hash, and `references` references to
+/// a missing element whose id has that hash too, drawn through `levels`
+/// levels of ten references each.
+inline std::string MissingReferences(int ids, int references, int levels) {
+    const std::vector<std::string> names = CollidingNames(ids + 1);
+    std::string shape;
+    for (int i = 0; i < ids; ++i) shape += "<g id='" + names[static_cast<std::size_t>(i)] + "'/>";
+    shape += "<g id='l0'>";
+    for (int i = 0; i < references; ++i) shape += "<use href='#" + names.back() + "'/>";
+    return Fanout(shape + "</g>", levels);
+}
+
+/// `rules` class rules whose class names all have one hash, and `elements`
+/// elements `element` (an element name and attributes) naming a missing
+/// class of that hash too.
+inline std::string MissingClass(int rules, int elements, const std::string& element) {
+    const std::vector<std::string> names = CollidingNames(rules + 1);
+    std::string body = "<style>";
+    for (int i = 0; i < rules; ++i) body += "." + names[static_cast<std::size_t>(i)] + "{fill:red}";
+    body += "</style>";
+    for (int i = 0; i < elements; ++i) body += "<" + element + " class='" + names.back() + "'/>";
+    return body;
+}
+
+namespace detail {
+
+inline std::uint32_t Crc32(const std::string& bytes) {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (const char byte : bytes) c = table[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+inline void AppendBigEndian(std::string& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
+}
+
+inline void AppendChunk(std::string& png, const std::string& type, const std::string& data) {
+    AppendBigEndian(png, static_cast<std::uint32_t>(data.size()));
+    png += type + data;
+    AppendBigEndian(png, Crc32(type + data));
+}
+
+/// Bits in the order deflate packs them: the first in the lowest bit.
+class Bits {
+public:
+    void Put(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+    }
+    /// A Huffman code, its first bit the highest.
+    void Code(std::uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+    }
+    void Zeros(std::size_t count) {
+        for (; count > 0 && m_used != 0; --count) Bit(0);
+        bytes.append(count / 8, '\0');
+        for (count %= 8; count > 0; --count) Bit(0);
+    }
+    std::string bytes;
+
+private:
+    void Bit(std::uint32_t bit) {
+        if (m_used == 0) bytes += '\0';
+        if (bit) bytes.back() = static_cast<char>(bytes.back() | (1 << m_used));
+        m_used = (m_used + 1) % 8;
+    }
+    int m_used = 0;
+};
+
+inline std::string Base64(const std::string& bytes) {
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text;
+    text.reserve((bytes.size() + 2) / 3 * 4);
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t n = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size()) n |= static_cast<unsigned char>(bytes[i + 2]);
+        text += digits[(n >> 18) & 63];
+        text += digits[(n >> 12) & 63];
+        text += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
+        text += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return text;
+}
+
+} // namespace detail
+
+/// A PNG picture of one black pixel whose compressed data go on after the
+/// pixel with `zeroBytes` bytes of zeros, each for four copies of 258 zeros
+/// (deflate's densest): the data inflate to a thousand times their size.
+inline std::string InflatingPng(std::size_t zeroBytes) {
+    // One block of its own codes: a zero byte (10), the block's end (11) and
+    // 258 more of the byte before (0, at the one distance, code 0).
+    detail::Bits bits;
+    bits.Put(1, 1);  // the last block
+    bits.Put(2, 2);  // of codes of its own
+    bits.Put(29, 5); // 286 codes of lengths and letters
+    bits.Put(0, 5);  // one code of distances
+    bits.Put(14, 4); // 18 lengths of the code of code lengths, in deflate's order
+    for (const std::uint32_t length : {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2}) bits.Put(length, 3);
+    // Code of code lengths: 18 (zeros repeated) is 0, length 1 is 10, length 2 is 11.
+    bits.Code(3, 2);                   // the zero byte: 2 bits
+    bits.Code(0, 1), bits.Put(127, 7); // 138 codes unused
+    bits.Code(0, 1), bits.Put(106, 7); // 117 more
+    bits.Code(3, 2);                   // the block's end: 2 bits
+    bits.Code(0, 1), bits.Put(17, 7);  // 28 unused
+    bits.Code(2, 2);                   // 258 of the byte before: 1 bit
+    bits.Code(2, 2);                   // the one distance: 1 bit
+    bits.Code(2, 2), bits.Code(2, 2);  // the row's filter byte and its pixel, both 0
+    bits.Zeros(8 * zeroBytes);         // 258 zeros at distance 1, four to a byte
+    bits.Code(3, 2);                   // the block's end
+    const std::uint64_t inflated = 2 + std::uint64_t{258} * 4 * zeroBytes;
+    std::string data = "\x78\x01" + bits.bytes;
+    // Adler-32 of zeros: 1, and the count of bytes in the upper half.
+    detail::AppendBigEndian(data, static_cast<std::uint32_t>((inflated % 65521) << 16 | 1));
+    std::string png = "\x89PNG\r\n\x1a\n";
+    std::string header;
+    detail::AppendBigEndian(header, 1);
+    detail::AppendBigEndian(header, 1);
+    header += std::string("\x08\x00\x00\x00\x00", 5); // 8 bits of grey, not interlaced
+    detail::AppendChunk(png, "IHDR", header);
+    detail::AppendChunk(png, "IDAT", data);
+    detail::AppendChunk(png, "IEND", "");
+    return png;
+}
+
+/// A picture of one pixel drawn over 10 x 10 units, whose data inflate far
+/// beyond that pixel (InflatingPng).
+inline std::string InflatingPicture(std::size_t zeroBytes) {
+    return "<image width='10' height='10' xlink:href='data:image/png;base64," +
+           detail::Base64(InflatingPng(zeroBytes)) + "'/>";
+}
+
+/// A path of about `characters` characters neither filled nor stroked (its
+/// stroke misspelt), drawn `uses` times.
+inline std::string UnpaintedPath(std::size_t characters, int uses) {
+    std::string d = "M0 500";
+    while (d.size() + 12 < characters) d += "h1v1h1v-1";
+    std::string body = "<defs><path id='p' fill='none' strke='#000' d='" + d + "'/></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#p'/>";
     return body;
 }
 
