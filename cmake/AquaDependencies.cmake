@@ -44,6 +44,9 @@ aqua_dependency(muparser)
 # the toolkit itself uses), which keeps large projects fast.
 aqua_dependency(EXPAT)
 aqua_pkgconfig_dependency(UUID uuid)
+# SipHash under a per-process key for the hash tables keyed by outside names
+# (aquadata/keyed_hash.h); private to aquadata.
+aqua_pkgconfig_dependency(SODIUM libsodium)
 aqua_pkgconfig_dependency(PDFBASE cairo cairo-pdf pangocairo fontconfig)
 aqua_pkgconfig_dependency(XLSXWRITER xlsxwriter)
 aqua_dependency(CURL)

@@ -13,7 +13,7 @@ PACKAGES=(
   libsoci-dev libsqlite3-dev
   libmuparser-dev libxlsxwriter-dev zlib1g-dev
   libssl-dev libcurl4-openssl-dev libxml2-dev libxslt1-dev
-  uuid-dev libfmt-dev
+  uuid-dev libfmt-dev libsodium-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libproxy-dev libexpat1-dev
   # The default configuration builds the tests and the benchmarks.
   libgtest-dev libgmock-dev googletest libbenchmark-dev
