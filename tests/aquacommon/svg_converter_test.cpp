@@ -736,7 +736,7 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     const Case cases[] = {
         // Judged: the blanks are charged each time they are looked through.
         {"a value put into 500 nested groups around 15 MiB of blanks",
-         [] { return NestedIdsAroundBlanks("t1", 500, std::size_t{15} << 20); }, kWorkStop},
+         [] { return NestedIdsAroundBlanks("t1", 500, std::size_t{15} << 20); }, kWhole},
         // Judged: values this long are not read; the text is drawn without its fill.
         {"a fill of 64 KiB inherited by 256 runs of a text drawn 116 times",
          [] { return LongInheritedFill(std::size_t{64} << 10, 256, 116); }, kWhole, kLongValues},

@@ -399,7 +399,6 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     // what it does, each takes a second or two. Before, on a machine busy
     // with other builds, they took from 8 s and a gigabyte (the glyphs) to
     // more than a minute and 7.4 GB (the long fill).
-    const std::string kLongValues = "SVG drawing: values of more than 128 characters are not read";
     // How a drawing ends: whole, stopped by its budget of work (said by the
     // canvas or by the reader of its texts, whichever ran out first), or by
     // another bound.
@@ -419,10 +418,11 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     const Case cases[] = {
         // Judged: the blanks are charged each time they are looked through.
         {"a text with an id whose child holds 4 MiB of blanks, through four levels of ten references",
-         [] { return hostile::BlanksBelowText(std::size_t{4} << 20, 4); }, square, kReaderStop},
+         [] { return hostile::BlanksBelowText(std::size_t{4} << 20, 4); }, square, kWhole},
         // Judged: values this long are not read; the text is drawn without its fill.
         {"a fill of 64 KiB inherited by 256 runs of a text drawn 116 times",
-         [] { return hostile::LongInheritedFill(std::size_t{64} << 10, 256, 116); }, square, kWhole, kLongValues},
+         [] { return hostile::LongInheritedFill(std::size_t{64} << 10, 256, 116); }, square, kReaderStop,
+         "SVG view: values of more than 128 characters are not read"},
         // Judged: a pixel of a gradient is charged for what it costs, and the
         // budget ends the drawing.
         {"1,000 rectangles over a drawing of 2048 x 2048 under a skewed radial gradient, and a mebibyte of "

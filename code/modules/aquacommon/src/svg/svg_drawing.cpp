@@ -4,6 +4,7 @@
 #include <aquacommon/svg/svg_drawing.h>
 #include <aquacommon/svg/svg_style_sheet.h>
 #include <aquacommon/svg/svg_work.h>
+#include <aquadata/keyed_hash.h>
 
 #include "svg_outline.h"
 #include "svg_values.h"
@@ -17,7 +18,9 @@
 namespace aquacommon::svg {
 
 struct SvgDrawing::Index {
-    std::unordered_map<wxString, const wxXmlNode*, wxStringHash, wxStringEqual> ids;
+    /// Keyed by the drawing's ids under a key of this process, so no drawing
+    /// can give many ids one bucket.
+    std::unordered_map<wxString, const wxXmlNode*, aquadata::KeyedHash, wxStringEqual> ids;
 };
 
 namespace {

@@ -225,6 +225,12 @@ using aquacommon::WorkMeter;
 
 namespace {
 
+/// Whether the text is only the white space a text is stripped of (ASCII's).
+bool OnlyWhiteSpace(const wxString& text) {
+    const wchar_t* s = text.wc_str();
+    return std::all_of(s, s + text.length(), [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); });
+}
+
 /// Which text nodes hold only blanks, each looked at once: ids may nest
 /// around one text, and each of them looks for its own text.
 using BlankTexts = std::unordered_map<const wxXmlNode*, bool>;
@@ -234,7 +240,7 @@ bool Blank(const wxXmlNode* text, BlankTexts& known, WorkMeter* meter) {
     if (it != known.end()) return it->second;
     const wxString& content = text->GetContent();
     if (meter && !meter->Charge(kWorkPerCharacter * static_cast<double>(content.length()))) return true;
-    const bool blank = std::all_of(content.begin(), content.end(), [](wxUniChar c) { return wxIsspace(c); });
+    const bool blank = OnlyWhiteSpace(content);
     known.emplace(text, blank);
     return blank;
 }
@@ -263,7 +269,7 @@ bool PutOwnText(wxXmlNode* element, const wxString& value, WorkMeter* meter, Bla
     if (!filled && !walked) return false; // the budget ended the search: nothing is put in
     if (wxXmlNode* target = filled ? filled : firstText) {
         target->SetContent(value);
-        blanks[target] = std::all_of(value.begin(), value.end(), [](wxUniChar c) { return wxIsspace(c); });
+        blanks[target] = OnlyWhiteSpace(value);
     } else {
         element->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), value));
     }

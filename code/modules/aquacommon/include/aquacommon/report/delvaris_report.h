@@ -14,6 +14,7 @@
 #include <aquacommon/report/report_diagram_factory.h>
 #include <aquacommon/report/translation_provider.h>
 #include <aquacommon/svg/svg_graphic_info.h>
+#include <aquadata/keyed_hash.h>
 
 #include <wx/gdicmn.h>
 #include <wx/hashmap.h>
@@ -280,8 +281,8 @@ private:
     void BuildPages(wxXmlNode* root);
     void AddUFDiagram(const wxXmlNode* node, const wxPoint& position, double width, int diagramType);
 
-    std::unordered_map<wxString, XmlHandler, wxStringHash, wxStringEqual> m_xmlHandlers;
-    std::unordered_map<wxString, DiagramHandler, wxStringHash, wxStringEqual> m_diagramHandlers;
+    std::unordered_map<wxString, XmlHandler, aquadata::KeyedHash, wxStringEqual> m_xmlHandlers;
+    std::unordered_map<wxString, DiagramHandler, aquadata::KeyedHash, wxStringEqual> m_diagramHandlers;
     DelvarisReportConfig m_config;
     wxString m_defaultFont = wxS("Arial");
     wxString m_moduleType;

@@ -8,6 +8,7 @@
 // aquacommon/svg/svg_work.h).
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/svg/svg_style.h>
+#include <aquadata/keyed_hash.h>
 
 #include <wx/hashmap.h>
 #include <wx/string.h>
@@ -59,8 +60,10 @@ private:
         std::size_t order;
         const ClassValue* value;
     };
-    /// Per class: the last declaration of each property it sets.
-    std::unordered_map<wxString, std::vector<Declaration>, wxStringHash, wxStringEqual> m_classes;
+    /// Per class: the last declaration of each property it sets. Keyed by
+    /// the drawing's class names under a key of this process, so no drawing
+    /// can give many names one bucket.
+    std::unordered_map<wxString, std::vector<Declaration>, aquadata::KeyedHash, wxStringEqual> m_classes;
     /// The values, kept once for their rule however many classes it names.
     std::vector<std::unique_ptr<ClassValue>> m_values;
     std::size_t m_order = 0;
