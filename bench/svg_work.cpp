@@ -1,15 +1,27 @@
 // The calibration table of the prices of drawing work
 // (aquacommon/svg/svg_work.h): for each kind of work a drawing can ask of
-// its readers, a drawing of that kind at the largest budget (16 million
-// units plus 128 a byte, at most 128 million: the drawing is padded to
-// reach it) read by the report (values put in, converted, the document
-// written) and by the views (read, canvas and texts, painted twice), each
-// in a process of its own. Figures: the processor seconds until the budget
-// ran out, the units charged and what a unit took. At honest prices no row
-// takes more than 2 s; a row far above the others is work priced too low.
-//   bench_svg_work [NAME...]   only the kinds whose names contain a NAME
-//   bench_svg_work --write DIR  writes each kind's drawing (without padding)
-//                               to DIR/<kind>.svg, e.g. to measure a price
+// its readers (testsupport/drawing_work.h: the examples and the matrix), a
+// drawing of that kind at the largest budget (16 million units plus 128 a
+// byte, at most 128 million: the drawing is padded to reach it) read by the
+// report (values put in, converted, the document written) and by the views
+// (read, canvas and texts, painted twice), each in a process of its own.
+// Figures: the processor seconds until the budget ran out or a bound ended
+// the reading, the units charged and what a unit took, the peak memory, and
+// how the reading ended (the short names of the warnings it logged: "spent"
+// for its budget, "whole" for none). At honest prices every row takes about
+// 10 ns a unit; a row far above the others is work priced too low. A
+// summary of the dearest rows follows the table.
+//   bench_svg_work [NAME...]     only the rows whose names contain a NAME
+//   bench_svg_work --sample      only the rows the calibration test reads
+//   bench_svg_work --test-budget at the test's budget (16 million units),
+//                                each ending checked against its row's
+//   bench_svg_work --endings     at the test's budget, then the table of
+//                                testsupport/drawing_endings.h from the
+//                                endings found (the rows measured)
+//   bench_svg_work --list        the names of the rows
+//   bench_svg_work --write DIR   writes each row's drawing (without
+//                                padding) to DIR/<row>.svg, e.g. to measure
+//                                a price
 // Needs no display.
 #include <testsupport/drawing_work.h>
 
@@ -19,6 +31,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,21 +48,41 @@ FILE* g_out = stdout;
 /// Warms the font configuration and the text library, which the children
 /// inherit: their figures are those of a reader that has run before.
 void WarmUp(const std::filesystem::path& dir) {
-    const work::Kind kind{"warm-up", "<text x='10' y='20'>warm</text><rect width='5' height='5'/>", {}};
+    const work::Kind kind{"warm-up", [] { return "<text x='10' y='20'>warm</text><rect width='5' height='5'/>"; }, {}};
     std::ofstream(dir / "warm.svg") << work::Document(kind);
     work::Measure ignored;
     work::ReportReading("warm.svg", dir.string(), kind, aquacommon::svg::kDrawingWork, ignored);
     work::ViewReading("warm.svg", dir.string(), kind, aquacommon::svg::kDrawingWork, ignored);
 }
 
-void Row(const char* reader, const work::Measure& m) {
+double NanosecondsPerUnit(const work::Measure& m) { return m.units > 0 ? m.seconds / m.units * 1e9 : 0.0; }
+
+/// One reader's line; `expected` (empty: not checked) is the row's ending.
+void Row(const char* reader, const work::Measure& m, const std::string& expected) {
     if (!m.done) {
         std::fprintf(g_out, "  %-7s did not finish within the limit\n", reader);
         return;
     }
-    std::fprintf(g_out, "  %-7s %6.2f s  %6.1f M of %5.1f M units  %6.1f ns/unit  %5ld MB\n", reader, m.seconds, m.units / 1e6,
-                m.budget / 1e6, m.units > 0 ? m.seconds / m.units * 1e9 : 0.0, m.peakKiB / 1024);
+    std::string ending = work::ShortEnding(work::EndingOf(m));
+    if (const std::string all = work::WarningsOf(m); all != ending) ending += "  [" + all + "]";
+    if (!expected.empty() && !work::EndedAs(m, expected))
+        ending += "   (row expects: " + work::ShortEnding(expected) + ")";
+    std::fprintf(g_out, "  %-7s %6.2f s  %6.1f M of %5.1f M units  %7.1f ns/unit  %5ld MB  %s\n", reader, m.seconds,
+                 m.units / 1e6, m.budget / 1e6, NanosecondsPerUnit(m), m.peakKiB / 1024, ending.c_str());
 }
+
+std::string FileName(std::string name) {
+    for (char& c : name)
+        if (c == ' ' || c == '/') c = '_';
+    return name;
+}
+
+struct Dear {
+    std::string name;
+    const char* reader;
+    double nanoseconds;
+    double seconds;
+};
 
 } // namespace
 
@@ -63,59 +96,95 @@ int main(int argc, char** argv) {
     dup2(quiet, STDOUT_FILENO);
     close(quiet);
     wxInitAllImageHandlers();
+    std::vector<std::string> wanted;
+    bool sample = false, testBudget = false, list = false, endings = false;
+    std::string writeTo;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--sample")
+            sample = true;
+        else if (arg == "--test-budget")
+            testBudget = true;
+        else if (arg == "--endings")
+            testBudget = endings = true;
+        else if (arg == "--list")
+            list = true;
+        else if (arg == "--write" && i + 1 < argc)
+            writeTo = argv[++i];
+        else
+            wanted.push_back(arg);
+    }
+    const std::vector<work::Kind> kinds = work::Kinds();
+    auto take = [&](const work::Kind& kind) { return (!sample || kind.sampled) && work::Wanted(kind, wanted); };
+    if (list) {
+        for (const work::Kind& kind : kinds)
+            if (take(kind)) std::fprintf(g_out, "%s%s\n", kind.name.c_str(), kind.sampled ? "" : "   (not sampled)");
+        return 0;
+    }
+    if (!writeTo.empty()) {
+        for (const work::Kind& kind : kinds)
+            if (take(kind))
+                std::ofstream(std::filesystem::path(writeTo) / (FileName(kind.name) + ".svg")) << work::Document(kind);
+        return 0;
+    }
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("bench_svg_work_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     WarmUp(dir);
-    const std::vector<std::string> wanted(argv + 1, argv + argc);
-    if (!wanted.empty() && wanted.front() == "--write" && wanted.size() == 2) {
-        for (const work::Kind& kind : work::Kinds()) {
-            std::string name = kind.name;
-            for (char& c : name)
-                if (c == ' ') c = '_';
-            std::ofstream(std::filesystem::path(wanted[1]) / (name + ".svg")) << work::Document(kind);
-        }
-        std::filesystem::remove_all(dir);
-        return 0;
-    }
+    const aquacommon::WorkRate rate = testBudget ? work::kTestRate : aquacommon::svg::kDrawingWork;
+    const std::size_t padding = testBudget ? 0 : work::CapPadding();
     if (const char* only = std::getenv("AQUA_SVG_WORK_PROFILE")) {
         // One reading in this process, for a profiler: "report" or "view".
-        for (const work::Kind& kind : work::Kinds()) {
-            if (wanted.empty() || kind.name.find(wanted.front()) == std::string::npos) continue;
-            std::ofstream(dir / "drawing.svg") << work::Document(kind, work::CapPadding());
+        for (const work::Kind& kind : kinds) {
+            if (!take(kind)) continue;
+            std::ofstream(dir / "drawing.svg") << work::Document(kind, padding);
             work::Measure m;
             if (std::string(only) == "report")
-                work::ReportReading("drawing.svg", dir.string(), kind, aquacommon::svg::kDrawingWork, m);
+                work::ReportReading("drawing.svg", dir.string(), kind, rate, m);
             else
-                work::ViewReading("drawing.svg", dir.string(), kind, aquacommon::svg::kDrawingWork, m);
+                work::ViewReading("drawing.svg", dir.string(), kind, rate, m);
             m.done = true;
-            Row(only, m);
+            Row(only, m, {});
             break;
         }
         std::filesystem::remove_all(dir);
         return 0;
     }
-    std::fprintf(g_out, "kind / reader: processor seconds at the cap, units charged, seconds per unit, peak memory\n");
-    for (const work::Kind& kind : work::Kinds()) {
-        bool take = wanted.empty();
-        for (const std::string& name : wanted) take = take || kind.name.find(name) != std::string::npos;
-        if (!take) continue;
+    std::fprintf(g_out, "row / reader: processor seconds, units charged of the budget, seconds per unit, peak memory, "
+                        "ending\n");
+    std::vector<Dear> dear;
+    std::string table;
+    for (const work::Kind& kind : kinds) {
+        if (!take(kind)) continue;
         const std::string file = "drawing.svg";
-        std::ofstream(dir / file) << work::Document(kind, work::CapPadding());
+        std::ofstream(dir / file) << work::Document(kind, padding);
         std::fprintf(g_out, "%s\n", kind.name.c_str());
         std::fflush(g_out);
-        Row("report", work::InChild(
-                          [&](work::Measure& m) {
-                              work::ReportReading(file, dir.string(), kind, aquacommon::svg::kDrawingWork, m);
-                          },
-                          60));
-        Row("view", work::InChild(
-                        [&](work::Measure& m) {
-                            work::ViewReading(file, dir.string(), kind, aquacommon::svg::kDrawingWork, m);
-                        },
-                        60));
+        const work::Measure report =
+            work::InChild([&](work::Measure& m) { work::ReportReading(file, dir.string(), kind, rate, m); }, 60);
+        Row("report", report, testBudget ? kind.report : std::string());
+        const work::Measure view =
+            work::InChild([&](work::Measure& m) { work::ViewReading(file, dir.string(), kind, rate, m); }, 60);
+        Row("view", view, testBudget ? kind.view : std::string());
         std::fflush(g_out);
+        const std::string reportEnding = work::ShortEnding(work::EndingOf(report));
+        const std::string viewEnding = work::ShortEnding(work::EndingOf(view));
+        if (report.done && view.done && (reportEnding != work::kSpent || viewEnding != work::kSpent))
+            table += "    {\"" + kind.name + "\", \"" + reportEnding + "\", \"" + viewEnding + "\"},\n";
+        for (const auto& [reader, m] : {std::pair{"report", report}, std::pair{"view", view}})
+            dear.push_back(Dear{kind.name, reader, m.done ? NanosecondsPerUnit(m) : 1e9, m.seconds});
     }
+    std::sort(dear.begin(), dear.end(), [](const Dear& a, const Dear& b) { return a.nanoseconds > b.nanoseconds; });
+    std::fprintf(g_out, "\nreadings above 20 ns a unit, dearest first:\n");
+    for (const Dear& d : dear) {
+        if (d.nanoseconds <= 20) break;
+        if (d.nanoseconds >= 1e9)
+            std::fprintf(g_out, "  %-60s %-7s did not finish\n", d.name.c_str(), d.reader);
+        else
+            std::fprintf(g_out, "  %-60s %-7s %8.1f ns/unit  %6.2f s\n", d.name.c_str(), d.reader, d.nanoseconds,
+                         d.seconds);
+    }
+    if (endings) std::fprintf(g_out, "\nendings at the test's budget (drawing_endings.h):\n%s", table.c_str());
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -1,24 +1,35 @@
 // The prices of drawing work (aquacommon/svg/svg_work.h) against what the
-// work costs: for each kind of work a drawing can ask of its readers, a
-// drawing of that kind read by the report and by the views until a budget
-// of 16 million units runs out (an eighth of the largest, so the table costs
-// seconds), each reading in a child process of its own. bench_svg_work
-// prints the same table at the largest budget. The test measures processor
-// time, which other work on the same cores stretches: ctest runs it alone
-// (tests/CMakeLists.txt: SvgWorkCalibration).
+// work costs: for each kind of work a drawing can ask of its readers
+// (testsupport/drawing_work.h), a drawing of that kind read by the report
+// and by the views until a budget of 16 million units runs out or a bound
+// ends it (an eighth of the largest budget, so the table costs seconds),
+// each reading in a child process of its own. Each reading must take no
+// more than what the units it was charged are worth, and end as its row
+// says: by its budget, by the bound named, or not at all. bench_svg_work
+// prints the same table at the largest budget.
+//
+// The test reads the rows of the matrix's sample (every way of every
+// property with one of its values, and most of the other rows); the
+// environment variable AQUA_SVG_WORK_ROWS chooses others: "all", or parts
+// of row names separated by "|" (e.g. "fill / |clips / viewports").
+//
+// The test measures processor time, which other work on the same cores
+// stretches: ctest runs it alone (tests/CMakeLists.txt: SvgWorkCalibration).
 #include <testsupport/drawing_work.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <tuple>
 
 namespace {
 
 namespace work = testsupport::work;
 
-/// The budget of each reading.
-constexpr aquacommon::WorkRate kRate{0, 16e6, 16e6};
 /// What a unit may cost at most, and what a reading costs besides (a
 /// picture of the drawing's size, the reader's set-up). Honest prices cost
 /// some 10 ns a unit on a quiet machine, so the largest budget takes a
@@ -34,30 +45,81 @@ constexpr double kSecondsPerUnit = 25e-9;
 constexpr double kSecondsBesides = 0.15;
 #endif
 
+/// The processor time a reading may take before its child is ended: four
+/// times the ceiling of the whole budget, so a row priced far too low
+/// fails without holding the test up.
+unsigned CpuLimit() {
+    return static_cast<unsigned>(std::ceil(4 * (kSecondsBesides + work::kTestRate.cap * kSecondsPerUnit)));
+}
+
+/// The rows AQUA_SVG_WORK_ROWS asks for: empty for the sample, {""} for all.
+std::vector<std::string> AskedRows() {
+    const char* asked = std::getenv("AQUA_SVG_WORK_ROWS");
+    if (!asked || !*asked) return {};
+    if (std::string(asked) == "all") return {""};
+    std::vector<std::string> parts;
+    const std::string text(asked);
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('|', start), text.size());
+        if (end > start) parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+std::string Describe(const work::Measure& m) {
+    return m.done ? std::to_string(m.seconds) + " s for " + std::to_string(m.units / 1e6) +
+                        " M units, ended: " + work::ShortEnding(work::EndingOf(m)) + " (" + work::WarningsOf(m) + ")"
+                  : "did not finish";
+}
+
 } // namespace
 
 TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
     testsupport::TempDir dir;
     // The font configuration and the text library, read once beforehand:
     // the children measure the readers, not the start of the process.
-    const work::Kind warm{"warm-up", "<text x='10' y='20'>warm</text><rect width='5' height='5'/>", {}};
+    const work::Kind warm{"warm-up", [] { return "<text x='10' y='20'>warm</text><rect width='5' height='5'/>"; }, {}};
     std::ofstream(dir.File("warm.svg")) << work::Document(warm);
     work::Measure ignored;
-    work::ReportReading("warm.svg", dir.Path().string(), warm, kRate, ignored);
-    work::ViewReading("warm.svg", dir.Path().string(), warm, kRate, ignored);
+    work::ReportReading("warm.svg", dir.Path().string(), warm, work::kTestRate, ignored);
+    work::ViewReading("warm.svg", dir.Path().string(), warm, work::kTestRate, ignored);
 
-    const double ceiling = kSecondsBesides + kRate.cap * kSecondsPerUnit;
+    const std::vector<std::string> asked = AskedRows();
+    const auto started = std::chrono::steady_clock::now();
+    int rows = 0;
     for (const work::Kind& kind : work::Kinds()) {
+        if (asked.empty() ? !kind.sampled : !work::Wanted(kind, asked)) continue;
         SCOPED_TRACE(kind.name);
+        ++rows;
         std::ofstream(dir.File("drawing.svg")) << work::Document(kind);
         const work::Measure report = work::InChild(
-            [&](work::Measure& m) { work::ReportReading("drawing.svg", dir.Path().string(), kind, kRate, m); }, 60);
+            [&](work::Measure& m) {
+                work::ReportReading("drawing.svg", dir.Path().string(), kind, work::kTestRate, m);
+            },
+            CpuLimit());
         const work::Measure view = work::InChild(
-            [&](work::Measure& m) { work::ViewReading("drawing.svg", dir.Path().string(), kind, kRate, m); }, 60);
-        EXPECT_TRUE(report.done && view.done);
-        EXPECT_LE(report.seconds, ceiling) << report.units << " units";
-        EXPECT_LE(view.seconds, ceiling) << view.units << " units";
-        std::cerr << kind.name << ": report " << report.seconds << " s for " << report.units / 1e6 << " M units, view "
-                  << view.seconds << " s for " << view.units / 1e6 << " M units\n";
+            [&](work::Measure& m) { work::ViewReading("drawing.svg", dir.Path().string(), kind, work::kTestRate, m); },
+            CpuLimit());
+        std::cerr << kind.name << ": report " << Describe(report) << "; view " << Describe(view) << "\n";
+        EXPECT_TRUE(report.done) << "the report's reading did not finish within " << CpuLimit()
+                                 << " s of processor time";
+        EXPECT_TRUE(view.done) << "the views' reading did not finish within " << CpuLimit() << " s of processor time";
+        // A reading may cost what it was charged, whatever ended it, and
+        // ends as its row says.
+        for (const auto& [reader, m, expected] :
+             {std::tuple{"report", &report, &kind.report}, std::tuple{"view", &view, &kind.view}}) {
+            if (!m->done) continue;
+            EXPECT_LE(m->seconds, kSecondsBesides + m->units * kSecondsPerUnit)
+                << reader << ": " << m->units / 1e6 << " M units";
+            EXPECT_TRUE(work::EndedAs(*m, *expected))
+                << reader << ": expected to end: " << work::ShortEnding(*expected)
+                << "; it ended: " << work::ShortEnding(work::EndingOf(*m)) << " (" << work::WarningsOf(*m) << ")";
+        }
     }
+    if (!asked.empty()) {
+        EXPECT_GT(rows, 0) << "AQUA_SVG_WORK_ROWS names no row";
+    }
+    std::cerr << rows << " rows in "
+              << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
 }

@@ -2,16 +2,25 @@
 // The calibration of what drawing work costs (aquacommon/svg/svg_work.h):
 // drawings each made of one kind of work, large enough that any budget of
 // work stops them, and the processor time each reader of drawings takes
-// with one of them until its budget runs out. At honest prices every row
-// costs about the same time per unit of budget; a kind whose time per unit
-// stands out is priced too low. bench_svg_work prints the table for
-// drawings at the cap of the budget; the calibration test holds each row
-// under a ceiling at a smaller budget.
+// with one of them until its budget runs out or a bound of
+// aquacommon/svg/svg_bounds.h ends it. At honest prices every row costs
+// about the same time per unit charged; a kind whose time per unit stands
+// out is priced too low. bench_svg_work prints the table for drawings at the
+// cap of the budget; the calibration test holds each row under a ceiling at
+// a smaller budget and checks how each reading ended.
+//
+// The rows: the examples the prices were first measured with, then the
+// matrix of drawing_matrix.h (every property by every way it reaches the
+// readers, paint by area, clips by depth, glyphs by size, pictures by what
+// they inflate, names of one hash). Each row says how each reader's reading
+// ends at the test's budget: it spends the budget, or the named bound ends
+// it, or nothing does (a reader that does no such work).
 //
 // The readers are measured as they read a drawing from outside: the
 // report's (its values put in, converted onto a page, the document written
 // out) and the views' (read, canvas and texts, and painted twice). Each
-// measurement runs in a child process of its own.
+// measurement runs in a child process of its own, which collects the
+// warnings the readers log.
 #include <aquagui/views/svg_renderer.h>
 
 #include <aquacommon/replacement.h>
@@ -23,6 +32,8 @@
 #include <aquacommon/work_meter.h>
 #include <aquacommon/xml_parse.h>
 
+#include <testsupport/drawing_endings.h>
+#include <testsupport/drawing_matrix.h>
 #include <testsupport/hostile_drawings.h>
 
 #include <fmt/format.h>
@@ -30,15 +41,19 @@
 #include <wx/base64.h>
 #include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,23 +64,140 @@
 
 namespace testsupport::work {
 
-/// A drawing of one kind of work: the content of a root "svg" element of
-/// 1000 x 1000 units, and the values (id, text) its texts show.
+/// The budget of each reading in the calibration test: 16 million units
+/// whatever the drawing's size (an eighth of the largest).
+inline constexpr aquacommon::WorkRate kTestRate{0, 16e6, 16e6};
+
+// ---- How a reading ends ---------------------------------------------------------
+
+/// A reading spent its budget: the reader logged that it stopped after its
+/// units of work.
+inline const std::string kSpent = "spent";
+/// Nothing stopped a reading: no bound of a drawing ended it and its budget
+/// held (a reader that does no such work).
+inline const std::string kWhole = "whole";
+
+/// The bounds of aquacommon/svg/svg_bounds.h, as the readers name them.
+enum class Bound { Attributes, PathData, Elements, TextRead, Painted, Fonts, TextCut, TextLaidOut, Pixels };
+
+/// The warning the report's converter logs for a bound; the views' canvas
+/// is drawn by it and logs the same.
+inline std::string ConverterWarning(Bound bound) {
+    namespace s = aquacommon::svg;
+    switch (bound) {
+    case Bound::Attributes:
+        return fmt::format("SVG drawing: elements with more than {} attributes are not drawn", s::kMaxAttributes);
+    case Bound::PathData:
+        return fmt::format("SVG drawing: shapes with more than {} characters of path data are not drawn",
+                           s::kMaxPathData);
+    case Bound::Elements:
+        return fmt::format("SVG drawing: stopped after {} elements, the most one drawing may draw",
+                           s::kMaxDrawnElements);
+    case Bound::TextRead:
+        return fmt::format(
+            "SVG drawing: stopped after {} characters of attributes and text, the most one drawing may read",
+            s::kMaxTextRead);
+    case Bound::Painted:
+        return fmt::format(
+            "SVG drawing: stopped after painting {} times the drawing's area, the most one drawing may paint",
+            s::kMaxPaintedAreas);
+    case Bound::Fonts: return fmt::format("SVG drawing: texts in more than {} fonts are not drawn", s::kMaxFonts);
+    case Bound::TextCut: return fmt::format("SVG drawing: texts are cut after {} characters", s::kMaxTextLength);
+    case Bound::TextLaidOut:
+        return fmt::format("SVG drawing: texts beyond {} characters are not drawn", s::kMaxTextLaidOut);
+    case Bound::Pixels: break;
+    }
+    return {};
+}
+
+/// The warning the views' own reader (texts and pictures) and their
+/// renderer log for a bound.
+inline std::string ViewWarning(Bound bound) {
+    namespace s = aquacommon::svg;
+    switch (bound) {
+    case Bound::Attributes:
+        return fmt::format("SVG view: elements with more than {} attributes are not drawn", s::kMaxAttributes);
+    case Bound::Elements:
+        return fmt::format("SVG view: texts read up to {} elements, the most one drawing may have",
+                           s::kMaxDrawnElements);
+    case Bound::TextRead:
+        return fmt::format(
+            "SVG view: texts read up to {} characters of attributes and text, the most one drawing may have",
+            s::kMaxTextRead);
+    case Bound::Painted:
+        return fmt::format(
+            "SVG view: stopped after painting {} times the drawing's area, the most one drawing may paint",
+            s::kMaxPaintedAreas);
+    case Bound::Fonts: return fmt::format("SVG view: texts in more than {} fonts are not drawn", s::kMaxFonts);
+    case Bound::TextCut: return fmt::format("SVG view: texts are cut after {} characters", s::kMaxTextLength);
+    case Bound::TextLaidOut:
+        return fmt::format("SVG view: texts beyond {} characters are not drawn", s::kMaxTextLaidOut);
+    case Bound::Pixels: return fmt::format("SVG view: pictures beyond {} pixels are not drawn", s::kMaxPicturePixels);
+    case Bound::PathData: break;
+    }
+    return {};
+}
+
+/// A short name of a reader's warning, for a table: "spent", "text read",
+/// "painted", ...; those of the views' own reader begin with "view ".
+inline std::string ShortName(const std::string& warning) {
+    static const std::pair<const char*, const char*> kNames[] = {
+        {"units of work", "spent"},
+        {"attributes are not drawn", "attributes"},
+        {"characters of path data", "path data"},
+        {"elements, the most", "elements"},
+        {"characters of attributes and text", "text read"},
+        {"times the drawing's area", "painted"},
+        {"fonts are not drawn", "fonts"},
+        {"texts are cut after", "text cut"},
+        {"texts beyond", "laid out"},
+        {"pictures beyond", "pixels"},
+        {"texts are replaced up to", "replaced"},
+        {"not enough memory", "memory"},
+        {"drawing failed", "failed"},
+    };
+    for (const auto& [phrase, name] : kNames) {
+        if (warning.find(phrase) == std::string::npos) continue;
+        const bool view = warning.rfind("SVG view:", 0) == 0;
+        return std::string(view && std::strcmp(name, "spent") != 0 ? "view " : "") + name;
+    }
+    return warning;
+}
+
+/// The ending a short name stands for (kSpent, kWhole or the warning);
+/// empty for a name of no bound.
+inline std::string EndingNamed(const std::string& name) {
+    if (name == kSpent || name == kWhole) return name;
+    for (const Bound bound : {Bound::Attributes, Bound::PathData, Bound::Elements, Bound::TextRead, Bound::Painted,
+                              Bound::Fonts, Bound::TextCut, Bound::TextLaidOut, Bound::Pixels})
+        for (const std::string& warning : {ConverterWarning(bound), ViewWarning(bound)})
+            if (!warning.empty() && ShortName(warning) == name) return warning;
+    return {};
+}
+
+/// A drawing of one kind of work. `body` makes the content of a root "svg"
+/// element of side x side units; `values` are put into its texts (id,
+/// text). Each reading is expected to end as `report` and `view` say
+/// (kSpent, kWhole or a warning's text) at the test's budget. `sampled`:
+/// the calibration test reads it unless asked for other rows.
 struct Kind {
     std::string name;
-    std::string body;
+    std::function<std::string()> body;
     std::vector<std::pair<std::string, std::string>> values;
+    std::string report = kSpent;
+    std::string view = kSpent;
+    int side = 1000;
+    bool sampled = true;
+
+    /// Sets how the readings end.
+    Kind& Ends(std::string reportEnding, std::string viewEnding) {
+        report = std::move(reportEnding);
+        view = std::move(viewEnding);
+        return *this;
+    }
 };
 
 using testsupport::hostile::Fanout;
-
-/// `count` copies of `text`.
-inline std::string Times(int count, const std::string& text) {
-    std::string out;
-    out.reserve(text.size() * static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) out += text;
-    return out;
-}
 
 /// A picture of width x height pixels of one colour, as the base64 text of a PNG.
 inline std::string PngText(int width, int height) {
@@ -78,20 +210,23 @@ inline std::string PngText(int width, int height) {
     return std::string(wxBase64Encode(bytes).utf8_str());
 }
 
-/// One drawing for each kind of work a drawing can ask of its readers.
-inline std::vector<Kind> Kinds() {
+/// The examples each kind of work was first priced with.
+inline void AddExamples(std::vector<Kind>& kinds) {
     namespace h = testsupport::hostile;
-    std::vector<Kind> kinds;
-    auto add = [&](std::string name, std::string body, std::vector<std::pair<std::string, std::string>> values = {}) {
+    auto add = [&](std::string name, std::function<std::string()> body,
+                   std::vector<std::pair<std::string, std::string>> values = {}) -> Kind& {
         kinds.push_back(Kind{std::move(name), std::move(body), std::move(values)});
+        return kinds.back();
     };
-    std::string smallShapes = "<g id='l0'>";
-    for (int i = 0; i < 1000; ++i)
-        smallShapes += fmt::format("<rect x='{}' y='{}' width='3' height='3'/>", i % 33 * 30, i / 33 * 30);
-    add("small shapes", Fanout(smallShapes + "</g>", 4));
+    add("small shapes", [] {
+        std::string smallShapes = "<g id='l0'>";
+        for (int i = 0; i < 1000; ++i)
+            smallShapes += fmt::format("<rect x='{}' y='{}' width='3' height='3'/>", i % 33 * 30, i / 33 * 30);
+        return Fanout(smallShapes + "</g>", 4);
+    });
     // What a plant overview holds: a group of pieces of a plant.
-    const std::string style = "<style>.pipe{fill:none;stroke:#234;stroke-width:2}</style>";
-    const std::string pieces =
+    static const std::string style = "<style>.pipe{fill:none;stroke:#234;stroke-width:2}</style>";
+    static const std::string pieces =
         "<rect x='1' y='1' width='12' height='9' rx='2' fill='#cde' stroke='#234'/>"
         "<circle cx='19' cy='5' r='4' fill='#fc3' stroke='#234' stroke-width='1.5'/>"
         "<ellipse cx='19' cy='14' rx='4' ry='2' style='fill:#8ac;stroke:none'/>"
@@ -101,93 +236,210 @@ inline std::vector<Kind> Kinds() {
         "<path class='pipe' d='M 14 6 C 16 2 18 2 20 6 S 24 10 26 6'/>"
         "<path d='M 2 20 a 3 3 0 1 0 6 0 a 3 3 0 1 0 -6 0 z M 4 20 h 2 v 1 h -2 z' fill-rule='evenodd' fill='#f80'/>"
         "<rect x='10' y='19' width='6' height='4' fill='#fff' stroke='#999' stroke-width='0.5'/>";
-    add("plant groups", Fanout(style + "<g id='l0' transform='translate(5 5)'>" + pieces +
-                                   "<text x='7' y='27' font-size='6' text-anchor='middle'>P1</text></g>",
-                               6));
+    add("plant groups", [] {
+        return Fanout(style + "<g id='l0' transform='translate(5 5)'>" + pieces +
+                          "<text x='7' y='27' font-size='6' text-anchor='middle'>P1</text></g>",
+                      6);
+    });
     // The same, each group of its own in a large drawing: a tree too large
     // for the processor's caches, every node read from memory.
-    std::string large = style;
-    for (int g = 0; g < 4000; ++g)
-        large += fmt::format("<g transform='translate({} {})'>", 5 + g % 40 * 24.8, 5 + g / 40 % 40 * 24.8) + pieces +
-                 fmt::format("<text x='7' y='27' font-size='6' text-anchor='middle'>P{}</text></g>", g);
-    add("a large drawing", large);
+    add("a large drawing", [] {
+        std::string large = style;
+        for (int g = 0; g < 4000; ++g)
+            large += fmt::format("<g transform='translate({} {})'>", 5 + g % 40 * 24.8, 5 + g / 40 % 40 * 24.8) +
+                     pieces + fmt::format("<text x='7' y='27' font-size='6' text-anchor='middle'>P{}</text></g>", g);
+        return large;
+    });
     add("shapes over the drawing",
-        Fanout("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 7));
-    std::string strokedPaths = "<g id='l0'>";
-    for (int i = 0; i < 1000; ++i)
-        strokedPaths += fmt::format("<path fill='none' stroke='#000' d='M{} {}l3 0l0 3l-3 0l1 -1l1 1'/>", i % 33 * 30,
-                                    i / 33 * 30);
-    add("stroked paths", Fanout(strokedPaths + "</g>", 4));
-    std::string longPath = "M0 0";
-    for (int i = 0; i < 20000; ++i) longPath += fmt::format(" L{} {}", i % 997, i * 7 % 991);
-    add("path commands", Fanout("<path id='l0' fill='none' stroke='#000' d='" + longPath + "'/>", 4));
+        [] { return Fanout("<rect id='l0' width='1000' height='1000' fill='#f00' fill-opacity='0.01'/>", 7); });
+    add("stroked paths", [] {
+        std::string strokedPaths = "<g id='l0'>";
+        for (int i = 0; i < 1000; ++i)
+            strokedPaths += fmt::format("<path fill='none' stroke='#000' d='M{} {}l3 0l0 3l-3 0l1 -1l1 1'/>",
+                                        i % 33 * 30, i / 33 * 30);
+        return Fanout(strokedPaths + "</g>", 4);
+    });
+    add("path commands", [] {
+        std::string longPath = "M0 0";
+        for (int i = 0; i < 20000; ++i) longPath += fmt::format(" L{} {}", i % 997, i * 7 % 991);
+        return Fanout("<path id='l0' fill='none' stroke='#000' d='" + longPath + "'/>", 4);
+    });
     // The longest path data an element may have, of the shortest commands:
     // a path too large for the processor's caches.
-    add("one long path", h::LongPath(aquacommon::svg::kMaxPathData, 100));
+    add("one long path", [] { return h::LongPath(aquacommon::svg::kMaxPathData, 100); });
     // The same, neither filled nor stroked (its stroke misspelt): nothing of
     // it is painted, but its data are there at every reference.
-    add("unpainted paths", h::UnpaintedPath(aquacommon::svg::kMaxPathData, 100));
-    add("curves", Fanout("<path id='l0' fill='none' stroke='#000' d='M0 500" +
-                             Times(100, " c300 900 600 -900 900 0 s-300 900 -900 0") + "'/>",
-                         5));
-    add("long dash lists", Fanout("<line id='l0' x2='10' stroke='#000' stroke-dasharray='" + Times(5000, "1 ") +
-                                      "'/>",
-                                  6));
-    add("dashed strokes", Fanout("<path id='l0' fill='none' stroke='#000' stroke-width='3' stroke-dasharray='0.5' "
-                                 "d='M0 0L1000 1000M0 1000L1000 0'/>",
-                                 7));
-    std::string texts = "<g id='l0'>";
-    for (int i = 0; i < 100; ++i)
-        texts += fmt::format("<text x='{}' y='{}' font-size='8'>ab</text>", i % 10 * 100, 10 + i / 10 * 100);
-    add("texts", Fanout(texts + "</g>", 6));
-    std::string runs = "<text id='l0' x='0' y='100' font-size='8'>";
-    for (int i = 0; i < 100; ++i) runs += "<tspan fill='#00f'>a</tspan>b";
-    add("runs", Fanout(runs + "</text>", 6));
-    add("long texts", Fanout("<text id='l0' x='0' y='100' font-size='8'>" + Times(400, "abcdefghij") + "</text>", 6));
-    add("font loads", h::FontSwitches(100000));
-    std::string families;
-    for (int i = 0; i < 2000; ++i)
-        families += fmt::format("<text x='10' y='{}' font-size='{}' font-family='{}'>a</text>", 10 + i % 900,
-                                8 + i % 500, fmt::format("q{},r{},s{},t{},u{},v{},w{},x{},y{}", i, i, i, i, i, i, i, i, i));
-    add("family lists", families);
-    add("class rules", h::LongClassList(5000, 100000));
-    add("class values", Fanout("<style>.c{display:" + std::string(4096, 'x') + ";font-size:" +
-                                   std::string(4096, '1') + ";fill:#" + std::string(4096, 'f') +
-                                   "}</style><g id='l0' class='c'/>",
-                               7));
-    add("style attributes", Fanout("<g id='l0' style='" + Times(500, "a:b;") + "'/>", 7));
-    add("long values", Fanout("<rect id='l0' width='10' height='10' fill='" + std::string(20000, 'x') +
-                                  "' style='stroke:" + std::string(20000, 'y') + "'/>",
-                              6));
-    std::string attributes = "<g id='l0'";
-    for (int i = 0; i < 250; ++i) attributes += fmt::format(" a{}='1'", i);
-    add("attributes", Fanout(attributes + "/>", 7));
-    add("transform lists", Fanout("<g id='l0' transform='" + Times(400, "translate(0) ") + "'/>", 7));
-    add("switches", h::SwitchLanguages(20000, 100000));
-    add("skipped children", h::SkippedChildren(1000, 5));
-    add("use fan-out", Fanout("<g id='l0'/>", 8));
-    add("gradients", Fanout("<linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
-                            "</linearGradient><rect id='l0' x='10' y='10' width='20' height='20' fill='url(#g)'/>",
-                            7));
-    std::string clipPath = h::CrossingClip(200);
-    clipPath = clipPath.substr(6, clipPath.find("</defs>") - 6); // the clip path itself
-    add("clips", Fanout(clipPath + "<path id='l0' d='M0 0 L10 0 L5 10z' clip-path='url(#c)'/>", 6));
-    std::string star = h::StarUnderClip(101);
-    const std::size_t starClip = star.find("</defs>");
-    add("fills under clips", Fanout(star.substr(6, starClip - 6) + "<path id='l0'" + star.substr(starClip + 12), 6));
-    add("pictures", Fanout("<image id='l0' width='100' height='100' xlink:href='data:image/png;base64," +
-                               PngText(256, 256) + "'/>",
-                           6));
-    add("text replacement", h::NestedIds("v", 200, 20000) + "<text id='v'>x</text>", {{"v", "12.5"}});
+    add("unpainted paths", [] { return h::UnpaintedPath(aquacommon::svg::kMaxPathData, 100); });
+    add("curves", [] {
+        return Fanout("<path id='l0' fill='none' stroke='#000' d='M0 500" +
+                          Times(100, " c300 900 600 -900 900 0 s-300 900 -900 0") + "'/>",
+                      5);
+    });
+    add("long dash lists",
+        [] { return Fanout("<line id='l0' x2='10' stroke='#000' stroke-dasharray='" + Times(5000, "1 ") + "'/>", 6); });
+    add("dashed strokes", [] {
+        return Fanout("<path id='l0' fill='none' stroke='#000' stroke-width='3' stroke-dasharray='0.5' "
+                      "d='M0 0L1000 1000M0 1000L1000 0'/>",
+                      7);
+    });
+    add("texts", [] {
+        std::string texts = "<g id='l0'>";
+        for (int i = 0; i < 100; ++i)
+            texts += fmt::format("<text x='{}' y='{}' font-size='8'>ab</text>", i % 10 * 100, 10 + i / 10 * 100);
+        return Fanout(texts + "</g>", 6);
+    });
+    add("runs", [] {
+        std::string runs = "<text id='l0' x='0' y='100' font-size='8'>";
+        for (int i = 0; i < 100; ++i) runs += "<tspan fill='#00f'>a</tspan>b";
+        return Fanout(runs + "</text>", 6);
+    });
+    add("long texts",
+        [] { return Fanout("<text id='l0' x='0' y='100' font-size='8'>" + Times(400, "abcdefghij") + "</text>", 6); });
+    add("font loads", [] { return h::FontSwitches(100000); });
+    add("family lists", [] {
+        std::string families;
+        for (int i = 0; i < 2000; ++i)
+            families +=
+                fmt::format("<text x='10' y='{}' font-size='{}' font-family='{}'>a</text>", 10 + i % 900, 8 + i % 500,
+                            fmt::format("q{},r{},s{},t{},u{},v{},w{},x{},y{}", i, i, i, i, i, i, i, i, i));
+        return families;
+    });
+    add("class rules", [] { return h::LongClassList(5000, 100000); });
+    add("class values", [] {
+        return Fanout("<style>.c{display:" + std::string(4096, 'x') + ";font-size:" + std::string(4096, '1') +
+                          ";fill:#" + std::string(4096, 'f') + "}</style><g id='l0' class='c'/>",
+                      7);
+    });
+    add("style attributes", [] { return Fanout("<g id='l0' style='" + Times(500, "a:b;") + "'/>", 7); });
+    add("long values", [] {
+        return Fanout("<rect id='l0' width='10' height='10' fill='" + std::string(20000, 'x') +
+                          "' style='stroke:" + std::string(20000, 'y') + "'/>",
+                      6);
+    });
+    add("attributes", [] {
+        std::string attributes = "<g id='l0'";
+        for (int i = 0; i < 250; ++i) attributes += fmt::format(" a{}='1'", i);
+        return Fanout(attributes + "/>", 7);
+    });
+    add("transform lists", [] { return Fanout("<g id='l0' transform='" + Times(400, "translate(0) ") + "'/>", 7); });
+    add("switches", [] { return h::SwitchLanguages(20000, 100000); });
+    add("skipped children", [] { return h::SkippedChildren(1000, 5); });
+    add("use fan-out", [] { return Fanout("<g id='l0'/>", 8); });
+    add("gradients", [] {
+        return Fanout("<linearGradient id='g'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+                      "</linearGradient><rect id='l0' x='10' y='10' width='20' height='20' fill='url(#g)'/>",
+                      7);
+    });
+    add("clips", [] {
+        std::string clipPath = h::CrossingClip(200);
+        clipPath = clipPath.substr(6, clipPath.find("</defs>") - 6); // the clip path itself
+        return Fanout(clipPath + "<path id='l0' d='M0 0 L10 0 L5 10z' clip-path='url(#c)'/>", 6);
+    });
+    add("fills under clips", [] {
+        std::string star = h::StarUnderClip(101);
+        const std::size_t starClip = star.find("</defs>");
+        return Fanout(star.substr(6, starClip - 6) + "<path id='l0'" + star.substr(starClip + 12), 6);
+    });
+    add("pictures", [] {
+        return Fanout("<image id='l0' width='100' height='100' xlink:href='data:image/png;base64," + PngText(256, 256) +
+                          "'/>",
+                      6);
+    });
+    add("text replacement", [] { return h::NestedIds("v", 200, 20000) + "<text id='v'>x</text>"; }, {{"v", "12.5"}});
+}
+
+/// The matrix of drawing_matrix.h. The test's sample holds, of each
+/// property, every value and at least two ways (the ways taken in turn, so
+/// that each way is read with many properties), and of the other groups
+/// the rows that differ most.
+inline void AddMatrix(std::vector<Kind>& kinds) {
+    auto add = [&](std::string name, bool sampled, std::function<std::string()> body) {
+        Kind kind{std::move(name), std::move(body), {}};
+        kind.sampled = sampled;
+        kinds.push_back(std::move(kind));
+        return &kinds.back();
+    };
+    // The properties are made once, shared by the rows that draw them.
+    const auto properties = std::make_shared<const std::vector<Property>>(Properties());
+    for (std::size_t p = 0; p < properties->size(); ++p) {
+        const Property& property = (*properties)[p];
+        std::vector<Way> ways;
+        for (const Way way : kWays)
+            if (property.ways & way) ways.push_back(way);
+        const std::size_t values = property.samples.size();
+        // Sampled: the property's row i reads value i and way p + i.
+        const std::size_t sampled = std::max(values, std::min<std::size_t>(ways.size(), 2));
+        for (std::size_t w = 0; w < ways.size(); ++w)
+            for (std::size_t s = 0; s < values; ++s) {
+                bool inSample = false;
+                for (std::size_t i = 0; i < sampled; ++i)
+                    inSample = inSample || (i % values == s && (p + i) % ways.size() == w);
+                const std::string name = property.name + (property.of.empty() ? "" : " of " + property.of) + " / " +
+                                         property.samples[s].name + " / " + WayName(ways[w]);
+                add(name, inSample, [properties, p, s, way = ways[w]] {
+                    const Property& q = (*properties)[p];
+                    return PropertyDrawing(q, q.samples[s], way);
+                });
+            }
+    }
+    for (const AreaPaint& paint : AreaPaints())
+        for (const int side : {1000, 2048})
+            add(fmt::format("area / {} / {}", paint.name, side), true, [paint, side] {
+                return AreaDrawing(paint, side);
+            })->side = side;
+    add("clips / clip-path on shapes", true, [] { return ClippedShapes(); });
+    for (const ClipForm& form : ClipForms())
+        for (const int depth : {1, 16, 64, 240})
+            for (const bool alternating : {false, true})
+                add(fmt::format("clips / {} / {} deep{}", form.name, depth, alternating ? " alternating" : ""),
+                    alternating ? depth == 64 : depth == 1 || depth == 240,
+                    [form, depth, alternating] { return ClipDrawing(form, depth, alternating); });
+    const std::vector<double> sizes = GlyphSizes();
+    for (const double size : sizes) {
+        const bool extreme = size == sizes.front() || size == sizes.back();
+        add(fmt::format("glyphs / filled / size {}", size), extreme, [size] { return DistinctGlyphs(size, false); });
+        add(fmt::format("glyphs / stroked / size {}", size), extreme, [size] { return DistinctGlyphs(size, true); });
+        add(fmt::format("glyphs / stroked snowman / size {}", size), extreme, [size] { return StrokedSnowman(size); });
+    }
+    add("pictures / 4 of 1 x 1 inflating 32 MiB each", true, [] {
+        const std::string reference = PngReference(InflatingPng(32));
+        std::string body;
+        for (int i = 0; i < 4; ++i)
+            body += fmt::format("<image x='{}' width='10' height='10' href='{}'/>", i * 10, reference);
+        return body;
+    });
+    add("pictures / 2048 x 2048 of one colour", true, [] {
+        return Fanout(
+            "<image id='l0' width='1000' height='1000' href='data:image/png;base64," + PngText(2048, 2048) + "'/>", 7);
+    });
+    add("pictures / 1024 x 1024 of noise", true, [] {
+        return Fanout("<image id='l0' width='1000' height='1000' href='" + PngReference(NoisePng(1024, 1024)) + "'/>",
+                      7);
+    });
+    add("names / ids of one hash", true, [] { return ManyIds(CollidingNames(8192)); });
+    add("names / class names of one hash", true, [] { return ManyClasses(CollidingNames(8192)); });
+}
+
+/// Every row: the examples, then the matrix, each with its endings
+/// (drawing_endings.h).
+inline std::vector<Kind> Kinds() {
+    std::vector<Kind> kinds;
+    AddExamples(kinds);
+    AddMatrix(kinds);
+    for (const RowEnding& ending : kRowEndings)
+        for (Kind& kind : kinds)
+            if (kind.name == ending.row) kind.Ends(EndingNamed(ending.report), EndingNamed(ending.view));
     return kinds;
 }
 
-/// The drawing of a kind as a document of 1000 x 1000 units; with `padding`
-/// characters of description besides, which give it a larger budget.
+/// The drawing of a kind as a document of side x side units; with
+/// `padding` characters of description besides, which give it a larger
+/// budget.
 inline std::string Document(const Kind& kind, std::size_t padding = 0) {
-    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='1000' "
-           "height='1000'>" +
-           (padding ? "<desc>" + std::string(padding, 'p') + "</desc>" : std::string()) + kind.body + "</svg>";
+    return fmt::format("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                       "width='{0}' height='{0}'>",
+                       kind.side) +
+           (padding ? "<desc>" + std::string(padding, 'p') + "</desc>" : std::string()) + kind.body() + "</svg>";
 }
 
 /// The description that brings a drawing of a kind to the largest budget.
@@ -198,12 +450,66 @@ inline std::size_t CapPadding() {
 
 /// What one reader took with one drawing.
 struct Measure {
-    bool done = false; ///< the child measured (and did not die)
+    bool done = false;  ///< the child measured (and did not die)
     double seconds = 0; ///< processor seconds of the reading
     double units = 0;   ///< units charged to the drawing's budget
     double budget = 0;
     long peakKiB = 0;
+    /// The warnings the readers logged, one a line (as many as fit).
+    char warnings[2048] = {};
 };
+
+/// The warnings of a measure.
+inline std::vector<std::string> Warnings(const Measure& m) {
+    std::vector<std::string> out;
+    const std::string all(m.warnings, strnlen(m.warnings, sizeof m.warnings));
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = all.find('\n', start);
+        out.push_back(all.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return out;
+}
+
+/// The warnings a reading logged, by their short names ("whole" when it
+/// logged none).
+inline std::string WarningsOf(const Measure& m) {
+    std::string out;
+    for (const std::string& warning : Warnings(m)) out += (out.empty() ? "" : ", ") + ShortName(warning);
+    return out.empty() ? kWhole : out;
+}
+
+/// Whether a warning says the reading stopped (its budget, or a bound of
+/// the whole drawing) rather than that something in it was left out.
+inline bool Stops(const std::string& warning) {
+    static const char* const kStopping[] = {"spent",         "elements",       "text read",    "painted",
+                                            "view elements", "view text read", "view painted", "memory",
+                                            "view memory",   "failed",         "replaced"};
+    const std::string name = ShortName(warning);
+    return std::any_of(std::begin(kStopping), std::end(kStopping), [&](const char* s) { return name == s; });
+}
+
+/// How a reading ended: kSpent when its budget stopped it last, else the
+/// last warning that stopped it, else the last bound that left something
+/// out, else kWhole. (The views' reading is the canvas's and then the
+/// texts' and pictures': a bound may stop the canvas and the budget the
+/// rest.)
+inline std::string EndingOf(const Measure& m) {
+    std::string stopped, leftOut;
+    for (const std::string& warning : Warnings(m)) (Stops(warning) ? stopped : leftOut) = warning;
+    const std::string& last = stopped.empty() ? leftOut : stopped;
+    if (last.empty()) return kWhole;
+    return ShortName(last) == kSpent ? kSpent : last;
+}
+
+/// Whether a reading ended as `expected` says (kSpent, kWhole or a warning).
+inline bool EndedAs(const Measure& m, const std::string& expected) { return EndingOf(m) == expected; }
+
+/// A short name for an expected ending.
+inline std::string ShortEnding(const std::string& expected) {
+    return expected == kSpent || expected == kWhole ? expected : ShortName(expected);
+}
 
 inline double ProcessorSeconds() {
     timespec t{};
@@ -211,8 +517,27 @@ inline double ProcessorSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+/// Collects the warnings logged into a measure.
+class WarningCollector : public wxLog {
+public:
+    explicit WarningCollector(Measure& measure) : m_measure(measure) {}
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& message, const wxLogRecordInfo&) override {
+        if (level != wxLOG_Warning) return;
+        const std::string line = std::string(message.utf8_str()) + "\n";
+        char* buffer = m_measure.warnings;
+        const std::size_t used = strnlen(buffer, sizeof m_measure.warnings);
+        if (used + line.size() < sizeof m_measure.warnings) std::memcpy(buffer + used, line.data(), line.size());
+    }
+
+private:
+    Measure& m_measure;
+};
+
 /// Runs `reading` in a child process with at most `cpuSeconds` of processor
-/// time; it fills the measure, which comes back through a pipe.
+/// time; it fills the measure, which comes back through a pipe with the
+/// warnings the readers logged. The readers' trace goes nowhere.
 inline Measure InChild(const std::function<void(Measure&)>& reading, unsigned cpuSeconds) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
@@ -222,7 +547,11 @@ inline Measure InChild(const std::function<void(Measure&)>& reading, unsigned cp
         close(pipeEnds[0]);
         const rlimit cpu{cpuSeconds, cpuSeconds};
         setrlimit(RLIMIT_CPU, &cpu);
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (quiet >= 0) dup2(quiet, STDOUT_FILENO);
         Measure measure;
+        wxLog::EnableLogging(true);
+        wxLog::SetActiveTarget(new WarningCollector(measure));
         reading(measure);
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
@@ -266,8 +595,7 @@ private:
 inline SvgGraphicInfo<FileLoadPolicy>::Mappings MappingsOf(const Kind& kind) {
     SvgGraphicInfo<FileLoadPolicy>::Mappings mappings;
     for (const auto& [id, value] : kind.values)
-        mappings.push_back(
-            std::make_shared<StaticReplaceMapping>(wxString::FromUTF8(id), wxString::FromUTF8(value)));
+        mappings.push_back(std::make_shared<StaticReplaceMapping>(wxString::FromUTF8(id), wxString::FromUTF8(value)));
     return mappings;
 }
 
@@ -317,6 +645,13 @@ inline void ViewReading(const std::string& file, const std::string& folder, cons
     measure.seconds = ProcessorSeconds() - start;
     measure.units = parser.WorkUsed();
     measure.budget = parser.WorkBudget();
+}
+
+/// Whether a row is one of `wanted` (parts of row names; none: every row).
+inline bool Wanted(const Kind& kind, const std::vector<std::string>& wanted) {
+    if (wanted.empty()) return true;
+    return std::any_of(wanted.begin(), wanted.end(),
+                       [&](const std::string& part) { return kind.name.find(part) != std::string::npos; });
 }
 
 } // namespace testsupport::work
