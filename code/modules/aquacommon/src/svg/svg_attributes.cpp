@@ -17,12 +17,11 @@ using namespace aquacommon::svg;
 // ---- Attribute values --------------------------------------------------------
 
 double SvgToPdfConverter::ParseLength(const wxXmlNode* node, const wxString& name, double defaultValue) const {
-    if (!node) return defaultValue;
-    wxString text;
+    const wxString* text = FindAttribute(node, name);
     // No length is longer than kMaxValueLength.
-    if (!node->GetAttribute(name, &text) || text.empty() || text.length() > kMaxValueLength) return defaultValue;
+    if (!text || text->empty() || text->length() > kMaxValueLength) return defaultValue;
     double value = 0;
-    return ReadLength(text, value) ? value : defaultValue;
+    return ReadLength(*text, value) ? value : defaultValue;
 }
 
 SvgMatrix SvgToPdfConverter::ParseTransform(const wxString& text) const {

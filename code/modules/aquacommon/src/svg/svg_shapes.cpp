@@ -456,6 +456,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         // A run is measured and drawn, under the chain of clips around it; a
         // font the text library no longer keeps is looked up again.
         if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) +
+                  kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
                   m_fontUse.WorkOf(font, FontLoadWork(std::get<0>(key)))))
             break;

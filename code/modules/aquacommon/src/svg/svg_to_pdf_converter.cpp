@@ -66,9 +66,9 @@ Placement ReadPlacement(const wxString& text) {
 /// A length of a nested drawing's viewport: a percentage of the parent's,
 /// a length, or the whole parent's when it is missing or does not read.
 double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node, const wxString& name, double parent) {
-    const wxString& given = node->GetAttribute(name, wxString());
-    if (given.length() > kMaxValueLength) return parent; // no length is that long
-    const wxString text = Trimmed(given);
+    const wxString* given = FindAttribute(node, name);
+    if (!given || given->length() > kMaxValueLength) return parent; // no length is that long
+    const wxString text = Trimmed(*given);
     double percent = 0;
     if (text.EndsWith(wxS("%")) && text.Left(text.length() - 1).ToCDouble(&percent)) return parent * percent / 100;
     return converter.ParseLength(node, name, parent);
@@ -413,10 +413,15 @@ bool SvgToPdfConverter::NestedViewport(const wxXmlNode* node, double parentWidth
     content = SvgMatrix();
     contentWidth = width;
     contentHeight = height;
-    const SvgViewBox box = m_parser.ParseViewBox(node->GetAttribute(wxS("viewBox"), wxString()));
+    // Read at every drawing of the element: looked at in place, and a text
+    // longer than four numbers can be is no viewBox.
+    const wxString* viewBox = FindAttribute(node, wxS("viewBox"));
+    if (!viewBox || viewBox->length() > 4 * kMaxValueLength) return true;
+    const SvgViewBox box = m_parser.ParseViewBox(*viewBox);
     if (!box.valid) return true;
     if (!(box.width > 0 && box.height > 0)) return false;
-    const Placement p = ReadPlacement(node->GetAttribute(wxS("preserveAspectRatio"), wxString()));
+    const wxString* placement = FindAttribute(node, wxS("preserveAspectRatio"));
+    const Placement p = placement ? ReadPlacement(*placement) : Placement();
     double sx = width / box.width, sy = height / box.height, tx = 0, ty = 0;
     if (!p.none) {
         sx = sy = p.slice ? std::max(sx, sy) : std::min(sx, sy);
@@ -544,15 +549,9 @@ bool SvgToPdfConverter::Turned() const {
 double SvgToPdfConverter::FillAreaWork(const Applied& applied) {
     const SvgGradient* gradient = applied.fillGradient ? Drawing().Gradient(applied.fillGradient) : nullptr;
     if (!gradient) return kWorkPerArea;
-    double work = kWorkPerLinearArea;
-    if (gradient->radial) {
-        const bool focus = gradient->fx != gradient->cx || gradient->fy != gradient->cy || gradient->fr > 0;
-        work = focus ? kWorkPerFocalArea : kWorkPerRadialArea;
-    }
-    // A gradient under a transform of its own (or in a turned space) is
-    // worked out for each pixel through it.
-    if (gradient->hasTransform || Turned()) work *= kTransformedGradientFactor;
-    return work;
+    if (!gradient->radial) return kWorkPerLinearArea;
+    const bool focus = gradient->fx != gradient->cx || gradient->fy != gradient->cy || gradient->fr > 0;
+    return focus ? kWorkPerFocalArea : kWorkPerRadialArea;
 }
 
 bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, const SvgStyle& style,

@@ -4,6 +4,8 @@
 
 #include <aquacommon/svg/svg_bounds.h>
 
+#include <wx/xml/xml.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -401,6 +403,12 @@ double TracedSides(const SvgMatrix& m, const std::vector<double>& points, double
         length += std::hypot(m.a * dx + m.c * dy, m.b * dx + m.d * dy);
     }
     return std::isfinite(length) ? length / side : HUGE_VAL;
+}
+
+const wxString* FindAttribute(const wxXmlNode* node, const wxString& name) {
+    for (const wxXmlAttribute* a = node ? node->GetAttributes() : nullptr; a; a = a->GetNext())
+        if (a->GetName() == name) return &a->GetValue();
+    return nullptr;
 }
 
 bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }

@@ -16,8 +16,15 @@
 
 #include <wx/string.h>
 
+class wxXmlNode;
+
 namespace aquacommon::svg {
 
 bool IsIdentity(const SvgMatrix& m);
+
+/// The value of the node's attribute `name`, without copying it; null when
+/// it has none. A value read at every drawing of an element is looked at
+/// in place: copying it would cost its length each time.
+const wxString* FindAttribute(const wxXmlNode* node, const wxString& name);
 
 } // namespace aquacommon::svg

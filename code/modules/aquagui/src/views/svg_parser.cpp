@@ -188,6 +188,7 @@ public:
 
     /// Reads the document's elements below `root`.
     void ReadDocument(const wxXmlNode* root) {
+        if (m_drawing.Sheet() && m_drawing.Sheet()->LongValues()) Refuse(kLongValue);
         if (!m_drawing.IndexIds(root)) return;
         const SvgElement* own = m_drawing.Read(root);
         TakeNotices();

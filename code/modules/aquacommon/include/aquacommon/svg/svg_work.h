@@ -113,33 +113,37 @@ inline constexpr double kWorkPerPathCharacter = 4;
 /// lines it makes of a curve) and traces, strokes or clips.
 inline constexpr double kWorkPerSegment = 8;
 /// Filling the whole area of the largest canvas once (a part of it costs
-/// its share).
-inline constexpr double kWorkPerArea = 32768;
-/// Filling the whole area of the largest canvas once with a gradient, by
-/// its kind: each pixel's colour is worked out from where it lies along the
-/// gradient (a radial one solves for its circle; with a focus away from the
-/// centre, or a focal radius, for a cone), many times a solid pixel.
-inline constexpr double kWorkPerLinearArea = kWorkPerArea * 8;
-inline constexpr double kWorkPerRadialArea = kWorkPerArea * 24;
-inline constexpr double kWorkPerFocalArea = kWorkPerArea * 32;
-/// What a gradient under a transform of its own, or in space turned
-/// against the canvas, costs beyond its kind.
-inline constexpr double kTransformedGradientFactor = 1.25;
+/// its share), measured with a see-through colour.
+inline constexpr double kWorkPerArea = 65536;
+/// Filling it with a gradient, by its kind: each pixel's colour is worked
+/// out from where it lies along the gradient (a radial one solves for its
+/// circle, with a focus away from the centre for a cone), many times what
+/// a pixel of one colour costs. A linear gradient costs the same under a
+/// transform of its own or in space turned against the canvas (its colour
+/// varies along both axes of the canvas then), and so does a radial one.
+inline constexpr double kWorkPerLinearArea = kWorkPerArea * 32;
+inline constexpr double kWorkPerRadialArea = kWorkPerArea * 64;
+inline constexpr double kWorkPerFocalArea = kWorkPerArea * 64;
 /// Tracing an edge as long as the drawing's larger side.
-inline constexpr double kWorkPerTracedSide = kWorkPerArea * 5 / 32;
+inline constexpr double kWorkPerTracedSide = 5120;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
 inline constexpr double kWorkPerGlyph = 8;
+/// A character of a run's font-family list, set with the run (the text
+/// library reads the list for each run).
+inline constexpr double kWorkPerFamilyCharacter = 2;
 /// A glyph whose outline is looked up (once per font): a stroked text is
 /// written out as its glyphs' outlines.
-inline constexpr double kWorkPerGlyphOutline = 4096;
+inline constexpr double kWorkPerGlyphOutline = 8192;
 /// A point of a stroked glyph's outline, written out with every run that
 /// strokes it.
-inline constexpr double kWorkPerStrokedGlyphPoint = 128;
+inline constexpr double kWorkPerStrokedGlyphPoint = 192;
 /// A pixel of a glyph at its size on a canvas (its size squared): the text
 /// library renders every glyph whole into a picture it keeps, and paints
-/// the picture.
+/// the picture. Priced by what the picture keeps (a byte a pixel) more
+/// than by the time it takes: at the largest budget the glyphs of one
+/// drawing keep no more than 128 MB.
 inline constexpr double kWorkPerGlyphPixel = 1;
 /// A text in a font the text library has to look up again, for each
 /// family of its family list: the library keeps the fonts used last (at
