@@ -188,6 +188,7 @@ struct Kind {
     std::string view = kSpent;
     int side = 1000;
     bool sampled = true;
+    bool matrix = false; ///< a row of the matrix, not one of the examples
 
     /// Sets how the readings end.
     Kind& Ends(std::string reportEnding, std::string viewEnding) {
@@ -353,6 +354,7 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     auto add = [&](std::string name, bool sampled, std::function<std::string()> body) {
         Kind kind{std::move(name), std::move(body), {}};
         kind.sampled = sampled;
+        kind.matrix = true;
         kinds.push_back(std::move(kind));
         return &kinds.back();
     };
