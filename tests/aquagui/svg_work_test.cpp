@@ -8,8 +8,9 @@
 // says: by its budget, by the bound named, or not at all. bench_svg_work
 // prints the same table at the largest budget.
 //
-// The test reads the rows of the matrix's sample (every way of every
-// property with one of its values, and most of the other rows); the
+// The test reads the examples and the rows of the matrix's sample (every
+// value and at least two ways of every property, and the rows of the other
+// groups that differ most; the sanitizer's build every tenth of them); the
 // environment variable AQUA_SVG_WORK_ROWS chooses others: "all", or parts
 // of row names separated by "|" (e.g. "fill / |clips / viewports").
 //
@@ -43,6 +44,15 @@ constexpr double kSecondsBesides = 3;
 #else
 constexpr double kSecondsPerUnit = 25e-9;
 constexpr double kSecondsBesides = 0.15;
+#endif
+
+/// Of the matrix's sample, the rows the test reads: the sanitizer's build
+/// reads every tenth (with the examples), as all of the sample would take it
+/// a quarter of an hour.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kMatrixStride = 10;
+#else
+constexpr int kMatrixStride = 1;
 #endif
 
 /// The processor time a reading may take before its child is ended: four
@@ -87,9 +97,11 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
 
     const std::vector<std::string> asked = AskedRows();
     const auto started = std::chrono::steady_clock::now();
-    int rows = 0;
+    int rows = 0, matrixSample = 0;
     for (const work::Kind& kind : work::Kinds()) {
-        if (asked.empty() ? !kind.sampled : !work::Wanted(kind, asked)) continue;
+        if (!asked.empty() ? !work::Wanted(kind, asked)
+                           : !kind.sampled || (kind.matrix && matrixSample++ % kMatrixStride != 0))
+            continue;
         SCOPED_TRACE(kind.name);
         ++rows;
         std::ofstream(dir.File("drawing.svg")) << work::Document(kind);

@@ -3,8 +3,9 @@
 // test's budget, where a reading does not end by spending its budget: the
 // short name of the warning that ended it (see ShortName: the report's
 // converter, also drawing the views' canvas, says "text read", the views'
-// own reader "view text read"), or "whole" when nothing ended it. Every
-// row not named here spends its budget in both readers.
+// own reader "view text read"; a warning ShortName does not know stands
+// as its whole text), or "whole" when nothing ended it. Every row not named
+// here spends its budget in both readers.
 //
 // The endings follow from the prices and the bounds: when they change,
 // `bench_svg_work --endings` prints this table anew from a run at the

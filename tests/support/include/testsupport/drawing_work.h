@@ -164,15 +164,16 @@ inline std::string ShortName(const std::string& warning) {
     return warning;
 }
 
-/// The ending a short name stands for (kSpent, kWhole or the warning);
-/// empty for a name of no bound.
+/// The ending a short name stands for (kSpent, kWhole or the warning); a
+/// name of no bound known here is a warning's whole text (ShortName leaves
+/// such a warning as it is), so a new bound needs no name to be expected.
 inline std::string EndingNamed(const std::string& name) {
     if (name == kSpent || name == kWhole) return name;
     for (const Bound bound : {Bound::Attributes, Bound::PathData, Bound::Elements, Bound::TextRead, Bound::Painted,
                               Bound::Fonts, Bound::TextCut, Bound::TextLaidOut, Bound::Pixels})
         for (const std::string& warning : {ConverterWarning(bound), ViewWarning(bound)})
             if (!warning.empty() && ShortName(warning) == name) return warning;
-    return {};
+    return name;
 }
 
 /// A drawing of one kind of work. `body` makes the content of a root "svg"
@@ -188,6 +189,7 @@ struct Kind {
     std::string view = kSpent;
     int side = 1000;
     bool sampled = true;
+    bool matrix = false; ///< a row of the matrix, not one of the examples
 
     /// Sets how the readings end.
     Kind& Ends(std::string reportEnding, std::string viewEnding) {
@@ -356,6 +358,7 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     auto add = [&](std::string name, bool sampled, std::function<std::string()> body) {
         Kind kind{std::move(name), std::move(body), {}};
         kind.sampled = sampled;
+        kind.matrix = true;
         kinds.push_back(std::move(kind));
         return &kinds.back();
     };
