@@ -94,7 +94,8 @@ for target in "$build"/fuzz/*_fuzz; do
     -timeout=$((limit * 10)) "${options[@]}" -close_fd_mask=1 -print_final_stats=1 \
     -artifact_prefix="$findings/$name-" >"$log" 2>&1 || rc=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  cov=$(grep -oE '^#[0-9]+.* cov: [0-9]+' "$log" | tail -1 | sed -E 's/.* cov: //')
+  # A seed that is a finding ends the run before any line of coverage.
+  cov=$(grep -oE '^#[0-9]+.* cov: [0-9]+' "$log" | tail -1 | sed -E 's/.* cov: //' || true)
   artifact=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
   # The wrapper's own findings (fuzz/input_time_limit.cpp) end the input with
   # an abort, which libFuzzer keeps as a crash: the input is renamed after
