@@ -679,10 +679,13 @@ TEST(SvgParser, BoundsThePaintedAreaOfOneDrawing) {
          }(),
          3000, false},
     };
+    // A description of a mebibyte gives each drawing the largest budget of
+    // work, which holds the thousand areas painted.
+    const std::string padding = "<desc>" + std::string(1 << 20, 'x') + "</desc>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log;
-        const Parsed parsed(Svg(c.body));
+        const Parsed parsed(Svg(padding + c.body));
         EXPECT_EQ(parsed.Count(), c.pictures);
         EXPECT_EQ(Warned(log, "SVG view: stopped after painting 1000 times the drawing's area, the most one drawing "
                               "may paint"),

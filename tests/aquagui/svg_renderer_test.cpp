@@ -25,7 +25,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <clocale>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -459,9 +458,6 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         const int status = testsupport::InChild([&] {
             if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
             if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
-            // As the program runs: letters of every script are letters (the
-            // names of one hash are ideographs).
-            std::setlocale(LC_CTYPE, "C.UTF-8");
             testsupport::LogCapture log;
             std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
             SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);

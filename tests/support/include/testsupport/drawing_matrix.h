@@ -20,6 +20,7 @@
 //
 // Each function gives the content of the root "svg" element of a drawing
 // of 1000 x 1000 units (AreaDrawing: of its `side`).
+#include <testsupport/colliding_names.h>
 #include <testsupport/hostile_drawings.h>
 
 #include <aquacommon/svg/svg_bounds.h>
@@ -611,75 +612,15 @@ inline std::string NoisePng(int width, int height) {
 
 // ---- Names of one hash ----------------------------------------------------------------------------
 
-/// `count` distinct names (letters, digits, '-' and '_', so they serve as
-/// ids and as class names) that all have one hash of the toolkit's string
-/// hash (wxStringHash): every table of names keyed by it puts them in one
-/// bucket. The hash adds each character to its state and mixes it; pairs of
-/// two-character blocks that leave the same state from the same state are
-/// found by search, and a name picks one of each pair.
+/// `count` distinct names, letters and digits (so they serve as ids and as
+/// class names), that all have one hash of the toolkit's string hash
+/// (wxStringHash): every table of names keyed by it would put them in one
+/// bucket.
 inline std::vector<std::string> CollidingNames(std::size_t count) {
-    auto step = [](unsigned long h, unsigned long c) {
-        h += c;
-        h += h << 10;
-        h ^= h >> 6;
-        return h;
-    };
-    static const std::string alphabet = "-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz";
-    struct Block {
-        std::string lead, one, other; ///< one and other empty: a lead alone
-    };
-    // A pair of blocks from `state`, and the state both leave.
-    auto pair = [&](unsigned long state, Block& block, unsigned long& after) {
-        for (const char a : alphabet)
-            for (const char b : alphabet) {
-                if (b <= a) continue;
-                const unsigned long sa = step(state, static_cast<unsigned char>(a));
-                const unsigned long sb = step(state, static_cast<unsigned char>(b));
-                const long difference = static_cast<long>(sa - sb);
-                if (difference < -127 || difference > 127) continue;
-                for (const char c : alphabet) {
-                    const long d = static_cast<long>(static_cast<unsigned char>(c)) + difference;
-                    if (d <= 0 || d > 127 || alphabet.find(static_cast<char>(d)) == std::string::npos) continue;
-                    block.one = std::string{a, c};
-                    block.other = std::string{b, static_cast<char>(d)};
-                    after = step(sa, static_cast<unsigned char>(c));
-                    return true;
-                }
-            }
-        return false;
-    };
-    std::vector<Block> blocks;
-    unsigned long state = step(0, 'n');
-    std::size_t choices = 1;
-    while (choices < count) {
-        Block block;
-        unsigned long after = 0;
-        bool found = pair(state, block, after);
-        for (std::size_t i = 0; !found && i < alphabet.size(); ++i) {
-            block.lead = std::string(1, alphabet[i]);
-            found = pair(step(state, static_cast<unsigned char>(alphabet[i])), block, after);
-        }
-        if (!found) {
-            blocks.push_back(Block{"x", "", ""});
-            state = step(state, 'x');
-            continue;
-        }
-        blocks.push_back(block);
-        state = after;
-        choices *= 2;
-    }
-    std::vector<std::string> names;
-    names.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string name = "n";
-        std::size_t bit = 0;
-        for (const Block& block : blocks) {
-            name += block.lead;
-            if (block.one.empty()) continue;
-            name += (i >> bit++) & 1 ? block.other : block.one;
-        }
-        names.push_back(std::move(name));
-    }
+    int blocks = 0;
+    while (blocks < 20 && (std::size_t{1} << blocks) < count) ++blocks;
+    std::vector<std::string> names = testsupport::collisions::NamesOfOneHash(blocks, "c");
+    names.resize(std::min(names.size(), count));
     return names;
 }
 

@@ -6,6 +6,8 @@
 // converter and of the views; each function gives the content of the root
 // "svg" element of a drawing of 1000 x 1000 units, unless it names other
 // root attributes (kLargestCanvas, kSmallCanvas).
+#include <testsupport/colliding_names.h>
+
 #include <fmt/format.h>
 
 #include <array>
@@ -164,7 +166,8 @@ inline std::string SwitchLanguages(int languages, int uses) {
     std::string list;
     list.reserve(static_cast<std::size_t>(languages) * 3);
     for (int i = 0; i < languages; ++i) list += i == 0 ? "fr" : ",fr";
-    std::string body = "<defs><switch id='s'><g systemLanguage='" + list + "'><rect width='5' height='5'/></g>"
+    std::string body = "<defs><switch id='s'><g systemLanguage='" + list +
+                       "'><rect width='5' height='5'/></g>"
                        "<rect width='10' height='10'/></switch></defs>";
     for (int i = 0; i < uses; ++i) body += "<use href='#s'/>";
     return body;
@@ -380,48 +383,14 @@ inline std::string StrokedGlyphs(int glyphs, int uses) {
     return body;
 }
 
-/// `count` distinct names of 42 letters or more (CJK ideographs) that the
-/// string hash of the toolkit's hash maps (wxStringHash, one character at a
-/// time into a word of 64 bits) takes to one value: each is a row of blocks
-/// of three letters (fourteen for up to 16,384 names, one more for each
-/// doubling), each block one of two variants that bring the hash's state to
-/// the same value, so the blocks' choices multiply (Joux's
-/// multicollisions). A map of such names keeps them all in one bucket, and
-/// every look-up goes through them all.
+/// `count` distinct names, letters and digits, that all have one hash of
+/// the toolkit's string hash (wxStringHash), so a table keyed by it would
+/// put them all in one bucket.
 inline std::vector<std::string> CollidingNames(int count) {
-    int blocks = 14;
-    while (blocks < 30 && (1 << blocks) < count) ++blocks;
-    const auto step = [](std::uint64_t state, char32_t c) {
-        state += c;
-        state += state << 10;
-        state ^= state >> 6;
-        return state;
-    };
-    // The two variants of each block: the first letters one apart, the
-    // second letters making up the difference the first made to the state.
-    std::vector<std::array<std::array<char32_t, 3>, 2>> variants;
-    std::uint64_t state = 0;
-    for (int b = 0; b < blocks; ++b) {
-        for (char32_t first = 0x4E00 + 64 * static_cast<char32_t>(b);; ++first) {
-            const std::uint64_t a = step(state, first), c = step(state, first + 1);
-            const auto difference = static_cast<std::int64_t>(a - c);
-            if (difference <= -0x1000 || difference >= 0x1000) continue;
-            const char32_t second = 0x7000, other = static_cast<char32_t>(0x7000 + difference);
-            const char32_t third = 0x8000 + static_cast<char32_t>(b);
-            variants.push_back({{{first, second, third}, {first + 1, other, third}}});
-            state = step(step(a, second), third);
-            break;
-        }
-    }
-    std::vector<std::string> names;
-    names.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        std::string name;
-        for (int b = 0; b < blocks; ++b)
-            for (const char32_t c : variants[static_cast<std::size_t>(b)][static_cast<std::size_t>((i >> b) & 1)])
-                detail::AppendUtf8(name, c);
-        names.push_back(std::move(name));
-    }
+    int blocks = 0;
+    while (blocks < 20 && (1 << blocks) < count) ++blocks;
+    std::vector<std::string> names = testsupport::collisions::NamesOfOneHash(blocks, "c");
+    names.resize(std::min(names.size(), static_cast<std::size_t>(count)));
     return names;
 }
 

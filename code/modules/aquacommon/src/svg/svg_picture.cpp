@@ -11,6 +11,8 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace aquacommon::svg {
@@ -41,29 +43,49 @@ private:
     }
 };
 
-/// Takes every "text" element out of the tree: the views draw the texts
-/// themselves, with the values of the moment.
-void RemoveTexts(wxXmlNode* root, WorkMeter* meter) {
+/// A node without its children: type, name, content and attributes.
+std::unique_ptr<wxXmlNode> CopyOwn(const wxXmlNode& node) {
+    auto copy = std::make_unique<wxXmlNode>(node.GetType(), node.GetName(), node.GetContent(), node.GetLineNumber());
+    copy->SetNoConversion(node.GetNoConversion());
+    wxXmlAttribute* last = nullptr;
+    for (const wxXmlAttribute* attribute = node.GetAttributes(); attribute; attribute = attribute->GetNext()) {
+        auto* own = new wxXmlAttribute(attribute->GetName(), attribute->GetValue());
+        if (last)
+            last->SetNext(own);
+        else
+            copy->SetAttributes(own);
+        last = own;
+    }
+    return copy;
+}
+
+/// A copy of the document without its "text" and "image" elements: the
+/// views draw those themselves (texts with the values of the moment), and a
+/// picture's data, which may be most of the drawing, is not copied for a
+/// canvas that does not show it. Each node is charged as it is looked at.
+void CopyWhatTheCanvasShows(const wxXmlDocument& from, wxXmlDocument& to, WorkMeter* meter) {
     auto work = [meter](double units) { return !meter || meter->Charge(units); };
-    VisitTree(root, work, [&](wxXmlNode* node, int) {
-        if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
-        // Unlinked behind the child before, so however many children an
-        // element has, each costs one look.
-        wxXmlNode* previous = nullptr;
-        VisitChildren(node, work, [&](wxXmlNode* child) {
-            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("text")) {
-                previous = child;
-                return;
-            }
-            if (previous)
-                previous->SetNext(child->GetNext());
-            else
-                node->SetChildren(child->GetNext());
-            child->SetNext(nullptr);
-            delete child;
-        });
-        return Walk::Enter;
-    });
+    std::unique_ptr<wxXmlNode> top;
+    if (const wxXmlNode* source = from.GetDocumentNode()) {
+        top = CopyOwn(*source);
+        std::vector<std::pair<const wxXmlNode*, wxXmlNode*>> next{{source, top.get()}};
+        bool whole = true;
+        while (whole && !next.empty()) {
+            const auto [original, copy] = next.back();
+            next.pop_back();
+            wxXmlNode* last = nullptr;
+            whole = VisitChildren(original, work, [&](const wxXmlNode* child) {
+                if (child->GetType() == wxXML_ELEMENT_NODE &&
+                    (child->GetName() == wxS("text") || child->GetName() == wxS("image")))
+                    return;
+                wxXmlNode* own = CopyOwn(*child).release();
+                copy->InsertChildAfter(own, last);
+                last = own;
+                if (child->GetChildren()) next.emplace_back(child, own);
+            });
+        }
+    }
+    to.SetDocumentNode(top.release());
 }
 
 /// Points of the page the drawing is drawn into: any size within the page
@@ -79,8 +101,7 @@ wxImage ShapesPicture(const wxXmlDocument& document, int width, int height, doub
     if (!document.GetRoot() || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return wxImage();
     wxXmlDocument copy;
-    CopyDocument(document, copy, meter);
-    RemoveTexts(copy.GetRoot(), meter);
+    CopyWhatTheCanvasShows(document, copy, meter);
 
     const double scale = kDrawingPoints / std::max(width, height);
     const double w = width * scale, h = height * scale;

@@ -89,8 +89,11 @@ bool IsTextNode(const wxXmlNode* node) {
 /// list, an id): kept only as long as a meaning of it can be, so no run
 /// carries a copy of a long text. No id of a project value is longer.
 wxString KeptText(const wxXmlNode* node, const wxString& name) {
-    const wxString& text = node->GetAttribute(name, wxString());
-    return text.length() <= aquacommon::svg::kMaxValueLength ? text : wxString();
+    // Looked at in place: the text is read at every drawing of its element.
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+        if (a->GetName() == name)
+            return a->GetValue().length() <= aquacommon::svg::kMaxValueLength ? a->GetValue() : wxString();
+    return wxString();
 }
 
 /// What an element hands on to its content.
@@ -322,10 +325,12 @@ private:
         auto owners = std::make_unique<Owners>();
         const bool whole = VisitTree(text, Charge(), [&](const wxXmlNode* node, int depth) {
             if (node->GetType() != wxXML_ELEMENT_NODE) return Walk::Pass;
-            const wxString& id = node->GetAttribute(wxS("id"), wxString());
-            if (!id.empty()) {
-                if (!Work(kWorkPerCharacter * static_cast<double>(id.length()))) return Walk::Stop;
-                const wxString kept = id.length() <= aquacommon::svg::kMaxValueLength ? id : wxString();
+            const wxString* id = nullptr;
+            for (const wxXmlAttribute* a = node->GetAttributes(); a && !id; a = a->GetNext())
+                if (a->GetName() == wxS("id")) id = &a->GetValue();
+            if (id && !id->empty()) {
+                if (!Work(kWorkPerCharacter * static_cast<double>(id->length()))) return Walk::Stop;
+                const wxString kept = id->length() <= aquacommon::svg::kMaxValueLength ? *id : wxString();
                 const wxXmlNode* first = nullptr;
                 const wxXmlNode* firstFilled = nullptr;
                 if (!FirstTexts(node, first, firstFilled)) return Walk::Stop;
@@ -560,10 +565,15 @@ private:
         // A picture drawn through several references is decoded once.
         auto picture = m_pictures.find(node);
         if (picture == m_pictures.end()) {
-            wxString reference;
-            if (!node->GetAttribute(wxS("xlink:href"), &reference))
-                reference = node->GetAttribute(wxS("href"), wxString());
-            picture = m_pictures.emplace(node, ReadPng(reference)).first;
+            // The reference is looked at in place.
+            const wxString* reference = nullptr;
+            const wxString* plain = nullptr;
+            for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+                if (a->GetName() == wxS("xlink:href") && !reference) reference = &a->GetValue();
+                if (a->GetName() == wxS("href") && !plain) plain = &a->GetValue();
+            }
+            if (!reference) reference = plain;
+            picture = m_pictures.emplace(node, reference ? ReadPng(*reference) : wxImage()).first;
         }
         element->m_image = picture->second;
         // Painting a picture costs for the area it covers and the pixels it
@@ -589,13 +599,27 @@ private:
 
     /// The PNG picture of a data reference; empty for another reference,
     /// data that is no PNG picture, or a picture beyond the pixels left to
-    /// the drawing (logged).
+    /// the drawing (logged). The reference, which may be as long as the
+    /// drawing, is decoded in one pass and copied once, to the narrow text
+    /// the decoder takes; that pass is charged by its characters.
     wxImage ReadPng(const wxString& reference) {
-        const wxString kind = reference.BeforeFirst(';');
-        const wxString rest = reference.AfterFirst(';');
-        if (kind != wxS("data:image/png") || rest.BeforeFirst(',') != wxS("base64")) return wxImage();
+        const wchar_t* s = reference.wc_str();
+        const std::size_t n = reference.length();
+        static const wchar_t kKind[] = L"data:image/png;base64,";
+        const std::size_t kindLength = std::size(kKind) - 1;
+        if (n < kindLength || !std::equal(kKind, kKind + kindLength, s)) return wxImage();
+        if (!Work(kWorkPerCharacter * static_cast<double>(n))) return wxImage();
         // Data references are often broken into lines.
-        const wxMemoryBuffer data = wxBase64Decode(rest.AfterFirst(','), wxBase64DecodeMode_SkipWS);
+        std::string encoded;
+        encoded.reserve(n - kindLength);
+        for (std::size_t i = kindLength; i < n; ++i) {
+            const wchar_t c = s[i];
+            if (c == L' ' || c == L'\t' || c == L'\n' || c == L'\r') continue;
+            if (c >= 0x80) return wxImage(); // no base64
+            encoded += static_cast<char>(c);
+        }
+        const wxMemoryBuffer data = wxBase64Decode(encoded.data(), encoded.size());
+        encoded = std::string();
         unsigned long width = 0, height = 0;
         const auto side = static_cast<unsigned long>(aquacommon::svg::kMaxPictureSide);
         if (!PngSize(data, width, height) || width > side || height > side) return wxImage();
