@@ -2,7 +2,8 @@
 # Measures what a unit of drawing work costs the drawing targets (svg_fuzz,
 # svg_view_fuzz) under the fuzz build, the figures their price of work
 # (fuzz/work_price.h) is set from. The calibration drawings of
-# bench_svg_work --write (one drawing per kind of work, larger than a fuzz
+# bench_svg_work --write --sample (the rows of the matrix the calibration
+# test reads: one drawing per kind of work, larger than a fuzz
 # input may be: each is run as a single input, not fuzzed) are run through
 # each target in a process of their own with AQUA_FUZZ_REPORT=1, RUNS times
 # each (default 3), and the median run counts (the first run of a process
@@ -54,7 +55,7 @@ flock -u 9
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/drawings" "$work/start-up"
-"$normal/bin/bench_svg_work" --write "$work/drawings"
+"$normal/bin/bench_svg_work" --write "$work/drawings" --sample
 svg="<svg xmlns='http://www.w3.org/2000/svg' width='1000' height='1000'"
 echo "$svg/>" >"$work/start-up/empty.svg"
 echo "$svg><text x='10' y='20'>a</text><rect width='5' height='5'/></svg>" >"$work/start-up/text_and_rect.svg"

@@ -728,23 +728,21 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         Ending ending;
         std::string bound = {}; ///< the warning of a bound of values, before the ending's
     };
-    // Where the ending follows from a bound or a price not set yet, it is
-    // marked "judged": what the drawing should come to once its work is
-    // charged for what it costs. The others end as they end today, only in
-    // time.
     const Case cases[] = {
-        // Judged: the blanks are charged each time they are looked through.
+        // Each text node is known blank or not once: the values go in whole.
         {"a value put into 500 nested groups around 15 MiB of blanks",
          [] { return NestedIdsAroundBlanks("t1", 500, std::size_t{15} << 20); }, kWhole},
-        // Judged: values this long are not read; the text is drawn without its fill.
+        // A fill that long is not read; the runs themselves spend the budget.
         {"a fill of 64 KiB inherited by 256 runs of a text drawn 116 times",
          [] { return LongInheritedFill(std::size_t{64} << 10, 256, 116); }, kWorkStop, kLongValues},
+        // Every square pays for the chain of clips it is written out with.
         {"240 nested viewports each turned by a degree, 12,000 pairs of squares at the bottom, one under a clip",
          [] { return TurnedViewports(240, 12000); }, kWorkStop},
         {"240 nested viewports each turned by a degree, a square at each on the way down and up, drawn 200 times",
          [] { return TurnedViewportsWalked(240, 200); }, kWorkStop},
-        // Judged: the outlines of stroked glyphs are charged as outlines.
+        // A stroked glyph pays for the points of its outline.
         {"a text of 4,096 stroked snowmen drawn 64 times", [] { return StrokedGlyphs(4096, 64); }, kWorkStop},
+        // Names of one toolkit hash spread under the keyed hash.
         {"32,768 ids of one hash", [] { return CollidingIds(32768); }, kWhole},
         {"8,191 ids of one hash and 1,000 references to a missing one, through two levels of ten references",
          [] { return MissingReferences(8191, 1000, 2); }, kWhole},
@@ -830,11 +828,10 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
     // Each case in a child process with 512 MiB and 60 s of processor time.
     const std::string painted = "SVG drawing: stopped after painting 1000 times the drawing's area, the most one "
                                 "drawing may paint";
-    // A description of a mebibyte gives each drawing the largest budget of
-    // work, which holds more than a thousand areas painted; without it, the
-    // budget of a drawing of two kilobytes ends the drawing first (see
+    // The bound of the painted area on its own: the drawings get a budget of
+    // work far beyond the largest, which would end them first (see
     // EveryLoopOfADrawingIsChargedToItsBudget).
-    const std::string padding = "<desc>" + std::string(1 << 20, 'x') + "</desc>";
+    constexpr aquacommon::WorkRate kBeyondAnyBudget{0, 1e12, 1e12};
     struct Case {
         const char* name;
         std::string body;
@@ -888,7 +885,10 @@ TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {
         EXPECT_EXIT(pdftest::RunWithin(512, 60,
                                        [&] {
                                            pdftest::WarningLog log;
-                                           const Conversion conv = Convert(Svg(c.body + padding));
+                                           aquacommon::WorkMeter meter(0, kBeyondAnyBudget);
+                                           auto doc = ParseSvg(Svg(c.body));
+                                           const Conversion conv =
+                                               ConvertRoot(doc->GetRoot(), 0, 0, 100, 100, 20, 30, &meter);
                                            const int drawn = Count(conv.ops, c.shape);
                                            for (const std::string& w : log.warnings) std::cerr << w << "\n";
                                            std::cerr << drawn << " drawn" << std::endl;

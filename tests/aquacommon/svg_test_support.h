@@ -84,13 +84,15 @@ struct Conversion {
 
 /// Converts the drawing at the report's position (x0, y0) into the
 /// rectangle (x, y, w, h) on a fresh page of a millimetre report.
+/// `meter`, when given, is the budget of the conversion (its own otherwise).
 inline Conversion ConvertRoot(wxXmlNode* root, double x = 0, double y = 0, double w = 100, double h = 100,
-                              double x0 = 20, double y0 = 30) {
+                              double x0 = 20, double y0 = 30, aquacommon::WorkMeter* meter = nullptr) {
     PlainReport report;
     report.AddPage();
     report.SetXY(x0, y0);
     const std::size_t before = report.GetOperationLog(1).size();
     SvgToPdfConverter converter;
+    converter.SetWorkMeter(meter);
     Conversion c;
     c.result = converter.ConvertSvgToPdf(root, &report, x, y, w, h);
     const auto& log = report.GetOperationLog(1);

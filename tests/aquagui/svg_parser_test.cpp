@@ -49,7 +49,10 @@ struct Parsed {
     SvgParser parser;
     SvgParserBase::ParserResult* result = nullptr;
 
-    explicit Parsed(const std::string& svg) : document(Document(svg)) { result = parser.ParseXml(document.get()); }
+    explicit Parsed(const std::string& svg, const aquacommon::WorkRate& rate = aquacommon::svg::kDrawingWork)
+        : document(Document(svg)), parser(rate) {
+        result = parser.ParseXml(document.get());
+    }
     std::size_t Count() const { return result->m_elements.size(); }
     const TextElement& Text(std::size_t i = 0) const {
         EXPECT_LT(i, Count());
@@ -679,13 +682,12 @@ TEST(SvgParser, BoundsThePaintedAreaOfOneDrawing) {
          }(),
          3000, false},
     };
-    // A description of a mebibyte gives each drawing the largest budget of
-    // work, which holds the thousand areas painted.
-    const std::string padding = "<desc>" + std::string(1 << 20, 'x') + "</desc>";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::LogCapture log;
-        const Parsed parsed(Svg(padding + c.body));
+        // The bound of the painted area on its own: a budget of work far
+        // beyond the largest, which would end the drawing first.
+        const Parsed parsed(Svg(c.body), aquacommon::WorkRate{0, 1e12, 1e12});
         EXPECT_EQ(parsed.Count(), c.pictures);
         EXPECT_EQ(Warned(log, "SVG view: stopped after painting 1000 times the drawing's area, the most one drawing "
                               "may paint"),

@@ -410,34 +410,29 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         std::string bound = {}; ///< the warning of another bound, before the ending's
     };
     const std::string square = "width='1000' height='1000'";
-    // Where the ending follows from a bound or a price not set yet, it is
-    // marked "judged": what the drawing should come to once its work is
-    // charged for what it costs. The others end as they end today, only in
-    // time.
     const Case cases[] = {
-        // Judged: the blanks are charged each time they are looked through.
+        // Each text node is known blank or not once.
         {"a text with an id whose child holds 4 MiB of blanks, through four levels of ten references",
          [] { return hostile::BlanksBelowText(std::size_t{4} << 20, 4); }, square, kWhole},
-        // Judged: values this long are not read; the text is drawn without its fill.
+        // A fill that long is not read; the runs themselves spend the budget.
         {"a fill of 64 KiB inherited by 256 runs of a text drawn 116 times",
          [] { return hostile::LongInheritedFill(std::size_t{64} << 10, 256, 116); }, square, kReaderStop,
          "SVG view: values of more than 128 characters are not read"},
-        // Judged: a pixel of a gradient is charged for what it costs, and the
-        // budget ends the drawing.
+        // A pixel of a radial gradient costs some sixty of one colour.
         {"1,000 rectangles over a drawing of 2048 x 2048 under a skewed radial gradient, and a mebibyte of "
          "description",
          [] { return hostile::Description(std::size_t{1} << 20) + hostile::SkewedGradientRectangles(1000); },
          hostile::kLargestCanvas, kCanvasStop},
-        // Judged: a bound on the size of glyphs (the figure may change).
         {"160 texts of one letter each at a size of 3,000 over a drawing of 320 x 240",
          [] { return hostile::HugeGlyphs(160, 3000); }, hostile::kSmallCanvas, kWhole,
          "SVG view: texts of glyphs larger than 1024 pixels are not drawn"},
+        // Names of one toolkit hash spread under the keyed hash; the
+        // references to a missing element still cost what they walk.
         {"32,768 ids of one hash", [] { return hostile::CollidingIds(32768); }, square, kWhole},
         {"8,191 ids of one hash and 1,000 references to a missing one, through two levels of ten references",
          [] { return hostile::MissingReferences(8191, 1000, 2); }, square, kReaderStop},
         {"8,191 class rules of one hash and 20,000 groups naming a missing one",
          [] { return hostile::MissingClass(8191, 20000, "g"); }, square, kWhole},
-        // Judged: a bound on what a picture's data may inflate to.
         {"a picture of one pixel whose data go on with 11.5 MiB of deflated zeros",
          [] { return hostile::InflatingPicture(std::size_t{23} << 19); }, square, kWhole,
          "SVG view: pictures whose data inflate beyond their pixels are not drawn"},

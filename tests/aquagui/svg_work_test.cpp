@@ -38,12 +38,18 @@ namespace work = testsupport::work;
 /// address sanitizer, whose debug build runs our share of the work some
 /// twenty times slower). Before every kind was priced, rows took from 40
 /// to 5,000 ns a unit.
+/// The views besides make a canvas of the drawing's size, turn it into a
+/// bitmap and paint it twice whatever the drawing holds (a bounded cost,
+/// never charged: an empty drawing of the largest canvas takes 0.37 s, of a
+/// million pixels 0.1 s).
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kSecondsPerUnit = 400e-9;
 constexpr double kSecondsBesides = 3;
+constexpr double kSecondsPerCanvasPixel = 2e-6;
 #else
 constexpr double kSecondsPerUnit = 25e-9;
 constexpr double kSecondsBesides = 0.15;
+constexpr double kSecondsPerCanvasPixel = 100e-9;
 #endif
 
 /// Of the matrix's sample, the rows the test reads: the sanitizer's build
@@ -59,7 +65,9 @@ constexpr int kMatrixStride = 1;
 /// times the ceiling of the whole budget, so a row priced far too low
 /// fails without holding the test up.
 unsigned CpuLimit() {
-    return static_cast<unsigned>(std::ceil(4 * (kSecondsBesides + work::kTestRate.cap * kSecondsPerUnit)));
+    const double largestCanvas = 2048.0 * 2048.0;
+    return static_cast<unsigned>(std::ceil(
+        4 * (kSecondsBesides + largestCanvas * kSecondsPerCanvasPixel + work::kTestRate.cap * kSecondsPerUnit)));
 }
 
 /// The rows AQUA_SVG_WORK_ROWS asks for: empty for the sample, {""} for all.
@@ -122,7 +130,8 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         for (const auto& [reader, m, expected] :
              {std::tuple{"report", &report, &kind.report}, std::tuple{"view", &view, &kind.view}}) {
             if (!m->done) continue;
-            EXPECT_LE(m->seconds, kSecondsBesides + m->units * kSecondsPerUnit)
+            EXPECT_LE(m->seconds,
+                      kSecondsBesides + m->canvasPixels * kSecondsPerCanvasPixel + m->units * kSecondsPerUnit)
                 << reader << ": " << m->units / 1e6 << " M units";
             EXPECT_TRUE(work::EndedAs(*m, *expected))
                 << reader << ": expected to end: " << work::ShortEnding(*expected)

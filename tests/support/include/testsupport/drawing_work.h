@@ -458,6 +458,9 @@ struct Measure {
     double units = 0;   ///< units charged to the drawing's budget
     double budget = 0;
     long peakKiB = 0;
+    /// Of the views: the pixels of the drawing's canvas, which the views
+    /// make, turn into a bitmap and paint whatever the drawing holds.
+    double canvasPixels = 0;
     /// The warnings the readers logged, one a line (as many as fit).
     char warnings[2048] = {};
 };
@@ -648,6 +651,8 @@ inline void ViewReading(const std::string& file, const std::string& folder, cons
     measure.seconds = ProcessorSeconds() - start;
     measure.units = parser.WorkUsed();
     measure.budget = parser.WorkBudget();
+    const wxSize canvas = renderer.GetDrawableMinSize();
+    measure.canvasPixels = static_cast<double>(canvas.x) * canvas.y;
 }
 
 /// Whether a row is one of `wanted` (parts of row names; none: every row).

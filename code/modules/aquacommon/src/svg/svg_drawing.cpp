@@ -76,7 +76,8 @@ int NumberSlot(ElementKind kind, const wxString& name) {
     case ElementKind::Use: return slot(use);
     case ElementKind::Image: return slot(image);
     case ElementKind::Text:
-    case ElementKind::Span: return slot(text);
+    case ElementKind::Span:
+    case ElementKind::Anchor: return slot(text); // an "a" within a text is a span
     default: return -1;
     }
 }
@@ -288,7 +289,8 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
             if (clip && KindOf(clip->GetName()) == ElementKind::ClipPath) element.clipPath = clip;
         } else if (const int slot = NumberSlot(element.kind, name); slot >= 0) {
             double number = 0;
-            if (element.kind == ElementKind::Text || element.kind == ElementKind::Span) {
+            if (element.kind == ElementKind::Text || element.kind == ElementKind::Span ||
+                element.kind == ElementKind::Anchor) {
                 // Of a list of positions the first.
                 const bool has = FirstLength(value, number);
                 if (has) element.numbers[slot] = number;

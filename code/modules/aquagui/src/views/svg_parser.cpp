@@ -69,9 +69,9 @@ constexpr double kPointsPerUnit = 0.75;
 /// see-through fill).
 constexpr double kPictureWork = 32;
 /// What painting a picture costs, in units of work for each area counted
-/// above: half as much again as a fill (measured on pictures painted by the
-/// thousand, each a little larger than it is drawn).
-constexpr double kPictureWorkPerArea = 1.5 * aquacommon::svg::kWorkPerArea;
+/// above (measured on pictures painted by the thousand, each a little larger
+/// than it is drawn, on a canvas of a million pixels).
+constexpr double kPictureWorkPerArea = 49152;
 
 void Trace(const std::string& text) { std::fputs(text.c_str(), stdout); }
 

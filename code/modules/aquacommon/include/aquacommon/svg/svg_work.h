@@ -14,9 +14,12 @@
 //
 // Every walk over a drawing's nodes goes through VisitChildren or
 // VisitTree below, which charge each node, whatever its kind, before
-// anything looks at it; work done on a value each time it is used charges
-// the value's length each time (or the value is read once and kept: the
-// class rules of svg_style_sheet.h, a switch's choice).
+// anything looks at it. Each value is read once, with its element or rule
+// (svg_drawing.h, svg_style_sheet.h), into what it means, and charged its
+// length then; what is inherited, copied and drawn again is the meaning.
+// Paint is charged by what it paints: its area by the kind of paint, the
+// chain of clips it is painted under, glyphs by their area on a canvas or
+// the points of their stroked outlines.
 //
 // A unit is some ten nanoseconds of processor time of the readers' own
 // work and of the libraries' on their behalf (the painter's, the text
@@ -108,22 +111,22 @@ inline constexpr double kWorkPerStroke = 1024;
 inline constexpr double kWorkPerPathPoint = 128;
 /// A character of path data ("d", "points") read into its outline, once
 /// per element however often it is drawn.
-inline constexpr double kWorkPerPathCharacter = 4;
+inline constexpr double kWorkPerPathCharacter = 16;
 /// A line the painter makes of an outline (a line of it, or one of the
 /// lines it makes of a curve) and traces, strokes or clips.
 inline constexpr double kWorkPerSegment = 8;
 /// Filling the whole area of the largest canvas once (a part of it costs
 /// its share), measured with a see-through colour.
-inline constexpr double kWorkPerArea = 65536;
+inline constexpr double kWorkPerArea = 131072;
 /// Filling it with a gradient, by its kind: each pixel's colour is worked
 /// out from where it lies along the gradient (a radial one solves for its
 /// circle, with a focus away from the centre for a cone), many times what
 /// a pixel of one colour costs. A linear gradient costs the same under a
 /// transform of its own or in space turned against the canvas (its colour
 /// varies along both axes of the canvas then), and so does a radial one.
-inline constexpr double kWorkPerLinearArea = kWorkPerArea * 32;
-inline constexpr double kWorkPerRadialArea = kWorkPerArea * 64;
-inline constexpr double kWorkPerFocalArea = kWorkPerArea * 64;
+inline constexpr double kWorkPerLinearArea = kWorkPerArea * 24;
+inline constexpr double kWorkPerRadialArea = kWorkPerArea * 48;
+inline constexpr double kWorkPerFocalArea = kWorkPerArea * 48;
 /// Tracing an edge as long as the drawing's larger side.
 inline constexpr double kWorkPerTracedSide = 5120;
 /// A run of text measured and drawn (its characters are charged besides).
