@@ -62,7 +62,9 @@ std::unique_ptr<wxXmlNode> CopyOwn(const wxXmlNode& node) {
 /// A copy of the document without its "text" and "image" elements: the
 /// views draw those themselves (texts with the values of the moment), and a
 /// picture's data, which may be most of the drawing, is not copied for a
-/// canvas that does not show it. Each node is charged as it is looked at.
+/// canvas that does not show it; nor is the content of other text, which
+/// only a style sheet has for the canvas. Each node is charged as it is
+/// looked at.
 void CopyWhatTheCanvasShows(const wxXmlDocument& from, wxXmlDocument& to, WorkMeter* meter) {
     auto work = [meter](double units) { return !meter || meter->Charge(units); };
     std::unique_ptr<wxXmlNode> top;
@@ -78,6 +80,14 @@ void CopyWhatTheCanvasShows(const wxXmlDocument& from, wxXmlDocument& to, WorkMe
                 if (child->GetType() == wxXML_ELEMENT_NODE &&
                     (child->GetName() == wxS("text") || child->GetName() == wxS("image")))
                     return;
+                const bool text =
+                    child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE;
+                if (text && original->GetName() != wxS("style")) {
+                    auto* own = new wxXmlNode(child->GetType(), wxString(), wxString());
+                    copy->InsertChildAfter(own, last);
+                    last = own;
+                    return;
+                }
                 wxXmlNode* own = CopyOwn(*child).release();
                 copy->InsertChildAfter(own, last);
                 last = own;
