@@ -42,13 +42,13 @@ private:
 } // namespace
 
 /// What an input may cost: processor seconds for start-up and noise, and a
-/// second per unit of work. Measured under this build: the seeds and the
-/// module drawings take 0.01 to 0.1 s (start-up, whatever their units), the
-/// calibration drawings of the tests (bench_svg_work --write) from 1 to 190
-/// ns a unit (transform lists dearest, long values 105, the rest at most 70);
-/// twice the dearest, so that work priced at a tenth of its cost is a
-/// finding at any size.
-constexpr fuzzsupport::WorkPrice kPrice{0.5, 400e-9};
+/// second per unit of work. Measured under this build (scripts/fuzz_price.sh,
+/// the calibration drawings of the tests, median of three): start-up 0.04
+/// s; beyond it at most 50 ns a unit for a drawing no larger than an input
+/// (dashed strokes 49, stroked glyphs of 8,000 points 43, long texts 37,
+/// the rest below 30); three times the dearest, so that work priced at a
+/// third of its cost is a finding at any size.
+constexpr fuzzsupport::WorkPrice kPrice{0.5, 150e-9};
 
 namespace {
 /// Converts a small drawing with a text, so the text library has read the

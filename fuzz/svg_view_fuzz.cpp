@@ -38,13 +38,14 @@ void Paint(SvgRenderer<FileLoadPolicy>& renderer, int width, int height) {
 
 /// What an input may cost: processor seconds for start-up and noise (a
 /// canvas of the drawing's size made, turned into a bitmap and painted
-/// three times), and a second per unit of work. Measured under this build:
-/// the seeds and the module drawings take 0.01 to 0.1 s, the calibration
-/// drawings of the tests (bench_svg_work --write) from 1 to 190 ns a unit
-/// (transform lists dearest, long values 134, the rest at most 112); twice
-/// the dearest, so that work priced at a tenth of its cost is a finding at
+/// three times: 0.15 s for a million pixels, 0.5 s for the largest canvas),
+/// and a second per unit of work. Measured under this build
+/// (scripts/fuzz_price.sh, the calibration drawings of the tests, median of
+/// three): beyond the start-up at most 25 ns a unit (plant groups, clips of
+/// turned viewports, transforms 22 to 23, the rest below 20); three times
+/// the dearest, so that work priced at a third of its cost is a finding at
 /// any size.
-constexpr fuzzsupport::WorkPrice kPrice{0.5, 400e-9};
+constexpr fuzzsupport::WorkPrice kPrice{1.0, 75e-9};
 
 /// Reads and paints a small drawing with a text, so the text library has
 /// read the font configuration before the first input is timed.

@@ -140,8 +140,10 @@ inline constexpr double kWorkPerFamilyCharacter = 2;
 /// written out as its glyphs' outlines.
 inline constexpr double kWorkPerGlyphOutline = 8192;
 /// A point of a stroked glyph's outline, written out with every run that
-/// strokes it.
-inline constexpr double kWorkPerStrokedGlyphPoint = 192;
+/// strokes it (the dearer the larger the glyph: the document's writer
+/// works out the stroke's extent along its curves; priced at a size of
+/// 8,000).
+inline constexpr double kWorkPerStrokedGlyphPoint = 384;
 /// A pixel of a glyph at its size on a canvas (its size squared): the text
 /// library renders every glyph whole into a picture it keeps, and paints
 /// the picture. Priced by what the picture keeps (a byte a pixel) more
