@@ -6,12 +6,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/setup.sh" --tests
 jobs=$(nproc)
-# Runs ctest in a build directory; its counts are left in run_passed and run_failed.
+# Runs ctest in a build directory; its counts are left in run_passed and run_failed,
+# the names of the tests that failed in run_failures (printed again at the end,
+# where a log that keeps only its tail still shows them).
 run_ctest() {
   local dir=$1; shift
   local log; log=$(mktemp)
   local rc=0
-  run_passed=0; run_failed=0
+  run_passed=0; run_failed=0; run_failures=""
   (cd "$dir" && "$@") 2>&1 | tee "$log" || rc=$?
   local line; line=$(grep -E 'tests passed, [0-9]+ tests? failed out of' "$log" | tail -1 || true)
   if [ -n "$line" ]; then
@@ -20,6 +22,8 @@ run_ctest() {
     run_failed=$(echo "$line" | sed -E 's/.*, ([0-9]+) tests? failed.*/\1/')
     run_passed=$((total - run_failed))
   fi
+  run_failures=$(sed -n '/^The following tests FAILED:/,/^Errors while running/p' "$log" |
+    grep -E '^[[:space:]]+[0-9]+ - ' || true)
   rm -f "$log"
   return $rc
 }
@@ -36,7 +40,7 @@ status=0
 # wide, and the panel screenshots are taken on this display.
 run_ctest "$root/build" xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" \
   ctest --output-on-failure -j "$jobs" || status=1
-normal_passed=$run_passed; normal_failed=$run_failed
+normal_passed=$run_passed; normal_failed=$run_failed; normal_failures=$run_failures
 
 echo "== package: install into a temporary prefix, build and run a project against it"
 package=$(mktemp -d)
@@ -58,7 +62,7 @@ export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A label is a pattern: the exact label gui only (aquagui is a label too).
 run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE '^gui$' || status=1
-asan_passed=$run_passed; asan_failed=$run_failed
+asan_passed=$run_passed; asan_failed=$run_failed; asan_failures=$run_failures
 
 # The GUI tests leave their screenshots there, the ctest example_host_panel_screenshots
 # one of every registered panel in each unit system (<panel>-iso.png, <panel>-us.png).
@@ -66,6 +70,8 @@ shots=$(find "$root/build/screenshots" -name '*.png' 2>/dev/null | wc -l)
 echo "screenshots: $shots in build/screenshots/"
 # The sanitizer run repeats the non-GUI tests: the sum counts them twice.
 echo "package consumer: $package_result"
+if [ -n "$normal_failures" ]; then echo "failed in the normal build:"; echo "$normal_failures"; fi
+if [ -n "$asan_failures" ]; then echo "failed in the sanitizer build:"; echo "$asan_failures"; fi
 echo "normal build: $normal_passed passed, $normal_failed failed; sanitizer build: $asan_passed passed," \
   "$asan_failed failed; both runs together: $((normal_passed + asan_passed)) passed," \
   "$((normal_failed + asan_failed)) failed"

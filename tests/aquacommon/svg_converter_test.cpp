@@ -703,9 +703,11 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
 TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     // Drawings whose work the report's reading takes for a small part of
     // what it costs: blanks looked through again for every id around them,
-    // long values copied into every run, clips of a deep chain written out
-    // again at every change, stroked glyphs, and names that all have one
-    // hash in the maps of ids and of class rules. Each is read as the report
+    // long values copied into every run or into every gradient that takes
+    // them, clips of a deep chain written out again at every change,
+    // stroked glyphs, names that all have one hash in the maps of ids and of
+    // class rules, and opacities the document's writer looks up among all
+    // those of the page before. Each is read as the report
     // reads a drawing (its values put in, converted into a rectangle and at
     // its own size, the document written) in a child process with 1 GiB and
     // 10 s of processor time (60 s under the address sanitizer), and says in
@@ -748,6 +750,11 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
          [] { return MissingReferences(8191, 1000, 2); }, kWhole},
         {"8,191 class rules of one hash and 20,000 groups naming a missing one",
          [] { return MissingClass(8191, 20000, "g"); }, kWhole},
+        // A gradient's own values are looked at in place, once.
+        {"a gradient of coordinates of 2 MB each, taken by 5,000 gradients",
+         [] { return LongGradientChain(2000000, 5000); }, kWhole, kLongValues},
+        // The page keeps no more than 256 opacities to look one up among.
+        {"60,000 squares, each of an opacity of its own", [] { return DistinctOpacities(60000); }, kWhole},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

@@ -381,6 +381,39 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
     }
 }
 
+TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kSeconds = 80;
+#else
+    constexpr rlim_t kSeconds = 20;
+#endif
+    // A drawing of one unit square whose letters, under 400 scales of
+    // their own, are shown by a panel of 1920 x 1080: the reading charged
+    // them at their size on the canvas (a pixel), the panel paints them a
+    // thousand times as large, each letter of each scale rendered anew.
+    // Painted without a bound, that took 18 s and 3.4 GB; now a paint
+    // draws a screenful of glyphs beyond what was charged, and says so. In
+    // a child process with 512 MiB and 20 s of processor time.
+    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 400), "width='1' height='1'"));
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+        testsupport::LogCapture log;
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+        renderer.SetSize(1920, 1080);
+        for (int paint = 0; paint < 2; ++paint) Draw(renderer, wxSize(1920, 1080));
+        std::vector<std::string> said;
+        for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+        for (const std::string& line : said) std::cerr << line << "\n";
+        return said == std::vector<std::string>{"SVG view: texts beyond 16000000 glyph pixels a paint at this size "
+                                                "are not drawn"}
+                   ? 0
+                   : 4;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr rlim_t kSeconds = 80;
@@ -433,6 +466,13 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
          [] { return hostile::MissingReferences(8191, 1000, 2); }, square, kReaderStop},
         {"8,191 class rules of one hash and 20,000 groups naming a missing one",
          [] { return hostile::MissingClass(8191, 20000, "g"); }, square, kWhole},
+        // A gradient's own values are looked at in place, once; a root value
+        // too long to mean anything is not split into words.
+        {"a gradient of coordinates of 2 MB each, taken by 20,000 gradients",
+         [] { return hostile::LongGradientChain(2000000, 20000); }, square, kWhole,
+         "SVG drawing: values of more than 128 characters are not read"},
+        {"a root whose preserveAspectRatio holds 8 million words", [] { return std::string("<text y='20'>a</text>"); },
+         hostile::LongRootPlacement(8000000), kWhole, "SVG view: values of more than 128 characters are not read"},
         {"a picture of one pixel whose data go on with 11.5 MiB of deflated zeros",
          [] { return hostile::InflatingPicture(std::size_t{23} << 19); }, square, kWhole,
          "SVG view: pictures whose data inflate beyond their pixels are not drawn"},

@@ -348,6 +348,11 @@ inline void AddExamples(std::vector<Kind>& kinds) {
                       6);
     });
     add("text replacement", [] { return h::NestedIds("v", 200, 20000) + "<text id='v'>x</text>"; }, {{"v", "12.5"}});
+    // Letters of two scripts taking turns: each is laid out on its own.
+    add("alternating scripts", [] { return h::AlternatingScripts(64, 4096); });
+    // Each shape of an opacity of its own, which the document's writer
+    // looks up among those of the page.
+    add("opacities", [] { return h::DistinctOpacities(70000); });
 }
 
 /// The matrix of drawing_matrix.h. The test's sample holds, of each

@@ -552,4 +552,66 @@ inline std::string UnpaintedPath(std::size_t characters, int uses) {
     return body;
 }
 
+/// A gradient whose coordinates and units are each `length` characters,
+/// and `gradients` gradients that take them from it, each painting a square.
+inline std::string LongGradientChain(std::size_t length, int gradients) {
+    const std::string v(length, '1');
+    std::string body = "<defs><linearGradient id='a' x1='" + v + "' y1='" + v + "' x2='" + v + "' y2='" + v +
+                       "' gradientUnits='" + v +
+                       "'><stop stop-color='red'/><stop offset='1' stop-color='blue'/></linearGradient>";
+    for (int i = 0; i < gradients; ++i) body += fmt::format("<linearGradient id='g{}' href='#a'/>", i);
+    body += "</defs>";
+    for (int i = 0; i < gradients; ++i) body += fmt::format("<rect width='1' height='1' fill='url(#g{})'/>", i);
+    return body;
+}
+
+/// Root attributes of a drawing of 1000 x 1000 units whose
+/// preserveAspectRatio holds `words` words.
+inline std::string LongRootPlacement(std::size_t words) {
+    std::string placement;
+    placement.reserve(2 * words);
+    for (std::size_t i = 0; i < words; ++i) placement += "a ";
+    return "width='1000' height='1000' preserveAspectRatio='" + placement + "'";
+}
+
+/// `count` squares over the drawing, each with a see-through fill of its
+/// own opacity.
+inline std::string DistinctOpacities(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format("<rect x='{}' y='{}' width='1' height='1' fill-opacity='{:.9f}'/>", i % 1000,
+                            i / 1000 % 1000, (i + 1.0) / (count + 2.0));
+    return body;
+}
+
+/// `texts` texts of `characters` characters each, Latin and Hebrew letters
+/// taking turns, centred: the text library lays out each letter on its own.
+inline std::string AlternatingScripts(int texts, int characters) {
+    std::string body;
+    for (int t = 0; t < texts; ++t) {
+        body += fmt::format("<text x='500' y='{}' font-size='8' text-anchor='middle'>", 10 + t % 990);
+        for (int i = 0; i < characters; ++i) detail::AppendUtf8(body, i % 2 ? 0x5d0 : 0x61);
+        body += "</text>";
+    }
+    return body;
+}
+
+/// A text of 364 distinct letters at a size of `size` units, drawn `uses`
+/// times, each under a scale of its own (every use a font of its own), in
+/// a drawing of `side` x `side` units: shown larger than its canvas, each
+/// letter is rendered anew at every use.
+inline std::string ScaledLetters(double size, int uses) {
+    std::string letters;
+    for (char32_t c = 0x41; c < 0x5b; ++c) detail::AppendUtf8(letters, c);
+    for (char32_t c = 0x61; c < 0x7b; ++c) detail::AppendUtf8(letters, c);
+    for (char32_t c = 0xc0; c < 0x180; ++c) detail::AppendUtf8(letters, c);
+    for (char32_t c = 0x391; c < 0x3a2; ++c) detail::AppendUtf8(letters, c);
+    for (char32_t c = 0x3a3; c < 0x3ca; ++c) detail::AppendUtf8(letters, c);
+    for (char32_t c = 0x410; c < 0x450; ++c) detail::AppendUtf8(letters, c);
+    std::string body =
+        fmt::format("<defs><text id='t' x='0' y='{}' font-size='{}'>", size, size) + letters + "</text></defs>";
+    for (int i = 0; i < uses; ++i) body += fmt::format("<use href='#t' transform='scale({:.5f})'/>", 1 - 0.0002 * i);
+    return body;
+}
+
 } // namespace testsupport::hostile

@@ -146,6 +146,11 @@ bool FamilyAvailable(const wxString& familyName) {
         FcPatternDestroy(match);
     }
     FcPatternDestroy(pattern);
+    // Kept for the life of the process, but not without end: drawings name
+    // families of their own (each of them 256 fonts at most), and a name
+    // looked up again costs a look-up.
+    constexpr std::size_t kMaxKnown = 4096;
+    if (known.size() >= kMaxKnown) known.clear();
     known[key] = available;
     return available;
 }

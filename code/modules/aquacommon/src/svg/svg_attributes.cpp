@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 using namespace aquacommon::svg;
@@ -88,6 +89,12 @@ int SvgToPdfConverter::GetDrawStyle(const SvgStyle& style) const {
 
 namespace {
 
+/// An opacity as the page keeps it: clamped to 0..1 and rounded to 1/255
+/// (what a screen shows of it). The document's writer looks each one up
+/// among the opacities its page used before: no drawing gives a page more
+/// than 256 of them.
+double PageOpacity(double opacity) { return std::round(std::clamp(opacity, 0.0, 1.0) * 255) / 255; }
+
 /// What a paint comes to on the page.
 struct Paint {
     enum Kind { None, Colour, Gradient } kind = None;
@@ -133,8 +140,8 @@ SvgToPdfConverter::Applied SvgToPdfConverter::ApplyStyle(const SvgStyle& style, 
     }
     if (fill.kind == Paint::Colour) report.SetFillColour(fill.colour);
     report.SetFillingRule(style.evenOdd ? PDF_FILL_ODDEVEN : PDF_FILL_WINDING);
-    report.SetAlpha(strokeOn ? std::clamp(style.strokeOpacity, 0.0, 1.0) : 1.0,
-                    fillOn ? std::clamp(style.fillOpacity, 0.0, 1.0) : 1.0, PDF_BLENDMODE_NORMAL);
+    report.SetAlpha(strokeOn ? PageOpacity(style.strokeOpacity) : 1.0, fillOn ? PageOpacity(style.fillOpacity) : 1.0,
+                    PDF_BLENDMODE_NORMAL);
     Applied applied;
     applied.code = (fill.kind == Paint::Colour ? PDF_STYLE_FILL : 0) | (strokeOn ? PDF_STYLE_DRAW : 0);
     applied.fillGradient = fill.kind == Paint::Gradient ? fill.gradient : nullptr;
@@ -161,8 +168,8 @@ void SvgToPdfConverter::ApplyTextStyle(const SvgTextStyle& font, const SvgStyle&
         report.SetDrawColour(stroke.colour);
         report.SetLineWidth(paint.strokeWidth);
     }
-    report.SetAlpha(strokeOn ? std::clamp(paint.strokeOpacity, 0.0, 1.0) : 1.0,
-                    fillOn ? std::clamp(paint.fillOpacity, 0.0, 1.0) : 1.0, PDF_BLENDMODE_NORMAL);
+    report.SetAlpha(strokeOn ? PageOpacity(paint.strokeOpacity) : 1.0, fillOn ? PageOpacity(paint.fillOpacity) : 1.0,
+                    PDF_BLENDMODE_NORMAL);
 }
 
 wxString SvgToPdfConverter::GetTextContent(const wxXmlNode* node) {

@@ -404,6 +404,49 @@ const wxXmlNode* SvgDrawing::GradientReference(const wxXmlNode* node) {
     return element && element->href && IsGradientKind(KindOf(element->href->GetName())) ? element->href : nullptr;
 }
 
+const SvgDrawing::GradientOwn* SvgDrawing::OwnGradientValues(const wxXmlNode* node) {
+    const auto known = m_gradientOwn.find(node);
+    if (known != m_gradientOwn.end()) return &known->second;
+    static const wchar_t* const kNames[] = {L"x1", L"y1", L"x2", L"y2", L"cx", L"cy", L"r", L"fx", L"fy", L"fr"};
+    GradientOwn values;
+    std::size_t attributes = 0;
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext()) {
+        ++attributes;
+        const wxString& name = a->GetName();
+        const wxString& value = a->GetValue();
+        if (value.empty()) continue;
+        // Looked at in place: a value longer than a number or a keyword
+        // means nothing and is not copied.
+        if (name == wxS("gradientTransform")) {
+            if (!Charge(kWorkPerTransformCharacter * static_cast<double>(value.length()))) return nullptr;
+            values.hasTransform = true;
+            values.transformValid = ReadTransformList(value, values.transform);
+            continue;
+        }
+        const auto slot =
+            std::find_if(std::begin(kNames), std::end(kNames), [&](const wchar_t* n) { return name == n; });
+        const bool units = name == wxS("gradientUnits");
+        if (slot == std::end(kNames) && !units) continue;
+        if (value.length() > kMaxValueLength) {
+            m_notices |= kLongValue;
+            continue;
+        }
+        if (units) {
+            values.unitsGiven = true;
+            values.userSpace = value == wxS("userSpaceOnUse");
+            continue;
+        }
+        const auto i = static_cast<std::size_t>(slot - std::begin(kNames));
+        values.given[i] = true;
+        constexpr double kUnread = -1e308;
+        const double read = GradientNumber(value, kUnread);
+        values.readable[i] = read != kUnread;
+        values.numbers[i] = read;
+    }
+    if (!Charge(kWorkPerAttribute * static_cast<double>(attributes))) return nullptr;
+    return &m_gradientOwn.emplace(node, values).first->second;
+}
+
 const SvgGradient* SvgDrawing::Gradient(const wxXmlNode* node) {
     if (!node || !IsGradientKind(KindOf(node->GetName()))) return nullptr;
     const auto known = m_gradients.find(node);
@@ -416,42 +459,44 @@ const SvgGradient* SvgDrawing::Gradient(const wxXmlNode* node) {
         if (!Charge(kWorkPerNode)) return nullptr;
         chain.push_back(link);
     }
-    auto attribute = [&](const wxChar* name) {
-        for (const wxXmlNode* link : chain) {
-            wxString value;
-            if (link->GetAttribute(name, &value) && !value.empty()) {
-                if (value.length() > kMaxValueLength) {
-                    m_notices |= kLongValue;
-                    return wxString();
-                }
-                return value;
-            }
-        }
-        return wxString();
+    // Each gradient's own attributes are read once; a gradient takes each
+    // from the first of its chain that gives it.
+    std::vector<const GradientOwn*> own;
+    own.reserve(chain.size());
+    for (const wxXmlNode* link : chain) {
+        const GradientOwn* values = OwnGradientValues(link);
+        if (!values) return nullptr;
+        own.push_back(values);
+    }
+    auto number = [&](int slot, double def) {
+        for (const GradientOwn* values : own)
+            if (values->given[slot]) return values->readable[slot] ? values->numbers[slot] : def;
+        return def;
     };
     if (!gradient->radial) {
-        gradient->x1 = GradientNumber(attribute(wxS("x1")), 0);
-        gradient->y1 = GradientNumber(attribute(wxS("y1")), 0);
-        gradient->x2 = GradientNumber(attribute(wxS("x2")), 1);
-        gradient->y2 = GradientNumber(attribute(wxS("y2")), 0);
+        gradient->x1 = number(GradientOwn::kX1, 0);
+        gradient->y1 = number(GradientOwn::kY1, 0);
+        gradient->x2 = number(GradientOwn::kX2, 1);
+        gradient->y2 = number(GradientOwn::kY2, 0);
     } else {
-        gradient->cx = GradientNumber(attribute(wxS("cx")), 0.5);
-        gradient->cy = GradientNumber(attribute(wxS("cy")), 0.5);
-        gradient->r = GradientNumber(attribute(wxS("r")), 0.5);
-        gradient->fx = GradientNumber(attribute(wxS("fx")), gradient->cx);
-        gradient->fy = GradientNumber(attribute(wxS("fy")), gradient->cy);
-        gradient->fr = GradientNumber(attribute(wxS("fr")), 0);
+        gradient->cx = number(GradientOwn::kCx, 0.5);
+        gradient->cy = number(GradientOwn::kCy, 0.5);
+        gradient->r = number(GradientOwn::kR, 0.5);
+        gradient->fx = number(GradientOwn::kFx, gradient->cx);
+        gradient->fy = number(GradientOwn::kFy, gradient->cy);
+        gradient->fr = number(GradientOwn::kFr, 0);
     }
-    gradient->userSpace = attribute(wxS("gradientUnits")) == wxS("userSpaceOnUse");
-    for (const wxXmlNode* link : chain) {
-        // The transform is read with the gradient that gives it, once.
-        wxString text;
-        if (!link->GetAttribute(wxS("gradientTransform"), &text) || text.empty()) continue;
-        if (!Charge(kWorkPerTransformCharacter * static_cast<double>(text.length()))) return nullptr;
-        gradient->hasTransform = ReadTransformList(text, gradient->transform);
-        if (!gradient->hasTransform) gradient->transform = SvgMatrix();
-        break;
-    }
+    for (const GradientOwn* values : own)
+        if (values->unitsGiven) {
+            gradient->userSpace = values->userSpace;
+            break;
+        }
+    for (const GradientOwn* values : own)
+        if (values->hasTransform) {
+            gradient->hasTransform = values->transformValid;
+            gradient->transform = values->transformValid ? values->transform : SvgMatrix();
+            break;
+        }
     // The stops: those of the first gradient of the chain that has any.
     for (const wxXmlNode* link : chain) {
         const auto own = m_ownStops.find(link);

@@ -455,7 +455,8 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         if (!FontFits(key, font)) continue;
         // A run is measured and drawn, under the chain of clips around it; a
         // font the text library no longer keeps is looked up again.
-        if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) +
+        // Laid out to be drawn, and again to be measured.
+        if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) + 2 * TextShapingWork(run.text) +
                   kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
                   m_fontUse.WorkOf(font, FontLoadWork(std::get<0>(key)))))

@@ -139,7 +139,12 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     const double fontSize = r.GetFontSize();
     const int renderMode = r.GetTextRenderMode();
 
-    m_viewBox = m_parser.ParseViewBox(root->GetAttribute(wxS("viewBox"), wxString()));
+    // Four numbers: a longer text is no viewBox (and is not copied).
+    const wxString* viewBox = FindAttribute(root, wxS("viewBox"));
+    const bool longViewBox = viewBox && viewBox->length() > 4 * kMaxValueLength;
+    m_viewBox = viewBox && !longViewBox ? m_parser.ParseViewBox(*viewBox) : SvgViewBox();
+    const wxString* placement = FindAttribute(root, wxS("preserveAspectRatio"));
+    const bool longPlacement = placement && placement->length() > kMaxValueLength;
     const double svgW = ParseLength(root, wxS("width"), 0);
     const double svgH = ParseLength(root, wxS("height"), 0);
 
@@ -209,12 +214,13 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
         m_meter = &*m_ownMeter;
     }
     const double workBefore = m_meter->Used();
+    if (longViewBox || longPlacement) Refuse(kLongValue);
 
     bool clipped = false;
     if (drawable && placed) {
         double sx = kPointsPerPixel, sy = kPointsPerPixel, tx = 0, ty = 0;
         if (hasBox && viewW > 0 && viewH > 0) {
-            const Placement p = ReadPlacement(root->GetAttribute(wxS("preserveAspectRatio"), wxString()));
+            const Placement p = placement ? ReadPlacement(*placement) : Placement();
             sx = viewW / bw;
             sy = viewH / bh;
             if (!p.none) {
@@ -341,7 +347,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
                                       int depth) {
     if (node->GetType() != wxXML_ELEMENT_NODE) return;
     const ElementKind kind = KindOf(node->GetName());
-    if (!Drawn(kind) || depth > kMaxDepth) return;
+    if (!Drawn(kind) || depth > kMaxDepth || (kind == ElementKind::Text && !m_drawTexts)) return;
     const Element* e = Admit(node);
     if (!e || !e->Displayed()) return;
 

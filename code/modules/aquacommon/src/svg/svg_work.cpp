@@ -4,6 +4,8 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -14,16 +16,18 @@ std::size_t DrawingBytes(const wxXmlNode* root) {
     // "<name ...>" and "</name>", ` name="value"` for each attribute, and the
     // texts as they stand.
     std::size_t bytes = 0;
-    VisitTree(root, [](double) { return true; }, [&](const wxXmlNode* node, int) {
-        if (node->GetType() == wxXML_ELEMENT_NODE) {
-            bytes += 2 * node->GetName().length() + 5;
-            for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
-                bytes += a->GetName().length() + a->GetValue().length() + 4;
-        } else {
-            bytes += node->GetContent().length();
-        }
-        return Walk::Enter;
-    });
+    VisitTree(
+        root, [](double) { return true; },
+        [&](const wxXmlNode* node, int) {
+            if (node->GetType() == wxXML_ELEMENT_NODE) {
+                bytes += 2 * node->GetName().length() + 5;
+                for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+                    bytes += a->GetName().length() + a->GetValue().length() + 4;
+            } else {
+                bytes += node->GetContent().length();
+            }
+            return Walk::Enter;
+        });
     return bytes;
 }
 
@@ -47,6 +51,31 @@ double StrokeWork(double length, double segments, double strokeWidth, const std:
 double FontLoadWork(const wxString& families) {
     const auto commas = static_cast<double>(std::count(families.begin(), families.end(), ','));
     return kWorkPerFontLoad * (families.empty() ? 1 : commas + 1);
+}
+
+double TextShapingWork(const wxString& text) {
+    double pieces = 0;
+    GUnicodeScript current = G_UNICODE_SCRIPT_COMMON;
+    const wchar_t* s = text.wc_str();
+    for (std::size_t i = 0; i < text.length(); ++i) {
+        const auto c = static_cast<gunichar>(s[i]);
+        if (c < 0x80) { // Latin or common: the run of most texts
+            if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
+                if (current != G_UNICODE_SCRIPT_LATIN && current != G_UNICODE_SCRIPT_COMMON) ++pieces;
+                current = G_UNICODE_SCRIPT_LATIN;
+            }
+            continue;
+        }
+        const GUnicodeScript script = g_unichar_get_script(c);
+        if (script == G_UNICODE_SCRIPT_UNKNOWN) {
+            ++pieces;
+            continue;
+        }
+        if (script == G_UNICODE_SCRIPT_COMMON || script == G_UNICODE_SCRIPT_INHERITED) continue;
+        if (current != script && current != G_UNICODE_SCRIPT_COMMON) ++pieces;
+        current = script;
+    }
+    return pieces * kWorkPerScriptChange;
 }
 
 double ClipWork(double edges) { return edges * kWorkPerNode + edges * edges / 2 * kWorkPerClipPair; }

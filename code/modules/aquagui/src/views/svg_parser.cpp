@@ -85,15 +85,20 @@ bool IsTextNode(const wxXmlNode* node) {
     return node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE;
 }
 
+/// The node's attribute `name`, looked at in place (a copy would cost its
+/// length); null when it has none.
+const wxString* AttributeOf(const wxXmlNode* node, const wxString& name) {
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+        if (a->GetName() == name) return &a->GetValue();
+    return nullptr;
+}
+
 /// A text of the drawing that a run or picture keeps as it is (a class
 /// list, an id): kept only as long as a meaning of it can be, so no run
 /// carries a copy of a long text. No id of a project value is longer.
 wxString KeptText(const wxXmlNode* node, const wxString& name) {
-    // Looked at in place: the text is read at every drawing of its element.
-    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
-        if (a->GetName() == name)
-            return a->GetValue().length() <= aquacommon::svg::kMaxValueLength ? a->GetValue() : wxString();
-    return wxString();
+    const wxString* text = AttributeOf(node, name);
+    return text && text->length() <= aquacommon::svg::kMaxValueLength ? *text : wxString();
 }
 
 /// What an element hands on to its content.
@@ -440,6 +445,7 @@ private:
             Refuse(kLargeGlyphs);
             return;
         }
+
         const wxFont* font = FontOf(style.font);
         if (!font) return;
         // The renderer lays each run out once, in this order: a font the text
@@ -447,7 +453,7 @@ private:
         if (!Work(kWorkPerRun +
                   (aquacommon::svg::kWorkPerGlyph + glyph * glyph * aquacommon::svg::kWorkPerGlyphPixel) *
                       static_cast<double>(text.length()) +
-                  m_fontUse.WorkOf(KeyOf(style.font))))
+                  aquacommon::svg::TextShapingWork(text) + m_fontUse.WorkOf(KeyOf(style.font))))
             return;
 
         auto run = std::make_unique<SvgParserBase::TextElement>();
@@ -872,9 +878,12 @@ void SvgParser::Read(const wxXmlDocument& document) {
     const auto sheet = std::make_shared<aquacommon::svg::SvgStyleSheet>();
     sheet->AddAll(root, [&](double units) { return meter.Charge(units); });
     // preserveAspectRatio: ["defer"] align [meet|slice]; anything else is
-    // SVG's default, xMidYMid meet.
-    const wxArrayString words =
-        wxSplit(root->GetAttribute(wxS("preserveAspectRatio"), wxString()).Trim().Trim(false), wxS(' '), 0);
+    // SVG's default, xMidYMid meet. A text longer than a value can be is no
+    // value (and is not split): looked at in place.
+    const wxString* placement = AttributeOf(root, wxS("preserveAspectRatio"));
+    const wxArrayString words = placement && placement->length() <= aquacommon::svg::kMaxValueLength
+                                    ? wxSplit(wxString(*placement).Trim().Trim(false), wxS(' '), 0)
+                                    : wxArrayString();
     std::vector<wxString> parts;
     for (const wxString& word : words)
         if (!word.empty()) parts.push_back(word);
@@ -888,9 +897,15 @@ void SvgParser::Read(const wxXmlDocument& document) {
         }
     }
 
-    const wxString viewBoxText = root->GetAttribute(wxS("viewBox"), wxString());
-    if (!viewBoxText.empty()) {
-        const SvgViewBox box = SvgPathParser().ParseViewBox(viewBoxText);
+    // Four numbers: a longer text is no viewBox.
+    const wxString* viewBoxText = AttributeOf(root, wxS("viewBox"));
+    const bool longValues = (placement && placement->length() > aquacommon::svg::kMaxValueLength) ||
+                            (viewBoxText && viewBoxText->length() > 4 * aquacommon::svg::kMaxValueLength);
+    if (longValues && meter.TakeNotice(aquacommon::svg::kNoticeLongValue))
+        wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG view: values of more than {} characters are not read",
+                                                          aquacommon::svg::kMaxValueLength)));
+    if (viewBoxText && !viewBoxText->empty() && viewBoxText->length() <= 4 * aquacommon::svg::kMaxValueLength) {
+        const SvgViewBox box = SvgPathParser().ParseViewBox(*viewBoxText);
         if (box.valid && Finite({box.x, box.y, box.width, box.height}))
             result.m_viewBox = ViewBox{true, box.x, box.y, box.width, box.height};
     }

@@ -24,10 +24,16 @@ namespace aquagui_detail {
 /// A text run as it was laid out for the text it shows.
 struct LaidOutRun {
     bool known = false; ///< laid out (or refused) for `text`
+    /// The mapping whose value the run shows (looked for once), and the
+    /// version of the value it was laid out for.
+    bool resolved = false;
+    const TextReplaceMapping* mapping = nullptr;
+    std::size_t version = 0;
     wxString text;
     /// Null for an empty text, or for one beyond the text of the drawing.
     PangoLayout* layout = nullptr;
-    double width = 0; ///< user units
+    std::size_t laidOutLength = 0; ///< characters of the layout, against the bound
+    double width = 0;              ///< user units
 };
 
 class SvgPaintCache {
@@ -57,9 +63,21 @@ public:
     std::size_t laidOut = 0;
     bool refused = false;     ///< the bound was logged
     bool largeGlyphs = false; ///< the bound of a glyph's size was logged
-    bool outOfMemory = false; ///< a paint ran out of memory (logged)
-    /// The mappings' values in the paint under way.
-    std::map<const TextReplaceMapping*, wxString> values;
+    /// The glyph pixels of the paint under way, as painted and as the
+    /// drawing's reading charged them (at the canvas's size).
+    double paintedGlyphPixels = 0;
+    double chargedGlyphPixels = 0;
+    bool manyGlyphPixels = false; ///< the bound of a paint's glyph pixels was logged
+    bool outOfMemory = false;     ///< a paint ran out of memory (logged)
+    /// The mappings' values: asked for once in each paint, and numbered
+    /// anew when they change, so a run that shows one is looked at again
+    /// only when it changed.
+    struct Value {
+        wxString text;
+        std::size_t version = 0;
+        bool asked = false; ///< in the paint under way
+    };
+    std::map<const TextReplaceMapping*, Value> values;
     /// The cairo context of the paint under way; null where the context
     /// draws through another library (texts are then drawn through the
     /// context, laid out at every paint).
@@ -74,6 +92,11 @@ using TextElement = SvgParserBase::TextElement;
 using aquacommon::OneLine;
 using aquagui_detail::LaidOutRun;
 using aquagui_detail::SvgPaintCache;
+
+/// Glyph pixels (a glyph's size squared) a paint draws whatever the reading
+/// charged: a screen full of text, rendered by the text library into the
+/// pictures of its glyphs, which it keeps.
+constexpr double kPaintGlyphPixels = 16e6;
 
 const TextElement* AsText(const SvgParserBase::Element& element) {
     return element.m_kind == SvgParserBase::Element::kText ? dynamic_cast<const TextElement*>(&element) : nullptr;
@@ -201,7 +224,8 @@ wxSize SvgRenderer<Policy>::DrawOnContext(wxGraphicsContext* context) {
         cache.canvas = cache.renderer->CreateBitmap(m_result->m_canvas);
         cache.pictures.clear();
     }
-    cache.values.clear();
+    for (auto& value : cache.values) value.second.asked = false;
+    cache.paintedGlyphPixels = cache.chargedGlyphPixels = 0;
     // Texts are laid out once and drawn through pango, which bounds what the
     // drawing's texts cost; a context of another renderer (none is made on
     // this toolkit) shows the shapes without the texts.
@@ -218,7 +242,6 @@ wxSize SvgRenderer<Policy>::DrawOnContext(wxGraphicsContext* context) {
             wxLogWarning("%s", wxS("SVG view: the drawing is shown in part: there is not enough memory to paint it"));
         cache.outOfMemory = true;
     }
-    cache.values.clear();
     cache.cairo = nullptr;
     m_context = nullptr;
     return canvas;
@@ -292,23 +315,45 @@ void SvgRenderer<Policy>::DrawElements() {
 }
 
 template <class Policy>
-wxString SvgRenderer<Policy>::TextOf(const SvgParserBase::Element& element) const {
+const wxString& SvgRenderer<Policy>::TextOf(const SvgParserBase::Element& element, std::size_t index) {
     const std::size_t most = aquacommon::svg::kMaxTextLength;
-    if (!element.m_id.empty()) {
-        for (const auto& mapping : m_graphic->GetMappings()) {
-            if (!mapping || mapping->GetId() != element.m_id) continue;
-            auto value = m_cache->values.find(mapping.get());
-            if (value == m_cache->values.end()) {
-                // A value is cut as a text of the drawing is, before it is
-                // looked up in the catalogues and after.
-                const wxString text = mapping->GetDisplayValue(m_graphic->GetUnitSystem()).Left(most);
-                value =
-                    m_cache->values.emplace(mapping.get(), OneLine(aquagui_detail::Translate(text)).Left(most)).first;
-            }
-            return value->second;
+    LaidOutRun& laid = m_cache->runs[index];
+    if (!laid.resolved) {
+        laid.resolved = true;
+        if (!element.m_id.empty())
+            for (const auto& mapping : m_graphic->GetMappings())
+                if (mapping && mapping->GetId() == element.m_id) {
+                    laid.mapping = mapping.get();
+                    break;
+                }
+    }
+    if (!laid.mapping) {
+        // Its own text, translated at every paint (the language may have
+        // changed since) and laid out again only when its translation did.
+        wxString shown = OneLine(aquagui_detail::Translate(element.m_text)).Left(most);
+        if (!laid.known || shown != laid.text) {
+            laid.known = false;
+            laid.text = std::move(shown);
+        }
+        return laid.text;
+    }
+    aquagui_detail::SvgPaintCache::Value& value = m_cache->values[laid.mapping];
+    if (!value.asked) {
+        // A value is cut as a text of the drawing is, before it is looked up
+        // in the catalogues and after.
+        value.asked = true;
+        const wxString text = laid.mapping->GetDisplayValue(m_graphic->GetUnitSystem()).Left(most);
+        wxString shown = OneLine(aquagui_detail::Translate(text)).Left(most);
+        if (value.version == 0 || shown != value.text) {
+            value.text = std::move(shown);
+            ++value.version;
         }
     }
-    return OneLine(aquagui_detail::Translate(element.m_text)).Left(most);
+    if (laid.known && laid.version == value.version) return laid.text;
+    laid.known = false; // laid out anew for the changed value
+    laid.version = value.version;
+    laid.text = value.text;
+    return laid.text;
 }
 
 template <class Policy>
@@ -316,26 +361,27 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
     const auto& elements = m_result->m_elements;
     SvgPaintCache& cache = *m_cache;
     cairo_t* cairo = cache.cairo;
-    std::vector<wxString> texts;
+    std::vector<const wxString*> texts;
     std::vector<double> widths;
     double total = 0;
     for (std::size_t i = first; i < last; ++i) {
         const auto& run = static_cast<const TextElement&>(*elements[i]);
-        texts.push_back(TextOf(run));
-        const wxString& text = texts.back();
+        LaidOutRun& laid = cache.runs[i];
+        const std::size_t before = laid.layout ? laid.laidOutLength : 0;
+        texts.push_back(&TextOf(run, i));
+        const wxString& text = *texts.back();
         double width = 0;
-        if (cairo) {
-            LaidOutRun& laid = cache.runs[i];
-            if (!laid.known || laid.text != text) {
-                // Laid out again only when the text it shows changed.
-                if (laid.layout) {
-                    cache.laidOut -= laid.text.length();
-                    g_object_unref(laid.layout);
-                    laid.layout = nullptr;
-                }
-                laid.known = true;
-                laid.text = text;
-                laid.width = 0;
+        if (!laid.known) {
+            // Laid out again only when the text it shows changed.
+            if (laid.layout) {
+                cache.laidOut -= before;
+                g_object_unref(laid.layout);
+                laid.layout = nullptr;
+            }
+            laid.known = true;
+            laid.width = 0;
+            laid.laidOutLength = 0;
+            if (cairo) {
                 if (!text.empty() && cache.laidOut + text.length() > aquacommon::svg::kMaxTextLaidOut) {
                     if (!cache.refused)
                         wxLogWarning(
@@ -346,10 +392,13 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
                     if (!cache.pango) cache.pango = NewTextContext();
                     LayOut(cache.pango, run, text, laid);
                     cache.laidOut += text.length();
+                    laid.laidOutLength = text.length();
                 }
+            } else {
+                laid.known = false; // laid out where a paint of the text library comes
             }
-            width = laid.width;
         }
+        if (cairo) width = laid.width;
         widths.push_back(width);
         total += width + (i > first ? run.m_dx : 0);
     }
@@ -368,15 +417,32 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
     for (std::size_t i = first; i < last; ++i) {
         const auto& run = static_cast<const TextElement&>(*elements[i]);
         if (i > first) x += run.m_dx;
-        const wxString& text = texts[i - first];
+        const wxString& text = *texts[i - first];
         const bool large = !(run.m_size * scale <= aquacommon::svg::kMaxGlyphPixels);
+        // The reading charged a glyph for its area on the canvas; a view that
+        // shows the canvas larger paints more. Beyond a screenful of glyphs,
+        // a paint draws what it was charged for, four times over.
+        const double glyphs = run.m_size * scale * run.m_size * scale * static_cast<double>(text.length());
+        const double enlarged = m_scale > 0 ? m_scale * m_scale : 1;
+        const bool beyond = !large && cache.paintedGlyphPixels + glyphs >
+                                          kPaintGlyphPixels + 4 * (cache.chargedGlyphPixels + glyphs / enlarged);
+        if (beyond && !text.empty() && !cache.manyGlyphPixels) {
+            wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG view: texts beyond {:.0f} glyph pixels a paint at "
+                                                              "this size are not drawn",
+                                                              kPaintGlyphPixels)));
+            cache.manyGlyphPixels = true;
+        }
+        if (!large && !beyond && !text.empty()) {
+            cache.paintedGlyphPixels += glyphs;
+            cache.chargedGlyphPixels += glyphs / enlarged;
+        }
         if (large && !text.empty() && !cache.largeGlyphs) {
             wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG view: texts of glyphs larger than {} pixels are not "
                                                               "drawn",
                                                               aquacommon::svg::kMaxGlyphPixels)));
             cache.largeGlyphs = true;
         }
-        if (!text.empty() && !run.m_invisible && !large && std::isfinite(x)) {
+        if (!text.empty() && !run.m_invisible && !large && !beyond && std::isfinite(x)) {
             if (cairo) {
                 const LaidOutRun& laid = cache.runs[i];
                 if (laid.layout) {

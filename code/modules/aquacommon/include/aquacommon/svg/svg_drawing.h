@@ -183,6 +183,19 @@ private:
     void Declare(SvgElement& element, SvgProperty property, const wxString& text);
     void ResolveReference(SvgValue& value);
     const wxXmlNode* GradientReference(const wxXmlNode* node);
+    /// What one gradient element gives of its own, read once.
+    struct GradientOwn {
+        enum Slot { kX1, kY1, kX2, kY2, kCx, kCy, kR, kFx, kFy, kFr, kSlots };
+        bool given[kSlots] = {};
+        bool readable[kSlots] = {};
+        double numbers[kSlots] = {};
+        bool unitsGiven = false;
+        bool userSpace = false;
+        bool hasTransform = false;
+        bool transformValid = false;
+        SvgMatrix transform;
+    };
+    const GradientOwn* OwnGradientValues(const wxXmlNode* node);
 
     Work m_work;
     std::shared_ptr<const SvgStyleSheet> m_sheet;
@@ -193,6 +206,7 @@ private:
     std::unordered_map<const wxXmlNode*, const wxXmlNode*> m_chosen;
     std::unordered_map<const wxXmlNode*, std::unique_ptr<SvgGradient>> m_gradients;
     std::unordered_map<const wxXmlNode*, std::shared_ptr<const std::vector<SvgGradientStop>>> m_ownStops;
+    std::unordered_map<const wxXmlNode*, GradientOwn> m_gradientOwn;
     std::unordered_map<const SvgValue*, SvgValue> m_resolved;
     std::size_t m_characters = 0;
     unsigned m_notices = 0;

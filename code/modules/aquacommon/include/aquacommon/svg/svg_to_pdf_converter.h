@@ -102,6 +102,11 @@ public:
     /// with each conversion. For a reader that reads a drawing's style
     /// sheets once and draws it in several passes.
     void SetStyleSheet(std::shared_ptr<const aquacommon::svg::SvgStyleSheet> sheet);
+    /// Whether the conversions draw the drawing's "text" elements (by
+    /// default they do): a reader that draws the texts itself, with values
+    /// of its own, draws the rest of the drawing without them, and the
+    /// drawing is not changed.
+    void SetDrawTexts(bool draw) { m_drawTexts = draw; }
 
     // ---- Attribute values ------------------------------------------------------
     /// The attribute as a length in user units: a number, optionally with
@@ -342,4 +347,5 @@ private:
     aquacommon::WorkMeter* m_sharedMeter = nullptr;
     std::optional<aquacommon::WorkMeter> m_ownMeter;
     double m_workUsed = 0;
+    bool m_drawTexts = true;
 };

@@ -133,6 +133,11 @@ inline constexpr double kWorkPerTracedSide = 5120;
 inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
 inline constexpr double kWorkPerGlyph = 8;
+/// A change of script within a run (Latin to Hebrew and back, say), and
+/// each character of no script the text library knows (a private or
+/// unassigned one, drawn as a box of its code): the library lays each such
+/// piece out on its own, reordering directions between them.
+inline constexpr double kWorkPerScriptChange = 1024;
 /// A character of a run's font-family list, set with the run (the text
 /// library reads the list for each run).
 inline constexpr double kWorkPerFamilyCharacter = 2;
@@ -198,6 +203,10 @@ inline constexpr double kWorkPerPngChunk = 8;
 /// The work of looking up a font of the family list `families` (families
 /// separated by commas, see FamilyList) again: a look-up for each.
 AQUACOMMON_EXPORT double FontLoadWork(const wxString& families);
+
+/// What laying the text out costs beyond its characters: its changes of
+/// script and its characters of none (see kWorkPerScriptChange).
+AQUACOMMON_EXPORT double TextShapingWork(const wxString& text);
 
 /// The size of a drawing's tree in bytes as it was written (names,
 /// attributes with their values, texts and their markup, near enough),

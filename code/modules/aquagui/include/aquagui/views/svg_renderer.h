@@ -71,9 +71,10 @@ private:
     void DrawElements();
     /// Draws the text runs [first, last) of one chunk; returns where it ends.
     double DrawTextChunk(std::size_t first, std::size_t last, double previousEnd);
-    /// The text a run shows: a mapping's value (asked for once per paint),
-    /// or its own text; translated, and cut as a text of the drawing is.
-    wxString TextOf(const SvgParserBase::Element& element) const;
+    /// The text the run `index` shows: a mapping's value (asked for once
+    /// per paint), or its own text; translated, and cut as a text of the
+    /// drawing is. Kept with the run's layout until the value changes.
+    const wxString& TextOf(const SvgParserBase::Element& element, std::size_t index);
 
     std::unique_ptr<SvgParserBase>& m_parser;
     std::unique_ptr<SvgGraphicInfo<Policy>> m_graphic;
