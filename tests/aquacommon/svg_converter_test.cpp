@@ -755,6 +755,18 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
          [] { return LongGradientChain(2000000, 5000); }, kWhole, kLongValues},
         // The page keeps no more than 256 opacities to look one up among.
         {"60,000 squares, each of an opacity of its own", [] { return DistinctOpacities(60000); }, kWhole},
+        // A character no installed font has is drawn as a box of its code,
+        // and its text tries every installed font once in each font.
+        {"720 texts of 364 ideographs each at a size of 1", [] { return BoxedCharacters(720, 364, 1); }, kWorkStop},
+        {"256 texts at sizes of their own, a letter and a pictograph no font has by turns, and a mebibyte of "
+         "description",
+         [] { return FallbackInEveryFont(256, 1024) + Description(std::size_t{1} << 20); }, kWorkStop},
+        // Each change to another font is a piece laid out apart.
+        {"64 texts of 4,096 characters, a letter and an arrow only another font has by turns",
+         [] { return FontAlternation(64, 4096, "Liberation Serif"); }, kWorkStop},
+        // Each turn of a text is a face of its own, its glyphs rendered anew.
+        {"one text of 364 letters at a size of 4 drawn through 800 references each turned by an angle of its own",
+         [] { return TurnedLetters(4, 800) + Description(800000); }, kWorkStop},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

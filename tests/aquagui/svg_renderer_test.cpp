@@ -387,14 +387,15 @@ TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
 #else
     constexpr rlim_t kSeconds = 20;
 #endif
-    // A drawing of one unit square whose letters, under 400 scales of
-    // their own, are shown by a panel of 1920 x 1080: the reading charged
-    // them at their size on the canvas (a pixel), the panel paints them a
+    // A drawing of one unit square whose letters, under 40 scales of their
+    // own, are shown by a panel of 1920 x 1080: the reading charged them
+    // at their size on the canvas (a pixel), the panel paints them a
     // thousand times as large, each letter of each scale rendered anew.
-    // Painted without a bound, that took 18 s and 3.4 GB; now a paint
-    // draws a screenful of glyphs beyond what was charged, and says so. In
-    // a child process with 512 MiB and 20 s of processor time.
-    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 400), "width='1' height='1'"));
+    // Painted without a bound, 400 such scales took 18 s and 3.4 GB (the
+    // reading now stops before, at the glyphs it renders); a paint draws a
+    // screenful of glyphs beyond what was charged, and says so. In a child
+    // process with 512 MiB and 20 s of processor time.
+    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 40), "width='1' height='1'"));
     const int status = testsupport::InChild([&] {
         if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
         if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
@@ -476,6 +477,20 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         {"a picture of one pixel whose data go on with 11.5 MiB of deflated zeros",
          [] { return hostile::InflatingPicture(std::size_t{23} << 19); }, square, kWhole,
          "SVG view: pictures whose data inflate beyond their pixels are not drawn"},
+        // A character no installed font has is drawn as a box of its code,
+        // and its text tries every installed font once in each font.
+        {"720 texts of 364 ideographs each at a size of 1", [] { return hostile::BoxedCharacters(720, 364, 1); },
+         square, kReaderStop},
+        {"256 texts at sizes of their own, a letter and a pictograph no font has by turns, and a mebibyte of "
+         "description",
+         [] { return hostile::FallbackInEveryFont(256, 1024) + hostile::Description(std::size_t{1} << 20); }, square,
+         kReaderStop},
+        // Each change to another font is a piece laid out apart.
+        {"64 texts of 4,096 characters, a letter and an arrow only another font has by turns",
+         [] { return hostile::FontAlternation(64, 4096, "Liberation Serif"); }, square, kReaderStop},
+        // Each turn of a text is a face of its own, its glyphs rendered anew.
+        {"one text of 364 letters at a size of 4 drawn through 800 references each turned by an angle of its own",
+         [] { return hostile::TurnedLetters(4, 800) + hostile::Description(800000); }, square, kReaderStop},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

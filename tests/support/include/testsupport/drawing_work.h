@@ -353,6 +353,15 @@ inline void AddExamples(std::vector<Kind>& kinds) {
     // Each shape of an opacity of its own, which the document's writer
     // looks up among those of the page.
     add("opacities", [] { return h::DistinctOpacities(70000); });
+    // Characters no installed font has, drawn as boxes of their codes; in
+    // fonts of many sizes, each trying every installed font for them.
+    add("boxed characters", [] { return h::BoxedCharacters(720, 364, 1) + h::Description(std::size_t{1} << 20); });
+    add("fonts falling back", [] { return h::FallbackInEveryFont(256, 1024) + h::Description(std::size_t{1} << 20); });
+    // A letter and a symbol of another font taking turns.
+    add("fonts taking turns",
+        [] { return h::FontAlternation(64, 4096, "Liberation Serif") + h::Description(std::size_t{1} << 20); });
+    // Letters turned by many angles, each a face of its own.
+    add("turned letters", [] { return h::TurnedLetters(4, 2000) + h::Description(std::size_t{1} << 20); });
 }
 
 /// The matrix of drawing_matrix.h. The test's sample holds, of each

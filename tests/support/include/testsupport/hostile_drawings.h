@@ -349,6 +349,18 @@ inline void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+/// 364 letters of the Latin, Greek and Cyrillic alphabets.
+inline std::string ManyLetters() {
+    std::string letters;
+    for (char32_t c = 0x41; c < 0x5b; ++c) AppendUtf8(letters, c);
+    for (char32_t c = 0x61; c < 0x7b; ++c) AppendUtf8(letters, c);
+    for (char32_t c = 0xc0; c < 0x180; ++c) AppendUtf8(letters, c);
+    for (char32_t c = 0x391; c < 0x3a2; ++c) AppendUtf8(letters, c);
+    for (char32_t c = 0x3a3; c < 0x3ca; ++c) AppendUtf8(letters, c);
+    for (char32_t c = 0x410; c < 0x450; ++c) AppendUtf8(letters, c);
+    return letters;
+}
+
 } // namespace detail
 
 /// `count` texts of one character each, each another (the letters and
@@ -601,16 +613,74 @@ inline std::string AlternatingScripts(int texts, int characters) {
 /// a drawing of `side` x `side` units: shown larger than its canvas, each
 /// letter is rendered anew at every use.
 inline std::string ScaledLetters(double size, int uses) {
-    std::string letters;
-    for (char32_t c = 0x41; c < 0x5b; ++c) detail::AppendUtf8(letters, c);
-    for (char32_t c = 0x61; c < 0x7b; ++c) detail::AppendUtf8(letters, c);
-    for (char32_t c = 0xc0; c < 0x180; ++c) detail::AppendUtf8(letters, c);
-    for (char32_t c = 0x391; c < 0x3a2; ++c) detail::AppendUtf8(letters, c);
-    for (char32_t c = 0x3a3; c < 0x3ca; ++c) detail::AppendUtf8(letters, c);
-    for (char32_t c = 0x410; c < 0x450; ++c) detail::AppendUtf8(letters, c);
-    std::string body =
-        fmt::format("<defs><text id='t' x='0' y='{}' font-size='{}'>", size, size) + letters + "</text></defs>";
+    std::string body = fmt::format("<defs><text id='t' x='0' y='{}' font-size='{}'>", size, size) +
+                       detail::ManyLetters() + "</text></defs>";
     for (int i = 0; i < uses; ++i) body += fmt::format("<use href='#t' transform='scale({:.5f})'/>", 1 - 0.0002 * i);
+    return body;
+}
+
+/// One text of 364 letters of the Latin, Greek and Cyrillic alphabets at
+/// the font size `size`, drawn through `uses` references each turned by an
+/// angle of its own (and moved over a grid): each angle makes a face of
+/// the font in which the text library renders every glyph anew.
+inline std::string TurnedLetters(double size, int uses) {
+    std::string body =
+        fmt::format("<defs><text id='t' x='0' y='0' font-size='{}'>", size) + detail::ManyLetters() + "</text></defs>";
+    for (int i = 0; i < uses; ++i)
+        body += fmt::format("<use href='#t' transform='translate({} {}) rotate({:.4f})'/>", i % 50 * 20,
+                            i / 50 % 50 * 20, i * 0.0137);
+    return body;
+}
+
+/// `texts` texts of `perText` ideographs each, all distinct, at the font
+/// size `size`: no font the tests install has them, so the text library
+/// draws each as a box showing its code.
+inline std::string BoxedCharacters(int texts, int perText, double size) {
+    std::string body;
+    char32_t next = 0x4e00;
+    for (int t = 0; t < texts; ++t) {
+        body += fmt::format("<text x='0' y='{}' font-size='{}'>", 10 + t * 15 % 990, size);
+        for (int i = 0; i < perText; ++i, next = next < 0x9fff ? next + 1 : 0x4e00) detail::AppendUtf8(body, next);
+        body += "</text>";
+    }
+    return body;
+}
+
+/// `texts` texts of `length` characters, each at a font size of its own,
+/// a letter and a pictograph no installed font has by turns: for each
+/// size the text library tries every installed font for the pictographs.
+inline std::string FallbackInEveryFont(int texts, int length) {
+    std::string body;
+    for (int t = 0; t < texts; ++t) {
+        body += fmt::format("<text x='500' y='{}' font-size='{:.2f}' text-anchor='middle' "
+                            "text-decoration='underline'>",
+                            10 + t * 3 % 990, 1 + t * 0.05);
+        for (int i = 0; i < length; ++i) {
+            if (i % 2 == 0)
+                body += 'a';
+            else
+                detail::AppendUtf8(body, 0x1f300 + static_cast<char32_t>((i / 2 + t * 7) % 0x100));
+        }
+        body += "</text>";
+    }
+    return body;
+}
+
+/// `texts` texts of `length` characters in the font family `family`, a
+/// letter and an arrow only another installed font has by turns: the text
+/// library lays each piece out in its own font.
+inline std::string FontAlternation(int texts, int length, const std::string& family) {
+    std::string body;
+    for (int t = 0; t < texts; ++t) {
+        body += fmt::format("<text x='0' y='{}' font-size='12' font-family='{}'>", 10 + t * 15 % 990, family);
+        for (int i = 0; i < length; ++i) {
+            if (i % 2 == 0)
+                body += 'a';
+            else
+                detail::AppendUtf8(body, 0x2196 + static_cast<char32_t>((i / 2 + t) % 0x6a));
+        }
+        body += "</text>";
+    }
     return body;
 }
 

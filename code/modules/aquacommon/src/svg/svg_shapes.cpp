@@ -454,12 +454,18 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         std::size_t font = 0;
         if (!FontFits(key, font)) continue;
         // A run is measured and drawn, under the chain of clips around it; a
-        // font the text library no longer keeps is looked up again.
+        // font the text library no longer keeps is looked up again (a text
+        // of characters no installed font has tries every installed font).
         // Laid out to be drawn, and again to be measured.
-        if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) + 2 * TextShapingWork(run.text) +
+        bool missing = false;
+        const double shaping =
+            2 * TextShapingWork(run.text, &missing, m_fontCharacters.Of(run.font.fontFamily.First()));
+        const double load = FontLoadWork(std::get<0>(key)) + (missing ? FallbackFontWork() : 0);
+        if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) + shaping +
                   kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
-                  m_fontUse.WorkOf(font, FontLoadWork(std::get<0>(key)))))
+                  m_fontUse.WorkOf(2 * font + (missing ? 1 : 0), load) +
+                  m_rendering.WorkOf(font, {m_toTarget.a, m_toTarget.b, m_toTarget.c, m_toTarget.d}, run.text)))
             break;
         // A stroked text is written out as its glyphs' outlines, point by point.
         if (run.paint.stroke.kind != SvgPaint::kNone && run.paint.stroke.kind != SvgPaint::kUnset &&

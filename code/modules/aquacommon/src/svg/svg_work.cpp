@@ -4,6 +4,7 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <fontconfig/fontconfig.h>
 #include <glib.h>
 
 #include <algorithm>
@@ -53,12 +54,80 @@ double FontLoadWork(const wxString& families) {
     return kWorkPerFontLoad * (families.empty() ? 1 : commas + 1);
 }
 
-double TextShapingWork(const wxString& text) {
+namespace {
+
+/// The characters the installed fonts have between them, and how many
+/// fonts there are: read once per process (fonts a process adds later are
+/// not counted, which only overprices their characters).
+struct InstalledFonts {
+    FcCharSet* characters = nullptr;
+    int count = 0;
+};
+
+const InstalledFonts& Installed() {
+    static const InstalledFonts installed = [] {
+        InstalledFonts fonts;
+        fonts.characters = FcCharSetCreate();
+        FcPattern* all = FcPatternCreate();
+        FcObjectSet* objects = FcObjectSetBuild(FC_CHARSET, nullptr);
+        if (FcFontSet* set = all && objects ? FcFontList(nullptr, all, objects) : nullptr) {
+            fonts.count = set->nfont;
+            for (int i = 0; i < set->nfont; ++i) {
+                FcCharSet* characters = nullptr;
+                if (FcPatternGetCharSet(set->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch && fonts.characters)
+                    FcCharSetMerge(fonts.characters, characters, nullptr);
+            }
+            FcFontSetDestroy(set);
+        }
+        if (objects) FcObjectSetDestroy(objects);
+        if (all) FcPatternDestroy(all);
+        return fonts;
+    }();
+    return installed;
+}
+
+} // namespace
+
+double FallbackFontWork() { return kWorkPerFontTried * Installed().count; }
+
+const void* FontCharacters::Of(const wxString& family) {
+    auto known = m_fonts.find(family);
+    if (known == m_fonts.end()) {
+        std::shared_ptr<void> characters;
+        if (FcPattern* pattern = FcPatternCreate()) {
+            const wxScopedCharBuffer name = family.utf8_str();
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.data()));
+            FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            if (FcPattern* match = FcFontMatch(nullptr, pattern, &result)) {
+                FcCharSet* set = nullptr;
+                if (FcPatternGetCharSet(match, FC_CHARSET, 0, &set) == FcResultMatch && set)
+                    characters.reset(FcCharSetCopy(set), [](void* p) { FcCharSetDestroy(static_cast<FcCharSet*>(p)); });
+                FcPatternDestroy(match);
+            }
+            FcPatternDestroy(pattern);
+        }
+        known = m_fonts.emplace(family, std::move(characters)).first;
+    }
+    return known->second.get();
+}
+
+double TextShapingWork(const wxString& text, bool* missing, const void* first) {
     double pieces = 0;
+    double boxes = 0;
+    const FcCharSet* installed = nullptr;
+    const auto* font = static_cast<const FcCharSet*>(first);
+    int inFont = -1; // whether the last character was set in the first font
     GUnicodeScript current = G_UNICODE_SCRIPT_COMMON;
     const wchar_t* s = text.wc_str();
     for (std::size_t i = 0; i < text.length(); ++i) {
         const auto c = static_cast<gunichar>(s[i]);
+        if (font && c != ' ') {
+            const int has = FcCharSetHasChar(font, c) ? 1 : 0;
+            if (inFont >= 0 && has != inFont) ++pieces;
+            inFont = has;
+        }
         if (c < 0x80) { // Latin or common: the run of most texts
             if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {
                 if (current != G_UNICODE_SCRIPT_LATIN && current != G_UNICODE_SCRIPT_COMMON) ++pieces;
@@ -66,6 +135,8 @@ double TextShapingWork(const wxString& text) {
             }
             continue;
         }
+        if (!installed) installed = Installed().characters;
+        if (installed && !FcCharSetHasChar(installed, c)) ++boxes;
         const GUnicodeScript script = g_unichar_get_script(c);
         if (script == G_UNICODE_SCRIPT_UNKNOWN) {
             ++pieces;
@@ -75,7 +146,8 @@ double TextShapingWork(const wxString& text) {
         if (current != script && current != G_UNICODE_SCRIPT_COMMON) ++pieces;
         current = script;
     }
-    return pieces * kWorkPerScriptChange;
+    if (missing) *missing = boxes > 0;
+    return pieces * kWorkPerScriptChange + boxes * kWorkPerMissingGlyph;
 }
 
 double ClipWork(double edges) { return edges * kWorkPerNode + edges * edges / 2 * kWorkPerClipPair; }

@@ -25,11 +25,14 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <tuple>
 #include <unordered_map>
@@ -132,6 +135,8 @@ struct TextState {
     /// The runs of the chunk being read (owned by the result).
     std::vector<SvgParserBase::TextElement*> chunk;
     const Owners* owners = nullptr;
+    /// The turn, skew and scale of the text on the canvas (a, b, c, d).
+    std::array<double, 4> face{1, 0, 0, 1};
 };
 
 int AnchorCode(SvgTextAnchor anchor) {
@@ -317,6 +322,8 @@ private:
         // The size of a glyph on the canvas: the font size times the scale
         // the text is drawn at.
         m_glyphScale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c)) * m_canvasScale;
+        state.face = {transform.a * m_canvasScale, transform.b * m_canvasScale, transform.c * m_canvasScale,
+                      transform.d * m_canvasScale};
         state.owners = OwnersOf(node);
         if (!state.owners) return;
         Collect(node, own, state, 0);
@@ -449,11 +456,17 @@ private:
         const wxFont* font = FontOf(style.font);
         if (!font) return;
         // The renderer lays each run out once, in this order: a font the text
-        // library no longer keeps is looked up again.
+        // library no longer keeps is looked up again (a text of characters no
+        // installed font has tries every installed font).
+        bool missing = false;
+        const double shaping =
+            aquacommon::svg::TextShapingWork(text, &missing, m_fontCharacters.Of(style.font.fontFamily.First()));
+        const double load = aquacommon::svg::kWorkPerFontLoad + (missing ? aquacommon::svg::FallbackFontWork() : 0);
         if (!Work(kWorkPerRun +
                   (aquacommon::svg::kWorkPerGlyph + glyph * glyph * aquacommon::svg::kWorkPerGlyphPixel) *
                       static_cast<double>(text.length()) +
-                  aquacommon::svg::TextShapingWork(text) + m_fontUse.WorkOf(KeyOf(style.font))))
+                  shaping + m_fontUse.WorkOf({KeyOf(style.font), missing}, load) +
+                  m_rendering.WorkOf(KeyOf(style.font), state.face, text)))
             return;
 
         auto run = std::make_unique<SvgParserBase::TextElement>();
@@ -782,7 +795,11 @@ private:
     std::vector<const wxXmlNode*> m_useChain;
     std::unordered_map<const wxXmlNode*, std::unique_ptr<Owners>> m_owners;
     std::map<FontKey, wxFont> m_fonts;
-    aquacommon::svg::FontUse<FontKey> m_fontUse;
+    /// The fonts the texts used, as the text library keeps them, apart for
+    /// texts with characters no installed font has.
+    aquacommon::svg::FontUse<std::pair<FontKey, bool>> m_fontUse;
+    aquacommon::svg::FontCharacters m_fontCharacters;
+    aquacommon::svg::GlyphRendering<FontKey> m_rendering;
     std::unordered_map<const wxXmlNode*, wxImage> m_pictures;
     std::size_t m_pixels = 0;
     std::size_t m_read = 0;

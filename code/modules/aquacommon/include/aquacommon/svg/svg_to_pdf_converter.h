@@ -339,8 +339,14 @@ private:
     std::size_t m_textLaidOut = 0;
     mutable bool m_stopped = false;
     mutable unsigned m_refused = 0; ///< Refusal bits already logged
-    /// The fonts the texts used, as the text library keeps them.
+    /// The fonts the texts used, as the text library keeps them: twice the
+    /// font's number, plus one for a text with characters no installed font
+    /// has (looked up anew, every installed font tried).
     aquacommon::svg::FontUse<std::size_t> m_fontUse;
+    /// The characters of the fonts the texts are set in.
+    aquacommon::svg::FontCharacters m_fontCharacters;
+    /// The glyphs the text library renders for the texts' layout.
+    aquacommon::svg::GlyphRendering<std::size_t> m_rendering;
     /// The meter of the conversion under way (null outside one without a
     /// meter set), the one set with SetWorkMeter, and a conversion's own.
     aquacommon::WorkMeter* m_meter = nullptr;

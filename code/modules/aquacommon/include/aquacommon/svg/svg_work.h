@@ -30,11 +30,19 @@
 // holds every row under a ceiling). At the largest budget no drawing keeps
 // either reader busy for more than about a second and a half.
 #include <aquacommon/aquacommon_export.h>
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_path_parser.h>
 #include <aquacommon/work_meter.h>
 
+#include <wx/string.h>
+
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -138,6 +146,18 @@ inline constexpr double kWorkPerGlyph = 8;
 /// unassigned one, drawn as a box of its code): the library lays each such
 /// piece out on its own, reordering directions between them.
 inline constexpr double kWorkPerScriptChange = 1024;
+/// A character no installed font has: the text library draws it as a box
+/// showing its code (a frame and the code's digits, each a shape of its
+/// own), many times what a glyph costs, and a page keeps all it draws.
+inline constexpr double kWorkPerMissingGlyph = 2048;
+/// An installed font tried for a text with a character no installed font
+/// has: the text library tries every installed font for it, once in each
+/// font it lays such a text out in.
+inline constexpr double kWorkPerFontTried = 32768;
+/// A glyph rendered in a face (a font under the turn, skew and scale of
+/// its text) it was not rendered in before: the text library renders each
+/// glyph once for each face and keeps it.
+inline constexpr double kWorkPerGlyphRendered = 1024;
 /// A character of a run's font-family list, set with the run (the text
 /// library reads the list for each run).
 inline constexpr double kWorkPerFamilyCharacter = 2;
@@ -204,9 +224,30 @@ inline constexpr double kWorkPerPngChunk = 8;
 /// separated by commas, see FamilyList) again: a look-up for each.
 AQUACOMMON_EXPORT double FontLoadWork(const wxString& families);
 
+/// The characters of the fonts texts are set in, looked up once for each
+/// family in a drawing: the text library sets a character its font lacks
+/// in another font, and lays each piece of a text in one font out apart.
+class AQUACOMMON_EXPORT FontCharacters {
+public:
+    /// The characters of the font the text library picks first for
+    /// `family`; null when it picks none.
+    const void* Of(const wxString& family);
+
+private:
+    std::map<wxString, std::shared_ptr<void>> m_fonts;
+};
+
 /// What laying the text out costs beyond its characters: its changes of
-/// script and its characters of none (see kWorkPerScriptChange).
-AQUACOMMON_EXPORT double TextShapingWork(const wxString& text);
+/// script, its characters of none, its changes between the characters of
+/// the font `first` (FontCharacters::Of; null: not counted) and those set
+/// in another (see kWorkPerScriptChange), and its characters no installed
+/// font has (kWorkPerMissingGlyph); `missing`, when given, tells whether it
+/// has any of the latter.
+AQUACOMMON_EXPORT double TextShapingWork(const wxString& text, bool* missing = nullptr, const void* first = nullptr);
+
+/// What looking up a font again costs beyond FontLoadWork for a text with
+/// characters no installed font has: every installed font is tried.
+AQUACOMMON_EXPORT double FallbackFontWork();
 
 /// The size of a drawing's tree in bytes as it was written (names,
 /// attributes with their values, texts and their markup, near enough),
@@ -250,6 +291,30 @@ public:
 
 private:
     std::vector<Key> m_recent; ///< most recently used first
+};
+
+/// The glyphs a text library renders, as a reader charges them: each glyph
+/// once in each face (a font under the turn, skew and scale of its text),
+/// for the texts it lays out (kMaxTextLaidOut characters at most).
+template <class Font>
+class GlyphRendering {
+public:
+    /// The work of laying `text` out in `font` under the linear part (a, b,
+    /// c, d) `face` of its transform: its glyphs not yet rendered so.
+    double WorkOf(const Font& font, const std::array<double, 4>& face, const wxString& text) {
+        if (m_laidOut >= kMaxTextLaidOut) return 0;
+        m_laidOut += text.length();
+        const auto known = m_faces.try_emplace(std::pair(font, face), m_faces.size()).first;
+        double rendered = 0;
+        for (const wxUniChar c : text)
+            if (m_glyphs.insert((static_cast<std::uint64_t>(known->second) << 21) | c.GetValue()).second) ++rendered;
+        return rendered * kWorkPerGlyphRendered;
+    }
+
+private:
+    std::map<std::pair<Font, std::array<double, 4>>, std::size_t> m_faces;
+    std::set<std::uint64_t> m_glyphs; ///< a face's number above a character
+    std::size_t m_laidOut = 0;
 };
 
 template <class Node, class Work, class Visit>
