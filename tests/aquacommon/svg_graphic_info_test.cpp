@@ -2,6 +2,7 @@
 // replacement in the working copy, and the node walk.
 #include "svg_test_support.h"
 
+#include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 
 #include <fmt/format.h>
@@ -119,6 +120,11 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     std::string flood = "<svg>";
     for (int i = 0; i < 100000; ++i) flood += "<a/>";
     Write(dir.File("flood.svg"), flood + "</svg>");
+    // A flood of attribute names, each element within the readers' bound.
+    std::string names = "<svg>";
+    for (int i = 0; i < 100000; i += 4)
+        names += fmt::format("<g a{}='' a{}='' a{}='' a{}=''/>", i, i + 1, i + 2, i + 3);
+    Write(dir.File("names.svg"), names + "</svg>");
 
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder)->GetRoot());
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder + wxS("/"))->GetRoot());
@@ -142,6 +148,7 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
         {"utf16-name.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                                "utf16-name.svg error: line: 1, column: 30, message: unknown encoding \"UTF16\""},
         {"flood.svg", "SvgRenderer: File too large: " + path + "flood.svg"},
+        {"names.svg", "SvgRenderer: File too large: " + path + "names.svg"},
         {"folder.svg", "SvgRenderer: File not found at path: " + path + "folder.svg"},
     };
     for (const Case& c : cases) {
@@ -251,34 +258,55 @@ TEST(SvgGraphicInfo, WorkingCopyIsTheWholeDocument) {
     EXPECT_EQ(ours.GetRoot()->GetChildren()->GetName(), wxS("circle"));
 }
 
-TEST(SvgGraphicInfo, ManyAttributesAndSiblingsLoadAndCopyInProportion) {
-    // One element with 100,000 attributes and 100,000 siblings: reading and
-    // copying take time in proportion to the drawing (the toolkit's reader
-    // and copy walk the chain for each attribute and child they append, some
-    // 45 s each here); the processor limit is far above what is needed.
+TEST(SvgGraphicInfo, ManyAttributesAreCutAndSiblingsLoadAndCopyInProportion) {
+    // One element with 10,000 attributes (of names fewer than a drawing may
+    // use) and 100,000 siblings: the element keeps one attribute more than
+    // the readers draw, so they still refuse it, and reading and copying the
+    // siblings take time in proportion to the drawing (the toolkit's reader
+    // and copy walk the chain for each child they append); the processor
+    // limit is far above what is needed.
     testsupport::TempDir dir;
     std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'><rect";
-    for (int i = 0; i < 100000; ++i) svg += fmt::format(" a{}='{}'", i, i);
+    for (int i = 0; i < 10000; ++i) svg += fmt::format(" a{}='{}'", i, i);
     svg += "/>";
-    for (int i = 0; i < 100000; ++i) svg += "<g/>";
+    // Siblings of a few bytes each stay within what a drawing may build.
+    for (int i = 0; i < 100000; ++i) svg += "<g></g>";
     Write(dir.File("many.svg"), svg + "</svg>");
+    // At the readers' bound an element is kept whole.
+    svg = "<svg xmlns='http://www.w3.org/2000/svg'><rect";
+    for (std::size_t i = 0; i < aquacommon::svg::kMaxAttributes; ++i) svg += fmt::format(" a{}='{}'", i, i);
+    Write(dir.File("bound.svg"), svg + "/></svg>");
     const std::string folder = dir.Path().string();
+    struct Case {
+        const char* file;
+        std::size_t attributes;
+        int siblings;
+    } cases[] = {
+        {"bound.svg", aquacommon::svg::kMaxAttributes, 0},
+        {"many.svg", aquacommon::svg::kMaxAttributes + 1, 100000},
+    };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(pdftest::RunWithin(1024, 20,
-                                   [&] {
-                                       SvgGraphicInfo<FileLoadPolicy> graphic("many.svg", folder, "iso", {});
-                                       graphic.ResetWorkingDocument();
-                                       const wxXmlNode* rect = graphic.GetWorkingDocument().GetRoot()->GetChildren();
-                                       int attributes = 0, siblings = 0;
-                                       wxString last;
-                                       for (const wxXmlAttribute* a = rect->GetAttributes(); a;
-                                            a = a->GetNext(), ++attributes)
-                                           last = a->GetName();
-                                       for (const wxXmlNode* n = rect->GetNext(); n; n = n->GetNext()) ++siblings;
-                                       std::cerr << attributes << " " << siblings << " " << last << std::endl;
-                                       return attributes == 100000 && siblings == 100000 && last == wxS("a99999");
-                                   }),
-                ::testing::ExitedWithCode(0), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EXIT(pdftest::RunWithin(1024, 20,
+                                       [&] {
+                                           SvgGraphicInfo<FileLoadPolicy> graphic(c.file, folder, "iso", {});
+                                           graphic.ResetWorkingDocument();
+                                           const wxXmlNode* rect =
+                                               graphic.GetWorkingDocument().GetRoot()->GetChildren();
+                                           std::size_t attributes = 0;
+                                           int siblings = 0;
+                                           wxString last;
+                                           for (const wxXmlAttribute* a = rect->GetAttributes(); a;
+                                                a = a->GetNext(), ++attributes)
+                                               last = a->GetName();
+                                           for (const wxXmlNode* n = rect->GetNext(); n; n = n->GetNext()) ++siblings;
+                                           std::cerr << attributes << " " << siblings << " " << last << std::endl;
+                                           return attributes == c.attributes && siblings == c.siblings &&
+                                                  last == wxString::Format("a%zu", c.attributes - 1);
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(SvgGraphicInfo, ConstructionLoadsAndKeepsItsSettings) {

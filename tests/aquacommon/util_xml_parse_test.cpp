@@ -5,6 +5,8 @@
 #include <expat.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -183,6 +185,96 @@ TEST(XmlParseTest, TreeBudgetIsTheFactorTimesTheDocument) {
         options.treeBudgetFactor = c.factor;
         wxXmlDocument doc;
         EXPECT_EQ(Parse(text, doc, options), c.expected);
+        EXPECT_EQ(doc.IsOk(), c.expected == aquacommon::XmlParseResult::Read);
+    }
+}
+
+TEST(XmlParseTest, AnElementKeepsItsAttributesUpToTheBound) {
+    // The first attributes in document order are kept, by both readers (the
+    // fast one takes elements of a few attributes, the full parser the rest
+    // and whatever keeps white space); those beyond the bound are not charged
+    // either: 200,000 attributes take some 14 times their bytes as toolkit
+    // attributes, over a budget of 4 times, while the bound keeps the tree small.
+    const auto element = [](int attributes) {
+        std::string text = "<r";
+        for (int i = 0; i < attributes; ++i) text += " a" + std::to_string(i) + "='" + std::to_string(i) + "'";
+        return text + "><c/></r>";
+    };
+    struct Case {
+        const char* name;
+        int attributes;
+        std::size_t bound;
+        bool keepWhitespace;
+        aquacommon::XmlParseResult expected;
+        int kept;
+    } cases[] = {
+        {"few, no bound", 5, std::numeric_limits<std::size_t>::max(), false, aquacommon::XmlParseResult::Read, 5},
+        {"few, at the bound", 5, 5, false, aquacommon::XmlParseResult::Read, 5},
+        {"few, over the bound", 5, 3, false, aquacommon::XmlParseResult::Read, 3},
+        {"few, over the bound, full parser", 5, 3, true, aquacommon::XmlParseResult::Read, 3},
+        {"many, at the bound", 257, 257, false, aquacommon::XmlParseResult::Read, 257},
+        {"many, over the bound", 258, 257, true, aquacommon::XmlParseResult::Read, 257},
+        {"a flood, no bound", 200000, std::numeric_limits<std::size_t>::max(), true,
+         aquacommon::XmlParseResult::OverBudget, 0},
+        {"a flood, over the bound", 200000, 257, true, aquacommon::XmlParseResult::Read, 257},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aquacommon::XmlParseOptions options;
+        options.maxAttributes = c.bound;
+        options.keepWhitespace = c.keepWhitespace;
+        options.treeBudgetFactor = 4;
+        wxXmlDocument doc;
+        ASSERT_EQ(Parse(element(c.attributes), doc, options), c.expected);
+        if (c.expected != aquacommon::XmlParseResult::Read) continue;
+        int kept = 0;
+        for (const wxXmlAttribute* a = doc.GetRoot()->GetAttributes(); a; a = a->GetNext(), ++kept) {
+            EXPECT_EQ(a->GetName(), wxString::Format("a%d", kept));
+            EXPECT_EQ(a->GetValue(), wxString::Format("%d", kept));
+        }
+        EXPECT_EQ(kept, c.kept);
+        // The element's content is read as ever.
+        ASSERT_NE(doc.GetRoot()->GetChildren(), nullptr);
+        EXPECT_EQ(doc.GetRoot()->GetChildren()->GetName(), wxS("c"));
+    }
+}
+
+TEST(XmlParseTest, DistinctAttributeNamesAreBoundWhileReading) {
+    // The parser keeps every new name it meets: a document of more distinct
+    // names than its bound is refused, in one element or spread over many,
+    // whichever reader would take it; names used again cost nothing new.
+    const auto document = [](int names, int perElement, int repeats) {
+        std::string text = "<r>";
+        for (int r = 0; r < repeats; ++r)
+            for (int i = 0; i < names; i += perElement) {
+                text += "<e";
+                for (int k = i; k < std::min(names, i + perElement); ++k) text += " n" + std::to_string(k) + "='1'";
+                text += "/>";
+            }
+        return text + "</r>";
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t bound;
+        bool keepWhitespace;
+        aquacommon::XmlParseResult expected;
+    } cases[] = {
+        {"as many as the bound", document(1000, 4, 1), 1000, true, aquacommon::XmlParseResult::Read},
+        {"names used again and again", document(1000, 4, 100), 1000, true, aquacommon::XmlParseResult::Read},
+        {"many more, no bound", document(50000, 4, 1), std::numeric_limits<std::size_t>::max(), true,
+         aquacommon::XmlParseResult::Read},
+        {"many more over many elements", document(50000, 4, 1), 1000, true, aquacommon::XmlParseResult::OverBudget},
+        {"many more in one element", document(50000, 50000, 1), 1000, true, aquacommon::XmlParseResult::OverBudget},
+        {"many more, white space dropped", document(50000, 4, 1), 1000, false, aquacommon::XmlParseResult::OverBudget},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        aquacommon::XmlParseOptions options;
+        options.maxAttributeNames = c.bound;
+        options.keepWhitespace = c.keepWhitespace;
+        wxXmlDocument doc;
+        EXPECT_EQ(Parse(c.text, doc, options), c.expected);
         EXPECT_EQ(doc.IsOk(), c.expected == aquacommon::XmlParseResult::Read);
     }
 }

@@ -7,6 +7,7 @@
 #include <aquacommon/aquacommon_export.h>
 
 #include <cstddef>
+#include <limits>
 #include <string>
 
 class wxXmlDocument;
@@ -47,6 +48,16 @@ struct XmlParseOptions {
     /// The tree may take this many times the document's size in bytes
     /// (plus kTreeAllowanceBytes); more is refused as OverBudget.
     std::size_t treeBudgetFactor = kTreeBudgetFactor;
+    /// Attributes an element keeps: those after the first `maxAttributes`
+    /// are neither built nor charged. A reader that refuses elements of more
+    /// than N attributes sets N + 1, so it still sees them over its bound
+    /// without the tree holding (and copying and freeing) a flood of them.
+    std::size_t maxAttributes = std::numeric_limits<std::size_t>::max();
+    /// Distinct attribute names a document may use, over all its elements.
+    /// The parser keeps each name it meets until the document ends (some 100
+    /// bytes and a microsecond each), before the element naming it is seen;
+    /// a document naming more is refused as OverBudget while it is read.
+    std::size_t maxAttributeNames = std::numeric_limits<std::size_t>::max();
 };
 
 /// Parses UTF-8 XML bytes into `doc`: a tree of ordinary toolkit nodes, the

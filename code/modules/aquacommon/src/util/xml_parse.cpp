@@ -19,9 +19,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <new>
 #include <string>
@@ -154,7 +156,11 @@ public:
     using LineSource = int (*)(const void*);
 
     TreeBuilder(wxXmlNode* document, std::size_t budget, const XmlParseOptions& options)
-        : m_node(document), m_budget(budget), m_maxDepth(options.maxDepth), m_keepWhitespace(options.keepWhitespace) {}
+        : m_node(document),
+          m_budget(budget),
+          m_maxDepth(options.maxDepth),
+          m_maxAttributes(options.maxAttributes),
+          m_keepWhitespace(options.keepWhitespace) {}
 
     void SetLineSource(LineSource source, const void* context) {
         m_lineSource = source;
@@ -162,12 +168,15 @@ public:
     }
 
     bool OverBudget() const { return m_overBudget; }
+    void GoOverBudget() { m_overBudget = true; }
+    std::size_t MaxAttributes() const { return m_maxAttributes; }
 
     // False when the document nests deeper than its limit or goes over its
     // budget: the reading stops.
     bool StartElement(std::string_view name, const std::string_view* attNames, const std::string_view* attValues,
                       std::size_t count) {
         if (++m_depth > m_maxDepth) return false;
+        count = std::min(count, m_maxAttributes);
         std::size_t cost = kNodeCost + TextCost(name.size());
         for (std::size_t i = 0; i < count; ++i)
             cost += kAttributeCost + TextCost(attNames[i].size()) + TextCost(attValues[i].size());
@@ -319,6 +328,7 @@ private:
     int m_depth = 0;                   // elements open
     const std::size_t m_budget;
     const int m_maxDepth;
+    const std::size_t m_maxAttributes;
     const bool m_keepWhitespace;
     std::size_t m_spent = 0;
     bool m_overBudget = false;
@@ -390,7 +400,8 @@ void OnStartElement(void* data, const char* name, const char** atts) {
     Run(data, [&](ExpatContext& ctx) {
         ctx.names.clear();
         ctx.values.clear();
-        for (const char** a = atts; *a != nullptr; a += 2) {
+        const std::size_t keep = ctx.builder->MaxAttributes();
+        for (const char** a = atts; *a != nullptr && ctx.names.size() < keep; a += 2) {
             ctx.names.emplace_back(a[0]);
             ctx.values.emplace_back(a[1]);
         }
@@ -472,9 +483,60 @@ int OnUnknownEncoding(void* refused, const XML_Char* name, XML_Encoding* info) {
 
 } // extern "C"
 
+// The parser keeps every distinct attribute name it meets until the document
+// ends, in an allocation of its own made before any handler sees the element
+// naming it: a document of millions of names, in one element or over many,
+// costs seconds there alone. Its allocations are counted, and refused beyond
+// a document's share, so that such a document is stopped while the parser
+// reads it. The parser's allocator takes no context: the count of the parse
+// running on this thread is found here.
+struct ParserAllocations {
+    std::size_t left;
+    bool refused = false;
+};
+
+thread_local ParserAllocations* t_allocations = nullptr;
+
+bool TakeAllocation() {
+    ParserAllocations* count = t_allocations;
+    if (count == nullptr) return true;
+    if (count->left == 0) {
+        count->refused = true;
+        return false;
+    }
+    --count->left;
+    return true;
+}
+
+extern "C" {
+void* ParserMalloc(std::size_t size) { return TakeAllocation() ? std::malloc(size) : nullptr; }
+void* ParserRealloc(void* p, std::size_t size) { return TakeAllocation() ? std::realloc(p, size) : nullptr; }
+void ParserFree(void* p) { std::free(p); }
+}
+
+// Besides one for each attribute name, the parser allocates its buffer, its
+// tables, a few for each kilobyte of names it keeps, and a tag for each
+// element open at once, whose name grows by doubling (some 8 allocations a
+// level for names of 200 characters).
+std::size_t AllocationsAllowed(const XmlParseOptions& options) {
+    constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+    if (options.maxAttributeNames == kUnbounded) return kUnbounded;
+    const std::size_t names = options.maxAttributeNames;
+    return names + names / 16 + 16 * static_cast<std::size_t>(std::max(options.maxDepth, 0)) + 1024;
+}
+
 // False when the document is refused; an exception of the tree builder passes.
-bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
-    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(XML_ParserCreate(nullptr), XML_ParserFree);
+bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder, const XmlParseOptions& options) {
+    ParserAllocations allocations{AllocationsAllowed(options)};
+    ParserAllocations* const outer = t_allocations;
+    t_allocations = &allocations;
+    struct Restore {
+        ParserAllocations* outer;
+        ~Restore() { t_allocations = outer; }
+    } restore{outer};
+    static const XML_Memory_Handling_Suite kCounted{ParserMalloc, ParserRealloc, ParserFree};
+    const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> owner(
+        XML_ParserCreate_MM(nullptr, &kCounted, nullptr), XML_ParserFree);
     XML_Parser parser = owner.get();
     if (parser == nullptr) throw std::bad_alloc();
     ExpatContext ctx;
@@ -515,8 +577,15 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder) {
         chunk = ctx.events == eventsBefore ? std::min(chunk * 2, std::size_t{1} << 30) : kChunk;
     } while (!done);
     if (ctx.failure) std::rethrow_exception(ctx.failure);
-    // The parser's own allocations failed: no verdict on the document.
-    if (!ok && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
+    if (!ok && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
+        // Refused here: the document names more attributes than it may.
+        if (allocations.refused) {
+            builder.GoOverBudget();
+            return false;
+        }
+        // The parser's own allocations failed: no verdict on the document.
+        throw std::bad_alloc();
+    }
     return ok;
 }
 
@@ -860,7 +929,7 @@ std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool su
                                      wxString& encoding) {
     auto docNode = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
     TreeBuilder builder(docNode.get(), budget, options);
-    const bool ok = subsetOnly ? SubsetReader(data, size, builder).Run() : ParseFull(data, size, builder);
+    const bool ok = subsetOnly ? SubsetReader(data, size, builder).Run() : ParseFull(data, size, builder, options);
     overBudget = builder.OverBudget();
     if (!ok) return nullptr;
     version = builder.Version();
@@ -888,7 +957,9 @@ XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, 
     bool overBudget = false;
     // The subset reader drops the white space between tags.
     std::unique_ptr<wxXmlNode> docNode;
-    if (!options.keepWhitespace) docNode = BuildTree(data, size, true, budget, options, overBudget, version, encoding);
+    // The subset reader keeps no names: a bound on them is the parser's alone.
+    const bool subset = !options.keepWhitespace && options.maxAttributeNames == std::numeric_limits<std::size_t>::max();
+    if (subset) docNode = BuildTree(data, size, true, budget, options, overBudget, version, encoding);
     if (docNode == nullptr && !overBudget)
         docNode = BuildTree(data, size, false, budget, options, overBudget, version, encoding);
     if (overBudget) return XmlParseResult::OverBudget;
