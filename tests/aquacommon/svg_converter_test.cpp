@@ -764,6 +764,8 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         // Each change to another font is a piece laid out apart.
         {"64 texts of 4,096 characters, a letter and an arrow only another font has by turns",
          [] { return FontAlternation(64, 4096, "Liberation Serif"); }, kWorkStop},
+        {"64 texts of 4,096 characters, a letter and a right-to-left mark by turns",
+         [] { return DirectionMarks(64, 4096); }, kWorkStop},
         // Each turn of a text is a face of its own, its glyphs rendered anew.
         {"one text of 364 letters at a size of 4 drawn through 800 references each turned by an angle of its own",
          [] { return TurnedLetters(4, 800) + Description(800000); }, kWorkStop},

@@ -488,6 +488,8 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         // Each change to another font is a piece laid out apart.
         {"64 texts of 4,096 characters, a letter and an arrow only another font has by turns",
          [] { return hostile::FontAlternation(64, 4096, "Liberation Serif"); }, square, kReaderStop},
+        {"64 texts of 4,096 characters, a letter and a right-to-left mark by turns",
+         [] { return hostile::DirectionMarks(64, 4096); }, square, kReaderStop},
         // Each turn of a text is a face of its own, its glyphs rendered anew.
         {"one text of 364 letters at a size of 4 drawn through 800 references each turned by an angle of its own",
          [] { return hostile::TurnedLetters(4, 800) + hostile::Description(800000); }, square, kReaderStop},

@@ -357,6 +357,8 @@ inline void AddExamples(std::vector<Kind>& kinds) {
     // fonts of many sizes, each trying every installed font for them.
     add("boxed characters", [] { return h::BoxedCharacters(720, 364, 1) + h::Description(std::size_t{1} << 20); });
     add("fonts falling back", [] { return h::FallbackInEveryFont(256, 1024) + h::Description(std::size_t{1} << 20); });
+    // A letter and a mark of the other direction taking turns.
+    add("direction marks", [] { return h::DirectionMarks(64, 4096) + h::Description(std::size_t{1} << 20); });
     // A letter and a symbol of another font taking turns.
     add("fonts taking turns",
         [] { return h::FontAlternation(64, 4096, "Liberation Serif") + h::Description(std::size_t{1} << 20); });

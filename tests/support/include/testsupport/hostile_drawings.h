@@ -666,6 +666,24 @@ inline std::string FallbackInEveryFont(int texts, int length) {
     return body;
 }
 
+/// `texts` texts of `length` characters, a letter and a right-to-left mark
+/// by turns: each mark starts a piece of another direction, which the
+/// text library orders among all those of its line.
+inline std::string DirectionMarks(int texts, int length) {
+    std::string body;
+    for (int t = 0; t < texts; ++t) {
+        body += fmt::format("<text x='500' y='{}' font-size='4' text-anchor='middle'>", 10 + t * 15 % 990);
+        for (int i = 0; i < length; ++i) {
+            if (i % 2 == 0)
+                body += 'a';
+            else
+                detail::AppendUtf8(body, 0x200f);
+        }
+        body += "</text>";
+    }
+    return body;
+}
+
 /// `texts` texts of `length` characters in the font family `family`, a
 /// letter and an arrow only another installed font has by turns: the text
 /// library lays each piece out in its own font.

@@ -458,8 +458,10 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         // of characters no installed font has tries every installed font).
         // Laid out to be drawn, and again to be measured.
         bool missing = false;
-        const double shaping =
-            2 * TextShapingWork(run.text, &missing, m_fontCharacters.Of(run.font.fontFamily.First()));
+        const double shaping = 2 * TextShapingWork(run.text, &missing,
+                                                   m_fontCharacters.Of(run.font.fontFamily.Text(),
+                                                                       run.font.fontWeight == SvgFontWeight::Bold,
+                                                                       run.font.fontStyle != SvgFontStyle::Normal));
         const double load = FontLoadWork(std::get<0>(key)) + (missing ? FallbackFontWork() : 0);
         if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) + shaping +
                   kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +

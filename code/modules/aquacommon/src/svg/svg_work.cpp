@@ -86,17 +86,28 @@ const InstalledFonts& Installed() {
     return installed;
 }
 
+/// The marks, embeddings, overrides and isolates that set the direction of
+/// what follows them.
+bool IsDirectionMark(gunichar c) {
+    return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
 } // namespace
 
 double FallbackFontWork() { return kWorkPerFontTried * Installed().count; }
 
-const void* FontCharacters::Of(const wxString& family) {
-    auto known = m_fonts.find(family);
+const void* FontCharacters::Of(const wxString& families, bool bold, bool italic) {
+    const auto key = std::make_tuple(families, bold, italic);
+    auto known = m_fonts.find(key);
     if (known == m_fonts.end()) {
         std::shared_ptr<void> characters;
         if (FcPattern* pattern = FcPatternCreate()) {
-            const wxScopedCharBuffer name = family.utf8_str();
-            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.data()));
+            for (const wxString& family : wxSplit(families, ',', '\0')) {
+                const wxScopedCharBuffer name = family.utf8_str();
+                FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.data()));
+            }
+            FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+            FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
             FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
             FcDefaultSubstitute(pattern);
             FcResult result = FcResultNoMatch;
@@ -108,7 +119,7 @@ const void* FontCharacters::Of(const wxString& family) {
             }
             FcPatternDestroy(pattern);
         }
-        known = m_fonts.emplace(family, std::move(characters)).first;
+        known = m_fonts.emplace(key, std::move(characters)).first;
     }
     return known->second.get();
 }
@@ -127,6 +138,14 @@ double TextShapingWork(const wxString& text, bool* missing, const void* first) {
             const int has = FcCharSetHasChar(font, c) ? 1 : 0;
             if (inFont >= 0 && has != inFont) ++pieces;
             inFont = has;
+        }
+        if (c < 0x20 || c == 0x7f) { // a control: drawn as a box of its code
+            ++boxes;
+            continue;
+        }
+        if (IsDirectionMark(c)) { // each starts a piece of another direction
+            ++pieces;
+            continue;
         }
         if (c < 0x80) { // Latin or common: the run of most texts
             if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') {

@@ -459,8 +459,10 @@ private:
         // library no longer keeps is looked up again (a text of characters no
         // installed font has tries every installed font).
         bool missing = false;
-        const double shaping =
-            aquacommon::svg::TextShapingWork(text, &missing, m_fontCharacters.Of(style.font.fontFamily.First()));
+        const double shaping = aquacommon::svg::TextShapingWork(
+            text, &missing,
+            m_fontCharacters.Of(style.font.fontFamily.First(), style.font.fontWeight == SvgFontWeight::Bold,
+                                style.font.fontStyle != SvgFontStyle::Normal));
         const double load = aquacommon::svg::kWorkPerFontLoad + (missing ? aquacommon::svg::FallbackFontWork() : 0);
         if (!Work(kWorkPerRun +
                   (aquacommon::svg::kWorkPerGlyph + glyph * glyph * aquacommon::svg::kWorkPerGlyphPixel) *

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -229,12 +230,13 @@ AQUACOMMON_EXPORT double FontLoadWork(const wxString& families);
 /// in another font, and lays each piece of a text in one font out apart.
 class AQUACOMMON_EXPORT FontCharacters {
 public:
-    /// The characters of the font the text library picks first for
-    /// `family`; null when it picks none.
-    const void* Of(const wxString& family);
+    /// The characters of the font the text library picks first for the
+    /// families `families` (separated by commas, the first one installed
+    /// wins) in that weight and slant; null when it picks none.
+    const void* Of(const wxString& families, bool bold, bool italic);
 
 private:
-    std::map<wxString, std::shared_ptr<void>> m_fonts;
+    std::map<std::tuple<wxString, bool, bool>, std::shared_ptr<void>> m_fonts;
 };
 
 /// What laying the text out costs beyond its characters: its changes of
