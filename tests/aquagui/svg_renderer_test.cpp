@@ -54,6 +54,14 @@ private:
     std::map<wxString, wxString> m_values;
 };
 
+/// The processor time a child reading a hostile drawing may take (the
+/// address sanitizer's debug build is some twenty times slower on these paths).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kSeconds = 80;
+#else
+constexpr rlim_t kSeconds = 20;
+#endif
+
 std::shared_ptr<TextReplaceMapping> Values(const wxString& id, const wxString& iso, const wxString& us) {
     return std::make_shared<UnitMapping>(id, std::map<wxString, wxString>{{wxS("iso"), iso}, {wxS("us"), us}});
 }
@@ -382,11 +390,6 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
 }
 
 TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr rlim_t kSeconds = 80;
-#else
-    constexpr rlim_t kSeconds = 20;
-#endif
     // A drawing of one unit square whose letters, under 40 scales of their
     // own, are shown by a panel of 1920 x 1080: the reading charged them
     // at their size on the canvas (a pixel), the panel paints them a
@@ -416,11 +419,6 @@ TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
 }
 
 TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr rlim_t kSeconds = 80;
-#else
-    constexpr rlim_t kSeconds = 20;
-#endif
     // Drawings whose work the views take for a small part of what it costs:
     // blanks looked through again at every reading, long values copied into
     // every run, pixels of a gradient, glyphs of thousands of pixels, names
@@ -556,15 +554,15 @@ TEST(SvgRenderer, LaysOutEachTextOnce) {
     // four times slower): laid out at every paint, that took 18 s; laid out
     // once, about one (ten under the sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
-    constexpr rlim_t kSeconds = 32;
+    constexpr rlim_t kPaintSeconds = 32;
 #else
-    constexpr rlim_t kSeconds = 8;
+    constexpr rlim_t kPaintSeconds = 8;
 #endif
     const Drawing drawing(
         Svg(Times(64, "<text x='0' y='20' font-size='8'>" + Times(410, "abcdefghi ").substr(0, 4096) + "</text>"),
             "width='1000' height='1000'"));
     const int status = testsupport::InChild([&] {
-        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kPaintSeconds)) return 2;
         std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
         SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
         wxImage image(1000, 1000);
@@ -578,11 +576,6 @@ TEST(SvgRenderer, LaysOutEachTextOnce) {
 }
 
 TEST(SvgRenderer, HostileDrawingsAreShownInBoundedTimeAndMemory) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr rlim_t kSeconds = 80;
-#else
-    constexpr rlim_t kSeconds = 20;
-#endif
     // Each drawing is parsed and painted five times in a child process with
     // 512 MiB of room and 20 s of processor time (it takes a few seconds;
     // 80 s under the address sanitizer, whose debug build is some twenty
