@@ -4,6 +4,7 @@
 // fails for "°C" or "m³/h".
 #include <wx/string.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -46,6 +47,35 @@ inline bool AppendUtf8(std::string& out, const wxString& text) {
     for (const wxUniChar c : text)
         if (!AppendUtf8(out, static_cast<std::uint32_t>(c.GetValue()))) return false;
     return true;
+}
+
+/// Whether the graphics and text libraries draw the code point `c` as a
+/// character of a text: it has a UTF-8 form and is no noncharacter (U+FDD0
+/// to U+FDEF, and the last two code points of every plane). XML admits most
+/// noncharacters and so does wxString, but the document writer refuses a
+/// whole document whose texts hold one.
+inline bool DrawableCharacter(std::uint32_t c) {
+    return c < 0x110000 && !(c >= 0xD800 && c <= 0xDFFF) && !(c >= 0xFDD0 && c <= 0xFDEF) && (c & 0xFFFE) != 0xFFFE;
+}
+
+/// `text` with every character DrawableCharacter refuses replaced by U+FFFD
+/// (the replacement character), in one pass; `replaced`, when given, tells
+/// whether any was. Text bound for a page or a screen passes through it
+/// where it enters the drawing layers.
+inline wxString DrawableText(const wxString& text, bool* replaced = nullptr) {
+    if (replaced) *replaced = false;
+    std::size_t i = 0;
+    for (const wxUniChar c : text) {
+        if (!DrawableCharacter(static_cast<std::uint32_t>(c.GetValue()))) break;
+        ++i;
+    }
+    if (i == text.length()) return text;
+    if (replaced) *replaced = true;
+    wxString out;
+    out.reserve(text.length());
+    for (const wxUniChar c : text)
+        out += DrawableCharacter(static_cast<std::uint32_t>(c.GetValue())) ? c : wxUniChar(0xFFFD);
+    return out;
 }
 
 /// `text` read as UTF-8 (empty when it is not valid UTF-8).
