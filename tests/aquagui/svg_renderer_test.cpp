@@ -459,7 +459,7 @@ TEST(SvgRenderer, NoTextOrPictureSpoilsWhatIsPaintedAfterIt) {
          {"SVG view: pictures shown smaller than the graphics library can sample are not drawn"}},
         {"noncharacters in a text and in a value",
          "<text x='10' y='20' font-size='12'>a&#xFDD0;b&#x1FFFE;c</text><text id='V' x='10' y='40'>v</text>",
-         {Values(wxS("V"), wxString::FromUTF8("\xef\xbf\xbe\xef\xbf\xbf"), wxS("-"))},
+         {Values(wxS("V"), wxString(wxUniChar(0xFFFE)) + wxUniChar(0xFFFF), wxS("-"))},
          {"SVG view: characters the text library can't draw are shown as replacement characters"}},
     };
     for (const Case& c : cases) {

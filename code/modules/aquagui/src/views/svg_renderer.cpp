@@ -124,7 +124,7 @@ using aquagui_detail::SvgPaintCache;
 /// charged: a screen full of text, rendered by the text library into the
 /// pictures of its glyphs, which it keeps.
 constexpr double kPaintGlyphPixels = 16e6;
-/// The most pixels the picture a view keeps may have (64 MiB): more than
+/// The most pixels the picture a view keeps may have (64 MiB), as many as
 /// a screen of 4096 x 4096 shows. A view shown larger keeps its picture at
 /// the largest scale that fits and shows it enlarged.
 constexpr double kMaxShownPixels = 16.0 * 1024 * 1024;
@@ -132,8 +132,9 @@ constexpr double kMaxShownPixels = 16.0 * 1024 * 1024;
 constexpr double kMaxShownSide = 16384;
 /// Pixels of a picture the painter may sample for one pixel it paints:
 /// it works in fixed point of 16 bits, and a picture shrunk further fails
-/// the surface it is painted onto (measured: a picture of 2,048 pixels
-/// shown 0.06 pixels wide); one shrunk that far shows as less than a pixel.
+/// the surface it is painted onto (measured: shrunk 33,000 times it does,
+/// 32,000 times it does not); one shrunk that far shows as less than a
+/// pixel.
 constexpr double kMaxPictureShrink = 16384;
 
 const TextElement* AsText(const SvgParserBase::Element& element) {
@@ -231,14 +232,13 @@ void LayOut(PangoContext* context, const TextElement& run, const wxString& text,
     laid.width = static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
-/// A text as the view shows it: on one line, translated when asked, cut as
-/// a text of the drawing is, with the characters the libraries can't draw
-/// replaced (logged once).
-wxString Shown(const wxString& text, bool translate, SvgPaintCache& cache) {
-    const std::size_t most = aquacommon::svg::kMaxTextLength;
+/// A text as the view shows it: on one line, translated, cut as a text of
+/// the drawing is, with the characters the libraries can't draw replaced
+/// (logged once).
+wxString Shown(const wxString& text, SvgPaintCache& cache) {
     bool replaced = false;
-    wxString shown =
-        aquacommon::DrawableText(OneLine(translate ? aquagui_detail::Translate(text) : text).Left(most), &replaced);
+    wxString shown = aquacommon::DrawableText(
+        OneLine(aquagui_detail::Translate(text)).Left(aquacommon::svg::kMaxTextLength), &replaced);
     if (replaced && !cache.replaced) {
         wxLogWarning("%s", wxS("SVG view: characters the text library can't draw are shown as replacement "
                                "characters"));
@@ -394,7 +394,7 @@ bool SvgRenderer<Policy>::ValuesChanged() {
         const wxString given =
             mapping->GetDisplayValue(m_graphic->GetUnitSystem()).Left(aquacommon::svg::kMaxTextLength);
         if (given == value.value && !cache.translate) continue;
-        wxString shown = Shown(given, true, cache);
+        wxString shown = Shown(given, cache);
         value.value = given;
         if (shown == value.text) continue;
         value.text = std::move(shown);
@@ -418,7 +418,7 @@ void SvgRenderer<Policy>::PaintPicture(double pixels) {
     if (bytes != cache.bytes) {
         cache.pixels.reset();
         cache.bytes = 0;
-        cache.pixels = std::make_unique<unsigned char[]>(bytes);
+        cache.pixels = std::make_unique_for_overwrite<unsigned char[]>(bytes);
         cache.bytes = bytes;
     }
     std::memset(cache.pixels.get(), 0, bytes);
@@ -545,7 +545,7 @@ const wxString& SvgRenderer<Policy>::TextOf(const SvgParserBase::Element& elemen
         // the language changed, and laid out again only when its
         // translation did.
         if (laid.known && !cache.translate) return laid.text;
-        wxString shown = Shown(element.m_text, true, cache);
+        wxString shown = Shown(element.m_text, cache);
         if (!laid.known || shown != laid.text) {
             laid.known = false;
             laid.text = std::move(shown);
@@ -560,7 +560,7 @@ const wxString& SvgRenderer<Policy>::TextOf(const SvgParserBase::Element& elemen
         value = cache.values.emplace(laid.mapping, SvgPaintCache::Value()).first;
         value->second.value =
             laid.mapping->GetDisplayValue(m_graphic->GetUnitSystem()).Left(aquacommon::svg::kMaxTextLength);
-        value->second.text = Shown(value->second.value, true, cache);
+        value->second.text = Shown(value->second.value, cache);
         value->second.version = 1;
     }
     if (laid.known && laid.version == value->second.version) return laid.text;
