@@ -217,15 +217,6 @@ private:
     /// from the key.
     using FontKey = std::tuple<wxString, double, bool, bool, bool, bool>;
 
-    static FontKey KeyOf(const SvgTextStyle& font) {
-        return FontKey{font.fontFamily.First(),
-                       font.fontSize,
-                       font.fontWeight == SvgFontWeight::Bold,
-                       font.fontStyle != SvgFontStyle::Normal,
-                       (font.textDecoration & kUnderline) != 0,
-                       (font.textDecoration & kLineThrough) != 0};
-    }
-
     enum Refusal : unsigned {
         kManyAttributes = 1,
         kManyElements = 2,
@@ -783,6 +774,15 @@ private:
         case kInflatingPicture: text = "SVG view: pictures whose data inflate beyond their pixels are not drawn"; break;
         }
         wxLogWarning("%s", wxString::FromUTF8(text));
+    }
+
+    static FontKey KeyOf(const SvgTextStyle& font) {
+        return FontKey{font.fontFamily.First(),
+                       font.fontSize,
+                       font.fontWeight == SvgFontWeight::Bold,
+                       font.fontStyle != SvgFontStyle::Normal,
+                       (font.textDecoration & kUnderline) != 0,
+                       (font.textDecoration & kLineThrough) != 0};
     }
 
     aquacommon::WorkMeter& m_meter;
