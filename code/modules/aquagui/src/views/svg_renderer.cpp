@@ -182,6 +182,7 @@ bool Paintable(const cairo_matrix_t& m) {
 /// painter can't take it.
 bool PaintBitmap(cairo_t* cairo, const wxGraphicsBitmap& bitmap, const cairo_matrix_t& at, double x, double y, double w,
                  double h) {
+    if (bitmap.IsNull()) return true;
     auto* surface = static_cast<cairo_surface_t*>(bitmap.GetNativeBitmap());
     if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE) return true;
     const int bw = cairo_image_surface_get_width(surface), bh = cairo_image_surface_get_height(surface);
