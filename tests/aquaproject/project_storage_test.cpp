@@ -857,7 +857,7 @@ std::string DetailDocument(std::size_t bytes, bool alike) {
 }
 
 // Elements of one short attribute with values drawn at random, `bytes` long:
-// read into toolkit nodes they take some 23 times their size.
+// read into toolkit nodes they take some 24 times their size.
 std::string SmallElementDocument(std::size_t bytes) {
     std::mt19937 random(46);
     std::string block;

@@ -148,6 +148,16 @@ constexpr std::size_t TextCost(std::size_t utf8Bytes) {
     return utf8Bytes <= 3 ? 0 : Block((utf8Bytes + 1) * sizeof(wchar_t));
 }
 
+// An attribute's value is decoded into its string, which grows from the room
+// inside its object to twice that at least: 4 or 5 characters take room
+// for 6.
+constexpr std::size_t ValueCost(std::size_t utf8Bytes) {
+    return utf8Bytes <= 3 ? 0 : Block((std::max<std::size_t>(utf8Bytes, 6) + 1) * sizeof(wchar_t));
+}
+
+// Measured as the heap a tree of 200,000 elements takes: 160 bytes an empty
+// element, 128 more for each attribute of a short name and value, 1,424 a
+// detail element as projects write it (6 attributes), as charged here.
 constexpr std::size_t kNodeCost = Block(sizeof(wxXmlNode));
 constexpr std::size_t kAttributeCost = Block(sizeof(wxXmlAttribute));
 
@@ -205,7 +215,7 @@ public:
         count = std::min(count, m_maxAttributes);
         std::size_t cost = kNodeCost + TextCost(name.size());
         for (std::size_t i = 0; i < count; ++i)
-            cost += kAttributeCost + TextCost(attNames[i].size()) + TextCost(attValues[i].size());
+            cost += kAttributeCost + TextCost(attNames[i].size()) + ValueCost(attValues[i].size());
         if (!Charge(cost)) return false;
         const wxString* elementName = Name(name);
         if (elementName == nullptr) return false;
