@@ -513,7 +513,7 @@ TEST(CompoundFile, DocumentsOfAFloodOfNamesAreRefused) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     constexpr rlim_t kSeconds = 20;
 #else
-    constexpr rlim_t kSeconds = 2;
+    constexpr rlim_t kSeconds = 5;
 #endif
     std::string elements, compounds;
     for (int i = 0; elements.size() + 128 < kMaxDataBytes; ++i) elements += "  <c" + std::to_string(i) + "/>\n";

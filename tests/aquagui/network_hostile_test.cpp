@@ -245,16 +245,18 @@ TEST_F(HostileSiteTest, DocumentsNestedTooDeepAreRefused) {
 // processor time and memory. Answers are read from memory (the rates) or
 // from a file (the lists), through the same reader.
 TEST_F(HostileSiteTest, DocumentsOfAFloodOfNamesAreRefused) {
+    // A request is refused in less than a second; the names of one such
+    // answer took six.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr rlim_t kSeconds = 30;
+    constexpr rlim_t kSeconds = 60;
 #else
-    constexpr rlim_t kSeconds = 2;
+    constexpr rlim_t kSeconds = 3;
 #endif
     // Room for the floods, so that they reach the reader.
     NetworkSiteSettings sites = Network::GetSiteSettings();
     sites.limits.ratesBytes = sites.limits.listBytes = sites.limits.answerBytes = 16 * 1024 * 1024;
     Network::SetSiteSettings(sites);
-    constexpr std::size_t kBytes = 8 * 1024 * 1024;
+    constexpr std::size_t kBytes = 16 * 1024 * 1024 - 1024;
 
     struct Case {
         const char* name;

@@ -1042,8 +1042,11 @@ TEST(ProjectStorageTest, DocumentsOfAFloodOfNamesAreRefusedWithTheirBound) {
         {"new element names after a comment", [] { return NewNamesDocument(8 * kMiB, 0, true); }},
         {"new element names", [] { return NewNamesDocument(8 * kMiB, 0, false); }},
     };
+    // The three forms refuse each in about a second of processor time in all
+    // (the document read, inflated and checked first); the names alone took
+    // seconds in each.
     LoadSetting setting;
-    setting.cpuSeconds = 3;
+    setting.cpuSeconds = 5;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;

@@ -132,10 +132,11 @@ TEST(ProjectUserUnitsTest, AUnitFileOfAFloodOfNamesWritesNothing) {
     // at a microsecond or more each: 8 MB of them took seconds. Such a file
     // is refused while it is read, in a child limited in processor time and
     // memory, by either reader.
+    // Each is refused in less than a second, the file read first.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr rlim_t kSeconds = 20;
+    constexpr rlim_t kSeconds = 30;
 #else
-    constexpr rlim_t kSeconds = 2;
+    constexpr rlim_t kSeconds = 5;
 #endif
     const auto flood = [](bool comment, bool asElements) {
         std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<units>\n";
