@@ -807,6 +807,70 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     }
 }
 
+TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
+    // Drawings whose writing out costs the document's writer far more than
+    // their reading: shapes apart from each other, which the writer's
+    // analysis of a page collected at a cost growing with the square of
+    // their number (with the pieces of lines between their crossings where
+    // lines cross), and gradients of colours of their own, each of which the
+    // writer looks up among all the document's gradients before it. Each is
+    // drawn at its own size three times on one page, as a report draws
+    // several drawings, and the document written, in a child process with
+    // 1 GiB and 10 s of processor time (90 s under the address sanitizer).
+    // Before, the writing alone took from 10 to 17 s here; now each case
+    // takes a few seconds, every drawing stopped by its budget, and beyond
+    // the bound of the colours its gradients bring in, left without them.
+    using namespace testsupport::hostile;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 90;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    const std::string kGradientColours = fmt::format("SVG drawing: gradients beyond {} pairs of colours are not drawn",
+                                                     aquacommon::svg::kMaxGradientColours);
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        std::string bound = {};            ///< the warning of a bound, besides the budget's
+    };
+    const Case cases[] = {
+        {"72,000 dots one unit apart, 285 a row", [] { return ScatteredDots(72000, 285); }},
+        {"a grid of 285 by 400 lines drawn 200 times, and a mebibyte of description",
+         [] { return LineGrid(285, 400, 200) + Description(std::size_t{1} << 20); }},
+        {"40,000 gradients, each from a colour of its own, filling a dot each", [] { return DistinctGradients(40000); },
+         kGradientColours},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            pdftest::RunWithin(1024, kSeconds,
+                               [&] {
+                                   const std::string svg = Svg(c.body(), kDotGridCanvas);
+                                   std::set<std::string> expected{WorkStop(svg)};
+                                   if (!c.bound.empty()) expected.insert(c.bound);
+                                   pdftest::WarningLog log;
+                                   auto doc = ParseSvg(svg);
+                                   PlainReport report;
+                                   report.AddPage();
+                                   bool drawn = true;
+                                   for (int i = 0; i < 3; ++i) {
+                                       report.SetXY(20, 30);
+                                       SvgToPdfConverter converter;
+                                       drawn = converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 0, 0) && drawn;
+                                   }
+                                   const bool written = report.CloseAndGetBuffer().GetSize() > 0;
+                                   const std::set<std::string> said(log.warnings.begin(), log.warnings.end());
+                                   for (const std::string& w : said) std::cerr << w << "\n";
+                                   return drawn && written && Balanced(report.GetOperationLog(1)) && said == expected;
+                               }),
+            ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
 TEST(SvgConverter, EveryDrawingOfTheModulesAndReportsIsDrawnWhole) {
     // The drawings the image archive and the report fixtures hold, and those
     // of the drawing tests, cost a small part of their budget of work: each

@@ -112,6 +112,15 @@ inline constexpr double kWorkPerClassDeclaration = 16;
 /// A shape painted (a fill or a stroke, a gradient): recorded with its
 /// paint and clip, written out, and its record freed again.
 inline constexpr double kWorkPerShape = 896;
+/// A colour function the document's writer keeps, for each shape painted
+/// with a gradient: the writer keeps one for each pair of colours the
+/// document's gradients run between (PdfDocument::ColourFunctions) and looks
+/// the pair of every gradient painted up among all of them, one after the
+/// other. Measured with documents of up to 40,000 pairs, each painted once
+/// or more: 3.2 to 6 ns a function passed over (a list of that many
+/// functions no longer fits the processor's caches), besides some 16 us
+/// for each gradient written.
+inline constexpr double kWorkPerColourFunction = 0.5;
 /// A stroke painted beyond its shape: its line style recorded and written
 /// out with it.
 inline constexpr double kWorkPerStroke = 1024;
