@@ -292,7 +292,9 @@ public:
     /// with the transform and clip in force there), so that a failure inside
     /// it can't put the page's drawing state out of order and lose what is
     /// drawn on the page afterwards. Guarded drawings nest; ending a page or
-    /// template ends those still open on it.
+    /// template ends those still open on it. Writing the document out costs
+    /// as much for each operation of a guarded drawing however its
+    /// operations lie on the page.
     void BeginGuardedDrawing();
     /// As BeginGuardedDrawing, for a drawing that shows only inside the
     /// rectangle (x, y, w, h) of the current user units (what it draws
