@@ -90,21 +90,27 @@ void SetSource(cairo_t* cr, const PdfColour& c, double alpha) {
                           std::clamp(alpha, 0.0, 1.0));
 }
 
-/// Paints the whole of a new recording in no colour at all. The document's
-/// writer finds what of a recording it can write as it is by adding the box
-/// of each operation to one region, and each addition walks the rectangles
-/// the region holds already: shapes apart from each other (a grid of small
-/// dots) would make that cost grow with the square of their number. After
-/// this paint the region is one rectangle that holds the box of every later
-/// operation, which adds nothing to it. Nothing of it shows: a colour of no
-/// opacity leaves what lies below as it is in any blend mode, and the blend
-/// mode keeps the graphics library from passing over the paint as one that
-/// does nothing.
-void CoverRecording(cairo_t* cr) {
+/// Fills an outline without area across the whole of a new recording, in
+/// no colour at all. The document's writer finds what of a recording it can
+/// write as it is by adding the box of each operation to one region, and
+/// each addition walks the rectangles the region holds already: shapes apart
+/// from each other (a grid of small dots) would make that cost grow with the
+/// square of their number. After this fill the region is one rectangle that
+/// holds the box of every later operation, which adds nothing to it. Nothing
+/// of it shows, nor costs a pixel where the page is turned into a picture:
+/// the outline (a diagonal there and back) covers no area, its colour has no
+/// opacity, and the blend mode keeps the graphics library from passing over
+/// a colour of no opacity as one that does nothing.
+void CoverRecording(cairo_t* cr, const cairo_rectangle_t& extents) {
     cairo_save(cr);
+    cairo_identity_matrix(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
     cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_paint(cr);
+    cairo_new_path(cr);
+    cairo_move_to(cr, extents.x, extents.y);
+    cairo_line_to(cr, extents.x + extents.width, extents.y + extents.height);
+    cairo_close_path(cr);
+    cairo_fill(cr);
     cairo_restore(cr);
 }
 
@@ -942,7 +948,7 @@ void PdfDocument::BeginGuardedDrawing(double x, double y, double w, double h) {
         cairo_matrix_t ctm;
         cairo_get_matrix(canvas->cr, &ctm);
         cairo_set_matrix(cr, &ctm);
-        CoverRecording(cr);
+        CoverRecording(cr, extents);
         canvas->surface = recording;
         canvas->cr = cr;
         canvas->floor = canvas->stack.size();
