@@ -1162,6 +1162,68 @@ TEST(SvgConverter, GradientFillsArePaintedInsideTheShape) {
     }
 }
 
+TEST(SvgConverter, ADrawingsGradientsBringTheDocumentFewNewColoursAndPayForTheirLookUp) {
+    // The document's writer keeps a colour function for each pair of
+    // colours its gradients run between and looks every gradient painted up
+    // among all of them. A drawing brings at most kMaxGradientColours new
+    // pairs; gradients of pairs the document keeps are drawn beyond them,
+    // and another drawing of the document brings its own.
+    const std::size_t bound = aquacommon::svg::kMaxGradientColours;
+    auto gradients = [](std::size_t first, std::size_t count, std::size_t again) {
+        std::string body;
+        for (std::size_t i = first; i < first + count; ++i)
+            body += fmt::format("<linearGradient id='g{0}'><stop stop-color='#{0:06x}'/><stop offset='1' "
+                                "stop-color='#fff'/></linearGradient><rect width='1' height='1' fill='url(#g{0})'/>",
+                                i);
+        for (std::size_t i = 0; i < again; ++i)
+            body += fmt::format("<rect width='1' height='1' fill='url(#g{})'/>", first);
+        return Svg(body);
+    };
+    const std::string kBound = fmt::format("SVG drawing: gradients beyond {} pairs of colours are not drawn", bound);
+    struct Step {
+        const char* name;
+        std::string svg;
+        std::size_t painted;               ///< gradients painted
+        std::vector<std::string> warnings; ///< logged
+    };
+    const Step steps[] = {
+        {"one pair beyond the bound, then the first pair twice again", gradients(0, bound + 1, 2), bound + 2, {kBound}},
+        {"another drawing brings pairs of its own", gradients(bound + 1, 2, 0), 2, {}},
+        {"the first again: its last pair is new to the document, the others known",
+         gradients(0, bound + 1, 0),
+         bound + 1,
+         {}},
+    };
+    PlainReport report;
+    report.AddPage();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto doc = ParseSvg(step.svg);
+        const std::size_t before = report.GetOperationLog(1).size();
+        pdftest::WarningLog log;
+        SvgToPdfConverter converter;
+        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100));
+        const auto& ops = report.GetOperationLog(1);
+        const auto painted = std::count_if(ops.begin() + static_cast<std::ptrdiff_t>(before), ops.end(),
+                                           [](const std::string& op) { return op.rfind("gradient ", 0) == 0; });
+        EXPECT_EQ(static_cast<std::size_t>(painted), step.painted);
+        EXPECT_EQ(log.warnings, step.warnings);
+    }
+    EXPECT_EQ(report.ColourFunctions(), bound + 3);
+
+    // Each gradient painted pays for the look-up among all the pairs the
+    // document keeps.
+    const auto one = ParseSvg(gradients(0, 1, 0));
+    SvgToPdfConverter converter;
+    PlainReport fresh;
+    fresh.AddPage();
+    converter.ConvertSvgToPdf(one->GetRoot(), &fresh, 0, 0, 100, 100);
+    const double alone = converter.WorkUsed();
+    converter.ConvertSvgToPdf(one->GetRoot(), &report, 0, 0, 100, 100);
+    EXPECT_NEAR(converter.WorkUsed() - alone,
+                aquacommon::svg::kWorkPerColourFunction * static_cast<double>(report.ColourFunctions() - 1), 1e-3);
+}
+
 TEST(SvgConverter, GradientColoursAndStopsAsDrawn) {
     // Left end, middle and right end of gradient bands 100 mm wide.
     struct Case {
