@@ -90,25 +90,30 @@ void SetSource(cairo_t* cr, const PdfColour& c, double alpha) {
                           std::clamp(alpha, 0.0, 1.0));
 }
 
-/// Fills an outline without area across the whole of a new recording, in
-/// no colour at all. The document's writer finds what of a recording it can
-/// write as it is by adding the box of each operation to one region, and
-/// each addition walks the rectangles the region holds already: shapes apart
-/// from each other (a grid of small dots) would make that cost grow with the
-/// square of their number. After this fill the region is one rectangle that
-/// holds the box of every later operation, which adds nothing to it. Nothing
-/// of it shows, nor costs a pixel where the page is turned into a picture:
-/// the outline (a diagonal there and back) covers no area, its colour has no
-/// opacity, and the blend mode keeps the graphics library from passing over
-/// a colour of no opacity as one that does nothing.
+/// Fills an outline without area around a new recording: along its top
+/// and right sides, a point outside them, there and back. The document's
+/// writer finds what of a recording it can write as it is by adding the box
+/// of each operation to one region, and each addition walks the rectangles
+/// the region holds already: shapes apart from each other (a grid of small
+/// dots) would make that cost grow with the square of their number. The
+/// outline's box holds the recording, so after it the region is one
+/// rectangle that holds the box of every later operation, which adds
+/// nothing to it. Nothing of it shows, wherever the page is shown: it
+/// encloses no area, and it lies outside the recording, which clips it
+/// away. It is opaque and painted over what lies below, so the writer still
+/// writes the drawing in place, without a transparency group of its own.
 void CoverRecording(cairo_t* cr, const cairo_rectangle_t& extents) {
+    const double left = extents.x - 1, top = extents.y - 1;
+    const double right = extents.x + extents.width + 1, bottom = extents.y + extents.height + 1;
     cairo_save(cr);
     cairo_identity_matrix(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_MULTIPLY);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_new_path(cr);
-    cairo_move_to(cr, extents.x, extents.y);
-    cairo_line_to(cr, extents.x + extents.width, extents.y + extents.height);
+    cairo_move_to(cr, left, top);
+    cairo_line_to(cr, right, top);
+    cairo_line_to(cr, right, bottom);
+    cairo_line_to(cr, right, top);
     cairo_close_path(cr);
     cairo_fill(cr);
     cairo_restore(cr);
