@@ -114,7 +114,7 @@ inline constexpr double kWorkPerClassDeclaration = 16;
 /// shapes apart from each other: the document's writer collects the box of
 /// every shape of a page into one region, which a drawing's record keeps to
 /// one rectangle (PdfDocument::BeginGuardedDrawing; calibration row "writer
-/// / dots apart": 4 ns a unit).
+/// / dots apart": 4 to 5 ns a unit).
 inline constexpr double kWorkPerShape = 896;
 /// A colour function the document's writer keeps, for each shape painted
 /// with a gradient: the writer keeps one for each pair of colours the
@@ -125,7 +125,7 @@ inline constexpr double kWorkPerShape = 896;
 /// of tens of thousands no longer fits the processor's caches), besides
 /// some 15 us for each gradient written (calibration row "writer /
 /// gradients of colours of their own": 25 ns a unit before the look-ups
-/// were charged and bounded, 8 ns after).
+/// were charged and bounded, 8 to 9 ns after).
 inline constexpr double kWorkPerColourFunction = 0.5;
 /// A stroke painted beyond its shape: its line style recorded and written
 /// out with it.
