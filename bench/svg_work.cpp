@@ -6,11 +6,15 @@
 // report (values put in, converted, the document written) and by the views
 // (read, canvas and texts, painted twice), each in a process of its own.
 // Figures: the processor seconds until the budget ran out or a bound ended
-// the reading, the units charged and what a unit took, the peak memory, and
-// how the reading ended (the short names of the warnings it logged: "spent"
-// for its budget, "whole" for none). At honest prices every row takes about
-// 10 ns a unit; a row far above the others is work priced too low. A
-// summary of the dearest rows follows the table.
+// the reading, the units charged and what a unit took, the slope (what a
+// unit took between a reading at a sixteenth of the budget and this one, so
+// that what both cost besides their units falls out, and from how many
+// units the smaller reading was charged; none where the units grew too
+// little to tell), the peak memory, and how the reading ended (the short
+// names of the warnings it logged: "spent" for its budget, "whole" for
+// none). At honest prices every row takes about 10 ns a unit; a row far
+// above the others is work priced too low. A summary of the dearest rows
+// and of the dearest slopes follows the table.
 //   bench_svg_work [NAME...]     only the rows whose names contain a NAME
 //   bench_svg_work --sample      only the rows the calibration test reads
 //   bench_svg_work --test-budget at the test's budget (16 million units),
@@ -25,6 +29,8 @@
 // Needs no display.
 #include <testsupport/drawing_work.h>
 
+#include <fmt/format.h>
+
 #include <wx/init.h>
 #include <wx/log.h>
 
@@ -32,11 +38,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -57,8 +65,16 @@ void WarmUp(const std::filesystem::path& dir) {
 
 double NanosecondsPerUnit(const work::Measure& m) { return m.units > 0 ? m.seconds / m.units * 1e9 : 0.0; }
 
-/// One reader's line; `expected` (empty: not checked) is the row's ending.
-void Row(const char* reader, const work::Measure& m, const std::string& expected) {
+/// The slope between a reader's two readings in nanoseconds a unit (NaN:
+/// not told).
+double SlopeNanoseconds(const work::Measure& lower, const work::Measure& upper) {
+    return work::Slope(lower, upper) * 1e9;
+}
+
+/// One reader's line: its reading `m` at the row's budget and the slope
+/// from its reading `lower` at the smaller; `expected` (empty: not
+/// checked) is the row's ending.
+void Row(const char* reader, const work::Measure& m, const work::Measure& lower, const std::string& expected) {
     if (!m.done) {
         std::fprintf(g_out, "  %-7s did not finish within the limit\n", reader);
         return;
@@ -67,8 +83,13 @@ void Row(const char* reader, const work::Measure& m, const std::string& expected
     if (const std::string all = work::WarningsOf(m); all != ending) ending += "  [" + all + "]";
     if (!expected.empty() && !work::EndedAs(m, expected))
         ending += "   (row expects: " + work::ShortEnding(expected) + ")";
-    std::fprintf(g_out, "  %-7s %6.2f s  %6.1f M of %5.1f M units  %7.1f ns/unit  %5ld MB  %s\n", reader, m.seconds,
-                 m.units / 1e6, m.budget / 1e6, NanosecondsPerUnit(m), m.peakKiB / 1024, ending.c_str());
+    const double slope = SlopeNanoseconds(lower, m);
+    const std::string slopeText =
+        std::isnan(slope) ? std::string(23, ' ') + "-"
+                          : fmt::format("{:7.1f} from {:5.1f} M", slope, lower.done ? lower.units / 1e6 : 0.0);
+    std::fprintf(g_out, "  %-7s %6.2f s  %6.1f M of %5.1f M units  %7.1f ns/unit  slope %s ns/unit  %5ld MB  %s\n",
+                 reader, m.seconds, m.units / 1e6, m.budget / 1e6, NanosecondsPerUnit(m), slopeText.c_str(),
+                 m.peakKiB / 1024, ending.c_str());
 }
 
 std::string FileName(std::string name) {
@@ -82,6 +103,7 @@ struct Dear {
     const char* reader;
     double nanoseconds;
     double seconds;
+    double slope;
 };
 
 } // namespace
@@ -144,14 +166,16 @@ int main(int argc, char** argv) {
             else
                 work::ViewReading("drawing.svg", dir.string(), kind, rate, m);
             m.done = true;
-            Row(only, m, {});
+            Row(only, m, {}, {});
             break;
         }
         std::filesystem::remove_all(dir);
         return 0;
     }
-    std::fprintf(g_out, "row / reader: processor seconds, units charged of the budget, seconds per unit, peak memory, "
-                        "ending\n");
+    const aquacommon::WorkRate lowerRate = work::LowerRate(rate);
+    std::fprintf(g_out,
+                 "row / reader: processor seconds, units charged of the budget, seconds per unit, the slope (seconds "
+                 "per unit between a reading at a sixteenth of the budget and this one), peak memory, ending\n");
     std::vector<Dear> dear;
     std::string table;
     for (const work::Kind& kind : kinds) {
@@ -160,19 +184,27 @@ int main(int argc, char** argv) {
         std::ofstream(dir / file) << work::Document(kind, padding);
         std::fprintf(g_out, "%s\n", kind.name.c_str());
         std::fflush(g_out);
-        const work::Measure report =
-            work::InChild([&](work::Measure& m) { work::ReportReading(file, dir.string(), kind, rate, m); }, 60);
-        Row("report", report, testBudget ? kind.report : std::string());
-        const work::Measure view =
-            work::InChild([&](work::Measure& m) { work::ViewReading(file, dir.string(), kind, rate, m); }, 60);
-        Row("view", view, testBudget ? kind.view : std::string());
+        const auto reportAt = [&](const aquacommon::WorkRate& r) {
+            return work::InChild([&](work::Measure& m) { work::ReportReading(file, dir.string(), kind, r, m); }, 60);
+        };
+        const auto viewAt = [&](const aquacommon::WorkRate& r) {
+            return work::InChild([&](work::Measure& m) { work::ViewReading(file, dir.string(), kind, r, m); }, 60);
+        };
+        const work::Measure reportLower = reportAt(lowerRate);
+        const work::Measure report = reportAt(rate);
+        Row("report", report, reportLower, testBudget ? kind.report : std::string());
+        const work::Measure viewLower = viewAt(lowerRate);
+        const work::Measure view = viewAt(rate);
+        Row("view", view, viewLower, testBudget ? kind.view : std::string());
         std::fflush(g_out);
         const std::string reportEnding = work::ShortEnding(work::EndingOf(report));
         const std::string viewEnding = work::ShortEnding(work::EndingOf(view));
         if (report.done && view.done && (reportEnding != work::kSpent || viewEnding != work::kSpent))
             table += "    {\"" + kind.name + "\", \"" + reportEnding + "\", \"" + viewEnding + "\"},\n";
-        for (const auto& [reader, m] : {std::pair{"report", report}, std::pair{"view", view}})
-            dear.push_back(Dear{kind.name, reader, m.done ? NanosecondsPerUnit(m) : 1e9, m.seconds});
+        for (const auto& [reader, m, lower] :
+             {std::tuple{"report", report, reportLower}, std::tuple{"view", view, viewLower}})
+            dear.push_back(
+                Dear{kind.name, reader, m.done ? NanosecondsPerUnit(m) : 1e9, m.seconds, SlopeNanoseconds(lower, m)});
     }
     std::sort(dear.begin(), dear.end(), [](const Dear& a, const Dear& b) { return a.nanoseconds > b.nanoseconds; });
     std::fprintf(g_out, "\nreadings above 20 ns a unit, dearest first:\n");
@@ -183,6 +215,17 @@ int main(int argc, char** argv) {
         else
             std::fprintf(g_out, "  %-60s %-7s %8.1f ns/unit  %6.2f s\n", d.name.c_str(), d.reader, d.nanoseconds,
                          d.seconds);
+    }
+    // The slope leaves out what a reading costs besides its units: a
+    // slope far above the others is work priced too low, whatever its
+    // share of the reading.
+    std::sort(dear.begin(), dear.end(), [](const Dear& a, const Dear& b) {
+        return (std::isnan(a.slope) ? -1 : a.slope) > (std::isnan(b.slope) ? -1 : b.slope);
+    });
+    std::fprintf(g_out, "\nslopes above 10 ns a unit, dearest first:\n");
+    for (const Dear& d : dear) {
+        if (!(d.slope > 10)) break;
+        std::fprintf(g_out, "  %-60s %-7s %8.1f ns/unit\n", d.name.c_str(), d.reader, d.slope);
     }
     if (endings) std::fprintf(g_out, "\nendings at the test's budget (drawing_endings.h):\n%s", table.c_str());
     std::filesystem::remove_all(dir);

@@ -5,7 +5,11 @@
 // ends it (an eighth of the largest budget, so the table costs seconds),
 // each reading in a child process of its own. Each reading must take no
 // more than what the units it was charged are worth, and end as its row
-// says: by its budget, by the bound named, or not at all. bench_svg_work
+// says: by its budget, by the bound named, or not at all. Each row is read
+// at a sixteenth of that budget too, and the processor time a unit took
+// between the two readings (the slope: what a reading costs besides its
+// units falls out of it) must stay within what a unit may cost, so that a
+// kind of work priced at half of what it costs fails. bench_svg_work
 // prints the same table at the largest budget.
 //
 // The test reads the examples and the rows of the matrix's sample (every
@@ -21,11 +25,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <string>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -51,6 +60,18 @@ constexpr double kSecondsPerUnit = 25e-9;
 // A reading's set-up measured up to 0.3 s on two cores busy with other tests.
 constexpr double kSecondsBesides = 0.25;
 constexpr double kSecondsPerCanvasPixel = 100e-9;
+#endif
+
+/// What a unit may cost between a row's readings at its two budgets. A
+/// unit is meant to be some 10 ns: the rows' slopes measure from 1 to 15
+/// ns (up to 20 on a machine busy on every core), and work priced at half
+/// of what it costs, where a unit costs what it is meant to, twice that.
+/// The sanitizer's build, whose slowing differs from one kind of work to
+/// another, holds the slope to what its readings may cost a unit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSlopePerUnit = 400e-9;
+#else
+constexpr double kSlopePerUnit = 20e-9;
 #endif
 
 /// Of the matrix's sample, the rows the test reads: the sanitizer's build
@@ -91,24 +112,103 @@ std::vector<std::string> AskedRows() {
     return parts;
 }
 
-std::string Describe(const work::Measure& m) {
-    return m.done ? std::to_string(m.seconds) + " s for " + std::to_string(m.units / 1e6) +
-                        " M units, ended: " + work::ShortEnding(work::EndingOf(m)) + " (" + work::WarningsOf(m) + ")"
-                  : "did not finish";
+/// One reader's readings of a row: at the test's budget and, where it is
+/// needed, at a sixteenth of it, and the slope between them (NaN: not
+/// told).
+struct Readings {
+    work::Measure lower;
+    work::Measure upper;
+    double slope = std::nan("");
+};
+
+/// The most the slope can be, from the reading at the test's budget alone:
+/// the reading at the smaller budget took no time and was charged all of
+/// that budget. NaN when that leaves too few units to tell.
+double SlopeBound(const work::Measure& upper) {
+    const work::Measure spentNothing{.done = true, .units = work::LowerRate(work::kTestRate).cap};
+    return work::Slope(spentNothing, upper);
+}
+
+/// Whether readings cost no more than they may: the one at the test's
+/// budget what its units and what it costs besides are worth, and its
+/// units beyond those of the one at the smaller budget what they are worth.
+bool Within(const Readings& r) {
+    return r.upper.done && r.upper.seconds <= Allowed(r.upper) && !(r.slope > kSlopePerUnit);
+}
+
+/// A reader's readings of a row, each in a child: `read(rate, measure)`.
+/// The reading at the smaller budget is taken only when the one at the
+/// test's budget does not show by itself that the slope is within what a
+/// unit may cost (most readings of the report, which cost little besides
+/// their units, do). Readings beyond what they may cost are taken twice
+/// more and each budget's quickest judged: on a machine busy with other
+/// work a reading of a fraction of a second now and then takes half as
+/// long again, while work priced too low is beyond it every time.
+template <class Read>
+Readings Measured(const work::Kind& kind, Read&& read) {
+    Readings r;
+    const auto quickest = [&](work::Measure& best, const aquacommon::WorkRate& rate, bool first) {
+        const work::Measure m = work::InChildren(
+            kind, [&](work::Measure& into) { read(rate, into); }, CpuLimit());
+        if (first || (m.done && (!best.done || m.seconds < best.seconds))) best = m;
+    };
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        quickest(r.upper, work::kTestRate, attempt == 0);
+        if (!r.upper.done) break;
+        if (SlopeBound(r.upper) <= kSlopePerUnit) {
+            r.slope = std::nan("");
+        } else {
+            quickest(r.lower, work::LowerRate(work::kTestRate), !r.lower.done);
+            r.slope = work::Slope(r.lower, r.upper);
+        }
+        if (Within(r)) break;
+    }
+    return r;
+}
+
+/// The report's readings of `kind`, its drawing written to "drawing.svg" in
+/// `dir`.
+Readings ReportReadingsOf(const work::Kind& kind, const testsupport::TempDir& dir) {
+    return Measured(kind, [&](const aquacommon::WorkRate& rate, work::Measure& m) {
+        work::ReportReading("drawing.svg", dir.Path().string(), kind, rate, m);
+    });
+}
+
+/// The views' readings of `kind`, its drawing written to "drawing.svg" in
+/// `dir`.
+Readings ViewReadingsOf(const work::Kind& kind, const testsupport::TempDir& dir) {
+    return Measured(kind, [&](const aquacommon::WorkRate& rate, work::Measure& m) {
+        work::ViewReading("drawing.svg", dir.Path().string(), kind, rate, m);
+    });
+}
+
+/// The font configuration and the text library, read once beforehand: the
+/// children measure the readers, not the start of the process.
+void WarmUp(const testsupport::TempDir& dir) {
+    const work::Kind warm{"warm-up", [] { return "<text x='10' y='20'>warm</text><rect width='5' height='5'/>"; }, {}};
+    std::ofstream(dir.File("warm.svg")) << work::Document(warm);
+    work::Measure ignored;
+    work::ReportReading("warm.svg", dir.Path().string(), warm, work::kTestRate, ignored);
+    work::ViewReading("warm.svg", dir.Path().string(), warm, work::kTestRate, ignored);
+}
+
+std::string Describe(const Readings& r) {
+    const work::Measure& m = r.upper;
+    if (!m.done) return "did not finish";
+    const std::string slope = !std::isnan(r.slope) ? "slope " + std::to_string(r.slope * 1e9) + " ns/unit from " +
+                                                         std::to_string(r.lower.units / 1e6) + " M units"
+                              : !std::isnan(SlopeBound(m))
+                                  ? "slope at most " + std::to_string(SlopeBound(m) * 1e9) + " ns/unit"
+                                  : std::string("no slope");
+    return std::to_string(m.seconds) + " s for " + std::to_string(m.units / 1e6) + " M units, " + slope +
+           ", ended: " + work::ShortEnding(work::EndingOf(m)) + " (" + work::WarningsOf(m) + ")";
 }
 
 } // namespace
 
 TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
     testsupport::TempDir dir;
-    // The font configuration and the text library, read once beforehand:
-    // the children measure the readers, not the start of the process.
-    const work::Kind warm{"warm-up", [] { return "<text x='10' y='20'>warm</text><rect width='5' height='5'/>"; }, {}};
-    std::ofstream(dir.File("warm.svg")) << work::Document(warm);
-    work::Measure ignored;
-    work::ReportReading("warm.svg", dir.Path().string(), warm, work::kTestRate, ignored);
-    work::ViewReading("warm.svg", dir.Path().string(), warm, work::kTestRate, ignored);
-
+    WarmUp(dir);
     const std::vector<std::string> asked = AskedRows();
     const auto started = std::chrono::steady_clock::now();
     int rows = 0, matrixSample = 0;
@@ -119,37 +219,25 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         SCOPED_TRACE(kind.name);
         ++rows;
         std::ofstream(dir.File("drawing.svg")) << work::Document(kind);
-        // A reading beyond what it may cost is measured twice more and
-        // judged by its quickest: on a machine busy with other work a
-        // reading of a fraction of a second now and then takes half as long
-        // again, while one priced too low is beyond it every time.
-        const auto measure = [&](auto&& read) {
-            work::Measure best;
-            for (int attempt = 0; attempt < 3; ++attempt) {
-                const work::Measure m = work::InChild(read, CpuLimit());
-                if (attempt == 0 || (m.done && (!best.done || m.seconds < best.seconds))) best = m;
-                if (best.done && best.seconds <= Allowed(best)) break;
-            }
-            return best;
-        };
-        const work::Measure report = measure([&](work::Measure& m) {
-            work::ReportReading("drawing.svg", dir.Path().string(), kind, work::kTestRate, m);
-        });
-        const work::Measure view = measure(
-            [&](work::Measure& m) { work::ViewReading("drawing.svg", dir.Path().string(), kind, work::kTestRate, m); });
+        const Readings report = ReportReadingsOf(kind, dir);
+        const Readings view = ViewReadingsOf(kind, dir);
         std::cerr << kind.name << ": report " << Describe(report) << "; view " << Describe(view) << "\n";
-        EXPECT_TRUE(report.done) << "the report's reading did not finish within " << CpuLimit()
-                                 << " s of processor time";
-        EXPECT_TRUE(view.done) << "the views' reading did not finish within " << CpuLimit() << " s of processor time";
         // A reading may cost what it was charged, whatever ended it, and
-        // ends as its row says.
-        for (const auto& [reader, m, expected] :
+        // ends as its row says; the work its units pay for costs what a
+        // unit may.
+        for (const auto& [reader, r, expected] :
              {std::tuple{"report", &report, &kind.report}, std::tuple{"view", &view, &kind.view}}) {
-            if (!m->done) continue;
-            EXPECT_LE(m->seconds, Allowed(*m)) << reader << ": " << m->units / 1e6 << " M units";
-            EXPECT_TRUE(work::EndedAs(*m, *expected))
+            const work::Measure& m = r->upper;
+            EXPECT_TRUE(m.done) << reader << ": the reading did not finish within " << CpuLimit()
+                                << " s of processor time";
+            if (!m.done) continue;
+            EXPECT_LE(m.seconds, Allowed(m)) << reader << ": " << m.units / 1e6 << " M units";
+            EXPECT_FALSE(r->slope > kSlopePerUnit)
+                << reader << ": " << r->slope * 1e9 << " ns a unit from " << r->lower.units / 1e6 << " to "
+                << m.units / 1e6 << " M units (" << r->lower.seconds << " s to " << m.seconds << " s)";
+            EXPECT_TRUE(work::EndedAs(m, *expected))
                 << reader << ": expected to end: " << work::ShortEnding(*expected)
-                << "; it ended: " << work::ShortEnding(work::EndingOf(*m)) << " (" << work::WarningsOf(*m) << ")";
+                << "; it ended: " << work::ShortEnding(work::EndingOf(m)) << " (" << work::WarningsOf(m) << ")";
         }
     }
     if (!asked.empty()) {
@@ -158,3 +246,31 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
     std::cerr << rows << " rows in "
               << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count() << " s\n";
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(SvgWork, DISABLED_WorkPricedAtHalfItsCostFails) {
+    // A row of the sample whose readings are each done twice for the units
+    // they are charged once: its work priced at half of what it costs.
+    // Measured and judged as every row is, it fails: the slope of a reading
+    // of it goes beyond what a unit may cost. The row (letters and marks of
+    // the other direction by turns, each piece laid out apart) costs about
+    // what a unit is meant to in both readers and more than most rows a
+    // unit, so that twice its cost is beyond the allowance wherever a unit
+    // costs about what the prices say; work that costs less than its price
+    // says is caught only when priced at less than half.
+    testsupport::TempDir dir;
+    WarmUp(dir);
+    std::vector<work::Kind> kinds = work::Kinds();
+    const auto row =
+        std::find_if(kinds.begin(), kinds.end(), [](const work::Kind& k) { return k.name == "direction marks"; });
+    ASSERT_NE(row, kinds.end());
+    ASSERT_TRUE(row->sampled);
+    row->passes = 2;
+    std::ofstream(dir.File("drawing.svg")) << work::Document(*row);
+    const Readings report = ReportReadingsOf(*row, dir);
+    const Readings view = ViewReadingsOf(*row, dir);
+    std::cerr << row->name << " at half its price: report " << Describe(report) << "; view " << Describe(view) << "\n";
+    EXPECT_TRUE(report.slope > kSlopePerUnit || view.slope > kSlopePerUnit)
+        << "slopes " << report.slope * 1e9 << " and " << view.slope * 1e9 << " ns a unit";
+}
+#endif

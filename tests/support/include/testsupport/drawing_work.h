@@ -7,7 +7,9 @@
 // about the same time per unit charged; a kind whose time per unit stands
 // out is priced too low. bench_svg_work prints the table for drawings at the
 // cap of the budget; the calibration test holds each row under a ceiling at
-// a smaller budget and checks how each reading ended.
+// a smaller budget, holds the time a unit takes between readings at two
+// budgets (the slope) under what a unit may cost, and checks how each
+// reading ended.
 //
 // The rows: the examples the prices were first measured with, then the
 // matrix of drawing_matrix.h (every property by every way it reaches the
@@ -46,12 +48,14 @@
 #include <wx/xml/xml.h>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -67,6 +71,18 @@ namespace testsupport::work {
 /// The budget of each reading in the calibration test: 16 million units
 /// whatever the drawing's size (an eighth of the largest).
 inline constexpr aquacommon::WorkRate kTestRate{0, 16e6, 16e6};
+
+/// Each row is read at its budget and at a sixteenth of it: what a reading
+/// costs besides the work its units pay for (the reader's set-up, the
+/// canvas the views make) is the same in both readings and falls out of
+/// the slope between them.
+inline constexpr double kLowerShare = 1.0 / 16;
+
+/// The smaller of the two budgets a drawing is read at with `rate`.
+inline aquacommon::WorkRate LowerRate(const aquacommon::WorkRate& rate) {
+    const double cap = rate.cap * kLowerShare;
+    return {rate.perByte, std::min(rate.base, cap), cap};
+}
 
 // ---- How a reading ends ---------------------------------------------------------
 
@@ -191,6 +207,11 @@ struct Kind {
     int side = 1000;
     bool sampled = true;
     bool matrix = false; ///< a row of the matrix, not one of the examples
+    /// How many times each reading of the row is done for the units it is
+    /// charged once (InChildren): above 1 its work is priced at a fraction
+    /// of what it costs, as the test that the calibration catches such a
+    /// price makes it.
+    int passes = 1;
 
     /// Sets how the readings end.
     Kind& Ends(std::string reportEnding, std::string viewEnding) {
@@ -484,6 +505,22 @@ struct Measure {
     char warnings[2048] = {};
 };
 
+/// A reading's units must grow by this many between the two budgets for
+/// its slope to be told (a fifth of the difference at the test's
+/// budgets); a reading a bound ends before, or that nothing ends, costs
+/// what its bound allows, whatever its budget.
+inline constexpr double kSlopeUnits = 3e6;
+
+/// The processor seconds a unit took between a reader's reading at the
+/// smaller budget (`lower`) and at the larger (`upper`): the cost of the
+/// work the units pay for, without what both readings cost besides. NaN
+/// when either did not finish or the units grew by less than kSlopeUnits.
+inline double Slope(const Measure& lower, const Measure& upper) {
+    const double units = upper.units - lower.units;
+    if (!lower.done || !upper.done || !(units >= kSlopeUnits)) return std::nan("");
+    return (upper.seconds - lower.seconds) / units;
+}
+
 /// The warnings of a measure.
 inline std::vector<std::string> Warnings(const Measure& m) {
     std::vector<std::string> out;
@@ -567,6 +604,11 @@ inline Measure InChild(const std::function<void(Measure&)>& reading, unsigned cp
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) return {};
     std::fflush(nullptr);
+    // The parent's free memory handed back first: the child's allocations
+    // would take pages it shares with the parent and copy each at its first
+    // write, a cost of the fork rather than of the reading (a tenth of the
+    // calibration's processor time).
+    malloc_trim(0);
     const pid_t child = fork();
     if (child == 0) {
         close(pipeEnds[0]);
@@ -591,6 +633,22 @@ inline Measure InChild(const std::function<void(Measure&)>& reading, unsigned cp
     close(pipeEnds[0]);
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
+    return measure;
+}
+
+/// Runs a reading of `kind` (InChild) as many times as the row has passes,
+/// each in a child of its own, and adds their seconds; the rest of the
+/// measure is the first's. A row of two passes costs twice what its units
+/// pay for, as it would if its kinds of work were priced at half of what
+/// they cost (a repeat within one process would find the text library's
+/// fonts, glyphs and layouts kept from the first).
+inline Measure InChildren(const Kind& kind, const std::function<void(Measure&)>& reading, unsigned cpuSeconds) {
+    Measure measure = InChild(reading, cpuSeconds);
+    for (int pass = 1; pass < kind.passes && measure.done; ++pass) {
+        const Measure again = InChild(reading, cpuSeconds);
+        measure.done = again.done;
+        measure.seconds += again.seconds;
+    }
     return measure;
 }
 

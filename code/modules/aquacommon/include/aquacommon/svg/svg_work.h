@@ -134,8 +134,10 @@ inline constexpr double kWorkPerStroke = 1024;
 /// out or traced).
 inline constexpr double kWorkPerPathPoint = 128;
 /// A character of path data ("d", "points") read into its outline, once
-/// per element however often it is drawn.
-inline constexpr double kWorkPerPathCharacter = 16;
+/// per element however often it is drawn (the commands it is read into
+/// and the outline made of them: some 300 to 600 ns a character of the
+/// shortest commands on two busy cores).
+inline constexpr double kWorkPerPathCharacter = 48;
 /// A line the painter makes of an outline (a line of it, or one of the
 /// lines it makes of a curve) and traces, strokes or clips.
 inline constexpr double kWorkPerSegment = 8;
