@@ -85,11 +85,11 @@ void Row(const char* reader, const work::Measure& m, const work::Measure& lower,
         ending += "   (row expects: " + work::ShortEnding(expected) + ")";
     const double slope = SlopeNanoseconds(lower, m);
     const std::string slopeText =
-        std::isnan(slope) ? std::string(23, ' ') + "-"
-                          : fmt::format("{:7.1f} from {:5.1f} M", slope, lower.done ? lower.units / 1e6 : 0.0);
-    std::fprintf(g_out, "  %-7s %6.2f s  %6.1f M of %5.1f M units  %7.1f ns/unit  slope %s ns/unit  %5ld MB  %s\n",
-                 reader, m.seconds, m.units / 1e6, m.budget / 1e6, NanosecondsPerUnit(m), slopeText.c_str(),
-                 m.peakKiB / 1024, ending.c_str());
+        std::isnan(slope) ? std::string(31, ' ') + "-"
+                          : fmt::format("{:7.1f} ns/unit from {:5.1f} M", slope, lower.done ? lower.units / 1e6 : 0.0);
+    std::fprintf(g_out, "  %-7s %6.2f s  %6.1f M of %5.1f M units  %7.1f ns/unit  slope %s  %5ld MB  %s\n", reader,
+                 m.seconds, m.units / 1e6, m.budget / 1e6, NanosecondsPerUnit(m), slopeText.c_str(), m.peakKiB / 1024,
+                 ending.c_str());
 }
 
 std::string FileName(std::string name) {
