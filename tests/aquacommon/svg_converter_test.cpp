@@ -455,6 +455,29 @@ TEST(SvgConverter, SwitchesAndNestedDrawingsAreDrawnAsSvgDrawsThem) {
         {"a nested drawing of no size draws nothing",
          "<svg width='0' height='10'><rect width='5' height='5'/></svg>",
          {}},
+        {"a nested drawing's size in shares of the drawing's",
+         "<svg x='10' width='50%' height='25%'><rect width='5' height='5'/></svg>",
+         {"q", "cm 1 0 0 1 10 0", "q", "re 0 0 50 25", "W n", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing's viewBox covers its size from its lower left corner",
+         "<svg width='50' height='20' viewBox='0 0 100 100' preserveAspectRatio='xMinYMax slice'><rect width='5' "
+         "height='5'/></svg>",
+         {"q", "q", "re 0 0 50 20", "W n", "cm 0.5 0 0 0.5 0 -30", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing's viewBox stretched to its size",
+         "<svg width='50' height='20' viewBox='0 0 100 100' preserveAspectRatio='none'><rect width='5' "
+         "height='5'/></svg>",
+         {"q", "q", "re 0 0 50 20", "W n", "cm 0.5 0 0 0.2 0 0", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"lengths that do not read are none, or the drawing's",
+         "<svg x='a' width='b' height='50'><rect width='5' height='5'/></svg>",
+         {"q", "q", "re 0 0 100 50", "W n", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing of a viewBox of no size draws nothing",
+         "<svg width='50' height='50' viewBox='0 0 0 10'><rect width='5' height='5'/></svg>",
+         {}},
+        {"a nested drawing's share is of the viewport around it",
+         "<svg width='40' height='40' viewBox='0 0 10 10'><svg width='50%' height='50%'/></svg>",
+         {"q", "q", "re 0 0 40 40", "W n", "cm 4 0 0 4 0 0", "q", "q", "re 0 0 5 5", "W n", "Q", "Q", "Q", "Q"}},
+        {"a nested drawing drawn through a reference",
+         "<defs><svg id='n' width='50%' height='50%'/></defs><use href='#n'/>",
+         {"q", "cm 1 0 0 1 0 0", "q", "q", "re 0 0 50 50", "W n", "Q", "Q", "Q"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -176,6 +176,49 @@ double GradientNumber(const wxString& input, double def) {
     return ReadLength(text, value) ? value : def;
 }
 
+/// Takes a viewport attribute of a nested "svg" into `viewport`; false for
+/// another attribute. Read as the viewport is drawn: a length that does not
+/// read, or a text longer than a length can be, is the default (0 for x and
+/// y, the parent viewport's for width and height); a viewBox longer than
+/// four numbers can be is none.
+bool ReadViewportAttribute(const wxString& name, const wxString& value, SvgViewport& viewport) {
+    auto length = [&](double& number) {
+        double read = 0;
+        if (!value.empty() && value.length() <= kMaxValueLength && ReadLength(value, read)) {
+            number = read;
+            return true;
+        }
+        return false;
+    };
+    auto extent = [&](double& number, SvgViewport::Extent& kind) {
+        if (value.length() > kMaxValueLength) return;
+        const wxString text = Trimmed(value);
+        double percent = 0;
+        if (text.EndsWith(wxS("%")) && text.Left(text.length() - 1).ToCDouble(&percent)) {
+            number = percent;
+            kind = SvgViewport::Extent::Percent;
+        } else if (length(number)) {
+            kind = SvgViewport::Extent::Length;
+        }
+    };
+    if (name == wxS("x")) {
+        length(viewport.x);
+    } else if (name == wxS("y")) {
+        length(viewport.y);
+    } else if (name == wxS("width")) {
+        extent(viewport.width, viewport.widthExtent);
+    } else if (name == wxS("height")) {
+        extent(viewport.height, viewport.heightExtent);
+    } else if (name == wxS("viewBox")) {
+        if (value.length() <= 4 * kMaxValueLength) viewport.viewBox = SvgPathParser().ParseViewBox(value);
+    } else if (name == wxS("preserveAspectRatio")) {
+        viewport.placement = ReadPlacement(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ElementKind KindOf(const wxString& name) {
@@ -263,6 +306,7 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
     }
     m_characters += characters;
 
+    SvgViewport viewport;
     const wxString* classes = nullptr;
     const wxString* style = nullptr;
     const wxString* href = nullptr;
@@ -287,6 +331,8 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
         } else if (name == wxS("clip-path")) {
             const wxXmlNode* clip = ById(UrlId(value));
             if (clip && KindOf(clip->GetName()) == ElementKind::ClipPath) element.clipPath = clip;
+        } else if (element.kind == ElementKind::Svg && ReadViewportAttribute(name, value, viewport)) {
+            // Read once, with the element, however often it is drawn.
         } else if (const int slot = NumberSlot(element.kind, name); slot >= 0) {
             double number = 0;
             if (element.kind == ElementKind::Text || element.kind == ElementKind::Span ||
@@ -306,6 +352,7 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
             if (property != SvgProperty::None) Declare(element, property, value);
         }
     }
+    if (element.kind == ElementKind::Svg) element.viewport = std::make_unique<const SvgViewport>(viewport);
     // The element's reference: xlink's first, as SVG 1.1 writes it.
     const wxString* reference = xlinkHref && !xlinkHref->empty() ? xlinkHref : href;
     if (reference && reference->StartsWith(wxS("#")) &&

@@ -261,7 +261,7 @@ private:
         case ElementKind::Switch:
             if (const wxXmlNode* chosen = m_drawing.Chosen(node)) ReadElement(chosen, mine, total, depth + 1);
             break;
-        case ElementKind::Svg: ReadNestedDrawing(node, mine, total, depth); break;
+        case ElementKind::Svg: ReadNestedDrawing(node, *e, mine, total, depth); break;
         default: break;
         }
     }
@@ -291,11 +291,12 @@ private:
     }
 
     /// A nested drawing: its content placed into its viewport.
-    void ReadNestedDrawing(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
+    void ReadNestedDrawing(const wxXmlNode* node, const SvgElement& svg, const Inherited& inherited,
+                           const SvgMatrix& transform, int depth) {
         SvgMatrix content;
         double x = 0, y = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
-        if (!m_viewports.NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
-                                        contentWidth, contentHeight))
+        if (!SvgToPdfConverter::NestedViewport(svg, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
+                                               contentWidth, contentHeight))
             return;
         const SvgMatrix inner = Multiply(Multiply(transform, SvgMatrix{1, 0, 0, 1, x, y}), content);
         SvgMatrix inverse;
@@ -782,8 +783,6 @@ private:
 
     aquacommon::WorkMeter& m_meter;
     SvgDrawing m_drawing;
-    /// Reads the viewports of nested drawings.
-    const SvgToPdfConverter m_viewports;
     SvgParserBase::ParserResult& m_result;
     const std::map<wxString, int>& m_fontFamilies;
     const SvgViewBox m_area;
