@@ -34,7 +34,7 @@ void ForEachDeclaration(const wxString& text, Fn&& fn) {
 
 /// The lengths of a dash list (commas and blanks separate, each piece's
 /// leading number); false and an empty list when a piece is not a length of
-/// 0 or more.
+/// 0 or more, or when it holds more than kMaxDashes lengths.
 inline bool ParseDashList(const wxString& value, std::vector<double>& out) {
     out.clear();
     const wchar_t* s = value.wc_str();
@@ -46,7 +46,7 @@ inline bool ParseDashList(const wxString& value, std::vector<double>& out) {
         std::size_t end = pos;
         while (end < n && !IsBlank(s[end]) && s[end] != L',') ++end;
         double length = 0;
-        if (!LeadingNumber(wxString(s + pos, end - pos), length) || length < 0) {
+        if (out.size() == kMaxDashes || !LeadingNumber(wxString(s + pos, end - pos), length) || length < 0) {
             out.clear();
             return false;
         }

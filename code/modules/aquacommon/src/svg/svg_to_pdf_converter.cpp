@@ -570,9 +570,9 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
         const double segments = line ? static_cast<double>(line->size() / 2) : 0;
         work +=
             StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray.Lengths(), scale, side, area);
-        // The line style and its dash list go with the stroke into the record
-        // and the document.
-        work += kWorkPerStroke + static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry;
+        // The line style goes with the stroke into the record and the
+        // document (its dash list was charged as it was set).
+        work += kWorkPerStroke;
     }
     if (!Work(work)) return false;
     m_painted += times * (covered + kAreasPerTracedSide * traced);
