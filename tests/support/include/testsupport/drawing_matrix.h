@@ -16,7 +16,8 @@
 //    two chains so that the clip changes at every shape.
 //  - Glyphs by size, filled and stroked.
 //  - Pictures by the bytes they inflate.
-//  - Ids and class names that all fall on one hash.
+//  - Ids and class names that all fall on one hash, and a class rule fanned
+//    out to many classes.
 //
 // Each function gives the content of the root "svg" element of a drawing
 // of 1000 x 1000 units (AreaDrawing: of its `side`).
@@ -642,6 +643,19 @@ inline std::string ManyClasses(const std::vector<std::string>& names) {
     for (const std::string& name : names) selectors += (selectors.empty() ? "." : ",.") + name;
     return "<style>" + selectors + "{fill:red}</style>" +
            hostile::Fanout("<rect id='l0' width='10' height='10' class='" + names.back() + "'/>", 7);
+}
+
+/// `rules` class rules, each naming `classes` classes of names of their
+/// own and setting the seventeen properties the readers take, and a shape:
+/// every name is entered into the class rules' table with its rule, which
+/// keeps its values once for all its classes.
+inline std::string FannedOutRules(int rules, int classes) {
+    std::string body;
+    for (int rule = 0; rule < rules; ++rule) {
+        const std::string one = hostile::ClassFanout(classes, fmt::format("r{}c", rule), 0);
+        body += one.substr(0, one.find("<rect"));
+    }
+    return body + "<rect width='10' height='10'/>";
 }
 
 } // namespace testsupport::work

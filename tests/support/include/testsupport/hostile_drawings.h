@@ -78,6 +78,29 @@ inline std::string ManySelectors(int selectors) {
     return body + "}</style><rect width='10' height='10'/>";
 }
 
+/// One class rule naming `classes` classes, `prefix` and a number in base
+/// 36 each (".c0" to ".c255r" for 100,000 with the prefix "c"), setting the
+/// seventeen properties the readers take from class rules and one of them
+/// `repeats` times more, and a rectangle: a rule fanned out to many classes.
+inline std::string ClassFanout(int classes, const std::string& prefix, int repeats) {
+    std::string body = "<style>";
+    body.reserve(static_cast<std::size_t>(classes) * (prefix.size() + 6) + static_cast<std::size_t>(repeats) * 18 +
+                 512);
+    for (int i = 0; i < classes; ++i) {
+        char digits[8];
+        int n = 0;
+        for (int v = i; n == 0 || v > 0; v /= 36) digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+        body += i == 0 ? "." : ",.";
+        body += prefix;
+        while (n > 0) body += digits[--n];
+    }
+    body += "{fill:red;stroke:blue;stroke-width:2;fill-rule:evenodd;fill-opacity:0.5;stroke-opacity:0.5;"
+            "stroke-dasharray:1 2;font-family:Arial;font-weight:bold;font-style:italic;text-anchor:middle;"
+            "text-decoration:underline;font-size:12;letter-spacing:1;word-spacing:1;display:inline;clip-rule:evenodd;";
+    for (int i = 0; i < repeats; ++i) body += "clip-rule:evenodd;";
+    return body + "}</style><rect width='10' height='10'/>";
+}
+
 /// A group naming `classes` classes (each with a rule), drawn `uses` times.
 inline std::string LongClassList(int classes, int uses) {
     const std::vector<std::string> names = ClassNames(classes);

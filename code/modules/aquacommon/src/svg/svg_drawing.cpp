@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace aquacommon::svg {
 
@@ -24,6 +25,13 @@ struct SvgDrawing::Index {
 };
 
 namespace {
+
+/// What an element read keeps for the rest of the drawing at most (a
+/// nested drawing with its viewport).
+constexpr std::size_t kKeptElementBytes =
+    sizeof(std::pair<const wxXmlNode* const, SvgElement>) + kTableEntryBytes + sizeof(SvgViewport) + 16;
+// An element's admission pays for what its reading keeps.
+static_assert(kWorkPerElement >= kWorkPerKeptByte * kKeptElementBytes);
 
 struct KindName {
     const wchar_t* name;
@@ -243,12 +251,19 @@ bool SvgDrawing::IndexIds(const wxXmlNode* root, const std::function<bool(const 
             wxString id;
             if (node->GetAttribute(wxS("id"), &id) && !id.empty()) {
                 if (!Charge(kWorkPerCharacter * static_cast<double>(id.length()))) return Walk::Stop;
-                m_ids->ids.emplace(id, node);
+                const auto [entry, made] = m_ids->ids.emplace(id, node);
+                // A new id is kept for the rest of the drawing.
+                if (made && !Keep(sizeof(*entry) + kTableEntryBytes + HeldTextBytes(id.length()))) {
+                    m_ids->ids.erase(entry);
+                    return Walk::Stop;
+                }
             }
             if (visit && !visit(node)) return Walk::Stop;
             return Walk::Enter;
         });
 }
+
+bool SvgDrawing::Keep(std::size_t bytes) { return Charge(kWorkPerKeptByte * static_cast<double>(bytes)); }
 
 const wxXmlNode* SvgDrawing::ById(const wxString& id) {
     if (id.empty() || !Charge(kWorkPerCharacter * static_cast<double>(id.length()))) return nullptr;
@@ -272,6 +287,10 @@ const SvgValue& SvgDrawing::Resolved(const SvgValue& value) {
     if (known != m_resolved.end()) return known->second;
     SvgValue resolved = value;
     ResolveReference(resolved);
+    // A reference that the budget ends is not resolved (nor kept).
+    if (!Keep(sizeof(std::pair<const SvgValue* const, SvgValue>) + kTableEntryBytes +
+              HeldTextBytes(value.reference.length())))
+        return value;
     return m_resolved.emplace(&value, std::move(resolved)).first->second;
 }
 
@@ -296,6 +315,9 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
     }
     element.attributes = attributes;
     element.characters = characters;
+    // What the element keeps for the rest of the drawing is paid with its
+    // admission (kWorkPerElement); a gradient's chain, which is read without
+    // one, pays its own (see GradientReference).
     if (!Charge(kWorkPerAttribute * static_cast<double>(attributes) +
                 kWorkPerCharacter * static_cast<double>(characters)))
         return nullptr;
@@ -416,7 +438,10 @@ bool SvgDrawing::Blank(const wxXmlNode* textNode) {
     const auto known = m_blank.find(textNode);
     if (known != m_blank.end()) return known->second;
     const wxString& content = textNode->GetContent();
-    if (!Charge(kWorkPerCharacter * static_cast<double>(content.length()))) return true;
+    if (!Charge(kWorkPerCharacter * static_cast<double>(content.length()) +
+                kWorkPerKeptByte *
+                    static_cast<double>(sizeof(std::pair<const wxXmlNode* const, bool>) + kTableEntryBytes)))
+        return true;
     const wchar_t* s = content.wc_str();
     const bool blank = std::all_of(s, s + content.length(), IsBlank);
     m_blank.emplace(textNode, blank);
@@ -441,12 +466,15 @@ const wxXmlNode* SvgDrawing::Chosen(const wxXmlNode* switchNode) {
             chosen = child;
             return false;
         });
-    if (!whole) return nullptr;
+    if (!whole || !Keep(sizeof(std::pair<const wxXmlNode* const, const wxXmlNode*>) + kTableEntryBytes)) return nullptr;
     m_chosen.emplace(switchNode, chosen);
     return chosen;
 }
 
 const wxXmlNode* SvgDrawing::GradientReference(const wxXmlNode* node) {
+    // A gradient of a chain is read without an admission: what its element
+    // keeps for the rest of the drawing is charged as it is read.
+    if (!m_elements.contains(node) && !Keep(kKeptElementBytes)) return nullptr;
     const SvgElement* element = Read(node);
     return element && element->href && IsGradientKind(KindOf(element->href->GetName())) ? element->href : nullptr;
 }
@@ -490,7 +518,10 @@ const SvgDrawing::GradientOwn* SvgDrawing::OwnGradientValues(const wxXmlNode* no
         values.readable[i] = read != kUnread;
         values.numbers[i] = read;
     }
-    if (!Charge(kWorkPerAttribute * static_cast<double>(attributes))) return nullptr;
+    if (!Charge(kWorkPerAttribute * static_cast<double>(attributes) +
+                kWorkPerKeptByte *
+                    static_cast<double>(sizeof(std::pair<const wxXmlNode* const, GradientOwn>) + kTableEntryBytes)))
+        return nullptr;
     return &m_gradientOwn.emplace(node, values).first->second;
 }
 
@@ -565,7 +596,11 @@ const SvgGradient* SvgDrawing::Gradient(const wxXmlNode* node) {
                     read->push_back(SvgGradientStop{last, stop->declared.stopColour});
                     return true;
                 });
-            if (!whole) return nullptr;
+            // The stops are kept for the rest of the drawing, shared by the
+            // gradients that take them.
+            if (!whole || !Keep(sizeof(std::pair<const wxXmlNode* const, std::shared_ptr<const int>>) +
+                                kTableEntryBytes + 48 + read->size() * sizeof(SvgGradientStop)))
+                return nullptr;
             stops = read;
             m_ownStops.emplace(link, stops);
         }
@@ -574,6 +609,9 @@ const SvgGradient* SvgDrawing::Gradient(const wxXmlNode* node) {
             break;
         }
     }
+    if (!Keep(sizeof(std::pair<const wxXmlNode* const, std::unique_ptr<SvgGradient>>) + kTableEntryBytes +
+              sizeof(SvgGradient) + 16))
+        return nullptr;
     return m_gradients.emplace(node, std::move(gradient)).first->second.get();
 }
 

@@ -6,17 +6,16 @@
 #include "svg_numbers.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace aquacommon::svg {
 
-/// Calls fn(name, value) for each declaration of the text in order: pieces
-/// between ";" trimmed, split at their first ":", name and value trimmed;
-/// empty pieces and pieces without ":" are skipped.
+/// Calls fn(name, value) for each declaration of the `n` characters at `s`
+/// in order: pieces between ";" trimmed, split at their first ":", name and
+/// value trimmed; empty pieces and pieces without ":" are skipped.
 template <class Fn>
-void ForEachDeclaration(const wxString& text, Fn&& fn) {
-    const wchar_t* s = text.wc_str();
-    const std::size_t n = text.length();
+void ForEachDeclaration(const wchar_t* s, std::size_t n, Fn&& fn) {
     std::size_t pos = 0;
     while (pos < n) {
         std::size_t end = pos;
@@ -30,6 +29,12 @@ void ForEachDeclaration(const wxString& text, Fn&& fn) {
         }
         pos = end + 1;
     }
+}
+
+/// ForEachDeclaration of the whole text.
+template <class Fn>
+void ForEachDeclaration(const wxString& text, Fn&& fn) {
+    ForEachDeclaration(text.wc_str(), text.length(), std::forward<Fn>(fn));
 }
 
 /// The lengths of a dash list (commas and blanks separate, each piece's

@@ -36,6 +36,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 using aquacommon::svg::CoveredShare;
 using aquacommon::svg::ElementKind;
@@ -342,8 +343,14 @@ private:
             for (const wxXmlAttribute* a = node->GetAttributes(); a && !id; a = a->GetNext())
                 if (a->GetName() == wxS("id")) id = &a->GetValue();
             if (id && !id->empty()) {
-                if (!Work(kWorkPerCharacter * static_cast<double>(id->length()))) return Walk::Stop;
                 const wxString kept = id->length() <= aquacommon::svg::kMaxValueLength ? *id : wxString();
+                // The owner is kept with the text element for the rest of the drawing.
+                if (!Work(kWorkPerCharacter * static_cast<double>(id->length()) +
+                          aquacommon::svg::kWorkPerKeptByte *
+                              static_cast<double>(sizeof(std::pair<const wxXmlNode* const, wxString>) +
+                                                  aquacommon::svg::kTableEntryBytes +
+                                                  aquacommon::svg::HeldTextBytes(kept.length()))))
+                    return Walk::Stop;
                 const wxXmlNode* first = nullptr;
                 const wxXmlNode* firstFilled = nullptr;
                 if (!FirstTexts(node, first, firstFilled)) return Walk::Stop;
@@ -354,7 +361,10 @@ private:
             }
             return depth >= kMaxSpanDepth ? Walk::Pass : Walk::Enter;
         });
-        if (!whole) return nullptr;
+        if (!whole || !Work(aquacommon::svg::kWorkPerKeptByte *
+                            static_cast<double>(sizeof(std::pair<const wxXmlNode* const, std::unique_ptr<Owners>>) +
+                                                aquacommon::svg::kTableEntryBytes + sizeof(Owners) + 16)))
+            return nullptr;
         return m_owners.emplace(text, std::move(owners)).first->second.get();
     }
 

@@ -208,6 +208,8 @@ public:
 
 private:
     bool Charge(double units) { return m_work(units); }
+    /// Charges what is kept for the rest of the drawing, `bytes` of memory.
+    bool Keep(std::size_t bytes);
     /// A declaration's value as the drawing reads it: its reference
     /// resolved; noticed when too long.
     void Declare(SvgElement& element, SvgProperty property, const wxString& text);
