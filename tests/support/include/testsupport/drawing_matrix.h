@@ -23,6 +23,7 @@
 // of 1000 x 1000 units (AreaDrawing: of its `side`).
 #include <testsupport/colliding_names.h>
 #include <testsupport/hostile_drawings.h>
+#include <testsupport/png_chunks.h>
 
 #include <aquacommon/svg/svg_bounds.h>
 
@@ -534,24 +535,6 @@ inline std::string StrokedSnowman(double size) {
 
 // ---- Pictures by the bytes they inflate --------------------------------------------------------
 
-inline std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-inline std::string BigEndian(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-inline std::string PngChunk(const std::string& type, const std::string& data) {
-    return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
-}
-
 /// A PNG picture of 1 x 1 pixel whose compressed data goes on with
 /// `megabytes` MiB of zeros in the same stream: the picture's decoder
 /// inflates them all to find the stream's end. The zeros are a block of
@@ -578,16 +561,13 @@ inline std::string InflatingPng(int megabytes) {
     for (int i = 1; i < megabytes; ++i) data += zeroBlock;
     data += std::string("\x03\x00", 2); // an empty last block
     // The stream's check: Adler-32 of the row and the zeros.
-    std::uint32_t a = 1, b = 0;
-    for (const unsigned char c : row) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    b = static_cast<std::uint32_t>((b + static_cast<std::uint64_t>(megabytes) * (1u << 20) % 65521 * a) % 65521);
-    data += BigEndian((b << 16) | a);
-    const std::string header("\x89PNG\r\n\x1a\n", 8);
-    const std::string size = BigEndian(1) + BigEndian(1) + std::string("\x08\x02\x00\x00\x00", 5);
-    return header + PngChunk("IHDR", size) + PngChunk("IDAT", data) + PngChunk("IEND", "");
+    const std::uint64_t zeros = static_cast<std::uint64_t>(megabytes) << 20;
+    const uLong rowCheck =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.data()), static_cast<uInt>(row.size()));
+    data += png::BigEndian(
+        static_cast<std::uint32_t>(adler32_combine(rowCheck, png::ZerosAdler32(zeros), static_cast<z_off_t>(zeros))));
+    const std::string size = png::BigEndian(1) + png::BigEndian(1) + std::string("\x08\x02\x00\x00\x00", 5);
+    return png::Picture({png::Chunk("IHDR", size), png::Chunk("IDAT", data), png::Chunk("IEND", "")});
 }
 
 /// The picture as the data of an image reference.

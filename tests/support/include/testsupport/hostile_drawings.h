@@ -7,10 +7,10 @@
 // "svg" element of a drawing of 1000 x 1000 units, unless it names other
 // root attributes (kLargestCanvas, kSmallCanvas).
 #include <testsupport/colliding_names.h>
+#include <testsupport/png_chunks.h>
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -462,31 +462,6 @@ inline std::string MissingClass(int rules, int elements, const std::string& elem
 
 namespace detail {
 
-inline std::uint32_t Crc32(const std::string& bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const char byte : bytes) c = table[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-inline void AppendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-inline void AppendChunk(std::string& png, const std::string& type, const std::string& data) {
-    AppendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-    png += type + data;
-    AppendBigEndian(png, Crc32(type + data));
-}
-
 /// Bits in the order deflate packs them: the first in the lowest bit.
 class Bits {
 public:
@@ -557,17 +532,11 @@ inline std::string InflatingPng(std::size_t zeroBytes) {
     bits.Code(3, 2);                   // the block's end
     const std::uint64_t inflated = 2 + std::uint64_t{258} * 4 * zeroBytes;
     std::string data = "\x78\x01" + bits.bytes;
-    // Adler-32 of zeros: 1, and the count of bytes in the upper half.
-    detail::AppendBigEndian(data, static_cast<std::uint32_t>((inflated % 65521) << 16 | 1));
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    detail::AppendBigEndian(header, 1);
-    detail::AppendBigEndian(header, 1);
-    header += std::string("\x08\x00\x00\x00\x00", 5); // 8 bits of grey, not interlaced
-    detail::AppendChunk(png, "IHDR", header);
-    detail::AppendChunk(png, "IDAT", data);
-    detail::AppendChunk(png, "IEND", "");
-    return png;
+    namespace png = testsupport::png;
+    // The stream's check: the Adler-32 of the zeros it inflates to.
+    data += png::BigEndian(png::ZerosAdler32(inflated));
+    // 8 bits of grey, not interlaced.
+    return png::Picture({png::Header(1, 1, 8, 0), png::Chunk("IDAT", data), png::Chunk("IEND", "")});
 }
 
 /// A picture of one pixel drawn over 10 x 10 units, whose data inflate far
