@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,18 @@ wxString StylesheetPath(const wxString& directory, const wxString& name) {
     return path.GetFullPath();
 }
 
+/// Runs the task here and now; its value or its exception waits in the future.
+template <class Task, class Value = std::invoke_result_t<Task>>
+std::future<Value> RunHere(Task task) {
+    std::promise<Value> done;
+    try {
+        done.set_value(task());
+    } catch (...) {
+        done.set_exception(std::current_exception());
+    }
+    return done.get_future();
+}
+
 /// Starts the task on a thread of its own. Where no thread can be started
 /// the task runs here and now, so the report is still made.
 template <class Task, class Value = std::invoke_result_t<Task>>
@@ -43,13 +56,7 @@ std::future<Value> Start(Task task) {
     try {
         return std::async(std::launch::async, task);
     } catch (const std::system_error&) {
-        std::promise<Value> done;
-        try {
-            done.set_value(task());
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-        return done.get_future();
+        return RunHere(task);
     }
 }
 
@@ -160,8 +167,17 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
     // thread that made it, as soon as its task has written it as text: freed
     // by the tasks at once, each free would wait for this thread's heap.
     std::vector<std::promise<void>> read(parts.size());
-    std::vector<std::future<AdoptedPart>> tasks;
-    tasks.reserve(parts.size());
+    std::vector<std::future<void>> wasRead;
+    for (std::promise<void>& promise : read) wasRead.push_back(promise.get_future());
+    size_t freed = 0;
+    const auto freeTrees = [&] {
+        for (; freed < parts.size(); ++freed) {
+            wasRead[freed].wait();
+            owned[freed].reset();
+        }
+    };
+    std::vector<std::function<AdoptedPart()>> work;
+    work.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         // The path is made here; a name that is refused fails its own part,
         // so the first failure in start order is still the one reported.
@@ -172,24 +188,33 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
         } catch (const std::runtime_error&) {
             refused = std::current_exception();
         }
+        // The first part runs on this thread (see below): once its text is
+        // written, the trees are freed before it is transformed.
+        std::function<void()> written;
+        if (i == 0) written = freeTrees;
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
-        tasks.push_back(Start([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
-                               unitSystem = wxString(m_input.unitSystem),
-                               separator = wxString(m_input.decimalSeparator), pageList = parts[i].pageList] {
+        work.emplace_back([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
+                           unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
+                           pageList = parts[i].pageList, written] {
             std::string text;
             {
                 const SignalOnExit signal(*done);
                 if (refused) std::rethrow_exception(refused);
                 text = PartText(tree);
             }
+            if (written) written();
             return Adopt(TransformPart(text, path, unitSystem, separator, pageList), report);
-        }));
+        });
     }
-    for (size_t i = 0; i < parts.size(); ++i) {
-        read[i].get_future().wait();
-        owned[i].reset();
-    }
+    // Every part but the first on a thread of its own; the first on this
+    // thread, which would otherwise only wait for them. Its documents then
+    // share this thread's heap with the report built from its result, which
+    // takes up their memory again once they are freed.
+    std::vector<std::future<AdoptedPart>> tasks(parts.size());
+    for (size_t i = 1; i < parts.size(); ++i) tasks[i] = Start(work[i]);
+    tasks[0] = RunHere(work[0]);
+    freeTrees();
 
     // Every task is waited for, in start order; the first failure in that
     // order is the one reported, and the results already made are freed.
@@ -240,8 +265,8 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     if (m_used) throw std::runtime_error("The report of this controller was already created");
     m_used = true;
     const ProjectDataToXmlConverter converter(m_input, reports);
-    const Result tree = converter.GetAsXml();
+    Result tree = converter.GetAsXml();
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
-    return m_report.CreateReport(tree.get());
+    return m_report.CreateReport(std::move(tree));
 }

@@ -173,10 +173,24 @@ bool IsWhiteOnly(const wxString& text) {
     return true;
 }
 
+// Whether CopyElement copies the element whole: below it are only elements,
+// texts and attributes of texts.
+bool Copyable(const xmlNode* element) {
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next)
+        for (const xmlNode* part = attribute->children; part; part = part->next)
+            if (part->type != XML_TEXT_NODE) return false;
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE ? !Copyable(child) : child->type != XML_TEXT_NODE) return false;
+    }
+    return true;
+}
+
 // Copies an element with its namespace declarations (as "xmlns" attributes,
 // ahead of the others, where the serialiser writes them), attributes, texts
-// and child elements. Returns false on any other kind of node.
-bool CopyElement(const xmlNode* source, wxXmlNode* target) {
+// and child elements. Returns false on any other kind of node. With consume,
+// each child is freed as soon as it is copied: the result document and its
+// copy are never whole at the same time.
+bool CopyElement(xmlNode* source, wxXmlNode* target, bool consume = false) {
     for (const xmlNs* ns = source->nsDef; ns; ns = ns->next) {
         target->AddAttribute(ns->prefix ? wxS("xmlns:") + FromXml(ns->prefix) : wxString(wxS("xmlns")),
                              FromXml(ns->href));
@@ -197,7 +211,16 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target) {
             target->AddChild(child);
         last = child;
     };
-    for (const xmlNode* child = source->children; child;) {
+    // Frees the children before `next` when consuming.
+    const auto copied = [&](xmlNode* next) {
+        if (!consume) return;
+        while (source->children != next) {
+            xmlNode* done = source->children;
+            xmlUnlinkNode(done);
+            xmlFreeNode(done);
+        }
+    };
+    for (xmlNode* child = source->children; child;) {
         if (child->type == XML_ELEMENT_NODE) {
             auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, QualifiedName(child->name, child->ns));
             append(element);
@@ -211,6 +234,7 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target) {
         } else {
             return false;
         }
+        copied(child);
     }
     return true;
 }
@@ -218,21 +242,22 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target) {
 // The toolkit tree of a result document that is a single element tree of
 // elements, attributes and texts written with the XML output method; null
 // for anything else.
-wxXmlNode* DirectCopy(const xmlDoc* result, xsltStylesheet* style) {
+wxXmlNode* DirectCopy(xmlDoc* result, xsltStylesheet* style) {
     if (result->type != XML_DOCUMENT_NODE) return nullptr;
     const xmlChar* method = nullptr;
     XSLT_GET_IMPORT_PTR(method, style, method)
     if (method && !xmlStrEqual(method, BAD_CAST "xml")) return nullptr;
-    const xmlNode* rootElement = nullptr;
-    for (const xmlNode* child = result->children; child; child = child->next) {
+    xmlNode* rootElement = nullptr;
+    for (xmlNode* child = result->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE && !rootElement)
             rootElement = child;
         else if (child->type != XML_DTD_NODE)
             return nullptr;
     }
-    if (!rootElement) return nullptr;
+    if (!rootElement || !Copyable(rootElement)) return nullptr;
     auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, QualifiedName(rootElement->name, rootElement->ns));
-    if (!CopyElement(rootElement, root.get())) return nullptr;
+    // Each of the root's children is freed as soon as it is copied.
+    if (!CopyElement(rootElement, root.get(), true)) return nullptr;
     return root.release();
 }
 
