@@ -244,8 +244,8 @@ TEST(ReportStylesheets, SampleReportIsDrawnCompletely) {
 // page, and the title shrunk to fit on every page: 41 s and 24 s; the
 // details held their documents, their report tree and all pages at once in
 // 498 MiB. Now the pages show the start of each text with blanks and the
-// end of each right-aligned one without, in a second or two and 252 MiB;
-// the details take 334 MiB.
+// end of each right-aligned one without, in a second or two and 137 MiB;
+// the details take 325 MiB.
 TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
 #if defined(__SANITIZE_ADDRESS__)
     // No room is limited there (see RunWithin): fewer details suffice.
@@ -265,8 +265,8 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
         int pages;
     };
     const Case cases[] = {
-        {"five texts of a megabyte with blanks", true, 0, 384, seconds(10), 14},
-        {"five texts of a megabyte without blanks", false, 0, 384, seconds(10), 8},
+        {"five texts of a megabyte with blanks", true, 0, 256, seconds(10), 14},
+        {"five texts of a megabyte without blanks", false, 0, 256, seconds(10), 8},
         {"40,000 details", true, kDetails, 416, seconds(30), kDetailPages},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

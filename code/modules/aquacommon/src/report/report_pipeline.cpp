@@ -82,11 +82,12 @@ std::string PartText(const wxXmlNode* root) {
 }
 
 Result TransformPart(std::string_view text, const wxString& stylesheetPath, const wxString& unitSystem,
-                     const wxString& decimalSeparator, int pageList) {
+                     const wxString& decimalSeparator, int pageList, bool freeWhileCopying = false) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
     XsltInMemoryTransformer transformer;
+    transformer.FreeResultWhileCopying(freeWhileCopying);
     return Result(transformer.Transform(text, stylesheetPath, unitSystem, decimalSeparator, pageList));
 }
 
@@ -122,7 +123,9 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     return TransformPart(text, stylesheetPath, unitSystem, decimalSeparator, pageList);
 }
 
-Result ProjectDataToXmlConverter::GetAsXml() const {
+Result ProjectDataToXmlConverter::GetAsXml() const { return GetAsXml(false); }
+
+Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
     if (m_converted) throw std::runtime_error("Report project data trees were already converted");
 
     struct Part {
@@ -188,10 +191,10 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
         } catch (const std::runtime_error&) {
             refused = std::current_exception();
         }
-        // The first part runs on this thread (see below): once its text is
-        // written, the trees are freed before it is transformed.
+        // The general part on this thread: once its text is written, the
+        // trees are freed before it is transformed.
         std::function<void()> written;
-        if (i == 0) written = freeTrees;
+        if (i == 0 && generalHere) written = freeTrees;
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
         work.emplace_back([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
@@ -203,17 +206,15 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
                 if (refused) std::rethrow_exception(refused);
                 text = PartText(tree);
             }
+            // Here the result is freed as it is copied: the report built next
+            // takes up its memory.
             if (written) written();
-            return Adopt(TransformPart(text, path, unitSystem, separator, pageList), report);
+            return Adopt(TransformPart(text, path, unitSystem, separator, pageList, written != nullptr), report);
         });
     }
-    // Every part but the first on a thread of its own; the first on this
-    // thread, which would otherwise only wait for them. Its documents then
-    // share this thread's heap with the report built from its result, which
-    // takes up their memory again once they are freed.
     std::vector<std::future<AdoptedPart>> tasks(parts.size());
-    for (size_t i = 1; i < parts.size(); ++i) tasks[i] = Start(work[i]);
-    tasks[0] = RunHere(work[0]);
+    for (size_t i = generalHere ? 1 : 0; i < parts.size(); ++i) tasks[i] = Start(work[i]);
+    if (generalHere) tasks[0] = RunHere(work[0]);
     freeTrees();
 
     // Every task is waited for, in start order; the first failure in that
@@ -265,7 +266,9 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     if (m_used) throw std::runtime_error("The report of this controller was already created");
     m_used = true;
     const ProjectDataToXmlConverter converter(m_input, reports);
-    Result tree = converter.GetAsXml();
+    // The general part (the greatest, where a project has many details) in
+    // this thread's heap, which the report then takes up again.
+    Result tree = converter.GetAsXml(true);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
     return m_report.CreateReport(std::move(tree));

@@ -242,7 +242,7 @@ bool CopyElement(xmlNode* source, wxXmlNode* target, bool consume = false) {
 // The toolkit tree of a result document that is a single element tree of
 // elements, attributes and texts written with the XML output method; null
 // for anything else.
-wxXmlNode* DirectCopy(xmlDoc* result, xsltStylesheet* style) {
+wxXmlNode* DirectCopy(xmlDoc* result, xsltStylesheet* style, bool consume) {
     if (result->type != XML_DOCUMENT_NODE) return nullptr;
     const xmlChar* method = nullptr;
     XSLT_GET_IMPORT_PTR(method, style, method)
@@ -256,8 +256,7 @@ wxXmlNode* DirectCopy(xmlDoc* result, xsltStylesheet* style) {
     }
     if (!rootElement || !Copyable(rootElement)) return nullptr;
     auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, QualifiedName(rootElement->name, rootElement->ns));
-    // Each of the root's children is freed as soon as it is copied.
-    if (!CopyElement(rootElement, root.get(), true)) return nullptr;
+    if (!CopyElement(rootElement, root.get(), consume)) return nullptr;
     return root.release();
 }
 
@@ -270,6 +269,7 @@ struct XsltInMemoryTransformer::Impl {
     xmlChar* rawResult = nullptr;
     int rawResultLength = 0;
     wxXmlDocument resultTree;
+    bool freeWhileCopying = false;
 
     ~Impl() {
         stylesheet.reset();
@@ -353,6 +353,8 @@ void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxStri
     m_impl->input = nullptr;
 }
 
+void XsltInMemoryTransformer::FreeResultWhileCopying(bool free) { m_impl->freeWhileCopying = free; }
+
 void XsltInMemoryTransformer::SerialiseResult() {
     if (xsltSaveResultToString(&m_impl->rawResult, &m_impl->rawResultLength, m_impl->result,
                                m_impl->stylesheet.get()) != 0 ||
@@ -365,7 +367,7 @@ void XsltInMemoryTransformer::ConvertResultStringToXmlDoc() {
     // is copied straight into the toolkit tree. That gives the same tree as
     // serialising and parsing it again, without the round trip. Anything
     // else takes the round trip, so its outcome is the parser's.
-    if (wxXmlNode* root = DirectCopy(m_impl->result, m_impl->stylesheet.get())) {
+    if (wxXmlNode* root = DirectCopy(m_impl->result, m_impl->stylesheet.get(), m_impl->freeWhileCopying)) {
         m_impl->resultTree.SetRoot(root);
         return;
     }
