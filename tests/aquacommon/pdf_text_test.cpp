@@ -397,6 +397,38 @@ TEST(PdfText, LongTextsAreMeasuredWholeAndDrawnOnlyWhereTheyCanBeSeen) {
     }
 }
 
+TEST(PdfText, ALongTextMeasuredPieceByPieceIsAsWideAsWhole) {
+    // A long text of one unit repeated is as wide as the units, plus what
+    // the font adds or takes between two of them, each time: as short texts
+    // measure it. The pieces it is measured in are cut between two letters
+    // the font kerns or before a mark that belongs to the letter before it,
+    // and the width takes that in.
+    const struct {
+        const char* name;
+        const char* font;
+        const char* unit;
+    } cases[] = {
+        {"kerned pairs across the cut", "Arial", "VAT"},
+        {"kerned pairs across the cut, another face", "DejaVu Sans", "AVo"},
+        {"marks after their letters", "DejaVu Sans", "A\u0301V"},
+        {"a blank in every unit", "Arial", "To Y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc;
+        doc.SetFont(wxString::FromUTF8(c.font), wxString(), 10);
+        const wxString unit = wxString::FromUTF8(c.unit);
+        const double single = doc.GetStringWidth(unit);
+        const double between = doc.GetStringWidth(unit + unit) - 2 * single;
+        for (const size_t n : {300U, 5000U}) {
+            wxString text;
+            for (size_t i = 0; i < n; ++i) text += unit;
+            const double expected = static_cast<double>(n) * single + static_cast<double>(n - 1) * between;
+            EXPECT_NEAR(doc.GetStringWidth(text), expected, 1e-6 * expected) << n << " units";
+        }
+    }
+}
+
 TEST(PdfText, MultiCellCutsAWordLongerThanItsLineWhereTheLineIsFull) {
     // Each line takes the longest start of the rest that fits, at least one
     // character, as measured alone; found in a few measurements a line, so
