@@ -31,12 +31,12 @@ std::wstring_view View(const wxString& s) { return std::wstring_view(s.wx_str(),
 // What a detail of these texts keeps: its entry, its key and its texts (a
 // text value `valueTexts` times: a default keeps it as its value and as its
 // default).
-double DetailBytes(const wxString& cls, const wxString& name, const wxString& type, const wxString& unit,
-                   const wxString& value, int valueTexts) {
+double DetailBytes(std::wstring_view cls, std::wstring_view name, std::wstring_view type, std::wstring_view unit,
+                   std::wstring_view value, int valueTexts) {
     double bytes = ProjectLoad::kDetailBytes + StringBytes(cls.length() + 1 + name.length()) +
                    StringBytes(cls.length()) + StringBytes(name.length()) + StringBytes(type.length()) +
                    StringBytes(unit.length());
-    if (View(type) == L"string") bytes += valueTexts * StringBytes(value.length());
+    if (type == L"string") bytes += valueTexts * StringBytes(value.length());
     return bytes;
 }
 
@@ -44,19 +44,32 @@ double DetailBytes(const wxString& cls, const wxString& name, const wxString& ty
 // (the first of a name counts).
 double DetailElementBytes(const wxXmlNode* element) {
     static constexpr std::wstring_view kFields[] = {L"class", L"name", L"type", L"unit", L"value"};
-    const wxString* found[std::size(kFields)] = {};
+    std::wstring_view found[std::size(kFields)] = {};
+    bool seen[std::size(kFields)] = {};
     for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr; a = a->GetNext()) {
         const std::wstring_view name = View(a->GetName());
         for (std::size_t i = 0; i < std::size(kFields); ++i) {
-            if (found[i] == nullptr && name == kFields[i]) {
-                found[i] = &a->GetValue();
+            if (!seen[i] && name == kFields[i]) {
+                seen[i] = true;
+                found[i] = View(a->GetValue());
                 break;
             }
         }
     }
-    static const wxString kNone;
-    const auto text = [&found](std::size_t i) -> const wxString& { return found[i] != nullptr ? *found[i] : kNone; };
-    return DetailBytes(text(0), text(1), text(2), text(3), text(4), 1);
+    return DetailBytes(found[0], found[1], found[2], found[3], found[4], 1);
+}
+
+// Whether an element is a detail, as the detail list tells (any case).
+bool IsDetail(const wxXmlNode* element) {
+    const wxString& name = element->GetName();
+    return name.length() == 6 && (View(name) == L"detail" || name.IsSameAs(wxS("detail"), false));
+}
+
+// Whether an element has an id, as the tree's readers look for it.
+bool HasId(const wxXmlNode* element) {
+    for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr; a = a->GetNext())
+        if (View(a->GetName()) == L"id") return true;
+    return false;
 }
 
 } // namespace
@@ -154,11 +167,11 @@ bool ProjectLoad::ChargeBuilt(const wxXmlNode* element) {
     while (node != nullptr) {
         if (node->GetType() == wxXML_ELEMENT_NODE) {
             double bytes = 0;
-            if (node->GetName().IsSameAs(wxS("detail"), false))
+            if (IsDetail(node))
                 bytes = DetailElementBytes(node);
-            else if (node->HasAttribute(wxS("id")))
+            else if (HasId(node))
                 bytes = kGroupBytes;
-            if (!Keep(bytes)) return false;
+            if (bytes > 0 && !Keep(bytes)) return false;
         }
         if (node->GetChildren() != nullptr) {
             node = node->GetChildren();
@@ -186,7 +199,8 @@ ProjectLoad::Group* ProjectLoad::FindGroup(const wxString& moduleType, const wxS
     group.bytes.reserve(group.details.size());
     for (const DetailData& d : group.details) {
         const wxString value = d.IsString() ? d.GetStringValue() : wxString();
-        group.bytes.push_back(DetailBytes(d.GetClass(), d.GetName(), d.GetType(), d.GetUnit(), value, 2));
+        group.bytes.push_back(
+            DetailBytes(View(d.GetClass()), View(d.GetName()), View(d.GetType()), View(d.GetUnit()), View(value), 2));
     }
     return &m_groups.emplace(std::move(key), std::move(group)).first->second;
 }
