@@ -1,9 +1,14 @@
 // A 50-page report built from report XML by the report document, next to
 // cairo and pango drawing the same header texts, lines, cell frames and cell
-// texts directly. The XML is parsed once outside the timing; the report's
-// timing covers the whole build up to the closed PDF bytes.
-// Figures: ms_per_page and bytes_per_page.
+// texts directly; and reports of one long text (<KiB of text>): flowing over
+// as many pages as it takes (Report_LongText), whose time per page stays
+// about the same however long the text, and in cells where the page shows
+// only its start or its end (Report_LongTextInCells), whose time stays the
+// same. The XML is parsed once outside the timing; the report's timing
+// covers the whole build up to the closed PDF bytes.
+// Figures: ms_per_page and bytes_per_page (and pages).
 #include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/xml_parse.h>
 
 #include <benchmark/benchmark.h>
 
@@ -19,6 +24,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <sstream>
@@ -51,7 +57,8 @@ public:
     std::string Translate(const std::string&) const override { return {}; }
 };
 
-size_t BuildReport(const wxXmlDocument& xml) {
+/// Builds the report of the XML; returns its size in bytes, and its pages in `pages`.
+size_t BuildReport(const wxXmlDocument& xml, int* pages) {
     SilentProvider provider;
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination plant North - seawater reverse osmosis");
@@ -64,7 +71,72 @@ size_t BuildReport(const wxXmlDocument& xml) {
     std::streambuf* saved = std::cout.rdbuf(trace.rdbuf());
     const size_t bytes = report.CreateReport(xml.GetRoot()).GetLength();
     std::cout.rdbuf(saved);
+    if (pages) *pages = report.PageNo();
     return bytes;
+}
+
+size_t BuildReport(const wxXmlDocument& xml) { return BuildReport(xml, nullptr); }
+
+/// Words of one to ten letters, `bytes` long.
+std::string Words(size_t bytes) {
+    std::string text;
+    unsigned state = 1;
+    while (text.size() < bytes) {
+        const unsigned letters = 1 + (state = state * 1103515245u + 12345u) / 65536 % 10;
+        for (unsigned i = 0; i < letters; ++i)
+            text += static_cast<char>('a' + (state = state * 1103515245u + 12345u) / 65536 % 26);
+        text += ' ';
+    }
+    return text;
+}
+
+/// A report of one text of words in an XML cell the width of the page: as
+/// many pages as the text takes.
+std::string FlowingText(size_t bytes) {
+    return "<report><projecttype>RO</projecttype><projecttitle>Reverse Osmosis</projecttitle><page/>"
+           "<setxy x=\"10\" y=\"35\"/><xmlcell>" +
+           Words(bytes) + "</xmlcell></report>";
+}
+
+/// A report of one text of words in a table cell, and of the same letters
+/// without blanks right-aligned in a cell of the appendix: the cell takes a
+/// page of its own and shows the start of the words, the other the end of
+/// the letters.
+std::string TextInCells(size_t bytes) {
+    std::string letters = Words(bytes);
+    letters.erase(std::remove(letters.begin(), letters.end(), ' '), letters.end());
+    return "<report><projecttype>RO</projecttype><projecttitle>Reverse Osmosis</projecttitle><page/>"
+           "<setxy x=\"10\" y=\"35\"/><xmlcell width=\"160\"><table border=\"1\"><tr><td "
+           "width=\"55%\">Customer</td><td width=\"45%\" align=\"right\">" +
+           Words(bytes) +
+           "</td></tr><tr><td>Location</td><td>Harbour works, line 2</td></tr></table></xmlcell><page/>" +
+           "<setxy x=\"10\" y=\"35\"/><cell width=\"45\" height=\"5\">project</cell><cell width=\"70\" "
+           "height=\"5\">customer</cell><cell width=\"60\" height=\"5\" align=\"right\" ln=\"1\">" +
+           letters + "</cell></report>";
+}
+
+template <std::string (*Xml)(size_t)>
+void LongText(benchmark::State& state) {
+    // Read by the reader of outside XML: the toolkit's own reader takes time
+    // growing with the square of a long text.
+    wxXmlDocument xml;
+    const std::string text = Xml(static_cast<size_t>(state.range(0)) * 1024);
+    if (aquacommon::ParseXml(text.data(), text.size(), xml) != aquacommon::XmlParseResult::Read) {
+        state.SkipWithError("report XML does not parse");
+        return;
+    }
+    int pages = 0;
+    size_t bytes = 0;
+    double milliseconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        bytes = BuildReport(xml, &pages);
+        benchmark::DoNotOptimize(bytes);
+        milliseconds += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["pages"] = pages;
+    state.counters["ms_per_page"] = milliseconds / (static_cast<double>(state.iterations()) * pages);
+    state.counters["bytes_per_page"] = static_cast<double>(bytes) / pages;
 }
 
 cairo_status_t Append(void* closure, const unsigned char* data, unsigned int length) {
@@ -138,5 +210,12 @@ void Pages(benchmark::State& state) {
 
 BENCHMARK(Pages<BuildReport>)->Name("Report_50Pages")->Unit(benchmark::kMillisecond);
 BENCHMARK(Pages<BuildWithCairo>)->Name("BareCairo_50Pages")->Unit(benchmark::kMillisecond);
+BENCHMARK(LongText<FlowingText>)->Name("Report_LongText")->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongText<TextInCells>)
+    ->Name("Report_LongTextInCells")
+    ->Arg(64)
+    ->Arg(256)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return bench::RunWithToolkit(argc, argv); }

@@ -206,6 +206,48 @@ TEST(PdfMarkup, LongTextBreaksThePage) {
     EXPECT_EQ(last->page, 2);
 }
 
+TEST(PdfMarkup, TextsBeyondThePageAreNeitherMeasuredNorWritten) {
+    // A table cell of 20,000 words, far more lines than a page holds: its row
+    // starts a page and shows the lines down to the page's edge; the next row
+    // starts the page after. A right-aligned word of 200,000 letters ends at
+    // the right margin and shows as much of its end as the page does.
+    testsupport::TempDir dir;
+    wxString words, word;
+    for (int i = 0; i < 20000; ++i) words += wxString::Format(wxS("w%d "), i);
+    for (int i = 0; word.length() < 200000; ++i) word += wxString::Format(wxS("%c"), 'a' + i % 26);
+    int pages = 0;
+    const auto page = WriteMarkup(dir,
+                                  wxS("<table border=\"1\"><tr><td width=\"30%\">Label</td><td>") + words +
+                                      wxS("</td></tr><tr><td>Next</td><td>row</td></tr></table>"
+                                          "<p align=\"right\">") +
+                                      word + wxS("</p>"),
+                                  10, 30, 10, &pages);
+    EXPECT_EQ(pages, 3);
+    EXPECT_LT(page.bytes.size(), 100'000U);
+    const Word* first = FindWord(page.words, "w0");
+    const Word* next = FindWord(page.words, "Next");
+    ASSERT_TRUE(first && next);
+    EXPECT_EQ(first->page, 2);
+    EXPECT_EQ(next->page, 3);
+    double lowest = 0;
+    int shown = 0;
+    for (const Word& w : page.words) {
+        if (w.page != 2 || w.text[0] != 'w') continue;
+        lowest = std::max(lowest, w.yMax);
+        ++shown;
+    }
+    // Lines go on while they start on the page: the last reaches its edge.
+    EXPECT_GT(lowest, (297 - 6) * kMm);
+    EXPECT_LT(shown, 2000);
+    EXPECT_EQ(FindWord(page.words, "w19999"), nullptr);
+    const Word* end = nullptr;
+    for (const Word& w : page.words)
+        if (w.text.size() > 100) end = &w;
+    ASSERT_NE(end, nullptr);
+    EXPECT_TRUE(word.EndsWith(wxString::FromUTF8(end->text)));
+    EXPECT_NEAR(end->xMax, (210 - 10) * kMm, 0.5);
+}
+
 TEST(PdfMarkup, MessagesAreTranslatedOnlyInTranslationMode) {
     testsupport::TempDir dir;
     std::filesystem::create_directories(dir.File("de"));

@@ -67,7 +67,9 @@ inline std::vector<Word> Words(const std::filesystem::path& pdf) {
     const std::string html = Shell("pdftotext -bbox " + Quote(pdf) + " -");
     std::vector<Word> words;
     int page = 0;
-    std::regex wordRe(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    // Words that reach beyond the page have coordinates below zero.
+    std::regex wordRe(
+        R"re(<word xMin="(-?[\d.]+)" yMin="(-?[\d.]+)" xMax="(-?[\d.]+)" yMax="(-?[\d.]+)">([^<]*)</word>)re");
     size_t pos = 0;
     while (true) {
         const size_t pageAt = html.find("<page ", pos);

@@ -15,6 +15,23 @@ std::string Fonts(const std::filesystem::path& pdf) { return Shell("pdffonts " +
 /// A font file of the machine's font set (fonts-liberation2 is part of the setup).
 std::string FontFile(const std::string& pattern) { return Shell("fc-match -f '%{file}' '" + pattern + "'"); }
 
+/// A word of `length` letters, the same every time.
+wxString LongWord(size_t length) {
+    wxString word;
+    word.reserve(length);
+    unsigned state = 7;
+    while (word.length() < length) word += wxUniChar('a' + ((state = state * 1103515245u + 12345u) >> 16) % 26);
+    return word;
+}
+
+/// The texts the document's operation log shows drawn on a page.
+std::vector<wxString> TextsDrawn(const PdfDocument& doc, int page) {
+    std::vector<wxString> texts;
+    for (const std::string& entry : doc.GetOperationLog(page))
+        if (entry.rfind("text ", 0) == 0) texts.push_back(wxString::FromUTF8(entry.substr(5)));
+    return texts;
+}
+
 } // namespace
 
 TEST(PdfText, StringWidthsAreExactAndScaleWithTheSize) {
@@ -315,4 +332,150 @@ TEST(PdfText, TextSitsOnItsBaselineAndRenderModes) {
         for (double y = 94; y < 100; y += 0.2)
             if (Near(PixelMm(page, x, y), 255, 0, 0, 60)) red = true;
     EXPECT_TRUE(red);
+}
+
+TEST(PdfText, LongTextsAreMeasuredWholeAndDrawnOnlyWhereTheyCanBeSeen) {
+    testsupport::TempDir dir;
+    PdfDocument doc(wxLANDSCAPE);
+    doc.AddPage();
+    doc.SetFont(wxS("DejaVu Sans"), wxString(), 10);
+    // Digits have no kerning: a long text of them is as wide as its parts.
+    // Measured whole at the size widths are taken at, its width would not
+    // fit the integer the text library keeps it in.
+    const wxString digits = wxS("0123456789");
+    wxString many;
+    for (int i = 0; i < 2000; ++i) many += digits;
+    EXPECT_NEAR(doc.GetStringWidth(many), 2000 * doc.GetStringWidth(digits), 1e-6 * doc.GetStringWidth(many));
+
+    // A word of 200,000 letters in cells of 60 mm at x = 100 mm on a page
+    // 297 mm wide: only what reaches the page is laid out and written, where
+    // the whole word would have it. Beside each, its first or last 100
+    // letters as a short text, in the same cell on the next line.
+    const wxString word = LongWord(200000);
+    const struct {
+        int align;
+        wxString shortText;
+    } cases[] = {{PDF_ALIGN_LEFT, word.Left(100)}, {PDF_ALIGN_RIGHT, word.Right(100)}, {PDF_ALIGN_CENTER, wxString()}};
+    for (const auto& c : cases) {
+        doc.SetXY(100, 30 + 30 * c.align);
+        doc.Cell(60, 10, word, PDF_BORDER_NONE, 2, c.align);
+        doc.Cell(60, 10, c.shortText, PDF_BORDER_NONE, 2, c.align);
+    }
+    const auto pdf = Save(doc, dir);
+    // Drawn whole, the three would take some 3 MB.
+    EXPECT_LT(std::filesystem::file_size(pdf), 100'000U);
+    const std::vector<Word> words = Words(pdf);
+    const double pageWidth = 297 * kMm;
+    // The word on the line from y (mm) down.
+    const auto onLine = [&](double y) -> const Word* {
+        for (const Word& w : words)
+            if (w.yMin > y * kMm && w.yMax < (y + 10) * kMm) return &w;
+        return nullptr;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.align);
+        const double y = 30 + 30 * c.align;
+        const Word* seen = onLine(y);
+        ASSERT_NE(seen, nullptr);
+        const wxString text = wxString::FromUTF8(seen->text);
+        EXPECT_LT(text.length(), 2000U);
+        if (c.align == PDF_ALIGN_LEFT) { // starts in the cell, runs off the page
+            EXPECT_TRUE(word.StartsWith(text));
+            ASSERT_NE(onLine(y + 10), nullptr);
+            EXPECT_NEAR(seen->xMin, onLine(y + 10)->xMin, 0.1);
+            EXPECT_GT(seen->xMax, pageWidth - 10);
+        } else if (c.align == PDF_ALIGN_RIGHT) { // ends in the cell, starts before the page
+            EXPECT_TRUE(word.EndsWith(text));
+            ASSERT_NE(onLine(y + 10), nullptr);
+            EXPECT_NEAR(seen->xMax, onLine(y + 10)->xMax, 0.1);
+            EXPECT_LT(seen->xMin, 10);
+        } else { // runs off both edges
+            EXPECT_NE(word.Find(text), wxNOT_FOUND);
+            EXPECT_LT(seen->xMin, 10);
+            EXPECT_GT(seen->xMax, pageWidth - 10);
+        }
+    }
+}
+
+TEST(PdfText, ALongTextMeasuredPieceByPieceIsAsWideAsWhole) {
+    // A long text of one unit repeated is as wide as the units, plus what
+    // the font adds or takes between two of them, each time: as short texts
+    // measure it. The pieces it is measured in are cut between two letters
+    // the font kerns or before a mark that belongs to the letter before it,
+    // and the width takes that in.
+    const struct {
+        const char* name;
+        const char* font;
+        const char* unit;
+    } cases[] = {
+        {"kerned pairs across the cut", "Arial", "VAT"},
+        {"kerned pairs across the cut, another face", "DejaVu Sans", "AVo"},
+        {"marks after their letters", "DejaVu Sans", "A\u0301V"},
+        {"a blank in every unit", "Arial", "To Y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc;
+        doc.SetFont(wxString::FromUTF8(c.font), wxString(), 10);
+        const wxString unit = wxString::FromUTF8(c.unit);
+        const double single = doc.GetStringWidth(unit);
+        const double between = doc.GetStringWidth(unit + unit) - 2 * single;
+        for (const size_t n : {300U, 5000U}) {
+            wxString text;
+            for (size_t i = 0; i < n; ++i) text += unit;
+            const double expected = static_cast<double>(n) * single + static_cast<double>(n - 1) * between;
+            EXPECT_NEAR(doc.GetStringWidth(text), expected, 1e-6 * expected) << n << " units";
+        }
+    }
+}
+
+TEST(PdfText, MultiCellCutsAWordLongerThanItsLineWhereTheLineIsFull) {
+    // Each line takes the longest start of the rest that fits, at least one
+    // character, as measured alone; found in a few measurements a line, so
+    // that lines of thousands of characters cost no more than short ones.
+    const struct {
+        const char* name;
+        double size;
+        double width;
+        size_t length;
+    } cases[] = {
+        {"lines of some 40 characters", 10, 60, 400},
+        {"a narrow cell of one character a line", 40, 5, 20},
+        {"lines of some 3,000 characters", 0.2, 100, 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PdfDocument doc;
+        doc.EnableOperationLog();
+        doc.AddPage();
+        doc.SetFont(wxS("Arial"), wxString(), c.size);
+        const wxString word = LongWord(c.length);
+        doc.MultiCell(c.width, 5, word, PDF_BORDER_NONE, PDF_ALIGN_LEFT);
+        std::vector<wxString> lines;
+        for (int page = 1; page <= doc.PageNo(); ++page)
+            for (const wxString& line : TextsDrawn(doc, page)) lines.push_back(line);
+        ASSERT_GE(lines.size(), 2U);
+        const double wmax = c.width - 2 * doc.GetCellMargin();
+        wxString joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            joined += lines[i];
+            if (i + 1 == lines.size()) continue;
+            if (lines[i].length() > 1) {
+                EXPECT_LE(doc.GetStringWidth(lines[i]), wmax) << i;
+            }
+            EXPECT_GT(doc.GetStringWidth(lines[i] + lines[i + 1][0]), wmax) << i;
+        }
+        EXPECT_EQ(joined, word);
+    }
+
+    // With a most number of lines, the rest of the word is not broken.
+    PdfDocument doc;
+    doc.EnableOperationLog();
+    doc.AddPage();
+    doc.SetFont(wxS("Arial"), wxString(), 10);
+    const wxString word = LongWord(1 << 20);
+    const int rest = doc.MultiCell(60, 5, word, PDF_BORDER_NONE, PDF_ALIGN_LEFT, 0, 2);
+    const std::vector<wxString> lines = TextsDrawn(doc, 1);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(static_cast<size_t>(rest), lines[0].length() + lines[1].length());
 }

@@ -136,19 +136,25 @@ TEST(DelvarisReport, BoldFaceOfAFontFileIsFoundByItsName) {
 }
 
 TEST(DelvarisReport, TitlesShrinkToFitTheirCells) {
+    // Shrunk no smaller than 4 pt: a title too long for that is cut where its
+    // cell ends, measured only as far as that, on every page.
+    std::string endless;
+    while (endless.size() < 1 << 20) endless += "seawater plant ";
     struct {
-        const char* longTitle;
-        const char* shortTitle;
+        std::string longTitle;
+        std::string shortTitle;
         double longSpan; // expected width in mm; < 0: as measured at 10 pt
         double shortSpan;
+        bool cut;
     } cases[] = {
-        {"Plant North", "Design 1", -1, -1},
+        {"Plant North", "Design 1", -1, -1, false},
         {"A very long title of a seawater reverse osmosis plant with three passes, two stages, energy "
          "recovery, remineralisation and a brine concentrator at the eastern site",
-         "A rather long short title of this design and of its second and third variants", 200, 120},
+         "A rather long short title of this design and of its second and third variants", 200, 120, false},
+        {endless, endless, 200, 120, true},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.longTitle);
+        SCOPED_TRACE(c.longTitle.substr(0, 40));
         testsupport::TempDir dir;
         DelvarisReportConfig config;
         config.longTitle = wxString::FromUTF8(c.longTitle);
@@ -186,6 +192,14 @@ TEST(DelvarisReport, TitlesShrinkToFitTheirCells) {
         }
         EXPECT_NEAR(shortRight - shortLeft, shortWidth, 1.0);
         EXPECT_NEAR((shortLeft + shortRight) / 2, 150, 0.6);
+        // A cut title is written at 4 pt: its words are as high as that
+        // font's ascent and descent (1.16 times the size).
+        for (const Word& w : words) {
+            const double mid = (w.yMin + w.yMax) / 2 / kMm;
+            if (c.cut && mid > 17.5 && mid < 28.5 && w.xMin / kMm > 44 && w.xMax / kMm < 252) {
+                EXPECT_NEAR(w.yMax - w.yMin, 1.16 * 4, 0.3) << w.text;
+            }
+        }
     }
 }
 

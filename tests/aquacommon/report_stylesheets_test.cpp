@@ -1,6 +1,7 @@
 // The report stylesheets installed with the data (data/report): the pages
 // each page-list bit chooses, numbers in the unit system with the decimal
-// separator, and a whole report whose markup the PDF layer draws completely.
+// separator, a whole report whose markup the PDF layer draws completely, and
+// what a report costs when its project holds long texts or many details.
 #include "report_test_support.h"
 
 #include <aquacommon/ipoparser.h>
@@ -8,6 +9,10 @@
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -69,6 +74,67 @@ class PlainFormatter : public MessageTextFormatter {
 public:
     std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
 };
+
+/// A text of about `length` letters in words of one to ten, each followed by
+/// a blank, or (without blanks) one word of them all; the same every time.
+wxString LongText(size_t length, bool blanks, unsigned seed) {
+    std::string text;
+    text.reserve(length);
+    unsigned state = seed;
+    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    while (text.size() < length) {
+        const unsigned letters = blanks ? 1 + next() % 10 : 1;
+        for (unsigned i = 0; i < letters; ++i) text += static_cast<char>('a' + next() % 26);
+        if (blanks) text += ' ';
+    }
+    text.resize(length);
+    return wxString::FromUTF8(text);
+}
+
+/// The project's details element of the general tree.
+wxXmlNode* ProjectDetails(wxXmlNode* general) {
+    for (wxXmlNode* project = general->GetChildren(); project; project = project->GetNext())
+        if (project->GetName() == wxS("project"))
+            for (wxXmlNode* child = project->GetChildren(); child; child = child->GetNext())
+                if (child->GetName() == wxS("details")) return child;
+    return nullptr;
+}
+
+/// Appends detail elements after the last child of `details`.
+void AppendDetails(wxXmlNode* details, const std::vector<std::vector<std::pair<const char*, wxString>>>& rows) {
+    wxXmlNode* last = details->GetChildren();
+    while (last && last->GetNext()) last = last->GetNext();
+    for (const auto& attributes : rows) {
+        auto* detail = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));
+        for (const auto& [name, value] : attributes) detail->AddAttribute(wxString::FromUTF8(name), value);
+        detail->SetParent(details);
+        if (last)
+            last->SetNext(detail);
+        else
+            details->SetChildren(detail);
+        last = detail;
+    }
+}
+
+/// The sample report as the example host makes it, its headers titled with
+/// the project title, written to `pdf`.
+void WriteSampleReport(Input input, const std::filesystem::path& pdf) {
+    wxString title = wxS("Desalination North");
+    for (const wxXmlNode* detail = ProjectDetails(input.root)->GetChildren(); detail; detail = detail->GetNext())
+        if (detail->GetAttribute(wxS("name")) == wxS("prj.title")) title = detail->GetAttribute(wxS("value"));
+    DelvarisReportConfig config = FixtureConfig();
+    config.longTitle = title + wxS(" - ultrafiltration and closed-circuit RO");
+    config.shortTitle = wxS("Sample report");
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    TableProvider provider;
+    NoParser parser;
+    ReportController controller(std::move(input), std::move(config), provider);
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}}, parser, "en_GB");
+    if (!testsupport::WriteFileBytes(
+            pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())))
+        throw std::runtime_error("the report was not written");
+}
 
 } // namespace
 
@@ -167,4 +233,110 @@ TEST(ReportStylesheets, SampleReportIsDrawnCompletely) {
     for (std::string line; std::getline(lines, line);)
         pictures += std::regex_search(line, std::regex(R"(\bimage\s+640\s+360\s)"));
     EXPECT_EQ(pictures, 3) << images;
+}
+
+// The sample report of a project whose texts or details are many: a field of
+// a megabyte in each of the five project texts the report prints (also in
+// the headers' title), with blanks and without, and 40,000 details in the
+// appendix. Each in a child process with a bound on the memory the report
+// may add and on its processor time (60 s under the address sanitizer).
+// Before, the texts were laid out and written whole where they ran off the
+// page, and the title shrunk to fit on every page: 41 s and 24 s; the
+// details held their documents, their report tree and all pages at once in
+// 498 MiB. Now the pages show the start of each text with blanks and the
+// end of each right-aligned one without, in a second or two and 137 MiB;
+// the details take 325 MiB.
+TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
+#if defined(__SANITIZE_ADDRESS__)
+    // No room is limited there (see RunWithin): fewer details suffice.
+    constexpr int kDetails = 5000, kDetailPages = 151;
+    const auto seconds = [](unsigned) { return 60u; };
+#else
+    constexpr int kDetails = 40000, kDetailPages = 1151;
+    const auto seconds = [](unsigned s) { return s; };
+#endif
+    const char* const fields[] = {"prj.no", "prj.title", "customer", "location", "ac.agent"};
+    struct Case {
+        const char* name;
+        bool blanks; ///< the texts of the fields, with or without blanks
+        int details; ///< details added
+        size_t memoryMiB;
+        unsigned seconds;
+        int pages;
+    };
+    const Case cases[] = {
+        {"five texts of a megabyte with blanks", true, 0, 256, seconds(10), 14},
+        {"five texts of a megabyte without blanks", false, 0, 256, seconds(10), 8},
+        {"40,000 details", true, kDetails, 416, seconds(30), kDetailPages},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(
+                        c.memoryMiB, c.seconds,
+                        [&] {
+                            Input input = SampleInput();
+                            wxXmlNode* details = ProjectDetails(input.root);
+                            // What the pages show: the start of a text with
+                            // blanks, the end of one without (drawn right-aligned).
+                            std::vector<std::string> shown;
+                            std::vector<std::vector<std::pair<const char*, wxString>>> rows;
+                            if (c.details == 0) {
+                                std::vector<wxString> texts;
+                                for (unsigned i = 0; i < std::size(fields); ++i) {
+                                    texts.push_back(LongText(1 << 20, c.blanks, i + 1));
+                                    shown.push_back(
+                                        (c.blanks ? texts.back().Left(24).BeforeLast(' ') : texts.back().Right(40))
+                                            .utf8_string());
+                                }
+                                for (wxXmlNode* detail = details->GetChildren(); detail; detail = detail->GetNext())
+                                    for (unsigned i = 0; i < std::size(fields); ++i)
+                                        if (detail->GetAttribute(wxS("name")) == wxString::FromUTF8(fields[i])) {
+                                            detail->DeleteAttribute(wxS("value"));
+                                            detail->AddAttribute(wxS("value"), texts[i]);
+                                        }
+                                rows.push_back({{"class", wxS("project")},
+                                                {"name", wxS("location")},
+                                                {"type", wxS("string")},
+                                                {"unit", wxS("n/a")},
+                                                {"value", texts[3]}});
+                            }
+                            for (int i = 0; i < c.details; ++i)
+                                rows.push_back({{"class", wxS("result")},
+                                                {"name", wxString::Format(wxS("value%05d"), i)},
+                                                {"type", wxS("double")},
+                                                {"unit", wxS("m3/h")},
+                                                {"value", wxString::Format(wxS("%d.%d"), 12 + i % 500, i % 10)}});
+                            AppendDetails(details, rows);
+                            rows.clear();
+                            testsupport::TempDir dir;
+                            const auto pdf = dir.File("report.pdf");
+                            WriteSampleReport(std::move(input), pdf);
+                            // Of many details the first and the last: the
+                            // appendix ends six pages before the report.
+                            std::string text;
+                            if (c.details > 0) {
+                                shown = {"value00000", fmt::format("value{:05}", c.details - 1)};
+                                text = PageText(pdf, 2) + PageText(pdf, c.pages - 6);
+                            } else {
+                                text = Shell("pdftotext " + Quote(pdf) + " -");
+                            }
+                            const std::string info = PdfInfo(pdf);
+                            std::filesystem::remove_all(dir.Path());
+                            // Lines broken in the cells are one text again.
+                            std::replace(text.begin(), text.end(), '\n', ' ');
+                            bool whole = info.find("Pages:           " + std::to_string(c.pages)) != std::string::npos;
+                            if (!whole) std::cerr << info;
+                            for (const std::string& part : shown) {
+                                if (text.find(part) != std::string::npos) continue;
+                                std::cerr << "missing: " << part << "\n";
+                                whole = false;
+                            }
+                            return whole;
+                        }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
 }

@@ -34,9 +34,10 @@ const char* const kParameterSheet = R"(<?xml version="1.0"?>
 )";
 
 std::unique_ptr<wxXmlNode> RunXslt(const std::string& xml, const std::filesystem::path& sheet,
-                                   const wxString& units = wxS("SI"), const wxString& decsep = wxS("."),
-                                   int pages = -1) {
+                                   const wxString& units = wxS("SI"), const wxString& decsep = wxS("."), int pages = -1,
+                                   bool freeWhileCopying = false) {
     XsltInMemoryTransformer transformer;
+    transformer.FreeResultWhileCopying(freeWhileCopying);
     return std::unique_ptr<wxXmlNode>(
         transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), units, decsep, pages));
 }
@@ -272,7 +273,9 @@ TEST(TranslateXmlNodesTest, TranslatesTextsAndAttributesByRules) {
 }
 
 // The result tree must be the tree the toolkit's parser makes of the
-// serialised result, here taken from xsltproc's output of the same run.
+// serialised result, here taken from xsltproc's output of the same run;
+// also where the result is freed while it is copied (a node that needs the
+// round trip, found after a part was copied and freed, would lose that part).
 TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult) {
     const std::string longText(300, 'L');
     const std::string body =
@@ -312,13 +315,16 @@ TEST_F(XsltTest, ResultTreeEqualsTheParsedSerialisedResult) {
         wxStringInputStream in(wxString::FromUTF8(reference));
         ASSERT_TRUE(expected.Load(in));
 
-        wxXmlDocument actual;
-        actual.SetRoot(RunXslt("<a/>", sheet, wxS("SI"), wxS(",")).release());
-        wxStringOutputStream a;
         wxStringOutputStream e;
-        ASSERT_TRUE(actual.Save(a, wxXML_NO_INDENTATION));
         ASSERT_TRUE(expected.Save(e, wxXML_NO_INDENTATION));
-        EXPECT_EQ(a.GetString(), e.GetString());
+        for (const bool freeWhileCopying : {false, true}) {
+            SCOPED_TRACE(freeWhileCopying);
+            wxXmlDocument actual;
+            actual.SetRoot(RunXslt("<a/>", sheet, wxS("SI"), wxS(","), -1, freeWhileCopying).release());
+            wxStringOutputStream a;
+            ASSERT_TRUE(actual.Save(a, wxXML_NO_INDENTATION));
+            EXPECT_EQ(a.GetString(), e.GetString());
+        }
     }
 }
 

@@ -65,6 +65,9 @@ const char* const kExpandsLogged = "expands to more than 64 times its stored siz
 const char* const kTreeTooLargeLogged = "would take more than 18 times its size in memory";
 const char* const kTooMuchWorkLogged = "would take more work to load than its size allows";
 const char* const kTooManyNamesLogged = "uses more than 1024 distinct element and attribute names";
+const char* const kProjectTooLarge =
+    "Project data in Delvaris Exchange File would make a project of more than 12 times its size in memory";
+const char* const kProjectTooLargeLogged = "would make a project of more than 12 times its size in memory";
 
 std::string Checksum(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
@@ -866,6 +869,15 @@ std::string SmallElementDocument(std::size_t bytes) {
                     "</project></delvaris>\n");
 }
 
+// Detail elements of the shortest texts, each of a key of its own, `bytes`
+// long: some 33 bytes each, where a detail the project keeps takes some 700.
+std::string ShortDetailDocument(std::size_t bytes) {
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\"><details>";
+    doc.reserve(bytes + 64);
+    for (int i = 0; doc.size() < bytes; ++i) doc += "<detail class=\"r\" name=\"" + std::to_string(i) + "\"/>";
+    return doc + "</details></project></delvaris>\n";
+}
+
 // One compressed document in each stored form a project loads from.
 struct StoredDocument {
     wxString file;               // an exchange file holding it
@@ -993,6 +1005,11 @@ TEST(ProjectStorageTest, DocumentsBeyondTheLoadBoundsAreRefusedWithTheirReason) 
         {"elements beyond the tree budget",
          [] { return SmallElementDocument(4 * kMiB); },
          {kTreeTooLarge, kTreeTooLargeLogged}},
+        // Its tree stays within its budget; the details it makes would not
+        // (at 30 MB, 13 s and 1.2 GB to load).
+        {"detail elements of the shortest texts",
+         [] { return ShortDetailDocument(6 * kMiB); },
+         {kProjectTooLarge, kProjectTooLargeLogged}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1055,6 +1072,54 @@ TEST(ProjectStorageTest, DocumentsOfAFloodOfNamesAreRefusedWithTheirBound) {
         const int status = LoadEveryFormWithRoomFor(160 * kMiB, stored, {kTooManyNames, kTooManyNamesLogged}, setting);
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
+}
+
+TEST(ProjectStorageTest, ExchangeFilesOfAFloodOfEntriesAreRefused) {
+    // The toolkit's reader takes some microseconds for each entry it passes
+    // over (it converts the entry's name and date): 330,000 empty entries
+    // before the project, 29 MB, took 1.7 s where the project alone took
+    // 0.1 s. The entries looked at for the project are bounded.
+    const std::string doc = SampleDocument();
+    const auto flood = [&doc](int entries, bool stored) {
+        std::vector<ArchiveEntry> all;
+        all.reserve(static_cast<std::size_t>(entries) + 2);
+        for (int i = 0; i < entries; ++i) all.push_back({"e" + std::to_string(i), std::string(), stored});
+        all.push_back({"project.dat", doc});
+        all.push_back({"checksum.dat", Checksum(doc)});
+        return ArchiveBytes(all);
+    };
+    const struct {
+        const char* name;
+        std::function<std::string()> archive;
+    } cases[] = {
+        {"empty stored entries before the project", [&] { return flood(100000, true); }},
+        {"empty deflated entries before the project", [&] { return flood(100000, false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("hostile.dvx"), c.archive()));
+        const wxString file = wxString::FromUTF8(dir.File("hostile.dvx").string());
+        const int status = InChild([&] {
+            RecordingLogger log;
+            ProjectData project(kProfile, LoggerRef(log));
+            constexpr std::size_t kMiB = 1024 * 1024;
+            if (kLimitAddressSpace) testsupport::TakeFreeHeap();
+            if (kLimitAddressSpace && !testsupport::LimitAddressSpace(128 * kMiB / 1024)) return 5;
+            if (!testsupport::LimitResource(RLIMIT_CPU, static_cast<rlim_t>(2 * kSlowdown))) return 5;
+            wxString error;
+            if (project.LoadFromFile(file, 0, error)) return 1;
+            return error == "Delvaris Exchange File holds more than 4096 entries before its project data" ? 0 : 2;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+    // A file of a project at the end of the entries it may hold still loads.
+    TempDir dir;
+    ASSERT_TRUE(testsupport::WriteFileBytes(dir.File("full.dvx"), flood(4094, true)));
+    RecordingLogger log;
+    ProjectData project(kProfile, LoggerRef(log));
+    wxString error;
+    EXPECT_TRUE(project.LoadFromFile(wxString::FromUTF8(dir.File("full.dvx").string()), 0, error)) << error;
 }
 
 TEST(ProjectStorageTest, DocumentsExpandAtMostFromTheirOwnStream) {

@@ -45,6 +45,11 @@ public:
     /// The same for XML text already held as UTF-8 bytes.
     wxXmlNode* Transform(std::string_view utf8Xml, const wxString& stylesheetPath, const wxString& unitSystem,
                          const wxString& decimalSeparator, int pageList);
+    /// With true, the result document is freed piece by piece while its tree
+    /// is made, so that the two are never whole at once. For a thread whose
+    /// heap is used again next: one that gives its heap's top back whenever
+    /// it is freed would give and take it again for each piece.
+    void FreeResultWhileCopying(bool free);
 
 private:
     struct Impl;

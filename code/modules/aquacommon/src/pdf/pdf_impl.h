@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -17,6 +18,10 @@
 #include <vector>
 
 namespace aquacommon::pdf {
+
+/// Texts longer than this many characters are measured and drawn piece by
+/// piece: such a text is laid out only where it can be seen.
+constexpr std::size_t kLongText = 256;
 
 /// Drawing state that StartTransform/StopTransform save and restore.
 struct DrawState {
@@ -237,12 +242,28 @@ public:
     void EnsureFontMap();
     void UpdateFontDescription();
     void SetLayoutText(PangoLayout* layout, const wxString& text, bool underline) const;
-    double TextWidthPt(const wxString& text);
+    /// The width of a one-line text in the current font. A long text is
+    /// measured piece by piece, in time linear in its length; with a limit,
+    /// the measuring stops once the width is beyond it and returns a width
+    /// beyond it.
+    double TextWidthPt(const wxString& text, double limitPt = HUGE_VAL);
     /// Draws text with its baseline at (xPt, baselinePt) in the canvas'
     /// current space. With a box, text containing the page-total alias is
-    /// aligned inside it when the document is written.
+    /// aligned inside it when the document is written. Of a long text only
+    /// the part that can reach the canvas' clip is laid out and drawn.
     void ShowText(double xPt, double baselinePt, const wxString& text, double boxX = 0, double boxW = -1,
                   int align = PDF_ALIGN_LEFT);
+    /// ShowText for a text that ends at xEndPt: a long one is measured from
+    /// its end only as far as it can be seen.
+    void ShowTextEndingAt(double xEndPt, double baselinePt, const wxString& text);
+    /// Whether a text is drawn when the document is written: it holds the
+    /// page-total alias.
+    bool HoldsAlias(const wxString& text) const {
+        return !m_alias.empty() && !m_openTemplate && text.Contains(m_alias);
+    }
+    /// Draws a line of text at (xPt, baselinePt) with the layout of the
+    /// document in the current font and render mode.
+    void DrawLine(cairo_t* cr, double xPt, double baselinePt, const wxString& text, bool underline);
     void ReplayDeferred(cairo_t* cr, const aquacommon::pdf::DeferredText& text, int total);
     double BaselineInCell(double y, double h) const;
     void DrawCellFrame(double x, double y, double w, double h, int border, int fill);

@@ -2,13 +2,15 @@
 // styles, paragraphs, line breaks, links, messages and simple tables.
 #include "pdf_impl.h"
 
+#include <aquacommon/xml_parse.h>
+
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/sstream.h>
 #include <wx/translation.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 using namespace aquacommon::pdf;
@@ -289,6 +291,7 @@ public:
                   bool allowBreak) {
         double x = firstX;
         for (const Block& block : blocks) {
+            if (Unseen(y, draw, allowBreak)) break;
             if (block.table) {
                 y = Table(block, left, right, y, draw, allowBreak);
                 x = left;
@@ -308,8 +311,68 @@ private:
         wxString text;
         const Run* run;
         bool space;
-        double width;
+        double width = -1; ///< below 0 until measured
+        bool whole = true; ///< false: measured only as far as a limit it is beyond
     };
+
+    /// The words and blank runs of a paragraph, split off its runs as the
+    /// lines reach them.
+    class PieceList {
+    public:
+        explicit PieceList(const Block& block) : m_block(block) {}
+        /// Whether piece i exists, splitting the runs as far as it.
+        bool Has(size_t i) {
+            while (m_pieces.size() <= i && Split()) {
+            }
+            return i < m_pieces.size();
+        }
+        Piece& operator[](size_t i) { return m_pieces[i]; }
+
+    private:
+        bool Split() {
+            for (; m_run < m_block.runs.size(); ++m_run, m_at = 0) {
+                const Run& run = m_block.runs[m_run];
+                const wchar_t* chars = run.text.wx_str();
+                const size_t length = run.text.length();
+                if (m_at >= length) continue;
+                const bool space = chars[m_at] == ' ';
+                size_t end = m_at + 1;
+                while (end < length && (chars[end] == ' ') == space) ++end;
+                m_pieces.push_back({wxString(chars + m_at, end - m_at), &run, space});
+                m_at = end;
+                return true;
+            }
+            return false;
+        }
+
+        const Block& m_block;
+        std::vector<Piece> m_pieces;
+        size_t m_run = 0;
+        size_t m_at = 0;
+    };
+
+    /// The run whose font measures now; null after anything else set a font.
+    const Run* m_measuring = nullptr;
+
+    /// The width of a piece in its run's font, measured once. A long piece is
+    /// measured only as far as the limit.
+    double Width(Piece& p, double limit) {
+        if (p.width < 0) {
+            if (m_measuring != p.run) {
+                UseFont(p.run->style);
+                m_measuring = p.run;
+            }
+            p.width = m_d.TextWidthPt(p.text, limit * m_d.m_k) / m_d.m_k;
+            p.whole = p.width <= limit || p.text.length() <= aquacommon::pdf::kLongText;
+        }
+        return p.width;
+    }
+
+    /// Whether nothing from y on can be seen: it is below the page, and no
+    /// new page can be started.
+    bool Unseen(double y, bool draw, bool allowBreak) const {
+        return y >= m_d.PageHeight() && !(draw && allowBreak && !m_d.m_inHeader && !m_d.m_openTemplate);
+    }
 
     void UseFont(const Style& style) {
         const wxString family = style.family.empty() ? m_d.m_font.family : style.family;
@@ -337,25 +400,11 @@ private:
 
     double Paragraph(const Block& block, double left, double right, double firstX, double y, bool draw,
                      bool allowBreak) {
-        std::vector<Piece> pieces;
-        for (const Run& run : block.runs) {
-            UseFont(run.style);
-            wxString current;
-            bool currentSpace = false;
-            auto push = [&]() {
-                if (current.empty()) return;
-                pieces.push_back({current, &run, currentSpace, m_d.TextWidthPt(current) / m_d.m_k});
-                current.clear();
-            };
-            for (wxUniChar c : run.text) {
-                const bool space = c == ' ';
-                if (!current.empty() && space != currentSpace) push();
-                currentSpace = space;
-                current += c;
-            }
-            push();
-        }
-        if (pieces.empty()) {
+        // Split and measured only as far as the lines reach: lines the page
+        // can't show are neither.
+        PieceList pieces(block);
+        m_measuring = nullptr;
+        if (!pieces.Has(0)) {
             if (block.forceLine) {
                 const double h = LineHeight(m_d.m_font.sizePt);
                 BreakIfNeeded(y, h, draw, allowBreak);
@@ -363,18 +412,25 @@ private:
             }
             return y;
         }
+        // The font of the last run, as if every piece were measured first.
+        UseFont(block.runs.back().style);
+        m_measuring = &block.runs.back();
+        // A piece wider than the page is measured only as far as that: its
+        // line is it alone.
+        const double limit = m_d.PageWidth();
         size_t start = 0;
         double x = firstX;
-        while (start < pieces.size()) {
+        while (pieces.Has(start)) {
             // Leading blanks of a line are dropped.
-            while (start < pieces.size() && pieces[start].space) ++start;
-            if (start >= pieces.size()) break;
+            while (pieces.Has(start) && pieces[start].space) ++start;
+            if (!pieces.Has(start)) break;
             size_t end = start;
             double width = 0;
-            while (end < pieces.size()) {
-                const Piece& p = pieces[end];
-                if (!p.space && end > start && x + width + p.width > right + 1e-9) break;
-                width += p.width;
+            while (pieces.Has(end)) {
+                Piece& p = pieces[end];
+                const double pieceWidth = Width(p, limit);
+                if (!p.space && end > start && x + width + pieceWidth > right + 1e-9) break;
+                width += pieceWidth;
                 ++end;
             }
             // Trailing blanks do not count.
@@ -387,8 +443,17 @@ private:
             for (size_t i = start; i < visibleEnd; ++i) maxSize = std::max(maxSize, pieces[i].run->style.size);
             const double h = LineHeight(maxSize);
             BreakIfNeeded(y, h, draw, allowBreak);
+            m_measuring = nullptr;
+            // A line that starts below the page is not seen, nor is any after it.
+            if (y >= m_d.PageHeight()) return y;
             if (draw) {
-                const bool last = end >= pieces.size();
+                const bool last = !pieces.Has(end);
+                if (block.align == PDF_ALIGN_CENTER && !pieces[start].whole) {
+                    pieces[start].width = -1;
+                    width = Width(pieces[start], HUGE_VAL);
+                }
+                // Right-aligned, a piece wider than the page is drawn from its end.
+                const bool fromEnd = block.align == PDF_ALIGN_RIGHT && !pieces[start].whole;
                 double dx = 0, gap = 0;
                 const double room = right - x - width;
                 int spaces = 0;
@@ -410,10 +475,14 @@ private:
                     }
                     UseFont(p.run->style);
                     m_d.m_state.text = p.run->style.colour;
-                    m_d.ShowText(cx * m_d.m_k, baseline * m_d.m_k - p.run->style.rise, p.text);
+                    if (fromEnd)
+                        m_d.ShowTextEndingAt(right * m_d.m_k, baseline * m_d.m_k - p.run->style.rise, p.text);
+                    else
+                        m_d.ShowText(cx * m_d.m_k, baseline * m_d.m_k - p.run->style.rise, p.text);
                     if (!p.run->style.href.empty()) m_doc.Link(cx, y, p.width, h, PdfLink(p.run->style.href));
                     cx += p.width;
                 }
+                m_measuring = nullptr;
             }
             y += h;
             x = left;
@@ -444,6 +513,7 @@ private:
             }
             for (double& w : widths)
                 if (w < 0) w = open > 0 ? std::max(0.0, total - given) / open : 0;
+            if (Unseen(y, draw, allowBreak)) break;
             double rowHeight = LineHeight(m_d.m_font.sizePt);
             double cx = left;
             for (size_t i = 0; i < row.size(); ++i) {
@@ -452,6 +522,8 @@ private:
                 cx += widths[i];
             }
             BreakIfNeeded(y, rowHeight, draw, allowBreak);
+            // A row that starts below the page is not seen, nor is any after it.
+            if (y >= m_d.PageHeight()) break;
             if (draw) {
                 cx = left;
                 for (size_t i = 0; i < row.size(); ++i) {
@@ -500,14 +572,17 @@ void PdfDocument::WriteXml(const wxXmlNode* node) {
 void PdfDocument::WriteXml(const wxString& markup) {
     Impl& d = *m_impl;
     if (!d.m_canvas) return;
+    // Read by the reader of outside XML, which gathers a long text in time
+    // linear in its length. Blanks between tags are text too ("<b>a</b>
+    // <i>b</i>", "x &amp; y").
+    const wxString body = wxS("<body>") + markup + wxS("</body>");
+    const wxScopedCharBuffer utf8 = body.utf8_str();
+    aquacommon::XmlParseOptions options;
+    options.keepWhitespace = true;
     wxXmlDocument document;
-    bool loaded = false;
-    {
-        wxLogNull quiet;
-        wxStringInputStream stream(wxS("<body>") + markup + wxS("</body>"));
-        // Blanks between tags are text too ("<b>a</b> <i>b</i>", "x &amp; y").
-        loaded = document.Load(stream, wxS("UTF-8"), wxXMLDOC_KEEP_WHITESPACE_NODES) && document.GetRoot();
-    }
+    const bool loaded =
+        aquacommon::ParseXml(utf8.data(), utf8.length(), document, options) == aquacommon::XmlParseResult::Read &&
+        document.GetRoot();
     if (!loaded) {
         const double h = d.m_lineHeight > 0 ? d.m_lineHeight : 1.25 * d.m_font.sizePt / d.m_k;
         Write(h, markup);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace aquacommon::pdf;
 using aquacommon::OneLine;
@@ -65,6 +66,153 @@ std::vector<wxString> SplitLines(const wxString& text) {
     }
     lines.push_back(current);
     return lines;
+}
+
+/// The most characters of a piece. At the measuring size a piece's width
+/// stays far within the Pango units an int holds, which a whole long text
+/// would overrun.
+constexpr size_t kPiece = 256;
+/// Beyond what the clip shows, a long text keeps this many times its size:
+/// room for glyphs that reach past their advance.
+constexpr double kVisiblePad = 8;
+
+/// Characters drawn together with the one before them (marks, joiners,
+/// variation selectors, skin tones): a text is never cut before one.
+bool JoinsPrevious(wchar_t c) {
+    const auto u = static_cast<gunichar>(c);
+    return g_unichar_ismark(u) || u == 0x200C || u == 0x200D || (u >= 0xFE00 && u <= 0xFE0F) ||
+           (u >= 0xE0100 && u <= 0xE01EF) || (u >= 0x1F3FB && u <= 0x1F3FF);
+}
+
+/// A long one-line text cut into pieces of at most kPiece characters, after
+/// a blank where there is one in the piece's second half and never before a
+/// character that joins the one before it, and measured piece by piece with
+/// a layout whose font is set at the measuring size.
+class TextPieces {
+public:
+    /// unitPt: the points of one Pango unit of the layout's font.
+    TextPieces(PangoLayout* layout, const wxString& text, double unitPt)
+        : m_layout(layout), m_chars(text.wx_str()), m_length(text.length()), m_unitPt(unitPt) {
+        pango_layout_set_attributes(layout, nullptr);
+    }
+
+    size_t Length() const { return m_length; }
+
+    /// The end of the piece that starts at begin.
+    size_t EndOf(size_t begin) const {
+        if (m_length - begin <= kPiece) return m_length;
+        for (size_t end = begin + kPiece; end > begin + kPiece / 2; --end)
+            if (m_chars[end - 1] == ' ') return end;
+        size_t end = begin + kPiece;
+        while (end > begin + 1 && JoinsPrevious(m_chars[end])) --end;
+        return end;
+    }
+
+    /// The start of the piece that ends at end.
+    size_t BeginOf(size_t end) const {
+        if (end <= kPiece) return 0;
+        for (size_t begin = end - kPiece; begin < end - kPiece / 2; ++begin)
+            if (m_chars[begin - 1] == ' ') return begin;
+        size_t begin = end - kPiece;
+        while (begin + 1 < end && JoinsPrevious(m_chars[begin])) ++begin;
+        return begin;
+    }
+
+    /// The width in points that text[begin, end) takes within the whole
+    /// text: measured with the character after it, less that character's
+    /// own width, so that the kerning across the cut counts once and the
+    /// pieces add up to the width of the whole text.
+    double Advance(size_t begin, size_t end) {
+        if (end >= m_length) return static_cast<double>(Units(begin, end)) * m_unitPt;
+        return static_cast<double>(Units(begin, end + 1) - Units(end, end + 1)) * m_unitPt;
+    }
+
+private:
+    long Units(size_t begin, size_t end) {
+        // The converted text lives as long as the string it came from.
+        const wxString piece(m_chars + begin, end - begin);
+        const wxScopedCharBuffer utf8 = piece.utf8_str();
+        pango_layout_set_text(m_layout, utf8.data(), static_cast<int>(utf8.length()));
+        PangoRectangle logical;
+        pango_layout_get_extents(m_layout, nullptr, &logical);
+        return logical.width;
+    }
+
+    PangoLayout* m_layout;
+    const wchar_t* m_chars;
+    size_t m_length;
+    double m_unitPt;
+};
+
+/// The width of a long text in points, or once it is beyond limitPt a
+/// width beyond it.
+double LongTextWidth(TextPieces& pieces, double limitPt) {
+    double width = 0;
+    for (size_t begin = 0; begin < pieces.Length() && width <= limitPt;) {
+        const size_t end = pieces.EndOf(begin);
+        width += pieces.Advance(begin, end);
+        begin = end;
+    }
+    return width;
+}
+
+/// The x range of the context's clip in its user space, widened by pad;
+/// false when a line with its baseline at y lies wholly above or below it.
+bool ClipRange(cairo_t* cr, double y, double pad, double& lo, double& hi) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    lo = x0 - pad;
+    hi = x1 + pad;
+    return y + pad >= y0 && y - pad <= y1 && lo <= hi;
+}
+
+/// Of a long text drawn from x, the pieces that reach [lo, hi]: text[begin,
+/// end), drawn from the new x. The pieces are measured from the start up to
+/// where the range ends. False when no piece reaches it.
+bool VisibleFrom(TextPieces& pieces, double lo, double hi, double& x, size_t& begin, size_t& end) {
+    double at = x;
+    bool found = false;
+    size_t next = 0;
+    while (next < pieces.Length() && at <= hi) {
+        const size_t after = pieces.EndOf(next);
+        const double width = pieces.Advance(next, after);
+        if (!found && at + width >= lo) {
+            found = true;
+            begin = next;
+            x = at;
+        }
+        at += width;
+        next = after;
+    }
+    end = next;
+    return found;
+}
+
+/// Of a long text that ends at xEnd, the pieces that reach [lo, hi]:
+/// text[begin, end), drawn from x. The pieces are measured from the end up
+/// to where the range starts. False when no piece reaches it.
+bool VisibleTo(TextPieces& pieces, double lo, double hi, double xEnd, double& x, size_t& begin, size_t& end) {
+    double at = xEnd;
+    bool found = false;
+    size_t next = pieces.Length();
+    while (next > 0 && at >= lo) {
+        const size_t before = pieces.BeginOf(next);
+        const double width = pieces.Advance(before, next);
+        if (!found && at - width <= hi) {
+            found = true;
+            end = next;
+        }
+        at -= width;
+        next = before;
+    }
+    begin = next;
+    x = at;
+    return found;
+}
+
+/// The part text[begin, end) of a text; the text itself when that is all of it.
+wxString Part(const wxString& text, size_t begin, size_t end) {
+    return begin == 0 && end == text.length() ? text : text.Mid(begin, end - begin);
 }
 
 } // namespace
@@ -128,9 +276,15 @@ void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text,
     }
 }
 
-double PdfDocument::Impl::TextWidthPt(const wxString& text) {
+double PdfDocument::Impl::TextWidthPt(const wxString& text, double limitPt) {
     if (text.empty()) return 0;
     EnsureFontMap();
+    if (text.length() > kLongText) {
+        const wxString line = OneLine(text);
+        pango_layout_set_font_description(m_layout, m_measureDesc);
+        TextPieces pieces(m_layout, line, m_font.sizePt / kMeasureSize / PANGO_SCALE);
+        return LongTextWidth(pieces, limitPt);
+    }
     SetLayoutText(m_layout, OneLine(text), false);
     pango_layout_set_font_description(m_layout, m_measureDesc);
     PangoRectangle logical;
@@ -147,7 +301,7 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
     if (Recording()) Log("text {}", text.utf8_string());
     if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;
     const bool underline = m_font.style.Contains(wxS("U"));
-    if (!m_alias.empty() && !m_openTemplate && text.Contains(m_alias)) {
+    if (HoldsAlias(text)) {
         DeferredText deferred;
         deferred.text = text;
         char* description = pango_font_description_to_string(m_fontDesc);
@@ -166,6 +320,44 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
         m_canvas->deferred.push_back(std::move(deferred));
         return;
     }
+    if (text.length() > kLongText) {
+        // Measured from its start only as far as the clip reaches.
+        cairo_new_path(cr);
+        double lo = 0, hi = 0;
+        if (!ClipRange(cr, baselinePt, kVisiblePad * m_font.sizePt, lo, hi)) return;
+        pango_layout_set_font_description(m_layout, m_measureDesc);
+        TextPieces pieces(m_layout, text, m_font.sizePt / kMeasureSize / PANGO_SCALE);
+        size_t begin = 0, end = 0;
+        if (!VisibleFrom(pieces, lo, hi, xPt, begin, end)) return;
+        DrawLine(cr, xPt, baselinePt, Part(text, begin, end), underline);
+        return;
+    }
+    DrawLine(cr, xPt, baselinePt, text, underline);
+}
+
+void PdfDocument::Impl::ShowTextEndingAt(double xEndPt, double baselinePt, const wxString& original) {
+    cairo_t* cr = Cr();
+    if (!cr || original.empty()) return;
+    const wxString text = OneLine(original);
+    if (text.length() <= kLongText || HoldsAlias(text)) {
+        ShowText(xEndPt - TextWidthPt(text), baselinePt, text);
+        return;
+    }
+    EnsureFontMap();
+    if (Recording()) Log("text {}", text.utf8_string());
+    if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;
+    cairo_new_path(cr);
+    double lo = 0, hi = 0;
+    if (!ClipRange(cr, baselinePt, kVisiblePad * m_font.sizePt, lo, hi)) return;
+    pango_layout_set_font_description(m_layout, m_measureDesc);
+    TextPieces pieces(m_layout, text, m_font.sizePt / kMeasureSize / PANGO_SCALE);
+    double x = 0;
+    size_t begin = 0, end = 0;
+    if (!VisibleTo(pieces, lo, hi, xEndPt, x, begin, end)) return;
+    DrawLine(cr, x, baselinePt, Part(text, begin, end), m_font.style.Contains(wxS("U")));
+}
+
+void PdfDocument::Impl::DrawLine(cairo_t* cr, double xPt, double baselinePt, const wxString& text, bool underline) {
     SetLayoutText(m_layout, text, underline);
     const double ascent = static_cast<double>(pango_layout_get_baseline(m_layout)) / PANGO_SCALE;
     cairo_new_path(cr);
@@ -190,6 +382,37 @@ void PdfDocument::Impl::ReplayDeferred(cairo_t* cr, const DeferredText& t, int t
     EnsureFontMap();
     PangoLayout* layout = pango_layout_new(m_context);
     PangoFontDescription* desc = pango_font_description_from_string(t.fontDescription.c_str());
+    // Aligned with the final text, so "3/12" ends exactly at a right edge.
+    const auto aligned = [&t](double width) {
+        if (t.align == PDF_ALIGN_CENTER) return t.xPt + (t.widthPt - width) / 2;
+        if (t.align == PDF_ALIGN_RIGHT) return t.xPt + t.widthPt - t.marginPt - width;
+        return t.xPt + t.marginPt;
+    };
+    double x = t.xPt;
+    const bool longText = text.length() > kLongText;
+    if (longText) {
+        // Measured piece by piece; only the part the page shows is laid out.
+        const double sizePt = static_cast<double>(pango_font_description_get_size(desc)) / PANGO_SCALE;
+        PangoFontDescription* measure = pango_font_description_copy(desc);
+        pango_font_description_set_absolute_size(measure, kMeasureSize * PANGO_SCALE);
+        pango_layout_set_font_description(layout, measure);
+        TextPieces pieces(layout, text, sizePt / kMeasureSize / PANGO_SCALE);
+        if (t.widthPt >= 0) x = aligned(t.align == PDF_ALIGN_LEFT ? 0 : LongTextWidth(pieces, HUGE_VAL));
+        cairo_save(cr);
+        cairo_set_matrix(cr, &t.matrix);
+        double lo = 0, hi = 0;
+        size_t begin = 0, end = 0;
+        const bool visible =
+            ClipRange(cr, t.baselinePt, kVisiblePad * sizePt, lo, hi) && VisibleFrom(pieces, lo, hi, x, begin, end);
+        cairo_restore(cr);
+        pango_font_description_free(measure);
+        if (!visible) {
+            pango_font_description_free(desc);
+            g_object_unref(layout);
+            return;
+        }
+        text = Part(text, begin, end);
+    }
     pango_layout_set_font_description(layout, desc);
     const wxScopedCharBuffer utf8 = text.utf8_str();
     pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
@@ -199,18 +422,10 @@ void PdfDocument::Impl::ReplayDeferred(cairo_t* cr, const DeferredText& t, int t
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
     }
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
-    double x = t.xPt;
-    if (t.widthPt >= 0) {
-        // Aligned with the final text, so "3/12" ends exactly at a right edge.
-        if (t.align == PDF_ALIGN_CENTER)
-            x = t.xPt + (t.widthPt - width) / 2;
-        else if (t.align == PDF_ALIGN_RIGHT)
-            x = t.xPt + t.widthPt - t.marginPt - width;
-        else
-            x = t.xPt + t.marginPt;
+    if (!longText && t.widthPt >= 0) {
+        PangoRectangle logical;
+        pango_layout_get_extents(layout, nullptr, &logical);
+        x = aligned(static_cast<double>(logical.width) / PANGO_SCALE);
     }
     const double ascent = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
     cairo_save(cr);
@@ -362,7 +577,11 @@ void PdfDocument::Cell(double w, double h, const wxString& text, int border, int
     if (w == 0) w = d.PageWidth() - d.m_rMargin - d.m_x;
     const double x = d.m_x, y = d.m_y, k = d.m_k;
     if (fill || border) d.DrawCellFrame(x, y, w, h, border, fill);
-    if (!text.empty()) {
+    if (!text.empty() && align == PDF_ALIGN_RIGHT && !link.IsValid() && text.length() > kLongText &&
+        !d.HoldsAlias(text)) {
+        // A long text is measured from its end only as far as it can be seen.
+        d.ShowTextEndingAt((x + w - d.m_cMargin) * k, d.BaselineInCell(y, h) * k, text);
+    } else if (!text.empty()) {
         // Left-aligned text without a link needs no measuring.
         const bool measure = align == PDF_ALIGN_CENTER || align == PDF_ALIGN_RIGHT || link.IsValid();
         const double tw = measure ? d.TextWidthPt(text) / k : 0;
@@ -388,6 +607,40 @@ void PdfDocument::Cell(double w, double h, const wxString& text, int border, int
     }
 }
 
+namespace {
+
+/// The length of the longest start of word[begin, ...) whose width alone is
+/// at most wmax, at least one character. Lengths are tried doubling, then by
+/// halving the interval: a line of n characters costs a few measurements of
+/// at most 2n characters each, however long the word.
+size_t FittingStart(PdfDocument::Impl& d, const wxString& word, size_t begin, double wmax) {
+    const size_t rest = word.length() - begin;
+    const auto fits = [&](size_t n) { return d.TextWidthPt(word.Mid(begin, n)) / d.m_k <= wmax; };
+    size_t good = 1;       // fits, or is the one character a line takes anyway
+    size_t bad = rest + 1; // the shortest length known not to fit
+    for (size_t n = 2; n <= rest; n *= 2) {
+        if (!fits(n)) {
+            bad = n;
+            break;
+        }
+        good = n;
+    }
+    if (bad > rest) {
+        if (good == rest || fits(rest)) return rest;
+        bad = rest;
+    }
+    while (bad - good > 1) {
+        const size_t middle = good + (bad - good) / 2;
+        if (fits(middle))
+            good = middle;
+        else
+            bad = middle;
+    }
+    return good;
+}
+
+} // namespace
+
 int PdfDocument::MultiCell(double w, double h, const wxString& text, int border, int align, int fill, int maxline) {
     Impl& d = *m_impl;
     if (!d.m_canvas) return 0;
@@ -401,8 +654,16 @@ int PdfDocument::MultiCell(double w, double h, const wxString& text, int border,
         size_t end; // index after the line's last character in the text
     };
     std::vector<Line> lines;
+    // With a most number of lines, one line more than that tells where the
+    // text printed ends; the rest is not broken into lines.
+    const size_t enough = maxline > 0 ? static_cast<size_t>(maxline) + 1 : std::numeric_limits<size_t>::max();
+    bool complete = true;
     size_t offset = 0;
     for (const wxString& paragraph : SplitLines(text)) {
+        if (lines.size() >= enough) {
+            complete = false;
+            break;
+        }
         std::vector<Token> tokens = Tokenize(paragraph);
         wxString line, pendingSpace;
         double lineWidth = 0, spaceWidth = 0;
@@ -413,6 +674,10 @@ int PdfDocument::MultiCell(double w, double h, const wxString& text, int border,
             lineWidth = 0;
         };
         for (Token& t : tokens) {
+            if (lines.size() >= enough) {
+                complete = false;
+                break;
+            }
             if (t.space) {
                 pendingSpace = t.text;
                 spaceWidth = d.TextWidthPt(t.text) / d.m_k;
@@ -428,20 +693,24 @@ int PdfDocument::MultiCell(double w, double h, const wxString& text, int border,
             pendingSpace.clear();
             spaceWidth = 0;
             if (line.empty() && t.width > wmax) {
-                // A word longer than the line is cut between characters.
-                wxString part;
-                for (wxUniChar c : t.text) {
-                    if (!part.empty() && d.TextWidthPt(part + c) / d.m_k > wmax) {
-                        line = part;
-                        position += part.length();
-                        flush(false);
-                        part.clear();
-                    }
-                    part += c;
+                // A word longer than the line is cut between characters: each
+                // line takes the longest start of the rest that fits.
+                size_t begin = 0;
+                while (lines.size() < enough) {
+                    const size_t n = FittingStart(d, t.text, begin, wmax);
+                    if (begin + n >= t.text.length()) break;
+                    line = t.text.Mid(begin, n);
+                    position += n;
+                    flush(false);
+                    begin += n;
                 }
-                line = part;
-                lineWidth = d.TextWidthPt(part) / d.m_k;
-                position += part.length();
+                if (lines.size() >= enough) {
+                    complete = false;
+                    break;
+                }
+                line = t.text.Mid(begin);
+                lineWidth = d.TextWidthPt(line) / d.m_k;
+                position += line.length();
                 continue;
             }
             line += t.text;
@@ -452,7 +721,7 @@ int PdfDocument::MultiCell(double w, double h, const wxString& text, int border,
         offset += paragraph.length() + 1;
     }
     // A trailing line break adds no empty line.
-    if (lines.size() > 1 && lines.back().text.empty() && text.EndsWith(wxS("\n"))) lines.pop_back();
+    if (complete && lines.size() > 1 && lines.back().text.empty() && text.EndsWith(wxS("\n"))) lines.pop_back();
 
     const int frameBits = border & PDF_BORDER_FRAME;
     int printed = 0;

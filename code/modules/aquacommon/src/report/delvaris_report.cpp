@@ -4,8 +4,10 @@
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
+#include <wx/xml/xml.h>
 
 #include <iostream>
+#include <utility>
 
 namespace {
 
@@ -42,6 +44,24 @@ void DelvarisReport::BuildPages(wxXmlNode* root) {
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
     BuildPages(root);
+    return CloseAndGetBuffer();
+}
+
+const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNode> root) {
+    PrepareReportSettings();
+    if (root) {
+        // Each element is walked alone below a root of its own, then freed.
+        wxXmlNode holder(wxXML_ELEMENT_NODE, wxString());
+        while (wxXmlNode* element = root->GetChildren()) {
+            root->SetChildren(element->GetNext());
+            element->SetNext(nullptr);
+            holder.SetChildren(element);
+            CreateReportPartFromXML(&holder);
+            holder.SetChildren(nullptr);
+            delete element;
+        }
+    }
+    AddDisclaimer();
     return CloseAndGetBuffer();
 }
 
@@ -182,26 +202,60 @@ void DelvarisReport::AddMainTitle() {
 
 namespace {
 
+/// The smallest size a title of the header is shrunk to.
+constexpr double kSmallestTitleSize = 4;
+
 /// The size at which text at 10 pt fits the width: 10 pt, or smaller so that
 /// the text is exactly as wide as the limit.
 double FittingSize(double widthAt10, double limit) { return widthAt10 > limit ? 10 * limit / widthAt10 : 10; }
+
+/// A title as the header shows it, with its size, measured in the document's
+/// font at 10 pt: whole at 10 pt or smaller so that it fits the width; a
+/// title that doesn't fit even at the smallest size is cut where the width
+/// ends at that size. Only as much of a title is measured as could be shown:
+/// starts of doubling length, then the cut found by halving.
+std::pair<wxString, double> FittingTitle(const PdfDocument& doc, const wxString& title, double limit) {
+    const double widest = limit * 10 / kSmallestTitleSize; // at 10 pt
+    const size_t length = title.length();
+    size_t fits = 0;
+    size_t tooLong = 64;
+    for (; tooLong < length; tooLong *= 2) {
+        if (doc.GetStringWidth(title.Left(tooLong)) > widest) break;
+        fits = tooLong;
+    }
+    if (tooLong >= length) {
+        const double width = doc.GetStringWidth(title);
+        if (width <= widest) return {title, FittingSize(width, limit)};
+        tooLong = length;
+    }
+    while (tooLong - fits > 1) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (doc.GetStringWidth(title.Left(middle)) <= widest)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return {title.Left(fits), kSmallestTitleSize};
+}
 
 } // namespace
 
 void DelvarisReport::AddLongTitle() {
     if (!HasLongTitle()) return;
     SetFont(m_defaultFont, kRegular, 10);
-    SetFontSize(FittingSize(GetStringWidth(m_config.longTitle), kLongTitleWidth));
+    const auto [shown, size] = FittingTitle(*this, m_config.longTitle, kLongTitleWidth);
+    SetFontSize(size);
     SetXY(45, 17.5);
-    Cell(206, 5, m_config.longTitle, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+    Cell(206, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
 }
 
 void DelvarisReport::AddShortTitle() {
     if (!HasShortTitle()) return;
     SetFont(m_defaultFont, kRegular, 10);
-    SetFontSize(FittingSize(GetStringWidth(m_config.shortTitle), kShortTitleWidth));
+    const auto [shown, size] = FittingTitle(*this, m_config.shortTitle, kShortTitleWidth);
+    SetFontSize(size);
     SetXY(90, 23.5);
-    Cell(120, 5, m_config.shortTitle, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+    Cell(120, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
 }
 
 void DelvarisReport::AddModuleType() {

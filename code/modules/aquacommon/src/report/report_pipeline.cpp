@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,18 @@ wxString StylesheetPath(const wxString& directory, const wxString& name) {
     return path.GetFullPath();
 }
 
+/// Runs the task here and now; its value or its exception waits in the future.
+template <class Task, class Value = std::invoke_result_t<Task>>
+std::future<Value> RunHere(Task task) {
+    std::promise<Value> done;
+    try {
+        done.set_value(task());
+    } catch (...) {
+        done.set_exception(std::current_exception());
+    }
+    return done.get_future();
+}
+
 /// Starts the task on a thread of its own. Where no thread can be started
 /// the task runs here and now, so the report is still made.
 template <class Task, class Value = std::invoke_result_t<Task>>
@@ -43,13 +56,7 @@ std::future<Value> Start(Task task) {
     try {
         return std::async(std::launch::async, task);
     } catch (const std::system_error&) {
-        std::promise<Value> done;
-        try {
-            done.set_value(task());
-        } catch (...) {
-            done.set_exception(std::current_exception());
-        }
-        return done.get_future();
+        return RunHere(task);
     }
 }
 
@@ -75,11 +82,12 @@ std::string PartText(const wxXmlNode* root) {
 }
 
 Result TransformPart(std::string_view text, const wxString& stylesheetPath, const wxString& unitSystem,
-                     const wxString& decimalSeparator, int pageList) {
+                     const wxString& decimalSeparator, int pageList, bool freeWhileCopying = false) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
     XsltInMemoryTransformer transformer;
+    transformer.FreeResultWhileCopying(freeWhileCopying);
     return Result(transformer.Transform(text, stylesheetPath, unitSystem, decimalSeparator, pageList));
 }
 
@@ -115,7 +123,9 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     return TransformPart(text, stylesheetPath, unitSystem, decimalSeparator, pageList);
 }
 
-Result ProjectDataToXmlConverter::GetAsXml() const {
+Result ProjectDataToXmlConverter::GetAsXml() const { return GetAsXml(false); }
+
+Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
     if (m_converted) throw std::runtime_error("Report project data trees were already converted");
 
     struct Part {
@@ -160,8 +170,17 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
     // thread that made it, as soon as its task has written it as text: freed
     // by the tasks at once, each free would wait for this thread's heap.
     std::vector<std::promise<void>> read(parts.size());
-    std::vector<std::future<AdoptedPart>> tasks;
-    tasks.reserve(parts.size());
+    std::vector<std::future<void>> wasRead;
+    for (std::promise<void>& promise : read) wasRead.push_back(promise.get_future());
+    size_t freed = 0;
+    const auto freeTrees = [&] {
+        for (; freed < parts.size(); ++freed) {
+            wasRead[freed].wait();
+            owned[freed].reset();
+        }
+    };
+    std::vector<std::function<AdoptedPart()>> work;
+    work.reserve(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         // The path is made here; a name that is refused fails its own part,
         // so the first failure in start order is still the one reported.
@@ -172,24 +191,31 @@ Result ProjectDataToXmlConverter::GetAsXml() const {
         } catch (const std::runtime_error&) {
             refused = std::current_exception();
         }
+        // The general part on this thread: once its text is written, the
+        // trees are freed before it is transformed.
+        std::function<void()> written;
+        if (i == 0 && generalHere) written = freeTrees;
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
-        tasks.push_back(Start([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
-                               unitSystem = wxString(m_input.unitSystem),
-                               separator = wxString(m_input.decimalSeparator), pageList = parts[i].pageList] {
+        work.emplace_back([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
+                           unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
+                           pageList = parts[i].pageList, written] {
             std::string text;
             {
                 const SignalOnExit signal(*done);
                 if (refused) std::rethrow_exception(refused);
                 text = PartText(tree);
             }
-            return Adopt(TransformPart(text, path, unitSystem, separator, pageList), report);
-        }));
+            // Here the result is freed as it is copied: the report built next
+            // takes up its memory.
+            if (written) written();
+            return Adopt(TransformPart(text, path, unitSystem, separator, pageList, written != nullptr), report);
+        });
     }
-    for (size_t i = 0; i < parts.size(); ++i) {
-        read[i].get_future().wait();
-        owned[i].reset();
-    }
+    std::vector<std::future<AdoptedPart>> tasks(parts.size());
+    for (size_t i = generalHere ? 1 : 0; i < parts.size(); ++i) tasks[i] = Start(work[i]);
+    if (generalHere) tasks[0] = RunHere(work[0]);
+    freeTrees();
 
     // Every task is waited for, in start order; the first failure in that
     // order is the one reported, and the results already made are freed.
@@ -240,8 +266,10 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     if (m_used) throw std::runtime_error("The report of this controller was already created");
     m_used = true;
     const ProjectDataToXmlConverter converter(m_input, reports);
-    const Result tree = converter.GetAsXml();
+    // The general part (the greatest, where a project has many details) in
+    // this thread's heap, which the report then takes up again.
+    Result tree = converter.GetAsXml(true);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
-    return m_report.CreateReport(tree.get());
+    return m_report.CreateReport(std::move(tree));
 }

@@ -173,10 +173,24 @@ bool IsWhiteOnly(const wxString& text) {
     return true;
 }
 
+// Whether CopyElement copies the element whole: below it are only elements,
+// texts and attributes of texts.
+bool Copyable(const xmlNode* element) {
+    for (const xmlAttr* attribute = element->properties; attribute; attribute = attribute->next)
+        for (const xmlNode* part = attribute->children; part; part = part->next)
+            if (part->type != XML_TEXT_NODE) return false;
+    for (const xmlNode* child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE ? !Copyable(child) : child->type != XML_TEXT_NODE) return false;
+    }
+    return true;
+}
+
 // Copies an element with its namespace declarations (as "xmlns" attributes,
 // ahead of the others, where the serialiser writes them), attributes, texts
-// and child elements. Returns false on any other kind of node.
-bool CopyElement(const xmlNode* source, wxXmlNode* target) {
+// and child elements. Returns false on any other kind of node. With consume,
+// each child is freed as soon as it is copied: the result document and its
+// copy are never whole at the same time.
+bool CopyElement(xmlNode* source, wxXmlNode* target, bool consume = false) {
     for (const xmlNs* ns = source->nsDef; ns; ns = ns->next) {
         target->AddAttribute(ns->prefix ? wxS("xmlns:") + FromXml(ns->prefix) : wxString(wxS("xmlns")),
                              FromXml(ns->href));
@@ -197,7 +211,16 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target) {
             target->AddChild(child);
         last = child;
     };
-    for (const xmlNode* child = source->children; child;) {
+    // Frees the children before `next` when consuming.
+    const auto copied = [&](xmlNode* next) {
+        if (!consume) return;
+        while (source->children != next) {
+            xmlNode* done = source->children;
+            xmlUnlinkNode(done);
+            xmlFreeNode(done);
+        }
+    };
+    for (xmlNode* child = source->children; child;) {
         if (child->type == XML_ELEMENT_NODE) {
             auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, QualifiedName(child->name, child->ns));
             append(element);
@@ -211,6 +234,7 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target) {
         } else {
             return false;
         }
+        copied(child);
     }
     return true;
 }
@@ -218,21 +242,21 @@ bool CopyElement(const xmlNode* source, wxXmlNode* target) {
 // The toolkit tree of a result document that is a single element tree of
 // elements, attributes and texts written with the XML output method; null
 // for anything else.
-wxXmlNode* DirectCopy(const xmlDoc* result, xsltStylesheet* style) {
+wxXmlNode* DirectCopy(xmlDoc* result, xsltStylesheet* style, bool consume) {
     if (result->type != XML_DOCUMENT_NODE) return nullptr;
     const xmlChar* method = nullptr;
     XSLT_GET_IMPORT_PTR(method, style, method)
     if (method && !xmlStrEqual(method, BAD_CAST "xml")) return nullptr;
-    const xmlNode* rootElement = nullptr;
-    for (const xmlNode* child = result->children; child; child = child->next) {
+    xmlNode* rootElement = nullptr;
+    for (xmlNode* child = result->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE && !rootElement)
             rootElement = child;
         else if (child->type != XML_DTD_NODE)
             return nullptr;
     }
-    if (!rootElement) return nullptr;
+    if (!rootElement || !Copyable(rootElement)) return nullptr;
     auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, QualifiedName(rootElement->name, rootElement->ns));
-    if (!CopyElement(rootElement, root.get())) return nullptr;
+    if (!CopyElement(rootElement, root.get(), consume)) return nullptr;
     return root.release();
 }
 
@@ -245,6 +269,7 @@ struct XsltInMemoryTransformer::Impl {
     xmlChar* rawResult = nullptr;
     int rawResultLength = 0;
     wxXmlDocument resultTree;
+    bool freeWhileCopying = false;
 
     ~Impl() {
         stylesheet.reset();
@@ -328,6 +353,8 @@ void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxStri
     m_impl->input = nullptr;
 }
 
+void XsltInMemoryTransformer::FreeResultWhileCopying(bool free) { m_impl->freeWhileCopying = free; }
+
 void XsltInMemoryTransformer::SerialiseResult() {
     if (xsltSaveResultToString(&m_impl->rawResult, &m_impl->rawResultLength, m_impl->result,
                                m_impl->stylesheet.get()) != 0 ||
@@ -340,7 +367,7 @@ void XsltInMemoryTransformer::ConvertResultStringToXmlDoc() {
     // is copied straight into the toolkit tree. That gives the same tree as
     // serialising and parsing it again, without the round trip. Anything
     // else takes the round trip, so its outcome is the parser's.
-    if (wxXmlNode* root = DirectCopy(m_impl->result, m_impl->stylesheet.get())) {
+    if (wxXmlNode* root = DirectCopy(m_impl->result, m_impl->stylesheet.get(), m_impl->freeWhileCopying)) {
         m_impl->resultTree.SetRoot(root);
         return;
     }

@@ -75,6 +75,17 @@ public:
     /// pay none of this.
     static constexpr double kDefaultKeptUnits = 384;
 
+    // What the project keeps in memory of what a load reads, in bytes, as
+    // the C library's allocator hands out blocks; strings of more than three
+    // characters besides (four bytes a character). Counted before the
+    // project is touched, against kProjectBudgetFactor times the document.
+    /// A detail in its list: the list's entry with its key and the detail.
+    static constexpr double kDetailBytes = 624;
+    /// A node of a project's tree (an element with an id: a step, filter,
+    /// component, liquid, pass, ...): the largest, a filter shared by its
+    /// holder, with the entry of its map.
+    static constexpr double kGroupBytes = 320;
+
     /// A load of a document of `documentBytes` bytes, with the budget kRate gives.
     explicit ProjectLoad(std::size_t documentBytes);
     /// A load without a budget: of a tree the caller built and answers for.
@@ -103,10 +114,21 @@ public:
     /// its rows) and kept for the rest of the load. Null when the budget does
     /// not hold the look-up. Catalogue exceptions pass.
     const std::vector<DetailData>* Defaults(const wxString& moduleType, const wxString& attributeClass);
+    /// Counts the memory the project will keep of `element` and everything
+    /// below it: each detail element as a detail with its texts, each other
+    /// element with an id as a node of the tree (read or not, at most once,
+    /// as a load builds them). False once the project would take more than
+    /// its allowance (BuildsTooMuch); a load without a budget counts nothing.
+    bool ChargeBuilt(const wxXmlNode* element);
+    /// Whether the project a load would make takes more memory than its
+    /// document may build.
+    bool BuildsTooMuch() const noexcept { return m_built > m_builtBudget; }
     /// Charges adding the group's defaults to the details `element` reads
     /// (its `detail` elements in its `details` children): kDefaultUnits each,
-    /// and kDefaultKeptUnits more for each whose key none of them has. The
-    /// group is looked up as Defaults does. False once the budget is spent.
+    /// and kDefaultKeptUnits more for each whose key none of them has, which
+    /// is counted as a detail the project keeps (judged by BuildsTooMuch
+    /// once the load is charged). The group is looked up as Defaults does.
+    /// False once the budget is spent.
     bool ChargeDefaults(const wxString& moduleType, const wxString& attributeClass, const wxXmlNode* element);
 
 private:
@@ -117,12 +139,19 @@ private:
         // Which details an element writes: those whose mark is the element's.
         std::vector<std::size_t> marks;
         std::size_t mark = 0;
+        // What each detail keeps in memory when an element does not write it.
+        std::vector<double> bytes;
     };
 
-    explicit ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes);
+    ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes, double builtBudget);
     Group* FindGroup(const wxString& moduleType, const wxString& attributeClass);
 
+    // Counts what the project will keep; false once it is over its allowance.
+    bool Keep(double bytes) noexcept;
+
     aquacommon::WorkMeter m_meter;
+    double m_built = 0;
+    double m_builtBudget;
     bool m_documentCharged = false;
     std::map<std::pair<wxString, wxString>, Group> m_groups;
 };

@@ -45,6 +45,9 @@ std::string RefusalReason(Refusal refusal) {
     case Refusal::TooMuchWork: return "would take more work to load than its size allows";
     case Refusal::TooManyNames:
         return "uses more than " + std::to_string(kMaxNames) + " distinct element and attribute names";
+    case Refusal::ProjectTooLarge:
+        return "would make a project of more than " + std::to_string(kProjectBudgetFactor) +
+               " times its size in memory";
     }
     return {};
 }

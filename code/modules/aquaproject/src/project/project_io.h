@@ -42,14 +42,28 @@ inline constexpr std::size_t kTreeBudgetFactor = 18;
 /// Distinct element and attribute names a project document may use: those
 /// measured use 13 to 25 (aquacommon::kMaxXmlNames).
 inline constexpr std::size_t kMaxNames = aquacommon::kMaxXmlNames;
+/// The project read from a document, while its tree still stands, may take
+/// this many times the document's size (plus kProjectAllowanceBytes) in
+/// memory, as ProjectLoad counts it before reading. A detail keeps some 700
+/// bytes however short its element: projects write theirs in 70 to 110
+/// bytes (8 to 10.4 times), the shortest elements that make one take 28
+/// (25 times), and with the tree beside them a document of those at the
+/// largest size took 1.3 GB. Tree and project together stay within 30 times.
+inline constexpr std::size_t kProjectBudgetFactor = 12;
+inline constexpr std::size_t kProjectAllowanceBytes = std::size_t{1} << 20;
+/// Entries of an exchange file looked at for the wanted project and its
+/// checksum: the toolkit's reader takes some microseconds for each (it
+/// converts its name and date). Files hold two entries for each project.
+inline constexpr std::size_t kMaxArchiveEntries = 4096;
 
 /// Why a stored document is refused before it is read into the project.
 enum class Refusal {
-    TooLarge,     ///< larger than kMaxDocumentBytes
-    Expands,      ///< expands from its stored form beyond kMaxExpansion
-    TreeTooLarge, ///< its tree would take more than kTreeBudgetFactor times its size
-    TooMuchWork,  ///< its load would take more work than its budget (ProjectLoad)
-    TooManyNames  ///< it uses more than kMaxNames distinct names
+    TooLarge,       ///< larger than kMaxDocumentBytes
+    Expands,        ///< expands from its stored form beyond kMaxExpansion
+    TreeTooLarge,   ///< its tree would take more than kTreeBudgetFactor times its size
+    TooMuchWork,    ///< its load would take more work than its budget (ProjectLoad)
+    TooManyNames,   ///< it uses more than kMaxNames distinct names
+    ProjectTooLarge ///< the project read from it would take more than kProjectBudgetFactor times its size
 };
 
 /// The most bytes `storedBytes` of stored (compressed) data may give.

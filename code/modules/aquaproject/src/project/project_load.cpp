@@ -3,12 +3,76 @@
 #include <aquaproject/detail_list.h>
 #include <aquaproject/model_catalogue.h>
 
+#include "project_io.h"
+
 #include <aquacommon/utf8.h>
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
+
+namespace {
+
+// The heap a string of `chars` characters takes beyond its object: none for
+// up to three, which it holds itself; else its characters and their end, as
+// the allocator hands out blocks (8 bytes of header, 16-byte steps, at
+// least 32).
+double StringBytes(std::size_t chars) {
+    if (chars <= 3) return 0;
+    const std::size_t block = ((chars + 1) * sizeof(wchar_t) + 8 + 15) & ~std::size_t{15};
+    return static_cast<double>(std::max<std::size_t>(block, 32));
+}
+
+std::wstring_view View(const wxString& s) { return std::wstring_view(s.wx_str(), s.length()); }
+
+// What a detail of these texts keeps: its entry, its key and its texts (a
+// text value `valueTexts` times: a default keeps it as its value and as its
+// default).
+double DetailBytes(std::wstring_view cls, std::wstring_view name, std::wstring_view type, std::wstring_view unit,
+                   std::wstring_view value, int valueTexts) {
+    double bytes = ProjectLoad::kDetailBytes + StringBytes(cls.length() + 1 + name.length()) +
+                   StringBytes(cls.length()) + StringBytes(name.length()) + StringBytes(type.length()) +
+                   StringBytes(unit.length());
+    if (type == L"string") bytes += valueTexts * StringBytes(value.length());
+    return bytes;
+}
+
+// What a detail element makes: its attributes as the detail list reads them
+// (the first of a name counts).
+double DetailElementBytes(const wxXmlNode* element) {
+    static constexpr std::wstring_view kFields[] = {L"class", L"name", L"type", L"unit", L"value"};
+    std::wstring_view found[std::size(kFields)] = {};
+    bool seen[std::size(kFields)] = {};
+    for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr; a = a->GetNext()) {
+        const std::wstring_view name = View(a->GetName());
+        for (std::size_t i = 0; i < std::size(kFields); ++i) {
+            if (!seen[i] && name == kFields[i]) {
+                seen[i] = true;
+                found[i] = View(a->GetValue());
+                break;
+            }
+        }
+    }
+    return DetailBytes(found[0], found[1], found[2], found[3], found[4], 1);
+}
+
+// Whether an element is a detail, as the detail list tells (any case).
+bool IsDetail(const wxXmlNode* element) {
+    const wxString& name = element->GetName();
+    return name.length() == 6 && (View(name) == L"detail" || name.IsSameAs(wxS("detail"), false));
+}
+
+// Whether an element has an id, as the tree's readers look for it.
+bool HasId(const wxXmlNode* element) {
+    for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr; a = a->GetNext())
+        if (View(a->GetName()) == L"id") return true;
+    return false;
+}
+
+} // namespace
 
 // The budget of a project document's load, in ProjectLoad's units:
 //  - perByte 8: the projects measured cost 1.7 to 2.1 units a byte (the
@@ -26,13 +90,23 @@
 //    (18 Mi), and some 4 s of work whatever the document.
 const aquacommon::WorkRate ProjectLoad::kRate{8, 4.0 * (1 << 20), 128.0 * (1 << 20)};
 
-ProjectLoad::ProjectLoad(std::size_t documentBytes) : ProjectLoad(kRate, documentBytes) {}
+ProjectLoad::ProjectLoad(std::size_t documentBytes)
+    : ProjectLoad(kRate, documentBytes,
+                  static_cast<double>(aquaproject::projectio::kProjectBudgetFactor) *
+                          static_cast<double>(documentBytes) +
+                      static_cast<double>(aquaproject::projectio::kProjectAllowanceBytes)) {}
 
-ProjectLoad::ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes) : m_meter(documentBytes, rate) {}
+ProjectLoad::ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes, double builtBudget)
+    : m_meter(documentBytes, rate), m_builtBudget(builtBudget) {}
 
 ProjectLoad ProjectLoad::Unmetered() {
     constexpr double kNoEnd = std::numeric_limits<double>::infinity();
-    return ProjectLoad(aquacommon::WorkRate{0, kNoEnd, kNoEnd}, 0);
+    return ProjectLoad(aquacommon::WorkRate{0, kNoEnd, kNoEnd}, 0, kNoEnd);
+}
+
+bool ProjectLoad::Keep(double bytes) noexcept {
+    m_built += bytes;
+    return !BuildsTooMuch();
 }
 
 bool ProjectLoad::ChargeDocument(std::string_view bytes) {
@@ -86,6 +160,29 @@ bool ProjectLoad::ChargeTree(const wxXmlNode* element) {
     return true;
 }
 
+bool ProjectLoad::ChargeBuilt(const wxXmlNode* element) {
+    if (std::isinf(m_builtBudget)) return true;
+    // In document order without recursion, as ChargeTree walks.
+    const wxXmlNode* node = element;
+    while (node != nullptr) {
+        if (node->GetType() == wxXML_ELEMENT_NODE) {
+            double bytes = 0;
+            if (IsDetail(node))
+                bytes = DetailElementBytes(node);
+            else if (HasId(node))
+                bytes = kGroupBytes;
+            if (bytes > 0 && !Keep(bytes)) return false;
+        }
+        if (node->GetChildren() != nullptr) {
+            node = node->GetChildren();
+            continue;
+        }
+        while (node != element && node->GetNext() == nullptr) node = node->GetParent();
+        node = node == element ? nullptr : node->GetNext();
+    }
+    return true;
+}
+
 ProjectLoad::Group* ProjectLoad::FindGroup(const wxString& moduleType, const wxString& attributeClass) {
     auto key = std::make_pair(moduleType, attributeClass);
     const auto found = m_groups.find(key);
@@ -99,6 +196,12 @@ ProjectLoad::Group* ProjectLoad::FindGroup(const wxString& moduleType, const wxS
     for (std::size_t i = 0; i < group.details.size(); ++i)
         group.positions.try_emplace(group.details[i].GetClass() + "/" + group.details[i].GetName(), i);
     group.marks.assign(group.details.size(), 0);
+    group.bytes.reserve(group.details.size());
+    for (const DetailData& d : group.details) {
+        const wxString value = d.IsString() ? d.GetStringValue() : wxString();
+        group.bytes.push_back(
+            DetailBytes(View(d.GetClass()), View(d.GetName()), View(d.GetType()), View(d.GetUnit()), View(value), 2));
+    }
     return &m_groups.emplace(std::move(key), std::move(group)).first->second;
 }
 
@@ -125,5 +228,12 @@ bool ProjectLoad::ChargeDefaults(const wxString& moduleType, const wxString& att
         }
     }
     const auto all = static_cast<double>(group->details.size());
-    return Charge(kDefaultUnits * all + kDefaultKeptUnits * (all - static_cast<double>(written)));
+    if (!Charge(kDefaultUnits * all + kDefaultKeptUnits * (all - static_cast<double>(written)))) return false;
+    // Counted, not judged: a document of such elements spends its work
+    // budget first, and is refused for that; the project's memory is judged
+    // when the whole load has been charged (ProjectData::ChargeLoad).
+    if (std::isinf(m_builtBudget)) return true;
+    for (std::size_t i = 0; i < group->details.size(); ++i)
+        if (group->marks[i] != group->mark) m_built += group->bytes[i];
+    return true;
 }

@@ -213,6 +213,10 @@ wxString ExchangeRefusal(projectio::Refusal refusal) {
         return wxString::Format(
             _("Project data in Delvaris Exchange File uses more than %d distinct element and attribute names"),
             static_cast<int>(projectio::kMaxNames));
+    case projectio::Refusal::ProjectTooLarge:
+        return wxString::Format(
+            _("Project data in Delvaris Exchange File would make a project of more than %d times its size in memory"),
+            static_cast<int>(projectio::kProjectBudgetFactor));
     }
     return _("Invalid data in Delvaris Exchange File");
 }
@@ -318,7 +322,10 @@ bool LoadDocument(ProjectData& project, const char* load, std::string&& bytes, d
     wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
     if (element == nullptr) return false;
     if (project.Load(element, work)) return true;
-    if (work.Spent()) LogRefusal(project, load, projectio::Refusal::TooMuchWork);
+    if (work.Spent())
+        LogRefusal(project, load, projectio::Refusal::TooMuchWork);
+    else if (work.BuildsTooMuch())
+        LogRefusal(project, load, projectio::Refusal::ProjectTooLarge);
     return false;
 }
 
@@ -373,7 +380,7 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         error = ExchangeRefusal(projectio::Refusal::TooLarge);
         return false;
     }
-    bool haveProject = false, haveChecksum = false;
+    bool haveProject = false, haveChecksum = false, tooManyEntries = false;
     Read projectRead = Read::Damaged, checksumRead = Read::Damaged;
     std::size_t known = 0;
     if (file == Read::Complete) {
@@ -381,7 +388,12 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
         wxMemoryInputStream in(archive.data(), archive.size());
         wxZipInputStream zip(in, wxConvUTF8);
         std::unique_ptr<wxZipEntry> entry;
+        std::size_t entries = 0;
         while (entry.reset(zip.GetNextEntry()), entry != nullptr) {
+            if (++entries > projectio::kMaxArchiveEntries) {
+                tooManyEntries = true;
+                break;
+            }
             const wxString name = entry->GetInternalName();
             if (!haveProject && name == projectName) {
                 haveProject = true;
@@ -396,6 +408,11 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     }
     archive = std::string();
 
+    if (tooManyEntries) {
+        error = wxString::Format(_("Delvaris Exchange File holds more than %d entries before its project data"),
+                                 static_cast<int>(projectio::kMaxArchiveEntries));
+        return false;
+    }
     if (!haveChecksum || checksumRead != Read::Complete) {
         error = _("No checksum data found in Delvaris Exchange File");
         return false;
@@ -431,8 +448,12 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     }
     wxXmlNode* element = projectio::FirstElementChild(root);
     if (element == nullptr || !target.Load(element, work)) {
-        error = work.Spent() ? ExchangeRefusal(projectio::Refusal::TooMuchWork)
-                             : _("Invalid data in Delvaris Exchange File");
+        if (work.Spent())
+            error = ExchangeRefusal(projectio::Refusal::TooMuchWork);
+        else if (work.BuildsTooMuch())
+            error = ExchangeRefusal(projectio::Refusal::ProjectTooLarge);
+        else
+            error = _("Invalid data in Delvaris Exchange File");
         return false;
     }
     return true;

@@ -89,6 +89,10 @@ public:
     /// nothing), adds the disclaimer page, closes the document and returns its
     /// bytes, which live as long as the report. Call one of the three builds once.
     const wxMemoryOutputStream& CreateReport(wxXmlNode* root);
+    /// The same build from a tree it takes over: each element below the root
+    /// is freed as soon as its pages are built, so the pages take up the
+    /// memory of the tree they are built from.
+    const wxMemoryOutputStream& CreateReport(std::unique_ptr<wxXmlNode> root);
     /// The same build, leaving the document open.
     void Create(wxXmlNode* root);
     /// The same build, then writes the file pdfFileName; false when it could

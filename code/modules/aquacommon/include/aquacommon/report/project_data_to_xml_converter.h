@@ -65,6 +65,13 @@ public:
     ///    XsltInMemoryTransformer's (a missing stylesheet gives "Failed to
     ///    parse XSLT stylesheet: " + its path). All parts have ended and their
     ///    results are freed when it throws.
+    ///
+    /// With `generalHere` the general part runs on the calling thread rather
+    /// than on one of its own that the calling thread would only wait for:
+    /// its documents and its result are then made in the calling thread's
+    /// heap, where a report built from the result next takes up their memory
+    /// again as they are freed.
+    std::unique_ptr<wxXmlNode> GetAsXml(bool generalHere) const;
     std::unique_ptr<wxXmlNode> GetAsXml() const;
 
     /// One part on the calling thread: takes over the root, writes it as
