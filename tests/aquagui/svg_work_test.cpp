@@ -274,7 +274,9 @@ TEST(SvgWork, DISABLED_WorkPricedAtHalfItsCostFails) {
     // first read at its price, and the test holds where its views cost at
     // least three fifths of the allowance a unit (twice that is beyond it
     // with room for the readings' noise); elsewhere it is skipped with the
-    // figure.
+    // figure. A load that changes between the readings at its price and
+    // those at half of it can still mislead it, so ctest does not run it:
+    // it is run by hand.
     testsupport::TempDir dir;
     WarmUp(dir);
     std::vector<work::Kind> kinds = work::Kinds();
