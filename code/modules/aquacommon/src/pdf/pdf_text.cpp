@@ -4,6 +4,7 @@
 
 #include <aquacommon/one_line.h>
 #include <aquacommon/pdf/pdf_font_manager.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/translation.h>
 
@@ -11,6 +12,7 @@
 #include <cmath>
 
 using namespace aquacommon::pdf;
+using aquacommon::DrawableText;
 using aquacommon::OneLine;
 
 namespace {
@@ -131,7 +133,8 @@ void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text,
 double PdfDocument::Impl::TextWidthPt(const wxString& text) {
     if (text.empty()) return 0;
     EnsureFontMap();
-    SetLayoutText(m_layout, OneLine(text), false);
+    // Measured as it is drawn.
+    SetLayoutText(m_layout, DrawableText(OneLine(text)), false);
     pango_layout_set_font_description(m_layout, m_measureDesc);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
@@ -142,10 +145,19 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
                                  int align) {
     cairo_t* cr = Cr();
     if (!cr || original.empty()) return;
-    const wxString text = OneLine(original);
+    const wxString text = Writable(OneLine(original));
     EnsureFontMap();
     if (Recording()) Log("text {}", text.utf8_string());
     if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;
+    // Glyphs beyond the font library's largest size, along any axis of the
+    // page, would make the writer refuse the whole document.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (!(m_font.sizePt <= kMaxGlyphSize && m_font.sizePt * LargestScale(ctm) <= kMaxGlyphSize)) {
+        WarnOnce(kWarnTextSize,
+                 wxString::Format(wxS("PDF document: texts larger than %g points are not drawn"), kMaxGlyphSize));
+        return;
+    }
     const bool underline = m_font.style.Contains(wxS("U"));
     if (!m_alias.empty() && !m_openTemplate && text.Contains(m_alias)) {
         DeferredText deferred;
@@ -325,7 +337,7 @@ double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
     // The outline at the size widths are measured at: unhinted, it has the
     // same points at every size.
     PangoLayout* layout = pango_layout_new(d.m_context);
-    d.SetLayoutText(layout, OneLine(text), false);
+    d.SetLayoutText(layout, DrawableText(OneLine(text)), false);
     pango_layout_set_font_description(layout, d.m_measureDesc);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(scratch);

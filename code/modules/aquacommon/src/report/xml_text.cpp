@@ -11,10 +11,18 @@ namespace {
 
 enum class Escape { None, Text, Attribute };
 
-/// Appends the text as UTF-8, escaped as the toolkit's writer escapes it.
+/// Whether XML 1.0 takes the code point as a character, among those with a
+/// UTF-8 form: not the control characters but tab and the line ends, nor
+/// U+FFFE and U+FFFF.
+bool XmlCharacter(wxUint32 c) { return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && (c | 1) != 0xFFFF; }
+
+/// Appends the text as UTF-8, escaped as the toolkit's writer escapes it. A
+/// character XML does not take (which the toolkit writes as it is, into a
+/// document no parser reads) is written as U+FFFD.
 bool Append(std::string& out, const wxString& text, Escape escape) {
     for (const wxUniChar ch : text) {
-        const wxUint32 c = ch.GetValue();
+        wxUint32 c = ch.GetValue();
+        if (!XmlCharacter(c)) c = 0xFFFD;
         if (escape != Escape::None) {
             const char* entity = nullptr;
             switch (c) {
