@@ -11,35 +11,36 @@ namespace {
 
 enum class Escape { None, Text, Attribute };
 
-/// Whether XML 1.0 takes the code point as a character, among those with a
-/// UTF-8 form: not the control characters but tab and the line ends, nor
-/// U+FFFE and U+FFFF.
-bool XmlCharacter(wxUint32 c) { return (c >= 0x20 || c == '\t' || c == '\n' || c == '\r') && (c | 1) != 0xFFFF; }
-
 /// Appends the text as UTF-8, escaped as the toolkit's writer escapes it. A
-/// character XML does not take (which the toolkit writes as it is, into a
-/// document no parser reads) is written as U+FFFD.
+/// character XML does not take (a control character but tab and the line
+/// ends, U+FFFE, U+FFFF), which the toolkit writes as it is into a document
+/// no parser reads, is written as U+FFFD.
 bool Append(std::string& out, const wxString& text, Escape escape) {
+    const bool attribute = escape == Escape::Attribute;
     for (const wxUniChar ch : text) {
         wxUint32 c = ch.GetValue();
-        if (!XmlCharacter(c)) c = 0xFFFD;
-        if (escape != Escape::None) {
+        if (c < 0x80) {
             const char* entity = nullptr;
             switch (c) {
             case '<': entity = "&lt;"; break;
             case '>': entity = "&gt;"; break;
             case '&': entity = "&amp;"; break;
             case '\r': entity = "&#xD;"; break;
-            case '"': entity = escape == Escape::Attribute ? "&quot;" : nullptr; break;
-            case '\t': entity = escape == Escape::Attribute ? "&#x9;" : nullptr; break;
-            case '\n': entity = escape == Escape::Attribute ? "&#xA;" : nullptr; break;
+            case '"': entity = attribute ? "&quot;" : nullptr; break;
+            case '\t': entity = attribute ? "&#x9;" : nullptr; break;
+            case '\n': entity = attribute ? "&#xA;" : nullptr; break;
+            case 0x00 ... 0x08:
+            case 0x0B ... 0x0C:
+            case 0x0E ... 0x1F: out += "\xEF\xBF\xBD"; continue;
             default: break;
             }
-            if (entity) {
+            if (entity && escape != Escape::None)
                 out += entity;
-                continue;
-            }
+            else
+                out += static_cast<char>(c);
+            continue;
         }
+        if ((c | 1) == 0xFFFF) c = 0xFFFD;
         if (!AppendUtf8(out, c)) return false;
     }
     return true;
