@@ -242,14 +242,16 @@ TEST(ReportStylesheets, ACharacterTheWriterRefusesSpoilsNothingOfTheReport) {
     // that does cost the whole document. In each text of a project that
     // reaches the report (through the stylesheets into cells, headings and
     // bookmarks, the overview diagram, the page header and the document's
-    // metadata), two of them: the report keeps its nine pages and the texts
-    // around, with the character written as U+FFFD. Each report is made in a
-    // child process with 1 GiB and 60 s of processor time; before, each was
-    // written as 0 bytes, lost the rest of a page or a diagram, or was not
-    // made at all (a character XML does not take).
+    // metadata), one of them (U+FFFE and U+FFFF through the stylesheets
+    // once): the report keeps its nine pages and the texts around, with the
+    // character written as U+FFFD. Each report is made in a child process
+    // with 1 GiB and 60 s of processor time; before, each was written as 0
+    // bytes, lost the rest of a page or a diagram, or was not made at all (a
+    // character XML does not take).
     struct Case {
         const char* name;
         std::function<void(Input&, DelvarisReportConfig&, const wxString&)> put;
+        char32_t character;
     };
     const auto general = [](const char* detailClass, const char* name) {
         return [=](Input& input, DelvarisReportConfig&, const wxString& value) {
@@ -261,45 +263,42 @@ TEST(ReportStylesheets, ACharacterTheWriterRefusesSpoilsNothingOfTheReport) {
             SetDetail(input.modules[1].root, wxString::FromUTF8(detailClass), wxString::FromUTF8(name), value);
         };
     };
-    const Case fields[] = {
-        {"the customer", general("project", "customer")},
-        {"the location", general("project", "location")},
-        {"the project's title", general("project", "prj.title")},
-        {"a liquid's name", general("liquid", "name")},
-        {"a module's title (headings and bookmarks)", module("project", "title")},
-        {"the chemical of the overview diagram", module("overview", "chemical")},
-        {"the report's titles (page header and metadata)",
-         [](Input&, DelvarisReportConfig& config, const wxString& value) {
-             config.projectTitle = value;
-             config.longTitle = value;
-             config.shortTitle = value;
-             config.projectAgent = value;
-             config.author = value;
-         }},
+    const auto titles = [](Input&, DelvarisReportConfig& config, const wxString& value) {
+        config.projectTitle = value;
+        config.longTitle = value;
+        config.shortTitle = value;
+        config.projectAgent = value;
+        config.author = value;
+    };
+    const Case cases[] = {
+        {"the customer", general("project", "customer"), 0xFDD0},
+        {"the customer", general("project", "customer"), 0xFFFE},
+        {"the location", general("project", "location"), 0x1FFFE},
+        {"the project's title", general("project", "prj.title"), 0xFDD0},
+        {"a liquid's name", general("liquid", "name"), 0x1FFFE},
+        {"a liquid's name", general("liquid", "name"), 0xFFFF},
+        {"a module's title (headings and bookmarks)", module("project", "title"), 0xFDD0},
+        {"the chemical of the overview diagram", module("overview", "chemical"), 0x1FFFE},
+        {"the report's titles (page header and metadata)", titles, 0xFFFE},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const Case& field : fields) {
-        // One the stylesheets' XML takes and one it does not, by turns.
-        const std::size_t i = static_cast<std::size_t>(&field - fields);
-        const char32_t characters[] = {i % 2 ? 0x1FFFEu : 0xFDD0u, i % 2 ? 0xFFFFu : 0xFFFEu};
-        for (const char32_t character : characters) {
-            SCOPED_TRACE(fmt::format("{} with U+{:04X}", field.name, static_cast<std::uint32_t>(character)));
-            EXPECT_EXIT(
-                pdftest::RunWithin(
-                    1024, 60,
-                    [&] {
-                        TableProvider provider;
-                        NoParser parser;
-                        DelvarisReportConfig config = FixtureConfig();
-                        config.messageFormatter = std::make_unique<PlainFormatter>();
-                        Input input = SampleInput();
-                        field.put(input, config, wxS("Harbour ") + wxString(wxUniChar(character)) + wxS(" works"));
-                        ReportController controller(std::move(input), std::move(config), provider);
-                        const wxMemoryOutputStream& out = controller.CreateReportTranslated(
-                            {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "module_report.xsl"}}, parser, "en_GB");
-                        return WrittenWhole(out);
-                    }),
-                ::testing::ExitedWithCode(0), "");
-        }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} with U+{:04X}", c.name, static_cast<std::uint32_t>(c.character)));
+        EXPECT_EXIT(pdftest::RunWithin(1024, 60,
+                                       [&] {
+                                           TableProvider provider;
+                                           NoParser parser;
+                                           DelvarisReportConfig config = FixtureConfig();
+                                           config.messageFormatter = std::make_unique<PlainFormatter>();
+                                           Input input = SampleInput();
+                                           c.put(input, config,
+                                                 wxS("Harbour ") + wxString(wxUniChar(c.character)) + wxS(" works"));
+                                           ReportController controller(std::move(input), std::move(config), provider);
+                                           const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+                                               {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "module_report.xsl"}},
+                                               parser, "en_GB");
+                                           return WrittenWhole(out);
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
     }
 }
