@@ -914,12 +914,13 @@ namespace {
 /// Draws through a PdfDC (as the report's diagrams do) a text at a usual
 /// size and one at 70,000 points, beyond what the font library takes: the
 /// document's writer fails on what holds them. (The layer's own texts are
-/// never drawn that large.)
-void DrawRefused(PdfDocument& doc) {
+/// never drawn that large.) The text library keeps a face it failed to
+/// make at that size: a process fails so once in each face.
+void DrawRefused(PdfDocument& doc, const wxString& face = wxS("DejaVu Sans")) {
     PdfDC dc(&doc, 100, 100);
-    dc.SetFont(wxFont(wxFontInfo(12).FaceName(wxS("DejaVu Sans"))));
+    dc.SetFont(wxFont(wxFontInfo(12).FaceName(face)));
     dc.DrawText(wxS("refused"), 10, 10);
-    dc.SetFont(wxFont(wxFontInfo(70000).FaceName(wxS("DejaVu Sans"))));
+    dc.SetFont(wxFont(wxFontInfo(70000).FaceName(face)));
     dc.DrawText(wxS("b"), 10, 100);
 }
 
@@ -975,6 +976,23 @@ TEST(PdfDocument, WhatTheWriterRefusesIsLeftOutAndTheRestWritten) {
          {"before after", "second"},
          {{25, 45}, {65, 45}, {85, 45}},
          "PDF document: drawings the document's writer refused are left out (page 1)"},
+        {"guarded drawings on two pages among others",
+         [&](PdfDocument& doc) {
+             for (int page = 0; page < 3; ++page) {
+                 if (page > 0) doc.AddPage();
+                 doc.Text(20, 20, wxString::Format(wxS("page%d"), page + 1));
+                 for (int i = 0; i < 4; ++i) {
+                     doc.BeginGuardedDrawing();
+                     if (page != 1 && i == page + 1)
+                         DrawRefused(doc, page == 0 ? wxS("DejaVu Sans") : wxS("Liberation Serif"));
+                     Square(doc, 20 + 20 * i, 30, red);
+                     doc.EndGuardedDrawing();
+                 }
+             }
+         },
+         {"page1", "page2", "page3"},
+         {{25, 35}, {65, 35}, {85, 35}},
+         "PDF document: drawings the document's writer refused are left out (pages 1, 3)"},
         {"a page",
          [&](PdfDocument& doc) {
              doc.Text(20, 20, wxS("first"));

@@ -515,12 +515,12 @@ void FindRefused(const std::vector<Item>& items, const Writes& writes, std::vect
     FindRefused(std::vector<Item>(middle, items.end()), writes, refused);
 }
 
-/// "1, 3, 4": page numbers for a warning.
+/// "page 2", "pages 1, 3, 4": the pages (0-based) for a warning.
 std::string PageList(std::vector<std::size_t> pages) {
     std::sort(pages.begin(), pages.end());
     pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    std::string list;
-    for (const std::size_t page : pages) list += (list.empty() ? "" : ", ") + std::to_string(page + 1);
+    std::string list = pages.size() == 1 ? "page " : "pages ";
+    for (std::size_t i = 0; i < pages.size(); ++i) list += (i ? ", " : "") + std::to_string(pages[i] + 1);
     return list;
 }
 
@@ -568,6 +568,7 @@ std::string PdfDocument::Impl::Write() {
             return WriteOnce(omission, out);
         },
         emptyPages);
+    if (emptyPages.size() == m_pages.size()) return nothingWritten();
     std::fill(omission.emptyPages.begin(), omission.emptyPages.end(), 0);
     for (const std::size_t page : emptyPages) omission.emptyPages[page] = 1;
     std::erase_if(drawings, [&](const Drawing& d) { return omission.emptyPages[d.first] != 0; });
@@ -582,7 +583,6 @@ std::string PdfDocument::Impl::Write() {
         refused);
     omitDrawings(drawings);
     for (const auto& [page, piece] : refused) omission.drawings[page][piece] = 1;
-    if (emptyPages.size() == m_pages.size()) return nothingWritten();
     if (!WriteOnce(omission, out)) {
         // Drawings refused only together with others: all of them go.
         omitDrawings({});
@@ -590,12 +590,11 @@ std::string PdfDocument::Impl::Write() {
         if (!WriteOnce(omission, out)) return nothingWritten();
     }
     if (!emptyPages.empty())
-        wxLogWarning("PDF document: pages the document's writer refused are written empty (page %s)",
-                     PageList(emptyPages));
+        wxLogWarning("PDF document: pages the document's writer refused are written empty (%s)", PageList(emptyPages));
     if (!refused.empty()) {
         std::vector<std::size_t> onPages;
         for (const auto& drawing : refused) onPages.push_back(drawing.first);
-        wxLogWarning("PDF document: drawings the document's writer refused are left out (page %s)", PageList(onPages));
+        wxLogWarning("PDF document: drawings the document's writer refused are left out (%s)", PageList(onPages));
     }
     return out;
 }
