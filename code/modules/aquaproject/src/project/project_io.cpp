@@ -43,6 +43,8 @@ std::string RefusalReason(Refusal refusal) {
     case Refusal::TreeTooLarge:
         return "would take more than " + std::to_string(kTreeBudgetFactor) + " times its size in memory";
     case Refusal::TooMuchWork: return "would take more work to load than its size allows";
+    case Refusal::TooManyNames:
+        return "uses more than " + std::to_string(kMaxNames) + " distinct element and attribute names";
     }
     return {};
 }
