@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include <malloc.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -455,6 +457,29 @@ TEST(SvgConverter, SwitchesAndNestedDrawingsAreDrawnAsSvgDrawsThem) {
         {"a nested drawing of no size draws nothing",
          "<svg width='0' height='10'><rect width='5' height='5'/></svg>",
          {}},
+        {"a nested drawing's size in shares of the drawing's",
+         "<svg x='10' width='50%' height='25%'><rect width='5' height='5'/></svg>",
+         {"q", "cm 1 0 0 1 10 0", "q", "re 0 0 50 25", "W n", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing's viewBox covers its size from its lower left corner",
+         "<svg width='50' height='20' viewBox='0 0 100 100' preserveAspectRatio='xMinYMax slice'><rect width='5' "
+         "height='5'/></svg>",
+         {"q", "q", "re 0 0 50 20", "W n", "cm 0.5 0 0 0.5 0 -30", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing's viewBox stretched to its size",
+         "<svg width='50' height='20' viewBox='0 0 100 100' preserveAspectRatio='none'><rect width='5' "
+         "height='5'/></svg>",
+         {"q", "q", "re 0 0 50 20", "W n", "cm 0.5 0 0 0.2 0 0", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"lengths that do not read are none, or the drawing's",
+         "<svg x='a' width='b' height='50'><rect width='5' height='5'/></svg>",
+         {"q", "q", "re 0 0 100 50", "W n", "re 0 0 5 5", "f", "Q", "Q"}},
+        {"a nested drawing of a viewBox of no size draws nothing",
+         "<svg width='50' height='50' viewBox='0 0 0 10'><rect width='5' height='5'/></svg>",
+         {}},
+        {"a nested drawing's share is of the viewport around it",
+         "<svg width='40' height='40' viewBox='0 0 10 10'><svg width='50%' height='50%'/></svg>",
+         {"q", "q", "re 0 0 40 40", "W n", "cm 4 0 0 4 0 0", "q", "q", "re 0 0 5 5", "W n", "Q", "Q", "Q", "Q"}},
+        {"a nested drawing drawn through a reference",
+         "<defs><svg id='n' width='50%' height='50%'/></defs><use href='#n'/>",
+         {"q", "cm 1 0 0 1 0 0", "q", "q", "re 0 0 50 50", "W n", "Q", "Q", "Q"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -750,6 +775,10 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
          [] { return MissingReferences(8191, 1000, 2); }, kWhole},
         {"8,191 class rules of one hash and 20,000 groups naming a missing one",
          [] { return MissingClass(8191, 20000, "g"); }, kWhole},
+        // A rule keeps its values once for the classes it names, and a class
+        // its name and its rule: what a list of selectors costs to read.
+        {"a rule of 2,017 declarations naming 100,000 classes", [] { return ClassFanout(100000, "c", 2000); }, kWhole},
+        {"a rule of 57 declarations naming 2,000,000 classes", [] { return ClassFanout(2000000, "", 40); }, kWhole},
         // A gradient's own values are looked at in place, once.
         {"a gradient of coordinates of 2 MB each, taken by 5,000 gradients",
          [] { return LongGradientChain(2000000, 5000); }, kWhole, kLongValues},
@@ -804,6 +833,55 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
                     ::testing::ExitedWithCode(0), "");
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";
+    }
+}
+
+TEST(SvgConverter, WhatAReadingKeepsIsChargedForItsSize) {
+    // What a reading keeps for the rest of a drawing, for each class of its
+    // rules, each rule and each id, is charged at least a unit a byte, so
+    // that the drawing's budget bounds the memory of its reading: the heap a
+    // reading holds when it is done is no larger than the units it charged.
+    // (The address sanitizer's allocator is not the one the C library
+    // counts: there is nothing to compare under it.)
+    using namespace testsupport::hostile;
+    auto heapInUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return static_cast<double>(info.uordblks + info.hblkhd);
+    };
+    std::string rules = "<style>";
+    for (int i = 0; i < 5000; ++i) rules += fmt::format(".a{{fill:#{:06x};stroke-width:{}}}", i, i % 10);
+    rules += "</style>";
+    std::string ids;
+    for (int i = 0; i < 50000; ++i) ids += fmt::format("<g id='group{}'/>", i);
+    struct Case {
+        const char* name;
+        std::string svg;
+        wxString classes; ///< the classes of an element that takes the rules' values
+    };
+    const Case cases[] = {
+        {"a rule of 100,000 classes", Svg(ClassFanout(100000, "c", 0)), wxString()},
+        {"5,000 rules of one class, taken by an element", Svg(rules), wxS("a")},
+        {"50,000 ids", Svg(ids), wxString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = ParseSvg(c.svg);
+        const wxXmlNode* root = doc->GetRoot();
+        aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(root), aquacommon::svg::kDrawingWork);
+        const auto work = [&](double units) { return meter.Charge(units); };
+        const double before = heapInUse();
+        auto sheet = std::make_shared<aquacommon::svg::SvgStyleSheet>();
+        aquacommon::svg::SvgDrawing drawing(work, sheet);
+        ASSERT_TRUE(sheet->AddAll(root, work));
+        ASSERT_TRUE(drawing.IndexIds(root));
+        std::vector<const aquacommon::svg::ClassValue*> taken;
+        ASSERT_TRUE(sheet->Declarations(c.classes, work, taken));
+        EXPECT_EQ(taken.empty(), c.classes.empty());
+        const double kept = heapInUse() - before;
+#if !defined(__SANITIZE_ADDRESS__)
+        EXPECT_GT(kept, 0);
+#endif
+        EXPECT_LE(kept, meter.Used());
     }
 }
 

@@ -109,6 +109,12 @@ TEST(SvgPathParser, StyleText) {
         double fillOpacity, strokeOpacity;
         std::vector<double> dashes;
     };
+    // The most lengths a dash list may have, and one more: a list of more
+    // is longer than a value may be, and is not read.
+    std::string most = "stroke-dasharray:1";
+    for (std::size_t i = 1; i < aquacommon::svg::kMaxDashes; ++i) most += i % 2 ? ",1" : " 1";
+    const std::string tooMany = most + ",1";
+    const std::string afterAList = "stroke-dasharray:4 2;" + tooMany;
     const Case cases[] = {
         {"empty text gives the defaults", "", "", "", 0, "", 1, 1, {}},
         {"pieces, blanks around the colon, units",
@@ -141,6 +147,10 @@ TEST(SvgPathParser, StyleText) {
         {"dash none clears an earlier list", "stroke-dasharray:4;stroke-dasharray:none", "", "", 0, "", 1, 1, {}},
         {"an unreadable dash makes no dashes", "stroke-dasharray:4,x,2", "", "", 0, "", 1, 1, {}},
         {"a negative dash makes no dashes", "stroke-dasharray:4,-2", "", "", 0, "", 1, 1, {}},
+        {"a dash list of the most lengths", most.c_str(), "", "", 0, "", 1, 1,
+         std::vector<double>(aquacommon::svg::kMaxDashes, 1)},
+        {"a dash list of more lengths is not read", tooMany.c_str(), "", "", 0, "", 1, 1, {}},
+        {"nor does it clear an earlier list", afterAList.c_str(), "", "", 0, "", 1, 1, {4, 2}},
         {"a piece without colon is skipped", "fill red;stroke:blue", "", "blue", 0, "", 1, 1, {}},
         {"unknown names are ignored", "font-size:12;opacity:0.5;fill:#abc", "#abc", "", 0, "", 1, 1, {}},
     };

@@ -648,6 +648,12 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
          [] { return hostile::MissingReferences(8191, 1000, 2); }, square, kReaderStop},
         {"8,191 class rules of one hash and 20,000 groups naming a missing one",
          [] { return hostile::MissingClass(8191, 20000, "g"); }, square, kWhole},
+        // A rule keeps its values once for the classes it names, and a class
+        // its name and its rule: what a list of selectors costs to read.
+        {"a rule of 2,017 declarations naming 100,000 classes", [] { return hostile::ClassFanout(100000, "c", 2000); },
+         square, kWhole},
+        {"a rule of 57 declarations naming 2,000,000 classes", [] { return hostile::ClassFanout(2000000, "", 40); },
+         square, kWhole},
         // A gradient's own values are looked at in place, once; a root value
         // too long to mean anything is not split into words.
         {"a gradient of coordinates of 2 MB each, taken by 20,000 gradients",

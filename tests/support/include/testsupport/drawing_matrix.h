@@ -16,12 +16,14 @@
 //    two chains so that the clip changes at every shape.
 //  - Glyphs by size, filled and stroked.
 //  - Pictures by the bytes they inflate.
-//  - Ids and class names that all fall on one hash.
+//  - Ids and class names that all fall on one hash, and a class rule fanned
+//    out to many classes.
 //
 // Each function gives the content of the root "svg" element of a drawing
 // of 1000 x 1000 units (AreaDrawing: of its `side`).
 #include <testsupport/colliding_names.h>
 #include <testsupport/hostile_drawings.h>
+#include <testsupport/png_chunks.h>
 
 #include <aquacommon/svg/svg_bounds.h>
 
@@ -533,24 +535,6 @@ inline std::string StrokedSnowman(double size) {
 
 // ---- Pictures by the bytes they inflate --------------------------------------------------------
 
-inline std::uint32_t Crc32(const std::string& bytes) {
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (const unsigned char b : bytes) {
-        crc ^= b;
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-inline std::string BigEndian(std::uint32_t value) {
-    return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-            static_cast<char>(value)};
-}
-
-inline std::string PngChunk(const std::string& type, const std::string& data) {
-    return BigEndian(static_cast<std::uint32_t>(data.size())) + type + data + BigEndian(Crc32(type + data));
-}
-
 /// A PNG picture of 1 x 1 pixel whose compressed data goes on with
 /// `megabytes` MiB of zeros in the same stream: the picture's decoder
 /// inflates them all to find the stream's end. The zeros are a block of
@@ -577,16 +561,13 @@ inline std::string InflatingPng(int megabytes) {
     for (int i = 1; i < megabytes; ++i) data += zeroBlock;
     data += std::string("\x03\x00", 2); // an empty last block
     // The stream's check: Adler-32 of the row and the zeros.
-    std::uint32_t a = 1, b = 0;
-    for (const unsigned char c : row) {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    b = static_cast<std::uint32_t>((b + static_cast<std::uint64_t>(megabytes) * (1u << 20) % 65521 * a) % 65521);
-    data += BigEndian((b << 16) | a);
-    const std::string header("\x89PNG\r\n\x1a\n", 8);
-    const std::string size = BigEndian(1) + BigEndian(1) + std::string("\x08\x02\x00\x00\x00", 5);
-    return header + PngChunk("IHDR", size) + PngChunk("IDAT", data) + PngChunk("IEND", "");
+    const std::uint64_t zeros = static_cast<std::uint64_t>(megabytes) << 20;
+    const uLong rowCheck =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(row.data()), static_cast<uInt>(row.size()));
+    data += png::BigEndian(
+        static_cast<std::uint32_t>(adler32_combine(rowCheck, png::ZerosAdler32(zeros), static_cast<z_off_t>(zeros))));
+    const std::string size = png::BigEndian(1) + png::BigEndian(1) + std::string("\x08\x02\x00\x00\x00", 5);
+    return png::Picture({png::Chunk("IHDR", size), png::Chunk("IDAT", data), png::Chunk("IEND", "")});
 }
 
 /// The picture as the data of an image reference.
@@ -661,6 +642,19 @@ inline std::string ManyClasses(const std::vector<std::string>& names) {
     for (const std::string& name : names) selectors += (selectors.empty() ? "." : ",.") + name;
     return "<style>" + selectors + "{fill:red}</style>" +
            hostile::Fanout("<rect id='l0' width='10' height='10' class='" + names.back() + "'/>", 7);
+}
+
+/// `rules` class rules, each naming `classes` classes of names of their
+/// own and setting the seventeen properties the readers take, and a shape:
+/// every name is entered into the class rules' table with its rule, which
+/// keeps its values once for all its classes.
+inline std::string FannedOutRules(int rules, int classes) {
+    std::string body;
+    for (int rule = 0; rule < rules; ++rule) {
+        const std::string one = hostile::ClassFanout(classes, fmt::format("r{}c", rule), 0);
+        body += one.substr(0, one.find("<rect"));
+    }
+    return body + "<rect width='10' height='10'/>";
 }
 
 } // namespace testsupport::work

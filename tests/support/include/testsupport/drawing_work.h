@@ -438,6 +438,7 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     });
     add("names / ids of one hash", true, [] { return ManyIds(CollidingNames(8192)); });
     add("names / class names of one hash", true, [] { return ManyClasses(CollidingNames(8192)); });
+    add("names / 100 rules of 4,000 classes", true, [] { return FannedOutRules(100, 4000); });
     add("writer / dots apart", true, [] { return DotsApart(); });
     add("writer / gradients of colours of their own", true, [] { return hostile::DistinctGradients(40000); });
 }

@@ -7,10 +7,10 @@
 // "svg" element of a drawing of 1000 x 1000 units, unless it names other
 // root attributes (kLargestCanvas, kSmallCanvas).
 #include <testsupport/colliding_names.h>
+#include <testsupport/png_chunks.h>
 
 #include <fmt/format.h>
 
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -75,6 +75,29 @@ inline std::string ManySelectors(int selectors) {
     }
     body += "{";
     for (const char* property : properties) body += fmt::format("{}:{};", property, std::string(1000, 'x'));
+    return body + "}</style><rect width='10' height='10'/>";
+}
+
+/// One class rule naming `classes` classes, `prefix` and a number in base
+/// 36 each (".c0" to ".c255r" for 100,000 with the prefix "c"), setting the
+/// seventeen properties the readers take from class rules and one of them
+/// `repeats` times more, and a rectangle: a rule fanned out to many classes.
+inline std::string ClassFanout(int classes, const std::string& prefix, int repeats) {
+    std::string body = "<style>";
+    body.reserve(static_cast<std::size_t>(classes) * (prefix.size() + 6) + static_cast<std::size_t>(repeats) * 18 +
+                 512);
+    for (int i = 0; i < classes; ++i) {
+        char digits[8];
+        int n = 0;
+        for (int v = i; n == 0 || v > 0; v /= 36) digits[n++] = "0123456789abcdefghijklmnopqrstuvwxyz"[v % 36];
+        body += i == 0 ? "." : ",.";
+        body += prefix;
+        while (n > 0) body += digits[--n];
+    }
+    body += "{fill:red;stroke:blue;stroke-width:2;fill-rule:evenodd;fill-opacity:0.5;stroke-opacity:0.5;"
+            "stroke-dasharray:1 2;font-family:Arial;font-weight:bold;font-style:italic;text-anchor:middle;"
+            "text-decoration:underline;font-size:12;letter-spacing:1;word-spacing:1;display:inline;clip-rule:evenodd;";
+    for (int i = 0; i < repeats; ++i) body += "clip-rule:evenodd;";
     return body + "}</style><rect width='10' height='10'/>";
 }
 
@@ -439,31 +462,6 @@ inline std::string MissingClass(int rules, int elements, const std::string& elem
 
 namespace detail {
 
-inline std::uint32_t Crc32(const std::string& bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (const char byte : bytes) c = table[(c ^ static_cast<unsigned char>(byte)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
-}
-
-inline void AppendBigEndian(std::string& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-inline void AppendChunk(std::string& png, const std::string& type, const std::string& data) {
-    AppendBigEndian(png, static_cast<std::uint32_t>(data.size()));
-    png += type + data;
-    AppendBigEndian(png, Crc32(type + data));
-}
-
 /// Bits in the order deflate packs them: the first in the lowest bit.
 class Bits {
 public:
@@ -534,17 +532,11 @@ inline std::string InflatingPng(std::size_t zeroBytes) {
     bits.Code(3, 2);                   // the block's end
     const std::uint64_t inflated = 2 + std::uint64_t{258} * 4 * zeroBytes;
     std::string data = "\x78\x01" + bits.bytes;
-    // Adler-32 of zeros: 1, and the count of bytes in the upper half.
-    detail::AppendBigEndian(data, static_cast<std::uint32_t>((inflated % 65521) << 16 | 1));
-    std::string png = "\x89PNG\r\n\x1a\n";
-    std::string header;
-    detail::AppendBigEndian(header, 1);
-    detail::AppendBigEndian(header, 1);
-    header += std::string("\x08\x00\x00\x00\x00", 5); // 8 bits of grey, not interlaced
-    detail::AppendChunk(png, "IHDR", header);
-    detail::AppendChunk(png, "IDAT", data);
-    detail::AppendChunk(png, "IEND", "");
-    return png;
+    namespace png = testsupport::png;
+    // The stream's check: the Adler-32 of the zeros it inflates to.
+    data += png::BigEndian(png::ZerosAdler32(inflated));
+    // 8 bits of grey, not interlaced.
+    return png::Picture({png::Header(1, 1, 8, 0), png::Chunk("IDAT", data), png::Chunk("IEND", "")});
 }
 
 /// A picture of one pixel drawn over 10 x 10 units, whose data inflate far

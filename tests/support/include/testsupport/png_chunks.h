@@ -19,6 +19,20 @@ inline std::string BigEndian(std::uint32_t value) {
             static_cast<char>(value)};
 }
 
+/// The Adler-32 of `count` zero bytes (a zlib stream's check of as many
+/// zeros as it inflates to, more than one would write out): zlib's of a
+/// mebibyte of them, combined.
+inline std::uint32_t ZerosAdler32(std::uint64_t count) {
+    const std::size_t mib = std::size_t{1} << 20;
+    const std::string zeros(mib, '\0');
+    const uLong one =
+        adler32(adler32(0, nullptr, 0), reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(mib));
+    uLong sum = adler32(0, nullptr, 0);
+    for (std::uint64_t i = 0; i < count / mib; ++i) sum = adler32_combine(sum, one, static_cast<z_off_t>(mib));
+    return static_cast<std::uint32_t>(
+        adler32(sum, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(count % mib)));
+}
+
 /// A chunk of `type` (four letters) with `data` and its CRC.
 inline std::string Chunk(const std::string& type, const std::string& data) {
     const std::string body = type + data;
@@ -197,7 +211,7 @@ inline std::string EmptyBlocks(EmptyBlock kind, std::size_t count) {
     bits.Put(1, 2);
     bits.Code(0, 7);
     bits.Align();
-    return bits.Bytes() + BigEndian(1); // the checksum of nothing
+    return bits.Bytes() + BigEndian(static_cast<std::uint32_t>(adler32(0, nullptr, 0))); // the check of nothing
 }
 
 } // namespace testsupport::png

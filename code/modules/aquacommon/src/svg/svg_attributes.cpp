@@ -131,7 +131,10 @@ SvgToPdfConverter::Applied SvgToPdfConverter::ApplyStyle(const SvgStyle& style, 
     auto gradientOf = [this](const wxXmlNode* node) { return Drawing().Gradient(node); };
     const Paint fill = PaintOf(style.fill, true, gradientOf);
     const Paint stroke = PaintOf(style.stroke, false, gradientOf);
-    const bool strokeOn = stroke.kind != Paint::None && style.strokeWidth > 0;
+    // The dash list is copied into the line style and the page's record:
+    // charged before.
+    const bool strokeOn = stroke.kind != Paint::None && style.strokeWidth > 0 &&
+                          Work(static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry);
     const bool fillOn = fill.kind != Paint::None;
     if (strokeOn) {
         report.SetLineStyle(PdfLineStyle(style.strokeWidth, 0, 0, style.strokeDashArray.Lengths(), -1));
@@ -154,7 +157,8 @@ void SvgToPdfConverter::ApplyTextStyle(const SvgTextStyle& font, const SvgStyle&
     const Paint fill = PaintOf(paint.fill, false, gradientOf);
     const Paint stroke = PaintOf(paint.stroke, false, gradientOf);
     const bool fillOn = fill.kind != Paint::None || paint.fill.kind == SvgPaint::kUnset;
-    const bool strokeOn = stroke.kind != Paint::None && paint.strokeWidth > 0;
+    const bool strokeOn = stroke.kind != Paint::None && paint.strokeWidth > 0 &&
+                          Work(static_cast<double>(paint.strokeDashArray.size()) * kWorkPerDashEntry);
 
     const wxString& family = font.fontFamily.Text();
     report.SetFont(family.empty() ? report.GetFontFamily() : family, StyleLetters(font),

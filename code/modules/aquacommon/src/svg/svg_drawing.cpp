@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace aquacommon::svg {
 
@@ -24,6 +25,13 @@ struct SvgDrawing::Index {
 };
 
 namespace {
+
+/// What an element read keeps for the rest of the drawing at most (a
+/// nested drawing with its viewport).
+constexpr std::size_t kKeptElementBytes =
+    sizeof(std::pair<const wxXmlNode* const, SvgElement>) + kTableEntryBytes + sizeof(SvgViewport) + 16;
+// An element's admission pays for what its reading keeps.
+static_assert(kWorkPerElement >= kWorkPerKeptByte * kKeptElementBytes);
 
 struct KindName {
     const wchar_t* name;
@@ -176,6 +184,49 @@ double GradientNumber(const wxString& input, double def) {
     return ReadLength(text, value) ? value : def;
 }
 
+/// Takes a viewport attribute of a nested "svg" into `viewport`; false for
+/// another attribute. Read as the viewport is drawn: a length that does not
+/// read, or a text longer than a length can be, is the default (0 for x and
+/// y, the parent viewport's for width and height); a viewBox longer than
+/// four numbers can be is none.
+bool ReadViewportAttribute(const wxString& name, const wxString& value, SvgViewport& viewport) {
+    auto length = [&](double& number) {
+        double read = 0;
+        if (!value.empty() && value.length() <= kMaxValueLength && ReadLength(value, read)) {
+            number = read;
+            return true;
+        }
+        return false;
+    };
+    auto extent = [&](double& number, SvgViewport::Extent& kind) {
+        if (value.length() > kMaxValueLength) return;
+        const wxString text = Trimmed(value);
+        double percent = 0;
+        if (text.EndsWith(wxS("%")) && text.Left(text.length() - 1).ToCDouble(&percent)) {
+            number = percent;
+            kind = SvgViewport::Extent::Percent;
+        } else if (length(number)) {
+            kind = SvgViewport::Extent::Length;
+        }
+    };
+    if (name == wxS("x")) {
+        length(viewport.x);
+    } else if (name == wxS("y")) {
+        length(viewport.y);
+    } else if (name == wxS("width")) {
+        extent(viewport.width, viewport.widthExtent);
+    } else if (name == wxS("height")) {
+        extent(viewport.height, viewport.heightExtent);
+    } else if (name == wxS("viewBox")) {
+        if (value.length() <= 4 * kMaxValueLength) viewport.viewBox = SvgPathParser().ParseViewBox(value);
+    } else if (name == wxS("preserveAspectRatio")) {
+        viewport.placement = ReadPlacement(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ElementKind KindOf(const wxString& name) {
@@ -200,12 +251,19 @@ bool SvgDrawing::IndexIds(const wxXmlNode* root, const std::function<bool(const 
             wxString id;
             if (node->GetAttribute(wxS("id"), &id) && !id.empty()) {
                 if (!Charge(kWorkPerCharacter * static_cast<double>(id.length()))) return Walk::Stop;
-                m_ids->ids.emplace(id, node);
+                const auto [entry, made] = m_ids->ids.emplace(id, node);
+                // A new id is kept for the rest of the drawing.
+                if (made && !Keep(sizeof(*entry) + kTableEntryBytes + HeldTextBytes(id.length()))) {
+                    m_ids->ids.erase(entry);
+                    return Walk::Stop;
+                }
             }
             if (visit && !visit(node)) return Walk::Stop;
             return Walk::Enter;
         });
 }
+
+bool SvgDrawing::Keep(std::size_t bytes) { return Charge(kWorkPerKeptByte * static_cast<double>(bytes)); }
 
 const wxXmlNode* SvgDrawing::ById(const wxString& id) {
     if (id.empty() || !Charge(kWorkPerCharacter * static_cast<double>(id.length()))) return nullptr;
@@ -229,6 +287,10 @@ const SvgValue& SvgDrawing::Resolved(const SvgValue& value) {
     if (known != m_resolved.end()) return known->second;
     SvgValue resolved = value;
     ResolveReference(resolved);
+    // A reference that the budget ends is not resolved (nor kept).
+    if (!Keep(sizeof(std::pair<const SvgValue* const, SvgValue>) + kTableEntryBytes +
+              HeldTextBytes(value.reference.length())))
+        return value;
     return m_resolved.emplace(&value, std::move(resolved)).first->second;
 }
 
@@ -253,6 +315,9 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
     }
     element.attributes = attributes;
     element.characters = characters;
+    // What the element keeps for the rest of the drawing is paid with its
+    // admission (kWorkPerElement); a gradient's chain, which is read without
+    // one, pays its own (see GradientReference).
     if (!Charge(kWorkPerAttribute * static_cast<double>(attributes) +
                 kWorkPerCharacter * static_cast<double>(characters)))
         return nullptr;
@@ -263,6 +328,7 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
     }
     m_characters += characters;
 
+    SvgViewport viewport;
     const wxString* classes = nullptr;
     const wxString* style = nullptr;
     const wxString* href = nullptr;
@@ -287,6 +353,8 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
         } else if (name == wxS("clip-path")) {
             const wxXmlNode* clip = ById(UrlId(value));
             if (clip && KindOf(clip->GetName()) == ElementKind::ClipPath) element.clipPath = clip;
+        } else if (element.kind == ElementKind::Svg && ReadViewportAttribute(name, value, viewport)) {
+            // Read once, with the element, however often it is drawn.
         } else if (const int slot = NumberSlot(element.kind, name); slot >= 0) {
             double number = 0;
             if (element.kind == ElementKind::Text || element.kind == ElementKind::Span ||
@@ -306,6 +374,7 @@ const SvgElement* SvgDrawing::Read(const wxXmlNode* node) {
             if (property != SvgProperty::None) Declare(element, property, value);
         }
     }
+    if (element.kind == ElementKind::Svg) element.viewport = std::make_unique<const SvgViewport>(viewport);
     // The element's reference: xlink's first, as SVG 1.1 writes it.
     const wxString* reference = xlinkHref && !xlinkHref->empty() ? xlinkHref : href;
     if (reference && reference->StartsWith(wxS("#")) &&
@@ -369,7 +438,10 @@ bool SvgDrawing::Blank(const wxXmlNode* textNode) {
     const auto known = m_blank.find(textNode);
     if (known != m_blank.end()) return known->second;
     const wxString& content = textNode->GetContent();
-    if (!Charge(kWorkPerCharacter * static_cast<double>(content.length()))) return true;
+    if (!Charge(kWorkPerCharacter * static_cast<double>(content.length()) +
+                kWorkPerKeptByte *
+                    static_cast<double>(sizeof(std::pair<const wxXmlNode* const, bool>) + kTableEntryBytes)))
+        return true;
     const wchar_t* s = content.wc_str();
     const bool blank = std::all_of(s, s + content.length(), IsBlank);
     m_blank.emplace(textNode, blank);
@@ -394,12 +466,15 @@ const wxXmlNode* SvgDrawing::Chosen(const wxXmlNode* switchNode) {
             chosen = child;
             return false;
         });
-    if (!whole) return nullptr;
+    if (!whole || !Keep(sizeof(std::pair<const wxXmlNode* const, const wxXmlNode*>) + kTableEntryBytes)) return nullptr;
     m_chosen.emplace(switchNode, chosen);
     return chosen;
 }
 
 const wxXmlNode* SvgDrawing::GradientReference(const wxXmlNode* node) {
+    // A gradient of a chain is read without an admission: what its element
+    // keeps for the rest of the drawing is charged as it is read.
+    if (!m_elements.contains(node) && !Keep(kKeptElementBytes)) return nullptr;
     const SvgElement* element = Read(node);
     return element && element->href && IsGradientKind(KindOf(element->href->GetName())) ? element->href : nullptr;
 }
@@ -443,7 +518,10 @@ const SvgDrawing::GradientOwn* SvgDrawing::OwnGradientValues(const wxXmlNode* no
         values.readable[i] = read != kUnread;
         values.numbers[i] = read;
     }
-    if (!Charge(kWorkPerAttribute * static_cast<double>(attributes))) return nullptr;
+    if (!Charge(kWorkPerAttribute * static_cast<double>(attributes) +
+                kWorkPerKeptByte *
+                    static_cast<double>(sizeof(std::pair<const wxXmlNode* const, GradientOwn>) + kTableEntryBytes)))
+        return nullptr;
     return &m_gradientOwn.emplace(node, values).first->second;
 }
 
@@ -518,7 +596,11 @@ const SvgGradient* SvgDrawing::Gradient(const wxXmlNode* node) {
                     read->push_back(SvgGradientStop{last, stop->declared.stopColour});
                     return true;
                 });
-            if (!whole) return nullptr;
+            // The stops are kept for the rest of the drawing, shared by the
+            // gradients that take them.
+            if (!whole || !Keep(sizeof(std::pair<const wxXmlNode* const, std::shared_ptr<const int>>) +
+                                kTableEntryBytes + 48 + read->size() * sizeof(SvgGradientStop)))
+                return nullptr;
             stops = read;
             m_ownStops.emplace(link, stops);
         }
@@ -527,6 +609,9 @@ const SvgGradient* SvgDrawing::Gradient(const wxXmlNode* node) {
             break;
         }
     }
+    if (!Keep(sizeof(std::pair<const wxXmlNode* const, std::unique_ptr<SvgGradient>>) + kTableEntryBytes +
+              sizeof(SvgGradient) + 16))
+        return nullptr;
     return m_gradients.emplace(node, std::move(gradient)).first->second.get();
 }
 

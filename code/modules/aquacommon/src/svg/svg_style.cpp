@@ -60,14 +60,14 @@ const PropertyName kProperties[] = {
     {L"stop-color", SvgProperty::StopColor},
 };
 
-/// Whether the property's meaning is a colour, a keyword or a number, which
-/// no text longer than kMaxValueLength can give.
+/// Whether the property's meaning is a colour, a keyword, a number or a
+/// dash list, which no text longer than kMaxValueLength gives: a dash list
+/// that long would hold more lengths (kMaxDashes) than any drawing needs.
 bool IsShort(SvgProperty property) {
     switch (property) {
     case SvgProperty::FontFamily:
-    case SvgProperty::DashArray:
     case SvgProperty::Fill:
-    case SvgProperty::Stroke: return false; // lists, and paints that may name a reference
+    case SvgProperty::Stroke: return false; // a list that is cut, and paints that may name a reference
     default: return true;
     }
 }

@@ -1,13 +1,24 @@
-// The class rules of a drawing's style sheets, each value read once.
+// The class rules of a drawing's style sheets, each value read once and
+// kept once for its rule.
 #include <aquacommon/svg/svg_style_sheet.h>
 #include <aquacommon/svg/svg_work.h>
+#include <aquadata/keyed_hash.h>
 
 #include "svg_values.h"
 
+#include <wx/wxcrt.h>
 #include <wx/xml/xml.h>
 
+#include <sys/mman.h>
+
 #include <algorithm>
-#include <iterator>
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace aquacommon::svg {
 
@@ -34,73 +45,415 @@ wxString WithoutComments(const wxString& css) {
 
 bool IsWhiteSpaceChar(wchar_t c) { return IsBlank(c) || c == L'\f'; }
 
+/// A class name as the table keeps it: each character in one to six bytes
+/// (UTF-8's way, extended to every value a wide character may hold), so that
+/// a name of letters takes a byte a letter and two names are the same
+/// exactly when their bytes are.
+void AppendName(std::string& out, const wchar_t* s, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(s[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : c < 0x200000 ? 3 : c < 0x4000000 ? 4 : 5;
+        static const unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+        out += static_cast<char>(kLead[extra] | (c >> (6 * extra)));
+        while (extra-- > 0) out += static_cast<char>(0x80 | ((c >> (6 * extra)) & 0x3F));
+    }
+}
+
+/// The bytes AppendName makes of the characters.
+std::size_t NameBytes(const wchar_t* s, std::size_t n) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::uint32_t>(s[i]);
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : c < 0x200000 ? 4 : c < 0x4000000 ? 5 : 6;
+    }
+    return bytes;
+}
+
+/// Calls fn(first, last) for each selector of the list between `pos` and
+/// `end` (pieces between commas, blanks around them trimmed) that is a
+/// plain class name, "." and letters, digits, "-" or "_" (nothing combined
+/// with it): the name runs from first + 1 to last. fn returns false to end
+/// the walk; `each` is called for every piece before (false ends it too).
+/// False when a call ended it.
+template <class Each, class Fn>
+bool ForEachClass(const wchar_t* css, std::size_t pos, std::size_t end, Each&& each, Fn&& fn) {
+    for (std::size_t start = pos; start <= end;) {
+        std::size_t stop = start;
+        while (stop < end && css[stop] != L',') ++stop;
+        if (!each()) return false;
+        std::size_t first = start, last = stop;
+        while (first < last && IsBlank(css[first])) ++first;
+        while (last > first && IsBlank(css[last - 1])) --last;
+        if (last - first >= 2 && css[first] == L'.' &&
+            std::all_of(css + first + 1, css + last,
+                        [](wchar_t c) { return wxIsalnum(c) || c == L'-' || c == L'_'; }) &&
+            !fn(first, last))
+            return false;
+        start = stop + 1;
+    }
+    return true;
+}
+
+/// A vector grown to hold `size` elements, its growth charged by the bytes
+/// it takes: false (nothing grown) when the budget does not hold them.
+template <class T>
+bool Reserve(std::vector<T>& v, std::size_t size, const SvgStyleSheet::Work& work) {
+    if (size <= v.capacity()) return true;
+    const std::size_t capacity = std::max({size, 2 * v.capacity(), std::size_t{16}});
+    if (!work(kWorkPerKeptByte * static_cast<double>((capacity - v.capacity()) * sizeof(T)))) return false;
+    v.reserve(capacity);
+    return true;
+}
+
+/// The bytes a value keeps beyond its object: its reference's characters,
+/// its own dash list and family list.
+std::size_t HeldBytes(const ClassValue& value) {
+    std::size_t bytes = HeldTextBytes(value.reference.length());
+    // A list's control block and vector, and its numbers.
+    if (!value.dashes.empty()) bytes += 48 + value.dashes.size() * sizeof(double);
+    if (value.property == SvgProperty::FontFamily)
+        bytes += 48 + sizeof(wxString) + HeldTextBytes(value.families.Text().length());
+    return bytes;
+}
+
+/// An allocator that asks for large blocks to be kept in the machine's
+/// large pages: the classes' table is looked at in random places, and
+/// with small pages nearly every look costs a walk of the page tables (a
+/// table of two million classes is read a third faster in large pages).
+template <class T>
+struct LargePages {
+    using value_type = T;
+    static constexpr std::size_t kLarge = std::size_t{2} << 20;
+    LargePages() = default;
+    template <class U>
+    LargePages(const LargePages<U>&) {}
+    /// What `n` elements take: a large block in whole large pages, and as
+    /// much again as the allocator may pass over to align it.
+    static std::size_t Bytes(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        return bytes < kLarge ? bytes : (bytes + kLarge - 1) / kLarge * kLarge + kLarge;
+    }
+    T* allocate(std::size_t n) {
+        const std::size_t bytes = n * sizeof(T);
+        void* p = nullptr;
+        if (bytes >= kLarge) {
+            const std::size_t rounded = (bytes + kLarge - 1) / kLarge * kLarge;
+            p = std::aligned_alloc(kLarge, rounded);
+            if (p) madvise(p, rounded, MADV_HUGEPAGE);
+        } else {
+            p = std::malloc(bytes);
+        }
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    void deallocate(T* p, std::size_t) { std::free(p); }
+    template <class U>
+    bool operator==(const LargePages<U>&) const {
+        return true;
+    }
+};
+
 } // namespace
 
-SvgStyleSheet::SvgStyleSheet() = default;
+/// The class names of the rules, each with the rules that name it: a table
+/// of open addressing under the keyed hash of the names (no drawing can
+/// give many names one place), the names one after the other in one text,
+/// and a class named by more than one rule with a chain of its rules. A
+/// class keeps some 25 bytes and its name, whatever the rules say.
+class SvgStyleSheet::Classes {
+public:
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+    std::size_t Size() const { return m_size; }
+
+    /// Adds `rule` to the rules of the class `name` (as AppendName writes
+    /// it, `hash` its keyed hash), making the class when it is new; the
+    /// rules of a class come in their order. False when the budget does not
+    /// hold what it keeps.
+    bool Add(std::string_view name, std::size_t hash, std::uint32_t rule, const Work& work) {
+        std::size_t at = Find(name, hash);
+        if (at == kNone) {
+            if (!Room(1, NameRoom(name.size()), work)) return false;
+            at = Free(static_cast<std::uint32_t>(hash));
+            Slot& slot = m_slots[at];
+            slot.hash = static_cast<std::uint32_t>(hash);
+            slot.name = static_cast<std::uint32_t>(m_names.size());
+            slot.rules = rule;
+            // The name's length, seven bits a byte (the lowest first), then its bytes.
+            std::size_t length = name.size();
+            for (; length >= 0x80; length >>= 7) m_names += static_cast<char>(0x80 | (length & 0x7F));
+            m_names += static_cast<char>(length);
+            m_names.append(name);
+            ++m_size;
+            return true;
+        }
+        Slot& slot = m_slots[at];
+        // A rule that names the class again adds nothing.
+        if (slot.rules & kChain) {
+            if (m_links[slot.rules & ~kChain].rule == rule) return true;
+            if (!Reserve(m_links, m_links.size() + 1, work)) return false;
+            m_links.push_back(Link{rule, slot.rules & ~kChain});
+        } else {
+            if (slot.rules == rule) return true;
+            if (!Reserve(m_links, m_links.size() + 2, work)) return false;
+            m_links.push_back(Link{slot.rules, kNone});
+            m_links.push_back(Link{rule, static_cast<std::uint32_t>(m_links.size() - 1)});
+        }
+        slot.rules = kChain | static_cast<std::uint32_t>(m_links.size() - 1);
+        return true;
+    }
+
+    /// Where the look-up of a name of the hash begins (to be fetched from
+    /// memory ahead of it); null for a table without places.
+    const void* PlaceOf(std::size_t hash) const {
+        return m_slots.empty() ? nullptr : m_slots.data() + (hash & (m_slots.size() - 1));
+    }
+
+    /// The bytes the table keeps of a name of `bytes` bytes.
+    static std::size_t NameRoom(std::size_t bytes) {
+        std::size_t room = bytes + 1;
+        for (std::size_t n = bytes; n >= 0x80; n >>= 7) ++room;
+        return room;
+    }
+
+    /// Room for `more` classes more, at most three of four places taken,
+    /// and for `bytes` bytes more of their names (NameRoom), what it takes
+    /// charged: each class is put anew where its hash says. False when the
+    /// budget does not hold it.
+    bool Room(std::size_t more, std::size_t bytes, const Work& work) {
+        std::size_t places = std::max<std::size_t>(16, m_slots.size());
+        while ((m_size + more) * 4 > places * 3) places *= 2;
+        if (places != m_slots.size()) {
+            if (!work(kWorkPerKeptByte * static_cast<double>(Places::Bytes(places) -
+                                                             (m_slots.empty() ? 0 : Places::Bytes(m_slots.size())))))
+                return false;
+            std::vector<Slot, Places> old(places);
+            old.swap(m_slots);
+            for (const Slot& slot : old)
+                if (slot.name != kEmpty) m_slots[Free(slot.hash)] = slot;
+        }
+        const std::size_t size = m_names.size() + bytes;
+        if (size <= m_names.capacity()) return true;
+        if (size >= kEmpty) return false; // where a name begins is kept in 32 bits
+        const std::size_t capacity = std::max({size, m_names.capacity() + m_names.capacity() / 2, std::size_t{256}});
+        if (!work(kWorkPerKeptByte * static_cast<double>(capacity - m_names.capacity()))) return false;
+        m_names.reserve(capacity);
+        return true;
+    }
+
+    /// The place of the class `name` (as AppendName writes it); kNone when
+    /// no rule names it.
+    std::uint32_t Find(std::string_view name) const {
+        return m_size == 0 ? kNone : static_cast<std::uint32_t>(Find(name, aquadata::KeyedHash()(name)));
+    }
+
+    /// The one rule that names the class at `at`; kNone when several do.
+    std::uint32_t OnlyRule(std::uint32_t at) const {
+        const std::uint32_t rules = m_slots[at].rules;
+        return rules & kChain ? kNone : rules;
+    }
+
+    /// Calls fn(rule) for each rule that names the class at `at`, the last
+    /// first, until fn returns false; false then.
+    template <class Fn>
+    bool ForEachRule(std::uint32_t at, Fn&& fn) const {
+        const std::uint32_t rules = m_slots[at].rules;
+        if (!(rules & kChain)) return fn(rules);
+        for (std::uint32_t link = rules & ~kChain; link != kNone; link = m_links[link].next)
+            if (!fn(m_links[link].rule)) return false;
+        return true;
+    }
+
+private:
+    static constexpr std::uint32_t kChain = 0x80000000u;
+    static constexpr std::uint32_t kEmpty = 0xFFFFFFFFu;
+    /// A class: the lower half of its name's hash, where its name begins in
+    /// m_names (kEmpty: a free place), and its one rule or (kChain) the
+    /// last link of its chain of rules.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::uint32_t name = kEmpty;
+        std::uint32_t rules = 0;
+    };
+    using Places = LargePages<Slot>;
+    struct Link {
+        std::uint32_t rule;
+        std::uint32_t next; ///< the link of the rule before; kNone for none
+    };
+
+    std::string_view NameAt(std::uint32_t offset) const {
+        std::size_t length = 0;
+        std::size_t pos = offset;
+        for (int shift = 0;; shift += 7) {
+            const auto byte = static_cast<unsigned char>(m_names[pos++]);
+            length |= static_cast<std::size_t>(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) break;
+        }
+        return std::string_view(m_names).substr(pos, length);
+    }
+
+    std::size_t Find(std::string_view name, std::size_t hash) const {
+        if (m_slots.empty()) return kNone;
+        const std::size_t mask = m_slots.size() - 1;
+        const auto lower = static_cast<std::uint32_t>(hash);
+        for (std::size_t at = lower & mask;; at = (at + 1) & mask) {
+            const Slot& slot = m_slots[at];
+            if (slot.name == kEmpty) return kNone;
+            if (slot.hash == lower && NameAt(slot.name) == name) return at;
+        }
+    }
+
+    /// The free place for a new name of the hash (its lower half).
+    std::size_t Free(std::uint32_t hash) const {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t at = hash & mask;
+        while (m_slots[at].name != kEmpty) at = (at + 1) & mask;
+        return at;
+    }
+
+    std::vector<Slot, Places> m_slots;
+    std::string m_names;
+    std::vector<Link> m_links;
+    std::size_t m_size = 0;
+};
+
+SvgStyleSheet::SvgStyleSheet() : m_classes(std::make_unique<Classes>()) {}
 SvgStyleSheet::~SvgStyleSheet() = default;
+
+bool SvgStyleSheet::Empty() const { return m_classes->Size() == 0; }
 
 bool SvgStyleSheet::Add(const wxXmlNode* style, const Work& work) {
     if (!style) return true;
-    wxString sheet;
+    // The sheet's text: its one text as it is, or its pieces joined.
+    const wxString* only = nullptr;
+    wxString joined;
     const bool whole = VisitChildren(style, work, [&](const wxXmlNode* child) {
-        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
-            sheet += child->GetContent();
+        if (child->GetType() != wxXML_TEXT_NODE && child->GetType() != wxXML_CDATA_SECTION_NODE) return;
+        if (!only) {
+            only = &child->GetContent();
+            return;
+        }
+        if (joined.empty()) joined = *only;
+        joined += child->GetContent();
     });
+    const wxString empty;
+    const wxString& sheet = !joined.empty() ? joined : only ? *only : empty;
     // The sheet is read a few times over (comments, rules, declarations).
     if (!whole || !work(kWorkPerSheetCharacter * static_cast<double>(sheet.length()))) return false;
     // Comments go first: a brace inside one must not end a rule.
-    const wxString css = WithoutComments(sheet);
+    const bool comments = sheet.find(wxS("/*")) != wxString::npos;
+    const wxString uncommented = comments ? WithoutComments(sheet) : wxString();
+    const wxString& css = comments ? uncommented : sheet;
+    const wchar_t* s = css.wc_str();
+    const std::size_t n = css.length();
     std::size_t pos = 0;
-    while (pos < css.length()) {
-        const std::size_t open = css.find(L'{', pos);
-        if (open == wxString::npos) break;
-        const std::size_t close = css.find(L'}', open);
-        if (close == wxString::npos) break;
-        const wxString selectors = css.Mid(pos, open - pos);
-        const wxString body = css.Mid(open + 1, close - open - 1);
-        pos = close + 1;
-        std::vector<std::vector<Declaration>*> classes;
-        for (const wxString& piece : wxSplit(selectors, wxS(','), 0)) {
-            if (!work(kWorkPerClassName)) return false;
-            const wxString selector = Trimmed(piece);
-            if (selector.length() < 2 || selector[0] != '.') continue;
-            const wxString name = selector.Mid(1);
-            bool simple = true; // a plain class name, nothing combined with it
-            for (wxChar c : name) simple = simple && (wxIsalnum(c) || c == '-' || c == '_');
-            if (simple) classes.push_back(&m_classes[name]);
-        }
-        if (classes.empty()) continue;
-        // Each class keeps the last declaration of each property, so an
-        // element's classes cost what their properties are, however many
-        // rules the sheet repeats; the value is read and kept once for the
-        // rule, so a rule costs its selectors times its properties, never
-        // times the length of its values.
-        bool stopped = false;
-        ForEachDeclaration(body, [&](const wxString& name, const wxString& value) {
-            if (stopped) return;
-            const SvgProperty property = PropertyOf(name);
-            if (property == SvgProperty::None || property == SvgProperty::StopColor) return;
-            if (!work(kWorkPerDeclaration + static_cast<double>(classes.size()))) {
-                stopped = true;
-                return;
-            }
-            auto read = std::make_unique<ClassValue>(ReadValue(property, value));
-            m_longValues = m_longValues || read->tooLong;
-            if (!read->valid) return;
-            m_values.push_back(std::move(read));
-            const Declaration declaration{m_order++, m_values.back().get()};
-            for (std::vector<Declaration>* declarations : classes) {
-                auto it = std::find_if(declarations->begin(), declarations->end(),
-                                       [&](const Declaration& d) { return d.value->property == property; });
-                if (it == declarations->end())
-                    declarations->push_back(declaration);
-                else
-                    *it = declaration;
-            }
-        });
-        if (stopped) return false;
+    while (pos < n) {
+        const wchar_t* open = std::find(s + pos, s + n, L'{');
+        if (open == s + n) break;
+        const wchar_t* close = std::find(open, s + n, L'}');
+        if (close == s + n) break;
+        if (!AddRule(s, pos, static_cast<std::size_t>(open - s), static_cast<std::size_t>(close - s), work))
+            return false;
+        pos = static_cast<std::size_t>(close - s) + 1;
     }
     return true;
+}
+
+bool SvgStyleSheet::AddRule(const wchar_t* css, std::size_t pos, std::size_t open, std::size_t close,
+                            const Work& work) {
+    if (m_rules.size() >= Classes::kNone >> 1 || m_values.size() >= Classes::kNone) return false;
+    const auto rule = static_cast<std::uint32_t>(m_rules.size());
+    // Room for the classes of the list and their names, made at once: each
+    // class is put where its hash says once, however long the list.
+    std::size_t classes = 0, bytes = 0;
+    ForEachClass(
+        css, pos, open, [] { return true; },
+        [&](std::size_t first, std::size_t last) {
+            ++classes;
+            bytes += Classes::NameRoom(NameBytes(css + first + 1, last - first - 1));
+            return true;
+        });
+    if (classes == 0)
+        return ForEachClass(
+            css, pos, open, [&] { return work(kWorkPerClassName); }, [](auto, auto) { return true; });
+    if (!Reserve(m_rules, m_rules.size() + 1, work) || !m_classes->Room(classes, bytes, work)) return false;
+    m_rules.push_back(Rule{static_cast<std::uint32_t>(m_values.size()), 0});
+    // The classes' places may move, and their rules change: what was worked
+    // out of them is worked out anew.
+    m_merged.clear();
+    // The names are entered a batch at a time: the places of a batch are
+    // fetched from memory together, not one after the other (a rule of two
+    // million classes is read a quarter faster).
+    constexpr std::size_t kBatch = 16;
+    std::string names;
+    std::array<std::size_t, kBatch + 1> ends{};
+    std::array<std::size_t, kBatch> hashes{};
+    std::size_t batch = 0;
+    auto enter = [&] {
+        for (std::size_t i = 0; i < batch; ++i) {
+            hashes[i] = aquadata::KeyedHash()(std::string_view(names).substr(ends[i], ends[i + 1] - ends[i]));
+            if (const void* place = m_classes->PlaceOf(hashes[i])) __builtin_prefetch(place);
+        }
+        for (std::size_t i = 0; i < batch; ++i)
+            if (!m_classes->Add(std::string_view(names).substr(ends[i], ends[i + 1] - ends[i]), hashes[i], rule, work))
+                return false;
+        batch = 0;
+        names.clear();
+        return true;
+    };
+    // Each selector of the list is charged; each class is entered with the
+    // rule.
+    bool charged = true, entered = true;
+    ForEachClass(
+        css, pos, open, [&] { return charged = work(kWorkPerClassName); },
+        [&](std::size_t first, std::size_t last) {
+            AppendName(names, css + first + 1, last - first - 1);
+            ends[++batch] = names.size();
+            if (batch == kBatch) entered = enter();
+            return entered;
+        });
+    // The classes charged are entered, also when a charge ended the list.
+    if (!entered || !enter() || !charged) return false;
+    // The rule keeps the last declaration of each property once, so an
+    // element's classes cost what their rules set, however often a rule
+    // repeats a property; the value is read and kept once for the rule, so
+    // a rule costs its declarations, never its declarations times its
+    // classes or times the length of its values.
+    std::array<std::uint32_t, static_cast<std::size_t>(SvgProperty::None)> kept;
+    kept.fill(Classes::kNone);
+    bool stopped = false;
+    ForEachDeclaration(css + open + 1, close - open - 1, [&](const wxString& property, const wxString& text) {
+        if (stopped) return;
+        const SvgProperty which = PropertyOf(property);
+        if (which == SvgProperty::None || which == SvgProperty::StopColor) return;
+        if (!work(kWorkPerDeclaration)) {
+            stopped = true;
+            return;
+        }
+        ClassValue value = ReadValue(which, text);
+        m_longValues = m_longValues || value.tooLong;
+        if (!value.valid) return;
+        // What the value keeps: itself in the sheet's values, and its lists
+        // and reference.
+        const bool replaces = kept[static_cast<std::size_t>(which)] != Classes::kNone;
+        if (!work(kWorkPerKeptByte *
+                  static_cast<double>((replaces ? 0 : sizeof(ClassValue) + kTableEntryBytes) + HeldBytes(value)))) {
+            stopped = true;
+            return;
+        }
+        Rule& own = m_rules.back();
+        if (replaces) {
+            m_values[own.first + kept[static_cast<std::size_t>(which)]] = std::move(value);
+            return;
+        }
+        kept[static_cast<std::size_t>(which)] = own.count++;
+        m_values.push_back(std::move(value));
+    });
+    return !stopped;
 }
 
 bool SvgStyleSheet::AddAll(const wxXmlNode* root, const Work& work) {
@@ -117,10 +470,11 @@ bool SvgStyleSheet::AddAll(const wxXmlNode* root, const Work& work) {
 bool SvgStyleSheet::Declarations(const wxString& classList, const Work& work,
                                  std::vector<const ClassValue*>& out) const {
     out.clear();
-    if (m_classes.empty() || classList.empty()) return true;
+    if (Empty() || classList.empty()) return true;
     // Each name of the list is looked up once, and each class counts once
     // however often the list names it.
-    std::vector<const std::vector<Declaration>*> found;
+    std::vector<std::uint32_t> found;
+    std::string name;
     const wchar_t* s = classList.wc_str();
     const std::size_t n = classList.length();
     std::size_t pos = 0;
@@ -130,24 +484,64 @@ bool SvgStyleSheet::Declarations(const wxString& classList, const Work& work,
         while (end < n && !IsWhiteSpaceChar(s[end])) ++end;
         if (end > pos) {
             if (!work(kWorkPerClassName + kWorkPerCharacter * static_cast<double>(end - pos))) return false;
-            const auto it = m_classes.find(wxString(s + pos, end - pos));
-            if (it != m_classes.end()) found.push_back(&it->second);
+            name.clear();
+            AppendName(name, s + pos, end - pos);
+            const std::uint32_t at = m_classes->Find(name);
+            if (at != Classes::kNone) found.push_back(at);
         }
         pos = end;
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    std::vector<const Declaration*> declarations;
-    for (const auto* list : found) {
-        if (!work(kWorkPerClassDeclaration * static_cast<double>(list->size()))) return false;
-        for (const Declaration& declaration : *list) declarations.push_back(&declaration);
+    // Each class gives the last declaration of each property its rules set
+    // (of one rule its values, of several those worked out once and kept);
+    // together they apply in the order of the sheets, which is the order of
+    // the values: later rules win, whatever the order of the names.
+    std::vector<std::uint32_t> taken;
+    for (const std::uint32_t at : found) {
+        const std::uint32_t only = m_classes->OnlyRule(at);
+        if (only != Classes::kNone) {
+            const Rule& rule = m_rules[only];
+            if (!work(kWorkPerClassDeclaration * static_cast<double>(rule.count))) return false;
+            for (std::uint32_t i = 0; i < rule.count; ++i) taken.push_back(rule.first + i);
+            continue;
+        }
+        const std::vector<std::uint32_t>* merged = Merged(at, work);
+        if (!merged || !work(kWorkPerClassDeclaration * static_cast<double>(merged->size()))) return false;
+        taken.insert(taken.end(), merged->begin(), merged->end());
     }
-    // Later rules of the style sheet win, whatever the order of the class names.
-    std::sort(declarations.begin(), declarations.end(),
-              [](const Declaration* a, const Declaration* b) { return a->order < b->order; });
-    out.reserve(declarations.size());
-    for (const Declaration* declaration : declarations) out.push_back(declaration->value);
+    // A rule that names two of the classes gives its values once.
+    std::sort(taken.begin(), taken.end());
+    taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+    out.reserve(taken.size());
+    for (const std::uint32_t value : taken) out.push_back(&m_values[value]);
     return true;
+}
+
+const std::vector<std::uint32_t>* SvgStyleSheet::Merged(std::uint32_t at, const Work& work) const {
+    const auto known = m_merged.find(at);
+    if (known != m_merged.end()) return &known->second;
+    // The rules come the last first: the first value of a property seen wins.
+    std::array<std::uint32_t, static_cast<std::size_t>(SvgProperty::None)> last;
+    last.fill(Classes::kNone);
+    bool charged = m_classes->ForEachRule(at, [&](std::uint32_t index) {
+        const Rule& rule = m_rules[index];
+        if (!work(kWorkPerClassDeclaration * static_cast<double>(1 + rule.count))) return false;
+        for (std::uint32_t i = rule.first; i < rule.first + rule.count; ++i) {
+            std::uint32_t& kept = last[static_cast<std::size_t>(m_values[i].property)];
+            if (kept == Classes::kNone) kept = i;
+        }
+        return true;
+    });
+    std::vector<std::uint32_t> merged;
+    for (const std::uint32_t value : last)
+        if (value != Classes::kNone) merged.push_back(value);
+    // Kept for the rest of the drawing.
+    charged = charged && work(kWorkPerKeptByte *
+                              static_cast<double>(sizeof(std::pair<const std::uint32_t, std::vector<std::uint32_t>>) +
+                                                  kTableEntryBytes + merged.size() * sizeof(std::uint32_t) + 16));
+    if (!charged) return nullptr;
+    return &m_merged.emplace(at, std::move(merged)).first->second;
 }
 
 } // namespace aquacommon::svg

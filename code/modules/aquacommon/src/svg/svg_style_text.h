@@ -6,17 +6,16 @@
 #include "svg_numbers.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace aquacommon::svg {
 
-/// Calls fn(name, value) for each declaration of the text in order: pieces
-/// between ";" trimmed, split at their first ":", name and value trimmed;
-/// empty pieces and pieces without ":" are skipped.
+/// Calls fn(name, value) for each declaration of the `n` characters at `s`
+/// in order: pieces between ";" trimmed, split at their first ":", name and
+/// value trimmed; empty pieces and pieces without ":" are skipped.
 template <class Fn>
-void ForEachDeclaration(const wxString& text, Fn&& fn) {
-    const wchar_t* s = text.wc_str();
-    const std::size_t n = text.length();
+void ForEachDeclaration(const wchar_t* s, std::size_t n, Fn&& fn) {
     std::size_t pos = 0;
     while (pos < n) {
         std::size_t end = pos;
@@ -32,9 +31,15 @@ void ForEachDeclaration(const wxString& text, Fn&& fn) {
     }
 }
 
+/// ForEachDeclaration of the whole text.
+template <class Fn>
+void ForEachDeclaration(const wxString& text, Fn&& fn) {
+    ForEachDeclaration(text.wc_str(), text.length(), std::forward<Fn>(fn));
+}
+
 /// The lengths of a dash list (commas and blanks separate, each piece's
 /// leading number); false and an empty list when a piece is not a length of
-/// 0 or more.
+/// 0 or more, or when it holds more than kMaxDashes lengths.
 inline bool ParseDashList(const wxString& value, std::vector<double>& out) {
     out.clear();
     const wchar_t* s = value.wc_str();
@@ -46,7 +51,7 @@ inline bool ParseDashList(const wxString& value, std::vector<double>& out) {
         std::size_t end = pos;
         while (end < n && !IsBlank(s[end]) && s[end] != L',') ++end;
         double length = 0;
-        if (!LeadingNumber(wxString(s + pos, end - pos), length) || length < 0) {
+        if (out.size() == kMaxDashes || !LeadingNumber(wxString(s + pos, end - pos), length) || length < 0) {
             out.clear();
             return false;
         }

@@ -36,44 +36,6 @@ wxString UnitOf(double k) {
     return wxS("mm");
 }
 
-/// Where the viewBox goes in the target and how it is scaled
-/// (preserveAspectRatio): fractions 0, 0.5 or 1 of the free room.
-struct Placement {
-    double alignX = 0.5;
-    double alignY = 0.5;
-    bool none = false;
-    bool slice = false;
-};
-
-Placement ReadPlacement(const wxString& text) {
-    Placement p;
-    if (text.length() > kMaxValueLength) return p; // no placement is that long
-    const wxArrayString words = wxSplit(Trimmed(text), wxS(' '), 0);
-    for (const wxString& word : words) {
-        if (word == wxS("none")) {
-            p.none = true;
-        } else if (word == wxS("slice")) {
-            p.slice = true;
-        } else if (word.length() == 8 && word[0] == 'x' && word[4] == 'Y') {
-            const wxString ax = word.Mid(1, 3), ay = word.Mid(5, 3);
-            p.alignX = ax == wxS("Min") ? 0 : ax == wxS("Max") ? 1 : 0.5;
-            p.alignY = ay == wxS("Min") ? 0 : ay == wxS("Max") ? 1 : 0.5;
-        }
-    }
-    return p;
-}
-
-/// A length of a nested drawing's viewport: a percentage of the parent's,
-/// a length, or the whole parent's when it is missing or does not read.
-double ViewportLength(const SvgToPdfConverter& converter, const wxXmlNode* node, const wxString& name, double parent) {
-    const wxString* given = FindAttribute(node, name);
-    if (!given || given->length() > kMaxValueLength) return parent; // no length is that long
-    const wxString text = Trimmed(*given);
-    double percent = 0;
-    if (text.EndsWith(wxS("%")) && text.Left(text.length() - 1).ToCDouble(&percent)) return parent * percent / 100;
-    return converter.ParseLength(node, name, parent);
-}
-
 } // namespace
 
 double SvgToPdfConverter::Closes(const Outline& outline) { return outline.Closes(); }
@@ -223,7 +185,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     if (drawable && placed) {
         double sx = kPointsPerPixel, sy = kPointsPerPixel, tx = 0, ty = 0;
         if (hasBox && viewW > 0 && viewH > 0) {
-            const Placement p = placement ? ReadPlacement(*placement) : Placement();
+            const SvgPlacement p = placement ? ReadPlacement(*placement) : SvgPlacement();
             sx = viewW / bw;
             sy = viewH / bh;
             if (!p.none) {
@@ -390,7 +352,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
         if (const wxXmlNode* chosen = ChosenChild(node))
             RenderElement(chosen, report, Inherited{paint, font}, depth + 1);
         break;
-    case ElementKind::Svg: RenderNestedSvg(node, report, Inherited{paint, font}, depth); break;
+    case ElementKind::Svg: RenderNestedSvg(node, *e, report, Inherited{paint, font}, depth); break;
     default: break;
     }
 
@@ -411,26 +373,28 @@ const wxXmlNode* SvgToPdfConverter::ChosenChild(const wxXmlNode* switchNode) con
     return m_stopped ? nullptr : chosen;
 }
 
-bool SvgToPdfConverter::NestedViewport(const wxXmlNode* node, double parentWidth, double parentHeight,
-                                       SvgMatrix& content, double& x, double& y, double& width, double& height,
-                                       double& contentWidth, double& contentHeight) const {
-    x = ParseLength(node, wxS("x"), 0);
-    y = ParseLength(node, wxS("y"), 0);
-    width = ViewportLength(*this, node, wxS("width"), parentWidth);
-    height = ViewportLength(*this, node, wxS("height"), parentHeight);
+bool SvgToPdfConverter::NestedViewport(const Element& svg, double parentWidth, double parentHeight, SvgMatrix& content,
+                                       double& x, double& y, double& width, double& height, double& contentWidth,
+                                       double& contentHeight) {
+    static const SvgViewport kNone;
+    const SvgViewport& own = svg.viewport ? *svg.viewport : kNone;
+    auto extent = [](SvgViewport::Extent kind, double number, double parent) {
+        return kind == SvgViewport::Extent::Percent  ? parent * number / 100
+               : kind == SvgViewport::Extent::Length ? number
+                                                     : parent;
+    };
+    x = own.x;
+    y = own.y;
+    width = extent(own.widthExtent, own.width, parentWidth);
+    height = extent(own.heightExtent, own.height, parentHeight);
     if (!(width > 0 && height > 0) || !Finite({x, y, width, height})) return false;
     content = SvgMatrix();
     contentWidth = width;
     contentHeight = height;
-    // Read at every drawing of the element: looked at in place, and a text
-    // longer than four numbers can be is no viewBox.
-    const wxString* viewBox = FindAttribute(node, wxS("viewBox"));
-    if (!viewBox || viewBox->length() > 4 * kMaxValueLength) return true;
-    const SvgViewBox box = m_parser.ParseViewBox(*viewBox);
+    const SvgViewBox& box = own.viewBox;
     if (!box.valid) return true;
     if (!(box.width > 0 && box.height > 0)) return false;
-    const wxString* placement = FindAttribute(node, wxS("preserveAspectRatio"));
-    const Placement p = placement ? ReadPlacement(*placement) : Placement();
+    const SvgPlacement& p = own.placement;
     double sx = width / box.width, sy = height / box.height, tx = 0, ty = 0;
     if (!p.none) {
         sx = sy = p.slice ? std::max(sx, sy) : std::min(sx, sy);
@@ -444,11 +408,11 @@ bool SvgToPdfConverter::NestedViewport(const wxXmlNode* node, double parentWidth
     return Invert(content, inverse) && Finite({box.x, box.y, box.width, box.height});
 }
 
-void SvgToPdfConverter::RenderNestedSvg(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited,
-                                        int depth) {
+void SvgToPdfConverter::RenderNestedSvg(const wxXmlNode* node, const Element& svg, DelvarisReport& report,
+                                        const Inherited& inherited, int depth) {
     SvgMatrix content;
     double x = 0, y = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
-    if (!NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height, contentWidth,
+    if (!NestedViewport(svg, m_viewportWidth, m_viewportHeight, content, x, y, width, height, contentWidth,
                         contentHeight))
         return;
     report.StartTransform();
@@ -607,9 +571,9 @@ bool SvgToPdfConverter::PaintFits(double x0, double y0, double x1, double y1, co
         const double segments = line ? static_cast<double>(line->size() / 2) : 0;
         work +=
             StrokeWork(length, segments, style.strokeWidth * scale, style.strokeDashArray.Lengths(), scale, side, area);
-        // The line style and its dash list go with the stroke into the record
-        // and the document.
-        work += kWorkPerStroke + static_cast<double>(style.strokeDashArray.size()) * kWorkPerDashEntry;
+        // The line style goes with the stroke into the record and the
+        // document (its dash list was charged as it was set).
+        work += kWorkPerStroke;
     }
     if (!Work(work)) return false;
     m_painted += times * (covered + kAreasPerTracedSide * traced);

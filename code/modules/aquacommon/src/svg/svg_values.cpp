@@ -4,6 +4,7 @@
 
 #include <aquacommon/svg/svg_bounds.h>
 
+#include <wx/arrstr.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -409,6 +410,24 @@ const wxString* FindAttribute(const wxXmlNode* node, const wxString& name) {
     for (const wxXmlAttribute* a = node ? node->GetAttributes() : nullptr; a; a = a->GetNext())
         if (a->GetName() == name) return &a->GetValue();
     return nullptr;
+}
+
+SvgPlacement ReadPlacement(const wxString& text) {
+    SvgPlacement p;
+    if (text.length() > kMaxValueLength) return p; // no placement is that long
+    const wxArrayString words = wxSplit(Trimmed(text), wxS(' '), 0);
+    for (const wxString& word : words) {
+        if (word == wxS("none")) {
+            p.none = true;
+        } else if (word == wxS("slice")) {
+            p.slice = true;
+        } else if (word.length() == 8 && word[0] == 'x' && word[4] == 'Y') {
+            const wxString ax = word.Mid(1, 3), ay = word.Mid(5, 3);
+            p.alignX = ax == wxS("Min") ? 0 : ax == wxS("Max") ? 1 : 0.5;
+            p.alignY = ay == wxS("Min") ? 0 : ay == wxS("Max") ? 1 : 0.5;
+        }
+    }
+    return p;
 }
 
 bool IsIdentity(const SvgMatrix& m) { return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0; }

@@ -8,6 +8,7 @@
 // depends on where a drawing goes; path data and viewBox text are read by
 // SvgPathParser (aquacommon/svg/svg_path_parser.h).
 #include <aquacommon/pdf/pdf_types.h>
+#include <aquacommon/svg/svg_drawing.h>
 #include <aquacommon/svg/svg_path_parser.h>
 #include <aquacommon/svg/svg_values.h>
 
@@ -21,6 +22,10 @@ class wxXmlNode;
 namespace aquacommon::svg {
 
 bool IsIdentity(const SvgMatrix& m);
+
+/// A preserveAspectRatio as it places a viewBox; SVG's default (centred,
+/// scaled to fit) for a text longer than a placement can be.
+SvgPlacement ReadPlacement(const wxString& text);
 
 /// The value of the node's attribute `name`, without copying it; null when
 /// it has none. A value read at every drawing of an element is looked at

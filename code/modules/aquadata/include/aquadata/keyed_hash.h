@@ -1,6 +1,7 @@
 #pragma once
-// The hash of every table keyed by names from outside: ids and class names
-// of drawings, keys of project and exchange files, names in compound files.
+// The hash of the tables keyed by names from outside: the ids and the class
+// names of a drawing's readers, and the report's handlers, looked up by the
+// names of the elements of a report's document.
 //
 // A fixed hash (the toolkit's wxStringHash, the standard library's
 // std::hash) lets a sender work out offline as many names of one hash value

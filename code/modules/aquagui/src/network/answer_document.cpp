@@ -2,11 +2,11 @@
 
 #include <aquacommon/xml_parse.h>
 
+#include <exception>
 #include <fstream>
 #include <new>
 #include <string>
 
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 namespace aquagui::network {
@@ -24,12 +24,20 @@ bool ReadAnswerDocument(const char* data, std::size_t size, wxXmlDocument& docum
     }
 }
 
-bool ReadAnswerDocument(const wxMemoryOutputStream& answer, wxXmlDocument& document) {
-    const wxStreamBuffer* buffer = answer.GetOutputStreamBuffer();
-    const wxFileOffset length = answer.GetLength();
-    if (!buffer || length <= 0) return false;
-    return ReadAnswerDocument(static_cast<const char*>(buffer->GetBufferStart()), static_cast<std::size_t>(length),
-                              document);
+size_t AnswerBuffer::OnSysWrite(const void* data, size_t size) {
+    try {
+        m_bytes.append(static_cast<const char*>(data), size);
+    } catch (const std::exception&) {
+        // An answer that memory can't hold ends its transfer as failed.
+        m_lasterror = wxSTREAM_WRITE_ERROR;
+        return 0;
+    }
+    return size;
+}
+
+bool ReadAnswerDocument(const AnswerBuffer& answer, wxXmlDocument& document) {
+    if (answer.Bytes().empty()) return false;
+    return ReadAnswerDocument(answer.Bytes().data(), answer.Bytes().size(), document);
 }
 
 bool ReadAnswerFile(const wxString& path, std::size_t maxBytes, wxXmlDocument& document) {

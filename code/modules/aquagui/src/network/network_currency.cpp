@@ -16,7 +16,6 @@
 
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -52,7 +51,7 @@ bool Network::UpdateCurrencyConversionRates(wxString* errorText) {
     SetProxyInfo(request);
     request.SetTimeLimit(site.limits.documentSeconds);
     request.SetSizeLimit(static_cast<long long>(site.limits.ratesBytes));
-    wxMemoryOutputStream received;
+    aquagui::network::AnswerBuffer received;
     if (!request.Get(received, wxString(), -1)) {
         const int rc = static_cast<int>(request.GetResponseCode());
         CheckConnectionReset(rc);

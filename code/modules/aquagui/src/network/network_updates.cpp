@@ -17,7 +17,6 @@
 #include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -125,7 +124,7 @@ bool Network::SendSupportRequest(const wxString& type, const wxString& message, 
     const NetworkTransferLimits limits = GetSiteSettings().limits;
     request->SetTimeLimit(limits.documentSeconds);
     request->SetSizeLimit(static_cast<long long>(limits.answerBytes));
-    wxMemoryOutputStream answer;
+    aquagui::network::AnswerBuffer answer;
     const bool posted = request->Post(answer, wxString());
     const int rc = static_cast<int>(request->GetResponseCode());
     if (!posted) {

@@ -36,6 +36,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 using aquacommon::svg::CoveredShare;
 using aquacommon::svg::ElementKind;
@@ -266,7 +267,7 @@ private:
         case ElementKind::Switch:
             if (const wxXmlNode* chosen = m_drawing.Chosen(node)) ReadElement(chosen, mine, total, depth + 1);
             break;
-        case ElementKind::Svg: ReadNestedDrawing(node, mine, total, depth); break;
+        case ElementKind::Svg: ReadNestedDrawing(node, *e, mine, total, depth); break;
         default: break;
         }
     }
@@ -296,11 +297,12 @@ private:
     }
 
     /// A nested drawing: its content placed into its viewport.
-    void ReadNestedDrawing(const wxXmlNode* node, const Inherited& inherited, const SvgMatrix& transform, int depth) {
+    void ReadNestedDrawing(const wxXmlNode* node, const SvgElement& svg, const Inherited& inherited,
+                           const SvgMatrix& transform, int depth) {
         SvgMatrix content;
         double x = 0, y = 0, width = 0, height = 0, contentWidth = 0, contentHeight = 0;
-        if (!m_viewports.NestedViewport(node, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
-                                        contentWidth, contentHeight))
+        if (!SvgToPdfConverter::NestedViewport(svg, m_viewportWidth, m_viewportHeight, content, x, y, width, height,
+                                               contentWidth, contentHeight))
             return;
         const SvgMatrix inner = Multiply(Multiply(transform, SvgMatrix{1, 0, 0, 1, x, y}), content);
         SvgMatrix inverse;
@@ -348,8 +350,14 @@ private:
             for (const wxXmlAttribute* a = node->GetAttributes(); a && !id; a = a->GetNext())
                 if (a->GetName() == wxS("id")) id = &a->GetValue();
             if (id && !id->empty()) {
-                if (!Work(kWorkPerCharacter * static_cast<double>(id->length()))) return Walk::Stop;
                 const wxString kept = id->length() <= aquacommon::svg::kMaxValueLength ? *id : wxString();
+                // The owner is kept with the text element for the rest of the drawing.
+                if (!Work(kWorkPerCharacter * static_cast<double>(id->length()) +
+                          aquacommon::svg::kWorkPerKeptByte *
+                              static_cast<double>(sizeof(std::pair<const wxXmlNode* const, wxString>) +
+                                                  aquacommon::svg::kTableEntryBytes +
+                                                  aquacommon::svg::HeldTextBytes(kept.length()))))
+                    return Walk::Stop;
                 const wxXmlNode* first = nullptr;
                 const wxXmlNode* firstFilled = nullptr;
                 if (!FirstTexts(node, first, firstFilled)) return Walk::Stop;
@@ -360,7 +368,10 @@ private:
             }
             return depth >= kMaxSpanDepth ? Walk::Pass : Walk::Enter;
         });
-        if (!whole) return nullptr;
+        if (!whole || !Work(aquacommon::svg::kWorkPerKeptByte *
+                            static_cast<double>(sizeof(std::pair<const wxXmlNode* const, std::unique_ptr<Owners>>) +
+                                                aquacommon::svg::kTableEntryBytes + sizeof(Owners) + 16)))
+            return nullptr;
         return m_owners.emplace(text, std::move(owners)).first->second.get();
     }
 
@@ -787,8 +798,6 @@ private:
 
     aquacommon::WorkMeter& m_meter;
     SvgDrawing m_drawing;
-    /// Reads the viewports of nested drawings.
-    const SvgToPdfConverter m_viewports;
     SvgParserBase::ParserResult& m_result;
     const std::map<wxString, int>& m_fontFamilies;
     const SvgViewBox m_area;

@@ -69,6 +69,34 @@ enum class ElementKind : unsigned char {
 
 AQUACOMMON_EXPORT ElementKind KindOf(const wxString& name);
 
+/// How a viewBox is fitted into its viewport (preserveAspectRatio): where
+/// it goes in the room its scale leaves (0, 0.5 or 1 of it along each
+/// axis), stretched to fill it (`none`), or scaled to cover it (`slice`)
+/// rather than to fit.
+struct SvgPlacement {
+    double alignX = 0.5;
+    double alignY = 0.5;
+    bool none = false;
+    bool slice = false;
+};
+
+/// What a nested "svg" says of its viewport (see
+/// SvgToPdfConverter::NestedViewport), read once with it.
+struct SvgViewport {
+    /// How a width or height reads: a length, a percentage of the parent
+    /// viewport's, or (missing, or no length) the parent viewport's whole.
+    enum class Extent : unsigned char { Parent, Percent, Length };
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    Extent widthExtent = Extent::Parent;
+    Extent heightExtent = Extent::Parent;
+    /// Its viewBox; not valid when it gives none, or one that does not read.
+    SvgViewBox viewBox;
+    SvgPlacement placement;
+};
+
 /// What one element says, read once.
 struct SvgElement {
     ElementKind kind = ElementKind::Other;
@@ -101,6 +129,8 @@ struct SvgElement {
     bool outlineRead = false;
     /// Of a path, polygon or polyline: whether it gives path data at all.
     bool hasPathData = false;
+    /// Of a nested "svg": its viewport.
+    std::unique_ptr<const SvgViewport> viewport;
 
     bool Displayed() const { return !declared.displayNone; }
 };
@@ -178,6 +208,8 @@ public:
 
 private:
     bool Charge(double units) { return m_work(units); }
+    /// Charges what is kept for the rest of the drawing, `bytes` of memory.
+    bool Keep(std::size_t bytes);
     /// A declaration's value as the drawing reads it: its reference
     /// resolved; noticed when too long.
     void Declare(SvgElement& element, SvgProperty property, const wxString& text);

@@ -8,8 +8,8 @@
 // reading once however many groups, references and runs take it.
 //
 // A value longer than any meaning of its kind can need (a colour, a keyword,
-// a number: kMaxValueLength) is not read at all: the declaration sets
-// nothing. Lists (dash lists, font families) and references keep their
+// a number, a dash list: kMaxValueLength) is not read at all: the
+// declaration sets nothing. Font-family lists and references keep their
 // length; a family list is cut (see svg_bounds.h).
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/pdf/pdf_types.h>
@@ -122,6 +122,11 @@ namespace aquacommon::svg {
 /// a number ("rgb(100%, 100%, 100%)" with blanks, a number of twenty
 /// digits with its unit); a longer one is not read.
 inline constexpr std::size_t kMaxValueLength = 128;
+/// Lengths of a dash list at most: no list of more is as short as
+/// kMaxValueLength (each length but the last takes a separator besides).
+/// The drawings of the modules dash with two; a stroke carries its list
+/// into the page with every shape it strokes.
+inline constexpr std::size_t kMaxDashes = kMaxValueLength / 2;
 
 /// The properties the readers take from attributes, class rules and style
 /// attributes.

@@ -154,17 +154,20 @@ public:
     /// children are looked at once per conversion (its choice is kept), and
     /// that costs the budget what it reads.
     const wxXmlNode* ChosenChild(const wxXmlNode* switchNode) const;
-    /// Where a nested "svg" element puts its content: its viewport is
-    /// (width, height) at (x, y) in the parent's user units (a missing width
-    /// or height is the parent viewport's, `parentWidth` x `parentHeight`, a
-    /// percentage a share of it), `content` maps the content's user units
-    /// into the viewport (its viewBox fitted as its preserveAspectRatio
-    /// says; the identity without one), and (contentWidth, contentHeight) is
-    /// the viewport of the content (its viewBox's size, else its own). The
-    /// content is clipped to the viewport. False when it shows nothing: a
-    /// viewport or viewBox without area, or numbers beyond finite ones.
-    bool NestedViewport(const wxXmlNode* node, double parentWidth, double parentHeight, SvgMatrix& content, double& x,
-                        double& y, double& width, double& height, double& contentWidth, double& contentHeight) const;
+    /// Where a nested "svg" element (`svg`, as SvgDrawing::Read reads it)
+    /// puts its content: its viewport is (width, height) at (x, y) in the
+    /// parent's user units (a missing width or height is the parent
+    /// viewport's, `parentWidth` x `parentHeight`, a percentage a share of
+    /// it), `content` maps the content's user units into the viewport (its
+    /// viewBox fitted as its preserveAspectRatio says; the identity without
+    /// one), and (contentWidth, contentHeight) is the viewport of the
+    /// content (its viewBox's size, else its own). The content is clipped
+    /// to the viewport. False when it shows nothing: a viewport or viewBox
+    /// without area, or numbers beyond finite ones. What the element says
+    /// was read once, with it; this reads nothing of the drawing again.
+    static bool NestedViewport(const aquacommon::svg::SvgElement& svg, double parentWidth, double parentHeight,
+                               SvgMatrix& content, double& x, double& y, double& width, double& height,
+                               double& contentWidth, double& contentHeight);
 
 private:
     using Element = aquacommon::svg::SvgElement;
@@ -186,7 +189,8 @@ private:
     void RenderChildren(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
     void RenderUse(const wxXmlNode* node, const Element& use, DelvarisReport& report, const Inherited& inherited,
                    int depth);
-    void RenderNestedSvg(const wxXmlNode* node, DelvarisReport& report, const Inherited& inherited, int depth);
+    void RenderNestedSvg(const wxXmlNode* node, const Element& svg, DelvarisReport& report, const Inherited& inherited,
+                         int depth);
     /// Sets the clip of the clip path; false (nothing pushed) when it shows nothing to clip by.
     bool ApplyClipPath(const wxXmlNode* clipPath, DelvarisReport& report);
     /// Clips to a rectangle of the current user units (a viewport), counting

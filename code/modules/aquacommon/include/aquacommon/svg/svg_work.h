@@ -96,7 +96,9 @@ inline constexpr double kWorkPerCharacter = 0.25;
 /// declarations).
 inline constexpr double kWorkPerSheetCharacter = 1;
 /// An element admitted: its paint and font resolved, its transform set,
-/// its shape recorded (its characters are charged besides).
+/// its shape recorded (its characters are charged besides). Its first
+/// admission also pays for what its reading keeps for the rest of the
+/// drawing (at most 528 bytes, see kWorkPerKeptByte).
 inline constexpr double kWorkPerElement = 640;
 /// An attribute of an element admitted (looked at by the resolution of
 /// its paint and font).
@@ -105,9 +107,15 @@ inline constexpr double kWorkPerAttribute = 16;
 inline constexpr double kWorkPerTransformCharacter = 2;
 /// A declaration of a style sheet or a style attribute read.
 inline constexpr double kWorkPerDeclaration = 32;
-/// A class name of an element looked up in the style rules.
+/// A class name of a rule's selectors entered into the table of class
+/// rules, or of an element looked up in it (what the table keeps of a
+/// class, some 25 bytes and its name, is charged besides: a rule of
+/// 2,000,000 classes is read in 0.4-0.6 s on a busy machine, at 52 units a
+/// class in all).
 inline constexpr double kWorkPerClassName = 16;
-/// A declaration of a class rule taken for an element and sorted with the others.
+/// A declaration of a class rule taken for an element and sorted with the
+/// others, and a rule and its declarations looked through once for a class
+/// that several rules name.
 inline constexpr double kWorkPerClassDeclaration = 16;
 /// A shape painted (a fill or a stroke, a gradient): recorded with its
 /// paint and clip, written out, and its record freed again. As much for
@@ -217,6 +225,28 @@ inline constexpr double kWorkPerDash = 32;
 inline constexpr double kWorkPerDashEntry = 40;
 /// A pixel of a picture decoded.
 inline constexpr double kWorkPerPixel = 1;
+/// A byte a reading keeps for the rest of the drawing: a class of its
+/// style rules with its name, a rule with its values, an id indexed, the
+/// values worked out for a class of several rules, a gradient read. Memory
+/// is charged by what it takes, as a glyph's picture is: at the largest
+/// budget what one reading keeps stays within 128 MB. Keeping a byte,
+/// touched and freed again, takes from a fraction of a nanosecond to two
+/// and a half where every new page of memory costs the machine a fault:
+/// the memory, not the time, sets the price. (An element read keeps less
+/// than its admission costs, kWorkPerElement, which pays for it.)
+inline constexpr double kWorkPerKeptByte = 1;
+/// What a hash table keeps for each entry beyond the entry itself: its
+/// link and hash, the allocator's header and rounding, its share of the
+/// buckets (measured: 384 bytes for an element of 360, 44 for an entry of
+/// 16, 138 for an id of seven characters in an entry of 56 with 40 for its
+/// text).
+inline constexpr std::size_t kTableEntryBytes = 40;
+/// The bytes a text of `characters` characters keeps beyond its object
+/// (the toolkit's strings keep three characters in place, a longer text
+/// apart with the allocator's header).
+inline constexpr std::size_t HeldTextBytes(std::size_t characters) {
+    return characters > 3 ? (characters + 1) * sizeof(wchar_t) + 16 : 0;
+}
 // A picture's image data is inflated twice, by CheckPng (svg_png.h) and
 // again by the picture library, so its prices are what both take. Measured
 // with bench_svg_png (processor time, each kind of data in pictures of 1 to
