@@ -1,6 +1,7 @@
 // SVG drawings as the report reads them from a file: loaded by the file
 // policy, texts replaced by project values, then drawn into a PDF page twice
-// (fitted into a rectangle and at its own size) and the document written.
+// (fitted into a rectangle and at its own size) and the document written,
+// which must keep both pages.
 // Each input's processor time is judged against the units of work the
 // replacement and the two conversions charged (fuzz/work_price.h): a loop
 // the readers do not charge, or work priced far below its cost, is a
@@ -14,9 +15,12 @@
 #include <aquacommon/svg/svg_work.h>
 #include <aquacommon/work_meter.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -95,7 +99,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     report.AddPage();
     converter.ConvertSvgToPdf(root, &report, 0, 0, 0, 0);
     units += converter.WorkUsed();
-    report.CloseAndGetBuffer();
+    // Whatever the drawing, the document keeps the two pages it was drawn
+    // on: what the writer refuses is left out, never the document.
+    const wxMemoryOutputStream& out = report.CloseAndGetBuffer();
+    const std::string_view pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()),
+                               out.GetLength());
+    const std::size_t pages = pdf.find("/Type /Pages");
+    if (pages == std::string_view::npos || pdf.find("/Count 2\n", pages) == std::string_view::npos) {
+        std::fprintf(stderr, "the document was written without its two pages (%zu bytes)\n", pdf.size());
+        std::abort();
+    }
     fuzzsupport::ChargeInput(units);
     return 0;
 }

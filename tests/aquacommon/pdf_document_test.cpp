@@ -2,6 +2,7 @@
 // templates and the graphics operations of the PDF document layer.
 #include "pdf_test_support.h"
 
+#include <aquacommon/pdf/pdf_dc.h>
 #include <aquacommon/pdf/pdf_document.h>
 
 #include <fmt/format.h>
@@ -709,6 +710,223 @@ TEST(PdfDocument, AGuardedDrawingBoundedToARectangleShowsOnlyThere) {
     EXPECT_EQ(picture.GetGreen(5, 5), 0);
 }
 
+TEST(PdfDocument, StrokesWiderThanTheWriterTakesAreDrawnAtTheWidestItTakes) {
+    // The document's writer measures a stroked curve with a pen of as many
+    // points as the square root of its width along the page's largest axis:
+    // a curve 10^12 points wide took it 9 to 27 s, one of 10^7 with round
+    // joins some 30 ms. Strokes are drawn at most 10,000 points wide, with a
+    // warning, and the document is written at once. Each in a child process
+    // with 512 MiB and 10 s of processor time (60 s under the address
+    // sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    const std::string widest = "PDF document: strokes wider than 10000 points are drawn 10000 points wide, the widest "
+                               "the document's writer takes";
+    struct Case {
+        const char* name;
+        int curves;
+        double width; ///< mm
+        std::array<double, 4> matrix;
+        int join;
+    };
+    const Case cases[] = {
+        {"curves 10^12 points wide", 50, 1e12 / kMm, {1, 0, 0, 1}, 0},
+        {"curves 10^7 points wide with round joins", 1000, 1e7 / kMm, {1, 0, 0, 1}, 1},
+        {"thin curves under a transform that stretches one axis 10^12 times", 50, 0.1, {1e12, 0, 0, 1e-12}, 0},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(RunWithin(512, kSeconds,
+                              [&] {
+                                  WarningLog log;
+                                  testsupport::TempDir dir;
+                                  PdfDocument doc;
+                                  doc.AddPage();
+                                  doc.SetFont(wxS("Arial"), wxString(), 12);
+                                  doc.Text(20, 20, wxS("before"));
+                                  doc.StartTransform();
+                                  const auto& m = c.matrix;
+                                  doc.Transform(m[0], m[1], m[2], m[3], 0, 0);
+                                  doc.SetLineStyle(PdfLineStyle(c.width, 0, c.join));
+                                  for (int i = 0; i < c.curves; ++i) {
+                                      doc.MoveTo(10 + i % 50, 40);
+                                      doc.CurveTo(60, 50, 0, 90, 90, 90 + i % 20);
+                                      doc.LineTo(120, 40);
+                                      doc.EndPath(PDF_STYLE_DRAW);
+                                  }
+                                  doc.StopTransform();
+                                  doc.Text(20, 150, wxS("after"));
+                                  const auto pdf = dir.File("out.pdf");
+                                  if (!doc.SaveAsFile(wxString::FromUTF8(pdf.string()))) return false;
+                                  const std::string text = PageText(pdf, 1);
+                                  for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                  return text.find("before") != std::string::npos &&
+                                         text.find("after") != std::string::npos &&
+                                         log.warnings == std::vector<std::string>{widest};
+                              }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(PdfDocument, CharactersTheWriterRefusesAreWrittenAsTheReplacementCharacter) {
+    // Noncharacters (legal in XML and in the toolkit's strings) and lone
+    // surrogates: the graphics library refuses a text that holds one (what
+    // follows on the page was lost) and the document's writer a bookmark or
+    // metadata entry (the document was written as 0 bytes). Wherever a text
+    // enters the document, they are written as U+FFFD with one warning.
+    const std::string replaced =
+        "PDF document: characters the document's writer refuses (noncharacters) are written as U+FFFD";
+    const wxString text =
+        wxS("x") + wxString(wxUniChar(0xFDD0)) + wxS("y") + wxString(wxUniChar(0xD800)) + wxString(wxUniChar(0x10FFFF));
+    const std::string shown = "x\uFFFDy\uFFFD\uFFFD";
+    struct Case {
+        const char* name;
+        std::function<void(PdfDocument&)> put;
+        bool shows;       ///< on the page
+        const char* info; ///< the metadata entry that holds it
+    };
+    const Case cases[] = {
+        {"a text", [&](PdfDocument& d) { d.Text(20, 40, text); }, true, nullptr},
+        {"a cell", [&](PdfDocument& d) { d.Cell(80, 10, text, PDF_BORDER_NONE, 1, PDF_ALIGN_RIGHT); }, true, nullptr},
+        // Longer than a text measured whole: only its end, which shows, is
+        // laid out.
+        {"the end of a long text in a cell",
+         [&](PdfDocument& d) { d.Cell(80, 10, wxString(wxS('w'), 400) + text, PDF_BORDER_NONE, 1, PDF_ALIGN_RIGHT); },
+         true, nullptr},
+        {"a multi-line cell", [&](PdfDocument& d) { d.MultiCell(80, 5, wxS("a b ") + text + wxS(" c")); }, true,
+         nullptr},
+        {"flowing text", [&](PdfDocument& d) { d.Write(5, text); }, true, nullptr},
+        {"markup", [&](PdfDocument& d) { d.WriteXml(wxS("<b>") + text + wxS("</b>")); }, true, nullptr},
+        {"a bookmark", [&](PdfDocument& d) { d.Bookmark(text); }, false, nullptr},
+        {"the title", [&](PdfDocument& d) { d.SetTitle(text); }, false, "Title:"},
+        {"the author", [&](PdfDocument& d) { d.SetAuthor(text); }, false, "Author:"},
+        {"the creator", [&](PdfDocument& d) { d.SetCreator(text); }, false, "Creator:"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WarningLog log;
+        testsupport::TempDir dir;
+        PdfDocument doc;
+        doc.AddPage();
+        doc.SetFont(wxS("DejaVu Sans"), wxString(), 12);
+        doc.Text(20, 20, wxS("before"));
+        doc.SetXY(20, 30);
+        c.put(doc);
+        doc.Text(20, 150, wxS("after"));
+        doc.AddPage();
+        doc.Text(20, 20, wxS("second"));
+        const auto pdf = Save(doc, dir);
+        EXPECT_EQ(log.warnings, std::vector<std::string>{replaced});
+        const std::string info = PdfInfo(pdf);
+        EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+        if (c.info) {
+            const std::size_t entry = info.find(c.info);
+            ASSERT_NE(entry, std::string::npos) << info;
+            EXPECT_EQ(info.substr(entry, info.find('\n', entry) - entry).ends_with(" " + shown), true) << info;
+        }
+        const std::string first = PageText(pdf, 1);
+        for (const char* expected : {"before", "after"}) EXPECT_NE(first.find(expected), std::string::npos) << first;
+        EXPECT_EQ(first.find(shown) != std::string::npos, c.shows) << first;
+        EXPECT_NE(PageText(pdf, 2).find("second"), std::string::npos);
+    }
+}
+
+TEST(PdfDocument, ALinksAddressIsWrittenAsAnAddressCarriesIt) {
+    // The writer puts a link's address into the file as it is, between
+    // parentheses: a backslash or a lone parenthesis broke the file's
+    // syntax. Bytes beyond printable ASCII and those three are written as
+    // %XX; a noncharacter as U+FFFD's bytes.
+    const struct {
+        const char* name;
+        wxString address;
+        const char* written;
+    } cases[] = {
+        {"a plain address", wxS("https://example.org/a?b=1&c=%20"), "/URI (https://example.org/a?b=1&c=%20)"},
+        {"a backslash", wxS("https://example.org/a\\"), "/URI (https://example.org/a%5C)"},
+        {"a lone parenthesis", wxS("https://example.org/a)b"), "/URI (https://example.org/a%29b)"},
+        {"blanks and a line end", wxS("https://example.org/a b\nc"), "/URI (https://example.org/a%20b%0Ac)"},
+        {"letters beyond ASCII", wxString::FromUTF8("https://example.org/m\u00B3"),
+         "/URI (https://example.org/m%C2%B3)"},
+        {"a noncharacter", wxS("https://example.org/") + wxString(wxUniChar(0xFFFF)),
+         "/URI (https://example.org/%EF%BF%BD)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        PdfDocument doc;
+        doc.AddPage();
+        doc.SetFont(wxS("Arial"), wxString(), 12);
+        doc.Cell(40, 5, wxS("link"), PDF_BORDER_NONE, 1, PDF_ALIGN_LEFT, 0, PdfLink(c.address));
+        const auto pdf = Save(doc, dir);
+        const std::string bytes = testsupport::ReadFileBytes(pdf);
+        EXPECT_NE(bytes.find(c.written), std::string::npos);
+        int status = 0;
+        const std::string info = testsupport::RunCommand("pdfinfo " + Quote(pdf) + " 2>&1", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(info.find("Syntax Error"), std::string::npos) << info;
+    }
+}
+
+TEST(PdfDocument, APageGoesOnAfterAGuardedDrawingInTheStateItWasIn) {
+    // A page keeps its guarded drawings apart from its own recording, which
+    // goes on after each in a new one: with the transforms and clips pushed
+    // before the drawing, each undone by its pop, and the drawing shown
+    // under the clip in force around it, in the file and in the page's
+    // picture alike.
+    testsupport::TempDir dir;
+    PdfDocument doc;
+    doc.AddPage();
+    doc.StartTransform();
+    doc.Translate(10, 10);
+    doc.ClippingRect(0, 0, 50, 50); // (10, 10) to (60, 60) on the page
+    doc.StartTransform();
+    doc.Translate(100, 0);
+    doc.StartTransform();
+    doc.Translate(-100, 0);
+    doc.BeginGuardedDrawing();
+    doc.SetFillColour(wxColour(0, 0, 255));
+    doc.Rect(-10, -10, 30, 30, PDF_STYLE_FILL); // blue from (10, 10) to (30, 30)
+    EXPECT_TRUE(doc.EndGuardedDrawing());
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(40, 40, 30, 30, PDF_STYLE_FILL); // red from (50, 50), clipped at (60, 60)
+    // A pop restores the colours too.
+    doc.StopTransform();
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(-100, 0, 5, 5, PDF_STYLE_FILL); // the shift of 100 is in force again: red at (10, 10)
+    doc.StopTransform();
+    doc.UnsetClipping();
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(60, 60, 10, 10, PDF_STYLE_FILL); // no clip: red from (70, 70)
+    doc.StopTransform();
+    doc.SetFillColour(wxColour(255, 0, 0));
+    doc.Rect(100, 100, 10, 10, PDF_STYLE_FILL); // no transform: red at (100, 100)
+    const auto& log = doc.GetOperationLog(1);
+    EXPECT_EQ(Count(log, "q"), Count(log, "Q"));
+    const wxImage picture = doc.RenderPage(1, 0, 0, 120, 120, 120, 120); // a pixel a millimetre
+    ASSERT_TRUE(picture.IsOk());
+    const wxImage page = Render(Save(doc, dir), 1, dir);
+    const struct {
+        double x, y;
+        int r, g, b;
+    } expected[] = {{20, 20, 0, 0, 255}, {12, 12, 255, 0, 0},   {55, 55, 255, 0, 0},    {65, 65, 255, 255, 255},
+                    {75, 75, 255, 0, 0}, {105, 105, 255, 0, 0}, {40, 40, 255, 255, 255}};
+    for (const auto& e : expected) {
+        SCOPED_TRACE(fmt::format("at ({}, {})", e.x, e.y));
+        EXPECT_TRUE(Near(PixelMm(page, e.x, e.y), e.r, e.g, e.b));
+        const int px = static_cast<int>(e.x), py = static_cast<int>(e.y);
+        const bool painted = picture.GetAlpha(px, py) > 128;
+        EXPECT_EQ(painted, !(e.r == 255 && e.g == 255 && e.b == 255));
+        if (painted) {
+            EXPECT_TRUE(Near(wxColour(picture.GetRed(px, py), picture.GetGreen(px, py), picture.GetBlue(px, py)), e.r,
+                             e.g, e.b));
+        }
+    }
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(PdfDocument, AGuardedDrawingThatFailsLeavesThePageWhole) {
     // A path that outgrows the memory at hand puts the drawing's state out of
@@ -733,3 +951,167 @@ TEST(PdfDocument, AGuardedDrawingThatFailsLeavesThePageWhole) {
                 ::testing::ExitedWithCode(0), "");
 }
 #endif
+
+namespace {
+
+/// Draws through a PdfDC (as the report's diagrams do) a text at a usual
+/// size and one at 70,000 points, beyond what the font library takes: the
+/// document's writer fails on what holds them. (The layer's own texts are
+/// never drawn that large.) The text library keeps a face it failed to
+/// make at that size: a process fails so once in each face.
+void DrawRefused(PdfDocument& doc, const wxString& face = wxS("DejaVu Sans")) {
+    PdfDC dc(&doc, 100, 100);
+    dc.SetFont(wxFont(wxFontInfo(12).FaceName(face)));
+    dc.DrawText(wxS("refused"), 10, 10);
+    dc.SetFont(wxFont(wxFontInfo(70000).FaceName(face)));
+    dc.DrawText(wxS("b"), 10, 100);
+}
+
+void Square(PdfDocument& doc, double x, double y, const wxColour& colour) {
+    doc.SetFillColour(colour);
+    doc.Rect(x, y, 10, 10, PDF_STYLE_FILL);
+}
+
+} // namespace
+
+TEST(PdfDocument, WhatTheWriterRefusesIsLeftOutAndTheRestWritten) {
+    // The document's writer refused the whole document for one value it
+    // can't take (written as 0 bytes, every page lost). Whatever the bounds
+    // of the values it is handed miss, what it refuses is left out with a
+    // warning: a guarded drawing, else the page that holds it, written
+    // empty; the other drawings, the texts around and the other pages are
+    // written. Each in a child process with 512 MiB and 60 s of processor
+    // time.
+    const wxColour red(255, 0, 0), blue(0, 0, 255);
+    struct Case {
+        const char* name;
+        std::function<void(PdfDocument&)> draw;
+        std::vector<std::string> texts;             ///< per page
+        std::vector<std::pair<double, double>> red; ///< mm, page 1
+        std::string warning;
+    };
+    const Case cases[] = {
+        {"a guarded drawing",
+         [&](PdfDocument& doc) {
+             doc.Text(20, 20, wxS("before"));
+             doc.StartTransform();
+             doc.Translate(0, 10);
+             doc.ClippingRect(0, 0, 150, 150);
+             doc.BeginGuardedDrawing();
+             Square(doc, 20, 30, red);
+             doc.EndGuardedDrawing();
+             doc.BeginGuardedDrawing();
+             DrawRefused(doc);
+             Square(doc, 40, 30, blue);
+             doc.EndGuardedDrawing();
+             doc.BeginGuardedDrawing();
+             Square(doc, 60, 30, red);
+             doc.EndGuardedDrawing();
+             Square(doc, 80, 30, red);
+             doc.UnsetClipping();
+             doc.StopTransform();
+             doc.Text(20, 150, wxS("after"));
+             doc.AddPage();
+             doc.BeginGuardedDrawing();
+             doc.Text(20, 20, wxS("second"));
+             doc.EndGuardedDrawing();
+         },
+         {"before after", "second"},
+         {{25, 45}, {65, 45}, {85, 45}},
+         "PDF document: drawings the document's writer refused are left out (page 1)"},
+        {"guarded drawings on two pages among others",
+         [&](PdfDocument& doc) {
+             for (int page = 0; page < 3; ++page) {
+                 if (page > 0) doc.AddPage();
+                 doc.Text(20, 20, wxString::Format(wxS("page%d"), page + 1));
+                 for (int i = 0; i < 4; ++i) {
+                     doc.BeginGuardedDrawing();
+                     if (page != 1 && i == page + 1)
+                         DrawRefused(doc, page == 0 ? wxS("DejaVu Sans") : wxS("Liberation Serif"));
+                     Square(doc, 20 + 20 * i, 30, red);
+                     doc.EndGuardedDrawing();
+                 }
+             }
+         },
+         {"page1", "page2", "page3"},
+         {{25, 35}, {65, 35}, {85, 35}},
+         "PDF document: drawings the document's writer refused are left out (pages 1, 3)"},
+        {"a page",
+         [&](PdfDocument& doc) {
+             doc.Text(20, 20, wxS("first"));
+             doc.AddPage();
+             DrawRefused(doc);
+             doc.Text(20, 20, wxS("lost"));
+             doc.AddPage();
+             doc.Text(20, 20, wxS("third"));
+             Square(doc, 20, 30, red);
+         },
+         {"first", "", "third"},
+         {},
+         "PDF document: pages the document's writer refused are written empty (page 2)"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(RunWithin(512, 60,
+                              [&] {
+                                  WarningLog log;
+                                  testsupport::TempDir dir;
+                                  PdfDocument doc;
+                                  doc.AddPage();
+                                  doc.SetFont(wxS("Arial"), wxString(), 12);
+                                  c.draw(doc);
+                                  const auto pdf = dir.File("out.pdf");
+                                  if (!doc.SaveAsFile(wxString::FromUTF8(pdf.string()))) return false;
+                                  bool whole = log.warnings == std::vector<std::string>{c.warning};
+                                  for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                  const std::string info = PdfInfo(pdf);
+                                  whole = whole && info.find(fmt::format("Pages:           {}\n", c.texts.size())) !=
+                                                       std::string::npos;
+                                  for (std::size_t page = 0; page < c.texts.size(); ++page) {
+                                      std::string text = PageText(pdf, static_cast<int>(page) + 1);
+                                      std::replace(text.begin(), text.end(), '\n', ' ');
+                                      text.erase(std::unique(text.begin(), text.end(),
+                                                             [](char a, char b) { return a == ' ' && b == ' '; }),
+                                                 text.end());
+                                      while (!text.empty() && (text.back() == ' ' || text.back() == '\f'))
+                                          text.pop_back();
+                                      while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+                                      std::cerr << "page " << page + 1 << ": " << text << "\n";
+                                      whole = whole && text == c.texts[page];
+                                  }
+                                  const wxImage first = Render(pdf, 1, dir);
+                                  for (const auto& [x, y] : c.red)
+                                      whole = whole && Near(PixelMm(first, x, y), 255, 0, 0);
+                                  return whole;
+                              }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(PdfDocument, ADocumentTheWriterRefusesWholeIsNotSaved) {
+    // Nothing of the document can be written: it is not reported as
+    // written, its bytes are empty and a file of the same name is kept as
+    // it was. In a child process with 512 MiB and 60 s of processor time.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RunWithin(512, 60,
+                          [&] {
+                              WarningLog log;
+                              testsupport::TempDir dir;
+                              const auto pdf = dir.File("out.pdf");
+                              if (!testsupport::WriteFileBytes(pdf, "the previous report")) return false;
+                              PdfDocument doc;
+                              doc.AddPage();
+                              doc.SetFont(wxS("Arial"), wxString(), 12);
+                              doc.Text(20, 20, wxS("text"));
+                              DrawRefused(doc);
+                              const bool saved = doc.SaveAsFile(wxString::FromUTF8(pdf.string()));
+                              for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                              return !saved && doc.CloseAndGetBuffer().GetLength() == 0 &&
+                                     testsupport::ReadFileBytes(pdf) == "the previous report" &&
+                                     log.warnings == std::vector<std::string>{
+                                                         "PDF document: the document's writer refused the document; "
+                                                         "nothing was written"};
+                          }),
+                ::testing::ExitedWithCode(0), "");
+}

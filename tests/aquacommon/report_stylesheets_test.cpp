@@ -340,3 +340,137 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
                   << " s\n";
     }
 }
+
+namespace {
+
+/// The first detail of the class and name below `node`; null when there is none.
+wxXmlNode* FindDetail(wxXmlNode* node, const wxString& detailClass, const wxString& name) {
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetName() == wxS("detail") && child->GetAttribute(wxS("class")) == detailClass &&
+            child->GetAttribute(wxS("name")) == name)
+            return child;
+        if (wxXmlNode* found = FindDetail(child, detailClass, name)) return found;
+    }
+    return nullptr;
+}
+
+/// The first element of the name below `node`.
+wxXmlNode* FindElement(wxXmlNode* node, const wxString& name) {
+    for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetName() == name) return child;
+        if (wxXmlNode* found = FindElement(child, name)) return found;
+    }
+    return nullptr;
+}
+
+/// Sets a detail's value, adding the detail (a string) to the first
+/// "details" element below `root` when it has none.
+void SetDetail(wxXmlNode* root, const wxString& detailClass, const wxString& name, const wxString& value) {
+    wxXmlNode* detail = FindDetail(root, detailClass, name);
+    if (!detail) {
+        detail = new wxXmlNode(FindElement(root, wxS("details")), wxXML_ELEMENT_NODE, wxS("detail"));
+        for (const auto& [key, text] : {std::pair{"class", detailClass},
+                                        {"name", name},
+                                        {"type", wxS("string")},
+                                        {"unit", wxS("n/a")},
+                                        {"rangeflag", wxS("0")}})
+            detail->AddAttribute(wxString::FromUTF8(key), text);
+    }
+    if (detail->HasAttribute(wxS("value"))) detail->DeleteAttribute(wxS("value"));
+    detail->AddAttribute(wxS("value"), value);
+}
+
+/// Whether the sample report's document was written with its nine pages
+/// and the texts around a project's text "Harbour ... works" (which shows
+/// with U+FFFD): the first page's table, the overview diagram's labels
+/// drawn after the chemical, the notes and the disclaimer at the end. For
+/// the child of a death test: what is missing goes to the standard error.
+bool WrittenWhole(const wxMemoryOutputStream& out) {
+    std::cerr << out.GetLength() << " bytes" << std::endl;
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    if (!testsupport::WriteFileBytes(
+            pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())))
+        return false;
+    const std::string info = PdfInfo(pdf);
+    bool whole = info.find("Pages:           9") != std::string::npos;
+    const std::string text = Shell("pdftotext " + Quote(pdf) + " -");
+    for (const char* expected :
+         {"Project information", "HCO3", "P1.1", "F2.1", ": notes", "for more information.", "Harbour \uFFFD works"})
+        if (text.find(expected) == std::string::npos) {
+            std::cerr << "missing: " << expected << "\n";
+            whole = false;
+        }
+    if (!whole) std::cerr << info << std::endl;
+    return whole;
+}
+
+} // namespace
+
+TEST(ReportStylesheets, ACharacterTheWriterRefusesSpoilsNothingOfTheReport) {
+    // Noncharacters are legal XML but for U+FFFE and U+FFFF, so an exchange
+    // file carries them into a project's texts; the document's writer
+    // refuses a text that holds one, and a metadata entry or a bookmark
+    // that does cost the whole document. In each text of a project that
+    // reaches the report (through the stylesheets into cells, headings and
+    // bookmarks, the overview diagram, the page header and the document's
+    // metadata), one of them (U+FFFE and U+FFFF through the stylesheets
+    // once): the report keeps its nine pages and the texts around, with the
+    // character written as U+FFFD. Each report is made in a child process
+    // with 1 GiB and 60 s of processor time; before, each was written as 0
+    // bytes, lost the rest of a page or a diagram, or was not made at all (a
+    // character XML does not take).
+    struct Case {
+        const char* name;
+        std::function<void(Input&, DelvarisReportConfig&, const wxString&)> put;
+        char32_t character;
+    };
+    const auto general = [](const char* detailClass, const char* name) {
+        return [=](Input& input, DelvarisReportConfig&, const wxString& value) {
+            SetDetail(input.root, wxString::FromUTF8(detailClass), wxString::FromUTF8(name), value);
+        };
+    };
+    const auto module = [](const char* detailClass, const char* name) {
+        return [=](Input& input, DelvarisReportConfig&, const wxString& value) {
+            SetDetail(input.modules[1].root, wxString::FromUTF8(detailClass), wxString::FromUTF8(name), value);
+        };
+    };
+    const auto titles = [](Input&, DelvarisReportConfig& config, const wxString& value) {
+        config.projectTitle = value;
+        config.longTitle = value;
+        config.shortTitle = value;
+        config.projectAgent = value;
+        config.author = value;
+    };
+    const Case cases[] = {
+        {"the customer", general("project", "customer"), 0xFDD0},
+        {"the customer", general("project", "customer"), 0xFFFE},
+        {"the location", general("project", "location"), 0x1FFFE},
+        {"the project's title", general("project", "prj.title"), 0xFDD0},
+        {"a liquid's name", general("liquid", "name"), 0x1FFFE},
+        {"a liquid's name", general("liquid", "name"), 0xFFFF},
+        {"a module's title (headings and bookmarks)", module("project", "title"), 0xFDD0},
+        {"the chemical of the overview diagram", module("overview", "chemical"), 0x1FFFE},
+        {"the report's titles (page header and metadata)", titles, 0xFFFE},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} with U+{:04X}", c.name, static_cast<std::uint32_t>(c.character)));
+        EXPECT_EXIT(pdftest::RunWithin(1024, 60,
+                                       [&] {
+                                           TableProvider provider;
+                                           NoParser parser;
+                                           DelvarisReportConfig config = FixtureConfig();
+                                           config.messageFormatter = std::make_unique<PlainFormatter>();
+                                           Input input = SampleInput();
+                                           c.put(input, config,
+                                                 wxS("Harbour ") + wxString(wxUniChar(c.character)) + wxS(" works"));
+                                           ReportController controller(std::move(input), std::move(config), provider);
+                                           const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+                                               {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "module_report.xsl"}},
+                                               parser, "en_GB");
+                                           return WrittenWhole(out);
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}

@@ -13,7 +13,6 @@ using namespace reporttest;
 
 namespace {
 
-
 /// What a new toolkit document holding the tree saves.
 std::string ToolkitText(wxXmlNode& root, int indent) {
     wxXmlDocument document;
@@ -130,5 +129,24 @@ TEST(ReportXmlText, TextsWithoutAUtf8FormFail) {
         root->AddAttribute(wxS("a"), text);
         std::string out;
         EXPECT_FALSE(aquacommon::report::AppendXmlDocumentText(*root, 2, out));
+    }
+}
+
+// A character XML does not take, which a project's text may hold, is
+// written as U+FFFD: the text stays a document a parser reads.
+TEST(ReportXmlText, CharactersXmlDoesNotTakeAreReplaced) {
+    for (const wxUint32 bad : {0x1u, 0x8u, 0x1Fu, 0xFFFEu, 0xFFFFu}) {
+        SCOPED_TRACE(bad);
+        auto root = std::unique_ptr<wxXmlNode>(NewElement(wxS("r")));
+        wxString text(wxS("a "));
+        text += wxUniChar(bad);
+        text += wxS(" b");
+        root->AddAttribute(wxS("v"), text);
+        root->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), text));
+        const auto parsed = Parse(OurText(*root, 2));
+        ASSERT_TRUE(parsed->GetRoot());
+        const wxString expected = wxS("a \uFFFD b");
+        EXPECT_EQ(parsed->GetRoot()->GetAttribute(wxS("v")), expected);
+        EXPECT_EQ(parsed->GetRoot()->GetNodeContent(), expected);
     }
 }

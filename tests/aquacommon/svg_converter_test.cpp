@@ -1468,3 +1468,159 @@ TEST(SvgConverter, TextPlacementAndPaint) {
     EXPECT_LT(mm(small->yMax - small->yMin), 7); // drawn at 5, not 20
     EXPECT_FALSE(pdftest::FindWord(words, "invisible"));
 }
+
+namespace {
+
+/// Whether the document has two pages, the report's texts around the
+/// drawing on the first, and the drawing's `drawn` texts; what is missing
+/// goes to the standard error.
+bool HasReportAround(const std::filesystem::path& pdf, const std::vector<std::string>& drawn) {
+    const std::string info = pdftest::PdfInfo(pdf);
+    const std::string first = pdftest::PageText(pdf, 1);
+    bool whole = info.find("Pages:           2") != std::string::npos;
+    std::vector<std::string> expected = drawn;
+    expected.insert(expected.end(), {"before", "after"});
+    for (const std::string& text : expected)
+        if (first.find(text) == std::string::npos) {
+            std::cerr << "missing on the first page: " << text << "\n";
+            whole = false;
+        }
+    whole = whole && pdftest::PageText(pdf, 2).find("second") != std::string::npos;
+    if (!whole) std::cerr << info << first << std::endl;
+    return whole;
+}
+
+/// A drawing put into a report between texts of the report's own, on the
+/// first of two pages (100 x 80 mm at (20, 30) mm), the document saved and
+/// read back. `value`, when given, is put into the drawing's element "t1"
+/// first. In the child of a death test: true when it was written with the
+/// report's texts and the drawing's `drawn` texts (and, with `redSquare`,
+/// the square of a viewBox of 100 from 60 to 90 red), and the warnings were
+/// `expected`.
+bool ReportAround(const std::string& svg, const std::vector<std::string>& drawn,
+                  const std::vector<std::string>& expected, const wxString& value = wxString(),
+                  bool redSquare = false) {
+    pdftest::WarningLog log;
+    auto doc = ParseSvg(svg);
+    if (!value.empty())
+        aquacommon::svg::ReplaceTexts(doc->GetRoot(), {std::make_shared<StaticReplaceMapping>(wxS("t1"), value)},
+                                      wxS("iso"));
+    PlainReport report;
+    report.AddPage();
+    report.SetFont(wxS("Arial"), wxString(), 12);
+    report.Text(20, 20, wxS("before"));
+    SvgToPdfConverter converter;
+    converter.ConvertSvgToPdf(doc->GetRoot(), &report, 20, 30, 100, 80);
+    report.SetFont(wxS("Arial"), wxString(), 12);
+    report.Text(20, 150, wxS("after"));
+    report.AddPage();
+    report.Text(20, 20, wxS("second"));
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    const bool saved = report.SaveAsFile(wxString::FromUTF8(pdf.string()));
+    for (const std::string& w : log.warnings) std::cerr << w << "\n";
+    std::cerr << (saved ? "saved" : "not saved") << std::endl;
+    if (!saved || !HasReportAround(pdf, drawn)) return false;
+    // 0.8 mm a unit, the drawing centred across the rectangle.
+    if (redSquare &&
+        !pdftest::Near(pdftest::PixelMm(pdftest::Render(pdf, 1, dir), 20 + 10 + 0.8 * 75, 30 + 0.8 * 75), 255, 0, 0)) {
+        std::cerr << "the red square is missing" << std::endl;
+        return false;
+    }
+    return log.warnings == expected;
+}
+
+} // namespace
+
+TEST(SvgConverter, ATextBeyondTheLargestGlyphSizeCostsItsDocumentNothing) {
+    // The font library takes glyphs up to 65,535 pixels a side; a larger one
+    // made the document's writer refuse the whole report (0 bytes, every page
+    // lost), however the size reached the text, and also when only one axis
+    // of the text's transform is that large. Such a text is not drawn, with
+    // a warning; the drawing's other texts, the report's texts around it and
+    // its other page are written. Each drawing in a child process with
+    // 512 MiB and 60 s of processor time.
+    const std::string larger = "PDF document: texts larger than 32768 points are not drawn";
+    const std::string small = "<text x='5' y='15' font-size='12'>small</text>";
+    const std::string last = "<text x='5' y='95' font-size='12'>last</text>";
+    struct Case {
+        const char* name;
+        std::string svg;
+        std::vector<std::string> drawn; ///< the drawing's texts written
+    };
+    const auto around = [&](const std::string& big) { return Svg(small + big + last); };
+    const Case cases[] = {
+        {"an attribute", around("<text x='5' y='50' font-size='70000'>big</text>"), {"small", "last"}},
+        {"a style attribute", around("<text x='5' y='50' style='font-size:70000px'>big</text>"), {"small", "last"}},
+        {"a class rule",
+         around("<style>.big{font-size:70000px}</style><text class='big' x='5' y='50'>big</text>"),
+         {"small", "last"}},
+        {"inherited from a group", around("<g font-size='70000'><text x='5' y='50'>big</text></g>"), {"small", "last"}},
+        {"a span",
+         around("<text x='5' y='50' font-size='12'>in <tspan font-size='70000'>big</tspan></text>"),
+         {"small", "in", "last"}},
+        {"through use",
+         around("<defs><text id='t' x='5' y='50' font-size='70000'>big</text></defs><use xlink:href='#t'/>"),
+         {"small", "last"}},
+        {"in inches", around("<text x='5' y='50' font-size='1000in'>big</text>"), {"small", "last"}},
+        {"in em", around("<g font-size='16'><text x='5' y='50' font-size='5000em'>big</text></g>"), {"small", "last"}},
+        {"in percent",
+         around("<g font-size='16'><text x='5' y='50' font-size='500000%'>big</text></g>"),
+         {"small", "last"}},
+        {"a scaling transform",
+         around("<text x='0.005' y='0.05' font-size='12' transform='scale(10000)'>big</text>"),
+         {"small", "last"}},
+        {"a viewBox",
+         Svg("<text x='0.0005' y='0.005' font-size='12'>big</text>",
+             "width='100' height='100' viewBox='0 0 0.01 0.01'"),
+         {}},
+        // Along one axis: a bound of the size by the square root of the
+        // transform's determinant sees a size of 100 here.
+        {"a transform that scales one axis",
+         around("<text x='0.005' y='50000' font-size='100' transform='scale(1000 0.001)'>big</text>"),
+         {"small", "last"}},
+        {"a viewBox stretched along one axis",
+         Svg("<text x='0.01' y='20' font-size='0.01'>Q</text><text x='0' y='100' font-size='100'>big</text>",
+             "width='100' height='80' viewBox='0 0 0.4 300' preserveAspectRatio='none'"),
+         {"Q"}},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(512, 60, [&] { return ReportAround(c.svg, c.drawn, {larger}); }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgConverter, ACharacterTheWriterRefusesEndsNoDrawing) {
+    // A noncharacter in a drawing's text (legal XML, so a drawing or the
+    // project value put into it carries it) put the drawing's state out of
+    // order: the drawing ended there, its later texts and shapes missing.
+    // It is written as U+FFFD and the drawing goes on: the text after it and
+    // the red square at the bottom right are drawn. Each drawing in a child
+    // process with 512 MiB and 60 s of processor time.
+    const std::string replaced =
+        "PDF document: characters the document's writer refuses (noncharacters) are written as U+FFFD";
+    const std::string after = "<rect x='60' y='60' width='30' height='30' fill='#ff0000'/>"
+                              "<text x='5' y='95' font-size='12'>last</text>";
+    struct Case {
+        const char* name;
+        std::string body;
+        wxString value; ///< put into the element "t1"
+    };
+    const Case cases[] = {
+        {"in a text", "<text x='5' y='20'>a\uFDD0b</text>", {}},
+        {"in a span", "<text x='5' y='20'>a<tspan>\U0001FFFEb</tspan></text>", {}},
+        {"through use", "<defs><text id='d' x='5' y='20'>a\uFDEFb</text></defs><use xlink:href='#d'/>", {}},
+        {"in a project value put into the drawing", "<text id='t1' x='5' y='20'>x</text>",
+         wxS("12.5 m3/h ") + wxString(wxUniChar(0x10FFFF))},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            pdftest::RunWithin(512, 60,
+                               [&] { return ReportAround(Svg(c.body + after), {"last"}, {replaced}, c.value, true); }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}

@@ -2,9 +2,12 @@
 // templates, outline and links of the PDF layer, and writing the file.
 #include "pdf_impl.h"
 
+#include <aquacommon/utf8.h>
 #include <aquadata/file_replacement.h>
 
 #include <cairo-pdf.h>
+
+#include <wx/log.h>
 
 #include <cstdio>
 
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <numeric>
 #include <string_view>
 
 using namespace aquacommon::pdf;
@@ -90,6 +94,50 @@ void SetSource(cairo_t* cr, const PdfColour& c, double alpha) {
                           std::clamp(alpha, 0.0, 1.0));
 }
 
+/// Sets the clip on the context from the outline, in the context's space.
+void ApplyClip(cairo_t* cr, const PageClip& clip) {
+    cairo_new_path(cr);
+    cairo_append_path(cr, clip.outline.get());
+    cairo_set_fill_rule(cr, clip.rule);
+    cairo_clip(cr);
+}
+
+/// Lets a page's recording go on in a new one, in the state the page's
+/// context is in: its stack of states with their transforms and clips and
+/// the settings a drawing call does not set itself.
+void ContinuePage(Canvas& page) {
+    cairo_t* old = page.cr;
+    cairo_rectangle_t extents{0, 0, page.widthPt, page.heightPt};
+    cairo_recording_surface_get_extents(page.surface, &extents);
+    page.surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cr = cairo_create(page.surface);
+    auto clips = page.clips.begin();
+    for (std::size_t depth = 0;; ++depth) {
+        cairo_identity_matrix(cr);
+        for (; clips != page.clips.end() && clips->depth == depth; ++clips) ApplyClip(cr, *clips);
+        if (depth == page.stack.size()) break;
+        cairo_set_matrix(cr, &page.matrices[depth]);
+        cairo_save(cr);
+    }
+    cairo_new_path(cr);
+    cairo_matrix_t ctm;
+    cairo_get_matrix(old, &ctm);
+    cairo_set_matrix(cr, &ctm);
+    cairo_set_source(cr, cairo_get_source(old));
+    cairo_set_operator(cr, cairo_get_operator(old));
+    cairo_set_fill_rule(cr, cairo_get_fill_rule(old));
+    cairo_set_line_width(cr, cairo_get_line_width(old));
+    cairo_set_line_cap(cr, cairo_get_line_cap(old));
+    cairo_set_line_join(cr, cairo_get_line_join(old));
+    cairo_set_miter_limit(cr, cairo_get_miter_limit(old));
+    std::vector<double> dashes(static_cast<std::size_t>(cairo_get_dash_count(old)));
+    double offset = 0;
+    cairo_get_dash(old, dashes.data(), &offset);
+    cairo_set_dash(cr, dashes.data(), static_cast<int>(dashes.size()), offset);
+    cairo_destroy(old);
+    page.cr = cr;
+}
+
 /// Fills an outline without area around a new recording: along its top
 /// and right sides, a point outside them, there and back. The document's
 /// writer finds what of a recording it can write as it is by adding the box
@@ -124,12 +172,21 @@ cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned
     return CAIRO_STATUS_SUCCESS;
 }
 
-/// Quotes a text for a cairo tag attribute.
-std::string QuoteAttribute(const wxString& text) {
+/// A link's address as a cairo tag attribute (quoted). The writer puts the
+/// address into the file as it is, between parentheses: every byte but the
+/// printable ones of ASCII, and the parentheses and the backslash, are
+/// written as %XX, as an address carries them (a backslash or a lone
+/// parenthesis written as it is would break the file).
+std::string UriAttribute(const wxString& uri) {
     std::string out = "'";
-    for (char c : std::string(text.utf8_str())) {
-        if (c == '\'' || c == '\\') out += '\\';
-        out += c;
+    for (const char c : aquacommon::DrawableText(uri).utf8_string()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte >= 0x7F || c == '(' || c == ')' || c == '\\') {
+            out += fmt::format("%{:02X}", byte);
+        } else {
+            if (c == '\'') out += '\\';
+            out += c;
+        }
     }
     out += "'";
     return out;
@@ -183,6 +240,7 @@ void PdfDocument::Impl::BeginPage(int orientation) {
     cairo_rectangle_t extents{0, 0, page->widthPt, page->heightPt};
     page->surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     page->cr = cairo_create(page->surface);
+    page->page = true;
     m_pages.push_back(std::move(page));
     m_canvas = m_pages.back().get();
 }
@@ -201,6 +259,9 @@ void PdfDocument::Impl::EndPage() {
 
 void PdfDocument::Impl::Push() {
     if (!m_canvas) return;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(m_canvas->cr, &ctm);
+    m_canvas->matrices.push_back(ctm);
     cairo_save(m_canvas->cr);
     m_canvas->stack.push_back(m_state);
     Log("q");
@@ -211,9 +272,38 @@ bool PdfDocument::Impl::Pop() {
     cairo_restore(m_canvas->cr);
     m_state = m_canvas->stack.back();
     m_canvas->stack.pop_back();
+    m_canvas->matrices.pop_back();
+    std::vector<PageClip>& clips = m_canvas->clips;
+    while (!clips.empty() && clips.back().depth > m_canvas->stack.size()) clips.pop_back();
     m_clipBuilding = false;
     Log("Q");
     return true;
+}
+
+void PdfDocument::Impl::KeepPageClip(cairo_t* cr, cairo_fill_rule_t rule) {
+    if (!m_canvas || !m_canvas->page || m_canvas->guardedOpen > 0) return;
+    // The outline in the page's own space, where the page is written.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_identity_matrix(cr);
+    std::shared_ptr<cairo_path_t> outline(cairo_copy_path(cr), cairo_path_destroy);
+    cairo_set_matrix(cr, &ctm);
+    m_canvas->clips.push_back({m_canvas->stack.size(), std::move(outline), rule});
+}
+
+wxString PdfDocument::Impl::Writable(const wxString& text) const {
+    bool replaced = false;
+    wxString writable = aquacommon::DrawableText(text, &replaced);
+    if (replaced)
+        WarnOnce(kWarnCharacters, wxS("PDF document: characters the document's writer refuses (noncharacters) are "
+                                      "written as U+FFFD"));
+    return writable;
+}
+
+void PdfDocument::Impl::WarnOnce(unsigned kind, const wxString& text) const {
+    if (m_warned & kind) return;
+    m_warned |= kind;
+    wxLogWarning("%s", text);
 }
 
 bool PdfDocument::Impl::Invertible(const cairo_matrix_t& m) const {
@@ -250,9 +340,19 @@ bool PdfDocument::Impl::EndGuarded() {
     canvas->cr = drawing.cr;
     canvas->surface = drawing.surface;
     canvas->floor = drawing.floor;
+    --canvas->guardedOpen;
     // What was recorded before a failure is kept, as SVG draws a document up
     // to its first error; the canvas' own context never saw the failure.
-    if (cairo_surface_status(recording) == CAIRO_STATUS_SUCCESS) {
+    if (canvas->page && canvas->guardedOpen == 0) {
+        // Kept apart, under the clips in force around it; the page's own
+        // recording goes on in a new one from the state it was in.
+        canvas->pieces.push_back({canvas->surface, false, {}});
+        if (cairo_surface_status(recording) == CAIRO_STATUS_SUCCESS)
+            canvas->pieces.push_back({recording, true, canvas->clips});
+        else
+            cairo_surface_destroy(recording);
+        ContinuePage(*canvas);
+    } else if (cairo_surface_status(recording) == CAIRO_STATUS_SUCCESS) {
         cairo_save(canvas->cr);
         cairo_identity_matrix(canvas->cr);
         cairo_set_source_surface(canvas->cr, recording, 0, 0);
@@ -273,7 +373,19 @@ void PdfDocument::Impl::EndGuardedOn(const Canvas* canvas) {
 void PdfDocument::Impl::ApplyStroke(cairo_t* cr) const {
     SetSource(cr, m_state.draw, m_state.lineAlpha);
     cairo_set_operator(cr, BlendOperator(m_state.blend));
-    cairo_set_line_width(cr, m_state.lineWidthPt);
+    // A wider stroke is drawn at the widest the writer takes: it covers any
+    // page from a line within thousands of points of it either way.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    const double scale = LargestScale(ctm);
+    double width = m_state.lineWidthPt;
+    if (!(width * scale <= kMaxStrokeWidth)) {
+        width = scale > 0 ? kMaxStrokeWidth / scale : 0;
+        WarnOnce(kWarnLineWidth, wxString::Format(wxS("PDF document: strokes wider than %g points are drawn %g points "
+                                                      "wide, the widest the document's writer takes"),
+                                                  kMaxStrokeWidth, kMaxStrokeWidth));
+    }
+    cairo_set_line_width(cr, width);
     cairo_set_line_cap(cr, m_state.cap == 1   ? CAIRO_LINE_CAP_ROUND
                            : m_state.cap == 2 ? CAIRO_LINE_CAP_SQUARE
                                               : CAIRO_LINE_CAP_BUTT);
@@ -339,8 +451,23 @@ void PdfDocument::Impl::CheckPageBreak(double h) {
     }
 }
 
-std::string PdfDocument::Impl::Write() {
-    std::string out;
+void PdfDocument::Impl::PaintPage(cairo_t* cr, std::size_t index, const Omission* omission) const {
+    const Canvas& page = *m_pages[index];
+    for (std::size_t i = 0; i < page.pieces.size(); ++i) {
+        const PagePiece& piece = page.pieces[i];
+        if (piece.drawing && omission && omission->drawings[index][i]) continue;
+        cairo_save(cr);
+        for (const PageClip& clip : piece.clips) ApplyClip(cr, clip);
+        cairo_set_source_surface(cr, piece.surface, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_set_source_surface(cr, page.surface, 0, 0);
+    cairo_paint(cr);
+}
+
+bool PdfDocument::Impl::WriteOnce(const Omission& omission, std::string& out) {
+    out.clear();
     const double w0 = m_pages.front()->widthPt;
     const double h0 = m_pages.front()->heightPt;
     cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(AppendToString, &out, w0, h0);
@@ -349,11 +476,18 @@ std::string PdfDocument::Impl::Write() {
     if (!m_creator.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, m_creator.utf8_str());
 
     const int total = static_cast<int>(m_pages.size());
-    for (const auto& page : m_pages) {
+    // A page the writer fails on (a glyph it can't take, say) ends its
+    // context's drawing there: what follows on the page would be lost.
+    bool pagesWhole = true;
+    for (std::size_t index = 0; index < m_pages.size(); ++index) {
+        const Canvas* page = m_pages[index].get();
         cairo_pdf_surface_set_size(pdf, page->widthPt, page->heightPt);
+        if (omission.emptyPages[index]) {
+            cairo_surface_show_page(pdf);
+            continue;
+        }
         cairo_t* cr = cairo_create(pdf);
-        cairo_set_source_surface(cr, page->surface, 0, 0);
-        cairo_paint(cr);
+        PaintPage(cr, index, &omission);
         for (const DeferredText& text : page->deferred) ReplayDeferred(cr, text, total);
         // Links go onto the file's page itself, never into a recording.
         for (const LinkArea& area : page->links) {
@@ -365,11 +499,12 @@ std::string PdfDocument::Impl::Write() {
                 if (targetPage < 1 || targetPage > total) continue;
                 attributes += fmt::format("page={} pos=[0 {}]", targetPage, yPt);
             } else {
-                attributes += "uri=" + QuoteAttribute(area.link.GetLinkURL());
+                attributes += "uri=" + UriAttribute(area.link.GetLinkURL());
             }
             cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
             cairo_tag_end(cr, CAIRO_TAG_LINK);
         }
+        pagesWhole = pagesWhole && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
         cairo_destroy(cr);
         cairo_surface_show_page(pdf);
     }
@@ -387,7 +522,109 @@ std::string PdfDocument::Impl::Write() {
     cairo_surface_finish(pdf);
     const cairo_status_t status = cairo_surface_status(pdf);
     cairo_surface_destroy(pdf);
-    if (status != CAIRO_STATUS_SUCCESS) out.clear();
+    if (status == CAIRO_STATUS_SUCCESS && pagesWhole) return true;
+    out.clear();
+    return false;
+}
+
+namespace {
+
+/// The items whose presence makes `writes` fail, found by halving: a group
+/// that is written is passed over whole, one that is refused is split
+/// until the items refused on their own are found.
+template <class Item, class Writes>
+void FindRefused(const std::vector<Item>& items, const Writes& writes, std::vector<Item>& refused) {
+    if (items.empty() || writes(items)) return;
+    if (items.size() == 1) {
+        refused.push_back(items.front());
+        return;
+    }
+    const auto middle = items.begin() + static_cast<std::ptrdiff_t>(items.size() / 2);
+    FindRefused(std::vector<Item>(items.begin(), middle), writes, refused);
+    FindRefused(std::vector<Item>(middle, items.end()), writes, refused);
+}
+
+/// "page 2", "pages 1, 3, 4": the pages (0-based) for a warning.
+std::string PageList(std::vector<std::size_t> pages) {
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    std::string list = pages.size() == 1 ? "page " : "pages ";
+    for (std::size_t i = 0; i < pages.size(); ++i) list += (i ? ", " : "") + std::to_string(pages[i] + 1);
+    return list;
+}
+
+} // namespace
+
+std::string PdfDocument::Impl::Write() {
+    Omission omission;
+    omission.emptyPages.assign(m_pages.size(), 0);
+    for (const auto& page : m_pages) omission.drawings.emplace_back(page->pieces.size(), 0);
+    std::string out;
+    if (WriteOnce(omission, out)) return out;
+
+    // The writer refused something the bounds of the values it is handed did
+    // not catch. What it refuses is left out, never the whole document: the
+    // pages it refuses even without their guarded drawings are written
+    // empty, then the guarded drawings it refuses are left out.
+    using Drawing = std::pair<std::size_t, std::size_t>; // page, piece
+    std::vector<Drawing> drawings;
+    for (std::size_t page = 0; page < m_pages.size(); ++page)
+        for (std::size_t piece = 0; piece < m_pages[page]->pieces.size(); ++piece)
+            if (m_pages[page]->pieces[piece].drawing) drawings.emplace_back(page, piece);
+    const auto omitDrawings = [&](const std::vector<Drawing>& kept) {
+        for (auto& page : omission.drawings) std::fill(page.begin(), page.end(), 1);
+        for (const auto& [page, piece] : kept) omission.drawings[page][piece] = 0;
+    };
+
+    omitDrawings({});
+    const auto nothingWritten = [&] {
+        wxLogWarning("%s", wxS("PDF document: the document's writer refused the document; nothing was written"));
+        out.clear();
+        return out;
+    };
+    // Refused with every page empty (its outline or its metadata): nothing
+    // of it can be written.
+    std::fill(omission.emptyPages.begin(), omission.emptyPages.end(), 1);
+    if (!WriteOnce(omission, out)) return nothingWritten();
+    std::vector<std::size_t> pages(m_pages.size());
+    std::iota(pages.begin(), pages.end(), std::size_t{0});
+    std::vector<std::size_t> emptyPages;
+    FindRefused(
+        pages,
+        [&](const std::vector<std::size_t>& kept) {
+            std::fill(omission.emptyPages.begin(), omission.emptyPages.end(), 1);
+            for (const std::size_t page : kept) omission.emptyPages[page] = 0;
+            return WriteOnce(omission, out);
+        },
+        emptyPages);
+    if (emptyPages.size() == m_pages.size()) return nothingWritten();
+    std::fill(omission.emptyPages.begin(), omission.emptyPages.end(), 0);
+    for (const std::size_t page : emptyPages) omission.emptyPages[page] = 1;
+    std::erase_if(drawings, [&](const Drawing& d) { return omission.emptyPages[d.first] != 0; });
+
+    std::vector<Drawing> refused;
+    FindRefused(
+        drawings,
+        [&](const std::vector<Drawing>& kept) {
+            omitDrawings(kept);
+            return WriteOnce(omission, out);
+        },
+        refused);
+    omitDrawings(drawings);
+    for (const auto& [page, piece] : refused) omission.drawings[page][piece] = 1;
+    if (!WriteOnce(omission, out)) {
+        // Drawings refused only together with others: all of them go.
+        omitDrawings({});
+        refused = drawings;
+        if (!WriteOnce(omission, out)) return nothingWritten();
+    }
+    if (!emptyPages.empty())
+        wxLogWarning("PDF document: pages the document's writer refused are written empty (%s)", PageList(emptyPages));
+    if (!refused.empty()) {
+        std::vector<std::size_t> onPages;
+        for (const auto& drawing : refused) onPages.push_back(drawing.first);
+        wxLogWarning("PDF document: drawings the document's writer refused are left out (%s)", PageList(onPages));
+    }
     return out;
 }
 
@@ -435,9 +672,9 @@ void PdfDocument::AddPage(int orientation, bool /*useDefaultPageSize*/) {
 bool PdfDocument::AcceptPageBreak() { return m_impl->m_autoPageBreak; }
 int PdfDocument::PageNo() const { return static_cast<int>(m_impl->m_pages.size()); }
 void PdfDocument::AliasNbPages(const wxString& alias) { m_impl->m_alias = alias; }
-void PdfDocument::SetAuthor(const wxString& author) { m_impl->m_author = author; }
-void PdfDocument::SetTitle(const wxString& title) { m_impl->m_title = title; }
-void PdfDocument::SetCreator(const wxString& creator) { m_impl->m_creator = creator; }
+void PdfDocument::SetAuthor(const wxString& author) { m_impl->m_author = m_impl->Writable(author); }
+void PdfDocument::SetTitle(const wxString& title) { m_impl->m_title = m_impl->Writable(title); }
+void PdfDocument::SetCreator(const wxString& creator) { m_impl->m_creator = m_impl->Writable(creator); }
 bool PdfDocument::IsClosed() const { return m_impl->m_closed; }
 
 void PdfDocument::Close() {
@@ -523,7 +760,7 @@ void PdfDocument::Bookmark(const wxString& text, int level, double y) {
     Impl& d = *m_impl;
     if (d.m_pages.empty()) return;
     if (y < 0) y = d.m_y;
-    d.m_bookmarks.push_back({text, std::max(0, level), PageNo(), y * d.m_k});
+    d.m_bookmarks.push_back({d.Writable(text), std::max(0, level), PageNo(), y * d.m_k});
 }
 
 int PdfDocument::AddLink() {
@@ -859,7 +1096,9 @@ void PdfDocument::EndPath(int style) {
     if (!cr) return;
     if (d.m_clipBuilding) {
         const bool evenOdd = d.m_state.fillRule == PDF_FILL_ODDEVEN;
-        cairo_set_fill_rule(cr, evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        const cairo_fill_rule_t rule = evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
+        cairo_set_fill_rule(cr, rule);
+        d.KeepPageClip(cr, rule);
         cairo_clip(cr);
         d.m_clipBuilding = false;
         d.m_pathOpen = false;
@@ -957,6 +1196,7 @@ void PdfDocument::BeginGuardedDrawing(double x, double y, double w, double h) {
         canvas->surface = recording;
         canvas->cr = cr;
         canvas->floor = canvas->stack.size();
+        ++canvas->guardedOpen;
     }
     d.m_guarded.push_back(drawing);
 }
@@ -993,6 +1233,7 @@ void PdfDocument::ClippingRect(double x, double y, double w, double h, bool outl
     }
     cairo_new_path(cr);
     cairo_rectangle(cr, x * k, y * k, w * k, h * k);
+    d.KeepPageClip(cr, cairo_get_fill_rule(cr));
     cairo_clip(cr);
     logRect();
     d.Log("W n");
@@ -1118,13 +1359,11 @@ wxImage PdfDocument::RenderPage(int page, double x, double y, double width, doub
         cairo_surface_destroy(target);
         return wxImage();
     }
-    cairo_surface_t* recording = d.m_pages[page - 1]->surface;
-    cairo_surface_flush(recording);
+    cairo_surface_flush(d.m_pages[page - 1]->surface);
     cairo_t* cr = cairo_create(target);
     cairo_scale(cr, pixelWidth / (width * k), pixelHeight / (height * k));
     cairo_translate(cr, -x * k, -y * k);
-    cairo_set_source_surface(cr, recording, 0, 0);
-    cairo_paint(cr);
+    d.PaintPage(cr, static_cast<std::size_t>(page) - 1, nullptr);
     const bool painted = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
     cairo_destroy(cr);
     cairo_surface_flush(target);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <tuple>
@@ -61,6 +62,26 @@ struct LinkArea {
     PdfLink link;
 };
 
+/// A clip in force on a page: its outline in the page's space, with the
+/// depth of the state stack it was set at (it ends when the stack is
+/// popped below that depth).
+struct PageClip {
+    std::size_t depth = 0;
+    std::shared_ptr<cairo_path_t> outline;
+    cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
+};
+
+/// What a page shows before its current recording, in order: what was
+/// drawn on the page itself up to a guarded drawing, and the guarded
+/// drawing, shown under the clips that were in force around it. The
+/// document's writer can thus leave out a drawing it refuses and write
+/// the rest of the page.
+struct PagePiece {
+    cairo_surface_t* surface = nullptr;
+    bool drawing = false;
+    std::vector<PageClip> clips; ///< a drawing's
+};
+
 /// A recording target: a page or a template.
 struct Canvas {
     cairo_surface_t* surface = nullptr;
@@ -79,6 +100,17 @@ struct Canvas {
     /// canvas' record refers to them; destroyed before it, each would be
     /// copied whole first.
     std::vector<cairo_surface_t*> painted;
+    /// A page keeps its guarded drawings apart from its own recording (see
+    /// PagePiece); a template shows them in its recording.
+    bool page = false;
+    std::vector<PagePiece> pieces;
+    /// Guarded drawings open on this canvas.
+    int guardedOpen = 0;
+    /// The transform in force where each state of the stack was pushed, and
+    /// the clips in force on a page outside its guarded drawings: what the
+    /// page's recording goes on from after a guarded drawing.
+    std::vector<cairo_matrix_t> matrices;
+    std::vector<PageClip> clips;
 
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -86,6 +118,7 @@ struct Canvas {
     ~Canvas() {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
+        for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) cairo_surface_destroy(piece->surface);
         // The later records show the earlier ones: they go first.
         for (auto record = painted.rbegin(); record != painted.rend(); ++record) cairo_surface_destroy(*record);
     }
@@ -125,6 +158,34 @@ struct FontSpec {
     wxString style;  ///< upper case letters B, I, U
     double sizePt = 12;
 };
+
+/// What the document warns of once: the kinds of values the layer bounds
+/// or replaces before the graphics and font libraries see them.
+enum Warning : unsigned {
+    kWarnCharacters = 1,
+    kWarnTextSize = 2,
+    kWarnLineWidth = 4,
+};
+
+/// The largest size of glyphs a text is drawn at along any axis of the
+/// page, and the largest size it is laid out at, in points: half what the
+/// font library takes (sizes up to 65,535 pixels a side; a slanted face
+/// is a little larger than its size), far beyond any page (the largest is
+/// 1,191 points). A larger glyph makes the document's writer refuse the
+/// whole document.
+constexpr double kMaxGlyphSize = 32768;
+
+/// The widest stroke the document's writer is handed, in points along the
+/// page's largest axis: some ten times the largest page's side. The
+/// writer measures a stroked curve with a pen of as many points as the
+/// square root of its width: a stroke 100,000 points wide costs it a
+/// hundred times a thin one, one of 10,000,000 a thousand times and more.
+constexpr double kMaxStrokeWidth = 10000;
+
+/// The largest factor by which the matrix scales a length, in any direction.
+inline double LargestScale(const cairo_matrix_t& m) {
+    return (std::hypot(m.xx + m.yy, m.xy - m.yx) + std::hypot(m.xx - m.yy, m.yx + m.xy)) / 2;
+}
 
 /// A number in the operation log (points, four significant digits, never
 /// "-0"). Only formatted when the log is recorded.
@@ -236,7 +297,33 @@ public:
     void PaintPath(int style);
     void PaintPath(bool fill, bool stroke, bool evenOdd, bool close);
     void CheckPageBreak(double h);
-    std::string Write(); // the whole PDF
+    /// Keeps the clip about to be set on a page outside its guarded
+    /// drawings (the path on the context, under the filling rule).
+    void KeepPageClip(cairo_t* cr, cairo_fill_rule_t rule);
+    /// What the document's writer leaves out: pages written empty, and the
+    /// guarded drawings of a page (by their piece).
+    struct Omission {
+        std::vector<char> emptyPages;
+        std::vector<std::vector<char>> drawings;
+    };
+    /// Paints the page as recorded, leaving out the drawings omitted.
+    void PaintPage(cairo_t* cr, std::size_t page, const Omission* omission) const;
+    /// Writes the document with what is omitted left out; false (and out
+    /// cleared) when the writer refuses it.
+    bool WriteOnce(const Omission& omission, std::string& out);
+    /// The whole PDF; what the writer refuses is left out (a guarded drawing,
+    /// else a page written empty), with a warning. Empty when nothing can be
+    /// written.
+    std::string Write();
+    /// The text with the characters the writer refuses replaced (and the
+    /// warning of that logged once).
+    /// False, with a warning once, when the font's size along some axis of
+    /// the page is beyond what the font library draws.
+    bool DrawableSize(cairo_t* cr);
+    wxString Writable(const wxString& text) const;
+    /// Logs the warning of a kind once per document.
+    void WarnOnce(unsigned kind, const wxString& text) const;
+    mutable unsigned m_warned = 0;
 
     // helpers: fonts and text (pdf_text.cpp)
     void EnsureFontMap();

@@ -4,6 +4,7 @@
 
 #include <aquacommon/one_line.h>
 #include <aquacommon/pdf/pdf_font_manager.h>
+#include <aquacommon/utf8.h>
 
 #include <wx/translation.h>
 
@@ -12,6 +13,7 @@
 #include <limits>
 
 using namespace aquacommon::pdf;
+using aquacommon::DrawableText;
 using aquacommon::OneLine;
 
 namespace {
@@ -279,13 +281,14 @@ void PdfDocument::Impl::SetLayoutText(PangoLayout* layout, const wxString& text,
 double PdfDocument::Impl::TextWidthPt(const wxString& text, double limitPt) {
     if (text.empty()) return 0;
     EnsureFontMap();
+    // Measured as it is drawn.
     if (text.length() > kLongText) {
-        const wxString line = OneLine(text);
+        const wxString line = DrawableText(OneLine(text));
         pango_layout_set_font_description(m_layout, m_measureDesc);
         TextPieces pieces(m_layout, line, m_font.sizePt / kMeasureSize / PANGO_SCALE);
         return LongTextWidth(pieces, limitPt);
     }
-    SetLayoutText(m_layout, OneLine(text), false);
+    SetLayoutText(m_layout, DrawableText(OneLine(text)), false);
     pango_layout_set_font_description(m_layout, m_measureDesc);
     PangoRectangle logical;
     pango_layout_get_extents(m_layout, nullptr, &logical);
@@ -296,10 +299,11 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
                                  int align) {
     cairo_t* cr = Cr();
     if (!cr || original.empty()) return;
-    const wxString text = OneLine(original);
+    const wxString text = Writable(OneLine(original));
     EnsureFontMap();
     if (Recording()) Log("text {}", text.utf8_string());
     if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;
+    if (!DrawableSize(cr)) return;
     const bool underline = m_font.style.Contains(wxS("U"));
     if (HoldsAlias(text)) {
         DeferredText deferred;
@@ -335,17 +339,30 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
     DrawLine(cr, xPt, baselinePt, text, underline);
 }
 
+bool PdfDocument::Impl::DrawableSize(cairo_t* cr) {
+    // Glyphs beyond the font library's largest size, along any axis of the
+    // page, would make the writer refuse the whole document.
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    if (m_font.sizePt <= kMaxGlyphSize && m_font.sizePt * LargestScale(ctm) <= kMaxGlyphSize) return true;
+    WarnOnce(kWarnTextSize,
+             wxString::Format(wxS("PDF document: texts larger than %g points are not drawn"), kMaxGlyphSize));
+    return false;
+}
+
 void PdfDocument::Impl::ShowTextEndingAt(double xEndPt, double baselinePt, const wxString& original) {
     cairo_t* cr = Cr();
     if (!cr || original.empty()) return;
-    const wxString text = OneLine(original);
-    if (text.length() <= kLongText || HoldsAlias(text)) {
-        ShowText(xEndPt - TextWidthPt(text), baselinePt, text);
+    const wxString line = OneLine(original);
+    if (line.length() <= kLongText || HoldsAlias(line)) {
+        ShowText(xEndPt - TextWidthPt(line), baselinePt, line);
         return;
     }
+    const wxString text = Writable(line);
     EnsureFontMap();
     if (Recording()) Log("text {}", text.utf8_string());
     if (m_textRenderMode == PDF_TEXT_RENDER_INVISIBLE) return;
+    if (!DrawableSize(cr)) return;
     cairo_new_path(cr);
     double lo = 0, hi = 0;
     if (!ClipRange(cr, baselinePt, kVisiblePad * m_font.sizePt, lo, hi)) return;
@@ -540,7 +557,7 @@ double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
     // The outline at the size widths are measured at: unhinted, it has the
     // same points at every size.
     PangoLayout* layout = pango_layout_new(d.m_context);
-    d.SetLayoutText(layout, OneLine(text), false);
+    d.SetLayoutText(layout, DrawableText(OneLine(text)), false);
     pango_layout_set_font_description(layout, d.m_measureDesc);
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
     cairo_t* cr = cairo_create(scratch);

@@ -9,6 +9,7 @@
 #include "report/xml_text.h"
 
 #include <wx/filename.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -271,5 +272,8 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     Result tree = converter.GetAsXml(true);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
-    return m_report.CreateReport(std::move(tree));
+    const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree));
+    // A document the writer refused whole is a failure, never an empty report.
+    if (bytes.GetLength() == 0) throw std::runtime_error("The report document could not be written");
+    return bytes;
 }

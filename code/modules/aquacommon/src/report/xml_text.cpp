@@ -11,27 +11,36 @@ namespace {
 
 enum class Escape { None, Text, Attribute };
 
-/// Appends the text as UTF-8, escaped as the toolkit's writer escapes it.
+/// Appends the text as UTF-8, escaped as the toolkit's writer escapes it. A
+/// character XML does not take (a control character but tab and the line
+/// ends, U+FFFE, U+FFFF), which the toolkit writes as it is into a document
+/// no parser reads, is written as U+FFFD.
 bool Append(std::string& out, const wxString& text, Escape escape) {
+    const bool attribute = escape == Escape::Attribute;
     for (const wxUniChar ch : text) {
-        const wxUint32 c = ch.GetValue();
-        if (escape != Escape::None) {
+        wxUint32 c = ch.GetValue();
+        if (c < 0x80) {
             const char* entity = nullptr;
             switch (c) {
             case '<': entity = "&lt;"; break;
             case '>': entity = "&gt;"; break;
             case '&': entity = "&amp;"; break;
             case '\r': entity = "&#xD;"; break;
-            case '"': entity = escape == Escape::Attribute ? "&quot;" : nullptr; break;
-            case '\t': entity = escape == Escape::Attribute ? "&#x9;" : nullptr; break;
-            case '\n': entity = escape == Escape::Attribute ? "&#xA;" : nullptr; break;
+            case '"': entity = attribute ? "&quot;" : nullptr; break;
+            case '\t': entity = attribute ? "&#x9;" : nullptr; break;
+            case '\n': entity = attribute ? "&#xA;" : nullptr; break;
+            case 0x00 ... 0x08:
+            case 0x0B ... 0x0C:
+            case 0x0E ... 0x1F: out += "\xEF\xBF\xBD"; continue;
             default: break;
             }
-            if (entity) {
+            if (entity && escape != Escape::None)
                 out += entity;
-                continue;
-            }
+            else
+                out += static_cast<char>(c);
+            continue;
         }
+        if ((c | 1) == 0xFFFF) c = 0xFFFD;
         if (!AppendUtf8(out, c)) return false;
     }
     return true;

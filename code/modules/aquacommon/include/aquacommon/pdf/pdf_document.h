@@ -16,7 +16,12 @@
 // style, colours, fill rule and alpha (not the font, not the position).
 //
 // Nothing here throws for bad input: a missing image or font file makes the
-// call return false and draws nothing.
+// call return false and draws nothing. Values the graphics and font
+// libraries refuse never reach them: characters they can't write
+// (noncharacters, lone surrogates) in texts, bookmarks, metadata and link
+// addresses are written as U+FFFD, texts larger than 32,768 points along any
+// axis of the page are not drawn, strokes wider than 10,000 points are drawn
+// that wide; each kind with one warning to the toolkit's log per document.
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/pdf/pdf_types.h>
 
@@ -67,9 +72,13 @@ public:
     void SetCreator(const wxString& creator);
     /// Writes the PDF (once; a document without a page gets one empty page)
     /// and returns its bytes; the stream lives as long as the document.
+    /// What the document's writer refuses is left out, with a warning: a
+    /// guarded drawing of a page, else a page (written empty). Empty when
+    /// the writer refuses every page.
     const wxMemoryOutputStream& CloseAndGetBuffer();
     /// Closes the document if needed and writes the bytes to a file; false
-    /// when the file cannot be written completely.
+    /// (and no file written) when nothing of the document could be written,
+    /// or when the file cannot be written completely.
     bool SaveAsFile(const wxString& fileName);
     void Close();
     bool IsClosed() const;
@@ -305,7 +314,10 @@ public:
     /// Ends the innermost guarded drawing: pops what it left pushed and puts
     /// what it recorded on the page. False when its drawing state failed
     /// (what it recorded up to the failure is kept, as SVG draws a document
-    /// up to its first error); the page is unaffected either way.
+    /// up to its first error); the page is unaffected either way. A page
+    /// keeps its outermost guarded drawings apart from what is drawn on it
+    /// otherwise, so that the document is written without one the writer
+    /// refuses.
     bool EndGuardedDrawing();
 
     // ---- Gradients -----------------------------------------------------------

@@ -31,8 +31,10 @@ public:
     ///
     /// Every failure is an exception: the converter's std::runtime_error
     /// texts (ProjectDataToXmlConverter::GetAsXml), what the report build
-    /// throws unchanged, and std::runtime_error "The report of this
-    /// controller was already created" on a second call.
+    /// throws unchanged, std::runtime_error "The report document could not
+    /// be written" when the document's writer refused all of it, and
+    /// std::runtime_error "The report of this controller was already
+    /// created" on a second call.
     const wxMemoryOutputStream&
     CreateReportTranslated(const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
                            const std::string& language);

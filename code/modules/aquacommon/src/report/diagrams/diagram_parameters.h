@@ -1,5 +1,7 @@
 #pragma once
 // Reading the "parameter" children of a report "diagram" element.
+#include <aquacommon/utf8.h>
+
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
@@ -21,12 +23,16 @@ inline bool IsTrue(const wxString& value) { return value == wxS("true"); }
 
 /// Calls f(name, value, parameter element) for every element child named
 /// "parameter", in document order; the attributes default to empty texts.
+/// A value is a project's text the diagrams draw: the characters the
+/// graphics library refuses to draw (which would end the diagram there)
+/// are replaced by U+FFFD.
 template <class F>
 void ForEachParameter(const wxXmlNode* element, F&& f) {
     if (!element) return;
     for (const wxXmlNode* child = element->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("parameter")) continue;
-        f(child->GetAttribute(wxS("name"), wxString()), child->GetAttribute(wxS("value"), wxString()), *child);
+        f(child->GetAttribute(wxS("name"), wxString()),
+          aquacommon::DrawableText(child->GetAttribute(wxS("value"), wxString())), *child);
     }
 }
 
