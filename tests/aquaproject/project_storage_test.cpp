@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <testsupport/address_space.h>
+#include <testsupport/allowance_scale.h>
 #include <testsupport/child_process.h>
 #include <testsupport/string_output.h>
 #include <test_database.h>
@@ -1142,6 +1143,33 @@ TEST(ProjectStorageTest, DocumentsBeyondTheirWorkBudgetAreRefusedWithTheirReason
         const int status = LoadEveryFormWithRoomFor(256 * kMiB, stored, {kTooMuchWork, kTooMuchWorkLogged}, setting);
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
+}
+
+TEST(ProjectStorageTest, ALoadBeyondItsAllowanceOfProcessorTimeIsRefusedWithItsReason) {
+    // The ceiling of processor time beneath a load's units holds whatever
+    // their prices: the largest project, whose load takes a small part of
+    // its allowance, is loaded with the allowance scaled down to 10 ms, as
+    // if every price were far too low. Each form's load is stopped while
+    // the document is read, before the project is touched, and refused with
+    // a reason that names the time.
+    constexpr std::size_t kMiB = 1024 * 1024;
+    constexpr double kAllowance = 0.01;
+    std::string doc;
+    {
+        RecordingLogger log;
+        ProjectData source(kProfile, LoggerRef(log));
+        projecttest::FillLargeProject(source, kLargestProject);
+        doc = DocumentOf(source);
+    }
+    TempDir dir;
+    StoredDocument stored;
+    StoreDocument(doc, dir.File("slow.dvx"), stored);
+    const testsupport::AllowanceScale scale(kAllowance /
+                                            aquacommon::WorkMeter(doc.size(), ProjectLoad::kRate).Allowance());
+    const Failure failure{"Project data in Delvaris Exchange File takes more than 0.01 s of processor time to load",
+                          "takes more than 0.01 s of processor time to load"};
+    const int status = LoadEveryFormWithRoomFor(512 * kMiB, stored, failure);
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
 // Builds an ion-exchange design as a module does: steps of two filters of
