@@ -4,7 +4,8 @@
 // scales and in both unit systems, with replaced texts short and long. The
 // toolkit's windows need a display: scripts/fuzz.sh runs this target on a
 // virtual one. Each input's processor time is judged against the units of
-// work its reading charged (fuzz/work_price.h).
+// work its reading charged (fuzz/work_price.h), and a reading that reaches
+// the ceiling of processor time beneath its meter is a finding.
 #include "fuzz_support.h"
 
 #include <aquagui/views/svg_renderer.h>
@@ -104,5 +105,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Paint(renderer, 160, 120);
     Paint(renderer, 300, 40);
     fuzzsupport::ChargeInput(reading.WorkUsed());
+    fuzzsupport::FailOnCeiling();
     return 0;
 }
