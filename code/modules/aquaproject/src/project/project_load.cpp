@@ -25,14 +25,14 @@
 //  - cap 128 Mi units: seven times what the project of 100,000 details needs
 //    (18 Mi), and some 4 s of work whatever the document.
 //  - the ceiling of processor time: a unit is meant to cost 30 ns, so a load
-//    may take four times that for its budget (0.5 s at the smallest, for
-//    documents up to half a megabyte), and never more than 4 s, the cap's
-//    units at their meant cost. Measured (RelWithDebInfo, processor time
-//    from the meter's start to the end of the second pass): the storage
-//    tests' projects of 1,000 to 100,000 details 4 to 10 ns a unit with
-//    either parser, 0.08 s for the largest; its first load into a fresh
-//    heap, whose pages are all new, 41 ns a unit and 0.75 s, a fifth of
-//    the ceiling.
+//    may take four times that for its budget (0.5 s for the smallest
+//    document, 1 s more for each megabyte), and never more than 4 s (from
+//    3.6 MB on), the cap's units at their meant cost. Measured
+//    (RelWithDebInfo, processor time from the meter's start to the end of
+//    the second pass): the storage tests' projects of 1,000 to 100,000
+//    details 4 to 10 ns a unit with either parser, 0.08 s for the largest;
+//    its first load into a fresh heap, whose pages are all new, 41 ns a
+//    unit and 0.75 s, a fifth of the ceiling.
 const aquacommon::WorkRate ProjectLoad::kRate{8, 4.0 * (1 << 20), 128.0 * (1 << 20), 30e-9, 4};
 
 namespace {
