@@ -4,13 +4,17 @@
 // scales and in both unit systems, with replaced texts short and long. The
 // toolkit's windows need a display: scripts/fuzz.sh runs this target on a
 // virtual one. Each input's processor time is judged against the units of
-// work its reading charged (fuzz/work_price.h), and a reading that reaches
-// the ceiling of processor time beneath its meter is a finding.
+// work its reading charged (fuzz/work_price.h), a reading that reaches the
+// ceiling of processor time beneath its meter is a finding, and no input may
+// leave the context it was painted through failed: a paint after it would
+// show nothing.
 #include "fuzz_support.h"
 
 #include <aquagui/views/svg_renderer.h>
 
 #include <aquacommon/replacement.h>
+
+#include <cairo.h>
 
 #include <wx/app.h>
 #include <wx/dcmemory.h>
@@ -27,14 +31,24 @@
 namespace {
 
 /// Draws the renderer's drawing into a bitmap of the given size, as a
-/// panel's paint does.
+/// panel's paint does; aborts when the paint left the context or its
+/// surface failed.
 void Paint(SvgRenderer<FileLoadPolicy>& renderer, int width, int height) {
     renderer.SetSize(width, height);
     wxBitmap bitmap(width, height);
     wxMemoryDC dc(bitmap);
     dc.Clear();
     std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(dc));
-    if (context) renderer.DrawOnContext(context.get());
+    if (!context) return;
+    renderer.DrawOnContext(context.get());
+    auto* cairo = static_cast<cairo_t*>(context->GetNativeContext());
+    const cairo_status_t status = cairo ? cairo_status(cairo) : CAIRO_STATUS_SUCCESS;
+    const cairo_status_t surface = cairo ? cairo_surface_status(cairo_get_target(cairo)) : CAIRO_STATUS_SUCCESS;
+    if (status != CAIRO_STATUS_SUCCESS || surface != CAIRO_STATUS_SUCCESS) {
+        std::fprintf(stderr, "the paint left its context failed: %s (surface: %s)\n", cairo_status_to_string(status),
+                     cairo_status_to_string(surface));
+        std::abort();
+    }
 }
 
 /// What an input may cost: processor seconds for start-up and noise (a

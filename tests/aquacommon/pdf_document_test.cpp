@@ -429,6 +429,44 @@ TEST(PdfDocument, ShapesLineStylesAlphaAndGradients) {
     EXPECT_LT(PixelMm(page, 101, 91).Red(), PixelMm(page, 115, 105).Red()); // darker outwards
 }
 
+TEST(PdfDocument, TheWriterKeepsAColourFunctionForEachPairOfColoursPainted) {
+    // What a gradient painted asks of the document's writer: it keeps one
+    // function for each pair of colours painted, whichever gradient brings
+    // it, and looks up each pair of every gradient painted among them.
+    PdfDocument doc;
+    doc.AddPage();
+    const PdfColour red(255, 0, 0), blue(0, 0, 255);
+    const int redBlue = doc.AxialGradient(red, blue);
+    const int redBlueRound = doc.RadialGradient(red, blue);
+    const int blueRed = doc.AxialGradient(blue, red);
+    const int shaped = doc.AxialGradient(red, blue, 0, 0, 1, 0, 2);
+    struct Step {
+        const char* name;
+        int gradient;
+        double width;      ///< of the square painted; 0: painted nowhere
+        std::size_t pairs; ///< looked up before it is painted
+        std::size_t added; ///< of them, not yet kept
+        std::size_t kept;  ///< by the document afterwards
+    };
+    const Step steps[] = {
+        {"a gradient registered only adds nothing", redBlue, 0, 1, 1, 0},
+        {"its first painting adds its pair", redBlue, 10, 1, 1, 1},
+        {"painted again it adds nothing", redBlue, 10, 1, 0, 1},
+        {"another gradient between the same colours adds nothing", redBlueRound, 10, 1, 0, 1},
+        {"the colours the other way round are another pair", blueRed, 10, 1, 1, 2},
+        {"a shaped change looks up each of its pieces", shaped, 10, 16, 16, 18},
+        {"an unknown gradient looks up nothing", 99, 10, 0, 0, 18},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const PdfDocument::GradientColours colours = doc.ColourFunctionsOf(step.gradient);
+        EXPECT_EQ(colours.pairs, step.pairs);
+        EXPECT_EQ(colours.added, step.added);
+        doc.SetFillGradient(10, 10, step.width, step.width, step.gradient);
+        EXPECT_EQ(doc.ColourFunctions(), step.kept);
+    }
+}
+
 TEST(PdfDocument, OperationLogIsKeptOnlyWhileSwitchedOn) {
     PdfDocument doc;
     EXPECT_FALSE(doc.IsOperationLogEnabled());

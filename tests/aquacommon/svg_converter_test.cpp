@@ -855,6 +855,78 @@ TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     }
 }
 
+TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
+    // Drawings whose writing out costs the document's writer far more than
+    // their reading: shapes apart from each other, which the writer's
+    // analysis of a page collected at a cost growing with the square of
+    // their number (with the pieces of lines between their crossings where
+    // lines cross), and gradients of colours of their own, each of which the
+    // writer looks up among all the document's gradients before it. Each is
+    // drawn at its own size three times on one page, as a report draws
+    // several drawings, and the document written (its log of operations
+    // off), in a child process with 1 GiB and 10 s of processor time (90 s
+    // under the address sanitizer). Before, the cases took from 13 to 39 s of
+    // processor time on a busy machine; now from 3 to 4 s, every drawing
+    // stopped by its budget, and the gradients beyond the bound of the
+    // colours a drawing brings in left out.
+    using namespace testsupport::hostile;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 90;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    const std::string kGradientColours = fmt::format("SVG drawing: gradients beyond {} pairs of colours are not drawn",
+                                                     aquacommon::svg::kMaxGradientColours);
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        std::string bound = {};            ///< the warning of a bound, besides the budget's
+    };
+    const Case cases[] = {
+        {"72,000 dots one unit apart, 285 a row", [] { return ScatteredDots(72000, 285); }},
+        {"a grid of 285 by 400 lines drawn 200 times, and a mebibyte of description",
+         [] { return LineGrid(285, 400, 200) + Description(std::size_t{1} << 20); }},
+        {"40,000 gradients, each from a colour of its own, filling a dot each", [] { return DistinctGradients(40000); },
+         kGradientColours},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            pdftest::RunWithin(1024, kSeconds,
+                               [&] {
+                                   pdftest::WarningLog log;
+                                   const auto doc = ParseSvg(Svg(c.body(), kDotGridCanvas));
+                                   // Every conversion spends the budget the drawing's size gives it.
+                                   const aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(doc->GetRoot()),
+                                                                     aquacommon::svg::kDrawingWork);
+                                   std::set<std::string> expected{
+                                       fmt::format("SVG drawing: stopped after {:.0f} units of work, the most this "
+                                                   "drawing may cost",
+                                                   meter.Budget())};
+                                   if (!c.bound.empty()) expected.insert(c.bound);
+                                   PlainReport report;
+                                   // What the writer does is measured, not what the log of operations costs.
+                                   report.EnableOperationLog(false);
+                                   report.AddPage();
+                                   bool drawn = true;
+                                   for (int i = 0; i < 3; ++i) {
+                                       report.SetXY(20, 30);
+                                       SvgToPdfConverter converter;
+                                       drawn = converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 0, 0) && drawn;
+                                   }
+                                   const bool written = report.CloseAndGetBuffer().GetSize() > 0;
+                                   const std::set<std::string> said(log.warnings.begin(), log.warnings.end());
+                                   for (const std::string& w : said) std::cerr << w << "\n";
+                                   return drawn && written && said == expected;
+                               }),
+            ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
 TEST(SvgConverter, EveryDrawingOfTheModulesAndReportsIsDrawnWhole) {
     // The drawings the image archive and the report fixtures hold, and those
     // of the drawing tests, cost a small part of their budget of work: each
@@ -1149,6 +1221,68 @@ TEST(SvgConverter, GradientFillsArePaintedInsideTheShape) {
                                         0, 0, 100 * 25.4 / 72, 100 * 25.4 / 72);
         EXPECT_EQ(DrawingOps(conv.ops), c.ops) << Joined(conv.ops);
     }
+}
+
+TEST(SvgConverter, ADrawingsGradientsBringTheDocumentFewNewColoursAndPayForTheirLookUp) {
+    // The document's writer keeps a colour function for each pair of
+    // colours its gradients run between and looks every gradient painted up
+    // among all of them. A drawing brings at most kMaxGradientColours new
+    // pairs; gradients of pairs the document keeps are drawn beyond them,
+    // and another drawing of the document brings its own.
+    const std::size_t bound = aquacommon::svg::kMaxGradientColours;
+    auto gradients = [](std::size_t first, std::size_t count, std::size_t again) {
+        std::string body;
+        for (std::size_t i = first; i < first + count; ++i)
+            body += fmt::format("<linearGradient id='g{0}'><stop stop-color='#{0:06x}'/><stop offset='1' "
+                                "stop-color='#fff'/></linearGradient><rect width='1' height='1' fill='url(#g{0})'/>",
+                                i);
+        for (std::size_t i = 0; i < again; ++i)
+            body += fmt::format("<rect width='1' height='1' fill='url(#g{})'/>", first);
+        return Svg(body);
+    };
+    const std::string kBound = fmt::format("SVG drawing: gradients beyond {} pairs of colours are not drawn", bound);
+    struct Step {
+        const char* name;
+        std::string svg;
+        std::size_t painted;               ///< gradients painted
+        std::vector<std::string> warnings; ///< logged
+    };
+    const Step steps[] = {
+        {"one pair beyond the bound, then the first pair twice again", gradients(0, bound + 1, 2), bound + 2, {kBound}},
+        {"another drawing brings pairs of its own", gradients(bound + 1, 2, 0), 2, {}},
+        {"the first again: its last pair is new to the document, the others known",
+         gradients(0, bound + 1, 0),
+         bound + 1,
+         {}},
+    };
+    PlainReport report;
+    report.AddPage();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const auto doc = ParseSvg(step.svg);
+        const std::size_t before = report.GetOperationLog(1).size();
+        pdftest::WarningLog log;
+        SvgToPdfConverter converter;
+        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100));
+        const auto& ops = report.GetOperationLog(1);
+        const auto painted = std::count_if(ops.begin() + static_cast<std::ptrdiff_t>(before), ops.end(),
+                                           [](const std::string& op) { return op.rfind("gradient ", 0) == 0; });
+        EXPECT_EQ(static_cast<std::size_t>(painted), step.painted);
+        EXPECT_EQ(log.warnings, step.warnings);
+    }
+    EXPECT_EQ(report.ColourFunctions(), bound + 3);
+
+    // Each gradient painted pays for the look-up among all the pairs the
+    // document keeps.
+    const auto one = ParseSvg(gradients(0, 1, 0));
+    SvgToPdfConverter converter;
+    PlainReport fresh;
+    fresh.AddPage();
+    converter.ConvertSvgToPdf(one->GetRoot(), &fresh, 0, 0, 100, 100);
+    const double alone = converter.WorkUsed();
+    converter.ConvertSvgToPdf(one->GetRoot(), &report, 0, 0, 100, 100);
+    EXPECT_NEAR(converter.WorkUsed() - alone,
+                aquacommon::svg::kWorkPerColourFunction * static_cast<double>(report.ColourFunctions() - 1), 1e-3);
 }
 
 TEST(SvgConverter, GradientColoursAndStopsAsDrawn) {

@@ -239,10 +239,12 @@ TEST(XmlParseTest, AnElementKeepsItsAttributesUpToTheBound) {
     }
 }
 
-TEST(XmlParseTest, DistinctAttributeNamesAreBoundWhileReading) {
+TEST(XmlParseTest, DistinctNamesAreBoundWhileReading) {
     // The parser keeps every new name it meets: a document of more distinct
     // names than its bound is refused, in one element or spread over many,
     // whichever reader would take it; names used again cost nothing new.
+    // Elements' names count with the attributes', a name used for both once,
+    // and so do the names of attributes an element does not keep.
     const auto document = [](int names, int perElement, int repeats) {
         std::string text = "<r>";
         for (int r = 0; r < repeats; ++r)
@@ -253,29 +255,81 @@ TEST(XmlParseTest, DistinctAttributeNamesAreBoundWhileReading) {
             }
         return text + "</r>";
     };
+    const auto elements = [](int names, const char* attribute) {
+        std::string text = "<r>";
+        for (int i = 0; i < names; ++i) text += "<n" + std::to_string(i) + " " + attribute + "='1'/>";
+        return text + "</r>";
+    };
+    constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+    using aquacommon::XmlParseResult;
     struct Case {
         const char* name;
         std::string text;
         std::size_t bound;
         bool keepWhitespace;
-        aquacommon::XmlParseResult expected;
+        XmlParseResult expected;
+        std::size_t names = 0; // counted, when read under a bound
+        std::size_t maxAttributes = kUnbounded;
     } cases[] = {
-        {"as many as the bound", document(1000, 4, 1), 1000, true, aquacommon::XmlParseResult::Read},
-        {"names used again and again", document(1000, 4, 100), 1000, true, aquacommon::XmlParseResult::Read},
-        {"many more, no bound", document(50000, 4, 1), std::numeric_limits<std::size_t>::max(), true,
-         aquacommon::XmlParseResult::Read},
-        {"many more over many elements", document(50000, 4, 1), 1000, true, aquacommon::XmlParseResult::OverBudget},
-        {"many more in one element", document(50000, 50000, 1), 1000, true, aquacommon::XmlParseResult::OverBudget},
-        {"many more, white space dropped", document(50000, 4, 1), 1000, false, aquacommon::XmlParseResult::OverBudget},
+        {"as many as the bound", document(998, 4, 1), 1000, true, XmlParseResult::Read, 1000},
+        {"names used again and again", document(998, 4, 100), 1000, true, XmlParseResult::Read, 1000},
+        {"as many as the bound, white space dropped", document(998, 4, 100), 1000, false, XmlParseResult::Read, 1000},
+        {"many more, no bound", document(50000, 4, 1), kUnbounded, true, XmlParseResult::Read},
+        {"many more over many elements", document(50000, 4, 1), 1000, true, XmlParseResult::TooManyNames},
+        {"many more in one element", document(50000, 50000, 1), 1000, true, XmlParseResult::TooManyNames},
+        {"many more, white space dropped", document(50000, 4, 1), 1000, false, XmlParseResult::TooManyNames},
+        {"one more", document(999, 4, 1), 1000, true, XmlParseResult::TooManyNames},
+        {"one more, white space dropped", document(999, 4, 1), 1000, false, XmlParseResult::TooManyNames},
+        {"element names", elements(999, "a"), 1000, true, XmlParseResult::TooManyNames},
+        {"element names, white space dropped", elements(999, "a"), 1000, false, XmlParseResult::TooManyNames},
+        {"a name of elements and attributes alike", elements(998, "n0"), 1000, false, XmlParseResult::Read, 999},
+        {"attributes the elements do not keep", document(998, 4, 1), 1000, true, XmlParseResult::Read, 1000, 1},
+        {"more attributes than the elements keep", document(999, 4, 1), 1000, true, XmlParseResult::TooManyNames, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         aquacommon::XmlParseOptions options;
-        options.maxAttributeNames = c.bound;
+        options.maxNames = c.bound;
         options.keepWhitespace = c.keepWhitespace;
+        options.maxAttributes = c.maxAttributes;
         wxXmlDocument doc;
-        EXPECT_EQ(Parse(c.text, doc, options), c.expected);
-        EXPECT_EQ(doc.IsOk(), c.expected == aquacommon::XmlParseResult::Read);
+        std::size_t names = 12345;
+        EXPECT_EQ(aquacommon::ParseXml(c.text.data(), c.text.size(), doc, options, &names), c.expected);
+        EXPECT_EQ(doc.IsOk(), c.expected == XmlParseResult::Read);
+        EXPECT_EQ(names, c.names);
+    }
+}
+
+TEST(XmlParseTest, KeptNamesAreChargedToTheTreeBudget) {
+    // Under a bound, what the parser and the reader keep of each name is
+    // memory of the reading: a document of long new names goes over a budget
+    // that holds its tree, the same document of one name used again does not
+    // (nor does it without a bound, which keeps no names).
+    const auto document = [](bool distinct) {
+        std::string text = "<r>";
+        for (int i = 0; i < 4000; ++i)
+            text += "<e " + std::string(200, 'n') + std::to_string(distinct ? i : 0) + "='1'/>";
+        return text + "</r>";
+    };
+    const struct {
+        const char* name;
+        bool distinct;
+        std::size_t bound;
+        aquacommon::XmlParseResult expected;
+    } cases[] = {
+        {"one name", false, 10000, aquacommon::XmlParseResult::Read},
+        {"distinct names", true, 10000, aquacommon::XmlParseResult::OverBudget},
+        {"distinct names, no bound", true, std::numeric_limits<std::size_t>::max(), aquacommon::XmlParseResult::Read},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        aquacommon::XmlParseOptions options;
+        options.maxNames = c.bound;
+        // The tree of 4,000 elements of one attribute named in 200-odd
+        // characters takes some 5 times the document.
+        options.treeBudgetFactor = 6;
+        wxXmlDocument doc;
+        EXPECT_EQ(Parse(document(c.distinct), doc, options), c.expected);
     }
 }
 
@@ -323,6 +377,7 @@ TEST(XmlParseTest, AnUnknownEncodingIsReadOnlyWhenItsCharactersAreOneByteEach) {
             switch (Parse(text, doc)) {
             case aquacommon::XmlParseResult::NotXml: return kRefused;
             case aquacommon::XmlParseResult::OverBudget: return kOverBudget;
+            case aquacommon::XmlParseResult::TooManyNames: return kOverBudget;
             case aquacommon::XmlParseResult::Read: break;
             }
             const wxXmlNode* root = doc.GetRoot();

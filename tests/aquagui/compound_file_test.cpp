@@ -3,8 +3,10 @@
 #include <aquagui/compounds/compound_file.h>
 
 #include <aquacommon/checksum.h>
+#include <aquacommon/xml_parse.h>
 #include <aquaproject/chemistry/compounds_importer.h>
 
+#include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
 #include <testsupport/file_size_limit.h>
 #include <testsupport/paths.h>
@@ -446,14 +448,21 @@ std::string DocumentOf(const std::string& body, std::size_t bytes, bool repeat) 
     return document + tail;
 }
 
-TEST(CompoundFile, EveryAcceptedFileIsReadInSeconds) {
-    // The shapes that cost a parser most, each as large as the bound on data
-    // allows, are read in a child that may take a minute of processor time:
-    // many times what the largest needs, a fraction of what a reading that
-    // grows with the square of an element's attributes needs.
+// One element of the attributes a0, a1, ... up to `bytes` of them, or `count`.
+std::string ManyAttributes(std::size_t bytes, std::size_t count) {
     std::string attributes = "  <compound name=\"Many\"";
-    for (int i = 0; attributes.size() + 128 < kMaxDataBytes; ++i) attributes += " a" + std::to_string(i) + "=\"1\"";
-    attributes += "/>\n";
+    for (std::size_t i = 0; attributes.size() + 128 < bytes && i < count; ++i)
+        attributes += " a" + std::to_string(i) + "=\"1\"";
+    return attributes + "/>\n";
+}
+
+TEST(CompoundFile, EveryAcceptedFileIsReadInSeconds) {
+    // The shapes that cost a parser most, each as large as the bounds on data
+    // and on names allow, are read in a child that may take a minute of
+    // processor time: many times what the largest needs, a fraction of what
+    // a reading that grows with the square of an element's attributes needs.
+    // Of the document's names three are no attribute's.
+    const std::string attributes = ManyAttributes(kMaxDataBytes, aquacommon::kMaxXmlNames - 3);
     const std::string longValue = "  <!-- a comment makes the full parser read it -->\n  <compound name=\"" +
                                   std::string(kMaxDataBytes - 200, 'x') + "\"/>\n";
     const std::string one =
@@ -473,7 +482,7 @@ TEST(CompoundFile, EveryAcceptedFileIsReadInSeconds) {
         std::size_t documents;
         std::size_t compounds; // in the first document
     } cases[] = {
-        {"one element with as many attributes as fit",
+        {"one element with as many attributes as names may be",
          Zip({{"compounds1.dat", many}, {"checksum1.dat", ChecksumOf(many)}}), 1, 1},
         {"one attribute value as long as fits",
          Zip({{"compounds1.dat", longest}, {"checksum1.dat", ChecksumOf(longest)}}), 1, 1},
@@ -491,6 +500,49 @@ TEST(CompoundFile, EveryAcceptedFileIsReadInSeconds) {
             if (!Read(c.archive, documents).success) return 1;
             if (documents.size() != c.documents) return 2;
             return CompoundsImporter::Import(documents[0]->GetRoot()).size() == c.compounds ? 0 : 3;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
+TEST(CompoundFile, DocumentsOfAFloodOfNamesAreRefused) {
+    // Compound documents use a few names. The parser keeps every new name it
+    // meets, at a microsecond or more each: a verified document of more
+    // names than the reader allows is refused while it is read, as data
+    // that can't be read, in a child limited in processor time and memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr rlim_t kSeconds = 20;
+#else
+    constexpr rlim_t kSeconds = 5;
+#endif
+    std::string elements, compounds;
+    for (int i = 0; elements.size() + 128 < kMaxDataBytes; ++i) elements += "  <c" + std::to_string(i) + "/>\n";
+    for (int i = 0; compounds.size() + 256 < kMaxDataBytes; i += 4)
+        compounds += "  <compound name=\"Water\" n" + std::to_string(i) + "=\"1\" n" + std::to_string(i + 1) +
+                     "=\"1\" n" + std::to_string(i + 2) + "=\"1\" n" + std::to_string(i + 3) + "=\"1\"/>\n";
+    const struct {
+        const char* name;
+        std::string document;
+    } cases[] = {
+        {"one element with as many attributes as fit",
+         DocumentOf(ManyAttributes(kMaxDataBytes, kMaxDataBytes), kMaxDataBytes, false)},
+        {"elements of new names", DocumentOf(elements, kMaxDataBytes, false)},
+        {"compounds of new attribute names", DocumentOf(compounds, kMaxDataBytes, false)},
+        {"compounds of new attribute names after a comment",
+         DocumentOf("  <!-- read by the full parser -->\n" + compounds, kMaxDataBytes, false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = Zip({{"compounds1.dat", c.document}, {"checksum1.dat", ChecksumOf(c.document)}});
+        // The child's status: 1 read, 2 refused otherwise, 3 no limit could be set.
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds) ||
+                (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(256 * 1024)))
+                return 3;
+            std::vector<std::unique_ptr<wxXmlDocument>> documents;
+            const CompoundFileResult result = Read(archive, documents);
+            if (result.success) return 1;
+            return result.error == kInvalidData && documents.empty() ? 0 : 2;
         });
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }

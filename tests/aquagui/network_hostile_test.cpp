@@ -9,6 +9,7 @@
 
 #include <aquadata/projectdatabase.h>
 #include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
 
 #include <gtest/gtest.h>
 #include <log_capture.h>
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +53,15 @@ std::string Deep(const std::string& root, std::size_t levels) {
     doc.reserve(levels * 7 + 2 * root.size() + 8);
     for (std::size_t i = 0; i < levels; ++i) doc += "<a>";
     for (std::size_t i = 0; i < levels; ++i) doc += "</a>";
+    return doc + "</" + root + ">";
+}
+
+// A well-formed document whose root holds empty elements of names never used
+// before, about `bytes` long, after a comment that leaves it to the full parser.
+std::string NewNames(const std::string& root, std::size_t bytes) {
+    std::string doc = "<" + root + "><!-- read by the full parser -->";
+    doc.reserve(bytes + 2 * root.size() + 16);
+    for (int i = 0; doc.size() < bytes; ++i) doc += "<n" + std::to_string(i) + "/>";
     return doc + "</" + root + ">";
 }
 
@@ -225,6 +236,51 @@ TEST_F(HostileSiteTest, DocumentsNestedTooDeepAreRefused) {
         SCOPED_TRACE(c.name);
         c.serve();
         EXPECT_EQ(InChild(c.request, false), c.outcome);
+    }
+}
+
+// The parser keeps every new name it meets, at a microsecond or more each:
+// an answer of a flood of names is refused while it is read, and the request
+// fails as it does for any document it cannot read, in a child limited in
+// processor time and memory. Answers are read from memory (the rates) or
+// from a file (the lists), through the same reader.
+TEST_F(HostileSiteTest, DocumentsOfAFloodOfNamesAreRefused) {
+    // A request is refused in less than a second; the names of one such
+    // answer took six.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr rlim_t kSeconds = 60;
+#else
+    constexpr rlim_t kSeconds = 3;
+#endif
+    // Room for the floods, so that they reach the reader.
+    NetworkSiteSettings sites = Network::GetSiteSettings();
+    sites.limits.ratesBytes = sites.limits.listBytes = sites.limits.answerBytes = 16 * 1024 * 1024;
+    Network::SetSiteSettings(sites);
+    constexpr std::size_t kBytes = 16 * 1024 * 1024 - 1024;
+
+    struct Case {
+        const char* name;
+        std::function<void()> serve;
+        std::function<std::string()> request;
+        std::string outcome;
+    } cases[] = {
+        {"currency rates", [&] { Serve("rates.xml", NewNames("UN_OPERATIONAL_RATES_DATASET", kBytes)); }, Rates,
+         "result 0; Invalid data received from currency server.; CHF 0.500000"},
+        {"data-sheet lists",
+         [&] {
+             Serve("pds-list", NewNames("list", kBytes));
+             Serve("msds+list", NewNames("products", kBytes));
+         },
+         Lists, "result 0; Product Data Sheet list invalid. | Material Safety Data Sheet list invalid.; sheets 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.serve();
+        const auto limited = [&c] {
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return std::string("no processor-time limit");
+            return c.request();
+        };
+        EXPECT_EQ(InChild(limited, true), c.outcome);
     }
 }
 

@@ -25,6 +25,8 @@
 #include <wx/graphics.h>
 #include <wx/mstream.h>
 
+#include <time.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -127,10 +129,10 @@ std::pair<int, int> InkColumns(const wxImage& image) {
     return {first, last};
 }
 
-/// A 1 x 1 red PNG as a data reference.
-std::string RedPixel() {
-    wxImage image(1, 1);
-    image.SetRGB(0, 0, 255, 0, 0);
+/// A red PNG of side x side pixels as a data reference.
+std::string RedPixel(int side = 1) {
+    wxImage image(side, side);
+    image.SetRGB(wxRect(0, 0, side, side), 255, 0, 0);
     return "data:image/png;base64," + testsupport::Base64Png(image);
 }
 
@@ -418,6 +420,187 @@ TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
                    : 4;
     });
     EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST(SvgRenderer, NoTextOrPictureSpoilsWhatIsPaintedAfterIt) {
+    // Texts and pictures the font or graphics library refuses, each before a
+    // red text and a red picture, in a view that shows its drawing at twice
+    // its size: glyphs of 400 pixels on the canvas, 80,000 pixels long on
+    // screen (their area, which the bound on their size looked at, is
+    // small; the font library fails on glyphs of 65,536 pixels), a picture
+    // shrunk beyond what the painter samples, and characters the text
+    // library can't draw, in a text and in a value. Before, each of the
+    // first three failed the context and its surface, the caller's, for the
+    // rest of the paint: nothing after it was painted, by the view nor by
+    // the caller. Each is read and painted twice in a child process with
+    // 512 MiB of room and 20 s of processor time (80 s under the address
+    // sanitizer).
+    const std::string after = "<text x='20' y='120' font-size='60' fill='#f00'>MMM</text>"
+                              "<image x='300' y='20' width='60' height='60' xlink:href='" +
+                              RedPixel(8) + "'/>";
+    const std::string glyphs = "SVG view: texts of glyphs larger than 1024 pixels are not drawn";
+    struct Case {
+        const char* name;
+        std::string body;
+        Mappings mappings;
+        std::vector<std::string> said;
+    };
+    const Case cases[] = {
+        {"a glyph of 400 pixels under scale(100 0.01)",
+         "<text transform='scale(100 0.01)' x='0' y='10000' font-size='400'>a</text>",
+         {},
+         {glyphs}},
+        {"a glyph of 400 pixels under rotate(45) scale(100 0.01)",
+         "<text transform='rotate(45) scale(100 0.01)' x='0' y='10000' font-size='400'>a</text>",
+         {},
+         {glyphs}},
+        {"a picture of 256 pixels shown 0.0025 pixels wide",
+         "<image x='10' y='10' width='0.0025' height='0.0025' xlink:href='data:image/png;base64," + BlackPng(256, 256) +
+             "'/>",
+         {},
+         {"SVG view: pictures shown smaller than the graphics library can sample are not drawn"}},
+        {"noncharacters in a text and in a value",
+         "<text x='10' y='20' font-size='12'>a&#xFDD0;b&#x1FFFE;c</text><text id='V' x='10' y='40'>v</text>",
+         {Values(wxS("V"), wxString(wxUniChar(0xFFFE)) + wxUniChar(0xFFFF), wxS("-"))},
+         {"SVG view: characters the text library can't draw are shown as replacement characters"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(
+            Svg("<rect width='400' height='200' fill='#fc3'/>" + c.body + after, "width='400' height='200'"),
+            c.mappings);
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+            testsupport::LogCapture log;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            if (renderer.GetDrawableMinSize() != wxSize(400, 200)) return 3;
+            renderer.SetSize(800, 400);
+            int painted = 0;
+            for (int paint = 0; paint < 2; ++paint) {
+                wxImage image(800, 400);
+                image.SetRGB(wxRect(0, 0, 800, 400), 255, 255, 255);
+                {
+                    std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+                    renderer.DrawOnContext(context.get());
+                    // The caller paints on: a red square of its own.
+                    context->SetBrush(*wxRED_BRUSH);
+                    context->DrawRectangle(760, 360, 40, 40);
+                }
+                int own = 0, text = 0, picture = 0;
+                for (int y = 370; y < 390; ++y)
+                    for (int x = 770; x < 790; ++x) own += IsRed(image, x, y);
+                for (int y = 120; y < 260; ++y)
+                    for (int x = 40; x < 400; ++x) text += IsRed(image, x, y);
+                for (int y = 50; y < 150; ++y)
+                    for (int x = 610; x < 710; ++x) picture += IsRed(image, x, y);
+                std::cerr << "red pixels of the caller's square: " << own << ", of the text: " << text
+                          << ", of the picture: " << picture << "\n";
+                if (own < 400) painted = 5; // the caller's context was left failed
+                if (!painted && (text < 2000 || picture < 10000)) painted = 6;
+            }
+            std::vector<std::string> said;
+            for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+            for (const std::string& line : said) std::cerr << line << "\n";
+            return painted ? painted : said == c.said ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
+TEST(SvgRenderer, ARepaintWithNothingChangedCostsACopy) {
+    // As much text as one drawing may lay out, 64 texts of 4,096 characters,
+    // and a text showing a value: the first paint lays out and draws every
+    // text, a repaint with nothing changed copies the picture it kept. Laid
+    // out once and drawn at every paint, a repaint cost a twentieth of the
+    // first paint (2.5 ms of 180); a copy costs 0.3 ms. Processor time of
+    // this thread, the quickest of ten repaints.
+    auto mapping = std::make_shared<CountingMapping>(wxS("V"), wxS("12.5"));
+    const Drawing drawing(
+        Svg(Times(64, "<text x='0' y='20' font-size='8'>" + Times(410, "abcdefghi ").substr(0, 4096) + "</text>") +
+                "<text id='V' x='0' y='40'>#</text>",
+            "width='1000' height='1000'"),
+        {mapping});
+    std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+    SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+    wxImage image(1000, 1000);
+    std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
+    auto seconds = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    double start = seconds();
+    renderer.DrawOnContext(context.get());
+    const double first = seconds() - start;
+    double quickest = first;
+    for (int paint = 0; paint < 10; ++paint) {
+        start = seconds();
+        renderer.DrawOnContext(context.get());
+        quickest = std::min(quickest, seconds() - start);
+    }
+    std::cerr << "first paint " << first << " s, a repaint " << quickest << " s\n";
+    EXPECT_LT(quickest, first / 100);
+    EXPECT_EQ(mapping->asked, 11) << "the value is asked for at every paint";
+}
+
+TEST(SvgRenderer, PaintsAnewWhenWhatItShowsChanges) {
+    // A renderer painted once, then changed, paints what a renderer made in
+    // the changed state paints: the picture it keeps is not shown again.
+    // (A change of language is the panel's test.)
+    const std::string root = "width='200' height='60'";
+    const std::string body = "<rect width='200' height='60' fill='#fc3'/>"
+                             "<text id='V' x='10' y='40' font-size='20'>#</text>";
+    const std::string otherBody = body + "<text x='120' y='40' font-size='20'>Tank</text>";
+    const Drawing other(Svg(otherBody, root), {std::make_shared<StaticReplaceMapping>(wxS("V"), wxS("12.5 m3/h"))});
+    /// A value the test may change.
+    class Value : public TextReplaceMapping {
+    public:
+        explicit Value(wxString text) : TextReplaceMapping(wxS("V")), m_text(std::move(text)) {}
+        wxString GetDisplayValue(const wxString& unitSystem) const override {
+            return unitSystem == wxS("us") ? wxS("55.0 gpm") : m_text;
+        }
+        wxString m_text;
+    };
+    using Change = std::function<void(SvgRenderer<FileLoadPolicy>&, Value&)>;
+    struct Case {
+        const char* name;
+        Change change;
+        /// The changed state: drawing, value, unit system, size.
+        std::string body;
+        const char* value;
+        const char* unitSystem;
+        wxSize size;
+    };
+    const Case cases[] = {
+        {"its size", [](auto& renderer, Value&) { renderer.SetSize(400, 120); }, body, "12.5 m3/h", "iso",
+         wxSize(400, 120)},
+        {"its unit system", [](auto& renderer, Value&) { renderer.SetUnitsystem(wxS("us")); }, body, "12.5 m3/h", "us",
+         wxSize(200, 60)},
+        {"its drawing", [&](auto& renderer, Value&) { renderer.SetGraphic(other.graphic); }, otherBody, "12.5 m3/h",
+         "iso", wxSize(200, 60)},
+        {"a value it shows", [](auto&, Value& value) { value.m_text = wxS("13.0 m3/h"); }, body, "13.0 m3/h", "iso",
+         wxSize(200, 60)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto value = std::make_shared<Value>(wxS("12.5 m3/h"));
+        const Drawing shown(Svg(body, root), {value});
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> renderer(shown.graphic, parser);
+        const wxImage before = Draw(renderer, wxSize(200, 60));
+        EXPECT_TRUE(Same(Draw(renderer, wxSize(200, 60)), before));
+        c.change(renderer, *value);
+        const wxImage after = Draw(renderer, c.size);
+
+        const Drawing changed(Svg(c.body, root), {std::make_shared<Value>(wxString::FromUTF8(c.value))}, c.unitSystem);
+        std::unique_ptr<SvgParserBase> fresh = std::make_unique<SvgParser>();
+        SvgRenderer<FileLoadPolicy> reference(changed.graphic, fresh);
+        reference.SetSize(c.size.x, c.size.y);
+        EXPECT_TRUE(Same(after, Draw(reference, c.size)));
+        EXPECT_FALSE(Same(after, before));
+    }
 }
 
 TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {

@@ -59,10 +59,13 @@ const char* const kTreeTooLarge =
     "Project data in Delvaris Exchange File would take more than 18 times its size in memory";
 const char* const kTooMuchWork =
     "Project data in Delvaris Exchange File would take more work to load than its size allows";
+const char* const kTooManyNames =
+    "Project data in Delvaris Exchange File uses more than 1024 distinct element and attribute names";
 const char* const kTooLargeLogged = "larger than 32 MiB";
 const char* const kExpandsLogged = "expands to more than 64 times its stored size";
 const char* const kTreeTooLargeLogged = "would take more than 18 times its size in memory";
 const char* const kTooMuchWorkLogged = "would take more work to load than its size allows";
+const char* const kTooManyNamesLogged = "uses more than 1024 distinct element and attribute names";
 
 std::string Checksum(const std::string& bytes) {
     wxMemoryInputStream in(bytes.data(), bytes.size());
@@ -854,12 +857,12 @@ std::string DetailDocument(std::size_t bytes, bool alike) {
                     "</details></project></delvaris>\n");
 }
 
-// Elements of one short attribute with names drawn at random, `bytes` long:
-// read into toolkit nodes they take some 23 times their size.
+// Elements of one short attribute with values drawn at random, `bytes` long:
+// read into toolkit nodes they take some 24 times their size.
 std::string SmallElementDocument(std::size_t bytes) {
     std::mt19937 random(46);
     std::string block;
-    while (block.size() < 256u * 1024) block += "<" + Letters(random, 4) + " xy=\"1\"/>";
+    while (block.size() < 256u * 1024) block += "<a xy=\"" + Letters(random, 4) + "\"/>";
     return Repeated("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">", block, bytes,
                     "</project></delvaris>\n");
 }
@@ -999,6 +1002,58 @@ TEST(ProjectStorageTest, DocumentsBeyondTheLoadBoundsAreRefusedWithTheirReason) 
         StoreDocument(c.document(), dir.File("hostile.dvx"), stored);
         // Room for a refusal, not for the tree any of them would build.
         const int status = LoadEveryFormWithRoomFor(160 * kMiB, stored, c.failure);
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
+// A project document of about `bytes` whose every name is new: lines of an
+// element `x` of `perLine` attributes, or lines of an empty element each
+// (`perLine` 0); `comment` first leaves it to the full parser.
+std::string NewNamesDocument(std::size_t bytes, int perLine, bool comment) {
+    std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<delvaris><project id=\"1\">\n";
+    if (comment) doc += "<!-- read by the full parser -->\n";
+    doc.reserve(bytes + 64);
+    for (int name = 0; doc.size() < bytes;) {
+        if (perLine == 0) {
+            doc += "<n" + std::to_string(name++) + "/>\n";
+            continue;
+        }
+        doc += "<x";
+        for (int i = 0; i < perLine; ++i) doc += " n" + std::to_string(name++) + "=\"\"";
+        doc += "/>\n";
+    }
+    return doc + "</project></delvaris>\n";
+}
+
+TEST(ProjectStorageTest, DocumentsOfAFloodOfNamesAreRefusedWithTheirBound) {
+    // The parser keeps every new name it meets, at a microsecond or more
+    // each and memory that the tree's budget did not count: 8 MB of such
+    // lines, which projects never write, took seconds and hundreds of
+    // megabytes in each form. Project documents use a few dozen names; one
+    // of more than the bound is refused while it is read, by either reader.
+    constexpr std::size_t kMiB = 1024 * 1024;
+    const struct {
+        const char* name;
+        std::function<std::string()> document;
+    } cases[] = {
+        {"lines of 30 new attribute names after a comment", [] { return NewNamesDocument(8 * kMiB, 30, true); }},
+        {"lines of 30 new attribute names", [] { return NewNamesDocument(8 * kMiB, 30, false); }},
+        // The parser keeps all the names of an element before it is seen.
+        {"one element of new attribute names", [] { return NewNamesDocument(8 * kMiB, 800000, true); }},
+        {"new element names after a comment", [] { return NewNamesDocument(8 * kMiB, 0, true); }},
+        {"new element names", [] { return NewNamesDocument(8 * kMiB, 0, false); }},
+    };
+    // The three forms refuse each in about a second of processor time in all
+    // (the document read, inflated and checked first); the names alone took
+    // seconds in each.
+    LoadSetting setting;
+    setting.cpuSeconds = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        StoredDocument stored;
+        StoreDocument(c.document(), dir.File("hostile.dvx"), stored);
+        const int status = LoadEveryFormWithRoomFor(160 * kMiB, stored, {kTooManyNames, kTooManyNamesLogged}, setting);
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }

@@ -4,9 +4,14 @@
 #include <aquaproject/user_units_xml.h>
 
 #include <gtest/gtest.h>
+#include <testsupport/address_space.h>
+#include <testsupport/child_process.h>
+
+#include <sys/resource.h>
 
 #include <clocale>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -120,6 +125,53 @@ TEST(ProjectUserUnitsTest, FactorsUseThePointWhateverTheLocale) {
     std::setlocale(LC_ALL, before.c_str());
     EXPECT_EQ(config.units.at(kDegC).factor, "0.5555555555555556");
     EXPECT_EQ(config.units.at("m3/h").factor, "3.6");
+}
+
+TEST(ProjectUserUnitsTest, AUnitFileOfAFloodOfNamesWritesNothing) {
+    // Unit files use a few names. The parser keeps every new name it meets,
+    // at a microsecond or more each: 8 MB of them took seconds. Such a file
+    // is refused while it is read, in a child limited in processor time and
+    // memory, by either reader.
+    // Each is refused in less than a second, the file read first.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr rlim_t kSeconds = 30;
+#else
+    constexpr rlim_t kSeconds = 5;
+#endif
+    const auto flood = [](bool comment, bool asElements) {
+        std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<units>\n";
+        if (comment) text += "<!-- read by the full parser -->\n";
+        for (int name = 0; text.size() < 8 * 1024 * 1024; ++name)
+            text += asElements ? "<unit id=\"m\"><n" + std::to_string(name) + "/></unit>\n"
+                               : "<unit id=\"m\" n" + std::to_string(name) + "=\"\"/>\n";
+        return text + "</units>\n";
+    };
+    const struct {
+        const char* name;
+        bool comment;
+        bool asElements;
+    } cases[] = {
+        {"new element names after a comment", true, true},
+        {"new element names", false, true},
+        {"new attribute names after a comment", true, false},
+        {"new attribute names", false, false},
+    };
+    CatalogueScope scope(UserCatalogue("us"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir in, out;
+        std::ofstream(in.File("units.xml"), std::ios::binary) << flood(c.comment, c.asElements);
+        // The child's status: 1 a file was written, 2 no limit could be set.
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds) ||
+                (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(256 * 1024)))
+                return 2;
+            const wxString path =
+                UserUnitsXML::Generate(wxString::FromUTF8(in.Path().string()), wxString::FromUTF8(out.Path().string()));
+            return path.empty() && !std::filesystem::exists(out.File("units_user.xml")) ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
 }
 
 TEST(ProjectUserUnitsTest, WithoutCatalogueTheErrorPasses) {

@@ -610,6 +610,25 @@ inline std::string NoisePng(int width, int height) {
     return bytes;
 }
 
+// ---- What the document's writer keeps ---------------------------------------------------------
+
+/// Dots of 0.2 x 0.2 units 9 units apart (some two points apart where the
+/// report draws the drawing into its rectangle), 100 x 100 of them made by
+/// four levels of ten references, each moving its copies along one axis,
+/// and drawn a thousand times over: the document's writer looks at the box
+/// of every shape of a page, and shapes apart from each other make many.
+inline std::string DotsApart() {
+    std::string body = "<defs><rect id='d0' width='0.2' height='0.2'/>";
+    const std::pair<const char*, int> moves[] = {{"x", 9}, {"y", 9}, {"x", 90}, {"y", 90}};
+    for (int level = 1; level <= 4; ++level) {
+        const auto& [axis, step] = moves[level - 1];
+        body += fmt::format("<g id='d{}'>", level);
+        for (int i = 0; i < 10; ++i) body += fmt::format("<use href='#d{}' {}='{}'/>", level - 1, axis, step * i);
+        body += "</g>";
+    }
+    return body + "</defs>" + hostile::Fanout("<use id='l0' href='#d4'/>", 3);
+}
+
 // ---- Names of one hash ----------------------------------------------------------------------------
 
 /// `count` distinct names, letters and digits (so they serve as ids and as

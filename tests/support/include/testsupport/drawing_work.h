@@ -158,6 +158,7 @@ inline std::string ShortName(const std::string& warning) {
         {"not enough memory", "memory"},
         {"drawing failed", "failed"},
         {"of processor time", "ceiling"},
+        {"pairs of colours", "gradient colours"},
     };
     for (const auto& [phrase, name] : kNames) {
         if (warning.find(phrase) == std::string::npos) continue;
@@ -440,6 +441,8 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     });
     add("names / ids of one hash", true, [] { return ManyIds(CollidingNames(8192)); });
     add("names / class names of one hash", true, [] { return ManyClasses(CollidingNames(8192)); });
+    add("writer / dots apart", true, [] { return DotsApart(); });
+    add("writer / gradients of colours of their own", true, [] { return hostile::DistinctGradients(40000); });
 }
 
 /// Every row: the examples, then the matrix, each with its endings

@@ -702,4 +702,43 @@ inline std::string FontAlternation(int texts, int length, const std::string& fam
     return body;
 }
 
+/// Root attributes of a drawing of 285 x 400 units of 2.67 pixels (2
+/// points on a page) each.
+inline constexpr const char* kDotGridCanvas = "viewBox='0 0 285 400' width='760' height='1067'";
+
+/// `count` dots of 0.05 x 0.05 units one unit apart, `perRow` a row (see
+/// kDotGridCanvas): no dot touches another on the page.
+inline std::string ScatteredDots(int count, int perRow) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format("<rect x='{}' y='{}' width='0.05' height='0.05'/>", i % perRow, i / perRow);
+    return body;
+}
+
+/// A grid of `columns` lines down and `rows` lines across, 0.05 units wide
+/// and one unit apart (see kDotGridCanvas), drawn `uses` times: the pieces
+/// of the lines between their crossings come to columns x rows, many times
+/// the lines.
+inline std::string LineGrid(int columns, int rows, int uses) {
+    std::string grid = "<defs><g id='grid'>";
+    for (int x = 0; x < columns; ++x) grid += fmt::format("<rect x='{}' width='0.05' height='{}'/>", x, rows);
+    for (int y = 0; y < rows; ++y) grid += fmt::format("<rect y='{}' width='{}' height='0.05'/>", y, columns);
+    grid += "</g></defs>";
+    for (int i = 0; i < uses; ++i) grid += "<use href='#grid'/>";
+    return grid;
+}
+
+/// `count` linear gradients, each from a colour of its own to white, each
+/// filling one dot of 0.05 x 0.05 units one unit apart, 285 a row (see
+/// kDotGridCanvas).
+inline std::string DistinctGradients(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i)
+        body += fmt::format("<linearGradient id='g{0}'><stop stop-color='#{1:06x}'/>"
+                            "<stop offset='1' stop-color='#fff'/></linearGradient>"
+                            "<rect x='{2}' y='{3}' width='0.05' height='0.05' fill='url(#g{0})'/>",
+                            i, i * 37 % 0xffffff, i % 285, i / 285 % 400);
+    return body;
+}
+
 } // namespace testsupport::hostile

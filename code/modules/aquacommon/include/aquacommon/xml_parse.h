@@ -28,11 +28,20 @@ inline constexpr std::size_t kTreeAllowanceBytes = std::size_t{1} << 20;
 /// The toolkit frees, copies and writes trees by recursion: 1024 levels
 /// take some 100 KB of stack, far below any thread's.
 inline constexpr int kMaxXmlDepth = 1024;
+/// Distinct element and attribute names a document of a kind the system
+/// knows may use (XmlParseOptions::maxNames). Each kind uses a few dozen:
+/// project documents 13 to 25 (the sample projects, the storage tests'
+/// project of 100,000 details and its ion-exchange ones of 500 sequence
+/// steps), compound documents 11, the unit file 7, the sites' answers as
+/// their readers read them 1 to 8. Drawings use SVG's hundreds and set a
+/// bound of their own.
+inline constexpr std::size_t kMaxXmlNames = 1024;
 
 enum class XmlParseResult {
-    Read,       ///< the document is in the tree
-    NotXml,     ///< malformed, or refused as untrusted (see ParseXml)
-    OverBudget, ///< well formed so far, but it would build more than its budget
+    Read,         ///< the document is in the tree
+    NotXml,       ///< malformed, or refused as untrusted (see ParseXml)
+    OverBudget,   ///< well formed so far, but it would build more than its budget
+    TooManyNames, ///< well formed so far, but it names more than XmlParseOptions::maxNames
 };
 
 struct XmlParseOptions {
@@ -55,11 +64,14 @@ struct XmlParseOptions {
     /// than N attributes sets N + 1, so it still sees them over its bound
     /// without the tree holding (and copying and freeing) a flood of them.
     std::size_t maxAttributes = std::numeric_limits<std::size_t>::max();
-    /// Distinct attribute names a document may use, over all its elements.
-    /// The parser keeps each name it meets until the document ends (some 100
-    /// bytes and a microsecond each), before the element naming it is seen;
-    /// a document naming more is refused as OverBudget while it is read.
-    std::size_t maxAttributeNames = std::numeric_limits<std::size_t>::max();
+    /// Distinct names a document may use, its elements' and its attributes'
+    /// together (those of attributes beyond `maxAttributes` too). The parser
+    /// keeps each name it meets until the document ends, before the element
+    /// naming it is seen: a flood of new names costs a microsecond or more
+    /// each there. A document naming more is refused as TooManyNames while
+    /// it is read, by either reader. Under a bound, the memory keeping each
+    /// name takes is charged to the tree's budget.
+    std::size_t maxNames = std::numeric_limits<std::size_t>::max();
     /// The meter of the reading the document is parsed for, when it has one
     /// (a project load): the parse charges it nothing, as the reader
     /// charged the document before it is parsed, but counts each node and
@@ -79,9 +91,12 @@ struct XmlParseOptions {
 /// `options.maxDepth`, checked as each element opens, and documents in an
 /// encoding neither the parser nor HandleUnknownEncodings reads. Quiet: failures are
 /// only reported by the result; `doc` is changed only when the result is
-/// Read. An allocation failure within the budget passes as std::bad_alloc.
+/// Read. An allocation failure within the budget passes as std::bad_alloc,
+/// a key the hash of names can't draw (aquadata::KeyedHashOfBytes) as
+/// std::runtime_error. `names`, when given, receives the distinct names of a document read under
+/// a bound on them (0 without one), for a reader that charges them.
 AQUACOMMON_EXPORT XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc,
-                                          const XmlParseOptions& options = {});
+                                          const XmlParseOptions& options = {}, std::size_t* names = nullptr);
 
 /// Has an expat parser read the encodings ParseXml reads, for a caller that
 /// parses a refused document again to say where and why (line, column,

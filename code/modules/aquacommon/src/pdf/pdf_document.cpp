@@ -90,6 +90,35 @@ void SetSource(cairo_t* cr, const PdfColour& c, double alpha) {
                           std::clamp(alpha, 0.0, 1.0));
 }
 
+/// Fills an outline without area around a new recording: along its top
+/// and right sides, a point outside them, there and back. The document's
+/// writer finds what of a recording it can write as it is by adding the box
+/// of each operation to one region, and each addition walks the rectangles
+/// the region holds already: shapes apart from each other (a grid of small
+/// dots) would make that cost grow with the square of their number. The
+/// outline's box holds the recording, so after it the region is one
+/// rectangle that holds the box of every later operation, which adds
+/// nothing to it. Nothing of it shows, wherever the page is shown: it
+/// encloses no area, and it lies outside the recording, which clips it
+/// away. It is opaque and painted over what lies below, so the writer still
+/// writes the drawing in place, without a transparency group of its own.
+void CoverRecording(cairo_t* cr, const cairo_rectangle_t& extents) {
+    const double left = extents.x - 1, top = extents.y - 1;
+    const double right = extents.x + extents.width + 1, bottom = extents.y + extents.height + 1;
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_new_path(cr);
+    cairo_move_to(cr, left, top);
+    cairo_line_to(cr, right, top);
+    cairo_line_to(cr, right, bottom);
+    cairo_line_to(cr, right, top);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
     static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
     return CAIRO_STATUS_SUCCESS;
@@ -924,6 +953,7 @@ void PdfDocument::BeginGuardedDrawing(double x, double y, double w, double h) {
         cairo_matrix_t ctm;
         cairo_get_matrix(canvas->cr, &ctm);
         cairo_set_matrix(cr, &ctm);
+        CoverRecording(cr, extents);
         canvas->surface = recording;
         canvas->cr = cr;
         canvas->floor = canvas->stack.size();
@@ -978,6 +1008,11 @@ void PdfDocument::UnsetClipping() {
 // Gradients
 
 namespace {
+/// The pieces of a gradient's change from one colour to the other: one
+/// when it is even, else pieces short enough to follow its shape. The
+/// writer keeps a colour function for each.
+int ChangePieces(double intexp) { return intexp == 1 ? 1 : 16; }
+
 void AddStops(cairo_pattern_t* p, const PdfColour& c1, const PdfColour& c2, double intexp) {
     auto stop = [&](double t) {
         const double f = std::pow(t, intexp > 0 ? intexp : 1);
@@ -985,8 +1020,17 @@ void AddStops(cairo_pattern_t* p, const PdfColour& c1, const PdfColour& c2, doub
         cairo_pattern_add_color_stop_rgb(p, t, mix(c1.GetRed(), c2.GetRed()), mix(c1.GetGreen(), c2.GetGreen()),
                                          mix(c1.GetBlue(), c2.GetBlue()));
     };
-    const int steps = intexp == 1 ? 1 : 16;
+    const int steps = ChangePieces(intexp);
     for (int i = 0; i <= steps; ++i) stop(static_cast<double>(i) / steps);
+}
+
+/// The shape of a change as its stops take it (every exponent not above 0,
+/// or no number, gives an even change).
+double ShapeKey(double intexp) { return intexp > 0 ? intexp : 0; }
+
+std::uint32_t ColourKey(const PdfColour& c) {
+    return (static_cast<std::uint32_t>(c.GetRed()) << 16) | (static_cast<std::uint32_t>(c.GetGreen()) << 8) |
+           c.GetBlue();
 }
 } // namespace
 
@@ -996,6 +1040,7 @@ int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double 
     AddStops(p, c1, c2, intexp);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     m_impl->m_gradients.push_back(p);
+    m_impl->m_gradientColours.emplace_back(ColourKey(c1), ColourKey(c2), ShapeKey(intexp));
     return static_cast<int>(m_impl->m_gradients.size());
 }
 
@@ -1005,7 +1050,18 @@ int PdfDocument::RadialGradient(const PdfColour& c1, const PdfColour& c2, double
     AddStops(p, c1, c2, intexp);
     cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
     m_impl->m_gradients.push_back(p);
+    m_impl->m_gradientColours.emplace_back(ColourKey(c1), ColourKey(c2), ShapeKey(intexp));
     return static_cast<int>(m_impl->m_gradients.size());
+}
+
+std::size_t PdfDocument::ColourFunctions() const { return m_impl->m_colourFunctions; }
+
+PdfDocument::GradientColours PdfDocument::ColourFunctionsOf(int gradient) const {
+    const Impl& d = *m_impl;
+    if (gradient < 1 || gradient > static_cast<int>(d.m_gradientColours.size())) return {};
+    const auto& key = d.m_gradientColours[static_cast<std::size_t>(gradient) - 1];
+    const auto pairs = static_cast<std::size_t>(ChangePieces(std::get<2>(key)));
+    return {pairs, d.m_paintedColours.contains(key) ? 0 : pairs};
 }
 
 bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gradient) {
@@ -1025,6 +1081,9 @@ bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gr
     cairo_set_source(cr, d.m_gradients[gradient - 1]);
     cairo_paint_with_alpha(cr, d.m_state.fillAlpha);
     cairo_restore(cr);
+    const auto& colours = d.m_gradientColours[static_cast<std::size_t>(gradient) - 1];
+    if (d.m_paintedColours.insert(colours).second)
+        d.m_colourFunctions += static_cast<std::size_t>(ChangePieces(std::get<2>(colours)));
     d.Log("gradient {}", gradient);
     return true;
 }

@@ -8,7 +8,9 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -188,6 +190,13 @@ public:
     std::vector<aquacommon::pdf::Bookmark> m_bookmarks;
     std::vector<std::pair<int, double>> m_linkTargets; ///< page, y in points
     std::vector<cairo_pattern_t*> m_gradients;
+    /// Of each registered gradient (as m_gradients), what tells its colour
+    /// functions apart in the written document: its two colours and the
+    /// shape of the change between them.
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, double>> m_gradientColours;
+    /// Those of the gradients painted so far, and the functions they need.
+    std::set<std::tuple<std::uint32_t, std::uint32_t, double>> m_paintedColours;
+    std::size_t m_colourFunctions = 0;
     std::map<std::tuple<double, double, int>, int> m_alphaIds;
     std::vector<aquacommon::pdf::GuardedDrawing> m_guarded; ///< open guarded drawings, innermost last
 

@@ -106,10 +106,24 @@ void SvgToPdfConverter::PaintGradient(const wxXmlNode* node, const Outline& outl
     }
     if (handle < 0) return;
 
+    // The document's writer keeps a colour function for each pair of colours
+    // its gradients run between, and looks the pair of every gradient painted
+    // up among all it keeps: a drawing brings it few new pairs, and pays for
+    // every look-up.
+    const PdfDocument::GradientColours colours = report.ColourFunctionsOf(handle);
+    if (colours.added > 0 && m_colourFunctions + colours.added > kMaxGradientColours) {
+        Refuse(kManyGradientColours);
+        return;
+    }
+    const std::size_t kept = report.ColourFunctions();
+    if (!Work(kWorkPerColourFunction * static_cast<double>(colours.pairs) * static_cast<double>(kept + colours.added)))
+        return;
+
     report.ClippingPath();
     outline.Emit(report, PDF_STYLE_NOOP);
     report.EndPath(PDF_STYLE_NOOP);
     if (report.Transform(toUser.a, toUser.b, toUser.c, toUser.d, toUser.e, toUser.f))
         report.SetFillGradient(qx0, qy0, side, side, handle);
     report.UnsetClipping();
+    m_colourFunctions += report.ColourFunctions() - kept;
 }

@@ -31,11 +31,11 @@ constexpr std::size_t kMaxDrawingBytes = aquacommon::svg::kMaxTextRead;
 /// Plant drawings nest a few levels; the toolkit copies and frees trees by
 /// recursion, so a deeper drawing is refused while it is read.
 constexpr int kMaxNesting = 512;
-/// Drawings use the few hundred attribute names of SVG and of the programs
-/// that write it; a drawing of thousands more is a flood, refused as too
-/// large while it is read (the parser spends a microsecond on each new name
-/// before the tree sees it).
-constexpr std::size_t kMaxAttributeNames = std::size_t{1} << 14;
+/// Drawings use the few hundred element and attribute names of SVG and of the
+/// programs that write it (the fixtures 12 to 47); a drawing of thousands more
+/// is a flood, refused as too large while it is read (the parser spends a
+/// microsecond on each new name before the tree sees it).
+constexpr std::size_t kMaxNames = std::size_t{1} << 14;
 
 using aquacommon::Utf8;
 using aquacommon::XmlParseResult;
@@ -66,9 +66,11 @@ std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes, XmlParseResult& r
     // The readers refuse an element of more attributes than their bound, with
     // a warning; one more than it is kept so they still see it as over.
     options.maxAttributes = aquacommon::svg::kMaxAttributes + 1;
-    options.maxAttributeNames = kMaxAttributeNames;
+    options.maxNames = kMaxNames;
     try {
         result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
+        // A flood of names is refused as a drawing too large is.
+        if (result == XmlParseResult::TooManyNames) result = XmlParseResult::OverBudget;
     } catch (const std::bad_alloc&) {
         // Within its bounds, but more than this process can hold now: refused
         // as a drawing too large is.

@@ -201,6 +201,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_stopped = false;
     m_refused = 0;
     m_painted = 0;
+    m_colourFunctions = 0;
     m_fonts.clear();
     m_glyphPoints.clear();
     m_textLaidOut = 0;
@@ -689,6 +690,10 @@ void SvgToPdfConverter::Refuse(Refusal reason) const {
     case kNoMemory: text = "SVG drawing: stopped: there is not enough memory to draw more of it"; break;
     case kLongValue:
         text = fmt::format("SVG drawing: values of more than {} characters are not read", kMaxValueLength);
+        break;
+    case kManyGradientColours:
+        text = fmt::format("SVG drawing: gradients beyond {} pairs of colours are not drawn",
+                           aquacommon::svg::kMaxGradientColours);
         break;
     }
     wxLogWarning("%s", wxString::FromUTF8(text));

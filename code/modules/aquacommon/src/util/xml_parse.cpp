@@ -9,6 +9,7 @@
 
 #include <aquacommon/utf8.h>
 #include <aquacommon/work_meter.h>
+#include <aquadata/keyed_hash.h>
 
 #include <wx/fontmap.h>
 #include <wx/strconv.h>
@@ -29,6 +30,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -147,8 +149,34 @@ constexpr std::size_t TextCost(std::size_t utf8Bytes) {
     return utf8Bytes <= 3 ? 0 : Block((utf8Bytes + 1) * sizeof(wchar_t));
 }
 
+// An attribute's value is decoded into its string, which grows from the room
+// inside its object to twice that at least: 4 or 5 characters take room
+// for 6.
+constexpr std::size_t ValueCost(std::size_t utf8Bytes) {
+    return utf8Bytes <= 3 ? 0 : Block((std::max<std::size_t>(utf8Bytes, 6) + 1) * sizeof(wchar_t));
+}
+
+// Measured as the heap a tree of 200,000 elements takes: 160 bytes an empty
+// element, 128 more for each attribute of a short name and value, 1,424 a
+// detail element as projects write it (6 attributes), as charged here.
 constexpr std::size_t kNodeCost = Block(sizeof(wxXmlNode));
 constexpr std::size_t kAttributeCost = Block(sizeof(wxXmlAttribute));
+
+constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
+// What keeping one distinct name takes, under a bound on them: the parser's
+// entry of it in its table of names with its copy of the name, and the
+// reader's, with the name in UTF-8 and decoded. Measured as the memory a
+// document of 100,000 new names of 4 attributes an element takes beyond one
+// that uses the same four names again and again: 237, 367, 462 and 606 bytes
+// a name of 8, 24, 40 and 64 characters.
+constexpr std::size_t NameCost(std::size_t utf8Bytes) { return 192 + 8 * utf8Bytes; }
+
+// Names are kept under a hash keyed per process, looked up by their UTF-8
+// bytes.
+struct NameHash : aquadata::KeyedHash {
+    using is_transparent = void;
+};
 
 // Builds the toolkit's tree from the events of either reader, within the
 // document's budget.
@@ -162,6 +190,7 @@ public:
           m_budget(budget),
           m_maxDepth(options.maxDepth),
           m_maxAttributes(options.maxAttributes),
+          m_maxNames(options.maxNames),
           m_keepWhitespace(options.keepWhitespace) {}
 
     void SetLineSource(LineSource source, const void* context) {
@@ -170,7 +199,6 @@ public:
     }
 
     bool OverBudget() const { return m_overBudget; }
-    void GoOverBudget() { m_overBudget = true; }
 
     // Counts `steps` of the parse as done on the reading's meter; false (and
     // the document over its budget) once the meter is spent.
@@ -180,7 +208,15 @@ public:
         return false;
     }
 
+    bool TooManyNames() const { return m_tooManyNames; }
+    void RefuseNames() { m_tooManyNames = true; }
     std::size_t MaxAttributes() const { return m_maxAttributes; }
+    // The distinct names read so far, under a bound (0 without one).
+    std::size_t Names() const { return m_maxNames == kUnbounded ? 0 : m_namesKept + m_moreNames.size(); }
+
+    // Counts the name of an attribute the tree does not keep (one beyond
+    // maxAttributes) as the parser has kept it; false when it is one too many.
+    bool CountName(std::string_view name) { return m_maxNames == kUnbounded || Name(name) != nullptr; }
 
     // False when the document nests deeper than its limit or goes over its
     // budget: the reading stops.
@@ -191,13 +227,17 @@ public:
         if (!Done(1 + count)) return false;
         std::size_t cost = kNodeCost + TextCost(name.size());
         for (std::size_t i = 0; i < count; ++i)
-            cost += kAttributeCost + TextCost(attNames[i].size()) + TextCost(attValues[i].size());
+            cost += kAttributeCost + TextCost(attNames[i].size()) + ValueCost(attValues[i].size());
         if (!Charge(cost)) return false;
-        auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, Name(name), wxString(), Line());
+        const wxString* elementName = Name(name);
+        if (elementName == nullptr) return false;
+        auto node = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, *elementName, wxString(), Line());
         // Attributes are chained in document order without walking the chain.
         wxXmlAttribute* last = nullptr;
         for (std::size_t i = 0; i < count; ++i) {
-            auto* attr = new wxXmlAttribute(Name(attNames[i]), wxString());
+            const wxString* attName = Name(attNames[i]);
+            if (attName == nullptr) return false;
+            auto* attr = new wxXmlAttribute(*attName, wxString());
             if (last == nullptr)
                 node->SetAttributes(attr);
             else
@@ -306,17 +346,31 @@ private:
 
     // Element and attribute names repeat (six attribute names for every
     // detail): the few seen first are decoded once and copied after that.
-    const wxString& Name(std::string_view s) {
+    // Under a bound on names every name is kept, the rest under a keyed
+    // hash, so that each is counted once; null when a new name is one more
+    // than the bound allows, or keeping it goes over the budget.
+    const wxString* Name(std::string_view s) {
         for (std::size_t i = 0; i < m_namesKept; ++i)
-            if (m_names[i].utf8 == s) return m_names[i].name;
+            if (m_names[i].utf8 == s) return &m_names[i].name;
+        const bool bounded = m_maxNames != kUnbounded;
+        if (bounded) {
+            const auto found = m_moreNames.find(s);
+            if (found != m_moreNames.end()) return &found->second;
+            if (m_namesKept + m_moreNames.size() >= m_maxNames) {
+                m_tooManyNames = true;
+                return nullptr;
+            }
+            if (!Charge(NameCost(s.size()))) return nullptr;
+        }
         if (m_namesKept < m_names.size()) {
             KeptName& kept = m_names[m_namesKept++];
             kept.utf8 = s;
             kept.name = Decode(s);
-            return kept.name;
+            return &kept.name;
         }
+        if (bounded) return &m_moreNames.emplace(std::string(s), Decode(s)).first->second;
         m_nameScratch = Decode(s);
-        return m_nameScratch;
+        return &m_nameScratch;
     }
 
     int Line() const { return m_lineSource(m_lineContext); }
@@ -346,9 +400,11 @@ private:
     const std::size_t m_budget;
     const int m_maxDepth;
     const std::size_t m_maxAttributes;
+    const std::size_t m_maxNames;
     const bool m_keepWhitespace;
     std::size_t m_spent = 0;
     bool m_overBudget = false;
+    bool m_tooManyNames = false;
     LineSource m_lineSource = nullptr;
     const void* m_lineContext = nullptr;
     wxString m_encoding = wxS("UTF-8");
@@ -363,6 +419,8 @@ private:
     // freed before (those of the last tree) at once.
     std::array<KeptName, kNamesKept> m_names;
     std::size_t m_namesKept = 0;
+    // The names after the first kNamesKept, under a bound on names.
+    std::unordered_map<std::string, wxString, NameHash, std::equal_to<>> m_moreNames;
     wxString m_nameScratch;
 };
 
@@ -418,11 +476,16 @@ void OnStartElement(void* data, const char* name, const char** atts) {
         ctx.names.clear();
         ctx.values.clear();
         const std::size_t keep = ctx.builder->MaxAttributes();
-        for (const char** a = atts; *a != nullptr && ctx.names.size() < keep; a += 2) {
+        const char** a = atts;
+        for (; *a != nullptr && ctx.names.size() < keep; a += 2) {
             ctx.names.emplace_back(a[0]);
             ctx.values.emplace_back(a[1]);
         }
-        return ctx.builder->StartElement(name, ctx.names.data(), ctx.values.data(), ctx.names.size());
+        if (!ctx.builder->StartElement(name, ctx.names.data(), ctx.values.data(), ctx.names.size())) return false;
+        // The parser has kept the names of the attributes the tree does not.
+        for (; *a != nullptr; a += 2)
+            if (!ctx.builder->CountName(*a)) return false;
+        return true;
     });
 }
 
@@ -500,13 +563,15 @@ int OnUnknownEncoding(void* refused, const XML_Char* name, XML_Encoding* info) {
 
 } // extern "C"
 
-// The parser keeps every distinct attribute name it meets until the document
-// ends, in an allocation of its own made before any handler sees the element
-// naming it: a document of millions of names, in one element or over many,
-// costs seconds there alone. Its allocations are counted, and refused beyond
-// a document's share, so that such a document is stopped while the parser
-// reads it. The parser's allocator takes no context: the count of the parse
-// running on this thread is found here.
+// The parser keeps every distinct element and attribute name it meets until
+// the document ends, in an allocation of its own made before any handler sees
+// the element naming it: a document of millions of names, in one element or
+// over many, costs seconds there alone. The tree builder counts the names the
+// handlers see; beneath it the parser's allocations are counted, and refused
+// beyond what the bound on names leaves room for, so that one element of a
+// flood of names is stopped while the parser reads it too. The parser's
+// allocator takes no context: the count of the parse running on this thread
+// is found here.
 struct ParserAllocations {
     std::size_t left;
     bool refused = false;
@@ -531,14 +596,13 @@ void* ParserRealloc(void* p, std::size_t size) { return TakeAllocation() ? std::
 void ParserFree(void* p) { std::free(p); }
 }
 
-// Besides one for each attribute name, the parser allocates its buffer, its
-// tables, a few for each kilobyte of names it keeps, and a tag for each
-// element open at once, whose name grows by doubling (some 8 allocations a
-// level for names of 200 characters).
+// Besides one for each name, the parser allocates its buffer, its tables, a
+// few for each kilobyte of names it keeps, and a tag for each element open at
+// once, whose name grows by doubling (some 8 allocations a level for names of
+// 200 characters).
 std::size_t AllocationsAllowed(const XmlParseOptions& options) {
-    constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
-    if (options.maxAttributeNames == kUnbounded) return kUnbounded;
-    const std::size_t names = options.maxAttributeNames;
+    if (options.maxNames == kUnbounded) return kUnbounded;
+    const std::size_t names = options.maxNames;
     return names + names / 16 + 16 * static_cast<std::size_t>(std::max(options.maxDepth, 0)) + 1024;
 }
 
@@ -600,9 +664,9 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder, const X
     } while (!done);
     if (ctx.failure) std::rethrow_exception(ctx.failure);
     if (!ok && XML_GetErrorCode(parser) == XML_ERROR_NO_MEMORY) {
-        // Refused here: the document names more attributes than it may.
+        // Refused here: the document names more than it may.
         if (allocations.refused) {
-            builder.GoOverBudget();
+            builder.RefuseNames();
             return false;
         }
         // The parser's own allocations failed: no verdict on the document.
@@ -945,23 +1009,37 @@ private:
     std::vector<std::string_view> m_names, m_views;
 };
 
+// What reading a document found besides its tree.
+struct Reading {
+    bool overBudget = false;
+    bool tooManyNames = false;
+    std::size_t names = 0;
+    wxString version;
+    wxString encoding;
+    // Refused for a bound: no other reader is to try.
+    bool Refused() const { return overBudget || tooManyNames; }
+};
+
 // Reads into a fresh document node; null when the document is not read.
 std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool subsetOnly, std::size_t budget,
-                                     const XmlParseOptions& options, bool& overBudget, wxString& version,
-                                     wxString& encoding) {
+                                     const XmlParseOptions& options, Reading& reading) {
     auto docNode = std::make_unique<wxXmlNode>(wxXML_DOCUMENT_NODE, wxString());
     TreeBuilder builder(docNode.get(), budget, options);
     const bool ok = subsetOnly ? SubsetReader(data, size, builder).Run() : ParseFull(data, size, builder, options);
-    overBudget = builder.OverBudget();
+    reading.overBudget = builder.OverBudget();
+    reading.tooManyNames = builder.TooManyNames();
+    reading.names = builder.Names();
     if (!ok) return nullptr;
-    version = builder.Version();
-    encoding = builder.Encoding();
+    reading.version = builder.Version();
+    reading.encoding = builder.Encoding();
     return docNode;
 }
 
 } // namespace
 
-XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, const XmlParseOptions& options) {
+XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, const XmlParseOptions& options,
+                        std::size_t* names) {
+    if (names != nullptr) *names = 0;
     if (data == nullptr || size == 0) return XmlParseResult::NotXml;
     // UTF-8 XML holds no zero byte; UTF-16, which the parser would also read,
     // would hide a declaration from the prolog check below.
@@ -975,22 +1053,21 @@ XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, 
     }
 
     const std::size_t budget = options.treeBudgetFactor * size + kTreeAllowanceBytes;
-    wxString version, encoding;
-    bool overBudget = false;
+    Reading reading;
     // The subset reader drops the white space between tags.
     std::unique_ptr<wxXmlNode> docNode;
-    // The subset reader keeps no names: a bound on them is the parser's alone.
-    const bool subset = !options.keepWhitespace && options.maxAttributeNames == std::numeric_limits<std::size_t>::max();
-    if (subset) docNode = BuildTree(data, size, true, budget, options, overBudget, version, encoding);
-    if (docNode == nullptr && !overBudget)
-        docNode = BuildTree(data, size, false, budget, options, overBudget, version, encoding);
-    if (overBudget) return XmlParseResult::OverBudget;
+    if (!options.keepWhitespace) docNode = BuildTree(data, size, true, budget, options, reading);
+    if (docNode == nullptr && !reading.Refused()) docNode = BuildTree(data, size, false, budget, options, reading);
+    if (reading.overBudget) return XmlParseResult::OverBudget;
+    if (reading.tooManyNames) return XmlParseResult::TooManyNames;
     if (docNode == nullptr) return XmlParseResult::NotXml;
 
-    if (!version.empty()) doc.SetVersion(version);
-    if (!encoding.empty()) doc.SetFileEncoding(encoding);
+    if (!reading.version.empty()) doc.SetVersion(reading.version);
+    if (!reading.encoding.empty()) doc.SetFileEncoding(reading.encoding);
     doc.SetDocumentNode(docNode.release());
-    return doc.IsOk() ? XmlParseResult::Read : XmlParseResult::NotXml;
+    if (!doc.IsOk()) return XmlParseResult::NotXml;
+    if (names != nullptr) *names = reading.names;
+    return XmlParseResult::Read;
 }
 
 void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused) {

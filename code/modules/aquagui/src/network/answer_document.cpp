@@ -12,8 +12,12 @@
 namespace aquagui::network {
 
 bool ReadAnswerDocument(const char* data, std::size_t size, wxXmlDocument& document) {
+    // The sites' answers use a few dozen names; one of a flood of them is
+    // refused while it is read, as any answer that can't be read.
+    aquacommon::XmlParseOptions options;
+    options.maxNames = aquacommon::kMaxXmlNames;
     try {
-        return aquacommon::ParseXml(data, size, document) == aquacommon::XmlParseResult::Read;
+        return aquacommon::ParseXml(data, size, document, options) == aquacommon::XmlParseResult::Read;
     } catch (const std::bad_alloc&) {
         // A document that memory can't hold is one that wasn't received.
         return false;

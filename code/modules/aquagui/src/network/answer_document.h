@@ -14,8 +14,9 @@ class wxXmlDocument;
 namespace aquagui::network {
 
 /// Reads the bytes as a document; false when they are none that can be read
-/// (malformed, carrying a document type declaration, nested too deep, or
-/// more than memory allows). Quiet: the caller reports.
+/// (malformed, carrying a document type declaration, nested too deep, using
+/// more distinct names than aquacommon::kMaxXmlNames, or more than memory
+/// allows). Quiet: the caller reports.
 bool ReadAnswerDocument(const char* data, std::size_t size, wxXmlDocument& document);
 /// The same for what a transfer wrote into memory.
 bool ReadAnswerDocument(const wxMemoryOutputStream& answer, wxXmlDocument& document);

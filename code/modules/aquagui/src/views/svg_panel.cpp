@@ -31,7 +31,10 @@ void SvgPanel::UpdateUnits(const wxString& unitSystem) {
     Refresh(true);
 }
 
-void SvgPanel::Localize() { Refresh(true); }
+void SvgPanel::Localize() {
+    if (m_renderer) m_renderer->Localize();
+    Refresh(true);
+}
 
 wxSize SvgPanel::GetMinSize() const {
     if (!m_renderer) return GetSize();

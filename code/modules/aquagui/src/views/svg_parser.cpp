@@ -212,6 +212,11 @@ public:
     }
 
 private:
+    /// A font as the texts name it: first family, size, bold, italic,
+    /// underlined, struck through. A run takes its key once, and its family
+    /// from the key.
+    using FontKey = std::tuple<wxString, double, bool, bool, bool, bool>;
+
     enum Refusal : unsigned {
         kManyAttributes = 1,
         kManyElements = 2,
@@ -320,10 +325,12 @@ private:
         state.baseline = e.numbers[1] + e.numbers[3];
         state.anchor = AnchorCode(own.font.textAnchor);
         // The size of a glyph on the canvas: the font size times the scale
-        // the text is drawn at.
+        // the text is drawn at, by its area and along its largest axis.
         m_glyphScale = std::sqrt(std::fabs(transform.a * transform.d - transform.b * transform.c)) * m_canvasScale;
         state.face = {transform.a * m_canvasScale, transform.b * m_canvasScale, transform.c * m_canvasScale,
                       transform.d * m_canvasScale};
+        const auto [a, b, c, d] = state.face;
+        m_glyphStretch = (std::hypot(a + d, b - c) + std::hypot(a - d, b + c)) / 2;
         state.owners = OwnersOf(node);
         if (!state.owners) return;
         Collect(node, own, state, 0);
@@ -446,29 +453,31 @@ private:
         if (!Finite({state.chunkX, state.pendingDx, top}) || !(size > 0 && size <= kMaxFontSize)) return;
         // The text library renders each glyph whole at the size it is shown
         // and keeps it: a glyph costs its area, and one larger than a
-        // screen is not drawn.
+        // screen along any axis is not drawn (the font library fails on one
+        // larger than it counts, however thin).
         const double glyph = size * m_glyphScale;
-        if (!(glyph <= aquacommon::svg::kMaxGlyphPixels)) {
+        if (!(size * m_glyphStretch <= aquacommon::svg::kMaxGlyphPixels)) {
             Refuse(kLargeGlyphs);
             return;
         }
 
-        const wxFont* font = FontOf(style.font);
+        const FontKey key = KeyOf(style.font);
+        const wxString& family = std::get<0>(key);
+        const wxFont* font = FontOf(key);
         if (!font) return;
         // The renderer lays each run out once, in this order: a font the text
         // library no longer keeps is looked up again (a text of characters no
         // installed font has tries every installed font).
         bool missing = false;
-        const double shaping = aquacommon::svg::TextShapingWork(
-            text, &missing,
-            m_fontCharacters.Of(style.font.fontFamily.First(), style.font.fontWeight == SvgFontWeight::Bold,
-                                style.font.fontStyle != SvgFontStyle::Normal));
+        const double shaping =
+            aquacommon::svg::TextShapingWork(text, &missing,
+                                             m_fontCharacters.Of(family, style.font.fontWeight == SvgFontWeight::Bold,
+                                                                 style.font.fontStyle != SvgFontStyle::Normal));
         const double load = aquacommon::svg::kWorkPerFontLoad + (missing ? aquacommon::svg::FallbackFontWork() : 0);
         if (!Work(kWorkPerRun +
                   (aquacommon::svg::kWorkPerGlyph + glyph * glyph * aquacommon::svg::kWorkPerGlyphPixel) *
                       static_cast<double>(text.length()) +
-                  shaping + m_fontUse.WorkOf({KeyOf(style.font), missing}, load) +
-                  m_rendering.WorkOf(KeyOf(style.font), state.face, text)))
+                  shaping + m_fontUse.WorkOf({key, missing}, load) + m_rendering.WorkOf(key, state.face, text)))
             return;
 
         auto run = std::make_unique<SvgParserBase::TextElement>();
@@ -482,7 +491,7 @@ private:
         run->m_transform = state.transform;
         run->m_class = state.cls;
         SetPaint(style.paint, *run);
-        SetFont(style.font, *font, *run);
+        SetFont(style.font, family, *font, *run);
         state.pendingDx = 0;
         state.flow = SvgParserBase::TextElement::kInChunk;
         state.chunk.push_back(run.get());
@@ -527,8 +536,7 @@ private:
     /// The font of a text: one font per family, size and style, shared by
     /// every text in it (a font costs a look-up that the font library
     /// keeps); null (logged) for a font beyond the drawing's bound.
-    const wxFont* FontOf(const SvgTextStyle& font) {
-        FontKey key = KeyOf(font);
+    const wxFont* FontOf(const FontKey& key) {
         const auto& [first, size, bold, italic, underlined, struck] = key;
         const auto known = m_fonts.find(key);
         if (known != m_fonts.end()) return &known->second;
@@ -548,10 +556,11 @@ private:
         if (italic) info.Italic();
         info.Underlined(underlined);
         info.Strikethrough(struck);
-        return &m_fonts.emplace(std::move(key), wxFont(info)).first->second;
+        return &m_fonts.emplace(key, wxFont(info)).first->second;
     }
 
-    void SetFont(const SvgTextStyle& font, const wxFont& shared, SvgParserBase::TextElement& run) const {
+    void SetFont(const SvgTextStyle& font, const wxString& family, const wxFont& shared,
+                 SvgParserBase::TextElement& run) const {
         const wxString sizeText = wxString::FromCDouble(font.fontSize);
         Trace("SvgParser::FontSizeStringToPt called with fontSize: " + std::string(sizeText.utf8_str()) + "\n");
         Trace("SvgParser::FontSizeStringToPt converting with unit: px\n");
@@ -562,7 +571,7 @@ private:
         run.m_font = shared;
         run.m_size = font.fontSize;
         // The family the font is made of, and the keywords, written short.
-        run.m_style[wxS("font-family")] = font.fontFamily.First();
+        run.m_style[wxS("font-family")] = family;
         run.m_style[wxS("font-size")] = sizeText;
         run.m_style[wxS("font-weight")] = aquacommon::svg::WeightText(font.fontWeight);
         run.m_style[wxS("font-style")] = aquacommon::svg::StyleText(font.fontStyle);
@@ -764,10 +773,6 @@ private:
         wxLogWarning("%s", wxString::FromUTF8(text));
     }
 
-    /// A font as the texts name it: first family, size, bold, italic,
-    /// underlined, struck through.
-    using FontKey = std::tuple<wxString, double, bool, bool, bool, bool>;
-
     static FontKey KeyOf(const SvgTextStyle& font) {
         return FontKey{font.fontFamily.First(),
                        font.fontSize,
@@ -787,8 +792,10 @@ private:
     double m_painted;
     const double m_canvasPixels;
     const double m_canvasScale;
-    /// Pixels of the canvas per user unit of the text being read.
+    /// Pixels of the canvas per user unit of the text being read, by area
+    /// and along the axis it stretches most.
     double m_glyphScale = 1;
+    double m_glyphStretch = 1;
     double m_viewportWidth;
     double m_viewportHeight;
     std::vector<const wxXmlNode*> m_useChain;

@@ -33,7 +33,8 @@ AQUAPROJECT_EXPORT UserUnitsConfiguration GetConfiguration();
 /// system (the three chosen units from the catalogue, the rest from the base
 /// system: "us" labels and factors, otherwise ISO labels with factor "1").
 /// Returns the full path of the written file; an empty text when nothing was
-/// written (no readable units.xml, or the file could not be written).
+/// written (no readable units.xml, such as one using more distinct names
+/// than aquacommon::kMaxXmlNames, or the file could not be written).
 /// Catalogue exceptions pass.
 AQUAPROJECT_EXPORT wxString Generate(const wxString& inputDirectory, const wxString& outputDirectory);
 

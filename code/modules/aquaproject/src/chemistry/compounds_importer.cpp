@@ -72,17 +72,23 @@ std::vector<DBObjects::Compound> Import(const wxXmlNode* root, std::vector<std::
 
 std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream) {
     const std::string bytes = ReadAll(stream);
-    // The reader of outside XML: bounded in depth and memory, building an
-    // element without work that grows with the square of its attributes, and
-    // never declaring or expanding an entity.
+    // The reader of outside XML: bounded in depth, memory and distinct names
+    // (compound documents use 11), building an element without work that
+    // grows with the square of its attributes, and never declaring or
+    // expanding an entity.
     auto document = std::make_unique<wxXmlDocument>();
-    switch (aquacommon::ParseXml(bytes.data(), bytes.size(), *document)) {
+    aquacommon::XmlParseOptions options;
+    options.maxNames = aquacommon::kMaxXmlNames;
+    switch (aquacommon::ParseXml(bytes.data(), bytes.size(), *document, options)) {
     case aquacommon::XmlParseResult::Read: break;
     case aquacommon::XmlParseResult::NotXml:
         throw std::runtime_error("The compound document is not well-formed XML, or is one this reader refuses: "
                                  "one with a document type declaration, or nested too deeply.");
     case aquacommon::XmlParseResult::OverBudget:
         throw std::runtime_error("The compound document would take too much memory.");
+    case aquacommon::XmlParseResult::TooManyNames:
+        throw std::runtime_error("The compound document uses more than " + std::to_string(aquacommon::kMaxXmlNames) +
+                                 " distinct element and attribute names.");
     }
     if (!document->GetRoot()) throw std::runtime_error("The compound document is not well-formed XML.");
     return document;

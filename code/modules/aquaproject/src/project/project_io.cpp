@@ -46,6 +46,8 @@ std::string RefusalReason(Refusal refusal, double seconds) {
         return "would take more than " + std::to_string(kTreeBudgetFactor) + " times its size in memory";
     case Refusal::TooMuchWork: return "would take more work to load than its size allows";
     case Refusal::TooLong: return fmt::format("takes more than {:.2f} s of processor time to load", seconds);
+    case Refusal::TooManyNames:
+        return "uses more than " + std::to_string(kMaxNames) + " distinct element and attribute names";
     }
     return {};
 }

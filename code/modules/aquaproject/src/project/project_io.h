@@ -5,6 +5,7 @@
 // byte_sinks.h. Internal to the library; the model knows nothing of it.
 #include <aquacommon/int_text.h>
 #include <aquacommon/utf8.h>
+#include <aquacommon/xml_parse.h>
 
 #include <wx/string.h>
 
@@ -38,6 +39,9 @@ inline constexpr std::size_t kExpansionAllowanceBytes = std::size_t{1} << 20;
 /// 13 times their bytes as written, 15 without white space and 17 with the
 /// shortest texts besides: no project needs more.
 inline constexpr std::size_t kTreeBudgetFactor = 18;
+/// Distinct element and attribute names a project document may use: those
+/// measured use 13 to 25 (aquacommon::kMaxXmlNames).
+inline constexpr std::size_t kMaxNames = aquacommon::kMaxXmlNames;
 
 /// Why a stored document is refused before it is read into the project.
 enum class Refusal {
@@ -45,7 +49,8 @@ enum class Refusal {
     Expands,      ///< expands from its stored form beyond kMaxExpansion
     TreeTooLarge, ///< its tree would take more than kTreeBudgetFactor times its size
     TooMuchWork,  ///< its load would take more work than its budget (ProjectLoad)
-    TooLong       ///< its load took more processor time than its allowance (ProjectLoad)
+    TooLong,      ///< its load took more processor time than its allowance (ProjectLoad)
+    TooManyNames  ///< it uses more than kMaxNames distinct names
 };
 
 /// The most bytes `storedBytes` of stored (compressed) data may give.

@@ -214,6 +214,10 @@ wxString ExchangeRefusal(projectio::Refusal refusal, double seconds = 0) {
         return wxString::Format(_("Project data in Delvaris Exchange File takes more than %.2f s of processor time "
                                   "to load"),
                                 seconds);
+    case projectio::Refusal::TooManyNames:
+        return wxString::Format(
+            _("Project data in Delvaris Exchange File uses more than %d distinct element and attribute names"),
+            static_cast<int>(projectio::kMaxNames));
     }
     return _("Invalid data in Delvaris Exchange File");
 }
@@ -243,9 +247,10 @@ void LogNoMemory(const ProjectData& project, const char* load) noexcept {
 // How parsing a project document ended.
 enum class Parsed { Read, NotXml, Refused };
 
-// Parses a project document within the tree budget of project documents,
-// charging it to `load` first (a document beyond its budget is not parsed);
-// `refusal` says why a document was refused.
+// Parses a project document within the tree budget and the bound on names of
+// project documents, charging it to `load` first (a document beyond its
+// budget is not parsed) and its distinct names after; `refusal` says why a
+// document was refused.
 Parsed ParseDocument(const std::string& bytes, wxXmlDocument& doc, ProjectLoad& load, projectio::Refusal& refusal) {
     if (!load.ChargeDocument(bytes)) {
         refusal = SpentRefusal(load);
@@ -254,13 +259,22 @@ Parsed ParseDocument(const std::string& bytes, wxXmlDocument& doc, ProjectLoad& 
     aquacommon::XmlParseOptions options;
     options.treeBudgetFactor = projectio::kTreeBudgetFactor;
     options.meter = &load.Meter();
-    switch (aquacommon::ParseXml(bytes.data(), bytes.size(), doc, options)) {
-    case aquacommon::XmlParseResult::Read: return Parsed::Read;
+    options.maxNames = projectio::kMaxNames;
+    std::size_t names = 0;
+    switch (aquacommon::ParseXml(bytes.data(), bytes.size(), doc, options, &names)) {
+    case aquacommon::XmlParseResult::Read:
+        if (load.Charge(ProjectLoad::kNameUnits * static_cast<double>(names))) return Parsed::Read;
+        refusal = SpentRefusal(load);
+        return Parsed::Refused;
     case aquacommon::XmlParseResult::NotXml: return Parsed::NotXml;
-    case aquacommon::XmlParseResult::OverBudget: break;
+    case aquacommon::XmlParseResult::OverBudget:
+        // The parse stops over budget also when the load's ceiling of
+        // processor time stops it.
+        refusal = load.OverTime() ? projectio::Refusal::TooLong : projectio::Refusal::TreeTooLarge;
+        return Parsed::Refused;
+    case aquacommon::XmlParseResult::TooManyNames: refusal = projectio::Refusal::TooManyNames; return Parsed::Refused;
     }
-    refusal = load.OverTime() ? projectio::Refusal::TooLong : projectio::Refusal::TreeTooLarge;
-    return Parsed::Refused;
+    return Parsed::NotXml;
 }
 
 bool IsExchangeRoot(const wxString& name) {

@@ -80,7 +80,11 @@ wxString Generate(const wxString& inputDirectory, const wxString& outputDirector
     if (!in) return wxString();
     const std::string inputBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     wxXmlDocument input;
-    if (aquacommon::ParseXml(inputBytes.data(), inputBytes.size(), input) != aquacommon::XmlParseResult::Read ||
+    // The unit file uses a few names; one of a flood of them is refused.
+    aquacommon::XmlParseOptions options;
+    options.maxNames = aquacommon::kMaxXmlNames;
+    if (aquacommon::ParseXml(inputBytes.data(), inputBytes.size(), input, options) !=
+            aquacommon::XmlParseResult::Read ||
         input.GetRoot() == nullptr)
         return wxString();
 

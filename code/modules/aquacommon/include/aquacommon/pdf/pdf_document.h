@@ -25,6 +25,7 @@
 #include <wx/mstream.h>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,7 +292,9 @@ public:
     /// with the transform and clip in force there), so that a failure inside
     /// it can't put the page's drawing state out of order and lose what is
     /// drawn on the page afterwards. Guarded drawings nest; ending a page or
-    /// template ends those still open on it.
+    /// template ends those still open on it. Writing the document out costs
+    /// as much for each operation of a guarded drawing however its
+    /// operations lie on the page.
     void BeginGuardedDrawing();
     /// As BeginGuardedDrawing, for a drawing that shows only inside the
     /// rectangle (x, y, w, h) of the current user units (what it draws
@@ -317,6 +320,19 @@ public:
     /// Paints the rectangle with a registered gradient (the unit square mapped
     /// onto it); false for an unknown id.
     bool SetFillGradient(double x, double y, double w, double h, int gradient);
+    /// The colour functions the document's writer keeps for the gradients
+    /// painted so far: one for each pair of colours a gradient runs between
+    /// (a gradient whose change is shaped, intexp other than 1, runs between
+    /// 16 pairs). The writer looks every pair of every gradient painted up
+    /// among all the functions it keeps, one after the other.
+    std::size_t ColourFunctions() const;
+    /// What painting a registered gradient asks of the writer's functions.
+    struct GradientColours {
+        std::size_t pairs = 0; ///< the pairs of colours looked up
+        std::size_t added = 0; ///< of them, those the writer keeps no function for yet
+    };
+    /// GradientColours of the gradient `gradient` (none for an unknown id).
+    GradientColours ColourFunctionsOf(int gradient) const;
 
     // ---- Inspection ----------------------------------------------------------
     /// Switches the operation log. Off by default, since it costs a formatted

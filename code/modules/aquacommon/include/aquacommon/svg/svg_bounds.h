@@ -46,6 +46,12 @@ inline constexpr double kAreasPerTracedSide = 1.0 / 64;
 /// another font is not drawn. The font library keeps what it looked up for
 /// every font, and looking one up costs milliseconds.
 inline constexpr std::size_t kMaxFonts = 256;
+/// Pairs of colours the gradients of one drawing bring into the document
+/// it is drawn into (beyond those the document's gradients ran between
+/// before); a gradient of another pair is not drawn. The document's writer
+/// keeps a colour function for every pair and looks every gradient painted
+/// up among all of them; a plant drawing has a few dozen gradients.
+inline constexpr std::size_t kMaxGradientColours = 1024;
 /// Families of a font-family list that the readers take; the rest is
 /// passed over. The text library matches every family of a list against
 /// every font installed, and real lists name a few.

@@ -234,6 +234,7 @@ private:
         kMuchWork = 256,
         kNoMemory = 512,
         kLongValue = 1024,
+        kManyGradientColours = 2048,
     };
     /// Counts an element about to be drawn against the bounds, reading it
     /// (once); null when it is not to be drawn.
@@ -314,6 +315,9 @@ private:
     std::size_t m_textRead = 0;
     /// Painted area in areas of the drawing, against kMaxPaintedAreas.
     double m_painted = 0;
+    /// The colour functions of the document's writer that the gradients of
+    /// the drawing added, against kMaxGradientColours.
+    std::size_t m_colourFunctions = 0;
     /// From the current user units to the points of the target (its top-left
     /// corner the origin), and the drawing's area there; what is painted
     /// outside it does not count.

@@ -120,8 +120,23 @@ inline constexpr double kWorkPerClassName = 16;
 /// A declaration of a class rule taken for an element and sorted with the others.
 inline constexpr double kWorkPerClassDeclaration = 16;
 /// A shape painted (a fill or a stroke, a gradient): recorded with its
-/// paint and clip, written out, and its record freed again.
+/// paint and clip, written out, and its record freed again. As much for
+/// shapes apart from each other: the document's writer collects the box of
+/// every shape of a page into one region, which a drawing's record keeps to
+/// one rectangle (PdfDocument::BeginGuardedDrawing; calibration row "writer
+/// / dots apart": 4 to 5 ns a unit).
 inline constexpr double kWorkPerShape = 896;
+/// A colour function the document's writer keeps, for each shape painted
+/// with a gradient: the writer keeps one for each pair of colours the
+/// document's gradients run between (PdfDocument::ColourFunctions) and looks
+/// the pair of every gradient painted up among all of them, one after the
+/// other. Measured with documents of 1,024 to 40,000 pairs, each gradient
+/// painted once or 50,000 times: 2.5 to 4 ns a function passed over (a list
+/// of tens of thousands no longer fits the processor's caches), besides
+/// some 15 us for each gradient written (calibration row "writer /
+/// gradients of colours of their own": 25 ns a unit before the look-ups
+/// were charged and bounded, 8 to 9 ns after).
+inline constexpr double kWorkPerColourFunction = 0.5;
 /// A stroke painted beyond its shape: its line style recorded and written
 /// out with it.
 inline constexpr double kWorkPerStroke = 1024;

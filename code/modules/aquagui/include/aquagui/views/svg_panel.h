@@ -2,8 +2,10 @@
 // A panel that shows one plant drawing, scaled to the panel but never below
 // its own size (its minimum size is the drawing's), with the project values
 // of its replacement mappings in the unit system it is told. It owns its
-// parser and renderer; the drawing is parsed once when it is set and painted
-// through a double-buffered paint DC. GUI thread only.
+// parser and renderer; the drawing is parsed once when it is set, painted
+// once for its size, units, language and values, and shown again from the
+// picture the renderer keeps, through a double-buffered paint DC. GUI thread
+// only.
 #include <aquagui/aquagui_export.h>
 #include <aquagui/views/svg_parser.h>
 #include <aquagui/views/svg_renderer.h>
@@ -33,7 +35,7 @@ public:
     void SetGraphic(const SvgGraphicInfo<ArchiveLoadPolicy>& graphic);
     /// Shows the replaced texts in that unit system and repaints.
     void UpdateUnits(const wxString& unitSystem);
-    /// Repaints; texts are translated while they are drawn.
+    /// Repaints with the texts translated anew.
     void Localize();
     /// The drawing's own size (0 × 0 when it gave nothing to draw); the
     /// window's size without a renderer.

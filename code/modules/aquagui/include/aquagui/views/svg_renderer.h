@@ -8,12 +8,23 @@
 // application's catalogues when drawn. GUI thread only.
 //
 // A paint costs what it shows, not what it would take to prepare it again:
-// the canvas and each picture become a bitmap of the context's renderer
-// once, each text is laid out once (again only when the text it shows
-// changes), and each mapping is asked for its value once per paint. The
-// text laid out for one drawing, replaced values included, is bounded as
-// the report bounds it (a value is cut as a text of the drawing is; texts
-// beyond kMaxTextLaidOut are not drawn, with a warning).
+// the canvas and each picture become a bitmap once, each text is laid out
+// once (again only when the text it shows changes), and each mapping is
+// asked for its value once per paint. The view keeps the picture it painted,
+// at the size it is shown at, and shows it again, a copy, until its size,
+// unit system, language, drawing or a value it shows changes. The text laid
+// out for one drawing, replaced values included, is bounded as the report
+// bounds it (a value is cut as a text of the drawing is; texts beyond
+// kMaxTextLaidOut are not drawn, with a warning).
+//
+// The view paints its picture through a cairo context of its own, so no
+// text or picture of a drawing can leave the caller's context failed: what
+// the font or graphics library would refuse (glyphs beyond
+// aquacommon::svg::kMaxGlyphPixels along their largest axis, transforms it
+// can't invert, pictures shrunk beyond what its painter can sample,
+// characters it can't draw) is left out or replaced with a warning, and
+// should the context fail all the same, it is made anew over the same
+// picture and the rest is painted.
 #include <aquagui/aquagui_export.h>
 #include <aquagui/views/svg_parser.h>
 
@@ -53,6 +64,9 @@ public:
     void SetSize(double width, double height);
     /// The unit system the replaced texts are shown in.
     void SetUnitsystem(const wxString& unitSystem) const;
+    /// The texts are translated anew at the next paint (the language of the
+    /// catalogues changed).
+    void Localize();
     /// W × scale and H × scale; 0 without a parse result.
     double GetScaledWidth() const;
     double GetScaledHeight() const;
@@ -60,14 +74,23 @@ public:
     wxSize GetDrawableMinSize() const;
     /// Draws the drawing at the scale and returns W × H; nothing drawn and
     /// 0 × 0 without a parse result or without a canvas, nothing drawn and
-    /// W × H with a null context. The context stays the caller's; its state
-    /// is as it was afterwards.
+    /// W × H with a null context or one that does not draw through cairo
+    /// (the toolkit's only renderer here). The context stays the caller's;
+    /// its state is as it was afterwards.
     wxSize DrawOnContext(wxGraphicsContext* context);
 
 private:
     void Parse();
-    /// Maps the viewBox onto the canvas; false when it has no area to map.
-    bool ApplyViewBox();
+    /// Asks every mapping a text shows for its value; true when one of the
+    /// texts changed since the picture was painted.
+    bool ValuesChanged();
+    /// Paints the kept picture anew, `pixels` device pixels for each pixel
+    /// of the canvas.
+    void PaintPicture(double pixels);
+    /// Sets the matrix from the canvas's user units to the picture's
+    /// pixels with the viewBox mapped onto the canvas; false when it has no
+    /// area to map.
+    bool ApplyViewBox(double pixels);
     void DrawElements();
     /// Draws the text runs [first, last) of one chunk; returns where it ends.
     double DrawTextChunk(std::size_t first, std::size_t last, double previousEnd);
@@ -79,10 +102,9 @@ private:
     std::unique_ptr<SvgParserBase>& m_parser;
     std::unique_ptr<SvgGraphicInfo<Policy>> m_graphic;
     double m_scale = 1.0;
-    wxGraphicsContext* m_context = nullptr;
     SvgParserBase::ParserResult* m_result = nullptr;
     /// What the paints of the current parse result share: bitmaps, text
-    /// layouts, the values of the paint under way.
+    /// layouts, the values of the paint under way, the picture kept.
     std::unique_ptr<aquagui_detail::SvgPaintCache> m_cache;
 };
 

@@ -37,8 +37,9 @@ AQUAPROJECT_EXPORT std::vector<DBObjects::Compound> Import(const wxXmlNode* root
 /// root element. Throws std::runtime_error when the stream can't be read,
 /// does not hold well-formed XML with a root element, carries a document
 /// type declaration (entities are never expanded and nothing is loaded from
-/// outside the stream), nests deeper than that reader allows or would build
-/// more than its memory budget.
+/// outside the stream), nests deeper than that reader allows, uses more
+/// distinct element and attribute names than aquacommon::kMaxXmlNames or
+/// would build more than its memory budget.
 AQUAPROJECT_EXPORT std::unique_ptr<wxXmlDocument> ReadDocument(wxInputStream& stream);
 
 /// ReadDocument, then Import of its root; throws as ReadDocument does.
