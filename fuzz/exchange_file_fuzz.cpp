@@ -5,7 +5,8 @@
 // A project that loads must also survive the memory form: saved, read back
 // and saved again to the same bytes. Each input's processor time is judged
 // against its size and the units of work its loads charged
-// (fuzz/work_price.h).
+// (fuzz/work_price.h), and a load that reaches the ceiling of processor time
+// beneath its meter is a finding.
 #include "fuzz_support.h"
 #include "project_roots.h"
 
@@ -93,5 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::unique_ptr<ProjectData> copy = project->Clone();
         CheckMemoryRoundTrip(*copy, make);
     }
+    fuzzsupport::FailOnCeiling();
     return 0;
 }

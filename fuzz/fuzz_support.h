@@ -6,6 +6,7 @@
 #include "work_price.h"
 
 #include <aquacommon/checksum.h>
+#include <aquacommon/work_meter.h>
 
 #include <wx/init.h>
 #include <wx/log.h>
@@ -33,6 +34,15 @@ inline void AbortOnAssertion(const wxString& file, int line, const wxString& fun
                              const wxString& msg) {
     std::fprintf(stderr, "toolkit assertion at %s:%d in %s: %s %s\n", file.utf8_string().c_str(), line,
                  func.utf8_string().c_str(), cond.utf8_string().c_str(), msg.utf8_string().c_str());
+    std::abort();
+}
+
+/// Ends the run when a reading reached the ceiling of processor time beneath
+/// its meter (aquacommon::WorkMeter), whichever reader it was and whatever
+/// else the target checks: a reading that reaches it is work priced too low.
+inline void FailOnCeiling() {
+    if (aquacommon::WorkMeter::CeilingsReached() == 0) return;
+    std::fprintf(stderr, "==aqua-fuzz== ERROR: a reading reached the ceiling of processor time beneath its meter\n");
     std::abort();
 }
 

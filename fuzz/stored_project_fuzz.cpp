@@ -6,7 +6,8 @@
 // thrown out of it is a finding. A project that loads must survive the form
 // again: saved, read back and saved once more to the same bytes. Each input's
 // processor time is judged against its size and the units of work its loads
-// charged (fuzz/work_price.h).
+// charged (fuzz/work_price.h), and a load that reaches the ceiling of
+// processor time beneath its meter is a finding.
 #include "fuzz_support.h"
 #include "project_roots.h"
 
@@ -111,5 +112,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzsupport::ChargeInput(project->LastLoadWork());
         if (loaded) CheckRoundTrip(*project, make);
     }
+    fuzzsupport::FailOnCeiling();
     return 0;
 }

@@ -5,7 +5,8 @@
 // Each input's processor time is judged against the units of work the
 // replacement and the two conversions charged (fuzz/work_price.h): a loop
 // the readers do not charge, or work priced far below its cost, is a
-// finding however small the input.
+// finding however small the input; so is a reading that reaches the ceiling
+// of processor time beneath its meter.
 #include "fuzz_support.h"
 
 #include <aquacommon/replacement.h>
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     fuzzsupport::ChargeInput(units);
+    fuzzsupport::FailOnCeiling();
     return 0;
 }
 

@@ -4,9 +4,10 @@
 // scales and in both unit systems, with replaced texts short and long. The
 // toolkit's windows need a display: scripts/fuzz.sh runs this target on a
 // virtual one. Each input's processor time is judged against the units of
-// work its reading charged (fuzz/work_price.h), and no input may leave the
-// context it was painted through failed: a paint after it would show
-// nothing.
+// work its reading charged (fuzz/work_price.h), a reading that reaches the
+// ceiling of processor time beneath its meter is a finding, and no input may
+// leave the context it was painted through failed: a paint after it would
+// show nothing.
 #include "fuzz_support.h"
 
 #include <aquagui/views/svg_renderer.h>
@@ -118,5 +119,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Paint(renderer, 160, 120);
     Paint(renderer, 300, 40);
     fuzzsupport::ChargeInput(reading.WorkUsed());
+    fuzzsupport::FailOnCeiling();
     return 0;
 }

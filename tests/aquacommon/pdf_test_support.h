@@ -2,6 +2,7 @@
 // Helpers of the PDF layer tests: write a document, ask poppler about it,
 // render a page and read pixels.
 #include <aquacommon/pdf/pdf_document.h>
+#include <aquacommon/work_meter.h>
 
 #include <testsupport/address_space.h>
 #include <testsupport/paths.h>
@@ -132,9 +133,12 @@ constexpr double kMm = 72.0 / 25.4;
 /// space beyond what the process uses now (not under the address sanitizer,
 /// which reserves far more than it uses) and so many seconds of processor
 /// time, then ends the process: 0 when `work` returned true, 1 when false,
-/// 3 for an exception. A blow-up ends the child, never the test run or the
-/// machine; processor time, unlike the clock, does not grow on a busy
-/// machine, so the limit can stay far above what the work needs.
+/// 3 for an exception, 4 when it returned true but a reading reached the
+/// ceiling of processor time beneath its meter (aquacommon::WorkMeter: work
+/// priced too low, whatever else the test checks). A blow-up ends the
+/// child, never the test run or the machine; processor time, unlike the
+/// clock, does not grow on a busy machine, so the limit can stay far above
+/// what the work needs.
 template <class Work>
 [[noreturn]] void RunWithin(std::size_t memoryMiB, unsigned cpuSeconds, Work&& work) {
 #if !defined(__SANITIZE_ADDRESS__)
@@ -147,6 +151,10 @@ template <class Work>
     int code = 3;
     try {
         code = work() ? 0 : 1;
+        if (code == 0 && aquacommon::WorkMeter::CeilingsReached() != 0) {
+            std::cerr << "a reading reached the ceiling of processor time beneath its meter" << std::endl;
+            code = 4;
+        }
     } catch (const std::exception& e) {
         std::cerr << "exception: " << e.what() << std::endl;
     }

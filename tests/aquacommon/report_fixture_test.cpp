@@ -3,6 +3,8 @@
 // outline, and the rendered pages against reviewed reference images.
 #include "report_test_support.h"
 
+#include <aquacommon/work_meter.h>
+
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
 
@@ -30,7 +32,11 @@ protected:
         report.RegisterMarkerDiagram();
         wxXmlDocument xml;
         ASSERT_TRUE(xml.Load(wxString::FromUTF8(testsupport::Fixture("report/report.xml").string())));
+        const unsigned long ceilings = aquacommon::WorkMeter::CeilingsReached();
         report.CreateReport(xml.GetRoot());
+        // Its drawings are honest: none comes near the ceiling of processor
+        // time beneath its meter.
+        EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), ceilings);
         ms_calls = new std::vector<std::string>(report.calls);
         ms_pdf = new std::filesystem::path(ms_dir->File("report.pdf"));
         ASSERT_TRUE(report.SaveAsFile(wxString::FromUTF8(ms_pdf->string())));

@@ -7,6 +7,7 @@
 
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/work_meter.h>
 
 #include <testsupport/paths.h>
 
@@ -31,8 +32,14 @@ protected:
         std::filesystem::copy_file(testsupport::Fixture("report/plant/svg/plant.svg"), data / "svg" / "plant.svg");
         std::filesystem::copy_file(testsupport::Fixture("report/plant/svg/plant.svg"), data / "plant.svg");
         std::filesystem::current_path(m_dir.Path());
+        m_ceilings = aquacommon::WorkMeter::CeilingsReached();
     }
-    void TearDown() override { std::filesystem::current_path(m_saved); }
+    void TearDown() override {
+        std::filesystem::current_path(m_saved);
+        // The drawings are honest: none came near the ceiling of processor
+        // time beneath its meter.
+        EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), m_ceilings);
+    }
 
     /// Builds the report from the XML and writes it; returns the file.
     std::filesystem::path Build(const std::string& xml, DelvarisReportConfig config = FixtureConfig(),
@@ -61,6 +68,7 @@ protected:
     testsupport::TempDir m_dir;
     testsupport::TempDir m_out;
     std::filesystem::path m_saved;
+    unsigned long m_ceilings = 0;
 };
 
 /// A value for the project graphics that depends on the unit system.

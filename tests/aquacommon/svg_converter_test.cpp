@@ -5,6 +5,7 @@
 #include <aquacommon/replacement.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 
+#include <testsupport/allowance_scale.h>
 #include <testsupport/hostile_drawings.h>
 #include <testsupport/paths.h>
 
@@ -725,6 +726,53 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
     }
 }
 
+TEST(SvgConverter, AReadingBeyondItsAllowanceOfProcessorTimeStopsThereWithItsWarning) {
+    // The ceiling beneath the units holds whatever the prices: 100,000
+    // small texts, read with a budget of a billion units that are meant to
+    // cost 0.05 ns each, so that to the ceiling every price is two hundred
+    // times too low. The budget would let the reading go on to the bound of
+    // elements (1.3 s here); the ceiling stops it once it has taken its
+    // allowance (0.2 s), within a few hundredths of a second after, says so
+    // in one warning that names it, and the drawing keeps what it drew. In
+    // a child process with 1 GiB and 10 s of processor time (60 s under the
+    // address sanitizer), which measures the reading. (pdftest::RunWithin
+    // ends a child whose reading reached its ceiling with 4.)
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    constexpr aquacommon::WorkRate kRate{0, 1e9, 1e9, 0.05e-9, 2};
+    const std::string svg = Svg(testsupport::hostile::Fanout("<text id='l0' x='1' y='5' font-size='4'>ab</text>", 5));
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
+                                   [&] {
+                                       const auto doc = ParseSvg(svg);
+                                       pdftest::WarningLog log;
+                                       PlainReport report;
+                                       report.AddPage();
+                                       SvgToPdfConverter converter;
+                                       const double start = aquacommon::WorkMeter::ThreadSeconds();
+                                       aquacommon::WorkMeter meter(0, kRate);
+                                       converter.SetWorkMeter(&meter);
+                                       const bool converted =
+                                           converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100);
+                                       const double seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
+                                       const std::vector<std::string>& ops = report.GetOperationLog(1);
+                                       const int texts = Count(ops, "text ab");
+                                       for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                       std::cerr << texts << " texts in " << seconds << " s" << std::endl;
+                                       const std::vector<std::string> expected{
+                                           fmt::format("SVG drawing: stopped after {:.2f} s of processor time, the "
+                                                       "most this drawing may take",
+                                                       meter.Allowance())};
+                                       return converted && Balanced(ops) && meter.OverTime() &&
+                                              log.warnings == expected && seconds >= meter.Allowance() &&
+                                              seconds <= 1.1 * meter.Allowance() + 0.05 && texts > 1000;
+                                   }),
+                ::testing::ExitedWithCode(4), "");
+}
+
 TEST(SvgConverter, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     // Drawings whose work the report's reading takes for a small part of
     // what it costs: blanks looked through again for every id around them,
@@ -960,7 +1008,8 @@ TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
 TEST(SvgConverter, EveryDrawingOfTheModulesAndReportsIsDrawnWhole) {
     // The drawings the image archive and the report fixtures hold, and those
     // of the drawing tests, cost a small part of their budget of work: each
-    // is drawn whole, without a warning.
+    // is drawn whole, without a warning, also with half its allowance of
+    // processor time (as on a machine twice as slow): far from its ceiling.
     std::vector<std::pair<std::string, std::shared_ptr<wxXmlDocument>>> drawings;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::SourceDir() / "tests/fixtures"))
         if (entry.path().extension() == ".svg")
@@ -972,22 +1021,26 @@ TEST(SvgConverter, EveryDrawingOfTheModulesAndReportsIsDrawnWhole) {
         drawings.emplace_back(entry, ArchiveLoadPolicy::Load(wxString::FromUTF8(entry), data));
     ASSERT_GE(drawings.size(), 10u);
     for (const auto& [name, doc] : drawings) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(doc && doc->GetRoot());
-        pdftest::WarningLog log;
-        PlainReport report;
-        report.AddPage();
-        SvgToPdfConverter converter;
-        EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100));
-        const double budget =
-            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork)
-                .Budget();
-        EXPECT_GT(converter.WorkUsed(), 0);
-        // A small drawing painted all over with gradients costs more: each
-        // pixel of a gradient is worked out on its own.
-        EXPECT_LT(converter.WorkUsed(), budget / (name.ends_with("gradients.svg") ? 4 : 8));
-        EXPECT_EQ(log.warnings, std::vector<std::string>{});
+        for (const double scale : testsupport::kHonestScales) {
+            SCOPED_TRACE(name + " at " + std::to_string(scale) + " of the allowance");
+            const testsupport::AllowanceScale allowance(scale);
+            ASSERT_TRUE(doc && doc->GetRoot());
+            pdftest::WarningLog log;
+            PlainReport report;
+            report.AddPage();
+            SvgToPdfConverter converter;
+            EXPECT_TRUE(converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100));
+            const double budget =
+                aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork)
+                    .Budget();
+            EXPECT_GT(converter.WorkUsed(), 0);
+            // A small drawing painted all over with gradients costs more: each
+            // pixel of a gradient is worked out on its own.
+            EXPECT_LT(converter.WorkUsed(), budget / (name.ends_with("gradients.svg") ? 4 : 8));
+            EXPECT_EQ(log.warnings, std::vector<std::string>{});
+        }
     }
+    EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), 0u);
 }
 
 TEST(SvgConverter, ThePaintedAreaOfOneDrawingIsBounded) {

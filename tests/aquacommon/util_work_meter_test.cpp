@@ -1,7 +1,13 @@
 #include <aquacommon/work_meter.h>
 
+#include <testsupport/address_space.h>
+#include <testsupport/allowance_scale.h>
+#include <testsupport/child_process.h>
+
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
 #include <limits>
 #include <vector>
 
@@ -56,4 +62,78 @@ TEST(WorkMeter, OnlyTheFirstReaderToAskAfterTheBudgetRanOutSaysWhy) {
     EXPECT_FALSE(meter.TakeReport());
     EXPECT_FALSE(meter.Charge(1));
     EXPECT_FALSE(meter.TakeReport());
+}
+
+TEST(WorkMeter, TheAllowanceIsAFewTimesWhatItsBudgetIsMeantToCostUpToTheCeiling) {
+    constexpr double kEndless = std::numeric_limits<double>::infinity();
+    constexpr double kFactor = aquacommon::kAllowanceFactor;
+    struct Case {
+        const char* name;
+        WorkRate rate;
+        std::size_t bytes;
+        double scale;
+        double allowance; ///< in an ordinary build
+    };
+    const Case cases[] = {
+        {"a small budget", {0, 1e6, 1e6, 10e-9, 2}, 0, 1, kFactor * 10e-9 * 1e6},
+        {"a budget that grows with the input", {100, 1e6, 1e9, 10e-9, 2}, 1000, 1, kFactor * 10e-9 * 1.1e6},
+        {"a large budget, held by the ceiling", {0, 1e9, 1e9, 10e-9, 2}, 0, 1, 2},
+        {"the same, halved", {0, 1e9, 1e9, 10e-9, 2}, 0, 0.5, 1},
+        {"a small budget, halved", {0, 1e6, 1e6, 10e-9, 2}, 0, 0.5, kFactor * 10e-9 * 1e6 / 2},
+        {"a rate without a time its units are meant to cost", {0, 100, 100}, 0, 1, kEndless},
+        {"an endless budget", {0, kEndless, kEndless, 10e-9, 2}, 0, 1, kEndless},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::AllowanceScale scale(c.scale);
+        EXPECT_DOUBLE_EQ(WorkMeter(c.bytes, c.rate).Allowance(), c.allowance * aquacommon::kSlowBuildAllowance);
+    }
+}
+
+TEST(WorkMeter, WorkPricedFarBelowItsCostEndsSoonAfterItsAllowance) {
+    // A loop whose steps each cost a microsecond or more of processor time,
+    // charged as if a step were a unit of 10 ns (a price a hundred times too
+    // low), as nothing at all, or counted as done work charged before: the
+    // budget would let each run for seconds, the ceiling ends it once it has
+    // taken its allowance of 0.2 s, within a few hundredths of a second
+    // after. Each in a child process with 20 s of processor time (60 s under
+    // the sanitizers).
+    struct Case {
+        const char* name;
+        std::function<bool(WorkMeter&)> step; ///< a step's charge; false once the meter refuses it
+    };
+    const Case cases[] = {
+        {"a unit for each step", [](WorkMeter& m) { return m.Charge(1); }},
+        {"nothing for each step", [](WorkMeter& m) { return m.Charge(0); }},
+        {"each step done, charged before", [](WorkMeter& m) { return m.Done(1); }},
+    };
+    constexpr WorkRate kRate{0, 5e6, 5e6, 10e-9, 2}; // 5 million units: 0.2 s
+    const unsigned cpuSeconds = aquacommon::kSlowBuildAllowance > 1 ? 60 : 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = testsupport::InChild([&] {
+            if (testsupport::kCanLimitAddressSpace && !testsupport::LimitAddressSpace(64 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, cpuSeconds)) return 2;
+            const double start = WorkMeter::ThreadSeconds();
+            WorkMeter meter(0, kRate);
+            volatile double work = 1;
+            long steps = 0;
+            do {
+                for (int i = 0; i < 400; ++i) work = work * 1.0000001 + 1e-9;
+                ++steps;
+            } while (c.step(meter));
+            const double seconds = WorkMeter::ThreadSeconds() - start;
+            std::cerr << steps << " steps, " << seconds << " s of an allowance of " << meter.Allowance() << " s, "
+                      << seconds / static_cast<double>(steps) * 1e6 << " us a step\n";
+            if (!meter.Spent() || !meter.OverTime() || meter.Used() >= meter.Budget()) return 3;
+            if (seconds < meter.Allowance()) return 4;
+            if (seconds > meter.Allowance() * 1.1 + 0.05) return 5;
+            if (!meter.TakeReport() || meter.TakeReport()) return 6;
+            if (meter.Charge(0) || meter.Done(0)) return 7;
+            return WorkMeter::CeilingsReached() == 1 ? 0 : 8;
+        });
+        // 3: it ended otherwise; 4: before its allowance; 5: long after it;
+        // 6: not said once; 7: work went on; 8: not counted.
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
 }

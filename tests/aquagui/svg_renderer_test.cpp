@@ -7,8 +7,10 @@
 #include <aquacommon/replacement.h>
 #include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_work.h>
+#include <aquacommon/work_meter.h>
 
 #include <testsupport/address_space.h>
+#include <testsupport/allowance_scale.h>
 #include <testsupport/child_process.h>
 #include <testsupport/hostile_drawings.h>
 #include <testsupport/paths.h>
@@ -718,22 +720,27 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
 TEST(SvgRenderer, EveryDrawingOfTheModulesIsShownWhole) {
     // The drawings of the image archives and of the drawing tests cost a
     // small part of their budget of work: each is read and painted without
-    // a warning.
+    // a warning, also with half its allowance of processor time (as on a
+    // machine twice as slow): far from its ceiling.
     std::vector<std::pair<std::filesystem::path, std::string>> drawings;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::SourceDir() / "tests/fixtures"))
         if (entry.path().extension() == ".svg")
             drawings.emplace_back(entry.path(), testsupport::ReadFileBytes(entry.path()));
     ASSERT_GE(drawings.size(), 8u);
     for (const auto& [path, svg] : drawings) {
-        SCOPED_TRACE(path.string());
-        const Drawing drawing(svg);
-        testsupport::LogCapture log;
-        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
-        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
-        ASSERT_GT(renderer.GetDrawableMinSize().x, 0);
-        Draw(renderer, renderer.GetDrawableMinSize());
-        for (const wxString& message : log.Messages()) ADD_FAILURE() << message;
+        for (const double scale : testsupport::kHonestScales) {
+            SCOPED_TRACE(path.string() + " at " + std::to_string(scale) + " of the allowance");
+            const testsupport::AllowanceScale allowance(scale);
+            const Drawing drawing(svg);
+            testsupport::LogCapture log;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            ASSERT_GT(renderer.GetDrawableMinSize().x, 0);
+            Draw(renderer, renderer.GetDrawableMinSize());
+            for (const wxString& message : log.Messages()) ADD_FAILURE() << message;
+        }
     }
+    EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), 0u);
 }
 
 TEST(SvgRenderer, LaysOutEachTextOnce) {
@@ -759,8 +766,47 @@ TEST(SvgRenderer, LaysOutEachTextOnce) {
             std::unique_ptr<wxGraphicsContext> context(wxGraphicsContext::Create(image));
             renderer.DrawOnContext(context.get());
         }
-        return 0;
+        // 3: the reading reached the ceiling of processor time beneath its meter.
+        return aquacommon::WorkMeter::CeilingsReached() == 0 ? 0 : 3;
     });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST(SvgRenderer, AReadingBeyondItsAllowanceOfProcessorTimeStopsThereWithItsWarning) {
+    // As the report's reading (SvgConverter): 100,000 texts, whose reading
+    // is the views' own (the canvas draws no text), read with a budget of a
+    // billion units that are meant to cost 0.1 ns each: to the ceiling every
+    // price is a hundred times too low. The budget would let the reading go
+    // on to the bound of elements (2.5 to 3.5 s here); the ceiling stops it once it has
+    // taken its allowance (0.4 s), within a few hundredths of a second
+    // after, and says so in one warning that names it. In a child process
+    // with 512 MiB and 20 s of processor time (80 s under the address
+    // sanitizer), which measures the reading.
+    constexpr aquacommon::WorkRate kRate{0, 1e9, 1e9, 0.1e-9, 2};
+    const Drawing drawing(
+        Svg(hostile::Fanout("<text id='l0' x='1' y='5' font-size='4'>ab</text>", 5), "width='100' height='100'"));
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+        testsupport::LogCapture log;
+        const double start = aquacommon::WorkMeter::ThreadSeconds();
+        const double allowance = aquacommon::WorkMeter(0, kRate).Allowance();
+        std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>(kRate);
+        SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+        if (renderer.GetDrawableMinSize() != wxSize(100, 100)) return 3;
+        const double seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
+        std::vector<std::string> said;
+        for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+        for (const std::string& line : said) std::cerr << line << "\n";
+        std::cerr << seconds << " s of an allowance of " << allowance << " s\n";
+        const std::vector<std::string> expected{fmt::format(
+            "SVG view: stopped after {:.2f} s of processor time, the most this drawing may take", allowance)};
+        if (said != expected) return 4;
+        if (seconds < allowance || seconds > 1.1 * allowance + 0.05) return 5;
+        return aquacommon::WorkMeter::CeilingsReached() == 1 ? 0 : 6;
+    });
+    // 3: no canvas; 4: other warnings; 5: stopped before its allowance or
+    // long after it; 6: not counted once.
     EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 

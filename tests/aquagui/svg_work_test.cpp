@@ -251,6 +251,10 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
             EXPECT_TRUE(work::EndedAs(m, *expected))
                 << reader << ": expected to end: " << work::ShortEnding(*expected)
                 << "; it ended: " << work::ShortEnding(work::EndingOf(m)) << " (" << work::WarningsOf(m) << ")";
+            // Whatever else it said: a reading that reached the ceiling of
+            // processor time beneath its meter is work priced too low.
+            EXPECT_EQ(work::WarningsOf(m).find("ceiling"), std::string::npos)
+                << reader << ": the reading reached its ceiling of processor time";
         }
     }
     if (!asked.empty()) {

@@ -1,7 +1,9 @@
 #include "iex_catalogue.h"
+#include "model_fake_logger.h"
 #include "model_fake_units.h"
 
 #include <aquacommon/xml_parse.h>
+#include <aquaproject/detail_list.h>
 #include <aquaproject/project_load.h>
 
 #include <gtest/gtest.h>
@@ -133,6 +135,29 @@ TEST(ProjectLoadTest, ALookUpBeyondTheBudgetIsNotMade) {
     EXPECT_EQ(load.Defaults("BD", "regseqstep"), nullptr);
     EXPECT_TRUE(load.Spent());
     EXPECT_EQ(catalogue->groupReads["regseqstep"], 0);
+}
+
+TEST(ProjectLoadTest, TheSecondPassStopsOnceItsLoadIsSpent) {
+    // The loops of the second pass (the details of a list, the children of
+    // a container, the root's) count each element they read on the load
+    // running on their thread: once its meter is spent, by its ceiling of
+    // processor time as by its budget, they stop where they are. A tree
+    // read with no load running is the caller's, and is read whole.
+    const auto doc = Parse("<details><detail class=\"a\" name=\"b\" type=\"long\" unit=\"\" value=\"1\"/>"
+                           "<detail class=\"a\" name=\"c\" type=\"long\" unit=\"\" value=\"2\"/></details>");
+    modeltest::RecordingLogger log;
+    const LoggerRef logger(log);
+    ProjectLoad load(0);
+    EXPECT_FALSE(load.Charge(2 * load.Meter().Budget()));
+    {
+        const ProjectLoad::Reading reading(load);
+        DetailList stopped(logger);
+        EXPECT_FALSE(stopped.Load(doc->GetRoot()));
+        EXPECT_EQ(stopped.Size(), 0u);
+    }
+    DetailList whole(logger);
+    EXPECT_TRUE(whole.Load(doc->GetRoot()));
+    EXPECT_EQ(whole.Size(), 2u);
 }
 
 } // namespace

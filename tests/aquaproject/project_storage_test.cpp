@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <testsupport/address_space.h>
+#include <testsupport/allowance_scale.h>
 #include <testsupport/child_process.h>
 #include <testsupport/string_output.h>
 #include <test_database.h>
@@ -1106,7 +1107,11 @@ TEST(ProjectStorageTest, ExchangeFilesOfAFloodOfEntriesAreRefused) {
             constexpr std::size_t kMiB = 1024 * 1024;
             if (kLimitAddressSpace) testsupport::TakeFreeHeap();
             if (kLimitAddressSpace && !testsupport::LimitAddressSpace(128 * kMiB / 1024)) return 5;
-            if (!testsupport::LimitResource(RLIMIT_CPU, static_cast<rlim_t>(2 * kSlowdown))) return 5;
+            // A guard against a load that never ends, with room for a busy
+            // machine: what is judged is the refusal, and the entries of
+            // such a file were read in a second or two before they were
+            // bounded.
+            if (!testsupport::LimitResource(RLIMIT_CPU, static_cast<rlim_t>(10 * kSlowdown))) return 5;
             wxString error;
             if (project.LoadFromFile(file, 0, error)) return 1;
             return error == "Delvaris Exchange File holds more than 4096 entries before its project data" ? 0 : 2;
@@ -1264,6 +1269,33 @@ TEST(ProjectStorageTest, DocumentsBeyondTheirWorkBudgetAreRefusedWithTheirReason
     }
 }
 
+TEST(ProjectStorageTest, ALoadBeyondItsAllowanceOfProcessorTimeIsRefusedWithItsReason) {
+    // The ceiling of processor time beneath a load's units holds whatever
+    // their prices: the largest project, whose load takes a small part of
+    // its allowance, is loaded with the allowance scaled down to 10 ms, as
+    // if every price were far too low. Each form's load is stopped while
+    // the document is read, before the project is touched, and refused with
+    // a reason that names the time.
+    constexpr std::size_t kMiB = 1024 * 1024;
+    constexpr double kAllowance = 0.01;
+    std::string doc;
+    {
+        RecordingLogger log;
+        ProjectData source(kProfile, LoggerRef(log));
+        projecttest::FillLargeProject(source, kLargestProject);
+        doc = DocumentOf(source);
+    }
+    TempDir dir;
+    StoredDocument stored;
+    StoreDocument(doc, dir.File("slow.dvx"), stored);
+    const testsupport::AllowanceScale scale(kAllowance /
+                                            aquacommon::WorkMeter(doc.size(), ProjectLoad::kRate).Allowance());
+    const Failure failure{"Project data in Delvaris Exchange File takes more than 0.01 s of processor time to load",
+                          "takes more than 0.01 s of processor time to load"};
+    const int status = LoadEveryFormWithRoomFor(512 * kMiB, stored, failure);
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 // Builds an ion-exchange design as a module does: steps of two filters of
 // two compartments of two components, each node with its catalogue group.
 class DesignAllocator : public ArrangementAllocatorBase {
@@ -1406,14 +1438,69 @@ TEST(ProjectStorageTest, RealProjectsLoadWithinAQuarterOfTheirBudget) {
     EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
+TEST(ProjectStorageTest, TheStorageTestsProjectsLoadInEveryFormWithHalfTheirAllowance) {
+    // The projects of these tests and of the storage benchmarks load far
+    // from the ceiling of processor time beneath their load's meter: in
+    // every form also with half their allowance, as on a machine twice as
+    // slow (the largest the storage must take: LargestProjectLoadsInEveryForm).
+    // In a child: the allowance is set for the whole process.
+    const int status = InChild([] {
+        if (!testsupport::LimitResource(RLIMIT_CPU, 120 * kSlowdown)) return 2;
+        auto catalogue = std::make_shared<projecttest::IexCatalogue>();
+        modeltest::UnitSystemsScope scope(catalogue, false);
+        const testsupport::AllowanceScale half(0.5);
+        RecordingLogger log;
+        TempDir dir;
+        const auto plain = [&log] { return std::make_unique<ProjectData>(kProfile, LoggerRef(log)); };
+        const auto ionExchange = [&log]() -> std::unique_ptr<ProjectData> {
+            auto project = std::make_unique<IEXProjectData>(kProfile, LoggerRef(log));
+            project->SetModuleType("IX");
+            return project;
+        };
+        const struct {
+            std::function<std::unique_ptr<ProjectData>()> make;
+            std::function<void(ProjectData&)> fill;
+        } cases[] = {
+            {plain, [](ProjectData& p) { FillSampleProject(p); }},
+            {ionExchange, [](ProjectData& p) { FillIonExchangeProject(dynamic_cast<IEXProjectData&>(p), 2, 12, 20); }},
+            {ionExchange,
+             [](ProjectData& p) { FillIonExchangeProject(dynamic_cast<IEXProjectData&>(p), 20, 500, 500); }},
+        };
+        int number = 0;
+        for (const auto& c : cases) {
+            ++number;
+            const std::unique_ptr<ProjectData> project = c.make();
+            c.fill(*project);
+            // The stored forms give the project its UUID first.
+            if (!project->ExtractInfo()) return 10 * number;
+            int form = 0;
+            for (const StoredForm& stored : StoredForms(dir)) {
+                ++form;
+                const std::unique_ptr<ProjectData> loaded = c.make();
+                if (!stored.roundTrip(*project, *loaded)) return 10 * number + form;
+                if (DocumentOf(*loaded) != DocumentOf(*project)) return 50 + 10 * number + form;
+            }
+        }
+        return aquacommon::WorkMeter::CeilingsReached() == 0 ? 0 : 3;
+    });
+    // 10, 20, 30: the sample project, the ion-exchange projects had no
+    // header; + 1, 2, 3: the exchange file, the database,
+    // memory did not load; 50 more: they loaded another project; 3: a load
+    // reached its ceiling.
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 TEST(ProjectStorageTest, LargestProjectLoadsInEveryForm) {
     // The bounds leave room for a project of 100,000 details, far more than
-    // any real one, and what it costs is bounded too. In a child: what it
-    // builds and frees would leave room in the heap of the tests after it.
+    // any real one, and what it costs is bounded too: its loads end far from
+    // the ceiling of processor time, also with half their allowance, as on a
+    // machine twice as slow. In a child: what it builds and frees would
+    // leave room in the heap of the tests after it.
     const int status = InChild([] {
         if (kLimitAddressSpace) testsupport::TakeFreeHeap();
         if (kLimitAddressSpace && !testsupport::LimitAddressSpace(std::size_t{1} << 20)) return 5;
         if (!testsupport::LimitResource(RLIMIT_CPU, 60 * kSlowdown)) return 5;
+        const testsupport::AllowanceScale half(0.5);
         TempDir dir;
         RecordingLogger log;
         ProjectData project(kProfile, LoggerRef(log));
@@ -1428,10 +1515,10 @@ TEST(ProjectStorageTest, LargestProjectLoadsInEveryForm) {
             if (!stored.roundTrip(project, loaded)) return 10 + form;
             if (DocumentOf(loaded) != document) return 20 + form;
         }
-        return 0;
+        return aquacommon::WorkMeter::CeilingsReached() == 0 ? 0 : 7;
     });
     // 11, 12, 13: the exchange file, the database, memory did not load; 21,
-    // 22, 23: they loaded another project.
+    // 22, 23: they loaded another project; 7: a load reached its ceiling.
     EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 

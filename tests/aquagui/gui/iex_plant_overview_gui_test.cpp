@@ -9,6 +9,7 @@
 #include <aquagui/views/svg_panel.h>
 
 #include <aquacommon/replacement.h>
+#include <aquacommon/work_meter.h>
 #include <aquaproject/detail_data.h>
 #include <aquaproject/project_data.h>
 
@@ -305,4 +306,5 @@ TEST_F(PlantOverviewTest, DISABLED_ShowsALongProjectValue) {
         testsupport::PumpEvents(20);
     }
     EXPECT_TRUE(SamePixels(Picture(drawings[0], "iex_plant_overview_long_value"), expected));
+    EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), 0u) << "a reading reached its ceiling of processor time";
 }

@@ -9,6 +9,13 @@
 #include <aquagui/controls/dv_text_controls.h>
 #include <aquagui/controls/dv_validators.h>
 
+#include <aquacommon/work_meter.h>
+#include <aquaproject/project_data.h>
+
+#include <testsupport/allowance_scale.h>
+#include <testsupport/paths.h>
+
+#include <wx/mstream.h>
 #include <wx/sizer.h>
 
 #include <limits>
@@ -105,6 +112,34 @@ TEST_F(ProjectPanel, TheFactoryMakesTheHostsSampleProjectOfTheIonExchangeModule)
     EXPECT_EQ(std::count(log.messages.begin(), log.messages.end(),
                          "destroyed IX project " + std::to_string(project.GetProjectId())),
               1);
+}
+
+TEST_F(ProjectPanel, TheSampleProjectsOfTheModulesLoadWithHalfTheirAllowance) {
+    // The sample project of each test module the host shows, stored and
+    // opened again through the factory (a load of the stored form), and
+    // kept in an exchange file and in memory, loads far from the ceiling of
+    // processor time beneath its load's meter: also with half its
+    // allowance, as on a machine twice as slow.
+    testsupport::TempDir dir;
+    const wxString file = wxString::FromUTF8(dir.File("sample.dvx").string());
+    for (const char* type : {"IX", "RO", "CP"}) {
+        for (const double scale : testsupport::kHonestScales) {
+            SCOPED_TRACE(std::string(type) + " at " + std::to_string(scale) + " of the allowance");
+            const testsupport::AllowanceScale allowance(scale);
+            Project& project = CreateProject(type);
+            EXPECT_GT(project.GetProjectId(), 0) << "stored and opened again";
+            ProjectData& data = *project.GetProjectData();
+            const std::unique_ptr<ProjectData> fromFile = data.Clone();
+            const std::unique_ptr<ProjectData> fromMemory = data.Clone();
+            wxString error;
+            ASSERT_TRUE(data.SaveToFile(file));
+            EXPECT_TRUE(fromFile->LoadFromFile(file, 0, error)) << error;
+            wxMemoryOutputStream memory;
+            ASSERT_TRUE(data.SaveToMemory(memory));
+            EXPECT_TRUE(fromMemory->LoadFromMemory(memory));
+        }
+    }
+    EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), 0u);
 }
 
 TEST_F(ProjectPanel, ThePanelShowsTheProjectInTheHostsUnitSystems) {

@@ -4,6 +4,7 @@
 #include <aquagui/views/svg_panel.h>
 
 #include <aquacommon/replacement.h>
+#include <aquacommon/work_meter.h>
 
 #include "gui_helpers.h"
 #include "gui_support.h"
@@ -105,7 +106,6 @@ std::string Times(int count, const std::string& text) {
     for (int i = 0; i < count; ++i) out += text;
     return out;
 }
-
 
 /// `body` used 10^levels times through references of groups of ten.
 std::string Multiplied(const std::string& body, int levels) {
@@ -309,4 +309,7 @@ TEST_F(SvgPanelTest, DISABLED_ShowsAHostileDrawing) {
                   widgettest::ColourShare(shot, wxRect(0, 0, 900, 600), wxColour(0xff, 0, 0), 64),
               0.3)
         << "the drawing is shown";
+    // Its bounds end it, never the ceiling of processor time beneath its
+    // meter, which only work priced too low reaches.
+    EXPECT_EQ(aquacommon::WorkMeter::CeilingsReached(), 0u);
 }

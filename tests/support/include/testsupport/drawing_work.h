@@ -69,8 +69,10 @@
 namespace testsupport::work {
 
 /// The budget of each reading in the calibration test: 16 million units
-/// whatever the drawing's size (an eighth of the largest).
-inline constexpr aquacommon::WorkRate kTestRate{0, 16e6, 16e6};
+/// whatever the drawing's size (an eighth of the largest), with the ceiling
+/// of processor time of a drawing's budget (which no row may reach).
+inline constexpr aquacommon::WorkRate kTestRate{0, 16e6, 16e6, aquacommon::svg::kDrawingWork.unitSeconds,
+                                                aquacommon::svg::kDrawingWork.ceilingSeconds};
 
 /// Each row is read at its budget and at a sixteenth of it: what a reading
 /// costs besides the work its units pay for (the reader's set-up, the
@@ -171,6 +173,7 @@ inline std::string ShortName(const std::string& warning) {
         {"texts are replaced up to", "replaced"},
         {"not enough memory", "memory"},
         {"drawing failed", "failed"},
+        {"of processor time", "ceiling"},
         {"pairs of colours", "gradient colours"},
     };
     for (const auto& [phrase, name] : kNames) {

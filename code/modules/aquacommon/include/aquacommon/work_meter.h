@@ -14,30 +14,107 @@
 // Once the budget is spent every further charge fails: the reader stops
 // where it is (a drawing keeps what it drew) or refuses the input (a load
 // leaves the open project as it was), and says why once.
+//
+// The units are only as good as their prices. Beneath them the meter holds
+// a ceiling of real processor time that holds whatever the prices: it reads
+// the processor time of its thread (CLOCK_THREAD_CPUTIME_ID) now and then
+// as it is charged, and once the reading has taken more than its allowance
+// the meter is spent like a budget run out, and says so (OverTime). The
+// allowance is kAllowanceFactor times what the budget's units are meant to
+// cost (WorkRate::unitSeconds), at most the rate's fixed ceiling
+// (WorkRate::ceilingSeconds), times kSlowBuildAllowance in a sanitizer's
+// build and times AllowanceScale(). An honest reading never reaches it: a
+// reading that does is work priced too low, which every check fails on.
+//
+// How often the clock is read. Reading it takes 1.5 to 1.9 us of processor
+// time, measured on a virtual machine busy with other builds (a system
+// call: the C library's fast clocks do not serve a thread's time). It is
+// read once kCheckUnits units have been charged since the last reading,
+// each charge counting kUnitsPerCharge units besides its own, so once per
+// 65,536 units and at least once per 16,384 charges. At honest prices (10
+// ns a unit for drawings, more for project loads) that is once in 0.65 ms
+// of work or more: 0.3 % of it. The cheapest charges measured (the
+// calibration's rows at the largest budget) take 23 ns each, 16,384 of them
+// 0.4 ms. A drawing of the largest budget reads the clock about 2,000 times
+// (4 ms), the largest project of the storage tests some 50 times in its
+// 0.08 s. A price a hundred times too low (a unit that costs a microsecond)
+// is caught within 65 ms after the allowance; charges that carry nothing
+// for a microsecond of work each within 16 ms.
+#include <aquacommon/aquacommon_export.h>
+
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace aquacommon {
 
 /// How a budget follows from the size of an input: `perByte` units for each
-/// byte, plus `base`, at most `cap`.
+/// byte, plus `base`, at most `cap`; and the processor time its units are
+/// meant to cost, which sets the meter's ceiling (0: none).
 struct WorkRate {
     double perByte;
     double base;
     double cap;
+    /// The processor seconds one unit is meant to cost on the machines the
+    /// prices were measured on; 0 for a meter without a ceiling of time.
+    double unitSeconds = 0;
+    /// The most processor seconds a reading at this rate may take, however
+    /// large its budget (0: no more than its units allow).
+    double ceilingSeconds = 0;
 };
 
-class WorkMeter {
+/// What the allowance of a meter is, times what its budget's units are meant
+/// to cost: room for the dearest honest work per unit, for a machine busy
+/// with other work and for the reader's set-up. Measured on the meter's own
+/// clock on a machine busy with other builds: every row of the drawings'
+/// calibration at the test's budget (16 million units, 0.64 s allowed) took
+/// at most 0.31 s (19 ns a unit, twice the meant cost); at the largest
+/// budget, where the ceiling of 2 s holds, at most 1.48 s; the largest
+/// project of the storage tests, loaded into a fresh heap, 0.75 s of its
+/// 4 s (41 ns a unit against the meant 30).
+inline constexpr double kAllowanceFactor = 4;
+
+/// The sanitizers' builds (the tests' debug build with the address and
+/// undefined-behaviour sanitizers, and the fuzz build) run the readers many
+/// times slower (the calibration test allows them 16 times the time a unit
+/// may take); their allowance is this many times that of an ordinary build,
+/// decided when the library is compiled.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr double kSlowBuildAllowance = 16;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+inline constexpr double kSlowBuildAllowance = 16;
+#else
+inline constexpr double kSlowBuildAllowance = 1;
+#endif
+#else
+inline constexpr double kSlowBuildAllowance = 1;
+#endif
+
+class AQUACOMMON_EXPORT WorkMeter {
 public:
+    /// Units charged between two readings of the clock, and what each
+    /// charge counts for besides its units (see the head of this file).
+    static constexpr double kCheckUnits = 65536;
+    static constexpr double kUnitsPerCharge = 4;
+
     /// A meter whose budget is rate.perByte × inputBytes + rate.base, at most
-    /// rate.cap.
+    /// rate.cap, and whose allowance of processor time follows from it
+    /// (see Allowance), counted from now.
     WorkMeter(std::size_t inputBytes, const WorkRate& rate) noexcept
-        : m_budget(std::fmin(rate.cap, rate.perByte * static_cast<double>(inputBytes) + rate.base)) {}
+        : m_budget(std::fmin(rate.cap, rate.perByte * static_cast<double>(inputBytes) + rate.base)),
+          m_allowance(AllowanceOf(rate, m_budget)) {
+        if (std::isfinite(m_allowance)) {
+            m_start = ThreadSeconds();
+            m_untilCheck = kCheckUnits;
+        }
+    }
 
     /// Charges `units` of work. False, now and at every later charge, when
-    /// the budget does not hold them: the work is not to be done. A charge
-    /// that is no number or below 0 (made of a hostile input's numbers)
-    /// spends the budget too.
+    /// the budget does not hold them, or when the reading has taken more
+    /// processor time than its allowance: the work is not to be done. A
+    /// charge that is no number or below 0 (made of a hostile input's
+    /// numbers) spends the budget too.
     bool Charge(double units) noexcept {
         if (m_spent) return false;
         if (!(units >= 0) || units > m_budget - m_used) {
@@ -45,11 +122,26 @@ public:
             return false;
         }
         m_used += units;
-        return true;
+        m_untilCheck -= units + kUnitsPerCharge;
+        return m_untilCheck > 0 || InTime();
     }
 
-    /// Whether a charge failed: the input asked more than its budget.
+    /// Counts `steps` steps of work done now that the reading charged before
+    /// (a document charged whole before it is parsed and read): nothing is
+    /// charged, but each step counts toward the next reading of the clock as
+    /// a charge does (kUnitsPerCharge). False, now and at every later
+    /// charge, once the meter is spent.
+    bool Done(std::size_t steps) noexcept {
+        if (m_spent) return false;
+        m_untilCheck -= static_cast<double>(steps) * kUnitsPerCharge;
+        return m_untilCheck > 0 || InTime();
+    }
+
+    /// Whether a charge failed: the input asked more than its budget, or
+    /// the reading took more than its allowance of processor time.
     bool Spent() const noexcept { return m_spent; }
+    /// Whether it was the allowance of processor time that ran out.
+    bool OverTime() const noexcept { return m_overTime; }
     /// True once, to the first who asks after the budget is spent: where
     /// several readers share a meter, one of them says why the input
     /// stopped, once.
@@ -68,11 +160,45 @@ public:
     double Budget() const noexcept { return m_budget; }
     /// The units charged so far (those of a failed charge not included).
     double Used() const noexcept { return m_used; }
+    /// The processor seconds the reading may take: kAllowanceFactor ×
+    /// rate.unitSeconds × the budget, at most rate.ceilingSeconds, times
+    /// kSlowBuildAllowance and AllowanceScale() as they were when the meter
+    /// was made; infinite for a rate without unitSeconds or an endless
+    /// budget.
+    double Allowance() const noexcept { return m_allowance; }
+
+    /// Scales the allowance of every meter made from now on in this
+    /// process (1 unless set): the tests show that honest readings end
+    /// the same on a machine half as fast (0.5). Not a setting of the
+    /// product: a user's readings keep the allowance their rates give.
+    static void SetAllowanceScale(double scale) noexcept;
+    static double AllowanceScale() noexcept;
+    /// The processor time this thread has taken, in seconds.
+    static double ThreadSeconds() noexcept;
+    /// How many meters of this process have run out of their allowance of
+    /// processor time so far: a check (a fuzz target, a test) fails when a
+    /// reading it ran reached its ceiling, whichever reader it was.
+    static unsigned long CeilingsReached() noexcept;
 
 private:
+    static double AllowanceOf(const WorkRate& rate, double budget) noexcept {
+        if (!(rate.unitSeconds > 0) || !std::isfinite(budget)) return std::numeric_limits<double>::infinity();
+        double own = kAllowanceFactor * rate.unitSeconds * budget;
+        if (rate.ceilingSeconds > 0) own = std::fmin(rate.ceilingSeconds, own);
+        return own * kSlowBuildAllowance * AllowanceScale();
+    }
+
+    /// Reads the clock: false, and the meter spent, when the reading took
+    /// more than its allowance.
+    bool InTime() noexcept;
+
     double m_budget;
     double m_used = 0;
+    double m_allowance;
+    double m_start = 0;
+    double m_untilCheck = std::numeric_limits<double>::infinity();
     bool m_spent = false;
+    bool m_overTime = false;
     bool m_reported = false;
     unsigned m_notices = 0;
 };

@@ -15,6 +15,8 @@ struct XML_ParserStruct;
 
 namespace aquacommon {
 
+class WorkMeter;
+
 /// What a document may build in memory by default: this many times its size
 /// in bytes, plus kTreeAllowanceBytes. A tree of ordinary toolkit nodes takes
 /// about 13 times the bytes of the detail elements it is read from; a flood
@@ -70,6 +72,14 @@ struct XmlParseOptions {
     /// it is read, by either reader. Under a bound, the memory keeping each
     /// name takes is charged to the tree's budget.
     std::size_t maxNames = std::numeric_limits<std::size_t>::max();
+    /// The meter of the reading the document is parsed for, when it has one
+    /// (a project load): the parse charges it nothing, as the reader
+    /// charged the document before it is parsed, but counts each node and
+    /// attribute it builds, and each kilobyte it reads, as a step done
+    /// (WorkMeter::Done), so that the meter's ceiling of processor time
+    /// holds the parse too. A parse the meter stops ends as OverBudget, with
+    /// the meter spent.
+    WorkMeter* meter = nullptr;
 };
 
 /// Parses UTF-8 XML bytes into `doc`: a tree of ordinary toolkit nodes, the

@@ -333,9 +333,7 @@ void ReplaceTexts(wxXmlNode* node, const std::vector<std::shared_ptr<TextReplace
                                                     "one drawing may read",
                                                     kMaxTextRead)));
     else if (!whole && meter->TakeReport())
-        wxLogWarning("%s", wxString::FromUTF8(fmt::format(
-                               "SVG drawing: stopped after {:.0f} units of work, the most this drawing may cost",
-                               meter->Budget())));
+        wxLogWarning("%s", wxString::FromUTF8(SpentWarning("SVG drawing", *meter)));
 }
 
 bool SetOwnText(wxXmlNode* element, const wxString& value, WorkMeter* meter) {

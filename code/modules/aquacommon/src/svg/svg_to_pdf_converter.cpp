@@ -650,10 +650,7 @@ void SvgToPdfConverter::Refuse(Refusal reason) const {
     case kMuchTextLaidOut:
         text = fmt::format("SVG drawing: texts beyond {} characters are not drawn", aquacommon::svg::kMaxTextLaidOut);
         break;
-    case kMuchWork:
-        text = fmt::format("SVG drawing: stopped after {:.0f} units of work, the most this drawing may cost",
-                           m_meter ? m_meter->Budget() : 0.0);
-        break;
+    case kMuchWork: text = m_meter ? SpentWarning("SVG drawing", *m_meter) : std::string(); break;
     case kNoMemory: text = "SVG drawing: stopped: there is not enough memory to draw more of it"; break;
     case kLongValue:
         text = fmt::format("SVG drawing: values of more than {} characters are not read", kMaxValueLength);

@@ -4,6 +4,8 @@
 #include <wx/string.h>
 #include <wx/xml/xml.h>
 
+#include <fmt/format.h>
+
 #include <fontconfig/fontconfig.h>
 #include <glib.h>
 
@@ -12,6 +14,14 @@
 #include <numeric>
 
 namespace aquacommon::svg {
+
+std::string SpentWarning(const char* reader, const WorkMeter& meter) {
+    if (meter.OverTime())
+        return fmt::format("{}: stopped after {:.2f} s of processor time, the most this drawing may take", reader,
+                           meter.Allowance());
+    return fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost", reader,
+                       meter.Budget());
+}
 
 std::size_t DrawingBytes(const wxXmlNode* root) {
     // "<name ...>" and "</name>", ` name="value"` for each attribute, and the

@@ -8,6 +8,7 @@
 #include <aquacommon/xml_parse.h>
 
 #include <aquacommon/utf8.h>
+#include <aquacommon/work_meter.h>
 #include <aquadata/keyed_hash.h>
 
 #include <wx/fontmap.h>
@@ -185,6 +186,7 @@ public:
 
     TreeBuilder(wxXmlNode* document, std::size_t budget, const XmlParseOptions& options)
         : m_node(document),
+          m_meter(options.meter),
           m_budget(budget),
           m_maxDepth(options.maxDepth),
           m_maxAttributes(options.maxAttributes),
@@ -197,6 +199,15 @@ public:
     }
 
     bool OverBudget() const { return m_overBudget; }
+
+    // Counts `steps` of the parse as done on the reading's meter; false (and
+    // the document over its budget) once the meter is spent.
+    bool Done(std::size_t steps) {
+        if (m_meter == nullptr || m_meter->Done(steps)) return true;
+        m_overBudget = true;
+        return false;
+    }
+
     bool TooManyNames() const { return m_tooManyNames; }
     void RefuseNames() { m_tooManyNames = true; }
     std::size_t MaxAttributes() const { return m_maxAttributes; }
@@ -213,6 +224,7 @@ public:
                       std::size_t count) {
         if (++m_depth > m_maxDepth) return false;
         count = std::min(count, m_maxAttributes);
+        if (!Done(1 + count)) return false;
         std::size_t cost = kNodeCost + TextCost(name.size());
         for (std::size_t i = 0; i < count; ++i)
             cost += kAttributeCost + TextCost(attNames[i].size()) + ValueCost(attValues[i].size());
@@ -252,6 +264,7 @@ public:
     bool Text(const char* s, std::size_t n) {
         // The parser hands text over in many pieces (one per line end and per
         // reference): they are gathered and set once, not appended one by one.
+        if (!Done(1)) return false;
         if (m_lastAsText != nullptr) {
             if (!Charge(n * sizeof(wchar_t))) return false;
             m_pendingText.append(s, n);
@@ -268,6 +281,7 @@ public:
 
     bool StartCdata() {
         EndText();
+        if (!Done(1)) return false;
         if (!Charge(kNodeCost + TextCost(5))) return false;
         m_lastAsText = Append(new wxXmlNode(wxXML_CDATA_SECTION_NODE, wxS("cdata"), wxS(""), Line()));
         return true;
@@ -277,6 +291,7 @@ public:
 
     bool Comment(std::string_view text) {
         EndText();
+        if (!Done(1)) return false;
         if (!Charge(kNodeCost + TextCost(7) + TextCost(text.size()))) return false;
         Append(new wxXmlNode(wxXML_COMMENT_NODE, wxS("comment"), Decode(text), Line()));
         return true;
@@ -284,6 +299,7 @@ public:
 
     bool ProcessingInstruction(std::string_view target, std::string_view text) {
         EndText();
+        if (!Done(1)) return false;
         if (!Charge(kNodeCost + TextCost(target.size()) + TextCost(text.size()))) return false;
         Append(new wxXmlNode(wxXML_PI_NODE, Decode(target), Decode(text), Line()));
         return true;
@@ -376,6 +392,7 @@ private:
     static constexpr std::size_t kNamesKept = 32;
 
     wxXmlNode* m_node;                 // the element being read
+    WorkMeter* const m_meter;          // the reading's, for its ceiling of time
     wxXmlNode* m_lastChild = nullptr;  // its last child so far
     wxXmlNode* m_lastAsText = nullptr; // its last text child, while text goes on
     std::string m_pendingText;         // UTF-8 text of m_lastAsText not yet set
@@ -638,6 +655,11 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder, const X
             break;
         }
         offset += len;
+        // A kilobyte read is a step, also within one long piece of markup.
+        if (!builder.Done(len / kChunk)) {
+            ok = false;
+            break;
+        }
         chunk = ctx.events == eventsBefore ? std::min(chunk * 2, std::size_t{1} << 30) : kChunk;
     } while (!done);
     if (ctx.failure) std::rethrow_exception(ctx.failure);

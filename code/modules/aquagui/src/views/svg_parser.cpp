@@ -770,10 +770,7 @@ private:
         case kLongText:
             text = fmt::format("SVG view: texts are cut after {} characters", aquacommon::svg::kMaxTextLength);
             break;
-        case kMuchWork:
-            text = fmt::format("SVG view: stopped after {:.0f} units of work, the most this drawing may cost",
-                               m_meter.Budget());
-            break;
+        case kMuchWork: text = aquacommon::svg::SpentWarning("SVG view", m_meter); break;
         case kLargeGlyphs:
             text = fmt::format("SVG view: texts of glyphs larger than {} pixels are not drawn",
                                aquacommon::svg::kMaxGlyphPixels);

@@ -123,7 +123,9 @@ public:
     // one whose load would take more work than its size allows (a budget of
     // work units set from the document's bytes, ProjectLoad::kRate) are
     // refused, the exchange file with a message that says why, the other
-    // forms with the reason in the log. The stored size is that of the
+    // forms with the reason in the log; so is one whose load takes more
+    // processor time than its allowance (the ceiling beneath the units,
+    // aquacommon::WorkMeter), which no honest document comes near. The stored size is that of the
     // compressed data itself: the project entry's deflate stream in an
     // exchange file (whatever its headers claim, and nothing of the other
     // entries), the zlib stream of a block (nothing after its end). A
@@ -132,8 +134,9 @@ public:
     // A refused load leaves the open project as it was, every member and
     // detail; so does running out of memory while the document is read,
     // parsed or charged. Once the project is being read into, running out of
-    // memory and invalid data keep what was read before (as Load). An
-    // allocation failure is reported as a failed load, never thrown.
+    // memory, invalid data and reaching the ceiling of processor time keep
+    // what was read before (as Load). An allocation failure is reported as a
+    // failed load, never thrown.
 
     /// Writes the exchange file (a zip with "project.dat" then "checksum.dat")
     /// into a new file beside `path` and renames it over `path` once it is
@@ -146,8 +149,9 @@ public:
     /// bound ("Project data in Delvaris Exchange File is larger than 32 MiB",
     /// "... expands to more than 64 times its stored size", "... would take
     /// more than 18 times its size in memory", "... would take more work to
-    /// load than its size allows"), running out of memory gives "Invalid data
-    /// in Delvaris Exchange File". Does not run ExtractInfo.
+    /// load than its size allows", "... takes more than 4.00 s of processor
+    /// time to load"), running out of memory gives "Invalid data in Delvaris
+    /// Exchange File". Does not run ExtractInfo.
     bool LoadFromFile(const wxString& path, int index, wxString& error);
     /// Runs ExtractInfo, draws a project id when it is 0, and writes the project
     /// row and the compressed document in one transaction. False (nothing

@@ -30,6 +30,16 @@ class wxXmlNode;
 /// a node more than a bounded number of times, or does more for a node than
 /// read it (a look-up, details made), charges that in its family root's first
 /// pass (ProjectData::DoChargeLoad). GUI thread only; one object per load.
+///
+/// Beneath the units, the meter's ceiling of processor time holds the whole
+/// load whatever the prices (aquacommon::WorkMeter): the charges of the
+/// first pass, the parse (which counts each node it builds as done,
+/// aquacommon::XmlParseOptions::meter), and the second pass, whose loops
+/// count each element they read as done (ElementRead: the details of a
+/// list, the children of a container, the liquids and containers of a
+/// project root). A load that reaches its ceiling before the second pass is
+/// refused like one over its budget; within the second pass it ends there,
+/// keeping what was read, as invalid data does.
 class AQUAPROJECT_EXPORT ProjectLoad {
 public:
     /// The budget of a stored document of n bytes: perByte × n + base units,
@@ -86,7 +96,8 @@ public:
     /// holder, with the entry of its map.
     static constexpr double kGroupBytes = 320;
 
-    /// A load of a document of `documentBytes` bytes, with the budget kRate gives.
+    /// A load of a document of `documentBytes` bytes, with the budget kRate
+    /// gives, and its allowance of processor time counted from now.
     explicit ProjectLoad(std::size_t documentBytes);
     /// A load without a budget: of a tree the caller built and answers for.
     static ProjectLoad Unmetered();
@@ -94,9 +105,31 @@ public:
     /// Charges `units`; false, now and at every later charge, once the
     /// budget does not hold them.
     bool Charge(double units) noexcept { return m_meter.Charge(units); }
-    /// Whether a charge failed: the document asks more than its budget.
+    /// Whether a charge failed: the document asks more than its budget, or
+    /// the load took more processor time than its allowance (OverTime).
     bool Spent() const noexcept { return m_meter.Spent(); }
+    /// Whether the load reached its ceiling of processor time.
+    bool OverTime() const noexcept { return m_meter.OverTime(); }
     const aquacommon::WorkMeter& Meter() const noexcept { return m_meter; }
+    aquacommon::WorkMeter& Meter() noexcept { return m_meter; }
+
+    /// The second pass of this load runs on this thread while the object
+    /// lives (ProjectData::Load makes one): ElementRead counts for it.
+    class Reading {
+    public:
+        explicit Reading(ProjectLoad& load) noexcept;
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        ProjectLoad* m_outer;
+    };
+    /// Counts an element read into the project by the second pass of the
+    /// load running on this thread as a step done; false, and the loop ends
+    /// as at invalid data, once that load is spent. True when no load runs:
+    /// the tree is the caller's.
+    static bool ElementRead() noexcept;
 
     /// Charges reading the document `bytes` into a tree and walking it:
     /// each byte, and each node the tree can have, bounded from the markup

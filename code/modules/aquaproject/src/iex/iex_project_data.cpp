@@ -485,6 +485,10 @@ bool IEXProjectData::LoadTree(wxXmlNode* projectElement, ProjectLoad& load) {
 void IEXProjectData::LoadFilters(bool& ok, wxXmlNode* container) {
     for (wxXmlNode* child = container->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
         if (!tree::IsElement(child, "filter")) continue;
+        if (!ProjectLoad::ElementRead()) {
+            ok = false;
+            return;
+        }
         const auto existing = m_filters.find(tree::NodeId(child));
         if (existing != m_filters.end() && existing->second) {
             ok = existing->second->Load(child);
@@ -503,6 +507,10 @@ void IEXProjectData::LoadSteps(bool& ok, wxXmlNode* container) {
     const bool projectHasFilters = !m_filters.empty();
     for (wxXmlNode* child = container->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
         if (!tree::IsElement(child, "step")) continue;
+        if (!ProjectLoad::ElementRead()) {
+            ok = false;
+            return;
+        }
         const auto existing = m_steps.find(tree::NodeId(child));
         if (existing != m_steps.end()) {
             ok = existing->second.Load(child, this);
@@ -534,7 +542,8 @@ void IEXProjectData::LoadRegSeqSteps(bool& ok, wxXmlNode* container, ProjectLoad
     const std::vector<DetailData>* defaults = nullptr;
     for (wxXmlNode* child = container->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
         if (!tree::IsElement(child, "regseqstep")) continue;
-        if (defaults == nullptr && (defaults = load.Defaults(kBaseModule, "regseqstep")) == nullptr) {
+        if ((defaults == nullptr && (defaults = load.Defaults(kBaseModule, "regseqstep")) == nullptr) ||
+            !ProjectLoad::ElementRead()) {
             ok = false;
             return;
         }

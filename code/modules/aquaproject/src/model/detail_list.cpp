@@ -1,5 +1,7 @@
 #include <aquaproject/detail_list.h>
 
+#include <aquaproject/project_load.h>
+
 #include <aquacommon/int_text.h>
 #include <aquacommon/utf8.h>
 #include <aquashared/number_converter.h>
@@ -246,7 +248,7 @@ bool DetailList::Load(const wxXmlNode* parent) {
     if (parent == nullptr) return false;
     for (const wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (child->GetType() != wxXML_ELEMENT_NODE || !IsDetailNode(child)) continue;
-        if (!LoadDetailNode(child)) return false;
+        if (!ProjectLoad::ElementRead() || !LoadDetailNode(child)) return false;
     }
     return true;
 }

@@ -219,6 +219,8 @@ bool ProjectData::ChargeLoad(const wxXmlNode* projectElement, ProjectLoad& load)
 
 bool ProjectData::Load(wxXmlNode* projectElement, ProjectLoad& load) {
     if (projectElement == nullptr || !ChargeLoad(projectElement, load)) return false;
+    // The second pass: each element read counts toward the load's ceiling.
+    const ProjectLoad::Reading reading(load);
     bool ok = false;
     long id = 0;
     if (projectio::ParseId(projectElement->GetAttribute("id", wxString()), id)) {
@@ -226,11 +228,19 @@ bool ProjectData::Load(wxXmlNode* projectElement, ProjectLoad& load) {
         ok = true;
         for (wxXmlNode* child = projectElement->GetChildren(); ok && child != nullptr; child = child->GetNext()) {
             if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+            if (!ProjectLoad::ElementRead()) {
+                ok = false;
+                break;
+            }
             if (child->GetName() == "details") {
                 ok = m_details.Load(child);
             } else if (child->GetName() == "liquids") {
                 for (wxXmlNode* l = child->GetChildren(); ok && l != nullptr; l = l->GetNext()) {
                     if (l->GetType() != wxXML_ELEMENT_NODE || l->GetName() != "liquid") continue;
+                    if (!ProjectLoad::ElementRead()) {
+                        ok = false;
+                        break;
+                    }
                     const long liquidId = GetNodeId(l);
                     if (LiquidData* existing = GetLiquid(liquidId)) {
                         ok = existing->Load(l);

@@ -88,13 +88,35 @@ bool HasId(const wxXmlNode* element) {
 //    the base leaves room for a hundred times that, some 0.1 s of work.
 //  - cap 128 Mi units: seven times what the project of 100,000 details needs
 //    (18 Mi), and some 4 s of work whatever the document.
-const aquacommon::WorkRate ProjectLoad::kRate{8, 4.0 * (1 << 20), 128.0 * (1 << 20)};
+//  - the ceiling of processor time: a unit is meant to cost 30 ns, so a load
+//    may take four times that for its budget (0.5 s for the smallest
+//    document, 1 s more for each megabyte), and never more than 4 s (from
+//    3.6 MB on), the cap's units at their meant cost. Measured
+//    (RelWithDebInfo, processor time from the meter's start to the end of
+//    the second pass): the storage tests' projects of 1,000 to 100,000
+//    details 4 to 10 ns a unit with either parser, 0.08 s for the largest;
+//    its first load into a fresh heap, whose pages are all new, 41 ns a
+//    unit and 0.75 s, a fifth of the ceiling.
+const aquacommon::WorkRate ProjectLoad::kRate{8, 4.0 * (1 << 20), 128.0 * (1 << 20), 30e-9, 4};
+
+namespace {
+
+// The load whose second pass runs on this thread (ProjectLoad::Reading).
+thread_local ProjectLoad* t_reading = nullptr;
+
+} // namespace
 
 ProjectLoad::ProjectLoad(std::size_t documentBytes)
     : ProjectLoad(kRate, documentBytes,
                   static_cast<double>(aquaproject::projectio::kProjectBudgetFactor) *
                           static_cast<double>(documentBytes) +
                       static_cast<double>(aquaproject::projectio::kProjectAllowanceBytes)) {}
+
+ProjectLoad::Reading::Reading(ProjectLoad& load) noexcept : m_outer(t_reading) { t_reading = &load; }
+
+ProjectLoad::Reading::~Reading() { t_reading = m_outer; }
+
+bool ProjectLoad::ElementRead() noexcept { return t_reading == nullptr || t_reading->m_meter.Done(1); }
 
 ProjectLoad::ProjectLoad(const aquacommon::WorkRate& rate, std::size_t documentBytes, double builtBudget)
     : m_meter(documentBytes, rate), m_builtBudget(builtBudget) {}

@@ -193,8 +193,9 @@ Read ReadWholeFile(const wxString& path, std::size_t limit, std::string& bytes) 
     return bytes.empty() || static_cast<bool>(in.read(bytes.data(), size)) ? Read::Complete : Read::Damaged;
 }
 
-// The exchange file's message for a document refused before it is read.
-wxString ExchangeRefusal(projectio::Refusal refusal) {
+// The exchange file's message for a document refused before it is read, or
+// (TooLong) stopped by its allowance of processor time, `seconds`.
+wxString ExchangeRefusal(projectio::Refusal refusal, double seconds = 0) {
     switch (refusal) {
     case projectio::Refusal::TooLarge:
         return wxString::Format(_("Project data in Delvaris Exchange File is larger than %d MiB"),
@@ -209,6 +210,10 @@ wxString ExchangeRefusal(projectio::Refusal refusal) {
                                 static_cast<int>(projectio::kTreeBudgetFactor));
     case projectio::Refusal::TooMuchWork:
         return _("Project data in Delvaris Exchange File would take more work to load than its size allows");
+    case projectio::Refusal::TooLong:
+        return wxString::Format(_("Project data in Delvaris Exchange File takes more than %.2f s of processor time "
+                                  "to load"),
+                                seconds);
     case projectio::Refusal::TooManyNames:
         return wxString::Format(
             _("Project data in Delvaris Exchange File uses more than %d distinct element and attribute names"),
@@ -222,9 +227,15 @@ wxString ExchangeRefusal(projectio::Refusal refusal) {
 }
 
 // The database and memory forms report a refused document to the log.
-void LogRefusal(const ProjectData& project, const char* load, projectio::Refusal refusal) {
+void LogRefusal(const ProjectData& project, const char* load, projectio::Refusal refusal, double seconds = 0) {
     project.GetDetails()->GetLogger().Log(std::string(load) + ": the stored project is not read: it " +
-                                          projectio::RefusalReason(refusal));
+                                          projectio::RefusalReason(refusal, seconds));
+}
+
+// Why a load whose meter is spent ended: its budget, or its allowance of
+// processor time.
+projectio::Refusal SpentRefusal(const ProjectLoad& load) {
+    return load.OverTime() ? projectio::Refusal::TooLong : projectio::Refusal::TooMuchWork;
 }
 
 // A load that ran out of memory is refused like any other, and says so
@@ -246,20 +257,25 @@ enum class Parsed { Read, NotXml, Refused };
 // document was refused.
 Parsed ParseDocument(const std::string& bytes, wxXmlDocument& doc, ProjectLoad& load, projectio::Refusal& refusal) {
     if (!load.ChargeDocument(bytes)) {
-        refusal = projectio::Refusal::TooMuchWork;
+        refusal = SpentRefusal(load);
         return Parsed::Refused;
     }
     aquacommon::XmlParseOptions options;
     options.treeBudgetFactor = projectio::kTreeBudgetFactor;
+    options.meter = &load.Meter();
     options.maxNames = projectio::kMaxNames;
     std::size_t names = 0;
     switch (aquacommon::ParseXml(bytes.data(), bytes.size(), doc, options, &names)) {
     case aquacommon::XmlParseResult::Read:
         if (load.Charge(ProjectLoad::kNameUnits * static_cast<double>(names))) return Parsed::Read;
-        refusal = projectio::Refusal::TooMuchWork;
+        refusal = SpentRefusal(load);
         return Parsed::Refused;
     case aquacommon::XmlParseResult::NotXml: return Parsed::NotXml;
-    case aquacommon::XmlParseResult::OverBudget: refusal = projectio::Refusal::TreeTooLarge; return Parsed::Refused;
+    case aquacommon::XmlParseResult::OverBudget:
+        // The parse stops over budget also when the load's ceiling of
+        // processor time stops it.
+        refusal = load.OverTime() ? projectio::Refusal::TooLong : projectio::Refusal::TreeTooLarge;
+        return Parsed::Refused;
     case aquacommon::XmlParseResult::TooManyNames: refusal = projectio::Refusal::TooManyNames; return Parsed::Refused;
     }
     return Parsed::NotXml;
@@ -316,14 +332,14 @@ bool LoadDocument(ProjectData& project, const char* load, std::string&& bytes, d
     switch (ParseDocument(bytes, doc, work, refusal)) {
     case Parsed::Read: break;
     case Parsed::NotXml: return false;
-    case Parsed::Refused: LogRefusal(project, load, refusal); return false;
+    case Parsed::Refused: LogRefusal(project, load, refusal, work.Meter().Allowance()); return false;
     }
     std::string().swap(bytes);
     wxXmlNode* element = projectio::FirstElementChild(doc.GetRoot());
     if (element == nullptr) return false;
     if (project.Load(element, work)) return true;
     if (work.Spent())
-        LogRefusal(project, load, projectio::Refusal::TooMuchWork);
+        LogRefusal(project, load, SpentRefusal(work), work.Meter().Allowance());
     else if (work.BuildsTooMuch())
         LogRefusal(project, load, projectio::Refusal::ProjectTooLarge);
     return false;
@@ -438,7 +454,7 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     switch (ParseDocument(project, doc, work, refusal)) {
     case Parsed::Read: break;
     case Parsed::NotXml: error = _("Invalid XML format in Delvaris Exchange File"); return false;
-    case Parsed::Refused: error = ExchangeRefusal(refusal); return false;
+    case Parsed::Refused: error = ExchangeRefusal(refusal, work.Meter().Allowance()); return false;
     }
     project = std::string();
     const wxXmlNode* root = doc.GetRoot();
@@ -449,7 +465,7 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     wxXmlNode* element = projectio::FirstElementChild(root);
     if (element == nullptr || !target.Load(element, work)) {
         if (work.Spent())
-            error = ExchangeRefusal(projectio::Refusal::TooMuchWork);
+            error = ExchangeRefusal(SpentRefusal(work), work.Meter().Allowance());
         else if (work.BuildsTooMuch())
             error = ExchangeRefusal(projectio::Refusal::ProjectTooLarge);
         else

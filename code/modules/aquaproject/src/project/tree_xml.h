@@ -2,6 +2,7 @@
 // What the nodes of the ion-exchange and RO trees share when they address
 // children and read and write their elements. Internal to the library.
 #include <aquaproject/detail_list.h>
+#include <aquaproject/project_load.h>
 
 #include <wx/string.h>
 #include <wx/xml/xml.h>
@@ -51,11 +52,13 @@ bool LoadIdAndDetails(wxXmlNode* element, long& id, DetailList& details);
 /// is read by a new node from `make` () and inserted under the id it read
 /// (an id already present keeps its node). False at the first failed read;
 /// what was read before stays. Each child is visited once: a load's first
-/// pass has charged it (ProjectLoad::ChargeTree).
+/// pass has charged it (ProjectLoad::ChargeTree), and its second pass counts
+/// it (ProjectLoad::ElementRead; false once the load is spent).
 template <class Map, class Make>
 bool LoadChildren(wxXmlNode* container, const char* name, Map& children, Make make) {
     for (wxXmlNode* child = container->GetChildren(); child != nullptr; child = child->GetNext()) {
         if (!IsElement(child, name)) continue;
+        if (!ProjectLoad::ElementRead()) return false;
         const auto existing = children.find(NodeId(child));
         if (existing != children.end()) {
             if (!existing->second.Load(child)) return false;

@@ -43,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -84,7 +85,16 @@ bool VisitTree(Node* root, Work&& work, Visit&& visit);
 /// one or two million units, a plant overview of 30,000 elements (2.4 MB)
 /// some 127 million; the constant lets a small drawing use its symbols and
 /// pieces many times over (about a fifth of a second of work).
-inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6};
+/// The ceiling of processor time beneath the units (WorkMeter): a unit is
+/// meant to cost 10 ns, so a drawing may take four times that for its
+/// budget (0.64 s at the smallest), and never more than 2 s, which keeps a
+/// user's wait for one drawing within 2 s whatever its prices.
+inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6, 10e-9, 2};
+
+/// The warning of a reader of drawings (`reader`: "SVG drawing", "SVG
+/// view") whose meter is spent: after the units of its budget, or after its
+/// allowance of processor time, each naming the bound.
+AQUACOMMON_EXPORT std::string SpentWarning(const char* reader, const WorkMeter& meter);
 
 /// Looking at one node of the tree (a walk over it, a child of any element
 /// at every reference to it).
