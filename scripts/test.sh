@@ -54,7 +54,11 @@ fi
 rm -rf "$package"
 
 echo "== sanitizer build"
+# Line tables only: the sanitizers' stacks keep their file:line, and the build
+# writes and links far less debug information. Still -O0: at -Og a read out of
+# bounds or an overflow whose value is never used is dropped with its check.
 bash "$root/scripts/build.sh" "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DAQUA_SANITIZE=ON \
+  -DCMAKE_C_FLAGS_DEBUG="-g1" -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
   -DAQUA_BUILD_GUI_TESTS=OFF -DAQUA_BUILD_BENCH=OFF
 echo "== sanitizer tests (no display)"
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
