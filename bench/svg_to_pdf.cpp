@@ -17,6 +17,8 @@
 
 #include "bench_drawing.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <wx/init.h>
@@ -172,6 +174,7 @@ BENCHMARK(BM_RsvgConvert)->Arg(0)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benc
 
 int main(int argc, char** argv) {
     wxInitializer init;
+    bench::TakeAllowanceScale(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

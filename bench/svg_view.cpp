@@ -9,6 +9,8 @@
 
 #include "bench_drawing.h"
 
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <wx/graphics.h>
@@ -96,6 +98,7 @@ int main(int argc, char** argv) {
     if (!init.IsOk()) return 1;
     wxLog::EnableLogging(false);
     wxInitAllImageHandlers();
+    bench::TakeAllowanceScale(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
