@@ -76,6 +76,12 @@ constexpr double kPictureWork = 32;
 /// above (measured on pictures painted by the thousand, each a little larger
 /// than it is drawn, on a canvas of a million pixels).
 constexpr double kPictureWorkPerArea = 49152;
+/// The canvas's pixels that price was measured on: a larger canvas (up to
+/// kMaxPictureSide squared, four times as many) paints as many more pixels
+/// for the same share of its area (measured: 20 pictures over a canvas of
+/// 2048 x 2048, 0.64 to 0.82 s a paint, 20 ns a unit before the price
+/// grew with the canvas, against 7 to 9 ns over a million pixels).
+constexpr double kPictureWorkPixels = 1e6;
 
 void Trace(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
@@ -633,7 +639,7 @@ private:
             Refuse(kMuchPainting);
             return;
         }
-        if (!Work(share * kPictureWorkPerArea)) return;
+        if (!Work(share * kPictureWorkPerArea * std::max(1.0, m_canvasPixels / kPictureWorkPixels))) return;
         m_painted += share;
         m_result.m_elements.push_back(std::move(element));
     }
