@@ -17,6 +17,7 @@
 #include <wx/xml/xml.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -707,6 +708,47 @@ TEST(SvgParser, TextsInOneFontShareIt) {
     EXPECT_NE(font(0), font(3));
     EXPECT_NE(font(0), font(4));
     EXPECT_NE(font(2), font(3));
+}
+
+TEST(SvgParser, GlyphsOfFacesTheGraphicsLibraryNoLongerKeepsCostThemAgain) {
+    // Texts under turns of their own, drawn once or twice over. The graphics
+    // library keeps the glyphs of 256 faces (a font under a turn) and 16,384
+    // glyphs in all; beyond, a paint renders every glyph of every text again.
+    // Charged as kept, 6,000 texts of 62 letters under 1,000 turns took 3.7 s
+    // a paint (9.5 s for a reading and three paints). The second drawing of
+    // the texts must cost their glyphs again beyond, and nothing more within.
+    auto texts = [](int turns, int times, const std::string& letters) {
+        std::string body;
+        for (int time = 0; time < times; ++time)
+            for (int turn = 0; turn < turns; ++turn)
+                body += "<text transform='rotate(" + std::to_string(turn) + ".5)' font-size='2'>" + letters + "</text>";
+        return Svg(body);
+    };
+    constexpr double kRendered = aquacommon::svg::kWorkPerGlyphRendered;
+    struct Case {
+        const char* name;
+        int turns;
+        std::string letters;
+        double againAtLeast, againBelow; ///< the second drawing's work, in glyphs rendered
+    };
+    const Case cases[] = {
+        {"100 faces of 8 glyphs: kept", 100, "abcdefgh", 0, 100 * 8},
+        {"300 faces of 8 glyphs: beyond the faces kept", 300, "abcdefgh", 300 * 8, 1e9},
+        {"200 faces of 87 glyphs: beyond the glyphs kept", 200,
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%()*+,-./:;=?@[]^_{|}~", 200 * 87, 1e9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The largest budget, whatever the drawing's size.
+        const aquacommon::WorkRate rate{128, 128e6, 128e6};
+        const Parsed once(texts(c.turns, 1, c.letters), rate);
+        const Parsed twice(texts(c.turns, 2, c.letters), rate);
+        ASSERT_EQ(twice.Count(), 2 * once.Count());
+        const double again = (twice.parser.WorkUsed() - once.parser.WorkUsed()) / kRendered;
+        std::cerr << c.name << ": the second drawing costs " << again << " glyphs rendered\n";
+        EXPECT_GE(again, c.againAtLeast);
+        EXPECT_LT(again, c.againBelow);
+    }
 }
 
 TEST(SvgParser, BoundsTheFontsAndTheLengthOfTexts) {

@@ -422,6 +422,52 @@ TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
     EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
+TEST(SvgRenderer, PicturesCostWhatTheirPixelsWereCharged) {
+    // Six turned copies of one picture over the whole drawing. On a canvas
+    // of 100 x 100 shown at 4000 x 4000 the reading charged each at its area
+    // on the canvas, the view painted it 1,600 times as large: 2.5 to 2.7 s
+    // a paint for 20 copies (now a paint covers two pictures of the view's
+    // size beyond what was charged, and says so). On the largest canvas,
+    // 2048 x 2048, shown at its size, a picture was charged as over a
+    // canvas of a million pixels: 20 copies took 0.64 to 0.82 s a paint,
+    // 8.3 s for two paints shown at 4000 x 4000 (now the reading charges
+    // for the canvas's pixels and stops). Two paints in a child process with
+    // 1 GiB and 20 s of processor time (80 s under the address sanitizer).
+    struct Case {
+        const char* name;
+        const char* root;
+        int shown;
+        const char* said; ///< the one warning, its beginning
+    };
+    const Case cases[] = {
+        {"a small canvas shown large", "width='100' height='100'", 4000,
+         "SVG view: pictures beyond 33554432 pixels a paint at this size are not drawn"},
+        {"the largest canvas at its size", "width='2048' height='2048' viewBox='0 0 100 100'", 2048,
+         "SVG view: stopped after "},
+    };
+    std::string body =
+        "<image id='p' width='100' height='100' xlink:href='data:image/png;base64," + BlackPng(64, 64) + "'/>";
+    for (int i = 1; i < 6; ++i) body += fmt::format("<use xlink:href='#p' transform='rotate({} 50 50)'/>", i * 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(body, c.root));
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitAddressSpace(1024 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+            testsupport::LogCapture log;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            renderer.SetSize(c.shown, c.shown);
+            for (int paint = 0; paint < 2; ++paint) Draw(renderer, wxSize(c.shown, c.shown));
+            std::vector<std::string> said;
+            for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+            for (const std::string& line : said) std::cerr << line << "\n";
+            return said.size() == 1 && said[0].starts_with(c.said) ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
 TEST(SvgRenderer, NoTextOrPictureSpoilsWhatIsPaintedAfterIt) {
     // Texts and pictures the font or graphics library refuses, each before a
     // red text and a red picture, in a view that shows its drawing at twice

@@ -456,6 +456,14 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
         return Fanout(
             "<image id='l0' width='1000' height='1000' href='data:image/png;base64," + PngText(2048, 2048) + "'/>", 7);
     });
+    // Pictures turned over the whole of the largest canvas: the views paint
+    // the canvas's pixels, four times those of a canvas of a million.
+    add("pictures / turned over the largest canvas", true, [] {
+        return Fanout("<image id='l0' width='2048' height='2048' transform='rotate(7 1024 1024)' href='data:image/png;"
+                      "base64," +
+                          PngText(64, 64) + "'/>",
+                      7);
+    })->side = 2048;
     add("pictures / 1024 x 1024 of noise", true, [] {
         return Fanout("<image id='l0' width='1000' height='1000' href='" + PngReference(NoisePng(1024, 1024)) + "'/>",
                       7);

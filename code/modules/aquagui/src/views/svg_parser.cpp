@@ -64,6 +64,10 @@ constexpr int kMaxSpanDepth = 64;
 /// counts sizes in integers of 1/1024 point, which such sizes overflow, and
 /// no canvas is near that size.
 constexpr double kMaxFontSize = 10000;
+/// The glyphs the graphics library keeps rendered, of all its faces, and
+/// the faces it keeps when no text uses them.
+constexpr std::size_t kGlyphsKept = 16384;
+constexpr std::size_t kFacesKept = 256;
 /// Points per user unit (one unit is a pixel at 96 per inch).
 constexpr double kPointsPerUnit = 0.75;
 /// Painting a picture costs some thirty times what filling its area costs,
@@ -76,6 +80,12 @@ constexpr double kPictureWork = 32;
 /// above (measured on pictures painted by the thousand, each a little larger
 /// than it is drawn, on a canvas of a million pixels).
 constexpr double kPictureWorkPerArea = 49152;
+/// The canvas's pixels that price was measured on: a larger canvas (up to
+/// kMaxPictureSide squared, four times as many) paints as many more pixels
+/// for the same share of its area (measured: 20 pictures over a canvas of
+/// 2048 x 2048, 0.64 to 0.82 s a paint, 20 ns a unit before the price
+/// grew with the canvas, against 7 to 9 ns over a million pixels).
+constexpr double kPictureWorkPixels = 1e6;
 
 void Trace(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
@@ -633,7 +643,7 @@ private:
             Refuse(kMuchPainting);
             return;
         }
-        if (!Work(share * kPictureWorkPerArea)) return;
+        if (!Work(share * kPictureWorkPerArea * std::max(1.0, m_canvasPixels / kPictureWorkPixels))) return;
         m_painted += share;
         m_result.m_elements.push_back(std::move(element));
     }
@@ -814,7 +824,12 @@ private:
     /// texts with characters no installed font has.
     aquacommon::svg::FontUse<std::pair<FontKey, bool>> m_fontUse;
     aquacommon::svg::FontCharacters m_fontCharacters;
-    aquacommon::svg::GlyphRendering<FontKey> m_rendering;
+    /// The glyphs the texts rendered, as the view's graphics library keeps
+    /// them: 16,384 glyphs of 256 faces at most. Beyond, every paint renders
+    /// each glyph again (measured: 6,000 texts of 62 letters under 1,000
+    /// turns took 3.7 s a paint, 9.5 s for a reading and three paints,
+    /// charged as kept; under 250 turns 0.16 s a repaint).
+    aquacommon::svg::GlyphRendering<FontKey> m_rendering{kGlyphsKept, kFacesKept};
     std::unordered_map<const wxXmlNode*, wxImage> m_pictures;
     std::size_t m_pixels = 0;
     std::size_t m_read = 0;

@@ -76,11 +76,16 @@ public:
     double paintedGlyphPixels = 0;
     double chargedGlyphPixels = 0;
     bool manyGlyphPixels = false; ///< the bound of a paint's glyph pixels was logged
-    bool outOfMemory = false;     ///< a paint ran out of memory (logged)
-    bool unplaced = false;        ///< a transform cairo can't take was logged
-    bool shrunk = false;          ///< a picture shrunk beyond sampling was logged
-    bool replaced = false;        ///< characters replaced in a text were logged
-    bool failed = false;          ///< a failed context was logged
+    /// The pixels the pictures of the paint under way cover, as painted
+    /// and as the drawing's reading charged them (at the canvas's size).
+    double paintedPicturePixels = 0;
+    double chargedPicturePixels = 0;
+    bool manyPicturePixels = false; ///< the bound of a paint's picture pixels was logged
+    bool outOfMemory = false;       ///< a paint ran out of memory (logged)
+    bool unplaced = false;          ///< a transform cairo can't take was logged
+    bool shrunk = false;            ///< a picture shrunk beyond sampling was logged
+    bool replaced = false;          ///< characters replaced in a text were logged
+    bool failed = false;            ///< a failed context was logged
     /// The values of the mappings the texts show: asked for once in each
     /// paint, and numbered anew when what they show changes, so a run that
     /// shows one is looked at again only when it changed.
@@ -124,6 +129,12 @@ using aquagui_detail::SvgPaintCache;
 /// charged: a screen full of text, rendered by the text library into the
 /// pictures of its glyphs, which it keeps.
 constexpr double kPaintGlyphPixels = 16e6;
+/// Pixels of pictures a paint covers whatever the reading charged: twice
+/// the largest picture the view keeps, a picture over the whole view and
+/// others over it (measured: 13 ns a pixel for pictures turned and
+/// enlarged, some 0.45 s for these; the reading prices a picture's area
+/// at about that).
+constexpr double kPaintPicturePixels = 32.0 * 1024 * 1024;
 /// The most pixels the picture a view keeps may have (64 MiB), as many as
 /// a screen of 4096 x 4096 shows. A view shown larger keeps its picture at
 /// the largest scale that fits and shows it enlarged.
@@ -441,6 +452,7 @@ void SvgRenderer<Policy>::PaintPicture(double pixels) {
         cache.bitmaps = true;
     }
     cache.paintedGlyphPixels = cache.chargedGlyphPixels = 0;
+    cache.paintedPicturePixels = cache.chargedPicturePixels = 0;
     const wxSize canvas = GetDrawableMinSize();
     cairo_matrix_t scaled;
     cairo_matrix_init_scale(&scaled, pixels, pixels);
@@ -513,7 +525,29 @@ void SvgRenderer<Policy>::DrawElements() {
             const auto& image = static_cast<const SvgParserBase::ImageElement&>(element);
             const auto bitmap =
                 image.m_image.IsOk() ? cache.pictures.find(image.m_image.GetRefData()) : cache.pictures.end();
-            if (bitmap != cache.pictures.end() && image.m_width > 0 && image.m_height > 0 &&
+            // The reading charged a picture for the area it covers on the
+            // canvas; a view that shows the canvas larger paints more. Beyond
+            // two pictures of the largest size, a paint covers what it was
+            // charged for (a picture's pixel costs what the reading charged
+            // it at; more, and a large view costs seconds at every paint).
+            const double covered = std::min(std::fabs(matrix.xx * matrix.yy - matrix.yx * matrix.xy) *
+                                                std::fabs(image.m_width) * std::fabs(image.m_height),
+                                            static_cast<double>(cache.width) * cache.height);
+            const double enlarged = cache.pixelsPerUnit > 0 ? cache.pixelsPerUnit * cache.pixelsPerUnit : 1;
+            const bool beyond = bitmap != cache.pictures.end() &&
+                                !(cache.paintedPicturePixels + covered <=
+                                  kPaintPicturePixels + cache.chargedPicturePixels + covered / enlarged);
+            if (beyond && !cache.manyPicturePixels) {
+                wxLogWarning("%s", wxString::FromUTF8(fmt::format("SVG view: pictures beyond {:.0f} pixels a paint "
+                                                                  "at this size are not drawn",
+                                                                  kPaintPicturePixels)));
+                cache.manyPicturePixels = true;
+            }
+            if (bitmap != cache.pictures.end() && !beyond) {
+                cache.paintedPicturePixels += covered;
+                cache.chargedPicturePixels += covered / enlarged;
+            }
+            if (bitmap != cache.pictures.end() && !beyond && image.m_width > 0 && image.m_height > 0 &&
                 !PaintBitmap(cache.cairo, bitmap->second, matrix, image.m_x, image.m_y, image.m_width,
                              image.m_height) &&
                 !cache.shrunk) {

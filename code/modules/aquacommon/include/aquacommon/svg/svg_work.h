@@ -358,6 +358,12 @@ private:
 template <class Font>
 class GlyphRendering {
 public:
+    /// A reader whose text library keeps at most `glyphsKept` glyphs
+    /// rendered, and those of at most `facesKept` faces: once a drawing has
+    /// rendered more, each glyph it draws is charged as rendered anew.
+    explicit GlyphRendering(std::size_t glyphsKept = SIZE_MAX, std::size_t facesKept = SIZE_MAX)
+        : m_glyphsKept(glyphsKept), m_facesKept(facesKept) {}
+
     /// The work of laying `text` out in `font` under the linear part (a, b,
     /// c, d) `face` of its transform: its glyphs not yet rendered so.
     double WorkOf(const Font& font, const std::array<double, 4>& face, const wxString& text) {
@@ -367,12 +373,16 @@ public:
         double rendered = 0;
         for (const wxUniChar c : text)
             if (m_glyphs.insert((static_cast<std::uint64_t>(known->second) << 21) | c.GetValue()).second) ++rendered;
+        if (m_glyphs.size() > m_glyphsKept || m_faces.size() > m_facesKept)
+            rendered = static_cast<double>(text.length());
         return rendered * kWorkPerGlyphRendered;
     }
 
 private:
     std::map<std::pair<Font, std::array<double, 4>>, std::size_t> m_faces;
     std::set<std::uint64_t> m_glyphs; ///< a face's number above a character
+    std::size_t m_glyphsKept;
+    std::size_t m_facesKept;
     std::size_t m_laidOut = 0;
 };
 
