@@ -946,7 +946,10 @@ TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
     // under the address sanitizer). Before, the cases took from 13 to 39 s of
     // processor time on a busy machine; now from 3 to 4 s, every drawing
     // stopped by its budget, and the gradients beyond the bound of the
-    // colours a drawing brings in left out.
+    // colours a drawing brings in left out. Circles and rounded corners
+    // scaled far beyond the page were written as millions of curves each
+    // (the graphics library splits an arc by its size on the page): 20 s and
+    // 76 MB of document for one circle; now four curves, whatever its size.
     using namespace testsupport::hostile;
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 90;
@@ -966,6 +969,12 @@ TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
          [] { return LineGrid(285, 400, 200) + Description(std::size_t{1} << 20); }},
         {"40,000 gradients, each from a colour of its own, filling a dot each", [] { return DistinctGradients(40000); },
          kGradientColours},
+        {"circles, an ellipse and a rounded rectangle of 1e15 units under a scale of 1e20",
+         [] {
+             return "<g transform='scale(1e20)'><circle r='1e15'/><circle r='2e15' fill='none' stroke='red'/>"
+                    "<ellipse rx='1e15' ry='3e15'/><rect x='-1e15' y='-1e15' width='2e15' height='2e15' "
+                    "rx='1e15'/></g>";
+         }},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

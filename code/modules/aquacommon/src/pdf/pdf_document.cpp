@@ -30,6 +30,32 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMinDeterminant = 1e-100;
 constexpr double kMaxDeterminant = 1e100;
 
+/// Adds an arc about (cx, cy) of radius r from angle a0 to a1 (radians; the
+/// sweep a1 - a0 is at most a full turn either way) as curves of at most a
+/// quarter turn each, which stray from the circle by 0.03 % of its radius at
+/// most. The graphics library splits its own arcs by the size they have on
+/// the page, so that a circle under a huge transform would become millions
+/// of curves, each written into the document.
+void AddArc(cairo_t* cr, double cx, double cy, double r, double a0, double a1) {
+    const double sweep = std::clamp(a1 - a0, -2 * kPi, 2 * kPi);
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::fabs(sweep) / (kPi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double t = 4.0 / 3.0 * std::tan(step / 4) * r;
+    double x = cx + r * std::cos(a0), y = cy + r * std::sin(a0);
+    if (cairo_has_current_point(cr))
+        cairo_line_to(cr, x, y);
+    else
+        cairo_move_to(cr, x, y);
+    for (int i = 1; i <= pieces; ++i) {
+        const double a = a0 + step * (i - 1), b = i == pieces ? a0 + sweep : a0 + step * i;
+        const double bx = cx + r * std::cos(b), by = cy + r * std::sin(b);
+        cairo_curve_to(cr, x - t * std::sin(a), y + t * std::cos(a), bx + t * std::sin(b), by - t * std::cos(b), bx,
+                       by);
+        x = bx;
+        y = by;
+    }
+}
+
 bool FiniteMatrix(const cairo_matrix_t& m) {
     return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
            std::isfinite(m.x0) && std::isfinite(m.y0);
@@ -972,22 +998,22 @@ void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, 
     cairo_move_to(cr, x0 + rr, y0);
     rr = radius(PDF_CORNER_TOP_RIGHT);
     if (rr > 0)
-        cairo_arc(cr, x1 - rr, y0 + rr, rr, -kPi / 2, 0);
+        AddArc(cr, x1 - rr, y0 + rr, rr, -kPi / 2, 0);
     else
         cairo_line_to(cr, x1, y0);
     rr = radius(PDF_CORNER_BOTTOM_RIGHT);
     if (rr > 0)
-        cairo_arc(cr, x1 - rr, y1 - rr, rr, 0, kPi / 2);
+        AddArc(cr, x1 - rr, y1 - rr, rr, 0, kPi / 2);
     else
         cairo_line_to(cr, x1, y1);
     rr = radius(PDF_CORNER_BOTTOM_LEFT);
     if (rr > 0)
-        cairo_arc(cr, x0 + rr, y1 - rr, rr, kPi / 2, kPi);
+        AddArc(cr, x0 + rr, y1 - rr, rr, kPi / 2, kPi);
     else
         cairo_line_to(cr, x0, y1);
     rr = radius(PDF_CORNER_TOP_LEFT);
     if (rr > 0)
-        cairo_arc(cr, x0 + rr, y0 + rr, rr, kPi, 3 * kPi / 2);
+        AddArc(cr, x0 + rr, y0 + rr, rr, kPi, 3 * kPi / 2);
     else
         cairo_line_to(cr, x0, y0);
     cairo_close_path(cr);
@@ -1025,8 +1051,14 @@ void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double ang
         cairo_set_matrix(cr, &saved);
         cairo_transform(cr, &unit);
         // Angles run counter-clockwise on the page, so negative in y-down space.
-        cairo_arc_negative(cr, 0, 0, 1, -astart * kPi / 180,
-                           full ? -astart * kPi / 180 - 2 * kPi : -afinish * kPi / 180);
+        const double from = -astart * kPi / 180;
+        double to = full ? from - 2 * kPi : -afinish * kPi / 180;
+        if (to > from) { // reached going the other way round, as the library's own arcs do
+            double turn = std::fmod(to - from, 2 * kPi);
+            if (turn > 0) turn -= 2 * kPi;
+            to = from + turn;
+        }
+        AddArc(cr, 0, 0, 1, from, to);
     }
     if (full || doSector) cairo_close_path(cr);
     cairo_set_matrix(cr, &saved);
