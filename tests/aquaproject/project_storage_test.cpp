@@ -19,6 +19,7 @@
 #include <test_database.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
+#include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 #include <wx/zstream.h>
 
@@ -30,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -101,12 +103,21 @@ struct ArchiveEntry {
 // The bytes of an archive of the entries, in order. Written to a stream that
 // can seek back, each local header carries its entry's sizes; `streamed`
 // writes to one that can't: the local headers' sizes are 0 and a data
-// descriptor after each entry's data carries them.
+// descriptor after each entry's data carries them. The stream that seeks is
+// a temporary file: the toolkit's memory stream grows by each write, which
+// an allocator that moves the block at every growth (the sanitizers') makes
+// quadratic in an archive of a hundred thousand entries.
 std::string ArchiveBytes(const std::vector<ArchiveEntry>& entries, bool streamed = false) {
     std::string bytes;
-    wxMemoryOutputStream seekable;
-    testsupport::StringOutput unseekable(bytes);
+    const std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), &std::fclose);
+    if (!file) {
+        ADD_FAILURE() << "no temporary file";
+        return bytes;
+    }
     {
+        // The stream closes what it is given: a descriptor of its own.
+        wxFileOutputStream seekable(dup(fileno(file.get())));
+        testsupport::StringOutput unseekable(bytes);
         wxZipOutputStream zip(streamed ? static_cast<wxOutputStream&>(unseekable) : seekable, -1, wxConvUTF8);
         for (const ArchiveEntry& e : entries) {
             auto* entry = new wxZipEntry(wxString::FromUTF8(e.name));
@@ -115,10 +126,13 @@ std::string ArchiveBytes(const std::vector<ArchiveEntry>& entries, bool streamed
             zip.Write(e.content.data(), e.content.size());
         }
         EXPECT_TRUE(zip.Close());
+        EXPECT_TRUE(seekable.Close());
     }
     if (!streamed) {
-        bytes.resize(static_cast<std::size_t>(seekable.GetLength()));
-        seekable.CopyTo(bytes.data(), bytes.size());
+        EXPECT_EQ(std::fseek(file.get(), 0, SEEK_END), 0);
+        bytes.resize(static_cast<std::size_t>(std::ftell(file.get())));
+        std::rewind(file.get());
+        EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file.get()), bytes.size());
     }
     return bytes;
 }
