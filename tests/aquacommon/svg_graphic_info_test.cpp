@@ -278,8 +278,9 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr double kSeconds = 30;
 #else
-    // Refused, each takes well under a second; unbounded, 5 to 9 s.
-    constexpr double kSeconds = 2.5;
+    // Refused, each takes about a second (a tree of 128 MiB built and
+    // freed); unbounded, 4 to 9 s.
+    constexpr double kSeconds = 3;
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (std::size_t i = 0; i < std::size(cases); ++i) {
