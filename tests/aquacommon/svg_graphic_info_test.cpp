@@ -13,6 +13,8 @@
 #include <fstream>
 #include <iostream>
 
+#include <sys/resource.h>
+
 using namespace svgtest;
 
 namespace {
@@ -43,6 +45,13 @@ struct DataFolder {
     }
     wxString Data() const { return wxString::FromUTF8((dir.Path() / "data").string() + "/"); }
 };
+
+/// The most memory this process has held so far, in MiB.
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
 
 double ProcessorSeconds() {
     timespec t{};
@@ -249,8 +258,8 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
     // of work is involved) are refused while they are read, once their tree
     // reaches what a drawing may build: each loaded and copied as the report
     // does, in a child process with 512 MiB at hand, and the processor time
-    // of loading and copying it measured. One of a few megabytes of small
-    // shapes is read whole.
+    // and the memory of loading and copying it measured. One of a few
+    // megabytes of small shapes is read whole.
     const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
     auto filled = [&](const std::string& element, std::size_t bytes) {
         std::string svg = head;
@@ -277,9 +286,14 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
     for (std::size_t i = 0; i < std::size(cases); ++i) Write(dir.File(fmt::format("{}.svg", i)), cases[i].svg);
 #if defined(__SANITIZE_ADDRESS__)
     constexpr double kSeconds = 30;
+    // The sanitizer keeps what is freed for a while: memory is not measured.
+    constexpr double kMiB = 1e9;
 #else
-    // Refused, each takes about a second (a tree of 128 MiB built and
-    // freed); unbounded, 4 to 9 s.
+    // A tree of at most 128 MiB, with the file's bytes; unbounded, a tree of
+    // 400 MB before the refusal.
+    constexpr double kMiB = 256;
+    // Refused, each takes under a second (a tree of up to 128 MiB built and
+    // freed); unbounded, two to nine.
     constexpr double kSeconds = 3;
 #endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -290,7 +304,7 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
                         512, 120,
                         [&] {
                             const std::string file = fmt::format("{}.svg", i);
-                            const double start = ProcessorSeconds();
+                            const double start = ProcessorSeconds(), held = PeakMiB();
                             bool expected = false;
                             try {
                                 SvgGraphicInfo<FileLoadPolicy> graphic(file, folder, "iso", {});
@@ -307,8 +321,9 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
                                                             "SvgRenderer: File too large: " + folder + "/" + file;
                             }
                             const double seconds = ProcessorSeconds() - start;
-                            std::cerr << seconds << " s" << std::endl;
-                            return expected && seconds < kSeconds;
+                            const double grown = PeakMiB() - held;
+                            std::cerr << seconds << " s, " << grown << " MiB" << std::endl;
+                            return expected && seconds < kSeconds && grown < kMiB;
                         }),
                     ::testing::ExitedWithCode(0), "");
     }
