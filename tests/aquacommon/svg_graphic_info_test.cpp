@@ -9,8 +9,11 @@
 
 #include <wx/sstream.h>
 
+#include <ctime>
 #include <fstream>
 #include <iostream>
+
+#include <sys/resource.h>
 
 using namespace svgtest;
 
@@ -42,6 +45,19 @@ struct DataFolder {
     }
     wxString Data() const { return wxString::FromUTF8((dir.Path() / "data").string() + "/"); }
 };
+
+/// The most memory this process has held so far, in MiB.
+double PeakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void Write(const std::filesystem::path& path, const std::string& text) {
     ASSERT_TRUE(testsupport::WriteFileBytes(path, text));
@@ -234,6 +250,83 @@ TEST(SvgGraphicInfo, WhatNoDrawingMayReadIsRefusedBeforeATreeIsBuilt) {
                                archive == "SvgRenderer: Entry too large in archive" && refusedWithin;
                     }),
                 ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
+    // Drawings within the 16 MiB one drawing may read whose tree would take
+    // hundreds of megabytes (and seconds to build and copy before a budget
+    // of work is involved) are refused while they are read, once their tree
+    // reaches what a drawing may build: each loaded and copied as the report
+    // does, in a child process with 512 MiB at hand, and the processor time
+    // and the memory of loading and copying it measured. One of a few
+    // megabytes of small shapes is read whole.
+    const std::string head = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+    auto filled = [&](const std::string& element, std::size_t bytes) {
+        std::string svg = head;
+        while (svg.size() + element.size() + 6 <= bytes) svg += element;
+        return svg + "</svg>";
+    };
+    const std::string rect = "<rect x='1' y='2' width='3' height='4'/>";
+    const std::size_t mostRead = aquacommon::svg::kMaxTextRead;
+    struct Case {
+        const char* name;
+        std::string svg;
+        bool refused;
+        std::size_t elements; ///< the root's children when read
+    };
+    const Case cases[] = {
+        {"16 MiB of small rectangles", filled(rect, mostRead), true, 0},
+        {"16 MiB of links of nine attributes",
+         filled("<a a='1' b='2' c='3' d='4' e='5' f='6' g='7' h='8' i='9'/>", mostRead), true, 0},
+        {"16 MiB of empty groups", filled("<g/>", mostRead), true, 0},
+        {"2 MB of small rectangles", filled(rect, 2'000'000), false, (2'000'000 - head.size() - 6) / rect.size()},
+    };
+    testsupport::TempDir dir;
+    const std::string folder = dir.Path().string();
+    for (std::size_t i = 0; i < std::size(cases); ++i) Write(dir.File(fmt::format("{}.svg", i)), cases[i].svg);
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kSeconds = 30;
+    // The sanitizer keeps what is freed for a while: memory is not measured.
+    constexpr double kMiB = 1e9;
+#else
+    // A tree of at most 128 MiB, with the file's bytes; unbounded, a tree of
+    // 400 MB before the refusal.
+    constexpr double kMiB = 256;
+    // Refused, each takes under a second (a tree of up to 128 MiB built and
+    // freed); unbounded, two to nine.
+    constexpr double kSeconds = 3;
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(
+                        512, 120,
+                        [&] {
+                            const std::string file = fmt::format("{}.svg", i);
+                            const double start = ProcessorSeconds(), held = PeakMiB();
+                            bool expected = false;
+                            try {
+                                SvgGraphicInfo<FileLoadPolicy> graphic(file, folder, "iso", {});
+                                graphic.ResetWorkingDocument();
+                                std::size_t elements = 0;
+                                for (const wxXmlNode* n = graphic.GetWorkingDocument().GetRoot()->GetChildren(); n;
+                                     n = n->GetNext())
+                                    ++elements;
+                                std::cerr << elements << " elements" << std::endl;
+                                expected = !c.refused && elements == c.elements;
+                            } catch (const std::runtime_error& e) {
+                                std::cerr << e.what() << std::endl;
+                                expected = c.refused && std::string(e.what()) ==
+                                                            "SvgRenderer: File too large: " + folder + "/" + file;
+                            }
+                            const double seconds = ProcessorSeconds() - start;
+                            const double grown = PeakMiB() - held;
+                            std::cerr << seconds << " s, " << grown << " MiB" << std::endl;
+                            return expected && seconds < kSeconds && grown < kMiB;
+                        }),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 TEST(SvgGraphicInfo, WorkingCopyIsTheWholeDocument) {

@@ -36,6 +36,14 @@ constexpr int kMaxNesting = 512;
 /// is a flood, refused as too large while it is read (the parser spends a
 /// microsecond on each new name before the tree sees it).
 constexpr std::size_t kMaxNames = std::size_t{1} << 14;
+/// The most memory a drawing's tree may take, whatever its size: room for a
+/// plant overview of 100,000 elements (7.9 MB, a tree of some 120 MB), three
+/// times what the budget of work draws whole. The report holds a working copy
+/// besides, and building, copying and freeing a tree take time in proportion
+/// to its memory (some 10 ns a byte, most of it the first touch of fresh
+/// pages): 16 MiB of small elements made trees of 350 to 650 MB and took
+/// seconds before the drawing's budget was involved.
+constexpr std::size_t kMaxDrawingTree = std::size_t{128} << 20;
 
 using aquacommon::Utf8;
 using aquacommon::XmlParseResult;
@@ -67,6 +75,11 @@ std::shared_ptr<wxXmlDocument> Parse(const std::string& bytes, XmlParseResult& r
     // a warning; one more than it is kept so they still see it as over.
     options.maxAttributes = aquacommon::svg::kMaxAttributes + 1;
     options.maxNames = kMaxNames;
+    // The reader's budget of memory grows with the document's size; a
+    // drawing's stops at kMaxDrawingTree.
+    if (!bytes.empty())
+        options.treeBudgetFactor =
+            std::min(options.treeBudgetFactor, (kMaxDrawingTree - aquacommon::kTreeAllowanceBytes) / bytes.size());
     try {
         result = aquacommon::ParseXml(bytes.data(), bytes.size(), *doc, options);
         // A flood of names is refused as a drawing too large is.

@@ -30,8 +30,8 @@ struct AQUACOMMON_EXPORT ArchiveLoadPolicy {
     /// entry name in archive" for a name holding "#" or ":" (it would be
     /// read as another URL), "SvgRenderer: Entry too large in archive" beyond
     /// 16 MiB, what one drawing may read (or when its tree would take more
-    /// memory than the reader of outside XML grants its size, or than the
-    /// process can have) and "SvgRenderer: Drawing nested too
+    /// memory than the reader of outside XML grants its size, more than
+    /// 128 MiB, or more than the process can have) and "SvgRenderer: Drawing nested too
     /// deeply" beyond 512 levels. The entry is read as outside XML (see
     /// aquacommon::ParseXml): one with a document type declaration, or in
     /// UTF-16, reads as no drawing.
@@ -47,8 +47,8 @@ struct AQUACOMMON_EXPORT FileLoadPolicy {
     /// message: <m>" (a document type declaration and a zero byte count as
     /// faults there: the file is read as outside XML, see
     /// aquacommon::ParseXml), "SvgRenderer: File too large: " + path (over 16
-    /// MiB, or a tree larger than that reader grants its size or than the
-    /// process can have) and
+    /// MiB, or a tree larger than that reader grants its size, than 128 MiB
+    /// or than the process can have) and
     /// "SvgRenderer: Drawing nested too deeply: " + path (beyond 512 levels).
     static std::shared_ptr<wxXmlDocument> Load(const wxString& fileName, const wxString& resourcePath);
 };
