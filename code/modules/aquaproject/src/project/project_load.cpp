@@ -66,6 +66,15 @@ bool IsDetail(const wxXmlNode* element) {
 }
 
 // Whether an element has an id, as the tree's readers look for it.
+// The node after `node` in document order within the subtree of `top`
+// (null after its last), so that a tree as deep as the parser let the
+// document nest is walked without recursion.
+const wxXmlNode* NextInDocumentOrder(const wxXmlNode* node, const wxXmlNode* top) {
+    if (node->GetChildren() != nullptr) return node->GetChildren();
+    while (node != top && node->GetNext() == nullptr) node = node->GetParent();
+    return node == top ? nullptr : node->GetNext();
+}
+
 bool HasId(const wxXmlNode* element) {
     for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr; a = a->GetNext())
         if (View(a->GetName()) == L"id") return true;
@@ -172,12 +181,7 @@ bool ProjectLoad::ChargeTree(const wxXmlNode* element) {
                 units += kAttributeUnits;
         }
         if (!Charge(units)) return false;
-        if (node->GetChildren() != nullptr) {
-            node = node->GetChildren();
-            continue;
-        }
-        while (node != element && node->GetNext() == nullptr) node = node->GetParent();
-        node = node == element ? nullptr : node->GetNext();
+        node = NextInDocumentOrder(node, element);
     }
     return true;
 }
@@ -195,12 +199,7 @@ bool ProjectLoad::ChargeBuilt(const wxXmlNode* element) {
                 bytes = kGroupBytes;
             if (bytes > 0 && !Keep(bytes)) return false;
         }
-        if (node->GetChildren() != nullptr) {
-            node = node->GetChildren();
-            continue;
-        }
-        while (node != element && node->GetNext() == nullptr) node = node->GetParent();
-        node = node == element ? nullptr : node->GetNext();
+        node = NextInDocumentOrder(node, element);
     }
     return true;
 }
