@@ -31,7 +31,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <string>
+#include <optional>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -63,15 +65,20 @@ constexpr double kSecondsPerCanvasPixel = 100e-9;
 #endif
 
 /// What a unit may cost between a row's readings at its two budgets. A
-/// unit is meant to be some 10 ns: the rows' slopes measure from 1 to 15
-/// ns (up to 20 on a machine busy on every core), and work priced at half
-/// of what it costs, where a unit costs what it is meant to, twice that.
-/// The sanitizer's build, whose slowing differs from one kind of work to
+/// unit is meant to be some 10 ns: the rows' slopes measure up to 11 ns
+/// when read precisely (at 64 million units; the views of a canvas of the
+/// largest size and of letters and marks of the other direction by turns),
+/// up to 14 ns at the test's budget on a quiet machine and on one busy on
+/// every core (load 19 on 8 cores), where a reading's slope is told to a
+/// quarter; a reading beyond is taken again and its quickest judged.
+/// Work priced at half of what it costs, where a unit costs what it is
+/// meant to, costs twice that (SvgWork.WorkPricedAtHalfItsCostFails). The
+/// sanitizer's build, whose slowing differs from one kind of work to
 /// another, holds the slope to what its readings may cost a unit.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kSlopePerUnit = 400e-9;
 #else
-constexpr double kSlopePerUnit = 20e-9;
+constexpr double kSlopePerUnit = 15e-9;
 #endif
 
 /// Of the matrix's sample, the rows the test reads: the sanitizer's build
@@ -114,11 +121,13 @@ std::vector<std::string> AskedRows() {
 
 /// One reader's readings of a row: at the test's budget and, where it is
 /// needed, at a sixteenth of it, and the slope between them (NaN: not
-/// told).
+/// told). Where that slope is beyond what a unit may cost, the readings at
+/// four times those budgets (`precise`), whose slope is the one judged.
 struct Readings {
     work::Measure lower;
     work::Measure upper;
     double slope = std::nan("");
+    std::optional<std::pair<work::Measure, work::Measure>> precise;
 };
 
 /// The most the slope can be, from the reading at the test's budget alone:
@@ -136,12 +145,18 @@ double SlopeBound(const work::Measure& upper) {
 /// reading at the smaller budget measures.
 constexpr double kSetUpShare = 0.25;
 
+/// The budget at which a slope beyond what a unit may cost is told again:
+/// four times the test's, half the largest.
+constexpr aquacommon::WorkRate kPreciseRate{0, 4 * work::kTestRate.cap, 4 * work::kTestRate.cap,
+                                            work::kTestRate.unitSeconds, work::kTestRate.ceilingSeconds};
+
 /// Whether the units of the reading at the test's budget beyond those of
-/// the one at the smaller budget cost what they are worth.
+/// the one at the smaller budget cost what they are worth (or those of the
+/// precise readings, where they were taken).
 bool SlopeWithin(const Readings& r) {
     if (std::isnan(r.slope)) return true;
-    return r.upper.seconds - r.lower.seconds <=
-           kSlopePerUnit * (r.upper.units - r.lower.units) + kSetUpShare * r.lower.seconds;
+    const auto& [lower, upper] = r.precise ? *r.precise : std::pair(r.lower, r.upper);
+    return upper.seconds - lower.seconds <= kSlopePerUnit * (upper.units - lower.units) + kSetUpShare * lower.seconds;
 }
 
 /// Whether readings cost no more than they may: the one at the test's
@@ -156,7 +171,10 @@ bool Within(const Readings& r) { return r.upper.done && r.upper.seconds <= Allow
 /// their units, do). Readings beyond what they may cost are taken twice
 /// more and each budget's quickest judged: on a machine busy with other
 /// work a reading of a fraction of a second now and then takes half as
-/// long again, while work priced too low is beyond it every time.
+/// long again, while work priced too low is beyond it every time. A slope
+/// still beyond is told again at four times both budgets: at the test's
+/// budget a slope is told to a quarter (a reading of a fifth of a second),
+/// at four times it to a few per cent.
 template <class Read>
 Readings Measured(const work::Kind& kind, Read&& read) {
     Readings r;
@@ -174,7 +192,19 @@ Readings Measured(const work::Kind& kind, Read&& read) {
             quickest(r.lower, work::LowerRate(work::kTestRate), !r.lower.done);
             r.slope = work::Slope(r.lower, r.upper);
         }
-        if (Within(r)) break;
+        if (Within(r)) return r;
+    }
+    if (!r.upper.done || std::isnan(r.slope) || SlopeWithin(r)) return r;
+    Readings precise;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        quickest(precise.upper, kPreciseRate, attempt == 0);
+        quickest(precise.lower, work::LowerRate(kPreciseRate), attempt == 0);
+        precise.slope = work::Slope(precise.lower, precise.upper);
+        if (std::isnan(precise.slope) || SlopeWithin(precise)) break;
+    }
+    if (!std::isnan(precise.slope)) {
+        r.precise = std::pair(precise.lower, precise.upper);
+        r.slope = precise.slope;
     }
     return r;
 }
@@ -187,12 +217,18 @@ Readings ReportReadingsOf(const work::Kind& kind, const testsupport::TempDir& di
     });
 }
 
+/// The views' reading of `kind` at `rate`, its drawing written to
+/// "drawing.svg" in `dir`.
+void ViewReadingOf(const work::Kind& kind, const testsupport::TempDir& dir, const aquacommon::WorkRate& rate,
+                   work::Measure& m) {
+    work::ViewReading("drawing.svg", dir.Path().string(), kind, rate, m);
+}
+
 /// The views' readings of `kind`, its drawing written to "drawing.svg" in
 /// `dir`.
 Readings ViewReadingsOf(const work::Kind& kind, const testsupport::TempDir& dir) {
-    return Measured(kind, [&](const aquacommon::WorkRate& rate, work::Measure& m) {
-        work::ViewReading("drawing.svg", dir.Path().string(), kind, rate, m);
-    });
+    return Measured(kind,
+                    [&](const aquacommon::WorkRate& rate, work::Measure& m) { ViewReadingOf(kind, dir, rate, m); });
 }
 
 /// The font configuration and the text library, read once beforehand: the
@@ -208,8 +244,11 @@ void WarmUp(const testsupport::TempDir& dir) {
 std::string Describe(const Readings& r) {
     const work::Measure& m = r.upper;
     if (!m.done) return "did not finish";
-    const std::string slope = !std::isnan(r.slope) ? "slope " + std::to_string(r.slope * 1e9) + " ns/unit from " +
-                                                         std::to_string(r.lower.units / 1e6) + " M units"
+    const std::string slope = r.precise ? "slope " + std::to_string(r.slope * 1e9) + " ns/unit from " +
+                                              std::to_string(r.precise->first.units / 1e6) + " to " +
+                                              std::to_string(r.precise->second.units / 1e6) + " M units"
+                              : !std::isnan(r.slope) ? "slope " + std::to_string(r.slope * 1e9) + " ns/unit from " +
+                                                           std::to_string(r.lower.units / 1e6) + " M units"
                               : !std::isnan(SlopeBound(m))
                                   ? "slope at most " + std::to_string(SlopeBound(m) * 1e9) + " ns/unit"
                                   : std::string("no slope");
@@ -268,19 +307,13 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
 TEST(SvgWork, DISABLED_WorkPricedAtHalfItsCostFails) {
     // A row of the sample whose readings are each done twice for the units
     // they are charged once: its work priced at half of what it costs.
-    // Measured and judged as every row is, it fails: the slope of a reading
-    // of it goes beyond what a unit may cost. The row (letters and marks of
-    // the other direction by turns, each piece laid out apart) costs more
-    // than most rows a unit. A fixed allowance can tell twice a unit's cost
-    // only where a unit costs what it is meant to: on a quiet machine the
-    // row's views take some 9 ns a unit and twice that stays within the
-    // allowance, on cores busy with other work 12 to 19 ns. So the row is
-    // first read at its price, and the test holds where its views cost at
-    // least three fifths of the allowance a unit (twice that is beyond it
-    // with room for the readings' noise); elsewhere it is skipped with the
-    // figure. A load that changes between the readings at its price and
-    // those at half of it can still mislead it, so ctest does not run it:
-    // it is run by hand.
+    // Measured and judged as every row is, it fails. The row (letters and
+    // marks of the other direction by turns, each piece laid out apart) is
+    // of those whose views cost most a unit, some 9 ns on this kind of
+    // machine, so twice that is beyond what a unit may cost. A machine on
+    // which the row's views cost less than half of what a unit may cost
+    // would rightly pass it at half its price: there the test says so and
+    // is skipped, when the row read precisely at its price shows it.
     testsupport::TempDir dir;
     WarmUp(dir);
     std::vector<work::Kind> kinds = work::Kinds();
@@ -289,22 +322,27 @@ TEST(SvgWork, DISABLED_WorkPricedAtHalfItsCostFails) {
     ASSERT_NE(row, kinds.end());
     ASSERT_TRUE(row->sampled);
     std::ofstream(dir.File("drawing.svg")) << work::Document(*row);
-    const auto viewAt = [&](const aquacommon::WorkRate& rate) {
-        return work::InChild(
-            [&](work::Measure& m) { work::ViewReading("drawing.svg", dir.Path().string(), *row, rate, m); },
-            CpuLimit());
-    };
-    const double atItsPrice = work::Slope(viewAt(work::LowerRate(work::kTestRate)), viewAt(work::kTestRate));
-    ASSERT_FALSE(std::isnan(atItsPrice));
-    if (atItsPrice < 0.6 * kSlopePerUnit)
-        GTEST_SKIP() << row->name << ": the views take " << atItsPrice * 1e9
-                     << " ns a unit at its price, too little for twice that to be told from the allowance";
     row->passes = 2;
-    const Readings report = ReportReadingsOf(*row, dir);
-    const Readings view = ViewReadingsOf(*row, dir);
-    std::cerr << row->name << " (views " << atItsPrice * 1e9 << " ns a unit at its price) at half its price: report "
-              << Describe(report) << "; view " << Describe(view) << "\n";
-    EXPECT_TRUE(!SlopeWithin(report) || !SlopeWithin(view))
-        << "slopes " << report.slope * 1e9 << " and " << view.slope * 1e9 << " ns a unit";
+    const Readings halved = ViewReadingsOf(*row, dir);
+    std::cerr << row->name << " at half its price: view " << Describe(halved) << "\n";
+    ASSERT_TRUE(halved.upper.done);
+    if (!Within(halved)) return; // caught, as it must be
+
+    // Passed: only right where the row costs less than half of what a unit
+    // may cost. Its slope at its price, read precisely, the least of two.
+    row->passes = 1;
+    double atItsPrice = std::numeric_limits<double>::infinity();
+    for (int reading = 0; reading < 2; ++reading) {
+        const auto at = [&](const aquacommon::WorkRate& rate) {
+            return work::InChild([&](work::Measure& m) { ViewReadingOf(*row, dir, rate, m); }, CpuLimit());
+        };
+        atItsPrice = std::fmin(atItsPrice, work::Slope(at(work::LowerRate(kPreciseRate)), at(kPreciseRate)));
+    }
+    ASSERT_TRUE(std::isfinite(atItsPrice));
+    if (2 * atItsPrice <= kSlopePerUnit)
+        GTEST_SKIP() << row->name << ": the views take " << atItsPrice * 1e9
+                     << " ns a unit at its price: twice that is within what a unit may cost on this machine";
+    ADD_FAILURE() << row->name << ": its views take " << atItsPrice * 1e9
+                  << " ns a unit at its price, yet at half its price passed (" << Describe(halved) << ")";
 }
 #endif
