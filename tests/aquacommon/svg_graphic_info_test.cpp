@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include <sys/resource.h>
@@ -403,8 +404,13 @@ TEST(SvgGraphicInfo, TheReportsCopyOfADrawingIsChargedToTheDrawingsMeter) {
 TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
     // The budget of a drawing the report copies counts on the copy charging
     // CopyWork, whatever the drawing's nodes: with that budget the copy is
-    // whole; with a unit less it stops, false, with the drawing's first
-    // nodes copied.
+    // whole; with a unit less it stops, false, with all but the last of the
+    // drawing's nodes copied.
+    const std::function<std::size_t(const wxXmlNode*)> nodes = [&](const wxXmlNode* node) {
+        std::size_t n = 0;
+        for (; node; node = node->GetNext()) n += 1 + nodes(node->GetChildren());
+        return n;
+    };
     struct Case {
         const char* name;
         std::string text;
@@ -431,6 +437,7 @@ TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
             EXPECT_EQ(meter.Spent(), budget < work);
             ASSERT_TRUE(copy.GetRoot());
             EXPECT_EQ(copy.GetRoot()->GetName(), wxS("svg"));
+            EXPECT_EQ(nodes(copy.GetDocumentNode()) + (whole ? 0 : 1), nodes(doc->GetDocumentNode()));
             if (whole) {
                 EXPECT_EQ(meter.Used(), work);
             }
