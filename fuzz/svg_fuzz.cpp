@@ -80,15 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error&) {
         return 0; // not a drawing, or beyond the loader's bounds: refused as documented
     }
-    graphic->ResetWorkingDocument();
+    // The copy's and the replacement's budget, as the loaded drawing sets
+    // it, made before the copy as the report makes it.
+    aquacommon::WorkMeter meter =
+        aquacommon::svg::DrawingMeter(graphic->GetDocument().get(), aquacommon::svg::kDrawingWork);
+    graphic->ResetWorkingDocument(&meter);
     wxXmlNode* root = graphic->GetWorkingDocument().GetRoot();
-    double units = 0;
-    if (root) {
-        // The replacement's own budget, as the drawing's size sets it.
-        aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(root), aquacommon::svg::kDrawingWork);
-        graphic->ReplaceTexts(root, &meter);
-        units += meter.Used();
-    }
+    if (root) graphic->ReplaceTexts(root, &meter);
+    double units = meter.Used();
 
     NoTranslation translation;
     PlainReport report(translation);

@@ -4,6 +4,9 @@
 
 #include <aquacommon/svg/svg_bounds.h>
 #include <aquacommon/svg/svg_graphic_info.h>
+#include <aquacommon/work_meter.h>
+
+#include <testsupport/allowance_scale.h>
 
 #include <fmt/format.h>
 
@@ -11,6 +14,7 @@
 
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <iostream>
 
 #include <sys/resource.h>
@@ -326,6 +330,118 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
                             return expected && seconds < kSeconds && grown < kMiB;
                         }),
                     ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(SvgGraphicInfo, TheReportsCopyOfADrawingIsChargedToTheDrawingsMeter) {
+    // A drawing of 5 MB of links of nine attributes, whose tree (some 100
+    // MiB) is just within what a drawing may build, read by the report with
+    // its allowance of processor time scaled far down (to a few hundredths
+    // of a second): the ceiling beneath the drawing's meter, made before the
+    // copy, stops the copy itself, with the meter's one warning, and the
+    // drawing is drawn as far as it was copied. The reading takes a small
+    // part of what copying the whole tree takes (measured first, in the
+    // same process). Unmetered, the copy was made whole before the meter
+    // existed and took its time (0.35 to 0.55 s) outside the ceiling. In a
+    // child process with 1 GiB (the file, the loaded tree and two copies)
+    // and 30 s of processor time (120 s under the address sanitizer);
+    // pdftest::RunWithin ends a child whose reading reached its ceiling
+    // with 4.
+    std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
+    const std::string link = "<a a='1' b='2' c='3' d='4' e='5' f='6' g='7' h='8' i='9'/>";
+    while (svg.size() < 5'000'000) svg += link;
+    testsupport::TempDir dir;
+    Write(dir.File("links.svg"), svg + "</svg>");
+    const std::string folder = dir.Path().string();
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 120;
+#else
+    constexpr unsigned kSeconds = 30;
+#endif
+    // Exposes the report's drawing of a plant overview.
+    class Report : public PlainReport {
+    public:
+        using DelvarisReport::DrawSvgPlantOverview;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    1024, kSeconds,
+                    [&] {
+                        SvgGraphicInfo<FileLoadPolicy> graphic("links.svg", folder, "iso", {});
+                        std::size_t links = 0;
+                        for (const wxXmlNode* n = graphic.GetDocument()->GetRoot()->GetChildren(); n; n = n->GetNext())
+                            ++links;
+                        // The whole copy, unmetered, kept so the report copies into
+                        // fresh memory as it does on its own.
+                        double start = aquacommon::WorkMeter::ThreadSeconds();
+                        wxXmlDocument whole;
+                        aquacommon::svg::CopyDocument(*graphic.GetDocument(), whole);
+                        const double copying = aquacommon::WorkMeter::ThreadSeconds() - start;
+
+                        const testsupport::AllowanceScale allowance(0.005);
+                        pdftest::WarningLog log;
+                        Report report;
+                        report.AddPage();
+                        const auto node = ParseSvg("<plantoverview_xml x='10' y='10' w='100' h='100'/>");
+                        start = aquacommon::WorkMeter::ThreadSeconds();
+                        report.DrawSvgPlantOverview(node->GetRoot(), graphic);
+                        const double reading = aquacommon::WorkMeter::ThreadSeconds() - start;
+                        std::size_t copied = 0;
+                        if (const wxXmlNode* root = graphic.GetWorkingDocument().GetRoot())
+                            for (const wxXmlNode* n = root->GetChildren(); n; n = n->GetNext()) ++copied;
+                        for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                        std::cerr << copied << " of " << links << " links copied; the reading took " << reading
+                                  << " s, a whole copy " << copying << " s" << std::endl;
+                        const bool warned =
+                            log.warnings.size() == 1 && log.warnings[0].starts_with("SVG drawing: stopped after ") &&
+                            log.warnings[0].ends_with(" s of processor time, the most this drawing may take");
+                        return warned && copied > 0 && copied < links && reading < copying / 2 &&
+                               report.CloseAndGetBuffer().GetLength() > 0;
+                    }),
+                ::testing::ExitedWithCode(4), "");
+}
+
+TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
+    // The budget of a drawing the report copies counts on the copy charging
+    // CopyWork, whatever the drawing's nodes: with that budget the copy is
+    // whole; with a unit less it stops, false, with all but the last of the
+    // drawing's nodes copied.
+    const std::function<std::size_t(const wxXmlNode*)> nodes = [&](const wxXmlNode* node) {
+        std::size_t n = 0;
+        for (; node; node = node->GetNext()) n += 1 + nodes(node->GetChildren());
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const std::string longText(5000, 'x');
+    const Case cases[] = {
+        {"elements and attributes", Svg("<g id='a' class='pipe'><rect x='1' y='2' width='3'/><circle r='4'/></g>")},
+        {"texts, character data, comments and instructions",
+         "<?xml version='1.0'?>\n<!-- before -->\n<?pi data?>\n" +
+             Svg("\n  <text x='1'>T<tspan>s</tspan><![CDATA[<c>]]></text><!-- note -->\n")},
+        {"long texts and values", Svg("<text font-family='" + longText + "'>" + longText + "</text>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = ParseSvg(c.text);
+        const double work = aquacommon::svg::CopyWork(*doc);
+        ASSERT_GT(work, 0);
+        for (const double budget : {work, work - 1}) {
+            SCOPED_TRACE(budget);
+            aquacommon::WorkMeter meter(0, aquacommon::WorkRate{0, budget, budget});
+            wxXmlDocument copy;
+            const bool whole = aquacommon::svg::CopyDocument(*doc, copy, &meter);
+            EXPECT_EQ(whole, budget == work);
+            EXPECT_EQ(meter.Spent(), budget < work);
+            ASSERT_TRUE(copy.GetRoot());
+            EXPECT_EQ(copy.GetRoot()->GetName(), wxS("svg"));
+            EXPECT_EQ(nodes(copy.GetDocumentNode()) + (whole ? 0 : 1), nodes(doc->GetDocumentNode()));
+            if (whole) {
+                EXPECT_EQ(meter.Used(), work);
+            }
+        }
     }
 }
 

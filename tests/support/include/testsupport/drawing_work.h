@@ -700,14 +700,14 @@ inline SvgGraphicInfo<FileLoadPolicy>::Mappings MappingsOf(const Kind& kind) {
 inline void ReportReading(const std::string& file, const std::string& folder, const Kind& kind,
                           const aquacommon::WorkRate& rate, Measure& measure) {
     SvgGraphicInfo<FileLoadPolicy> graphic(file, folder, "iso", MappingsOf(kind));
-    graphic.ResetWorkingDocument();
-    wxXmlNode* root = graphic.GetWorkingDocument().GetRoot();
-    if (!root) return;
+    if (!graphic.GetDocument() || !graphic.GetDocument()->GetRoot()) return;
     const double start = ProcessorSeconds();
-    const std::size_t bytes = aquacommon::svg::DrawingBytes(root);
-    aquacommon::WorkMeter meter(bytes, rate);
-    meter.Charge(aquacommon::svg::kWorkPerCharacter * static_cast<double>(bytes));
-    graphic.ReplaceTexts(root, &meter);
+    // One meter from the loaded drawing, charged by the copy too, as the
+    // report's (DelvarisReport::DrawSvgPlantOverview).
+    aquacommon::WorkMeter meter = aquacommon::svg::DrawingMeter(graphic.GetDocument().get(), rate);
+    graphic.ResetWorkingDocument(&meter);
+    wxXmlNode* root = graphic.GetWorkingDocument().GetRoot();
+    if (root) graphic.ReplaceTexts(root, &meter);
     Page page;
     page.AddPage();
     page.SetXY(20, 30);

@@ -126,18 +126,17 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
 
     // A drawing the process can't hold a copy of is left out of the report,
     // as one that can't be read is: it never ends the report.
-    // One budget of work for the drawing: its values put in, then drawn.
+    // One budget of work for the drawing, sized from the loaded one: its
+    // working copy made, its values put in, then drawn. A copy the budget
+    // ends is drawn as far as it was copied, with the meter's warning.
     wxXmlNode* root = nullptr;
     std::optional<aquacommon::WorkMeter> meter;
     try {
-        graphic.ResetWorkingDocument();
+        meter.emplace(aquacommon::svg::DrawingMeter(graphic.GetDocument().get(), aquacommon::svg::kDrawingWork));
+        if (!graphic.ResetWorkingDocument(&*meter) && meter->TakeReport())
+            wxLogWarning("%s", wxString::FromUTF8(aquacommon::svg::SpentWarning("SVG drawing", *meter)));
         root = graphic.GetWorkingDocument().GetRoot();
-        if (root) {
-            const std::size_t bytes = aquacommon::svg::DrawingBytes(root);
-            meter.emplace(bytes, aquacommon::svg::kDrawingWork);
-            meter->Charge(aquacommon::svg::kWorkPerCharacter * static_cast<double>(bytes));
-            graphic.ReplaceTexts(root, &*meter);
-        }
+        if (root) graphic.ReplaceTexts(root, &*meter);
     } catch (const std::bad_alloc&) {
         wxLogWarning("%s", wxS("SVG drawing: left out: there is not enough memory to draw it"));
         return;

@@ -373,7 +373,60 @@ std::unique_ptr<wxXmlNode> CopyOwn(const wxXmlNode& node) {
     return copy;
 }
 
+/// What copying the node costs beyond visiting it (CopyDocument).
+double CopiedWork(const wxXmlNode& node) {
+    double units = kWorkPerCopiedNode;
+    auto text = [&units](const wxString& s) {
+        const std::size_t characters = s.length();
+        units += kWorkPerCopiedCharacter * static_cast<double>(characters) +
+                 (HeldTextBytes(characters) > 0 ? kWorkPerCopiedText : 0);
+    };
+    text(node.GetName());
+    text(node.GetContent());
+    for (const wxXmlAttribute* attribute = node.GetAttributes(); attribute; attribute = attribute->GetNext()) {
+        units += kWorkPerCopiedAttribute;
+        text(attribute->GetName());
+        text(attribute->GetValue());
+    }
+    return units;
+}
+
 } // namespace
+
+double CopyWork(const wxXmlDocument& document) {
+    double units = 0;
+    const wxXmlNode* top = document.GetDocumentNode();
+    VisitTree(
+        top, [](double) { return true; },
+        [&](const wxXmlNode* node, int) {
+            // The document's own node is made, not charged (CopyDocument).
+            if (node != top) units += kWorkPerNode + CopiedWork(*node);
+            return Walk::Enter;
+        });
+    return units;
+}
+
+WorkMeter DrawingMeter(const wxXmlDocument* loaded, const WorkRate& rate) {
+    const wxXmlNode* root = loaded ? loaded->GetRoot() : nullptr;
+    const std::size_t bytes = root ? DrawingBytes(root) : 0;
+    // The copy is work of the reading, charged as it is done under the
+    // reading's one ceiling of processor time. But what the drawing may cost
+    // is set by its size for reading and drawing it: the copy's own units
+    // are added to the budget and its cap (a plant overview of 30,000
+    // elements uses nearly all of the largest budget and is drawn whole),
+    // and their allowance to the ceiling, which would otherwise leave an
+    // honest drawing at the cap less than its measured time (a copy at the
+    // bound of a drawing's tree takes up to half a second).
+    const double copy = loaded ? CopyWork(*loaded) : 0;
+    WorkRate withCopy = rate;
+    withCopy.base += copy;
+    withCopy.cap += copy;
+    if (rate.ceilingSeconds > 0) withCopy.ceilingSeconds += kAllowanceFactor * rate.unitSeconds * copy;
+    WorkMeter meter(bytes, withCopy);
+    // The drawing was read into its tree at the cost of its characters.
+    meter.Charge(kWorkPerCharacter * static_cast<double>(bytes));
+    return meter;
+}
 
 bool CopyDocument(const wxXmlDocument& from, wxXmlDocument& to, WorkMeter* meter) {
     auto work = [meter](double units) { return !meter || meter->Charge(units); };
@@ -388,10 +441,12 @@ bool CopyDocument(const wxXmlDocument& from, wxXmlDocument& to, WorkMeter* meter
             next.pop_back();
             wxXmlNode* last = nullptr;
             whole = VisitChildren(original, work, [&](const wxXmlNode* child) {
+                if (meter && !meter->Charge(CopiedWork(*child))) return false;
                 wxXmlNode* own = CopyOwn(*child).release();
                 copy->InsertChildAfter(own, last);
                 last = own;
                 if (child->GetChildren()) next.emplace_back(child, own);
+                return true;
             });
         }
     }

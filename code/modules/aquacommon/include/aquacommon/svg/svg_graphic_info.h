@@ -59,7 +59,8 @@ AQUACOMMON_EXPORT std::vector<wxXmlNode*> GetNodesOfType(wxXmlNode* node, const 
 
 namespace aquacommon {
 class WorkMeter;
-}
+struct WorkRate;
+} // namespace aquacommon
 
 namespace aquacommon::svg {
 /// Puts the texts of the replacements for the unit system into the subtree
@@ -83,10 +84,23 @@ AQUACOMMON_EXPORT bool SetOwnText(wxXmlNode* element, const wxString& value, aqu
 /// Makes `to` a copy of `from`: its whole tree, version and encoding. Takes
 /// time in proportion to the tree's size however many children or
 /// attributes an element has (the toolkit's own copy walks the chain for
-/// each one it appends). Each node copied is charged to `meter` when one is
-/// given: false, and `to` holds the part copied, when the budget ran out.
+/// each one it appends). Each node is charged to `meter`, when one is given,
+/// before it is copied: kWorkPerNode, kWorkPerCopiedNode, and its attributes
+/// and characters at their prices (see aquacommon/svg/svg_work.h; CopyWork
+/// for a whole tree). False, and `to` holds the part copied (each element
+/// with the children copied before the budget ran out), when the budget ran
+/// out.
 AQUACOMMON_EXPORT bool CopyDocument(const wxXmlDocument& from, wxXmlDocument& to,
                                     aquacommon::WorkMeter* meter = nullptr);
+/// The units CopyDocument charges for copying `document` whole.
+AQUACOMMON_EXPORT double CopyWork(const wxXmlDocument& document);
+/// The one budget of work of a reading that copies the loaded drawing
+/// `loaded` (none: a drawing of no bytes) into a working document, puts its
+/// values in and draws the copy: the budget `rate` gives the drawing's
+/// bytes (DrawingBytes of its root), with the characters read into its tree
+/// charged, and room for its copy besides (see the definition). Its
+/// allowance of processor time is counted from now, before the copy.
+AQUACOMMON_EXPORT aquacommon::WorkMeter DrawingMeter(const wxXmlDocument* loaded, const aquacommon::WorkRate& rate);
 /// The trace lines of loading a graphic, on standard output.
 AQUACOMMON_EXPORT void TraceGraphicLoad(const wxString& unitSystem, const wxString& fileName,
                                         const wxString& resourcePath);
@@ -123,12 +137,16 @@ public:
 
     /// Makes the working document a fresh copy of the loaded one (an empty
     /// document when none was loaded), so replacements never reach the
-    /// shared document and a graphic can be drawn again.
-    void ResetWorkingDocument() {
-        if (m_document)
-            aquacommon::svg::CopyDocument(*m_document, m_workingDocument);
-        else
-            m_workingDocument = wxXmlDocument();
+    /// shared document and a graphic can be drawn again. The copy takes time
+    /// and memory in proportion to the drawing's tree: a reading charges it
+    /// to `meter`, the drawing's budget (see aquacommon::svg::DrawingMeter),
+    /// made before the copy so that its ceiling of processor time holds the
+    /// copy too. False when the budget ran out during the copy: the working
+    /// document holds the part copied (see aquacommon::svg::CopyDocument).
+    bool ResetWorkingDocument(aquacommon::WorkMeter* meter = nullptr) {
+        if (m_document) return aquacommon::svg::CopyDocument(*m_document, m_workingDocument, meter);
+        m_workingDocument = wxXmlDocument();
+        return true;
     }
 
     const std::shared_ptr<wxXmlDocument>& GetDocument() const { return m_document; }

@@ -102,6 +102,21 @@ inline constexpr double kWorkPerNode = 24;
 /// Reading one character of an attribute, a text or a style sheet, and
 /// copying one character of a value onto an element.
 inline constexpr double kWorkPerCharacter = 0.25;
+/// Copying a node of a drawing's tree into a working copy (besides the
+/// kWorkPerNode of visiting it), each of its attributes (an object as large
+/// as a node's), each of its texts (name, content, an attribute's name or
+/// value) the toolkit holds apart from its object (longer than three
+/// characters, see HeldTextBytes), and each of their characters. The copy
+/// is made of fresh memory, whose allocation and first touch are what cost:
+/// measured with trees of 20 to 110 MiB, each loaded and copied in a
+/// process of its own on a busy machine, 500 to 900 ns a node with its
+/// texts, 300 to 650 ns an attribute, 8 to 10 ns a character; at these
+/// prices 7 to 10 ns a unit (the plant overview of 100,000 elements: 59
+/// million units, 0.35 to 0.55 s).
+inline constexpr double kWorkPerCopiedNode = 40;
+inline constexpr double kWorkPerCopiedAttribute = 64;
+inline constexpr double kWorkPerCopiedText = 24;
+inline constexpr double kWorkPerCopiedCharacter = 1;
 /// A character of a style sheet: read a few times over (comments, rules,
 /// declarations).
 inline constexpr double kWorkPerSheetCharacter = 1;
