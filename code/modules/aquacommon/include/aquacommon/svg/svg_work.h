@@ -82,13 +82,17 @@ bool VisitTree(Node* root, Work&& work, Visit&& visit);
 
 /// The budget of one drawing: 16 million units plus 128 for each byte of
 /// it, at most 128 million (decimal). A plant drawing of the modules costs
-/// one or two million units, a plant overview of 30,000 elements (2.4 MB)
-/// some 127 million; the constant lets a small drawing use its symbols and
-/// pieces many times over (about a fifth of a second of work).
+/// one or two million units, a plant overview of 10,000 elements (0.8 MB)
+/// some 50 million; one of 30,000 elements asks more than the largest
+/// budget and is drawn until it runs out (some 25,000 elements). The
+/// constant lets a small drawing use its symbols and pieces many times over
+/// (about a fifth of a second of work).
 /// The ceiling of processor time beneath the units (WorkMeter): a unit is
 /// meant to cost 10 ns, so a drawing may take four times that for its
 /// budget (0.64 s at the smallest), and never more than 2 s, which keeps a
-/// user's wait for one drawing within 2 s whatever its prices.
+/// user's wait for one drawing within 2 s whatever its prices (the report's
+/// working copy of a drawing has its own units and time besides, see
+/// DrawingMeter).
 inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6, 10e-9, 2};
 
 /// The warning of a reader of drawings (`reader`: "SVG drawing", "SVG
