@@ -712,9 +712,9 @@ TEST(SvgConverter, WorkThatCostsFarMoreThanItWasChargedEndsInTime) {
                                            const std::vector<std::shared_ptr<TextReplaceMapping>> mappings{
                                                std::make_shared<StaticReplaceMapping>(wxS("t1"), wxS("12.5"))};
                                            std::vector<std::string> expected = c.refusals;
-                                           if (c.ending == kWorkStop) expected.push_back(WorkStop(svg));
                                            pdftest::WarningLog log;
                                            auto doc = ParseSvg(svg);
+                                           if (c.ending == kWorkStop) expected.push_back(WorkStop(doc->GetRoot()));
                                            aquacommon::svg::ReplaceTexts(doc->GetRoot(), mappings, wxS("iso"));
                                            const Conversion conv = ConvertRoot(doc->GetRoot());
                                            for (const std::string& w : log.warnings) std::cerr << w << "\n";

@@ -102,11 +102,15 @@ inline Conversion ConvertRoot(wxXmlNode* root, double x = 0, double y = 0, doubl
 
 /// The warning of a drawing that stopped when its budget of work ran out
 /// (see aquacommon/svg/svg_work.h): the budget follows from the drawing.
-inline std::string WorkStop(const std::string& svg, const char* reader = "SVG drawing") {
-    const auto doc = ParseSvg(svg);
-    const aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork);
+/// As WorkStop of its text, for a drawing already read (`root`, before
+/// anything was put into it): a large drawing is not read twice.
+inline std::string WorkStop(const wxXmlNode* root, const char* reader = "SVG drawing") {
+    const aquacommon::WorkMeter meter(aquacommon::svg::DrawingBytes(root), aquacommon::svg::kDrawingWork);
     return fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost", reader,
                        meter.Budget());
+}
+inline std::string WorkStop(const std::string& svg, const char* reader = "SVG drawing") {
+    return WorkStop(ParseSvg(svg)->GetRoot(), reader);
 }
 
 /// As ConvertRoot, for SVG text.

@@ -69,7 +69,8 @@ struct WorkRate {
 /// clock on a machine busy with other builds: every row of the drawings'
 /// calibration at the test's budget (16 million units, 0.64 s allowed) took
 /// at most 0.31 s (19 ns a unit, twice the meant cost); at the largest
-/// budget, where the ceiling of 2 s holds, at most 1.48 s; the largest
+/// budget, where the drawings' ceiling of 4 s holds, at most 1.48 s (a
+/// machine busy on every core stretches that two to three times); the largest
 /// project of the storage tests, loaded into a fresh heap, 0.75 s of its
 /// 4 s (41 ns a unit against the meant 30).
 inline constexpr double kAllowanceFactor = 4;

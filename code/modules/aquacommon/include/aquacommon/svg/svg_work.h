@@ -89,11 +89,14 @@ bool VisitTree(Node* root, Work&& work, Visit&& visit);
 /// (about a fifth of a second of work).
 /// The ceiling of processor time beneath the units (WorkMeter): a unit is
 /// meant to cost 10 ns, so a drawing may take four times that for its
-/// budget (0.64 s at the smallest), and never more than 2 s, which keeps a
-/// user's wait for one drawing within 2 s whatever its prices (the report's
+/// budget (0.64 s at the smallest), and never more than 4 s, which keeps a
+/// user's wait for one drawing within 4 s whatever its prices (the report's
 /// working copy of a drawing has its own units and time besides, see
-/// DrawingMeter).
-inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6, 10e-9, 2};
+/// DrawingMeter). Honest readings at the largest budget take up to 1.5 s
+/// on a quiet machine (a project value put into a drawing of a million
+/// elements 0.7-0.8 s), and a machine busy on every core stretches them
+/// two to three times: at 2 s such a reading was stopped by the ceiling.
+inline constexpr WorkRate kDrawingWork{128, 16e6, 128e6, 10e-9, 4};
 
 /// The warning of a reader of drawings (`reader`: "SVG drawing", "SVG
 /// view") whose meter is spent: after the units of its budget, or after its
