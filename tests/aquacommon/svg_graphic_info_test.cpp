@@ -338,8 +338,9 @@ TEST(SvgGraphicInfo, TheReportsCopyOfADrawingIsChargedToTheDrawingsMeter) {
     // MiB) is just within what a drawing may build, read by the report with
     // its allowance of processor time scaled far down (to a few hundredths
     // of a second): the ceiling beneath the drawing's meter, made before the
-    // copy, stops the copy itself, with the meter's one warning, and the
-    // drawing is drawn as far as it was copied. The reading takes a small
+    // copy (the sanitizers' sixteen times as well), stops the copy itself,
+    // with the meter's one warning, and the drawing is drawn as far as it
+    // was copied. The reading takes a small
     // part of what copying the whole tree takes (measured first, in the
     // same process). Unmetered, the copy was made whole before the meter
     // existed and took its time (0.35 to 0.55 s) outside the ceiling. In a
@@ -378,7 +379,7 @@ TEST(SvgGraphicInfo, TheReportsCopyOfADrawingIsChargedToTheDrawingsMeter) {
                         aquacommon::svg::CopyDocument(*graphic.GetDocument(), whole);
                         const double copying = aquacommon::WorkMeter::ThreadSeconds() - start;
 
-                        const testsupport::AllowanceScale allowance(0.005);
+                        const testsupport::AllowanceScale allowance(0.005 / aquacommon::kSlowBuildAllowance);
                         pdftest::WarningLog log;
                         Report report;
                         report.AddPage();
