@@ -7,6 +7,7 @@
 #include <aquacommon/work_meter.h>
 
 #include <testsupport/allowance_scale.h>
+#include <testsupport/child_process.h>
 
 #include <fmt/format.h>
 
@@ -17,7 +18,14 @@
 #include <functional>
 #include <iostream>
 
+#include <malloc.h>
 #include <sys/resource.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's count of the bytes its allocator has handed out and not
+// taken back (the C library's arena holds none of them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 using namespace svgtest;
 
@@ -443,6 +451,68 @@ TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
                 EXPECT_EQ(meter.Used(), work);
             }
         }
+    }
+}
+
+TEST(SvgGraphicInfo, ACopyIsChargedForTheMemoryItTakes) {
+    // Most of a copy's time is the allocation and first touch of the fresh
+    // memory it takes (measured 5 to 10 ns a byte on a busy machine, for
+    // nodes, attributes and long texts alike), so whatever a drawing holds
+    // its copy is charged at least 3/8 of a unit for each byte it takes. A
+    // tree of empty elements of one-letter names, the dearest honest copy a
+    // unit, is charged 0.41. Texts of a thousand characters charged a
+    // quarter of a unit a byte took 30 to 40 ns a unit. Each copy is made in
+    // a child process of its own, with 1 GiB and 30 s of processor time
+    // (120 s under the address sanitizer, whose own count of the bytes
+    // asked for is read there).
+    struct Case {
+        const char* name;
+        std::string repeated;
+    };
+    const std::string thousand(1000, 'x');
+    const Case cases[] = {
+        {"empty elements", "<a></a>"},
+        {"short attributes", "<a a='1' b='2' c='3' d='4' e='5' f='6' g='7' h='8' i='9'/>"},
+        {"long names", "<" + thousand + "/>"},
+        {"long attribute values", "<a b='" + thousand + "'/>"},
+        {"long texts", "<text>" + thousand + "</text>"},
+        {"comments, instructions and character data",
+         "<!--" + thousand + "--><?pi " + thousand + "?><![CDATA[" + thousand + "]]>"},
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 120;
+#else
+    constexpr unsigned kSeconds = 30;
+#endif
+    constexpr double kLeastUnitsPerByte = 0.375;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body;
+        while (body.size() < 250'000) body += c.repeated;
+        const auto doc = ParseSvg(Svg(body));
+        const double units = aquacommon::svg::CopyWork(*doc);
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+#if !defined(__SANITIZE_ADDRESS__)
+            if (!testsupport::LimitAddressSpace(std::size_t{1} << 20)) return 2;
+#endif
+            const auto allocated = [] {
+#if defined(__SANITIZE_ADDRESS__)
+                return static_cast<double>(__sanitizer_get_current_allocated_bytes());
+#else
+                const struct mallinfo2 info = mallinfo2();
+                return static_cast<double>(info.uordblks + info.hblkhd);
+#endif
+            };
+            const double before = allocated();
+            wxXmlDocument copy;
+            aquacommon::svg::CopyDocument(*doc, copy);
+            const double bytes = allocated() - before;
+            std::cerr << c.name << ": " << units << " units for " << bytes << " bytes, " << units / bytes << " a byte"
+                      << std::endl;
+            return units >= kLeastUnitsPerByte * bytes ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
 

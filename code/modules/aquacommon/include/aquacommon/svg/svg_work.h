@@ -114,16 +114,21 @@ inline constexpr double kWorkPerCharacter = 0.25;
 /// as a node's), each of its texts (name, content, an attribute's name or
 /// value) the toolkit holds apart from its object (longer than three
 /// characters, see HeldTextBytes), and each of their characters. The copy
-/// is made of fresh memory, whose allocation and first touch are what cost:
-/// measured with trees of 20 to 110 MiB, each loaded and copied in a
-/// process of its own on a busy machine, 500 to 900 ns a node with its
-/// texts, 300 to 650 ns an attribute, 8 to 10 ns a character; at these
-/// prices 7 to 10 ns a unit (the plant overview of 100,000 elements: 59
-/// million units, 0.35 to 0.55 s).
+/// is made of fresh memory, whose allocation and first touch are what cost,
+/// byte for byte alike whatever the bytes hold: measured with trees of 20 to
+/// 110 MiB, each loaded and copied in a process of its own on a busy
+/// machine, 500 to 900 ns a node with its texts, 300 to 650 ns an
+/// attribute, 8 to 10 ns a character, and on one busy on every core 17 to
+/// 35 ns a character (four bytes) of texts of a thousand characters. Each
+/// part is charged some half a unit for each byte it takes, at least 3/8
+/// (a character at one unit, a quarter, made such texts cost 26 to 40 ns a
+/// unit, twice the rest); at these prices every tree measured 10 to 24 ns
+/// a unit on the busy machine (the plant overview of 100,000 elements: 64
+/// million units, 13 to 17 ns).
 inline constexpr double kWorkPerCopiedNode = 40;
 inline constexpr double kWorkPerCopiedAttribute = 64;
 inline constexpr double kWorkPerCopiedText = 24;
-inline constexpr double kWorkPerCopiedCharacter = 1;
+inline constexpr double kWorkPerCopiedCharacter = 2;
 /// A character of a style sheet: read a few times over (comments, rules,
 /// declarations).
 inline constexpr double kWorkPerSheetCharacter = 1;
