@@ -65,18 +65,22 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # A label is a pattern: the exact label gui only (aquagui is a label too).
+# Each test program runs in parts there (tests/CMakeLists.txt): ctest counts
+# the parts, googletest's summaries in ctest's log the tests within them.
 run_ctest "$root/build-asan" ctest --output-on-failure -j "$jobs" -LE '^gui$' || status=1
 asan_passed=$run_passed; asan_failed=$run_failed; asan_failures=$run_failures
+asan_cases=$({ grep -h '^\[  PASSED  \] [0-9]* test' "$root/build-asan/Testing/Temporary/LastTest.log" 2>/dev/null ||
+  true; } | awk '{n += $4} END {print n + 0}')
 
 # The GUI tests leave their screenshots there, the ctest example_host_panel_screenshots
 # one of every registered panel in each unit system (<panel>-iso.png, <panel>-us.png).
 shots=$(find "$root/build/screenshots" -name '*.png' 2>/dev/null | wc -l)
 echo "screenshots: $shots in build/screenshots/"
-# The sanitizer run repeats the non-GUI tests: the sum counts them twice.
+# The sanitizer run repeats the non-GUI tests, in parts: the sum counts ctest's tests.
 echo "package consumer: $package_result"
 if [ -n "$normal_failures" ]; then echo "failed in the normal build:"; echo "$normal_failures"; fi
 if [ -n "$asan_failures" ]; then echo "failed in the sanitizer build:"; echo "$asan_failures"; fi
 echo "normal build: $normal_passed passed, $normal_failed failed; sanitizer build: $asan_passed passed," \
-  "$asan_failed failed; both runs together: $((normal_passed + asan_passed)) passed," \
-  "$((normal_failed + asan_failed)) failed"
+  "$asan_failed failed (the test programs in parts: $asan_cases of their tests passed); both runs together:" \
+  "$((normal_passed + asan_passed)) passed, $((normal_failed + asan_failed)) failed"
 exit $status
