@@ -13,7 +13,6 @@
 
 #include <wx/sstream.h>
 
-#include <ctime>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -63,12 +62,6 @@ double PeakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024;
-}
-
-double ProcessorSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void Write(const std::filesystem::path& path, const std::string& text) {
@@ -316,7 +309,7 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
                         512, 120,
                         [&] {
                             const std::string file = fmt::format("{}.svg", i);
-                            const double start = ProcessorSeconds(), held = PeakMiB();
+                            const double start = aquacommon::WorkMeter::ThreadSeconds(), held = PeakMiB();
                             bool expected = false;
                             try {
                                 SvgGraphicInfo<FileLoadPolicy> graphic(file, folder, "iso", {});
@@ -332,7 +325,7 @@ TEST(SvgGraphicInfo, ADrawingsTreeIsBoundedWhateverItsSize) {
                                 expected = c.refused && std::string(e.what()) ==
                                                             "SvgRenderer: File too large: " + folder + "/" + file;
                             }
-                            const double seconds = ProcessorSeconds() - start;
+                            const double seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
                             const double grown = PeakMiB() - held;
                             std::cerr << seconds << " s, " << grown << " MiB" << std::endl;
                             return expected && seconds < kSeconds && grown < kMiB;
@@ -348,9 +341,8 @@ TEST(SvgGraphicInfo, TheReportsCopyOfADrawingIsChargedToTheDrawingsMeter) {
     // of a second): the ceiling beneath the drawing's meter, made before the
     // copy (the sanitizers' sixteen times as well), stops the copy itself,
     // with the meter's one warning, and the drawing is drawn as far as it
-    // was copied. The reading takes a small
-    // part of what copying the whole tree takes (measured first, in the
-    // same process). Unmetered, the copy was made whole before the meter
+    // was copied. The reading takes a small part of what copying the whole
+    // tree takes (measured first, in the same process). Unmetered, the copy was made whole before the meter
     // existed and took its time (0.35 to 0.55 s) outside the ceiling. In a
     // child process with 1 GiB (the file, the loaded tree and two copies)
     // and 30 s of processor time (120 s under the address sanitizer);

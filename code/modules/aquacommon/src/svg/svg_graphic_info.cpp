@@ -412,9 +412,9 @@ WorkMeter DrawingMeter(const wxXmlDocument* loaded, const WorkRate& rate) {
     // The copy is work of the reading, charged as it is done under the
     // reading's one ceiling of processor time. But what the drawing may cost
     // is set by its size for reading and drawing it: the copy's own units
-    // are added to the budget and its cap (a plant overview of 30,000
-    // elements uses nearly all of the largest budget and is drawn whole),
-    // and their allowance to the ceiling, which would otherwise leave an
+    // are added to the budget and its cap (a drawing near the largest
+    // budget would otherwise be cut short by its own copy), and their
+    // allowance to the ceiling, which would otherwise leave an
     // honest drawing at the cap less than its measured time (a copy at the
     // bound of a drawing's tree takes up to half a second).
     const double copy = loaded ? CopyWork(*loaded) : 0;

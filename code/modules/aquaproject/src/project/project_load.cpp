@@ -65,7 +65,6 @@ bool IsDetail(const wxXmlNode* element) {
     return name.length() == 6 && (View(name) == L"detail" || name.IsSameAs(wxS("detail"), false));
 }
 
-// Whether an element has an id, as the tree's readers look for it.
 // The node after `node` in document order within the subtree of `top`
 // (null after its last), so that a tree as deep as the parser let the
 // document nest is walked without recursion.
@@ -75,6 +74,7 @@ const wxXmlNode* NextInDocumentOrder(const wxXmlNode* node, const wxXmlNode* top
     return node == top ? nullptr : node->GetNext();
 }
 
+// Whether an element has an id, as the tree's readers look for it.
 bool HasId(const wxXmlNode* element) {
     for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr; a = a->GetNext())
         if (View(a->GetName()) == L"id") return true;
