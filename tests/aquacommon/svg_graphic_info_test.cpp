@@ -406,7 +406,10 @@ TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
     // The budget of a drawing the report copies counts on the copy charging
     // CopyWork, whatever the drawing's nodes: with that budget the copy is
     // whole; with a unit less it stops, false, with all but the last of the
-    // drawing's nodes copied.
+    // drawing's nodes copied. The drawing's meter is sized in one walk of
+    // the document: its budget is the root element's bytes at the rate
+    // plus the whole copy, and it opens charged for the root's characters
+    // (what lies before and after the root is copied, not read as drawing).
     const std::function<std::size_t(const wxXmlNode*)> nodes = [&](const wxXmlNode* node) {
         std::size_t n = 0;
         for (; node; node = node->GetNext()) n += 1 + nodes(node->GetChildren());
@@ -421,7 +424,8 @@ TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
         {"elements and attributes", Svg("<g id='a' class='pipe'><rect x='1' y='2' width='3'/><circle r='4'/></g>")},
         {"texts, character data, comments and instructions",
          "<?xml version='1.0'?>\n<!-- before -->\n<?pi data?>\n" +
-             Svg("\n  <text x='1'>T<tspan>s</tspan><![CDATA[<c>]]></text><!-- note -->\n")},
+             Svg("\n  <text x='1'>T<tspan>s</tspan><![CDATA[<c>]]></text><!-- note -->\n") +
+             "\n<!-- after -->\n<?end data?>"},
         {"long texts and values", Svg("<text font-family='" + longText + "'>" + longText + "</text>")},
     };
     for (const Case& c : cases) {
@@ -429,6 +433,11 @@ TEST(SvgGraphicInfo, ACopyIsChargedWhatItsWorkSays) {
         const auto doc = ParseSvg(c.text);
         const double work = aquacommon::svg::CopyWork(*doc);
         ASSERT_GT(work, 0);
+        const double bytes = static_cast<double>(aquacommon::svg::DrawingBytes(doc->GetRoot()));
+        const aquacommon::WorkMeter sized =
+            aquacommon::svg::DrawingMeter(doc.get(), aquacommon::WorkRate{3, 100, 1e12});
+        EXPECT_DOUBLE_EQ(sized.Budget(), 3 * bytes + 100 + work);
+        EXPECT_DOUBLE_EQ(sized.Used(), aquacommon::svg::kWorkPerCharacter * bytes);
         for (const double budget : {work, work - 1}) {
             SCOPED_TRACE(budget);
             aquacommon::WorkMeter meter(0, aquacommon::WorkRate{0, budget, budget});

@@ -391,24 +391,42 @@ double CopiedWork(const wxXmlNode& node) {
     return units;
 }
 
+/// What a drawing's meter is sized by, in one walk of the loaded document:
+/// the bytes of its root element's tree (DrawingBytes) and what copying the
+/// whole document costs (CopyWork).
+struct LoadedSize {
+    std::size_t bytes = 0;
+    double copy = 0;
+};
+
+LoadedSize SizeOf(const wxXmlDocument& document) {
+    LoadedSize size;
+    const wxXmlNode* top = document.GetDocumentNode();
+    const wxXmlNode* root = document.GetRoot();
+    bool inRoot = false;
+    VisitTree(
+        top, [](double) { return true; },
+        [&](const wxXmlNode* node, int depth) {
+            // The document's own node is made, not charged (CopyDocument).
+            if (node == top) return Walk::Enter;
+            size.copy += kWorkPerNode + CopiedWork(*node);
+            // The walk goes in document order: the root element's tree is
+            // what comes after it until the next of the document's children.
+            if (depth == 1) inRoot = node == root;
+            if (inRoot) size.bytes += DrawingNodeBytes(*node);
+            return Walk::Enter;
+        });
+    return size;
+}
+
 } // namespace
 
 double CopyWork(const wxXmlDocument& document) {
-    double units = 0;
-    const wxXmlNode* top = document.GetDocumentNode();
-    VisitTree(
-        top, [](double) { return true; },
-        [&](const wxXmlNode* node, int) {
-            // The document's own node is made, not charged (CopyDocument).
-            if (node != top) units += kWorkPerNode + CopiedWork(*node);
-            return Walk::Enter;
-        });
-    return units;
+    return SizeOf(document).copy;
 }
 
 WorkMeter DrawingMeter(const wxXmlDocument* loaded, const WorkRate& rate) {
-    const wxXmlNode* root = loaded ? loaded->GetRoot() : nullptr;
-    const std::size_t bytes = root ? DrawingBytes(root) : 0;
+    const LoadedSize size = loaded ? SizeOf(*loaded) : LoadedSize{};
     // The copy is work of the reading, charged as it is done under the
     // reading's one ceiling of processor time. But what the drawing may cost
     // is set by its size for reading and drawing it: the copy's own units
@@ -417,14 +435,13 @@ WorkMeter DrawingMeter(const wxXmlDocument* loaded, const WorkRate& rate) {
     // allowance to the ceiling, which would otherwise leave an
     // honest drawing at the cap less than its measured time (a copy at the
     // bound of a drawing's tree takes up to half a second).
-    const double copy = loaded ? CopyWork(*loaded) : 0;
     WorkRate withCopy = rate;
-    withCopy.base += copy;
-    withCopy.cap += copy;
-    if (rate.ceilingSeconds > 0) withCopy.ceilingSeconds += kAllowanceFactor * rate.unitSeconds * copy;
-    WorkMeter meter(bytes, withCopy);
+    withCopy.base += size.copy;
+    withCopy.cap += size.copy;
+    if (rate.ceilingSeconds > 0) withCopy.ceilingSeconds += kAllowanceFactor * rate.unitSeconds * size.copy;
+    WorkMeter meter(size.bytes, withCopy);
     // The drawing was read into its tree at the cost of its characters.
-    meter.Charge(kWorkPerCharacter * static_cast<double>(bytes));
+    meter.Charge(kWorkPerCharacter * static_cast<double>(size.bytes));
     return meter;
 }
 

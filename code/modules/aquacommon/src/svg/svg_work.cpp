@@ -23,20 +23,22 @@ std::string SpentWarning(const char* reader, const WorkMeter& meter) {
                        meter.Budget());
 }
 
-std::size_t DrawingBytes(const wxXmlNode* root) {
+std::size_t DrawingNodeBytes(const wxXmlNode& node) {
     // "<name ...>" and "</name>", ` name="value"` for each attribute, and the
     // texts as they stand.
+    if (node.GetType() != wxXML_ELEMENT_NODE) return node.GetContent().length();
+    std::size_t bytes = 2 * node.GetName().length() + 5;
+    for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext())
+        bytes += a->GetName().length() + a->GetValue().length() + 4;
+    return bytes;
+}
+
+std::size_t DrawingBytes(const wxXmlNode* root) {
     std::size_t bytes = 0;
     VisitTree(
         root, [](double) { return true; },
         [&](const wxXmlNode* node, int) {
-            if (node->GetType() == wxXML_ELEMENT_NODE) {
-                bytes += 2 * node->GetName().length() + 5;
-                for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
-                    bytes += a->GetName().length() + a->GetValue().length() + 4;
-            } else {
-                bytes += node->GetContent().length();
-            }
+            bytes += DrawingNodeBytes(*node);
             return Walk::Enter;
         });
     return bytes;

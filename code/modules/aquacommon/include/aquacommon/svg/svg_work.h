@@ -339,6 +339,8 @@ AQUACOMMON_EXPORT double FallbackFontWork();
 /// attributes with their values, texts and their markup, near enough),
 /// for the budget of a reader that is handed the tree.
 AQUACOMMON_EXPORT std::size_t DrawingBytes(const wxXmlNode* root);
+/// One node's share of DrawingBytes, its children not counted.
+AQUACOMMON_EXPORT std::size_t DrawingNodeBytes(const wxXmlNode& node);
 
 /// The work a stroke costs beyond its shape's own edges: the outline the
 /// painter makes of it, whose area is the stroked line's length times the
