@@ -342,12 +342,12 @@ TEST(SvgGraphicInfo, TheReportsCopyOfADrawingIsChargedToTheDrawingsMeter) {
     // copy (the sanitizers' sixteen times as well), stops the copy itself,
     // with the meter's one warning, and the drawing is drawn as far as it
     // was copied. The reading takes a small part of what copying the whole
-    // tree takes (measured first, in the same process). Unmetered, the copy was made whole before the meter
-    // existed and took its time (0.35 to 0.55 s) outside the ceiling. In a
-    // child process with 1 GiB (the file, the loaded tree and two copies)
-    // and 30 s of processor time (120 s under the address sanitizer);
-    // pdftest::RunWithin ends a child whose reading reached its ceiling
-    // with 4.
+    // tree takes (measured first, in the same process). Unmetered, the copy
+    // was made whole before the meter existed and took its time (0.35 to
+    // 0.55 s) outside the ceiling. In a child process with 1 GiB (the file,
+    // the loaded tree and two copies) and 30 s of processor time (120 s
+    // under the address sanitizer); pdftest::RunWithin ends a child whose
+    // reading reached its ceiling with 4.
     std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>";
     const std::string link = "<a a='1' b='2' c='3' d='4' e='5' f='6' g='7' h='8' i='9'/>";
     while (svg.size() < 5'000'000) svg += link;
