@@ -103,19 +103,20 @@
     </xsl:choose>
   </xsl:template>
 
-  <!-- A UF drawing value: number and unit in the unit system, texts as they are. -->
+  <!-- A UF drawing value: number and unit in the unit system, as the
+       tables print them but with the digits a drawing has room for; texts
+       as they are. -->
   <xsl:template match="detail" mode="parameter">
     <xsl:choose>
       <xsl:when test="@type = 'double' or @type = 'long'">
         <parameter name="{@name}">
           <xsl:attribute name="value">
-            <xsl:call-template name="number">
-              <xsl:with-param name="value" select="@value"/>
-              <xsl:with-param name="pattern" select="'0.#'"/>
+            <xsl:call-template name="detail-number">
+              <xsl:with-param name="form" select="'figure'"/>
             </xsl:call-template>
           </xsl:attribute>
           <xsl:attribute name="unit">
-            <xsl:call-template name="unit-label"><xsl:with-param name="unit" select="@unit"/></xsl:call-template>
+            <xsl:call-template name="unit-label"><xsl:with-param name="unit" select="string(@unit)"/></xsl:call-template>
           </xsl:attribute>
         </parameter>
       </xsl:when>
@@ -231,6 +232,13 @@
       </table>
       </font>
     </xmlcell>
+    <!-- What the table leaves out, said. -->
+    <xsl:variable name="dropped" select="count($named) - count($headings)"/>
+    <xsl:if test="$dropped &gt; 0">
+      <xmlcell width="277">
+        <font size="9"><xsl:value-of select="concat($dropped, ' ')"/><msg>more columns are not printed.</msg></font>
+      </xmlcell>
+    </xsl:if>
     <ln height="4"/>
   </xsl:template>
 

@@ -877,28 +877,34 @@ TEST(ReportStylesheets, EachStageValueStandsUnderItsOwnHeading) {
 // "-inf", as project values write infinity) is shown as infinity,
 // "Infinity" with its sign, as format-number shows it; a text that is not a
 // number stays "NaN". Before, infinity was printed "NaN": XPath does not
-// read "inf" as a number.
+// read "inf" as a number. US values are those of the library's unit
+// systems (1 gpm is 0.2271247 m³/h), the drawings' values too: before,
+// the drawings printed the ISO number beside the US unit.
 TEST(ReportStylesheets, LargeNumbersAreShownWithTheDigitsTheyHave) {
     const struct {
         const char* value;
-        const char* iso;    ///< in ISO units with "."
-        const char* us;     ///< in US units (m³/h as gpm) with ","
-        const char* figure; ///< as a UF drawing's value
+        const char* iso;      ///< in ISO units with "."
+        const char* us;       ///< in US units (m³/h as gpm) with ","
+        const char* figure;   ///< as a UF drawing's value in ISO units
+        const char* usFigure; ///< as a UF drawing's value in US units
     } cases[] = {
-        {"110", "110.00 m³/h", "484,32 gpm", "110"},
-        {"48.8", "48.80 m³/h", "214,86 gpm", "48.8"},
-        {"9999999999999.99", "9999999999999.99 m³/h", "4,402868E+13 gpm", "10000000000000"},
-        {"12345678901234.5", "1.23456789012345E+13 m³/h", "5,43563945725205E+13 gpm", "12345678901234.5"},
-        {"1e307", "1E+307 m³/h", "4,402868E+307 gpm", "1E+307"},
-        {"-1e307", "-1E+307 m³/h", "-4,402868E+307 gpm", "-1E+307"},
-        {"1.7976931348623157e308", "1.79769313486232E+308 m³/h", "7,91500557730499E+308 gpm", "1.79769313486232E+308"},
-        {"2.5e100", "2.5E+100 m³/h", "1,100717E+101 gpm", "2.5E+100"},
-        {"1e200", "1E+200 m³/h", "4,402868E+200 gpm", "1E+200"},
-        {"1e300", "1E+300 m³/h", "4,402868E+300 gpm", "1E+300"},
-        {"123456789012345678901234", "1.23456789012346E+23 m³/h", "5,43563945725208E+23 gpm", "1.23456789012346E+23"},
-        {"inf", "Infinity m³/h", "Infinity gpm", "Infinity"},
-        {"-inf", "-Infinity m³/h", "-Infinity gpm", "-Infinity"},
-        {"nan", "NaN m³/h", "NaN gpm", "NaN"},
+        {"110", "110.00 m³/h", "484,32 gpm", "110", "484,3"},
+        {"48.8", "48.80 m³/h", "214,86 gpm", "48.8", "214,9"},
+        {"9999999999999.99", "9999999999999.99 m³/h", "4,40286767577458E+13 gpm", "10000000000000", "44028676757745,8"},
+        {"12345678901234.5", "1.23456789012345E+13 m³/h", "5,43563905697377E+13 gpm", "12345678901234.5",
+         "54356390569737,7"},
+        {"1e307", "1E+307 m³/h", "4,40286767577459E+307 gpm", "1E+307", "4,40286767577459E+307"},
+        {"-1e307", "-1E+307 m³/h", "-4,40286767577459E+307 gpm", "-1E+307", "-4,40286767577459E+307"},
+        {"1.7976931348623157e308", "1.79769313486232E+308 m³/h", "7,91500499444717E+308 gpm", "1.79769313486232E+308",
+         "7,91500499444717E+308"},
+        {"2.5e100", "2.5E+100 m³/h", "1,10071691894365E+101 gpm", "2.5E+100", "1,10071691894365E+101"},
+        {"1e200", "1E+200 m³/h", "4,40286767577459E+200 gpm", "1E+200", "4,40286767577459E+200"},
+        {"1e300", "1E+300 m³/h", "4,40286767577459E+300 gpm", "1E+300", "4,40286767577459E+300"},
+        {"123456789012345678901234", "1.23456789012346E+23 m³/h", "5,4356390569738E+23 gpm", "1.23456789012346E+23",
+         "5,4356390569738E+23"},
+        {"inf", "Infinity m³/h", "Infinity gpm", "Infinity", "Infinity"},
+        {"-inf", "-Infinity m³/h", "-Infinity gpm", "-Infinity", "-Infinity"},
+        {"nan", "NaN m³/h", "NaN gpm", "NaN", "NaN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -915,9 +921,8 @@ TEST(ReportStylesheets, LargeNumbersAreShownWithTheDigitsTheyHave) {
             const wxXmlNode* parameter = FindElement(tree.get(), wxS("parameter"));
             while (parameter && parameter->GetAttribute(wxS("name")) != wxS("feed")) parameter = parameter->GetNext();
             ASSERT_NE(parameter, nullptr);
-            std::string figure = c.figure;
-            if (us) std::replace(figure.begin(), figure.end(), '.', ',');
-            EXPECT_EQ(parameter->GetAttribute(wxS("value")).utf8_string(), figure);
+            EXPECT_EQ(parameter->GetAttribute(wxS("value")).utf8_string(), us ? c.usFigure : c.figure);
+            EXPECT_EQ(parameter->GetAttribute(wxS("unit")).utf8_string(), us ? "gpm" : "m³/h");
         }
     }
 }
