@@ -50,16 +50,10 @@
 
   <!-- The number of a numeric detail in the unit system, the one place where
        a value is converted for every place that prints it with its unit
-       (unit-label): the tables, the appendix and the drawings' values.
-
-       In the system "us" a unit below is converted as the library's unit
-       systems convert it, with the factor and summand of its row of the
-       system "us" in the catalogue's unit table (ISO value = (US value +
-       summand) x factor, so US value = ISO value / factor - summand); a
-       test holds the two to the same numbers. Every other unit, and every
-       unit in any other system, is printed as stored. Each factor is
-       written as a quotient of whole numbers, which XPath divides to the
-       nearest double, as the catalogue's reader reads the decimal.
+       (unit-label): the tables, the appendix and the drawings' values. In
+       the system "us" a unit of the table us-unit is converted, every
+       other unit, and every unit in any other system, is printed as
+       stored.
 
        form "table": two decimals for a double, none for a whole number;
        form "figure" (a drawing's value, where room is short): one decimal.
@@ -70,28 +64,30 @@
   <xsl:template name="detail-number">
     <xsl:param name="detail" select="."/>
     <xsl:param name="form" select="'table'"/>
-    <xsl:variable name="unit" select="string($detail/@unit)"/>
-    <xsl:variable name="us" select="$unitsystem = 'us'"/>
-    <xsl:variable name="factor"
-                  select="$us * ((2271247 div 10000000) * ($unit = 'm3/h')
-                                 + (5555555555555556 div 10000000000000000) * ($unit = '°C')
-                                 + (6894757 div 100000000) * ($unit = 'bar')
-                                 + (6894757 div 1000000) * ($unit = 'kPa')
-                                 + (3785411784 div 1000000000000) * ($unit = 'm3')
-                                 + (2444922 div 1000000) * ($unit = 'm/h'))"/>
-    <xsl:variable name="summand" select="-32 * ($us and $unit = '°C')"/>
-    <xsl:variable name="converted" select="$factor != 0"/>
+    <xsl:variable name="conversion">
+      <xsl:if test="$unitsystem = 'us'">
+        <xsl:call-template name="us-unit"><xsl:with-param name="unit" select="string($detail/@unit)"/></xsl:call-template>
+      </xsl:if>
+    </xsl:variable>
+    <xsl:variable name="converted" select="string($conversion) != ''"/>
+    <xsl:variable name="divisor">
+      <xsl:choose>
+        <xsl:when test="$converted"><xsl:value-of select="substring-before($conversion, ' ')"/></xsl:when>
+        <xsl:otherwise>1</xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
     <!-- The converted number as the XSLT processor writes it (15
          significant digits), from which converted numbers are rounded. -->
     <xsl:variable name="value">
       <xsl:choose>
-        <xsl:when test="$converted"><xsl:value-of select="$detail/@value div $factor - $summand"/></xsl:when>
+        <xsl:when test="$converted">
+          <xsl:value-of select="$detail/@value div $divisor - substring-before(substring-after($conversion, ' '), ' ')"/>
+        </xsl:when>
         <xsl:otherwise><xsl:value-of select="$detail/@value"/></xsl:otherwise>
       </xsl:choose>
     </xsl:variable>
     <xsl:variable name="n" select="number($value)"/>
     <xsl:variable name="size" select="$n * (1 - 2 * ($n &lt; 0))"/>
-    <xsl:variable name="divisor" select="$factor + not($converted)"/>
     <xsl:variable name="double" select="$detail/@type = 'double'"/>
     <!-- The decimals a number below 1 needs for two significant digits. -->
     <xsl:variable name="small" select="($size &lt; 1) + ($size &lt; 0.1) + ($size &lt; 0.01) + ($size &lt; 0.001)
@@ -196,22 +192,60 @@
                                  'E', substring('+', 1, $power &gt;= 0), $power)"/>
   </xsl:template>
 
-  <!-- The unit as printed in the unit system; "n/a" prints nothing. The
-       labels of the units detail-number converts are those of the
-       catalogue's rows. -->
+  <!-- The units the system "us" converts, as the library's unit systems
+       convert them: the factor, the summand and the label of the unit's
+       row of the system "us" in the catalogue's unit table (ISO value =
+       (US value + summand) x factor, so US value = ISO value / factor -
+       summand), written "factor summand label" as the catalogue holds
+       them; XPath reads the decimals to the same numbers. A test holds
+       the table to the catalogue's rows. Nothing for another unit. -->
+  <xsl:template name="us-unit">
+    <xsl:param name="unit"/>
+    <xsl:choose>
+      <xsl:when test="$unit = 'm3/h'">0.2271247 0 gpm</xsl:when>
+      <xsl:when test="$unit = 'm3/d'">0.003785411784 0 gpd</xsl:when>
+      <xsl:when test="$unit = 'm/h'">2.444922 0 gpm/ft²</xsl:when>
+      <xsl:when test="$unit = 'm3'">0.003785411784 0 gal</xsl:when>
+      <xsl:when test="$unit = 'l'">28.316846592 0 ft³</xsl:when>
+      <xsl:when test="$unit = '°C'">0.5555555555555556 -32 °F</xsl:when>
+      <xsl:when test="$unit = 'kPa'">6.894757 0 psi</xsl:when>
+      <xsl:when test="$unit = 'bar'">0.06894757 0 psi</xsl:when>
+      <xsl:when test="$unit = 't'">0.90718474 0 ton</xsl:when>
+      <xsl:when test="$unit = 'kg'">0.45359237 0 lb</xsl:when>
+      <xsl:when test="$unit = 'kg 100%'">0.45359237 0 lb 100%</xsl:when>
+      <xsl:when test="$unit = 'kg/m3'">16.01846337 0 lb/ft³</xsl:when>
+      <xsl:when test="$unit = 'g/l'">16.01846337 0 lb/ft³</xsl:when>
+      <xsl:when test="$unit = 'a'">1 0 yr</xsl:when>
+      <xsl:when test="$unit = '%/a'">1 0 %/yr</xsl:when>
+      <xsl:when test="$unit = 'EUR/a'">1 0 EUR/yr</xsl:when>
+      <xsl:when test="$unit = 'EUR/l'">0.0353146667214886 0 EUR/ft³</xsl:when>
+      <xsl:when test="$unit = 'EUR/m3'">0.264172052358148 0 EUR/kgal</xsl:when>
+      <xsl:when test="$unit = 'EUR/t'">1.10231131092439 0 EUR/ton</xsl:when>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The unit as printed in the unit system: in "us" the label of the
+       table us-unit, otherwise the catalogue's label of the ISO unit;
+       "n/a" prints nothing. -->
   <xsl:template name="unit-label">
     <xsl:param name="unit"/>
-    <xsl:variable name="us" select="$unitsystem = 'us'"/>
+    <xsl:variable name="conversion">
+      <xsl:if test="$unitsystem = 'us'">
+        <xsl:call-template name="us-unit"><xsl:with-param name="unit" select="$unit"/></xsl:call-template>
+      </xsl:if>
+    </xsl:variable>
     <xsl:choose>
       <xsl:when test="$unit = 'n/a'"/>
-      <xsl:when test="$us and $unit = 'm3/h'">gpm</xsl:when>
-      <xsl:when test="$us and $unit = '°C'">°F</xsl:when>
-      <xsl:when test="$us and ($unit = 'bar' or $unit = 'kPa')">psi</xsl:when>
-      <xsl:when test="$us and $unit = 'm3'">gal</xsl:when>
-      <xsl:when test="$us and $unit = 'm/h'">gpm/ft²</xsl:when>
+      <xsl:when test="string($conversion) != ''">
+        <xsl:value-of select="substring-after(substring-after($conversion, ' '), ' ')"/>
+      </xsl:when>
       <xsl:when test="$unit = 'm3/h'">m³/h</xsl:when>
+      <xsl:when test="$unit = 'm3/d'">m³/d</xsl:when>
       <xsl:when test="$unit = 'm3'">m³</xsl:when>
       <xsl:when test="$unit = 'Nm3/h'">Nm³/h</xsl:when>
+      <xsl:when test="$unit = 'kg/m3'">kg/m³</xsl:when>
+      <xsl:when test="$unit = 'g/cm3'">g/cm³</xsl:when>
+      <xsl:when test="$unit = 'EUR/m3'">EUR/m³</xsl:when>
       <xsl:when test="$unit = 'uS/cm'">µS/cm</xsl:when>
       <xsl:otherwise><xsl:value-of select="$unit"/></xsl:otherwise>
     </xsl:choose>
