@@ -72,6 +72,7 @@ std::vector<Table> Tables(const wxXmlNode* node) {
         }
         Table rows;
         for (const wxXmlNode* tr = child->GetChildren(); tr; tr = tr->GetNext()) {
+            if (tr->GetType() != wxXML_ELEMENT_NODE) continue;
             std::vector<std::string> cells;
             for (const wxXmlNode* cell = tr->GetChildren(); cell; cell = cell->GetNext())
                 if (cell->GetType() == wxXML_ELEMENT_NODE) cells.push_back(Text(cell));
