@@ -6,6 +6,7 @@
 
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/messages/message_catalogues.h>
+#include <aquacommon/printable_text.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 
@@ -665,6 +666,91 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
                                                c.pages);
                                        }),
                     ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+
+/// The document's entries a viewer shows of the report: its title and its
+/// outline's entries, as poppler reads them.
+std::vector<wxString> DocumentEntries(const std::filesystem::path& pdf) {
+    std::vector<wxString> entries;
+    const std::string info = Shell("pdfinfo -enc UTF-8 " + Quote(pdf));
+    const std::size_t title = info.find("Title:");
+    if (title != std::string::npos) {
+        const std::size_t value = info.find_first_not_of(' ', title + 6);
+        entries.push_back(wxString::FromUTF8(info.substr(value, info.find('\n', value) - value)));
+    }
+    const std::string outline = Shell("pdftohtml -xml -i -q -stdout -enc UTF-8 " + Quote(pdf));
+    static const std::regex item(R"(<item page="\d+">([^<]*)</item>)");
+    for (auto it = std::sregex_iterator(outline.begin(), outline.end(), item); it != std::sregex_iterator(); ++it)
+        entries.push_back(wxString::FromUTF8((*it)[1].str()));
+    return entries;
+}
+
+} // namespace
+
+TEST(ReportStylesheets, ALongTitleIsCutWithAnEllipsisInTheDocumentsEntries) {
+    // A project title of 3,369 characters, each word "Mühle" with its
+    // umlaut written after the letter and each pair of flags two letters
+    // each: the document's title (number, title and agent) and the outline
+    // entries of the modules' headings show the start and the end of it,
+    // an ellipsis between them, cut where the cursor may stand. Before,
+    // the two halves of the title were joined without a mark, the first
+    // "Mu" without its umlaut and the first flag after the seam made of two
+    // countries' letters.
+    const wxString unit = wxString(wxS("Mu\u0308hle ")) + wxS("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7 ");
+    const wxString title = Times(unit, 280) + wxS("Waterwork");
+    SampleReport report;
+    const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig& config) {
+        config.projectTitle = title;
+        for (auto& part : input.modules) SetDetail(part.root, wxS("project"), wxS("title"), title);
+    });
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+    const std::vector<wxString> entries = DocumentEntries(pdf);
+    ASSERT_GE(entries.size(), 2u);
+    const struct {
+        wxString start, end;
+        std::size_t least; ///< entries
+    } expected[] = {
+        {wxS("P-17: Mu\u0308hle "), wxS("Waterwork (City Water Works)"), 1},
+        {wxS("Mu\u0308hle "), wxS("Waterwork: design"), 2},
+    };
+    for (const auto& e : expected) {
+        std::size_t found = 0;
+        for (const wxString& entry : entries) {
+            if (!entry.StartsWith(e.start) || !entry.EndsWith(e.end)) continue;
+            SCOPED_TRACE(entry.utf8_string());
+            ++found;
+            EXPECT_LE(entry.length(), aquacommon::kDocumentEntry.characters);
+            EXPECT_EQ(entry.Freq(wxUniChar(0x2026)), 1);
+            // Every "u" with its umlaut, every flag of two letters.
+            std::size_t indicators = 0;
+            for (std::size_t i = 0; i < entry.length(); ++i) {
+                const wxUniChar c = entry[i];
+                if (c == 'u') {
+                    EXPECT_TRUE(i + 1 < entry.length() && entry[i + 1] == wxUniChar(0x0308)) << i;
+                }
+                if (c == wxUniChar(0x0308)) {
+                    EXPECT_TRUE(i > 0 && entry[i - 1] == 'u') << i;
+                }
+                const bool indicator = c.GetValue() >= 0x1F1E6 && c.GetValue() <= 0x1F1FF;
+                if (!indicator) {
+                    EXPECT_EQ(indicators % 2, 0u) << i;
+                }
+                indicators = indicator ? indicators + 1 : 0;
+                // Each pair a country of the title's.
+                if (indicator && indicators % 2 == 0) {
+                    EXPECT_TRUE((entry[i - 1] == wxUniChar(0x1F1E9) && c == wxUniChar(0x1F1EA)) ||
+                                (entry[i - 1] == wxUniChar(0x1F1EB) && c == wxUniChar(0x1F1F7)))
+                        << i;
+                }
+            }
+        }
+        EXPECT_GE(found, e.least) << e.end.utf8_string();
     }
 }
 
