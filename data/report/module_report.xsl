@@ -66,11 +66,10 @@
          the drawings, each with "x" and without "y"
          <ln/>                   below the row
        The heights are those the drawings take at their widths: an RO pass
-       460 x 180 at 135, the overview 540 x 200 at 135, a UF picture
-       640 x 360 at 88. -->
+       460 x 180 at 135 (the overview, 540 x 200 at 135, is lower), a UF
+       picture 640 x 360 at 88. -->
   <xsl:variable name="label-height" select="6"/>
   <xsl:variable name="pass-height" select="135 * 180 div 460"/>
-  <xsl:variable name="overview-height" select="135 * 200 div 540"/>
   <xsl:variable name="picture-height" select="88 * 360 div 640"/>
 
   <xsl:template name="design-page">
@@ -159,10 +158,10 @@
 
   <!-- Asks for the room of a row of drawings with their labels at the
        current y (a new page when it is not there) and returns to the left
-       margin there. -->
+       margin there. A cell's height is a whole number: rounded up. -->
   <xsl:template name="drawing-row-room">
     <xsl:param name="height"/>
-    <cell width="0" height="{$height}"/>
+    <cell width="0" height="{ceiling($height)}"/>
     <ln height="0"/>
   </xsl:template>
 

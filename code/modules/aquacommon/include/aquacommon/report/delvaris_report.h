@@ -220,8 +220,8 @@ protected:
     /// The top of a drawing `height` high that would start at `y`: `y` when
     /// it ends above the page's bottom margin, or when a new page would not
     /// hold it either (it is taller than the page body); else the body top
-    /// of a new page, its header drawn. Call it when the drawing's size is known and before it is
-    /// drawn; EndDrawing after.
+    /// of a new page, its header drawn. Call it when the drawing's size is
+    /// known and before it is drawn; EndDrawing after.
     double BeginDrawing(double y, double height);
     /// After a drawing placed at (x, top) with that size: tells
     /// DrawingPlaced, then, for a drawing that stood at the current y
