@@ -86,9 +86,12 @@
       </xmlcell>
       <ln height="4"/>
     </xsl:if>
-    <!-- The project's plant graphic, where the host supplies one. -->
+    <!-- The project's plant graphic, where the host supplies one, below the
+         waters whatever their length: without "y" it stands at the current
+         y, and where it does not fit above the page's bottom margin it
+         begins the next page. -->
     <plantoverview projectuuid="{$details[@class = 'project' and @name = 'prj.uuid']/@value}" stepid="1"
-                   x="0" y="0" w="150" h="80"/>
+                   x="0" w="150" h="80"/>
   </xsl:template>
 
   <!-- One row of the project table: translated label, value. -->

@@ -45,7 +45,33 @@
     </report>
   </xsl:template>
 
-  <!-- Design: the system values and the diagrams. -->
+  <!-- Design: the system values and, below them, the drawings of the
+       part's own kind: for reverse osmosis the overview and one drawing
+       per pass, for ultrafiltration its three pictures; other parts have
+       none.
+
+       The drawings flow below the table whatever its length. A diagram
+       without "y" stands at the current y and leaves the position at its
+       top, with the height of the last cell that of the tallest drawing
+       standing there: the next drawing of a row stands beside it, and an
+       "ln" without height moves below the row. A drawing that does not fit
+       above the page's bottom margin begins the next page. A row of
+       drawings is written as:
+         <cell width="0" height="{label + drawing}"/>  asks for the room of
+                                 the whole row (a new page when it is not
+                                 there), so that the labels go with their
+                                 drawings; it draws nothing
+         <ln height="0"/>        back to the left margin, the y kept
+         label cells, then <ln height="6"/>
+         the drawings, each with "x" and without "y"
+         <ln/>                   below the row
+       The heights are those the drawings take at their widths: an RO pass
+       460 x 180 at 135 (the overview, 540 x 200 at 135, is lower), a UF
+       picture 640 x 360 at 88. -->
+  <xsl:variable name="label-height" select="6"/>
+  <xsl:variable name="pass-height" select="135 * 180 div 460"/>
+  <xsl:variable name="picture-height" select="88 * 360 div 640"/>
+
   <xsl:template name="design-page">
     <page/>
     <setxy x="10" y="33"/>
@@ -58,39 +84,65 @@
     </xsl:call-template>
     <xsl:choose>
       <xsl:when test="$ro">
-        <diagram type="overview" x="140" y="38" width="145">
-          <parameter name="pass.count" value="{count($project/passes/pass)}"/>
-          <xsl:for-each select="$project/passes/pass">
+        <!-- Two drawings a row: the overview and pass 1, then the other
+             passes two by two. -->
+        <xsl:variable name="passes" select="$project/passes/pass"/>
+        <xsl:call-template name="drawing-row-room">
+          <xsl:with-param name="height" select="$label-height + $pass-height"/>
+        </xsl:call-template>
+        <cell width="140" height="5"/>
+        <cell width="135" height="5">Pass 1</cell>
+        <ln height="{$label-height}"/>
+        <diagram type="overview" x="10" width="135">
+          <parameter name="pass.count" value="{count($passes)}"/>
+          <xsl:for-each select="$passes">
             <xsl:variable name="pass" select="position()"/>
             <xsl:for-each select="details/detail[@class = 'overview']">
               <parameter name="{@name}" value="{@value}" pass="{$pass}"/>
             </xsl:for-each>
           </xsl:for-each>
         </diagram>
-        <xsl:for-each select="$project/passes/pass">
-          <setxy x="{10 + (position() - 1) * 140}" y="72"/>
-          <cell width="60" height="5"><xsl:value-of select="concat('Pass ', position())"/></cell>
-          <diagram type="pass" x="{10 + (position() - 1) * 140}" y="78" width="135">
-            <parameter name="stage.count" value="{count(stages/stage)}"/>
-            <xsl:for-each select="details/detail[@class = 'diagram']">
-              <parameter name="{@name}" value="{@value}"/>
-            </xsl:for-each>
-          </diagram>
+        <xsl:apply-templates select="$passes[1]" mode="pass-diagram">
+          <xsl:with-param name="x" select="150"/>
+        </xsl:apply-templates>
+        <ln/>
+        <xsl:for-each select="$passes">
+          <xsl:variable name="number" select="position()"/>
+          <xsl:if test="$number mod 2 = 0">
+            <xsl:call-template name="drawing-row-room">
+              <xsl:with-param name="height" select="$label-height + $pass-height"/>
+            </xsl:call-template>
+            <cell width="140" height="5"><xsl:value-of select="concat('Pass ', $number)"/></cell>
+            <xsl:if test="$passes[$number + 1]">
+              <cell width="135" height="5"><xsl:value-of select="concat('Pass ', $number + 1)"/></cell>
+            </xsl:if>
+            <ln height="{$label-height}"/>
+            <xsl:apply-templates select="." mode="pass-diagram">
+              <xsl:with-param name="x" select="10"/>
+            </xsl:apply-templates>
+            <xsl:apply-templates select="$passes[$number + 1]" mode="pass-diagram">
+              <xsl:with-param name="x" select="150"/>
+            </xsl:apply-templates>
+            <ln/>
+          </xsl:if>
         </xsl:for-each>
       </xsl:when>
-      <xsl:otherwise>
+      <xsl:when test="$mtype = 'UF'">
         <xsl:variable name="uf" select="$details[@class = 'uf']"/>
-        <setxy x="10" y="66"/>
+        <xsl:call-template name="drawing-row-room">
+          <xsl:with-param name="height" select="$label-height + $picture-height"/>
+        </xsl:call-template>
         <cell width="93" height="5">Filtration</cell>
         <cell width="93" height="5">Backwash</cell>
-        <cell width="88" height="5" ln="1">Plant overview</cell>
-        <diagram type="uf_design" x="10" y="72" width="88">
+        <cell width="88" height="5">Plant overview</cell>
+        <ln height="{$label-height}"/>
+        <diagram type="uf_design" x="10" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-        <diagram type="uf_backwash" x="103" y="72" width="88">
+        <diagram type="uf_backwash" x="103" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-        <diagram x="196" y="72" width="88">
+        <diagram x="196" width="88">
           <xsl:attribute name="type">
             <xsl:choose>
               <xsl:when test="$details[@class = 'system' and @name = 'seawater']/@value = 'true'">uf_overview_seawater</xsl:when>
@@ -99,8 +151,34 @@
           </xsl:attribute>
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-      </xsl:otherwise>
+        <ln/>
+      </xsl:when>
     </xsl:choose>
+  </xsl:template>
+
+  <!-- Asks for the room of a row of drawings with their labels at the
+       current y (a new page when it is not there) and returns to the left
+       margin there. A cell's height is a whole number: rounded up. -->
+  <xsl:template name="drawing-row-room">
+    <xsl:param name="height"/>
+    <cell width="0" height="{ceiling($height)}"/>
+    <ln height="0"/>
+  </xsl:template>
+
+  <!-- The drawing of the pass that is the current node, at x, standing at
+       the current y: its stages, not its cycle stages (a closed-circuit
+       pass, one with "pass/ccd.cycle.count.rounded", numbers them from 101),
+       and its diagram values. -->
+  <xsl:template match="pass" mode="pass-diagram">
+    <xsl:param name="x"/>
+    <xsl:variable name="closed"
+                  select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
+    <diagram type="pass" x="{$x}" width="135">
+      <parameter name="stage.count" value="{count(stages/stage[not($closed and @id &gt; 100)])}"/>
+      <xsl:for-each select="details/detail[@class = 'diagram']">
+        <parameter name="{@name}" value="{@value}"/>
+      </xsl:for-each>
+    </diagram>
   </xsl:template>
 
   <!-- A UF drawing value: number and unit in the unit system, as the

@@ -498,7 +498,8 @@ TEST(DelvarisReport, DiagramsRestoreTheBottomMargin) {
         EXPECT_TRUE(p.report.GetAutoPageBreak());
         EXPECT_DOUBLE_EQ(p.report.GetBreakMargin(), 5);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"20 50 100", "0 0 0"}));
+    // Without "x" a diagram stands at x 0; without "y" at the current y.
+    EXPECT_EQ(seen, (std::vector<std::string>{"20 50 100", "0 30 0"}));
     EXPECT_FALSE(breakDuring);
     // A cell that reaches into the last 5 mm goes to the next page.
     p.report.SetXY(10, p.report.GetPageHeight() - 8);

@@ -649,7 +649,9 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
         // starts a thread to sort the fonts that have its letters).
         {"lines of two scripts in the UF drawings", ufAcid,
          [] { return Times(Times(wxS("a\u05D0"), 600) + wxS("\n"), 100); }, 512},
-        {"words of two scripts as the titles", titles, [] { return Times(wxS("a\u05D0 "), 300'000); }, 512, 13,
+        // The design pages' headings fill their pages: each part's drawings
+        // stand below its table, on a page of their own.
+        {"words of two scripts as the titles", titles, [] { return Times(wxS("a\u05D0 "), 300'000); }, 512, 15,
          2 * kSeconds},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

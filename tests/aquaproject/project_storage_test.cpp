@@ -10,6 +10,7 @@
 #include <aquaproject/model_catalogue.h>
 #include <aquaproject/project_data.h>
 #include <aquaproject/project_load.h>
+#include <aquaproject/ro_project_data.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -1081,6 +1082,58 @@ TEST(ProjectStorageMemoryTest, DamagedBlocksDoNotLoad) {
         stream.Write(c.bytes.data(), c.bytes.size());
         ProjectData loaded(kProfile, LoggerRef(log));
         EXPECT_FALSE(loaded.LoadFromMemory(stream));
+    }
+}
+
+// A stored RO project whose tree lacks a count its save reads is refused
+// when it is read, by every stored form, saying which count and where: read,
+// it could not be saved again, nor its report made.
+TEST(ProjectStorageTest, AnRoTreeItsSaveCouldNotWriteIsRefusedNamingWhatItLacks) {
+    RecordingLogger log;
+    ROProjectData written(kProfile, LoggerRef(log));
+    projecttest::AddBenchHeader(written, "RO");
+    const auto addLong = [](DetailList& details, const wxString& key, long value) {
+        details.AddDetail(key, projecttest::MakeDetail(key.BeforeFirst('/'), key.AfterFirst('/'), "long",
+                                                       wxString::Format("%ld", value)));
+    };
+    addLong(*written.GetDetails(), "arrangement/pass.count", 1);
+    addLong(*written.GetDetails(), "arrangement/treat.count", 0);
+    PassData* pass = written.InsertPass(1);
+    addLong(*pass->GetDetails(), "pass/stage.count", 2);
+    for (long id : {1L, 2L}) addLong(*pass->InsertStage(id)->GetDetails(), "stage/element.count", 6);
+    const std::string honest = DocumentOf(written);
+    // Stage 2's count is the second of the two alike.
+    const std::string count = R"(<detail class="stage" name="element.count")";
+    std::string lacking = honest;
+    const std::size_t second = lacking.find(count, lacking.find(count) + 1);
+    ASSERT_NE(second, std::string::npos);
+    lacking.erase(second, lacking.find("/>", second) + 2 - second);
+    const std::string reason = "pass 1, stage 2: Detail: stage/element.count doesn't exist.";
+
+    TempDir dir;
+    for (const auto& [doc, loads] : {std::pair{honest, true}, std::pair{lacking, false}}) {
+        SCOPED_TRACE(loads ? "as written" : "lacking a count");
+        const auto file = dir.File(loads ? "honest.dvx" : "lacking.dvx");
+        WriteArchive(file, {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+        ROProjectData fromFile(kProfile, LoggerRef(log));
+        wxString error;
+        EXPECT_EQ(fromFile.LoadFromFile(wxString::FromUTF8(file.string()), 0, error), loads);
+        EXPECT_EQ(error.utf8_string(), loads ? "" : "Project data in Delvaris Exchange File is incomplete: " + reason);
+
+        log.calls.clear();
+        wxMemoryOutputStream stream;
+        const std::string stored = Compress(doc);
+        stream.Write(stored.data(), stored.size());
+        ROProjectData fromMemory(kProfile, LoggerRef(log));
+        EXPECT_EQ(fromMemory.LoadFromMemory(stream), loads);
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_EQ(
+            std::count(messages.begin(), messages.end(), "ROProjectData::Load: the project can't be saved: " + reason),
+            loads ? 0 : 1);
+        if (loads) {
+            wxMemoryOutputStream again;
+            EXPECT_TRUE(fromMemory.SaveToMemory(again));
+        }
     }
 }
 

@@ -838,6 +838,8 @@ void PdfDocument::Ln(double h) {
     m_impl->m_x = m_impl->m_lMargin;
     m_impl->m_y += h < 0 ? m_impl->m_lasth : h;
 }
+double PdfDocument::GetLastCellHeight() const { return m_impl->m_lasth; }
+void PdfDocument::SetLastCellHeight(double height) { m_impl->m_lasth = height; }
 
 // ---------------------------------------------------------------------------
 // Outline and links

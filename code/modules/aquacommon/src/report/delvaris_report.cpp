@@ -290,7 +290,7 @@ void DelvarisReport::AddPageNumber() {
     // The one text of the report in which the alias stands for the page
     // count: in a project's texts it is printed as written.
     PageTotalCell(20, 5, wxString::Format(wxS("%d/{nb}"), PageNo()), PDF_BORDER_NONE, 0, PDF_ALIGN_RIGHT);
-    SetY(30);
+    SetY(kBodyTop);
     SetFont(m_defaultFont, kRegular, 0);
 }
 

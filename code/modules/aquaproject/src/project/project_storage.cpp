@@ -649,6 +649,8 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     if (element == nullptr || !target.Load(element, work)) {
         if (!work.Merged().empty())
             error = ExchangeMerged(work.Merged());
+        else if (!work.Incomplete().empty())
+            error = wxString::Format(_("Project data in Delvaris Exchange File is incomplete: %s"), work.Incomplete());
         else if (work.Spent())
             error = ExchangeRefusal(SpentRefusal(work), SpentAllowance(work));
         else if (work.BuildsTooMuch())

@@ -117,6 +117,10 @@ public:
     void SetXY(double x, double y);
     /// Line break: x to the left margin, y down by h (negative: the last cell height).
     void Ln(double h = -1);
+    /// The height a line break of -1 moves by: that of the last cell, or
+    /// what was set here since (a drawing that stands in the flow of text).
+    double GetLastCellHeight() const;
+    void SetLastCellHeight(double height);
 
     // ---- Fonts and text ----------------------------------------------------
     /// Makes a family usable: with a file, registers it (see PdfFontManager);
