@@ -139,6 +139,13 @@ public:
     /// Width of the text in the current font, in user units (unrounded glyph
     /// positions); line breaks count as blanks.
     double GetStringWidth(const wxString& text) const;
+    /// The text as a line `width` wide (user units) shows it in the current
+    /// font: whole when it fits (line breaks as blanks), else its longest
+    /// start that fits with "…" after it, cut where a character as a reader
+    /// sees it ends (never between a letter and its marks, nor inside a
+    /// flag); empty when not even "…" fits. Only as much of the text is
+    /// measured as could fit.
+    wxString FittingText(const wxString& text, double width) const;
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;
