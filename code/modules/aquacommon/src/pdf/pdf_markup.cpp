@@ -501,9 +501,10 @@ private:
                 static_cast<size_t>(std::clamp(std::floor((1 << 29) / (2 * std::max(largest, 1.0) * PANGO_SCALE)), 16.0,
                                                static_cast<double>(kWindowBytes)));
             const double k = m_d.m_k;
-            m_width = static_cast<int>(std::floor(std::max(0.0, right - left) * k * PANGO_SCALE));
-            m_indent = static_cast<int>(
-                std::floor(std::clamp(firstX - left, 0.0, std::max(0.0, right - left)) * k * PANGO_SCALE));
+            // Within what the text library's units hold, far beyond any page.
+            const double width = std::clamp(right - left, 0.0, 1e9 / (k * PANGO_SCALE));
+            m_width = static_cast<int>(std::floor(width * k * PANGO_SCALE));
+            m_indent = static_cast<int>(std::floor(std::clamp(firstX - left, 0.0, width) * k * PANGO_SCALE));
         }
 
         /// The next line; false after the last.
@@ -694,9 +695,8 @@ private:
                 pango_attr_list_unref(attributes);
                 PangoRectangle logical;
                 pango_layout_get_extents(window->layout, nullptr, &logical);
-                pango_layout_set_width(
-                    window->layout,
-                    std::max(logical.width, static_cast<int>(std::floor((m_right - lineLeft) * k * PANGO_SCALE))));
+                const double room = std::clamp((m_right - lineLeft) * k * PANGO_SCALE, 0.0, 1e9);
+                pango_layout_set_width(window->layout, std::max(logical.width, static_cast<int>(std::floor(room))));
                 pango_layout_set_justify(window->layout, TRUE);
                 pango_layout_set_justify_last_line(window->layout, TRUE);
                 pangoLine = pango_layout_get_line_readonly(window->layout, 0);

@@ -193,7 +193,13 @@ public:
     /// border). Unknown tags pass their content through; each tag and each
     /// attribute not drawn is reported once per call as a warning to the
     /// toolkit's log. Text that is not well-formed is written as plain text.
-    /// Afterwards x is the left margin and y below the text.
+    /// A paragraph's lines break at blanks and, where a word is longer than
+    /// its line or a script has no blanks, between characters; every line
+    /// takes the paragraph's base direction. A table's cell clips its text
+    /// to its column. Where pages can be broken, a table's row that does not
+    /// fit below starts the next page, and one taller than a page starts
+    /// where it is and goes on over the pages it needs. Afterwards x is the
+    /// left margin and y below the text.
     void WriteXml(const wxString& markup);
     /// With translation mode on, the content of msg elements is translated
     /// with TranslateMessage.
