@@ -517,24 +517,24 @@ TEST(PdfMarkup, AWordLongerThanItsLineBreaksInsideItsColumn) {
     // box, which the PDF's text reader does not read).
     const std::string title = "日本の浄水場における逆浸透膜と限外濾過膜の設計計算書第二版改訂"
                               "東京都水道局北部浄水管理事務所御中概略設計報告書付録";
+    struct Column {
+        double left, right; ///< mm
+        std::string text;   ///< what its words read, line after line
+    };
     std::string stages = "<table>";
-    std::vector<std::pair<double, double>> stageColumns;
-    std::vector<std::string> values;
+    std::vector<Column> stageColumns(16);
     for (int row = 0; row < 2; ++row) {
         stages += "<tr>";
         for (int i = 0; i < 16; ++i) {
             const std::string value = row == 0 ? (i % 2 ? "82.00" : "1811.01") : "0.004615";
             stages += "<td>" + value + "</td>";
-            if (row == 0) stageColumns.emplace_back(10 + i * 190 / 16.0, 10 + (i + 1) * 190 / 16.0);
-            values.push_back(value);
+            stageColumns[i].left = 10 + i * 190 / 16.0;
+            stageColumns[i].right = 10 + (i + 1) * 190 / 16.0;
+            stageColumns[i].text += value;
         }
         stages += "</tr>";
     }
     stages += "</table>";
-    struct Column {
-        double left, right; ///< mm
-        std::string text;   ///< what its words read, line after line
-    };
     const struct {
         const char* name;
         std::string markup;
@@ -552,17 +552,20 @@ TEST(PdfMarkup, AWordLongerThanItsLineBreaksInsideItsColumn) {
          {{10, 114.5, "Title"}},
          2,
          {30, 114.4}},
-        {"the values of a stage table of 16 columns", stages, {}, 4, {0, 0}},
+        {"the values of a stage table of 16 columns", stages, stageColumns, 4, {0, 0}},
+        // Each letter on a line of its own, clipped at the border (the PDF's
+        // text reader reads a clipped letter whole).
+        {"letters wider than their column",
+         "<table><tr><td width=\"2%\"><font size=\"30\">WW</font></td><td width=\"98%\">next</td></tr></table>",
+         {},
+         2,
+         {14.0, 14.6}},
     };
     testsupport::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto page = WriteMarkup(dir, wxString::FromUTF8(c.markup));
-        std::vector<Column> columns = c.columns;
-        if (columns.empty())
-            for (size_t i = 0; i < stageColumns.size(); ++i)
-                columns.push_back({stageColumns[i].first, stageColumns[i].second, values[i] + values[i + 16]});
-        for (const Column& column : columns) {
+        for (const Column& column : c.columns) {
             SCOPED_TRACE(column.text);
             std::string read;
             for (const auto& line : Lines(page.words))

@@ -303,10 +303,11 @@ private:
 
 /// A line of a paragraph, or a row of a table inside a table's cell: as
 /// tall as `height`, drawn with its top at a y by `draw` (an empty line
-/// draws nothing).
+/// draws nothing), between `left` and `right`.
 struct Slice {
     double height = 0;
     std::function<void(double)> draw;
+    double left = 0, right = 0;
 };
 
 /// The base direction of a paragraph: that of its first letter of a strong
@@ -709,6 +710,12 @@ private:
             for (size_t i = m_lineSpan; i < spans.size() && spans[i].begin < end; ++i)
                 if (!spans[i].run->style.href.empty()) links.push_back(i);
             slice.height = h;
+            slice.left = x + from;
+            slice.right = slice.left + width;
+            if (window != m_window) { // stretched over the room
+                slice.left = lineLeft;
+                slice.right = std::max(m_right, lineLeft);
+            }
             // The paragraph may be gone when the line is drawn; its layout is not.
             slice.draw = [&layout = m_layout, window = std::move(window), pangoLine, begin, end, x, h, baselineBelowTop,
                           links = std::move(links), offset](double y) {
@@ -858,23 +865,29 @@ private:
         return cells;
     }
 
-    /// Draws slices of a cell from y down, clipped to the cell's column:
-    /// no letter crosses its border.
+    /// Draws slices of a cell from y down, clipped to the cell's column
+    /// where one reaches beyond it (a letter wider than the column): no
+    /// letter crosses its border.
     template <class Slices>
     void DrawInCell(const Cell& cell, const Slices& slices, double y) {
         cairo_t* cr = m_d.Cr();
         if (!cr || slices.empty()) return;
-        const double k = m_d.m_k;
-        const double pageHeight = m_d.PageHeight();
-        cairo_save(cr);
-        cairo_new_path(cr);
-        cairo_rectangle(cr, cell.x * k, -pageHeight * k, std::max(0.0, cell.width) * k, 3 * pageHeight * k);
-        cairo_clip(cr);
+        const bool clip = std::any_of(slices.begin(), slices.end(), [&cell](const Slice& slice) {
+            return slice.left < slice.right && (slice.left < cell.x || slice.right > cell.x + cell.width);
+        });
+        if (clip) {
+            const double k = m_d.m_k;
+            const double pageHeight = m_d.PageHeight();
+            cairo_save(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, cell.x * k, -pageHeight * k, std::max(0.0, cell.width) * k, 3 * pageHeight * k);
+            cairo_clip(cr);
+        }
         for (const Slice& slice : slices) {
             if (slice.draw) slice.draw(y);
             y += slice.height;
         }
-        cairo_restore(cr);
+        if (clip) cairo_restore(cr);
     }
 
     /// A row of a table inside a cell as one slice: its cells laid out as
@@ -888,6 +901,8 @@ private:
         }
         const bool border = table.border;
         slice.height = height;
+        slice.left = left;
+        slice.right = right;
         slice.draw = [this, cells, border, height](double y) {
             for (const Cell& cell : *cells) {
                 if (border) m_d.DrawCellFrame(cell.x, y, cell.width, height, PDF_BORDER_FRAME, 0);
