@@ -368,6 +368,119 @@ TEST(DelvarisReport, CellWithoutAttributesReachesTheRightMargin) {
     EXPECT_DOUBLE_EQ(p.report.GetY(), 37);
 }
 
+namespace {
+
+/// The texts drawn, as the operation log names them, from entry `from` on.
+std::vector<wxString> DrawnTexts(const std::vector<std::string>& log, size_t from = 0) {
+    std::vector<wxString> texts;
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].rfind("text ", 0) == 0) texts.push_back(wxString::FromUTF8(log[i].substr(5)));
+    return texts;
+}
+
+/// A text with a character as a reader sees it in a few code points: what
+/// a cut of it must keep whole.
+struct Graphemes {
+    const char* name;
+    wxString text;
+    size_t unit; ///< code points of each character a reader sees
+};
+
+std::vector<Graphemes> LongTexts() {
+    const wxString acute(wxUniChar(0x0301));
+    // The flag of Germany: two regional indicators.
+    const wxString flag = wxString(wxUniChar(0x1F1E9)) + wxString(wxUniChar(0x1F1EA));
+    wxString words, accents, flags;
+    while (words.length() < 600) words += wxS("Stadtwerke Nordwerk Wasseraufbereitung ");
+    for (int i = 0; i < 600; ++i) accents += wxS("e") + acute;
+    for (int i = 0; i < 600; ++i) flags += flag;
+    return {{"words", words, 1}, {"letters with a separate accent", accents, 2}, {"flags", flags, 2}};
+}
+
+/// Whether `shown` is `text` cut with an ellipsis where a character as a
+/// reader sees it ends.
+::testing::AssertionResult CutWithAnEllipsis(const wxString& shown, const Graphemes& g) {
+    const wxString ellipsis(wxUniChar(0x2026));
+    if (!shown.EndsWith(ellipsis)) return ::testing::AssertionFailure() << "no ellipsis: " << shown.utf8_string();
+    const wxString kept = shown.Left(shown.length() - 1);
+    if (kept.empty() || !g.text.StartsWith(kept))
+        return ::testing::AssertionFailure() << "not a start of the text: " << shown.utf8_string();
+    if (kept.length() % g.unit != 0)
+        return ::testing::AssertionFailure() << "cut inside a character after " << kept.length() << " code points";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A cell's text wider than the cell is cut where a character as a reader
+// sees it ends, with "…" where it was cut, and stays inside the cell: a
+// letter keeps its separate accent, a flag both its letters. Before, a
+// customer of 78 characters in the appendix's cell of 60 mm, right-aligned
+// beside its label, was printed over the label.
+TEST(DelvarisReport, ACellsTextTooWideIsCutWithAnEllipsisInsideTheCell) {
+    const wxString customer = wxS("Stadtwerke Nordwerk Wasseraufbereitung und Abwasserbehandlung GmbH & Co KG Ost");
+    ASSERT_EQ(customer.length(), 78U);
+    std::vector<Graphemes> texts = LongTexts();
+    texts.push_back({"a customer of 78 characters", customer, 1});
+    for (const char* align : {"right", "left", "center"}) {
+        for (const Graphemes& g : texts) {
+            SCOPED_TRACE(std::string(align) + ", " + g.name);
+            testsupport::TempDir dir;
+            Prepared p;
+            const size_t before = p.Log().size();
+            wxString escaped = g.text;
+            escaped.Replace(wxS("&"), wxS("&amp;"));
+            auto doc = Parse(fmt::format(R"(<r><cell width="70" height="5">Customer</cell>)"
+                                         R"(<cell width="60" height="5" align="{}" ln="1">{}</cell>)"
+                                         R"(<cell width="60" height="5" align="{}">Example Water</cell></r>)",
+                                         align, escaped.utf8_string(), align));
+            p.report.CreateReportPartFromXML(doc->GetRoot());
+            const std::vector<wxString> drawn = DrawnTexts(p.Log(), before);
+            ASSERT_EQ(drawn.size(), 3U);
+            EXPECT_EQ(drawn[0], wxS("Customer"));
+            EXPECT_TRUE(CutWithAnEllipsis(drawn[1], g));
+            EXPECT_LE(p.report.GetStringWidth(drawn[1]), 60 - 2 * p.report.GetCellMargin());
+            // A text that fits is printed whole.
+            EXPECT_EQ(drawn[2], wxS("Example Water"));
+            if (g.unit != 1) continue;
+            // Read back: the label whole, the value's words inside its cell.
+            const std::vector<Word> words = Words(Save(p.report, dir));
+            EXPECT_NE(FindWord(words, "Customer"), nullptr);
+            for (const Word& w : words) {
+                if (w.yMin / kMm < 30 || w.yMax / kMm > 35 || w.text == "Customer") continue;
+                EXPECT_GE(w.xMin / kMm, 80 - 0.05) << w.text;
+                EXPECT_LE(w.xMax / kMm, 140 + 0.05) << w.text;
+            }
+        }
+    }
+}
+
+// A header title too long even at the smallest size ends with "…" where it
+// was cut, at the end of a character as a reader sees it: the long and the
+// short title and the module's line alike. Before, such a title ended where
+// its cell did, mid-word and without a mark ("…Nordwerk Wassera").
+TEST(DelvarisReport, AHeaderTitleCutEndsWithAnEllipsis) {
+    for (const Graphemes& g : LongTexts()) {
+        SCOPED_TRACE(g.name);
+        DelvarisReportConfig config;
+        config.longTitle = g.text;
+        config.shortTitle = g.text;
+        TableProvider provider;
+        TestReport report(std::move(config), provider);
+        report.EnableOperationLog();
+        report.PrepareReportSettings();
+        report.SetModuleType(g.text);
+        report.AddPage(-1, true);
+        int titles = 0;
+        for (const wxString& drawn : DrawnTexts(report.GetOperationLog(1))) {
+            if (!drawn.StartsWith(g.text.Left(4))) continue;
+            ++titles;
+            EXPECT_TRUE(CutWithAnEllipsis(drawn, g));
+        }
+        EXPECT_EQ(titles, 3);
+    }
+}
+
 TEST(DelvarisReport, LineFeedsAndPositions) {
     Prepared p;
     p.Walk(R"(<cell width="20" height="8">a</cell><ln height=""/>)");

@@ -250,6 +250,28 @@ TEST(ReportStylesheets, SampleReportIsDrawnCompletely) {
 // each thread the report's parts and the text library's font sorting
 // reserved 64 MiB of address space each, 245 MiB in all for the texts, and
 // a thread started late found none left.
+namespace {
+
+/// The words below the header of each page (30 mm), as lines (a word as high
+/// as the line's first word is on it, from the left), page after page.
+std::vector<std::vector<Word>> BodyLines(std::vector<Word> words) {
+    std::erase_if(words, [](const Word& w) { return w.yMin < 30 * kMm; });
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        return a.page != b.page ? a.page < b.page : a.yMin < b.yMin - 2;
+    });
+    std::vector<std::vector<Word>> lines;
+    for (const Word& w : words) {
+        if (lines.empty() || lines.back().front().page != w.page || std::abs(lines.back().front().yMin - w.yMin) > 2)
+            lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    for (auto& line : lines)
+        std::stable_sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+    return lines;
+}
+
+} // namespace
+
 TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
     constexpr int kAppendixRows = 10000;
 #if defined(__SANITIZE_ADDRESS__)
@@ -270,9 +292,11 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
         unsigned seconds;
         int pages;
     };
+    // The first page's table shows the 4,096 characters kept of each text,
+    // broken into lines, over the pages they need.
     const Case cases[] = {
-        {"five texts of a megabyte with blanks", true, 0, 192, seconds(10), 14},
-        {"five texts of a megabyte without blanks", false, 0, 192, seconds(10), 8},
+        {"five texts of a megabyte with blanks", true, 0, 192, seconds(10), 20},
+        {"five texts of a megabyte without blanks", false, 0, 192, seconds(10), 20},
         {"40,000 details", true, kDetails, 320, seconds(30), kDetailPages},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -286,7 +310,8 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
                             Input input = SampleInput();
                             wxXmlNode* details = ProjectDetails(input.root);
                             // What the pages show: the start of a text with
-                            // blanks, the end of one without (drawn right-aligned).
+                            // blanks, the end of one without (its lines
+                            // broken inside it).
                             std::vector<std::string> shown;
                             std::vector<std::vector<std::pair<const char*, wxString>>> rows;
                             if (c.details == 0) {
@@ -332,13 +357,18 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
                             if (c.details > 0) {
                                 shown = {"value00000", last};
                                 text = PageText(pdf, 2) + PageText(pdf, c.pages - 6);
+                                std::replace(text.begin(), text.end(), '\n', ' ');
                             } else {
-                                text = Shell("pdftotext " + Quote(pdf) + " -");
+                                // The words below the pages' headers, line
+                                // after line, without the blanks: lines
+                                // broken in the cells are one text again,
+                                // also where a page broke them.
+                                for (const auto& line : BodyLines(Words(pdf)))
+                                    for (const Word& w : line) text += w.text;
+                                for (std::string& part : shown) std::erase(part, ' ');
                             }
                             const std::string info = PdfInfo(pdf);
                             std::filesystem::remove_all(dir.Path());
-                            // Lines broken in the cells are one text again.
-                            std::replace(text.begin(), text.end(), '\n', ' ');
                             bool whole = info.find("Pages:           " + std::to_string(c.pages)) != std::string::npos;
                             if (!whole) std::cerr << info;
                             for (const std::string& part : shown) {
@@ -639,8 +669,10 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
          [] { return wxS("x") + Times(wxS("\u200B"), 3'333'333); }, 512},
         {"ten megabytes of zero-width blanks as the titles", titles,
          [] { return wxS("x") + Times(wxS("\u200B"), 3'333'333); }, 512},
+        // The first page's table shows the customer's 4,096 letters kept,
+        // broken into lines, over two more pages.
         {"a word of a million letters and the page-count alias as the customer", general("project", "customer"),
-         [] { return LongText(1 << 20, false, 7) + wxS("{nb}"); }, 256},
+         [] { return LongText(1 << 20, false, 7) + wxS("{nb}"); }, 256, 11},
         // One value over the XML parser's bound on a text (10 MB), which
         // once failed the whole report: it reaches the stylesheets cut.
         {"a value of 10.1 million characters as the project's remarks", general("project", "remarks"),

@@ -431,6 +431,10 @@ public:
 
     // helpers: fonts and text (pdf_text.cpp)
     void EnsureFontMap();
+    /// A new context of the text library on the document's fonts, with the
+    /// options every text is laid out with (EnsureFontMap first). The caller
+    /// owns it.
+    PangoContext* NewContext() const;
     void UpdateFontDescription();
     void SetLayoutText(PangoLayout* layout, const wxString& text, bool underline) const;
     /// The width of a one-line text in the current font. A long text is

@@ -175,8 +175,11 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     const int align = XMLHelpers::AttributeAsAlignment(node);
     const int ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
     const int border = XMLHelpers::AttributeAsBorderType(node);
-    Cell(size.x, size.y, aquacommon::PrintableText(XMLHelpers::GetNodeContent(node), aquacommon::kPageLine), border, ln,
-         align, fill);
+    // A text wider than the cell is cut with an ellipsis, so that it never
+    // runs over the cell's neighbours (a width of 0 reaches the right margin).
+    const double width = size.x != 0 ? size.x : GetPageWidth() - GetRightMargin() - GetX();
+    const wxString text = aquacommon::PrintableText(XMLHelpers::GetNodeContent(node), aquacommon::kPageLine);
+    Cell(size.x, size.y, FittingText(text, width - 2 * GetCellMargin()), border, ln, align, fill);
 }
 
 void DelvarisReport::AddXMLCell(const wxXmlNode* node) {

@@ -143,6 +143,13 @@ public:
     /// Width of the text in the current font, in user units (unrounded glyph
     /// positions); line breaks count as blanks.
     double GetStringWidth(const wxString& text) const;
+    /// The text as a line `width` wide (user units) shows it in the current
+    /// font: whole when it fits (line breaks as blanks), else its longest
+    /// start that fits with "…" after it, cut where a character as a reader
+    /// sees it ends (never between a letter and its marks, nor inside a
+    /// flag); empty when not even "…" fits. Only as much of the text is
+    /// measured as could fit.
+    wxString FittingText(const wxString& text, double width) const;
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;
@@ -190,7 +197,13 @@ public:
     /// border). Unknown tags pass their content through; each tag and each
     /// attribute not drawn is reported once per call as a warning to the
     /// toolkit's log. Text that is not well-formed is written as plain text.
-    /// Afterwards x is the left margin and y below the text.
+    /// A paragraph's lines break at blanks and, where a word is longer than
+    /// its line or a script has no blanks, between characters; every line
+    /// takes the paragraph's base direction. A table's cell clips its text
+    /// to its column. Where pages can be broken, a table's row that does not
+    /// fit below starts the next page, and one taller than a page starts
+    /// where it is and goes on over the pages it needs. Afterwards x is the
+    /// left margin and y below the text.
     void WriteXml(const wxString& markup);
     /// With translation mode on, the content of msg elements is translated
     /// with TranslateMessage.
