@@ -122,10 +122,14 @@ const char* const kStageColumn = "Stage";
 const char* const kCycleColumn = "Cycle";
 /// The appendix's column of detail names.
 const char* const kNameColumn = "Name";
-/// The label the overview drawing puts above a pass.
+/// The label the design page puts above a pass's drawing, and the overview
+/// drawing above a pass, with the chemical of its pH adjustment at most this
+/// far beneath it; the overview shows at least this many passes.
 std::string PassLabel(long pass) { return fmt::format("Pass {}", pass); }
 
 constexpr double kMm = 72.0 / 25.4;
+constexpr double kOverviewLabelAbove = 25 * kMm;
+constexpr long kOverviewPasses = 2;
 /// The page header ends above this; the body starts below.
 constexpr double kBodyTop = 29 * kMm;
 /// The header's line of the long title: its words' middles lie within.
@@ -274,8 +278,9 @@ Part IonExchange() {
 }
 
 /// Reverse osmosis of one to four passes; `closedCircuit`: one
-/// closed-circuit pass of three stages and two cycle stages.
-Part ReverseOsmosis(int passes, bool closedCircuit) {
+/// closed-circuit pass of three stages and two cycle stages; `analyses`:
+/// each stage with the ions of its feed and permeate besides (34 values).
+Part ReverseOsmosis(int passes, bool closedCircuit, bool analyses = false) {
     Part part{closedCircuit ? "ROCC" : "RO", closedCircuit ? "Closed-circuit RO" : "Reverse osmosis", {}, {}};
     const double feed = 118.4;
     part.details = {Text("project", "mtype", part.module),
@@ -316,6 +321,18 @@ Part ReverseOsmosis(int passes, bool closedCircuit) {
                   Double("stage", "feed.pressure", "bar", 12.6 - 1.4 * (s - 1) - 2.0 * (p - 1)),
                   Double("stage", "permeate.tds", "mg/l", 12.0 + 6.5 * s + 3 * p)},
                  6});
+            if (analyses) {
+                const char* const ions[] = {"na",   "ca",  "mg",   "k", "nh4", "cl", "so4",
+                                            "hco3", "no3", "sio2", "b", "f",   "sr", "ba"};
+                for (size_t i = 0; i < std::size(ions); ++i) {
+                    const double feedValue = 1811.01 / static_cast<double>(i + 1) + 40.0 * s;
+                    const std::string ion = ions[i];
+                    pass.stages.back().details.push_back(
+                        {"stage", "feed." + ion, "double", "mg/l", Number(feedValue)});
+                    pass.stages.back().details.push_back(
+                        {"stage", "permeate." + ion, "double", "mg/l", Number(feedValue * 0.012)});
+                }
+            }
             stageFeed -= permeate;
         }
         if (closedCircuit)
@@ -432,6 +449,8 @@ std::vector<Row> Rows() {
     both("ro_two_passes", [] { return Make("RO, two passes", ReverseOsmosis(2, false), 1); });
     both("ro_three_passes", [] { return Make("RO, three passes", ReverseOsmosis(3, false), 2); });
     both("ro_four_passes", [] { return Make("RO, four passes", ReverseOsmosis(4, false), 3); });
+    both("ro_stage_analyses",
+         [] { return Make("RO, stages with their analyses", ReverseOsmosis(1, false, true), 1); });
     both("closed_circuit", [] { return Make("closed-circuit RO", ReverseOsmosis(1, true), 1); });
     both("ultrafiltration", [] { return Make("ultrafiltration", Ultrafiltration({}), 1); });
     both("long_texts", [] {
@@ -949,34 +968,48 @@ struct Reader {
         Overview(*s);
     }
 
-    // The overview drawing of reverse osmosis shows two passes, each with
-    // the chemical its pH is adjusted with: each beneath its own pass.
+    // The overview drawing of reverse osmosis shows the chemical each pass's
+    // pH is adjusted with beneath the pass's label: the first two passes'
+    // at least, each beneath its own label (the nearest above it).
     void Overview(const Section& s) {
         if (project.part.passes.empty()) return;
-        const Page& page = document.pages[static_cast<size_t>(s.first - 1)];
-        std::map<long, const Word*> labels;
-        for (const Line& line : page.lines)
-            for (size_t w = 0; w + 1 < line.words.size(); ++w)
-                for (long pass = 1; pass <= 2; ++pass)
-                    if (!labels.count(pass) && line.words[w].text + " " + line.words[w + 1].text == PassLabel(pass) &&
-                        line.words[w].box.x0 > 130 * kMm)
-                        labels[pass] = &line.words[w];
+        struct Shown {
+            long pass;
+            const Word* word;
+        };
+        std::vector<Shown> labels;
+        std::vector<const Word*> words;
+        for (int p = s.first; p <= s.last; ++p)
+            for (const Line& line : document.pages[static_cast<size_t>(p - 1)].lines)
+                for (size_t w = 0; w < line.words.size(); ++w) {
+                    words.push_back(&line.words[w]);
+                    for (long pass = 1; w + 1 < line.words.size() &&
+                                        pass <= static_cast<long>(project.part.passes.size());
+                         ++pass)
+                        if (line.words[w].text + " " + line.words[w + 1].text == PassLabel(pass))
+                            labels.push_back({pass, &line.words[w]});
+                }
+        const auto middle = [](const Word* w) { return (w->box.x0 + w->box.x1) / 2; };
         for (const Entry& e : report.part) {
-            if (e.cls != "overview" || e.name != "chemical" || e.pass > 2) continue;
+            if (e.cls != "overview" || e.name != "chemical") continue;
             const Word* shown = nullptr;
-            for (const Line& line : page.lines)
-                for (const Word& w : line.words)
-                    if (w.text == e.value && w.box.x0 > 130 * kMm) shown = &w;
+            for (const Word* w : words)
+                if (w->text == e.value) shown = w;
             if (!shown) {
-                found.Add("drawings", e.Where() + " '" + e.value + "' is not in the overview drawing");
+                if (e.pass <= kOverviewPasses)
+                    found.Add("drawings", e.Where() + " '" + e.value + "' is not in the overview drawing");
                 continue;
             }
-            const auto own = labels.find(e.pass);
-            if (own == labels.end()) continue;
-            for (const auto& [pass, label] : labels)
-                if (pass != e.pass &&
-                    std::abs(label->box.x0 - shown->box.x0) < std::abs(own->second->box.x0 - shown->box.x0))
-                    found.Add("drawings", e.Where() + " '" + e.value + "' stands beneath '" + PassLabel(pass) + "'");
+            const Shown* nearest = nullptr;
+            for (const Shown& label : labels)
+                if (label.word->page == shown->page && label.word->box.y1 <= shown->box.y0 &&
+                    shown->box.y0 - label.word->box.y1 < kOverviewLabelAbove &&
+                    (!nearest || std::abs(middle(label.word) - middle(shown)) <
+                                     std::abs(middle(nearest->word) - middle(shown))))
+                    nearest = &label;
+            if (nearest && nearest->pass != e.pass)
+                found.Add("drawings", e.Where() + " '" + e.value + "' stands beneath '" + PassLabel(nearest->pass) +
+                                          "' in the overview drawing");
         }
     }
 
@@ -1155,17 +1188,25 @@ struct Reader {
         std::string title;
         for (const Detail& d : project.general)
             if (d.name == "prj.title") title = d.value;
+        // The header is the same on every page: what it shows is said once,
+        // with the pages that show it.
+        std::map<std::string, std::pair<std::vector<int>, Reading>> shown;
         for (const Page& page : document.pages) {
             const Line* header = nullptr;
             for (const Line& line : page.lines)
                 if (line.box.MiddleY() > kTitleTop && line.box.MiddleY() < kTitleBottom) header = &line;
-            if (!header) {
-                found.Add("texts", fmt::format("p{}: the header shows no title", page.number));
-                continue;
-            }
-            const Reading reading = readback::ReadText(document, header->words.front(), title, true);
-            if (!reading.whole && !reading.cut)
-                CheckReading(found, fmt::format("p{}: the header's title", page.number), reading);
+            Reading reading;
+            if (header) reading = readback::ReadText(document, header->words.front(), title, true);
+            else reading.problem = "the header shows no title";
+            if (reading.whole || reading.cut) continue;
+            auto& [pages, first] = shown[reading.shown];
+            if (pages.empty()) first = reading;
+            pages.push_back(page.number);
+        }
+        for (const auto& [text, at] : shown) {
+            std::string pages;
+            for (const int p : at.first) pages += (pages.empty() ? "" : ", ") + std::to_string(p);
+            CheckReading(found, "the header's title on pages " + pages, at.second);
         }
         const std::string entry = "P-2024-117: " + title + " (J. Miller, process engineering)";
         if (document.title != entry) {
