@@ -117,9 +117,11 @@ std::string PartHeading(const std::string& title, const char* page) { return tit
 const char* const kDisclaimerHeading = "Disclaimer";
 
 /// The first heading of a stage table, of a table of cycle stages, and a
-/// stage's row: pass and stage ("2.1"; a cycle stage 101 of pass 1: "1.1").
+/// stage's row: the pass and the stage's place among its kind ("2.1"; the
+/// cycle stage 101 of pass 1: "1.1").
 const char* const kStageColumn = "Stage";
 const char* const kCycleColumn = "Cycle";
+std::string StageRow(long pass, long place) { return fmt::format("{}.{}", pass, place); }
 /// The appendix's column of detail names.
 const char* const kNameColumn = "Name";
 /// The label the design page puts above a pass's drawing, and the overview
@@ -165,7 +167,6 @@ struct Project {
     Details general;             ///< the project's details
     std::vector<Details> waters; ///< 0 the blend, then the feeds
     Part part;
-    std::string remark; ///< a part's "system/remark", when it has one
 };
 
 std::string Number(double value, int decimals = 2) { return fmt::format("{:.{}f}", value, decimals); }
@@ -237,6 +238,9 @@ std::vector<Details> Waters(int feeds) {
     return waters;
 }
 
+const char* const kProjectNumber = "P-2024-117";
+const char* const kAgent = "J. Miller, process engineering";
+
 struct ProjectTexts {
     std::string title = "Harbour works demineralisation, line 2";
     std::string customer = "City Water Works";
@@ -247,11 +251,11 @@ Details GeneralDetails(const std::string& module, const ProjectTexts& texts) {
     return {Text("project", "mtype", module),
             Long("project", "mversion", 2),
             Long("project", "master.version", 1),
-            Text("project", "prj.no", "P-2024-117"),
+            Text("project", "prj.no", kProjectNumber),
             {"project", "prj.date", "date", "n/a", "2024-03-05"},
             {"project", "mod.date", "date", "n/a", "2024-04-11"},
             Text("project", "prj.title", texts.title),
-            Text("project", "ac.agent", "J. Miller, process engineering"),
+            Text("project", "ac.agent", kAgent),
             Text("project", "customer", texts.customer),
             Text("project", "location", texts.location),
             Text("project", "prj.uuid", "6F0C2B4E-1D2A-4C55-9E8B-0A1B2C3D4E5F")};
@@ -327,8 +331,7 @@ Part ReverseOsmosis(int passes, bool closedCircuit, bool analyses = false) {
                 for (size_t i = 0; i < std::size(ions); ++i) {
                     const double feedValue = 1811.01 / static_cast<double>(i + 1) + 40.0 * s;
                     const std::string ion = ions[i];
-                    pass.stages.back().details.push_back(
-                        {"stage", "feed." + ion, "double", "mg/l", Number(feedValue)});
+                    pass.stages.back().details.push_back({"stage", "feed." + ion, "double", "mg/l", Number(feedValue)});
                     pass.stages.back().details.push_back(
                         {"stage", "permeate." + ion, "double", "mg/l", Number(feedValue * 0.012)});
                 }
@@ -449,8 +452,7 @@ std::vector<Row> Rows() {
     both("ro_two_passes", [] { return Make("RO, two passes", ReverseOsmosis(2, false), 1); });
     both("ro_three_passes", [] { return Make("RO, three passes", ReverseOsmosis(3, false), 2); });
     both("ro_four_passes", [] { return Make("RO, four passes", ReverseOsmosis(4, false), 3); });
-    both("ro_stage_analyses",
-         [] { return Make("RO, stages with their analyses", ReverseOsmosis(1, false, true), 1); });
+    both("ro_stage_analyses", [] { return Make("RO, stages with their analyses", ReverseOsmosis(1, false, true), 1); });
     both("closed_circuit", [] { return Make("closed-circuit RO", ReverseOsmosis(1, true), 1); });
     both("ultrafiltration", [] { return Make("ultrafiltration", Ultrafiltration({}), 1); });
     both("long_texts", [] {
@@ -458,9 +460,7 @@ std::vector<Row> Rows() {
         texts.title = LongTitle();
         texts.customer = "Zweckverband Wasserversorgung Nordwerk-Harbour und Umland, Betriebsteil Ost 7";
         texts.location = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch";
-        Project project = Make("long texts", Ultrafiltration(LongRemark()), 1, texts);
-        project.remark = LongRemark();
-        return project;
+        return Make("long texts", Ultrafiltration(LongRemark()), 1, texts);
     });
     both("right_to_left", [] {
         ProjectTexts texts;
@@ -689,9 +689,9 @@ Report MakeReport(const Project& project, const std::string& system) {
     config.versionInfo = wxS("6.0");
     config.unitSystem = wxString::FromUTF8(system);
     config.author = wxS("J. Miller");
-    config.projectNumber = wxS("P-2024-117");
+    config.projectNumber = wxString::FromUTF8(kProjectNumber);
     config.projectTitle = config.longTitle;
-    config.projectAgent = wxS("J. Miller, process engineering");
+    config.projectAgent = wxString::FromUTF8(kAgent);
     config.resourceDirectory = input.xsltDirectory;
     config.font = {wxS("UTF"), wxS("DejaVu Sans")};
     config.diagramFactory = std::make_unique<DelvarisReportDiagramFactory>();
@@ -762,6 +762,8 @@ const Section* Find(const std::vector<Section>& sections, const std::string& hea
     return nullptr;
 }
 
+/// The labels of the units the projects' values carry (those of
+/// report_units.sql), a number followed by one of them is a number with a unit.
 std::vector<std::string> UnitLabels(const std::string& system) {
     std::vector<std::string> labels;
     for (const char* unit : {"m3/h", "bar", "°C", "m3", "%", "meq/l", "mg/l", "Nm3/h", "l/h", "h", "min"})
@@ -983,9 +985,8 @@ struct Reader {
             for (const Line& line : document.pages[static_cast<size_t>(p - 1)].lines)
                 for (size_t w = 0; w < line.words.size(); ++w) {
                     words.push_back(&line.words[w]);
-                    for (long pass = 1; w + 1 < line.words.size() &&
-                                        pass <= static_cast<long>(project.part.passes.size());
-                         ++pass)
+                    for (long pass = 1;
+                         w + 1 < line.words.size() && pass <= static_cast<long>(project.part.passes.size()); ++pass)
                         if (line.words[w].text + " " + line.words[w + 1].text == PassLabel(pass))
                             labels.push_back({pass, &line.words[w]});
                 }
@@ -1004,8 +1005,8 @@ struct Reader {
             for (const Shown& label : labels)
                 if (label.word->page == shown->page && label.word->box.y1 <= shown->box.y0 &&
                     shown->box.y0 - label.word->box.y1 < kOverviewLabelAbove &&
-                    (!nearest || std::abs(middle(label.word) - middle(shown)) <
-                                     std::abs(middle(nearest->word) - middle(shown))))
+                    (!nearest ||
+                     std::abs(middle(label.word) - middle(shown)) < std::abs(middle(nearest->word) - middle(shown))))
                     nearest = &label;
             if (nearest && nearest->pass != e.pass)
                 found.Add("drawings", e.Where() + " '" + e.value + "' stands beneath '" + PassLabel(nearest->pass) +
@@ -1034,7 +1035,7 @@ struct Reader {
                     if (key.first == e.pass && (key.second > 100) == cycle) place = std::max(place, p);
                 places[{e.pass, e.stage}] = place + 1;
             }
-            const std::string row = fmt::format("{}.{}", e.pass, cycle ? e.stage - 100 : places[{e.pass, e.stage}]);
+            const std::string row = StageRow(e.pass, cycle ? e.stage - 100 : places[{e.pass, e.stage}]);
             std::string column = Label(e.name);
             if (e.cls != (cycle ? "cycle" : "stage")) column += " (" + e.cls + ")";
             if (HasUnit(e, system)) cells[{cycle ? kCycleColumn : kStageColumn, row, column}] = &e;
@@ -1196,8 +1197,10 @@ struct Reader {
             for (const Line& line : page.lines)
                 if (line.box.MiddleY() > kTitleTop && line.box.MiddleY() < kTitleBottom) header = &line;
             Reading reading;
-            if (header) reading = readback::ReadText(document, header->words.front(), title, true);
-            else reading.problem = "the header shows no title";
+            if (header)
+                reading = readback::ReadText(document, header->words.front(), title, true);
+            else
+                reading.problem = "the header shows no title";
             if (reading.whole || reading.cut) continue;
             auto& [pages, first] = shown[reading.shown];
             if (pages.empty()) first = reading;
@@ -1208,7 +1211,8 @@ struct Reader {
             for (const int p : at.first) pages += (pages.empty() ? "" : ", ") + std::to_string(p);
             CheckReading(found, "the header's title on pages " + pages, at.second);
         }
-        const std::string entry = "P-2024-117: " + title + " (J. Miller, process engineering)";
+        // The document's title entry: number, title and agent.
+        const std::string entry = std::string(kProjectNumber) + ": " + title + " (" + kAgent + ")";
         if (document.title != entry) {
             // A cut title keeps pieces of the entry, each where a mark shows
             // what was left out.
