@@ -155,6 +155,12 @@ TEST(ReportReadBackReader, ReadsATextWholeAcrossLinesAndPagesOrSaysWhereItStops)
              d.Text(40, 30, wxS("The filtrate tank is rinsed after each third cycle and"));
          },
          false, false, "ends after p1 'and'"},
+        {"cut at its start with a mark",
+         [](PdfDocument& d) {
+             d.Text(10, 30, wxS("Remark"));
+             d.Text(40, 30, wxString::FromUTF8("\u2026third cycle and drained before the plant starts again"));
+         },
+         false, true, ""},
         {"cut with a mark",
          [](PdfDocument& d) {
              d.Text(10, 30, wxS("Remark"));

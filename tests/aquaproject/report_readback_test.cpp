@@ -821,7 +821,7 @@ struct Reader {
             return;
         }
         for (const Entry& e : report.general)
-            if (e.liquid < 0 && e.type == "string" && kLabels.count(e.name))
+            if (e.liquid < 0 && (e.type == "string" || e.type == "date") && kLabels.count(e.name))
                 CheckReading(found, "the project table's " + e.name,
                              readback::ReadTextBeside(document, Label(e.name), e.value, s->first, s->last));
         // The waters: each under its heading; each of its numbers under its
@@ -1162,7 +1162,7 @@ struct Reader {
                 }
                 const std::string wrong = Wrong(q->value, q->decimals, q->unit, e, system);
                 if (!wrong.empty()) found.Add("values", fmt::format("{} '{} {}': {}", at, q->number, q->unit, wrong));
-            } else if (e.type == "string" && !e.value.empty()) {
+            } else if ((e.type == "string" || e.type == "date") && !e.value.empty()) {
                 const bool rtl = readback::IsRightToLeft(e.value);
                 if (after >= line.words.size()) {
                     found.Add("texts", at + ": the text of " + e.Where() + " is not printed");

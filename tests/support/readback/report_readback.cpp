@@ -474,7 +474,8 @@ Reading ReadText(const Document& document, const Word& first, std::string_view t
         reading.shown += word.text;
         if (shown == rest) {
             if (++index == words.size()) {
-                reading.whole = true;
+                // Read to its end; a text cut at its start is not whole.
+                reading.whole = !reading.cut;
                 return reading;
             }
             rest = Decode(words[index]);
