@@ -887,8 +887,8 @@ struct Reader {
                 if (times > 1)
                     found.Add("waters",
                               fmt::format("{} labels {} of its numbers '{}'", WaterHeading(liquid), times, label));
-        // The plant drawing's values, whole on the page.
         LabelsOnce(*s);
+        // The plant drawing's values, whole on the page.
         for (const std::string& text : drawn) {
             bool whole = false;
             for (int p = s->first; p <= s->last && !whole; ++p)
