@@ -209,18 +209,30 @@
        and name once, in the order they first appear; a stage's value stands
        under the heading of its own detail, and a stage without that detail
        leaves the cell empty. The report pipeline marks the details that
-       open a heading (heading="1": the first of each class and name among
-       a pass's stages of one kind) in one walk of the tree. Data not made
-       by it carries no marks: there the first of each is found with the
-       key of a pass's details by kind, class and name, which asks for the
-       whole group for each detail (12,000 stages took about a minute). The
-       other key finds a stage's details by class and name (the class's
-       length keeps "a b" + "c" apart from "a" + "b c"). -->
+       open a heading (heading="n": the first of each class and name among
+       a pass's stages of one kind, n its place among them) in one walk of
+       the tree. Data not made by it carries no marks: there the first of
+       each is found with the key of a pass's details by kind, class and
+       name, which asks for the whole group for each detail (12,000 stages
+       took about a minute). The key "stage-cell" finds a stage's details by
+       class and name (the class's length keeps "a b" + "c" apart from "a" +
+       "b c").
+
+       A table of more headings than a page's width holds with a value and
+       its unit whole in each column is printed in bands of at most
+       $band-columns value columns, one under the other, each repeating the
+       column of stages. The key "stage-band" finds a band's marked headings
+       by their pass, whether their stage's id is above 100 and their place
+       (it divides by $band-columns: a key may not name a variable), so that
+       a band costs its own headings, not all of them. -->
+  <xsl:variable name="band-columns" select="7"/>
   <xsl:key name="stage-heading" match="stage/details/detail"
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100 and ../../../../details/detail[@class = 'pass'
                        and @name = 'ccd.cycle.count.rounded'], ' ', string-length(@class), ' ', @class, ' ', @name)"/>
   <xsl:key name="stage-cell" match="stage/details/detail"
            use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
+  <xsl:key name="stage-band" match="stage/details/detail[@heading]"
+           use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', floor((@heading - 1) div 7))"/>
 
   <xsl:template name="stage-page">
     <page/>
@@ -240,12 +252,14 @@
         <xsl:with-param name="pass" select="$pass"/>
         <xsl:with-param name="stages" select="stages/stage[not($closed and @id &gt; 100)]"/>
         <xsl:with-param name="cycles" select="false()"/>
+        <xsl:with-param name="closed" select="$closed"/>
       </xsl:call-template>
       <xsl:if test="$closed and stages/stage[@id &gt; 100]">
         <xsl:call-template name="stage-table">
           <xsl:with-param name="pass" select="$pass"/>
           <xsl:with-param name="stages" select="stages/stage[@id &gt; 100]"/>
           <xsl:with-param name="cycles" select="true()"/>
+          <xsl:with-param name="closed" select="$closed"/>
         </xsl:call-template>
       </xsl:if>
     </xsl:for-each>
@@ -257,7 +271,8 @@
     <xsl:param name="pass"/>
     <xsl:param name="stages"/>
     <xsl:param name="cycles"/>
-    <xsl:variable name="marked" select="$stages/details/detail[@heading = '1']"/>
+    <xsl:param name="closed"/>
+    <xsl:variable name="marked" select="$stages/details/detail[@heading]"/>
     <xsl:variable name="passId" select="generate-id()"/>
     <xsl:variable name="named"
                   select="$marked | $stages/details/detail[not($marked)][generate-id() = generate-id(key('stage-heading',
@@ -269,6 +284,72 @@
          stages of one kind do, show all of them. -->
     <xsl:variable name="most" select="4 * (count($stages/details/detail) + count($stages)) div count($stages)"/>
     <xsl:variable name="headings" select="$named[position() &lt;= $most]"/>
+    <xsl:variable name="banded" select="count($headings) &gt; $band-columns"/>
+    <!-- Stages without details: their column alone. -->
+    <xsl:if test="not($headings)">
+      <xsl:call-template name="stage-band">
+        <xsl:with-param name="pass" select="$pass"/>
+        <xsl:with-param name="stages" select="$stages"/>
+        <xsl:with-param name="cycles" select="$cycles"/>
+        <xsl:with-param name="banded" select="false()"/>
+        <xsl:with-param name="headings" select="/.."/>
+      </xsl:call-template>
+    </xsl:if>
+    <!-- A band of each run of $band-columns headings, from its first. -->
+    <xsl:for-each select="$headings[position() mod $band-columns = 1]">
+      <xsl:variable name="band" select="position() - 1"/>
+      <xsl:if test="$band &gt; 0"><ln height="2"/></xsl:if>
+      <xsl:choose>
+        <xsl:when test="$marked">
+          <!-- In a pass that is not closed-circuit a table's stages are
+               all its stages, whatever their ids: both keys. -->
+          <xsl:call-template name="stage-band">
+            <xsl:with-param name="pass" select="$pass"/>
+            <xsl:with-param name="stages" select="$stages"/>
+            <xsl:with-param name="cycles" select="$cycles"/>
+            <xsl:with-param name="banded" select="$banded"/>
+            <xsl:with-param name="headings"
+                            select="(key('stage-band', concat($passId, ' ', $cycles, ' ', $band))
+                                    | key('stage-band', concat($passId, ' ', $cycles or not($closed), ' ', $band)))
+                                    [@heading &lt;= $most]"/>
+          </xsl:call-template>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:call-template name="stage-band">
+            <xsl:with-param name="pass" select="$pass"/>
+            <xsl:with-param name="stages" select="$stages"/>
+            <xsl:with-param name="cycles" select="$cycles"/>
+            <xsl:with-param name="banded" select="$banded"/>
+            <xsl:with-param name="headings"
+                            select="$headings[position() &gt; $band * $band-columns
+                                    and position() &lt;= ($band + 1) * $band-columns]"/>
+          </xsl:call-template>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:for-each>
+    <!-- What the table leaves out, said. -->
+    <xsl:variable name="dropped" select="count($named) - count($headings)"/>
+    <xsl:if test="$dropped &gt; 0">
+      <xmlcell width="277">
+        <font size="9"><xsl:value-of select="concat($dropped, ' ')"/><msg>more columns are not printed.</msg></font>
+      </xmlcell>
+    </xsl:if>
+    <ln height="4"/>
+  </xsl:template>
+
+  <!-- One band of a stage table: the column of stages, then the headings
+       given. A table of one band shares the page's width out among its
+       columns; the bands of a wider one give every value column the same
+       width, so that the columns of the bands stand under each other. -->
+  <xsl:template name="stage-band">
+    <xsl:param name="pass"/>
+    <xsl:param name="stages"/>
+    <xsl:param name="cycles"/>
+    <xsl:param name="banded"/>
+    <xsl:param name="headings"/>
+    <xsl:variable name="width">
+      <xsl:if test="$banded"><xsl:value-of select="concat(84 div $band-columns, '%')"/></xsl:if>
+    </xsl:variable>
     <xmlcell width="277">
       <font size="9">
       <table border="1">
@@ -281,6 +362,7 @@
           </th>
           <xsl:for-each select="$headings">
             <th align="right">
+              <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
               <msg><xsl:call-template name="detail-label"/></msg>
               <!-- A detail of another class than the table's kind says so. -->
               <xsl:if test="@class != substring('stagecycle', 1 + 5 * $cycles, 5)">
@@ -300,6 +382,7 @@
             </td>
             <xsl:for-each select="$headings">
               <td align="right">
+                <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
                 <xsl:for-each select="key('stage-cell', concat($stageId, ' ', string-length(@class), ' ', @class, ' ', @name))[1]">
                   <xsl:call-template name="detail-value"/>
                 </xsl:for-each>
@@ -310,14 +393,6 @@
       </table>
       </font>
     </xmlcell>
-    <!-- What the table leaves out, said. -->
-    <xsl:variable name="dropped" select="count($named) - count($headings)"/>
-    <xsl:if test="$dropped &gt; 0">
-      <xmlcell width="277">
-        <font size="9"><xsl:value-of select="concat($dropped, ' ')"/><msg>more columns are not printed.</msg></font>
-      </xmlcell>
-    </xsl:if>
-    <ln height="4"/>
   </xsl:template>
 
   <!-- Notes: the module's messages, switched on by its two flag words. -->

@@ -315,9 +315,12 @@
   <xsl:variable name="appendix-rows" select="10000"/>
 
   <!-- Every detail below the given element, in document order, as cells:
-       group, name, value. The group says where the detail stands (the
-       numbered elements above it, "pass 2, stage 1") and its class. The
-       appendix of a part. -->
+       group, name, value, over the page's width (277 mm): the value, a
+       line of its own, takes what the group (where the detail stands, the
+       numbered elements above it, "pass 2, stage 1, element 6: element")
+       and the name leave, so that a project's texts (a customer or a
+       place of some 75 letters, a project's id) stand whole; a longer
+       text is cut with a mark. The appendix of a part. -->
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
@@ -326,25 +329,25 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="$title"/>
     </xsl:call-template>
-    <cell width="75" height="5" border="B">Group</cell>
-    <cell width="75" height="5" border="B">Name</cell>
-    <cell width="60" height="5" border="B" align="right" ln="1">Value</cell>
+    <cell width="68" height="5" border="B">Group</cell>
+    <cell width="52" height="5" border="B">Name</cell>
+    <cell width="157" height="5" border="B" align="right" ln="1">Value</cell>
     <xsl:variable name="all" select="$root//detail"/>
     <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">
-      <cell width="75" height="5">
+      <cell width="68" height="5">
         <xsl:call-template name="place">
           <xsl:with-param name="node" select=".."/>
           <xsl:with-param name="top" select="$top"/>
         </xsl:call-template>
         <xsl:value-of select="@class"/>
       </cell>
-      <cell width="75" height="5"><xsl:value-of select="@name"/></cell>
-      <cell width="60" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
+      <cell width="52" height="5"><xsl:value-of select="@name"/></cell>
+      <cell width="157" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
     </xsl:for-each>
     <xsl:variable name="left" select="count($all) - $appendix-rows"/>
     <xsl:if test="$left &gt; 0">
-      <xmlcell width="210"><xsl:value-of select="concat($left, ' ')"/><msg>more details are not printed.</msg></xmlcell>
+      <xmlcell width="277"><xsl:value-of select="concat($left, ' ')"/><msg>more details are not printed.</msg></xmlcell>
     </xsl:if>
   </xsl:template>
 

@@ -9,6 +9,7 @@
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/xslt_transformer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -877,14 +878,16 @@ std::string CellText(const wxXmlNode* node) {
     return text;
 }
 
-/// The tables of the stage page (those whose first heading is "Stage" or
-/// "Cycle"), each as its rows of cell texts, headings first.
-std::vector<std::vector<std::vector<std::string>>> StageTables(const wxXmlNode* node) {
-    std::vector<std::vector<std::vector<std::string>>> tables;
+using Table = std::vector<std::vector<std::string>>;
+
+/// Every table of the tree whose first heading is "Stage" or "Cycle", in
+/// document order, as its rows of cell texts, headings first; with
+/// `columnWidths`, the widths its cells are given too.
+void CollectStageTables(const wxXmlNode* node, std::vector<Table>& tables,
+                        std::vector<std::vector<std::string>>* columnWidths = nullptr) {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetName() != wxS("table")) {
-            const auto inner = StageTables(child);
-            tables.insert(tables.end(), inner.begin(), inner.end());
+            CollectStageTables(child, tables, columnWidths);
             continue;
         }
         std::vector<std::vector<std::string>> rows;
@@ -902,10 +905,19 @@ std::vector<std::vector<std::vector<std::string>>> StageTables(const wxXmlNode* 
             EXPECT_EQ(rowWidths, widths);
             rows.push_back(cells);
         }
-        if (!rows.empty() && !rows[0].empty() && (rows[0][0] == "Stage" || rows[0][0] == "Cycle"))
+        if (!rows.empty() && !rows[0].empty() && (rows[0][0] == "Stage" || rows[0][0] == "Cycle")) {
             tables.push_back(rows);
+            if (columnWidths) columnWidths->push_back(widths);
+        }
     }
-    return tables;
+}
+
+/// The tables of the stage page as a reader reads them, a table printed
+/// in bands of columns as one.
+std::vector<Table> StageTables(const wxXmlNode* node) {
+    std::vector<Table> bands;
+    CollectStageTables(node, bands);
+    return BandsJoined(bands);
 }
 
 } // namespace
@@ -984,6 +996,113 @@ TEST(ReportStylesheets, EachStageValueStandsUnderItsOwnHeading) {
     const auto tree = ProjectDataToXmlConverter(input, {{"ROCC", 2, "module_report.xsl"}}).GetAsXml();
     FreeUnconverted(input, {"ROCC"});
     EXPECT_EQ(StageTables(tree.get()), expected);
+}
+
+// A stage table of more values than the page's width holds readably is
+// printed in bands of at most seven value columns, one under the other,
+// each repeating the column of stages; the bands of a table give their
+// value columns one width, so that they stand under each other and a value
+// with its unit fits its column. Read band by band, the table is the whole
+// one: every heading once, in the order of the stages' details, every value
+// in its stage's row. A table of seven values or fewer stays one table over
+// the page's width. Before, 34 values a stage made columns of 7 mm, and
+// "1811.01 m³/h" was broken over five lines.
+TEST(ReportStylesheets, AStageTableTooWideForThePageIsPrintedInBands) {
+    const struct {
+        const char* name;
+        int values;                            ///< of each ordinary stage
+        int cycleValues;                       ///< of each cycle stage (a closed-circuit pass), 0 for none
+        bool farId;                            ///< an ordinary stage of id 101 in a pass that is not closed-circuit
+        std::vector<size_t> bands, cycleBands; ///< the value columns of each band
+    } cases[] = {
+        {"seven values", 7, 0, false, {7}, {}},
+        {"eight values", 8, 0, false, {7, 1}, {}},
+        {"34 values", 34, 0, false, {7, 7, 7, 7, 6}, {}},
+        {"closed-circuit", 9, 15, false, {7, 2}, {7, 7, 1}},
+        {"a stage of id 101 in an ordinary pass", 10, 0, true, {7, 3}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string project = R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>
+  <detail class="project" name="mtype" type="string" unit="n/a" value="ROCC"/>
+  <detail class="project" name="title" type="string" unit="n/a" value="RO"/>
+</details><passes><pass id="1"><details>)";
+        if (c.cycleValues)
+            project += R"(<detail class="pass" name="ccd.cycle.count.rounded" type="long" unit="n/a" value="2"/>)";
+        project += "</details><stages>";
+        // Stage by stage: the second and a far one carry values the first
+        // lacks, so that headings come from several stages.
+        Table expected{{"Stage"}}, expectedCycles{{"Cycle"}};
+        const auto stage = [&](int id, int from, int to, const char* cls, Table& table, const std::string& row) {
+            project += fmt::format(R"(<stage id="{}"><details>)", id);
+            std::vector<std::string> cells{row};
+            for (int v = from; v < to; ++v) {
+                const std::string name = fmt::format("{}{:02}", cls[0], v);
+                project += fmt::format(R"(<detail class="{}" name="{}" type="double" unit="m3/h" value="{}.01"/>)", cls,
+                                       name, 1811 + v);
+                if (std::find(table[0].begin(), table[0].end(), name) == table[0].end()) table[0].push_back(name);
+            }
+            project += "</details></stage>";
+            table.push_back(cells);
+        };
+        stage(1, 0, c.values - 1, "stage", expected, "1.1");
+        stage(2, 0, c.values, "stage", expected, "1.2");
+        if (c.farId) stage(101, 0, c.values, "stage", expected, "1.3");
+        if (c.cycleValues) {
+            stage(101, 0, c.cycleValues, "cycle", expectedCycles, "1.1");
+            stage(102, 1, c.cycleValues, "cycle", expectedCycles, "1.2");
+        }
+        project += "</stages></pass></passes></project></delvaris>";
+        // The cells: each stage's value under its heading, empty where it has none.
+        for (Table* table : {&expected, &expectedCycles}) {
+            const int first = table == &expected ? 0 : 1; // the first stage's first value
+            for (size_t r = 1; r < table->size(); ++r)
+                for (size_t h = 1; h < (*table)[0].size(); ++h) {
+                    const int v = static_cast<int>(h) - 1;
+                    const bool has = table == &expected ? (r > 1 || v < c.values - 1) : (r > 1 ? v >= first : true);
+                    (*table)[r].push_back(has ? fmt::format("{}.01 m³/h", 1811 + v) : "");
+                }
+        }
+        std::vector<Table> whole{expected};
+        if (c.cycleValues) whole.push_back(expectedCycles);
+        std::vector<size_t> expectedBands = c.bands;
+        expectedBands.insert(expectedBands.end(), c.cycleBands.begin(), c.cycleBands.end());
+        const auto check = [&](const wxXmlNode* tree) {
+            EXPECT_EQ(StageTables(tree), whole);
+            // The bands as printed.
+            std::vector<Table> bands;
+            std::vector<std::vector<std::string>> widths;
+            CollectStageTables(tree, bands, &widths);
+            std::vector<size_t> printed;
+            for (const Table& band : bands) printed.push_back(band[0].size() - 1);
+            EXPECT_EQ(printed, expectedBands);
+            for (size_t b = 0; b < bands.size() && b < expectedBands.size(); ++b) {
+                const bool banded = (b < c.bands.size() ? c.bands.size() : c.cycleBands.size()) > 1;
+                std::vector<std::string> expectedWidths(bands[b][0].size(), banded ? "12%" : "");
+                expectedWidths[0] = "16%";
+                EXPECT_EQ(widths[b], expectedWidths) << "band " << b;
+            }
+        };
+        {
+            SCOPED_TRACE("through the report pipeline, its headings marked");
+            Input input = SampleInput();
+            delete input.modules[1].root;
+            input.modules[1].root = Parse(project)->DetachRoot();
+            const auto tree = ProjectDataToXmlConverter(input, {{"ROCC", 2, "module_report.xsl"}}).GetAsXml();
+            FreeUnconverted(input, {"ROCC"});
+            check(tree.get());
+        }
+        {
+            SCOPED_TRACE("the stylesheet alone, its headings found by it");
+            XsltInMemoryTransformer transformer;
+            const std::unique_ptr<wxXmlNode> tree(transformer.Transform(
+                wxString::FromUTF8(project),
+                wxString::FromUTF8((testsupport::SourceDir() / "data" / "report" / "module_report.xsl").string()),
+                wxS("iso"), wxS("."), 2));
+            ASSERT_TRUE(tree);
+            check(tree.get());
+        }
+    }
 }
 
 // A number too large for the digits a double tells for certain (15) is

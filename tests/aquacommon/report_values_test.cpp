@@ -425,7 +425,8 @@ TEST(ReportValues, AStageTableSaysHowManyColumnsItLeavesOut) {
         }
         project += "</stages></pass></passes></project></delvaris>";
         const auto tree = ReportTree(kNoWaters, project, 2, wxS("iso"));
-        const auto tables = Tables(tree.get());
+        // The table as its reader reads it: its bands of columns as one.
+        const auto tables = BandsJoined(Tables(tree.get()));
         ASSERT_FALSE(tables.empty());
         EXPECT_EQ(tables.back().front().size(), c.headings);
         std::vector<std::string> lines = Lines(tree.get());

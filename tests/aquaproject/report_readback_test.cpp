@@ -107,8 +107,12 @@ std::string Label(const std::string& name) {
     return it == kLabels.end() ? name : it->second;
 }
 
-/// The heading of a water: its role as the project numbers it.
-std::string WaterHeading(long id) { return id == 0 ? "Blend" : fmt::format("Feed water {}", id); }
+/// The heading of a water: its role as the project numbers it (0 the blend
+/// of the feeds, or the only water where there are none).
+std::string WaterHeading(long id, size_t waters) {
+    if (id == 0) return waters > 1 ? "Blend" : "Feed water";
+    return fmt::format("Feed {}", id);
+}
 
 /// The headings that open the report's sections.
 const char* const kInformationHeading = "Project information";
@@ -124,6 +128,10 @@ const char* const kCycleColumn = "Cycle";
 std::string StageRow(long pass, long place) { return fmt::format("{}.{}", pass, place); }
 /// The appendix's column of detail names.
 const char* const kNameColumn = "Name";
+/// A text of at most this many characters stands whole in the appendix
+/// (a project's id, a customer or a place); a longer one may be cut there
+/// with a mark.
+constexpr size_t kAppendixWhole = 80;
 /// The label the design page puts above a pass's drawing, and the overview
 /// drawing above a pass, with the chemical of its pH adjustment at most this
 /// far beneath it; the overview shows at least this many passes.
@@ -789,6 +797,12 @@ std::string Shortened(const std::string& text, size_t most = 90) {
     return text.substr(0, cut) + " [...]";
 }
 
+/// The characters (code points) of a UTF-8 text.
+size_t Characters(const std::string& text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 void CheckReading(Findings& found, const std::string& what, const Reading& reading) {
     if (reading.whole || reading.cut) return;
     found.Add("texts", what + ": " + reading.problem + "; read: '" + Shortened(reading.shown) + "'");
@@ -830,7 +844,7 @@ struct Reader {
         for (const Entry& e : report.general)
             if (e.liquid >= 0 && HasUnit(e, system)) labelled[e.liquid][Label(e.name)].push_back(&e);
         std::map<std::string, long> headings;
-        for (const auto& [liquid, labels] : labelled) headings[WaterHeading(liquid)] = liquid;
+        for (const auto& [liquid, labels] : labelled) headings[WaterHeading(liquid, project.waters.size())] = liquid;
         std::set<std::string> drawn;
         for (const auto& [id, text] : PlantValues(project, system)) drawn.insert(text);
         std::map<const Entry*, int> printed;
@@ -861,7 +875,7 @@ struct Reader {
                     const auto& labels = labelled[*water];
                     const auto entries = labels.find(quantity.rowLabel);
                     if (entries == labels.end()) {
-                        found.Add("values", at + " of " + WaterHeading(*water) +
+                        found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
                                                 " stands under a label that names no value of the water");
                         continue;
                     }
@@ -876,17 +890,18 @@ struct Reader {
             found.Add("waters", fmt::format("p{}: numbers stand under no water's heading, the first {}", page, first));
         for (const auto& [liquid, labels] : labelled) {
             if (!headed.count(liquid))
-                found.Add("waters", "no heading '" + WaterHeading(liquid) + "' for water " + std::to_string(liquid));
+                found.Add("waters", "no heading '" + WaterHeading(liquid, project.waters.size()) + "' for water " +
+                                        std::to_string(liquid));
             for (const auto& [label, entries] : labels)
                 if (headed.count(liquid) && !printed.count(entries.front()))
                     found.Add("values", entries.front()->Where() + " is not printed under '" + label + "' of " +
-                                            WaterHeading(liquid));
+                                            WaterHeading(liquid, project.waters.size()));
         }
         for (const auto& [liquid, seen] : labelsSeen)
             for (const auto& [label, times] : seen)
                 if (times > 1)
-                    found.Add("waters",
-                              fmt::format("{} labels {} of its numbers '{}'", WaterHeading(liquid), times, label));
+                    found.Add("waters", fmt::format("{} labels {} of its numbers '{}'",
+                                                    WaterHeading(liquid, project.waters.size()), times, label));
         LabelsOnce(*s);
         // The plant drawing's values, whole on the page.
         for (const std::string& text : drawn) {
@@ -1169,7 +1184,11 @@ struct Reader {
                     continue;
                 }
                 const Word& first = rtl ? line.words.back() : line.words[after];
-                CheckReading(found, "the appendix's " + e.Where(), readback::ReadText(document, first, e.value));
+                const Reading reading = readback::ReadText(document, first, e.value);
+                CheckReading(found, "the appendix's " + e.Where(), reading);
+                if (reading.cut && Characters(e.value) <= kAppendixWhole)
+                    found.Add("texts", fmt::format("the appendix's {} of {} characters is cut: '{}'", e.Where(),
+                                                   Characters(e.value), Shortened(reading.shown)));
             }
         }
         for (; d < entries.size(); ++d) found.Add("appendix", entries[d].Where() + " has no row in the appendix");

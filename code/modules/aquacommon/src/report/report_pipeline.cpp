@@ -138,11 +138,14 @@ double XPathNumber(const wxString& text) {
 /// stylesheets' stage tables: the first detail of each class and name among
 /// the pass's ordinary stages, and among its cycle stages (in a
 /// closed-circuit pass, one with "pass/ccd.cycle.count.rounded", the stages
-/// of ids from 101 on), in document order, with heading="1". A set of the
-/// names seen finds them in one walk; the stylesheets' own means (a key of
-/// each class and name, asked once for each detail) cost the number of
-/// stages for each detail, and a pass of 12,000 stages took about a minute.
-/// Texts must be printable already, as the stylesheets see them.
+/// of ids from 101 on), in document order, with heading="n", n the
+/// heading's place among those of its table (from 1): a table too wide for
+/// its page is printed in bands of columns, and the place says a heading's
+/// band without counting the headings before it. A set of the names seen
+/// finds them in one walk; the stylesheets' own means (a key of each class
+/// and name, asked once for each detail) cost the number of stages for each
+/// detail, and a pass of 12,000 stages took about a minute. Texts must be
+/// printable already, as the stylesheets see them.
 void MarkStageHeadings(wxXmlNode* root) {
     for (wxXmlNode* project = root->GetChildren(); project; project = project->GetNext()) {
         const wxXmlNode* passes = project->GetType() == wxXML_ELEMENT_NODE && project->GetName() == wxS("project")
@@ -169,7 +172,7 @@ void MarkStageHeadings(wxXmlNode* root) {
                     if (d->GetType() != wxXML_ELEMENT_NODE || d->GetName() != wxS("detail")) continue;
                     d->DeleteAttribute(wxS("heading"));
                     if (seen[cycle].emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
-                        d->AddAttribute(wxS("heading"), wxS("1"));
+                        d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
                 }
             }
         }
