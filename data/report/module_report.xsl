@@ -224,7 +224,8 @@
        column of stages. The key "stage-band" finds a band's marked headings
        by their pass, whether their stage's id is above 100 and their place
        (it divides by $band-columns: a key may not name a variable), so that
-       a band costs its own headings, not all of them. -->
+       a band costs its own headings, not all of them; unmarked data's bands
+       are taken by position from all its headings, each band. -->
   <xsl:variable name="band-columns" select="7"/>
   <xsl:key name="stage-heading" match="stage/details/detail"
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100 and ../../../../details/detail[@class = 'pass'
