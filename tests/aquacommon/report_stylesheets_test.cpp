@@ -1281,7 +1281,9 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
 // one water of 100,000 values, or 30,000 waters. The page shows 50 waters
 // of 200 values each and says how many more there are. Before, it showed
 // them all: 39 s of processor time, 761 MB and 2,328 pages for the values,
-// 27 s and 3,106 pages for the waters.
+// 27 s and 3,106 pages for the waters. (A page more than the rows alone
+// take for the values: a table's column headings stand again at the top of
+// each page it goes on to.)
 TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 120;
@@ -1295,7 +1297,7 @@ TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
         const char* line;
         int pages;
     } cases[] = {
-        {"one water of 100,000 values", 0, 100000, "99804 more values are not printed.", 13},
+        {"one water of 100,000 values", 0, 100000, "99804 more values are not printed.", 14},
         {"30,000 waters", 30000, 1, "29951 more waters are not printed.", 14},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
