@@ -26,8 +26,8 @@
   </xsl:template>
 
   <!-- A detail's value in the unit system: number, blank, unit, as the
-       tables and the appendix print it. Texts and flags are printed as they
-       are. -->
+       tables and the appendix print it. A flag reads "yes" or "no" in the
+       printout language; texts are printed as they are. -->
   <xsl:template name="detail-value">
     <xsl:param name="detail" select="."/>
     <xsl:choose>
@@ -44,6 +44,8 @@
           <xsl:value-of select="concat(' ', $shown)"/>
         </xsl:if>
       </xsl:when>
+      <xsl:when test="$detail/@type = 'bool' and $detail/@value = 'true'"><msg>yes</msg></xsl:when>
+      <xsl:when test="$detail/@type = 'bool' and $detail/@value = 'false'"><msg>no</msg></xsl:when>
       <xsl:otherwise><xsl:value-of select="$detail/@value"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -329,9 +331,9 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="$title"/>
     </xsl:call-template>
-    <cell width="68" height="5" border="B">Group</cell>
-    <cell width="52" height="5" border="B">Name</cell>
-    <cell width="157" height="5" border="B" align="right" ln="1">Value</cell>
+    <cell width="68" height="5" border="B"><msg>Group</msg></cell>
+    <cell width="52" height="5" border="B"><msg>Name</msg></cell>
+    <cell width="157" height="5" border="B" align="right" ln="1"><msg>Value</msg></cell>
     <xsl:variable name="all" select="$root//detail"/>
     <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">

@@ -517,6 +517,30 @@ TEST(DelvarisReport, ProjectTypeAndTitle) {
     EXPECT_NE(std::find(log.begin(), log.end(), "text UF"), log.end());
 }
 
+// The report's own words in a cell or the module line are marked as
+// messages, as in formatted text, and print in the printout language. Before,
+// a cell printed its first text alone: a marked word was left out.
+TEST(DelvarisReport, ACellAndTheModuleLinePrintTheirMessagesInThePrintoutLanguage) {
+    struct {
+        const char* xml;
+        const char* printed;
+    } cases[] = {
+        {"<cell width=\"80\" height=\"5\"><msg>Results</msg></cell>", "text Ergebnisse"},
+        {"<cell width=\"80\" height=\"5\"><msg>Unknown text</msg></cell>", "text Unknown text"},
+        {"<cell width=\"80\" height=\"5\"><msg>Feed water</msg> 2</cell>", "text Zulaufwasser 2"},
+        {"<cell width=\"80\" height=\"5\">Plain <b>x</b></cell>", "text Plain "},
+        {"<projecttitle><msg>Project information</msg></projecttitle><page/>", "text Projektdaten"},
+        {"<projecttitle>Feed water</projecttitle><page/>", "text Feed water"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Prepared p;
+        p.Walk(c.xml);
+        const auto& log = p.Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), c.printed), log.end());
+    }
+}
+
 TEST(DelvarisReport, CompanyLogoOnlyWhenConfigured) {
     {
         Prepared p;

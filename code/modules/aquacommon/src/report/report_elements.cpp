@@ -56,6 +56,23 @@ std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node) {
 
 } // namespace
 
+wxString DelvarisReport::PrintedText(const wxXmlNode* node) const {
+    bool marked = false;
+    for (const wxXmlNode* child = node->GetChildren(); child && !marked; child = child->GetNext())
+        marked = child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg");
+    if (!marked) return XMLHelpers::GetNodeContent(node);
+    // The report's own words in the printout language, as the messages of
+    // formatted text are: a message's text is looked up as it is written.
+    wxString text;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            text += child->GetContent();
+        else if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg"))
+            text += TranslateMessage(XMLHelpers::GetNodeContent(child));
+    }
+    return text;
+}
+
 void DelvarisReport::CreateXMLHandlerMap() {
     auto bind = [this](void (DelvarisReport::*handler)(const wxXmlNode*)) -> XmlHandler {
         return [this, handler](const wxXmlNode* node) { (this->*handler)(node); };
@@ -140,7 +157,7 @@ void DelvarisReport::GetProjectTypeFromXML(const wxXmlNode* node) {
     m_hasROCC = m_currentComponentType == wxS("ROCC");
 }
 
-void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) { m_moduleType = XMLHelpers::GetNodeContent(node); }
+void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) { m_moduleType = PrintedText(node); }
 
 void DelvarisReport::AddPage(const wxXmlNode*) { AddPage(-1, true); }
 
@@ -178,7 +195,7 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     // A text wider than the cell is cut with an ellipsis, so that it never
     // runs over the cell's neighbours (a width of 0 reaches the right margin).
     const double width = size.x != 0 ? size.x : GetPageWidth() - GetRightMargin() - GetX();
-    const wxString text = aquacommon::PrintableText(XMLHelpers::GetNodeContent(node), aquacommon::kPageLine);
+    const wxString text = aquacommon::PrintableText(PrintedText(node), aquacommon::kPageLine);
     Cell(size.x, size.y, FittingText(text, width - 2 * GetCellMargin()), border, ln, align, fill);
 }
 

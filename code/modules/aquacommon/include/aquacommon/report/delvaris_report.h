@@ -173,6 +173,10 @@ protected:
     void CallDiagramNodeHandler(const wxXmlNode* node);
 
     // ---- Element handlers -------------------------------------------------------
+    /// The text a cell or the module line prints: the element's text, its
+    /// "msg" children (the report's own words) counting as text in the
+    /// printout language.
+    wxString PrintedText(const wxXmlNode* node) const;
     void GetProjectTypeFromXML(const wxXmlNode* node);
     void GetProjectTitleFromXML(const wxXmlNode* node);
     void AddPage(const wxXmlNode* node);
