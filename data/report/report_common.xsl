@@ -317,12 +317,15 @@
   <xsl:variable name="appendix-rows" select="10000"/>
 
   <!-- Every detail below the given element, in document order, as cells:
-       group, name, value, over the page's width (277 mm): the value, a
-       line of its own, takes what the group (where the detail stands, the
-       numbered elements above it, "pass 2, stage 1, element 6: element")
-       and the name leave, so that a project's texts (a customer or a
-       place of some 75 letters, a project's id) stand whole; a longer
-       text is cut with a mark. The appendix of a part. -->
+       group (the detail's class), name, value, over the page's width
+       (277 mm): the value, a line of its own, takes what the group and the
+       name leave, so that a project's texts (a customer or a place of some
+       75 letters, a project's id) stand whole; a longer text is cut with
+       a mark. Where the details stand below the element (the numbered
+       elements above them, "pass 2, stage 1, element 6"), a line of its
+       own says above the first of them, over the page's width, however
+       deep they stand: with the room of one of its rows, so that it never
+       stands alone at the foot of a page. The appendix of a part. -->
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
@@ -337,13 +340,21 @@
     <xsl:variable name="all" select="$root//detail"/>
     <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">
-      <cell width="68" height="5">
-        <xsl:call-template name="place">
-          <xsl:with-param name="node" select=".."/>
-          <xsl:with-param name="top" select="$top"/>
-        </xsl:call-template>
-        <xsl:value-of select="@class"/>
-      </cell>
+      <!-- The first detail of a group of details: where they stand. -->
+      <xsl:if test="not(preceding-sibling::detail)">
+        <xsl:variable name="place">
+          <xsl:call-template name="place">
+            <xsl:with-param name="node" select=".."/>
+            <xsl:with-param name="top" select="$top"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:if test="string($place) != ''">
+          <cell width="0" height="10"/>
+          <ln height="0"/>
+          <cell width="277" height="5" ln="1"><xsl:value-of select="$place"/></cell>
+        </xsl:if>
+      </xsl:if>
+      <cell width="68" height="5"><xsl:value-of select="@class"/></cell>
       <cell width="52" height="5"><xsl:value-of select="@name"/></cell>
       <cell width="157" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
     </xsl:for-each>
@@ -355,7 +366,7 @@
 
   <!-- Where a detail stands below the part's element (top): the elements
        with an id that hold it, outermost first, each named with its id
-       ("pass 2, stage 1: "), found from the detail's parent (node) up.
+       ("pass 2, stage 1"), found from the detail's parent (node) up.
        Nothing for a detail of the part itself. Twelve levels at most, so
        that a row costs the same however deep its detail stands. -->
   <xsl:template name="place">
@@ -379,7 +390,7 @@
           </xsl:with-param>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="$inner != ''"><xsl:value-of select="concat($inner, ': ')"/></xsl:when>
+      <xsl:when test="$inner != ''"><xsl:value-of select="$inner"/></xsl:when>
     </xsl:choose>
   </xsl:template>
 

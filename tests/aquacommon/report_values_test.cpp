@@ -357,11 +357,15 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
     EXPECT_EQ(shown[0].second, std::vector<Table>{with(properties, {{"pH", "7.00"}})});
 }
 
-// The appendix says where each value stands: the numbered elements that
-// hold it (pass, stage, cycle stage, ...) with the project's own numbers,
-// then its class; a value of the part itself by its class alone. Before,
-// the group was the class only: "stage | feed.flow | 111.00 m³/h" stood
-// there once for each stage of each pass.
+// The appendix says where each value stands: above the values of an
+// element, a line of its own names the numbered elements that hold them
+// (pass, stage, cycle stage, ...) with the project's own numbers (the room
+// asked for first, an empty cell, so that the line never stands alone at a
+// page's foot); each value's group is its class. Before, the group was the
+// class only: "stage | feed.flow | 111.00 m³/h" stood there once for each
+// stage of each pass; later the place led every row's group cell, where a
+// deep ion-exchange place ("step 1, filter 1, compartment 1, component 1,
+// regseqstep 0: regseqstep") was cut with its class and ids.
 TEST(ReportValues, TheAppendixSaysWhereEachValueStands) {
     const std::string project = R"(<delvaris><project id="1"><details>
   <detail class="project" name="mtype" type="string" unit="n/a" value="ROCC"/>
@@ -388,14 +392,22 @@ TEST(ReportValues, TheAppendixSaysWhereEachValueStands) {
         {"project", "mtype", "ROCC"},
         {"project", "title", "RO"},
         {"system", "feed.flow", "222.00 m³/h"},
-        {"pass 1: diagram", "erd.type", "TURBO"},
-        {"pass 1, stage 1: stage", "feed.flow", "111.00 m³/h"},
-        {"pass 1, stage 2: stage", "feed.flow", "112.00 m³/h"},
-        {"pass 1, stage 3: stage", "feed.flow", "113.00 m³/h"},
-        {"pass 2: pass", "ccd.cycle.count.rounded", "1"},
-        {"pass 2, stage 1: stage", "feed.flow", "121.00 m³/h"},
-        {"pass 2, stage 2: stage", "feed.flow", "122.00 m³/h"},
-        {"pass 2, stage 101: cycle", "recovery", "9.00 %"},
+        {"", "pass 1"},
+        {"diagram", "erd.type", "TURBO"},
+        {"", "pass 1, stage 1"},
+        {"stage", "feed.flow", "111.00 m³/h"},
+        {"", "pass 1, stage 2"},
+        {"stage", "feed.flow", "112.00 m³/h"},
+        {"", "pass 1, stage 3"},
+        {"stage", "feed.flow", "113.00 m³/h"},
+        {"", "pass 2"},
+        {"pass", "ccd.cycle.count.rounded", "1"},
+        {"", "pass 2, stage 1"},
+        {"stage", "feed.flow", "121.00 m³/h"},
+        {"", "pass 2, stage 2"},
+        {"stage", "feed.flow", "122.00 m³/h"},
+        {"", "pass 2, stage 101"},
+        {"cycle", "recovery", "9.00 %"},
     };
     const auto tree = ReportTree(kNoWaters, project, 8, wxS("iso"));
     // The general part's appendix first, then the module's.
