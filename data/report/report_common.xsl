@@ -254,10 +254,17 @@
   </xsl:template>
 
   <!-- A heading of the page body: bold, on a line of its own, with an
-       outline entry at the current height. -->
+       outline entry at the current height. A heading within a page (level
+       1, above a table) first asks for the room of itself and the first
+       rows of what it heads (a new page when it is not there), so that it
+       never stands alone at the foot of a page. -->
   <xsl:template name="heading">
     <xsl:param name="text"/>
     <xsl:param name="level" select="0"/>
+    <xsl:if test="$level &gt; 0">
+      <cell width="0" height="22"/>
+      <ln height="0"/>
+    </xsl:if>
     <bookmark label="{$text}" level="{$level}" position="-1"/>
     <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
     <ln height="2"/>

@@ -1282,8 +1282,8 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
 // of 200 values each and says how many more there are. Before, it showed
 // them all: 39 s of processor time, 761 MB and 2,328 pages for the values,
 // 27 s and 3,106 pages for the waters. (A page more than the rows alone
-// take for the values: a table's column headings stand again at the top of
-// each page it goes on to.)
+// take: a table's column headings stand again at the top of each page it
+// goes on to, and a water's heading starts a page with its first rows.)
 TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 120;
@@ -1298,7 +1298,7 @@ TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
         int pages;
     } cases[] = {
         {"one water of 100,000 values", 0, 100000, "99804 more values are not printed.", 14},
-        {"30,000 waters", 30000, 1, "29951 more waters are not printed.", 14},
+        {"30,000 waters", 30000, 1, "29951 more waters are not printed.", 15},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
