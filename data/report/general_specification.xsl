@@ -267,8 +267,8 @@
           <xsl:when test="$n = 'gh'">Total hardness (meq/l)</xsl:when>
           <xsl:when test="$n = 'a1'">Strong-acid anions (meq/l)</xsl:when>
           <xsl:when test="$n = 'a2'">Weak-acid anions (meq/l)</xsl:when>
-          <xsl:when test="$n = 'gsc'">Total cations with make-up (meq/l)</xsl:when>
-          <xsl:when test="$n = 'gsa'">Total anions (meq/l)</xsl:when>
+          <xsl:when test="$n = 'gsc'">Total cations with make-up Na (meq/l)</xsl:when>
+          <xsl:when test="$n = 'gsa'">Total anions with SiO2, CO2 and B (meq/l)</xsl:when>
           <xsl:when test="$n = 'gs'">Larger of total cations and anions (meq/l)</xsl:when>
           <xsl:when test="$n = 'alk'">Total hardness to HCO3 (ratio)</xsl:when>
           <xsl:when test="$n = 'mono_gsc'">Monovalent cations, % of total cations</xsl:when>
