@@ -1261,7 +1261,10 @@ TEST(ReportStylesheets, APartThatCannotBeMadeLeavesTheOthersPrinted) {
     // The general part (two pages), the UF design and notes, the line's
     // page and the disclaimer.
     EXPECT_NE(PdfInfo(pdf).find("Pages:           6\n"), std::string::npos) << PdfInfo(pdf);
-    EXPECT_NE(PageText(pdf, 5).find("Ein Teil fehlt: ROCC. Ohne Stil."), std::string::npos) << PageText(pdf, 5);
+    // The line, and the page header's module line naming the part.
+    const std::string missing = PageText(pdf, 5);
+    EXPECT_NE(missing.find("Ein Teil fehlt: ROCC. Ohne Stil."), std::string::npos) << missing;
+    EXPECT_NE(missing.find("ROCC"), missing.rfind("ROCC")) << missing;
     const std::string text = Shell("pdftotext " + Quote(pdf) + " -");
     for (const char* expected : {"Project information", "Ultrafiltration: notes", "Disclaimer"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;

@@ -240,7 +240,8 @@ const char* ReasonOf(const std::exception& failure) {
 
 /// The result that stands for a part left out: a page with a line saying
 /// which part is missing and why, in the report's own elements, its texts
-/// messages that the report translates. The general part is named as such.
+/// messages that the report translates, its header naming the part by its
+/// code. The general part is named as such.
 Result MissingPartLines(const std::string& module, const char* reason) {
     auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("report"));
     const auto element = [](wxXmlNode* parent, const wxString& name,
@@ -254,6 +255,9 @@ Result MissingPartLines(const std::string& module, const char* reason) {
     const auto text = [](wxXmlNode* parent, const wxString& content) {
         parent->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), content));
     };
+    // The page header names the part by its code, not the part before it.
+    wxXmlNode* title = element(root.get(), wxS("projecttitle"));
+    if (!module.empty()) text(title, wxString::FromUTF8(module));
     element(root.get(), wxS("page"));
     element(root.get(), wxS("setxy"), {{"x", "10"}, {"y", "33"}});
     wxXmlNode* line = element(root.get(), wxS("xmlcell"), {{"width", "270"}});
