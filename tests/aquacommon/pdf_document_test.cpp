@@ -1548,3 +1548,62 @@ TEST(PdfDocument, WhatTheWriterRefusesAmongManyPagesIsFoundInAFewWrites) {
             ::testing::ExitedWithCode(0), "");
     }
 }
+
+// A document of more pages than it keeps until it ends (256) writes its
+// finished pages as they finish, and they leave memory; the file is the
+// one a document of few pages makes: each page shows its page total and its
+// own text; a link to an address on an early page, and one to a page whose
+// place was set only after the linking page was written, lead where they
+// lead; the outline's entries of early and late pages and the metadata's
+// title stay. The operation log of an early page stays; its picture is no
+// longer made, the last page's is.
+TEST(PdfDocument, PagesWrittenBeforeTheDocumentEndsKeepTheirTotalsLinksAndOutline) {
+    constexpr int kPages = 400;
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("long.pdf");
+    {
+        NumberedDocument doc;
+        doc.EnableOperationLog();
+        doc.SetTitle(wxS("A long document"));
+        const int later = doc.AddLink();
+        for (int page = 1; page <= kPages; ++page) {
+            doc.AddPage();
+            doc.SetXY(20, 40);
+            doc.Cell(80, 8, wxString::Format(wxS("text of page %d"), page), PDF_BORDER_NONE, 1);
+            if (page == 2)
+                doc.Cell(40, 8, wxS("to an address"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(wxS("https://example.org/a")));
+            if (page == 3) doc.Cell(40, 8, wxS("to a later page"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(later));
+            if (page == 350) {
+                EXPECT_TRUE(doc.SetLink(later, 10));
+            }
+            if (page == 1 || page == 300) doc.Bookmark(wxString::Format(wxS("entry %d"), page), 0, 20);
+        }
+        EXPECT_FALSE(doc.RenderPage(1, 0, 0, 100, 100, 50, 50).IsOk());
+        EXPECT_TRUE(doc.RenderPage(kPages, 0, 0, 100, 100, 50, 50).IsOk());
+        EXPECT_FALSE(doc.GetOperationLog(1).empty());
+        ASSERT_TRUE(doc.SaveAsFile(wxString::FromUTF8(pdf.string())));
+    }
+    const std::string info = PdfInfo(pdf);
+    EXPECT_NE(info.find("Pages:           400\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           A long document\n"), std::string::npos) << info;
+    const std::string text = Shell("pdftotext -layout " + Quote(pdf) + " -");
+    std::size_t begin = 0;
+    for (int page = 1; page <= kPages; ++page) {
+        const std::size_t end = text.find('\f', begin);
+        const std::string pageText = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (pageText.find(fmt::format("page {}/{}", page, kPages)) == std::string::npos ||
+            pageText.find(fmt::format("text of page {}\n", page)) == std::string::npos) {
+            ADD_FAILURE() << "page " << page << ":\n" << pageText;
+            break;
+        }
+    }
+    const std::string xml = Shell("pdftohtml -xml -i -stdout " + Quote(pdf));
+    EXPECT_TRUE(std::regex_search(
+        xml,
+        std::regex(R"(<outline>\s*<item page="1">entry 1</item>\s*<item page="300">entry 300</item>\s*</outline>)")))
+        << xml.substr(xml.size() - 400);
+    EXPECT_TRUE(std::regex_search(
+        xml, std::regex(R"(<page number="2"[^]*?<a href="https://example.org/a">to an address</a>)")));
+    EXPECT_TRUE(std::regex_search(xml, std::regex(R"(<page number="3"[^]*?<a href="[^"]*#350">to a later page</a>)")));
+}
