@@ -7,9 +7,12 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 using namespace pdftest;
 using namespace reporttest;
@@ -713,4 +716,109 @@ TEST(DelvarisReport, BuildsAddTheDisclaimerPageAndReportWriteFailures) {
         EXPECT_FALSE(report.IsClosed());
         EXPECT_EQ(report.PageNo(), 1);
     }
+}
+
+namespace {
+
+/// A report tree of `pages` pages, each of twenty framed cells.
+std::unique_ptr<wxXmlNode> PagesOfCells(int pages) {
+    auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("report"));
+    wxXmlNode* last = nullptr;
+    const auto add = [&](wxXmlNode* node) {
+        if (last)
+            root->InsertChildAfter(node, last);
+        else
+            root->AddChild(node);
+        last = node;
+    };
+    for (int page = 1; page <= pages; ++page) {
+        add(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("page")));
+        auto* at = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("setxy"));
+        at->AddAttribute(wxS("x"), wxS("10"));
+        at->AddAttribute(wxS("y"), wxS("35"));
+        add(at);
+        for (int cell = 0; cell < 20; ++cell) {
+            auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("cell"));
+            node->AddAttribute(wxS("width"), wxS("60"));
+            node->AddAttribute(wxS("height"), wxS("6"));
+            node->AddAttribute(wxS("border"), wxS("LTRB"));
+            if (cell % 4 == 3) node->AddAttribute(wxS("ln"), wxS("1"));
+            node->AddChild(
+                new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxString::Format(wxS("Value %d.%d m3/h"), page, cell)));
+            add(node);
+        }
+    }
+    return root;
+}
+
+/// The process's resident memory now (VmRSS) or at its peak (VmHWM), in MiB.
+double ResidentMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field) + 1)) / 1024;
+    return 0;
+}
+
+/// Starts measuring the peak of resident memory again from now on; the
+/// memory resident now.
+double ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return ResidentMiB("VmRSS");
+}
+
+} // namespace
+
+// A report of thousands of pages holds a few of them at a time: finished
+// pages are written to the file as they finish and leave memory, and each
+// page still shows its number of the right total in its header. The report
+// of 2,000 pages of framed cells takes less than 24 MiB more memory at its
+// peak than the one of 400 (measured: 7 MiB; its file is some 6 MiB
+// larger), and every page of it reads "n/2001" (with the disclaimer page).
+// In a child process with 1 GiB and 120 s of processor time. Before, every
+// page was kept until the document was written: 52 MiB more (and 3.0 GB
+// for a report of 4,145 pages).
+TEST(DelvarisReport, ThousandsOfPagesTakeTheMemoryOfAFewAndKeepTheirTotals) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testsupport::OneHeapInChildren oneHeap;
+    EXPECT_EXIT(
+        RunWithin(
+            1024, 120,
+            [] {
+                TableProvider provider;
+                /// The report of so many pages written to `pdf`; the
+                /// memory it took at its peak beyond what was resident before.
+                const auto report = [&](int pages, const std::filesystem::path& pdf) {
+                    auto tree = PagesOfCells(pages);
+                    const double before = ResetPeak();
+                    DelvarisReport document(FixtureConfig(), provider);
+                    const wxMemoryOutputStream& out = document.CreateReport(std::move(tree));
+                    const double took = ResidentMiB("VmHWM") - before;
+                    return testsupport::WriteFileBytes(
+                               pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()),
+                                                out.GetLength()))
+                               ? took
+                               : -1.0;
+                };
+                testsupport::TempDir dir;
+                const double few = report(400, dir.File("few.pdf"));
+                const auto pdf = dir.File("many.pdf");
+                const double many = report(2000, pdf);
+                std::cerr << "the report of 400 pages took " << few << " MiB, of 2,000 pages " << many << " MiB\n";
+                bool right = few > 0 && many > 0 && many - few < 24 &&
+                             PdfInfo(pdf).find("Pages:           2001\n") != std::string::npos;
+                // Every page's header, in order.
+                const std::string text = Shell("pdftotext -layout " + Quote(pdf) + " -");
+                std::size_t begin = 0;
+                for (int page = 1; page <= 2001 && right; ++page) {
+                    const std::size_t end = text.find('\f', begin);
+                    const std::string pageText = text.substr(begin, end - begin);
+                    if (!std::regex_search(pageText, std::regex("(^|\\s)" + std::to_string(page) + "/2001(\\s|$)"))) {
+                        std::cerr << "page " << page << ":\n" << pageText.substr(0, 400) << "\n";
+                        right = false;
+                    }
+                    begin = end + 1;
+                }
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
 }

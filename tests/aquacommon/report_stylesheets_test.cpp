@@ -11,10 +11,15 @@
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include "report/xml_text.h"
+
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -536,15 +541,19 @@ void SetDetailAttribute(wxXmlNode* root, const wxString& detailClass, const wxSt
 /// the object.
 class SampleReport {
 public:
-    const wxMemoryOutputStream& Make(const std::function<void(Input&, DelvarisReportConfig&)>& put) {
+    using Reports = std::vector<ProjectDataToXmlConverter::ActiveReport>;
+    const wxMemoryOutputStream& Make(const std::function<void(Input&, DelvarisReportConfig&)>& put,
+                                     const Reports& reports = {{"UF", 1 | 4, "module_report.xsl"},
+                                                               {"ROCC", -1, "module_report.xsl"}},
+                                     const IPOParser* parser = nullptr) {
         DelvarisReportConfig config = FixtureConfig();
         config.messageFormatter = std::make_unique<PlainFormatter>();
         Input input = SampleInput();
         put(input, config);
         m_controller = std::make_unique<ReportController>(std::move(input), std::move(config), m_provider);
-        return m_controller->CreateReportTranslated(
-            {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "module_report.xsl"}}, m_parser, "en_GB");
+        return m_controller->CreateReportTranslated(reports, parser ? *parser : m_parser, "en_GB");
     }
+    const ReportController& Controller() const { return *m_controller; }
 
 private:
     TableProvider m_provider;
@@ -1429,5 +1438,223 @@ TEST(ReportStylesheets, ACustomersBlanksArePrintedAsWrittenInTheTables) {
         ASSERT_GT(one, 0);
         EXPECT_NEAR((customer[1].xMin - customer[0].xMax) / one, 4, 0.5);
         EXPECT_NEAR((customer[2].xMin - customer[1].xMax) / one, 2, 0.5);
+    }
+}
+
+namespace {
+
+/// Appends the elements of `xml` (a fragment inside one root) after the
+/// last child of `target`, without walking its children for each.
+void AppendXml(wxXmlNode* target, const std::string& xml) {
+    const auto more = Parse(xml);
+    wxXmlNode* last = target->GetChildren();
+    while (last && last->GetNext()) last = last->GetNext();
+    wxXmlNode* first = more->GetRoot()->GetChildren();
+    more->GetRoot()->SetChildren(nullptr);
+    for (wxXmlNode* node = first; node; node = node->GetNext()) node->SetParent(target);
+    if (last)
+        last->SetNext(first);
+    else
+        target->SetChildren(first);
+}
+
+/// Translates from a table; an empty text where it has none.
+class TableParser : public IPOParser {
+public:
+    explicit TableParser(std::map<std::string, std::string> table) : m_table(std::move(table)) {}
+    std::string GetTranslation(const std::string&, const std::string& text) const override {
+        const auto it = m_table.find(text);
+        return it == m_table.end() ? std::string() : it->second;
+    }
+
+private:
+    std::map<std::string, std::string> m_table;
+};
+
+/// Processor seconds of the whole process so far, every thread's.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+} // namespace
+
+// A part whose stylesheet fails on the project's data (here the
+// closed-circuit part's, which stops) leaves the other parts printed: in its
+// place a page says which part is missing and why, in the printout language
+// through the message catalogue, and the controller tells the host that the
+// report is incomplete and what it left out. Before, no report was made.
+TEST(ReportStylesheets, APartThatCannotBeMadeLeavesTheOthersPrinted) {
+    testsupport::TempDir sheets;
+    for (const char* name : {"general_specification.xsl", "module_report.xsl", "report_common.xsl"})
+        std::filesystem::copy_file(testsupport::SourceDir() / "data" / "report" / name, sheets.File(name));
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        sheets.File("stops.xsl"), R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+      <xsl:template match="/"><xsl:message terminate="yes">stopped on the project's data</xsl:message></xsl:template>
+    </xsl:stylesheet>)"));
+    const TableParser german({{"A part of this report could not be made and is left out:", "Ein Teil fehlt:"},
+                              {"Its stylesheet could not make it from the project's data.", "Ohne Stil."}});
+    SampleReport report;
+    const wxMemoryOutputStream& out = report.Make(
+        [&](Input& input, DelvarisReportConfig&) { input.xsltDirectory = wxString::FromUTF8(sheets.Path().string()); },
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "stops.xsl"}}, &german);
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+    // The general part (two pages), the UF design and notes, the line's
+    // page and the disclaimer.
+    EXPECT_NE(PdfInfo(pdf).find("Pages:           6\n"), std::string::npos) << PdfInfo(pdf);
+    // The line, and the page header's module line naming the part.
+    const std::string missing = PageText(pdf, 5);
+    EXPECT_NE(missing.find("Ein Teil fehlt: ROCC. Ohne Stil."), std::string::npos) << missing;
+    EXPECT_NE(missing.find("ROCC"), missing.rfind("ROCC")) << missing;
+    const std::string text = Shell("pdftotext " + Quote(pdf) + " -");
+    for (const char* expected : {"Project information", "Ultrafiltration: notes", "Disclaimer"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // Nor its note on the disclaimer page.
+    EXPECT_EQ(text.find("Closed-circuit RO"), std::string::npos);
+    EXPECT_EQ(text.find("for more information."), std::string::npos);
+
+    const ReportController& controller = report.Controller();
+    EXPECT_FALSE(controller.IsComplete());
+    ASSERT_EQ(controller.MissingParts().size(), 1u);
+    EXPECT_EQ(controller.MissingParts()[0].module, "ROCC");
+    EXPECT_EQ(controller.MissingParts()[0].reason, "Its stylesheet could not make it from the project's data.");
+    EXPECT_EQ(controller.MissingParts()[0].error.rfind("XSLT transformation failed", 0), 0u)
+        << controller.MissingParts()[0].error;
+
+    // The whole report says so.
+    SampleReport whole;
+    whole.Make([](Input&, DelvarisReportConfig&) {});
+    EXPECT_TRUE(whole.Controller().IsComplete());
+    EXPECT_TRUE(whole.Controller().MissingParts().empty());
+}
+
+// A part whose text would be more than the XML parser reads (it refuses a
+// value looked for more than 10 MB into a text): 24,000 values of 500
+// characters in the UF part, which its design and notes pages do not print.
+// The report is printed whole, in a child process with 768 MiB and 20 s of
+// processor time (60 s under the address sanitizer). Before, the parser
+// refused the part's text ("Huge input lookup") and no report was made.
+TEST(ReportStylesheets, APartBeyondTheXmlParsersBoundIsPrintedWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 20;
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(768, kSeconds,
+                           [&] {
+                               SampleReport report;
+                               const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig&) {
+                                   std::string xml = "<more>";
+                                   const std::string value(500, 'v');
+                                   for (int i = 0; i < 24'000; ++i)
+                                       xml += fmt::format("<detail class=\"result\" name=\"r{}\" type=\"string\" "
+                                                          "unit=\"n/a\" value=\"{}{}\"/>",
+                                                          i, i, value);
+                                   AppendXml(FindElement(input.modules[0].root, wxS("details")), xml + "</more>");
+                               });
+                               const bool complete = report.Controller().IsComplete();
+                               if (!complete) std::cerr << report.Controller().MissingParts()[0].error;
+                               return WrittenWithItsPages(out) && complete;
+                           }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A part chosen with none of its pages costs its report nothing beyond its
+// load: the closed-circuit part with 8,000 passes more (each with details
+// and two stages, 128,000 elements), chosen with page list 0, costs the
+// report the processor time it costs when it is not chosen at all and its
+// tree is freed (within a quarter of what loading the passes took). In a
+// child process with 1 GiB and 60 s. Before, its tree was written as text,
+// read again and transformed: twice its load and more.
+TEST(ReportStylesheets, APartWithoutAChosenPageCostsNothingBeyondItsLoad) {
+    const auto addPasses = [](Input& input) {
+        std::string xml = "<more>";
+        for (int pass = 3; pass < 8'003; ++pass) {
+            xml += fmt::format("<pass id=\"{}\"><details>", pass);
+            for (const char* name : {"pressure", "chemical", "flow"})
+                xml += fmt::format(R"(<detail class="overview" name="{}" type="double" unit="bar" value="{}.5"/>)",
+                                   name, pass);
+            xml += "</details><stages>";
+            for (int stage = 1; stage <= 2; ++stage) {
+                xml += fmt::format("<stage id=\"{}\"><details>", stage);
+                for (const char* name : {"vessels", "feed.flow", "permeate.flow"})
+                    xml += fmt::format(R"(<detail class="stage" name="{}" type="long" unit="n/a" value="{}"/>)", name,
+                                       stage + pass);
+                xml += "</details></stage>";
+            }
+            xml += "</stages></pass>";
+        }
+        AppendXml(FindElement(input.modules[1].root, wxS("passes")), xml + "</more>");
+    };
+    /// The processor time of the report but for loading the passes, with
+    /// the closed-circuit part chosen without pages or not chosen.
+    const auto cost = [&](bool chosen, double& load) {
+        const SampleReport::Reports noPage{{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 0, "module_report.xsl"}};
+        const SampleReport::Reports notChosen{{"UF", 1 | 4, "module_report.xsl"}};
+        const double start = ProcessorSeconds();
+        SampleReport().Make(
+            [&](Input& input, DelvarisReportConfig&) {
+                const double before = ProcessorSeconds();
+                addPasses(input);
+                load = ProcessorSeconds() - before;
+                // Not chosen, the tree stays the caller's: freed here, before
+                // the report, as the report frees the chosen one.
+                if (chosen) return;
+                delete input.modules[1].root;
+                input.modules[1].root = nullptr;
+            },
+            chosen ? noPage : notChosen);
+        return ProcessorSeconds() - start - load;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 60,
+                                   [&] {
+                                       // Fonts and stylesheets are set up before.
+                                       SampleReport().Make([](Input&, DelvarisReportConfig&) {});
+                                       double load = 0, unchosenLoad = 0;
+                                       const double chosen = cost(true, load);
+                                       const double unchosen = cost(false, unchosenLoad);
+                                       std::cerr << "load " << load << " s; report with the part chosen without pages "
+                                                 << chosen << " s, without the part " << unchosen << " s\n";
+                                       return chosen - unchosen < std::min(load, unchosenLoad) / 4;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// The report's stylesheets read a part's tree handed over as they read its
+// text: each part of the sample project, with every page, in both unit
+// systems, makes the same report tree either way (the text as the report
+// once wrote it, indented, and parsed by the XML library).
+TEST(ReportStylesheets, APartsTreeHandedOverMakesWhatItsTextMade) {
+    const auto written = [](const wxXmlNode& root) {
+        wxXmlDocument document;
+        document.SetRoot(new wxXmlNode(root));
+        wxStringOutputStream out;
+        EXPECT_TRUE(document.Save(out, wxXML_NO_INDENTATION));
+        return out.GetString().utf8_string();
+    };
+    const wxString sheets = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    for (const char* units : {"iso", "us"}) {
+        for (const auto& [fixture, sheet] :
+             {std::pair{"general.xml", ProjectDataToXmlConverter::kGeneralStylesheet},
+              std::pair{"uf.xml", "module_report.xsl"}, std::pair{"rocc.xml", "module_report.xsl"}}) {
+            SCOPED_TRACE(std::string(fixture) + " " + units);
+            const wxString path = sheets + wxS("/") + wxString::FromUTF8(sheet);
+            const std::unique_ptr<wxXmlNode> tree(ProjectTree(fixture));
+            std::string text;
+            ASSERT_TRUE(aquacommon::report::AppendXmlDocumentText(*tree, 2, text));
+            XsltInMemoryTransformer transformer;
+            const std::unique_ptr<wxXmlNode> fromText(
+                transformer.Transform(std::string_view(text), path, wxString::FromUTF8(units), wxS("."), -1));
+            const auto fromTree = ProjectDataToXmlConverter::ConvertPart(std::make_unique<wxXmlNode>(*tree), path,
+                                                                         wxString::FromUTF8(units), wxS("."), -1);
+            EXPECT_EQ(written(*fromTree), written(*fromText));
+        }
     }
 }

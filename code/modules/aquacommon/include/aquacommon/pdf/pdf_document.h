@@ -5,8 +5,12 @@
 // user unit chosen at construction ("pt", "mm", "cm", "in"); font sizes are in
 // points. Each page (and each template) is recorded as drawing operations and
 // the PDF is written when the document is closed, so the page-total alias is
-// known everywhere. On request (EnableOperationLog) the document also keeps a
-// readable log of the drawing calls, for tests.
+// known everywhere. Drawing goes to the last page only: a document of more
+// than 256 pages writes its finished pages to the file as they finish, 32 at
+// a time, and they leave memory (their page totals are written at Close), so
+// that it holds some 290 pages at most, however many it has. On request
+// (EnableOperationLog) the document also keeps a readable log of the drawing
+// calls, for tests.
 //
 // Graphics state: StartTransform/StopTransform, ClippingPath, ClippingRect
 // and UnsetClipping push and pop one shared stack; a pop without a push does
@@ -424,8 +428,9 @@ public:
     /// as drawn so far, as a picture of pixelWidth × pixelHeight pixels,
     /// transparent where nothing is drawn. The page-total alias and links
     /// are not in it (they are placed when the file is written). An empty
-    /// image for an unknown page, a rectangle without area or a picture
-    /// the drawing library can't make (beyond 32767 pixels a side).
+    /// image for an unknown page, a page already written to the file (see
+    /// above), a rectangle without area or a picture the drawing library
+    /// can't make (beyond 32767 pixels a side).
     wxImage RenderPage(int page, double x, double y, double width, double height, int pixelWidth,
                        int pixelHeight) const;
 
