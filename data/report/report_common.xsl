@@ -332,7 +332,9 @@
        elements above them, "pass 2, stage 1, element 6"), a line of its
        own says above the first of them, over the page's width, however
        deep they stand: with the room of one of its rows, so that it never
-       stands alone at the foot of a page. The appendix of a part. -->
+       stands alone at the foot of a page. The column headings and that
+       line stand again at the top of each page the rows go on to (the
+       running head). The appendix of a part. -->
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
@@ -341,9 +343,9 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="$title"/>
     </xsl:call-template>
-    <cell width="68" height="5" border="B"><msg>Group</msg></cell>
-    <cell width="52" height="5" border="B"><msg>Name</msg></cell>
-    <cell width="157" height="5" border="B" align="right" ln="1"><msg>Value</msg></cell>
+    <cell width="68" height="5" border="B" repeat="head"><msg>Group</msg></cell>
+    <cell width="52" height="5" border="B" repeat="head"><msg>Name</msg></cell>
+    <cell width="157" height="5" border="B" align="right" ln="1" repeat="head"><msg>Value</msg></cell>
     <xsl:variable name="all" select="$root//detail"/>
     <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">
@@ -356,9 +358,9 @@
           </xsl:call-template>
         </xsl:variable>
         <xsl:if test="string($place) != ''">
-          <cell width="0" height="10"/>
+          <cell width="0" height="10" repeat="place"/>
           <ln height="0"/>
-          <cell width="277" height="5" ln="1"><xsl:value-of select="$place"/></cell>
+          <cell width="277" height="5" ln="1" repeat="place"><xsl:value-of select="$place"/></cell>
         </xsl:if>
       </xsl:if>
       <cell width="68" height="5"><xsl:value-of select="@class"/></cell>

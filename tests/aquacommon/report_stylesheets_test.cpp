@@ -282,11 +282,12 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
     constexpr int kAppendixRows = 10000;
 #if defined(__SANITIZE_ADDRESS__)
     // No room is limited there (see RunWithin): fewer details suffice.
-    constexpr int kDetails = 5000, kDetailPages = 151;
+    constexpr int kDetails = 5000, kDetailPages = 155;
     const auto seconds = [](unsigned) { return 60u; };
 #else
-    // The appendix prints 10,000 of them, then how many more there are.
-    constexpr int kDetails = 40000, kDetailPages = 293;
+    // The appendix prints 10,000 of them, then how many more there are,
+    // the column headings again at the top of each of its pages.
+    constexpr int kDetails = 40000, kDetailPages = 302;
     const auto seconds = [](unsigned s) { return s; };
 #endif
     const char* const fields[] = {"prj.no", "prj.title", "customer", "location", "ac.agent"};
@@ -1226,7 +1227,8 @@ TEST(ReportStylesheets, AStageTableCostsInProportionToItsStagesAndDetails) {
 // pages. Before, it printed every detail: 300,000 took the report 72 s of
 // processor time, 1.6 GB of memory and 8,574 pages (a 17 MB document).
 // Under the address sanitizer fewer details (still more than the appendix
-// prints) make the same pages.
+// prints) make the same pages. (Each appendix page after the first repeats
+// the column headings: nine pages more than the rows alone take.)
 TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr int kDetails = 30000;
@@ -1235,7 +1237,7 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
     constexpr int kDetails = 310000;
     constexpr unsigned kSeconds = 40;
 #endif
-    constexpr int kPrinted = 10000, kPages = 294;
+    constexpr int kPrinted = 10000, kPages = 303;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const testsupport::OneHeapInChildren oneHeap;
     EXPECT_EXIT(

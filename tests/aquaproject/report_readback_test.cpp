@@ -1128,6 +1128,11 @@ struct Reader {
                         if (w.text == kNameColumn) nameX = w.box.x0;
                     continue;
                 }
+                // The column headings again at the top of a page the rows
+                // go on to.
+                if (line.words.size() == 3 && line.words[1].text == kNameColumn &&
+                    std::abs(line.words[1].box.x0 - *nameX) < 1.5)
+                    continue;
                 bool row = false;
                 for (size_t w = 0; w < line.words.size() && !row; ++w)
                     if (std::abs(line.words[w].box.x0 - *nameX) < 1.5) {

@@ -190,6 +190,7 @@ void DelvarisReport::Header() {
     AddHeaderLine();
     AddTimestamp();
     AddPageNumber();
+    AddRunningHead();
 }
 
 void DelvarisReport::AddHeaderLogos() {

@@ -121,8 +121,14 @@ void DelvarisReport::CreateReportPartFromXML(const wxXmlNode* node) {
 
 void DelvarisReport::CallXmlNodeHandler(const wxXmlNode* node) {
     if (!node) return;
-    const auto handler = m_xmlHandlers.find(node->GetName().Lower());
-    if (handler != m_xmlHandlers.end()) handler->second(node);
+    const wxString name = node->GetName().Lower();
+    const auto handler = m_xmlHandlers.find(name);
+    if (handler == m_xmlHandlers.end()) return;
+    // The rows a running head stands above end where anything but a cell
+    // or a line feed follows them (a cell's words, "msg", are no element
+    // of their own here).
+    if (name != wxS("cell") && name != wxS("ln")) m_runningHead = RunningHead();
+    handler->second(node);
 }
 
 void DelvarisReport::CallDiagramNodeHandler(const wxXmlNode* node) {
@@ -188,15 +194,50 @@ void DelvarisReport::AddLineFeed(const wxXmlNode* node) {
 
 void DelvarisReport::AddCell(const wxXmlNode* node) {
     const wxPoint size = XMLHelpers::AttributePairAsPoint(node, kSize, wxPoint(0, 0));
-    const int fill = XMLHelpers::AttributeAsBool(node, wxS("fill")) ? 1 : 0;
-    const int align = XMLHelpers::AttributeAsAlignment(node);
-    const int ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
-    const int border = XMLHelpers::AttributeAsBorderType(node);
+    PrintedCell cell;
+    cell.width = size.x;
+    cell.height = size.y;
+    cell.fill = XMLHelpers::AttributeAsBool(node, wxS("fill")) ? 1 : 0;
+    cell.align = XMLHelpers::AttributeAsAlignment(node);
+    cell.ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
+    cell.border = XMLHelpers::AttributeAsBorderType(node);
+    cell.text = aquacommon::PrintableText(PrintedText(node), aquacommon::kPageLine);
+    const wxString repeat = node->GetAttribute(wxS("repeat"));
+    RunningHead& head = m_runningHead;
+    const bool opened = head.open;
+    head.open = false;
+    // A place line without text ends the place before a page can break
+    // here: the page it starts shows no place its rows don't stand in.
+    if (repeat == wxS("place") && cell.text.empty()) head.place = PrintedCell();
+    DrawCell(cell);
+    // Kept once drawn, so that a page it starts itself doesn't show it twice.
+    if (repeat == wxS("head")) {
+        if (!opened) head = RunningHead();
+        head.cells.push_back(cell);
+        head.family = GetFontFamily();
+        head.style = GetFontStyle();
+        head.size = GetFontSize();
+        head.open = true;
+    } else if (repeat == wxS("place") && !head.cells.empty() && !cell.text.empty()) {
+        head.place = cell;
+    }
+}
+
+void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // A text wider than the cell is cut with an ellipsis, so that it never
     // runs over the cell's neighbours (a width of 0 reaches the right margin).
-    const double width = size.x != 0 ? size.x : GetPageWidth() - GetRightMargin() - GetX();
-    const wxString text = aquacommon::PrintableText(PrintedText(node), aquacommon::kPageLine);
-    Cell(size.x, size.y, FittingText(text, width - 2 * GetCellMargin()), border, ln, align, fill);
+    const double width = cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX();
+    Cell(cell.width, cell.height, FittingText(cell.text, width - 2 * GetCellMargin()), cell.border, cell.ln, cell.align,
+         cell.fill);
+}
+
+void DelvarisReport::AddRunningHead() {
+    const RunningHead& head = m_runningHead;
+    if (head.cells.empty()) return;
+    SetFont(head.family, head.style, head.size);
+    SetXY(GetLeftMargin(), GetY());
+    for (const PrintedCell& cell : head.cells) DrawCell(cell);
+    if (!head.place.text.empty()) DrawCell(head.place);
 }
 
 void DelvarisReport::AddXMLCell(const wxXmlNode* node) {

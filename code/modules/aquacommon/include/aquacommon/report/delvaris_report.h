@@ -184,6 +184,11 @@ protected:
     void AddBookmark(const wxXmlNode* node);
     void SetPosition(const wxXmlNode* node);
     void AddLineFeed(const wxXmlNode* node);
+    /// A cell: its text cut with a mark to its width. A cell marked
+    /// repeat="head" (a column heading) is part of the running head from
+    /// it on, and one marked repeat="place" the line below the headings
+    /// that says where the rows stand (without text: no such line); each
+    /// head cell after another cell or element starts a new running head.
     void AddCell(const wxXmlNode* node);
     void AddXMLCell(const wxXmlNode* node);
     /// Dispatches the diagram by its type with automatic page breaks off;
@@ -347,4 +352,25 @@ private:
         double tallest = 0;
     };
     DrawingRow m_drawingRow;
+    /// A cell as it is printed.
+    struct PrintedCell {
+        double width = 0, height = 0;
+        int border = 0, ln = 0, align = 0, fill = 0;
+        wxString text;
+    };
+    void DrawCell(const PrintedCell& cell);
+    /// The running head: the column headings of the rows being printed and
+    /// the line saying where they stand, in their font, drawn below the
+    /// page header of each page that a page break starts among the rows,
+    /// so that a reader of that page knows the columns and the place. Any
+    /// element but a cell or a line feed ends it.
+    struct RunningHead {
+        std::vector<PrintedCell> cells;
+        PrintedCell place;
+        wxString family, style;
+        double size = 0;
+        bool open = false; ///< the last element handled was a head cell
+    };
+    RunningHead m_runningHead;
+    void AddRunningHead();
 };
