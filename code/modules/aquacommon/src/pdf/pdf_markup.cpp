@@ -950,8 +950,8 @@ private:
     /// holds of it. No row stands alone on a page where the table goes on
     /// or ends: the heading rows start a page together with the first two
     /// rows below them (all of three or fewer), and the last two rows share
-    /// a page where two rows or more stand above them on it; rows kept
-    /// together so that are at most half a page high.
+    /// a page where two rows or more stand above them on it. Rows are kept
+    /// together so only where they take at most half a page.
     double Table(const Block& block, double left, double right, double y) {
         const size_t heads = HeadingRows(block);
         const size_t rows = block.rows.size();
