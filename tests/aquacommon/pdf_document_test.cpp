@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <regex>
 
 using namespace pdftest;
 
@@ -1116,6 +1118,189 @@ TEST(PdfDocument, ADashLongerThanAnyLineIsWrittenAsANumber) {
                                   return text.find("before") != std::string::npos &&
                                          text.find("after") != std::string::npos && none.empty() &&
                                          (blue || !c.drawn) && log.warnings.empty();
+                              }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+
+/// The first number of the document's streams beyond the range its readers
+/// take (some 3.4 x 10^38: 39 digits or more before its point), with what
+/// stands before it; empty when there is none.
+std::string BeyondTheRange(const std::filesystem::path& pdf) {
+    static const std::regex huge(R"((^|[\s\[])-?[0-9]{39,}(?=[\s\].]|$))");
+    for (const std::string& stream : Streams(pdf)) {
+        std::smatch found;
+        if (std::regex_search(stream, found, huge)) {
+            const std::size_t at = static_cast<std::size_t>(found.position());
+            return stream.substr(at > 40 ? at - 40 : 0, 80);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(PdfDocument, WhatLiesBeyondTheNumbersTheWriterTakesIsLeftOut) {
+    // Every number the layer hands the graphics library is one it takes and
+    // the document's readers take: a gradient's coordinates and radii, and
+    // the entries of the transform in force, within 10^30 (the writer writes
+    // them with every digit: 10^308 as 309, far beyond the some 3.4 x 10^38
+    // readers take); a shape's points, a text's place, a picture's or a
+    // template's or a link's corners within 8,000,000 points of the page's
+    // origin (the graphics library's coordinates wrap around beyond 2^23).
+    // What lies beyond is left out, with one warning; the rest of the page
+    // is drawn. Each in a child process with 512 MiB and 10 s of processor
+    // time (60 s under the address sanitizer).
+    const std::string beyond = "PDF document: shapes and texts farther than 8000000 points from the page, and "
+                               "gradients of numbers beyond 1e+30, are not drawn";
+    struct Case {
+        const char* name;
+        std::function<void(PdfDocument&)> draw;
+        bool warned; ///< the warning is logged (else the shape is merely not drawn)
+    };
+    const PdfColour red(255, 0, 0), blue(0, 0, 255);
+    const Case cases[] = {
+        {"a linear gradient from 10^308",
+         [&](PdfDocument& d) { d.SetFillGradient(20, 40, 50, 50, d.AxialGradient(red, blue, 1e308, 0, 1, 0)); }, true},
+        {"a radial gradient of radius 10^40",
+         [&](PdfDocument& d) {
+             d.SetFillGradient(20, 40, 50, 50, d.RadialGradient(red, blue, 0.5, 0.5, 0, 0.5, 0.5, 1e40));
+         },
+         true},
+        {"a gradient over a square of 10^7 mm",
+         [&](PdfDocument& d) { d.SetFillGradient(0, 0, 1e7, 1e7, d.AxialGradient(red, blue)); }, true},
+        {"a path to 10^9 mm",
+         [](PdfDocument& d) {
+             d.MoveTo(20, 40);
+             d.LineTo(1e9, 40);
+             d.LineTo(20, 60);
+             d.EndPath(PDF_STYLE_FILL);
+         },
+         true},
+        {"a curve through -10^9 mm",
+         [](PdfDocument& d) {
+             d.MoveTo(20, 40);
+             d.CurveTo(-1e9, 40, 20, 60, 40, 60);
+             d.EndPath(PDF_STYLE_FILL);
+         },
+         true},
+        {"a line to 10^300 mm", [](PdfDocument& d) { d.Line(20, 40, 1e300, 40); }, true},
+        {"a rectangle 10^9 mm wide", [](PdfDocument& d) { d.Rect(-5e8, 40, 1e9, 20, PDF_STYLE_FILL); }, true},
+        {"a rounded rectangle 10^9 mm wide",
+         [](PdfDocument& d) { d.RoundedRect(-5e8, 40, 1e9, 20, 5, PDF_CORNER_ALL, PDF_STYLE_FILL); }, true},
+        {"a polygon through 10^9 mm",
+         [](PdfDocument& d) {
+             d.Polygon({20, 1e9, 20}, {40, 40, 60}, PDF_STYLE_FILL);
+         },
+         true},
+        {"a circle of radius 10^7 mm", [](PdfDocument& d) { d.Circle(50, 50, 1e7, 0, 360, PDF_STYLE_FILL); }, true},
+        {"a text at 10^9 mm", [](PdfDocument& d) { d.Text(1e9, 50, wxS("far")); }, true},
+        {"a clip reaching 10^9 mm, then a square under it",
+         [](PdfDocument& d) {
+             d.ClippingRect(20, 40, 1e9, 20);
+             d.Rect(20, 40, 10, 10, PDF_STYLE_FILL);
+             d.UnsetClipping();
+         },
+         true},
+        {"a picture 10^9 mm wide", [](PdfDocument& d) { d.Image(wxS("dot"), wxImage(2, 2), 20, 40, 1e9, 10); }, true},
+        {"a link 10^9 mm wide", [](PdfDocument& d) { d.Link(20, 40, 1e9, 10, PdfLink(wxS("https://example.org"))); },
+         true},
+        // Not taken, as a transform that leaves no size is not: what would
+        // need it is not drawn.
+        {"a transform of entries of 10^40, then a gradient under it",
+         [&](PdfDocument& d) {
+             d.StartTransform();
+             if (d.Transform(1e40, 0, 0, 1e-40, 0, 0)) d.Text(20, 50, wxS("taken"));
+             d.SetFillGradient(0, 0, 1e-38, 1e38, d.AxialGradient(red, blue));
+             d.StopTransform();
+         },
+         false},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(RunWithin(512, kPageSeconds,
+                              [&] {
+                                  WarningLog log;
+                                  testsupport::TempDir dir;
+                                  const auto pdf = SaveBetweenTexts(dir, [&](PdfDocument& doc) {
+                                      doc.SetFillColour(red);
+                                      c.draw(doc);
+                                      doc.SetFillColour(blue);
+                                      doc.Rect(20, 160, 30, 30, PDF_STYLE_FILL);
+                                      return true;
+                                  });
+                                  if (!pdf) return false;
+                                  const std::string text = PageText(*pdf, 1);
+                                  const std::string huge = BeyondTheRange(*pdf);
+                                  const std::string none = NotANumber(*pdf);
+                                  for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                  std::cerr << text << huge << none << std::endl;
+                                  const wxImage page = Render(*pdf, 1, dir);
+                                  return text.find("before") != std::string::npos &&
+                                         text.find("after") != std::string::npos && huge.empty() && none.empty() &&
+                                         text.find("taken") == std::string::npos &&
+                                         Near(PixelMm(page, 35, 175), 0, 0, 255) &&
+                                         log.warnings ==
+                                             (c.warned ? std::vector<std::string>{beyond} : std::vector<std::string>{});
+                              }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(PdfDocument, AClipIsKeptOrClipsAwayEverythingWhateverItsTurn) {
+    // A clip is judged by the boxes its rectangles would be kept as along
+    // the page's axes, however it is turned: 70 bars across and 70 down
+    // (4,970 boxes) clip away everything they hold, along the axes, turned by
+    // a ten-thousandth of a degree (which cairo keeps as an outline, and
+    // which was kept and drawn) or by 30 degrees; 30 bars each way are kept,
+    // turned or not. Each in a child process with 512 MiB and 10 s of
+    // processor time (60 s under the address sanitizer).
+    const std::string boxes = "PDF document: a clip of more than 4096 boxes clips away everything it holds";
+    struct Case {
+        const char* name;
+        int bars;
+        double degrees;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"70 bars each way along the axes", 70, 0, false},
+        {"70 bars each way turned by 0.0001 degrees", 70, 0.0001, false},
+        {"70 bars each way turned by 30 degrees", 70, 30, false},
+        {"30 bars each way along the axes", 30, 0, true},
+        {"30 bars each way turned by 0.0001 degrees", 30, 0.0001, true},
+        {"30 bars each way turned by 30 degrees", 30, 30, true},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(RunWithin(512, kPageSeconds,
+                              [&] {
+                                  WarningLog log;
+                                  testsupport::TempDir dir;
+                                  PdfDocument doc(wxPORTRAIT, wxS("pt"));
+                                  doc.AddPage();
+                                  doc.StartTransform();
+                                  const double turn = c.degrees * 3.141592653589793 / 180;
+                                  // About the first bar's corner (10, 10).
+                                  doc.Transform(std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn),
+                                                10 - 10 * std::cos(turn) + 10 * std::sin(turn),
+                                                10 - 10 * std::sin(turn) - 10 * std::cos(turn));
+                                  ClipTo(doc, Joined(Bars(c.bars, true), Bars(c.bars, false)));
+                                  const double kept = doc.ClipBoxes();
+                                  doc.SetFillColour(wxColour(255, 0, 0));
+                                  doc.Rect(0, 0, 400, 400, PDF_STYLE_FILL);
+                                  doc.UnsetClipping();
+                                  doc.StopTransform();
+                                  const wxImage page = Render(Save(doc, dir), 1, dir);
+                                  // On the first bar across, near its start.
+                                  const bool red = Near(PixelMm(page, 14 / kMm, 11 / kMm), 255, 0, 0);
+                                  for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                  std::cerr << kept << " boxes, " << (red ? "red" : "not red") << std::endl;
+                                  return c.kept ? kept > 0 && red && log.warnings.empty()
+                                                : kept == 0 && !red && log.warnings == std::vector<std::string>{boxes};
                               }),
                     ::testing::ExitedWithCode(0), "");
     }

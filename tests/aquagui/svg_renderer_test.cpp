@@ -777,6 +777,70 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
     }
 }
 
+TEST(SvgRenderer, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
+    // As the report's reading (SvgConverter): the graphics library copies
+    // the boxes of the clip in force whenever it saves its state, and cuts
+    // them for a clip set inside; the canvas counts the boxes of a clip set
+    // inside another by setting both again on a scratch, box by box; the
+    // text library lays a font smaller than a unit out enlarged, three times
+    // dearer than one of an ordinary size. Before each was charged, 20,000
+    // nested viewports took the views 2.7 to 4 s and 3,000 clipped groups 4
+    // s (both stopped by the ceiling), 250 texts of sizes below a unit 2.5
+    // s. Each drawing is read once and painted twice with half its
+    // allowance of processor time (as on a machine twice as slow) in a
+    // child process with 512 MiB and 20 s of processor time (80 s under the
+    // address sanitizer): its budget ends it (the canvas's, or that of the
+    // views' reader of texts), never its ceiling.
+    enum Ending { kCanvasStop, kReaderStop };
+    struct Case {
+        const char* name;
+        std::function<std::string()> body;
+        Ending ending;
+    };
+    const Case cases[] = {
+        {"20,000 viewports nested 200 deep under a clip of 62 bars each way, in a drawing of a megabyte",
+         [] { return hostile::ViewportsUnderBars(62, 200, 100) + hostile::Description(900000); }, kCanvasStop},
+        {"3,000 empty groups clipped inside a clip of 62 bars each way, in a drawing of a megabyte",
+         [] { return hostile::ClippedEmptyGroups(62, 3000) + hostile::Description(900000); }, kCanvasStop},
+        {"250 texts of sizes of their own below a unit, in a drawing of a megabyte",
+         [] {
+             std::string texts;
+             for (int i = 0; i < 250; ++i)
+                 texts +=
+                     fmt::format("<text x='10' y='{}' font-size='{:.4f}'>ab</text>", 10 + i * 3, 0.05 + i * 0.0037);
+             return texts + hostile::Description(900000);
+         },
+         kReaderStop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(c.body(), "width='1000' height='1000'"));
+        const double budget =
+            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(drawing.graphic.GetDocument()->GetRoot()),
+                                  aquacommon::svg::kDrawingWork)
+                .Budget();
+        const std::vector<std::string> expected{
+            fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost",
+                        c.ending == kCanvasStop ? "SVG drawing" : "SVG view", budget)};
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+            const testsupport::AllowanceScale halved(0.5);
+            testsupport::LogCapture log;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            const wxSize size = renderer.GetDrawableMinSize();
+            if (size.x <= 0 || size.y <= 0) return 3;
+            for (int paint = 0; paint < 2; ++paint) Draw(renderer, size);
+            std::vector<std::string> said;
+            for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+            for (const std::string& line : said) std::cerr << line << "\n";
+            return said == expected ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
 TEST(SvgRenderer, EveryDrawingOfTheModulesIsShownWhole) {
     // The drawings of the image archives and of the drawing tests cost a
     // small part of their budget of work: each is read and painted without

@@ -231,6 +231,35 @@ inline constexpr double kWorkPerTextRun = 1024;
 /// graphics library copies the boxes for every call (some 30 ns a box) and
 /// keeps the copy with the call, 16 bytes a box, which sets the price.
 inline constexpr double kWorkPerClipBox = 16;
+/// A box of the clip a call is made under, written out by the document's
+/// writer with the call (PdfDocument::ClipWrittenFor): the writer writes
+/// each call's clip cut to where the call draws, a rectangle a box,
+/// whenever it is another than the last call's, when the document is
+/// written after every reading has ended. Measured with calls by turns over
+/// the whole of a clip of 3,900 boxes and over a few of them (calibration
+/// row "writer / clip boxes written by turns"): 0.25 to 0.75 us a box
+/// written, 3 ms for the clip, on a machine busy with other builds.
+inline constexpr double kWorkPerClipBoxWritten = 64;
+/// A point of the outlines of the clips a call is made under that the
+/// graphics library keeps as outlines (clips whose edges do not run along
+/// the page's axes), written out with the call's clip whenever it is
+/// written: two numbers each, as the writer prints them, and compressed
+/// (measured: 4,800 small texts under a star of 1,000 points, 1.5 us a
+/// point on a busy machine).
+inline constexpr double kWorkPerClipPointWritten = 192;
+/// A box of the clip in force, each time the graphics library copies it
+/// besides a call's own copy: when it saves its state (a transform, a clip
+/// set inside another, a viewport) it copies the clip, and a rectangle
+/// clipped inside cuts every box (measured: 20,000 viewports nested 200
+/// deep under a clip of 3,900 boxes, 12 ns a box each time on a busy
+/// machine; the copy is freed again when the state is restored).
+inline constexpr double kWorkPerClipBoxCopied = 1;
+/// A box of the clip in force when a clip of other edges than one
+/// rectangle is set inside it: the document sets the clip around again on a
+/// scratch recording, box by box, to count the boxes cairo keeps of both
+/// (PdfDocument::ClipBoxes; measured: 3,000 clips of two squares inside a
+/// clip of 3,900 boxes, some 1.3 ms each, 0.3 us a box, on a busy machine).
+inline constexpr double kWorkPerClipBoxCounted = 32;
 /// A box of the clip a call under it reaches, for each call that paints
 /// into pixels (the views' canvas): the painter paints each such box
 /// apart (measured: fills over a canvas of a million pixels under 4,032
@@ -249,6 +278,12 @@ inline constexpr std::size_t kRunsAtOnce = 64;
 /// showing its code (a frame and the code's digits, each a shape of its
 /// own), many times what a glyph costs, and a page keeps all it draws.
 inline constexpr double kWorkPerMissingGlyph = 2048;
+/// The drawing calls the text library makes for a character no installed
+/// font has: the frame, and a call for each digit of its code (four, six
+/// beyond the first plane). Each is a call of its own under the clip in
+/// force, which copies and keeps its boxes and whose clip the document's
+/// writer writes.
+inline constexpr double kCallsPerMissingGlyph = 7;
 /// An installed font tried for a text with a character no installed font
 /// has: the text library tries every installed font for it, once in each
 /// font it lays such a text out in.
@@ -289,6 +324,13 @@ AQUACOMMON_EXPORT double GlyphPixels(double size, const std::array<double, 4>& f
 /// least kFontsKept of them), and looking one up reads the font
 /// configuration anew for each family it names.
 inline constexpr double kWorkPerFontLoad = 327680;
+/// How many times a look-up costs for a font smaller than a unit: the text
+/// library lays it out enlarged (to between 1,024 and 2,048 units, where
+/// its 1/1024 of a unit is a millionth of its size), and a font that large
+/// costs it some three times one of an ordinary size (measured: 250 texts
+/// of sizes 0.05 to 0.97 at a look-up each took 31 to 33 ns a unit in each
+/// reader, those of sizes 8 to 1,000 some 10 ns).
+inline constexpr double kEnlargedFontLoadFactor = 3;
 /// A text in another font than the text before it, one of those kept.
 inline constexpr double kWorkPerFontSwitch = 16;
 inline constexpr std::size_t kFontsKept = 64;
@@ -357,15 +399,19 @@ inline constexpr double kWorkPerCompressedByte = 12;
 inline constexpr double kWorkPerPngChunk = 8;
 
 /// The work of looking up a font of the family list `families` (families
-/// separated by commas, see FamilyList) again: a look-up for each.
-AQUACOMMON_EXPORT double FontLoadWork(const wxString& families);
+/// separated by commas, see FamilyList) at the font size `size` again: a
+/// look-up for each, dearer for a size below a unit
+/// (kEnlargedFontLoadFactor).
+AQUACOMMON_EXPORT double FontLoadWork(const wxString& families, double size);
 
 /// What laying the text out costs beyond its characters and its first run:
 /// each further run of the `runs` the text library cuts it into
 /// (kWorkPerTextRun), and its characters no installed font has and its
 /// controls, each drawn as a box of its code (kWorkPerMissingGlyph);
-/// `missing`, when given, tells whether it has any of the latter.
-AQUACOMMON_EXPORT double TextShapingWork(const wxString& text, std::size_t runs, bool* missing = nullptr);
+/// `missing`, when given, tells whether it has any of the latter, and
+/// `boxed` receives where each of them stands (its index in the text).
+AQUACOMMON_EXPORT double TextShapingWork(const wxString& text, std::size_t runs, bool* missing = nullptr,
+                                         std::vector<std::size_t>* boxed = nullptr);
 
 /// What looking up a font again costs beyond FontLoadWork for a text with
 /// characters no installed font has: every installed font is tried.
