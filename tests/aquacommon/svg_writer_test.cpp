@@ -21,6 +21,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -152,17 +153,19 @@ TEST(SvgConverter, AStrokeWhoseDashesWereRefusedIsWrittenSolid) {
                                 "stroke-dasharray='0.4'>WWWWWWWWWW</text>");
          },
          "viewBox='0 0 1000 1000' width='100mm' height='100mm'"},
-        {"a text of two runs of blocks dashed every 0.01 units",
+        {"a text of two runs of 20 blocks each at a size of 500 dashed every 0.01 units",
          [] {
-             return std::string("<text x='0' y='500' font-size='500' fill='none' stroke='#000' "
-                                "stroke-dasharray='0.01'>\u2588\u2588\u2588<tspan stroke='#00f'>\u2588\u2588\u2588"
-                                "</tspan></text>");
+             std::string blocks;
+             for (int i = 0; i < 20; ++i) hostile::detail::AppendUtf8(blocks, 0x2588);
+             return "<text x='0' y='500' font-size='500' fill='none' stroke='#000' stroke-dasharray='0.01'>" + blocks +
+                    "<tspan stroke='#00f'>" + blocks + "</tspan></text>";
          },
          kSquare},
-        {"a path dashed every 0.001 units",
+        {"a path of 100 lines across the drawing dashed every 0.001 units",
          [] {
-             return std::string("<path fill='none' stroke='#000' stroke-dasharray='0.001' "
-                                "d='M0 0L1000 1000M0 1000L1000 0'/>");
+             std::string d = "M0 0";
+             for (int i = 1; i <= 100; ++i) d += fmt::format(" L{} {}", i % 2 ? 1000 : 0, i * 10);
+             return "<path fill='none' stroke='#000' stroke-dasharray='0.001' d='" + d + "'/>";
          },
          kSquare},
     };
@@ -279,6 +282,56 @@ TEST(SvgConverter, CharactersNoFontHasUnderAClipOfManyBoxesEndWithTheirWarning) 
     }
 }
 
+TEST(SvgConverter, ALongTextIsDrawnInPiecesWithTheMemoryReadBetweenThem) {
+    // The ceiling of memory holds however a text's calls are priced: the
+    // 4,096 ideographs under 62 bars each way, read with a budget of a
+    // billion units and an allowance of memory scaled down to 64 MiB, as if
+    // their prices kept far more than they were charged for. The text is
+    // drawn in pieces of 64 characters no installed font has, the memory
+    // read between them (a piece under this clip keeps some 30 MB), so the
+    // reading stops once it grew beyond its allowance, by a piece at most,
+    // says so in one warning that names it, and the document is written.
+    // Before, the text was drawn by one call of the report's, which grew the
+    // process by 1.2 GB before the memory was read again; under a limit of
+    // the address space the process died. In a child process with 1 GiB (the
+    // free heap it inherits taken up first, so that what the reading keeps
+    // grows the process) and 10 s of processor time (60 s under the address
+    // sanitizer).
+    constexpr aquacommon::WorkRate kRate{0, 1e9, 1e9, 0, 0, 1};
+    constexpr double kAllowanceMiB = 64;
+    const std::string svg = Svg(hostile::BoxedCharactersUnderBars(62, 1, 4096, 0x4e00), kSquare);
+    const testsupport::OneHeapInChildren oneHeap;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    1024, kReadingSeconds,
+                    [&] {
+                        const auto doc = ParseSvg(svg);
+                        pdftest::WarningLog log;
+                        PlainReport report;
+                        report.AddPage();
+                        SvgToPdfConverter converter;
+                        testsupport::TakeFreeHeap();
+                        aquacommon::WorkMeter::SetMemoryAllowanceScale(
+                            kAllowanceMiB * (1 << 20) / aquacommon::WorkMeter(0, kRate).MemoryAllowance());
+                        aquacommon::WorkMeter meter(0, kRate);
+                        converter.SetWorkMeter(&meter);
+                        const double before = aquacommon::WorkMeter::MemoryBytes();
+                        const bool converted = converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100);
+                        const double grown = aquacommon::WorkMeter::MemoryBytes() - before;
+                        const std::vector<std::string>& ops = report.GetOperationLog(1);
+                        const auto pieces = std::count_if(ops.begin(), ops.end(),
+                                                          [](const auto& op) { return op.rfind("text ", 0) == 0; });
+                        const bool written = report.CloseAndGetBuffer().GetLength() > 0;
+                        for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                        std::cerr << pieces << " pieces drawn, grew by " << grown / (1 << 20) << " MiB" << std::endl;
+                        const std::vector<std::string> expected{
+                            "SVG drawing: stopped after 64 MiB of memory, the most this drawing may take"};
+                        return converted && meter.OverMemory() && log.warnings == expected && pieces > 0 &&
+                               pieces < 64 && grown <= 2 * kAllowanceMiB * (1 << 20) && written;
+                    }),
+                ::testing::ExitedWithCode(4), "");
+}
+
 TEST(SvgConverter, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     // Work no price saw, each within the ceiling of processor time but
     // taking seconds: the graphics library copies the boxes of the clip in
@@ -385,7 +438,7 @@ TEST(SvgConverter, NumbersBeyondTheWritersRangeNeverReachIt) {
         {"a radial gradient of radius 10^200",
          "<defs><radialGradient id='g' r='1e200'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
          "</radialGradient></defs><rect width='500' height='500' fill='url(#g)'/>"},
-        {"a path to 10^12", "<path d='M10 10L1e12 10L10 20z'/>"},
+        {"a rectangle of 2 x 10^12 units across the drawing", "<rect x='-1e12' y='10' width='2e12' height='10'/>"},
         {"a text at 10^12", "<text x='1e12' y='20'>far</text>"},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -369,9 +369,21 @@ bool PdfDocument::Impl::Invertible(const cairo_matrix_t& m) const {
     cairo_matrix_t result;
     cairo_matrix_multiply(&result, &m, &ctm);
     const double det = std::fabs(result.xx * result.yy - result.yx * result.xy);
-    if (!WritableMatrix(result) || !(det >= kMinDeterminant && det <= kMaxDeterminant)) return false;
+    if (!FiniteMatrix(result) || !(det >= kMinDeterminant && det <= kMaxDeterminant)) return false;
     cairo_matrix_t inverse = result;
     return cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS && FiniteMatrix(inverse);
+}
+
+bool PdfDocument::Impl::Writable(const cairo_matrix_t& m) const {
+    cairo_t* cr = Cr();
+    if (!cr || !Invertible(m)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_matrix_t result;
+    cairo_matrix_multiply(&result, &m, &ctm);
+    if (WritableMatrix(result)) return true;
+    WarnBeyondReach();
+    return false;
 }
 
 bool PdfDocument::Impl::WithinReach(double xPt, double yPt) const {
@@ -1028,7 +1040,8 @@ void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
     GetTemplateSize(id, w, h);
     cairo_matrix_t place;
     cairo_matrix_init(&place, w * d.m_k / t.wPt, 0, 0, h * d.m_k / t.hPt, x * d.m_k, y * d.m_k);
-    if (!d.Invertible(place) || !d.RectangleWithinReach(x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k))
+    if (!d.Invertible(place) || !d.Writable(place) ||
+        !d.RectangleWithinReach(x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k))
         return; // no size to draw it in, or beyond reach
     cairo_save(cr);
     cairo_transform(cr, &place);
@@ -1194,10 +1207,10 @@ void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double ang
     frame.y0 = y0 * k;
     cairo_matrix_t unit = frame;
     if (rx > 0 && ry > 0) cairo_matrix_scale(&unit, rx * k, ry * k);
-    if (!d.Invertible(frame) || !d.Invertible(unit) || !std::isfinite(astart) || !std::isfinite(afinish)) return;
+    if (!d.Invertible(frame) || !std::isfinite(astart) || !std::isfinite(afinish)) return;
     // Its box, however it is turned, lies within its larger radius.
     const double reach = std::max(rx, ry) * k;
-    if (!d.RectangleWithinReach(x0 * k - reach, y0 * k - reach, 2 * reach, 2 * reach)) return;
+    if (!d.RectangleWithinReach(x0 * k - reach, y0 * k - reach, 2 * reach, 2 * reach) || !d.Invertible(unit)) return;
     cairo_new_path(cr);
     d.m_pathBeyond = false;
     cairo_matrix_t saved;
@@ -1544,6 +1557,7 @@ bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gr
     cairo_matrix_t square;
     cairo_matrix_init(&square, w * k, 0, 0, h * k, x * k, y * k);
     if (!d.Invertible(square)) return true; // too small or too large to paint in
+    if (!d.Writable(square)) return true;
     if (!d.RectangleWithinReach(x * k, y * k, w * k, h * k)) return true;
     cairo_save(cr);
     cairo_new_path(cr);

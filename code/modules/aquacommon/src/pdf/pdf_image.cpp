@@ -100,7 +100,7 @@ void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, doubl
     }
     cairo_matrix_t place;
     cairo_matrix_init(&place, w * m_k / entry.width, 0, 0, h * m_k / entry.height, x * m_k, y * m_k);
-    if (!Invertible(place) || !RectangleWithinReach(x * m_k, y * m_k, w * m_k, h * m_k))
+    if (!Invertible(place) || !Writable(place) || !RectangleWithinReach(x * m_k, y * m_k, w * m_k, h * m_k))
         return; // no room to show it in, or beyond reach
     cairo_save(cr);
     cairo_transform(cr, &place);

@@ -398,6 +398,12 @@ public:
     /// transform that can't be inverted would put the context into its error
     /// state, which loses everything drawn after it on the page.
     bool Invertible(const cairo_matrix_t& m) const;
+    /// Whether `m` applied after the transform in force is Invertible and
+    /// leaves one whose entries the document's writer may be handed
+    /// (kMaxNumber), which it writes with what it paints through it (a
+    /// gradient, a picture, a template); false, with a warning once
+    /// (WarnBeyondReach), where the entries are beyond.
+    bool Writable(const cairo_matrix_t& m) const;
     /// Whether the point (xPt, yPt) of the current user space (in points)
     /// lies within kMaxDeviceCoordinate of the device's origin; false
     /// beyond, or beyond numbers.

@@ -542,8 +542,6 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
     if (m_stopped) return false;
     const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
     if (times == 0) return true;
-    // Under a clip that clips away everything nothing is painted.
-    if (report.ClipsEverything()) return false;
     // A stroke the document's writer can't take under the transform in
     // force is left out (by the report, which says so).
     const bool stroked = (applied.code & PDF_STYLE_DRAW) && std::isfinite(style.strokeWidth) && style.strokeWidth > 0 &&

@@ -9,7 +9,9 @@
 // text library cuts them) and switches of font, the edges the painter traces
 // (of outlines, clip paths and of the outlines a dashed or wide stroke
 // makes), the areas it fills and the boxes of the clip each of its calls is
-// made under, and the pixels of its pictures and the image data they inflate. When the
+// made under (and what the document's writer writes of that clip with the
+// call, when it writes the document after the readings have ended), and the
+// pixels of its pictures and the image data they inflate. When the
 // meter runs out the drawing stops where it is and keeps what it drew (see
 // svg_bounds.h for the bounds that hold for each element and text besides).
 //
@@ -258,21 +260,24 @@ inline constexpr double kWorkPerClipBoxCopied = 1;
 /// rectangle is set inside it: the document sets the clip around again on a
 /// scratch recording, box by box, to count the boxes cairo keeps of both
 /// (PdfDocument::ClipBoxes; measured: 3,000 clips of two squares inside a
-/// clip of 3,900 boxes, some 1.3 ms each, 0.3 us a box, on a busy machine).
-inline constexpr double kWorkPerClipBoxCounted = 32;
+/// clip of 3,900 boxes, some 1.3 ms each, 0.3 us a box, on a machine busy
+/// with builds on every core; priced at twice that, as the cairo's
+/// tessellation of the boxes grows faster than their number).
+inline constexpr double kWorkPerClipBoxCounted = 64;
 /// A box of the clip a call under it reaches, for each call that paints
 /// into pixels (the views' canvas): the painter paints each such box
 /// apart (measured: fills over a canvas of a million pixels under 4,032
 /// boxes, 0.45 us a box where the boxes lie on whole pixels, up to 1.2 us
 /// where they do not).
 inline constexpr double kWorkPerClipBoxPainted = 96;
-/// The runs of a text laid out and drawn at once: a text of more runs is
-/// measured and drawn in pieces of this many, each charged as it goes, so
-/// that the meter's clock is read between them however much its calls
-/// cost (a piece under the largest clip kept, PdfDocument::kMaxClipBoxes,
-/// some 8 ms). Each piece is laid out on its own: a change of direction
-/// across the cut between two is ordered within each piece. Real texts
-/// are a few runs.
+/// The runs of a text laid out and drawn at once, and its characters no
+/// installed font has: a text of more of either is measured and drawn in
+/// pieces of this many, each charged as it goes, so that the meter's clock
+/// and memory are read between them however much its calls cost and keep
+/// (a piece of runs under the largest clip kept, PdfDocument::kMaxClipBoxes,
+/// some 8 ms; a piece of such characters, seven calls each, 30 MB). Each
+/// piece is laid out on its own: a change of direction across the cut
+/// between two is ordered within each piece. Real texts are a few runs.
 inline constexpr std::size_t kRunsAtOnce = 64;
 /// A character no installed font has: the text library draws it as a box
 /// showing its code (a frame and the code's digits, each a shape of its
