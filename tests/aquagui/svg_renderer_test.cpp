@@ -395,15 +395,16 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
 }
 
 TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
-    // A drawing of one unit square whose letters, under 40 scales of their
-    // own, are shown by a panel of 1920 x 1080: the reading charged them
+    // A drawing of one unit square whose letters, under 39 scales of their
+    // own (and in a font smaller than a unit, laid out enlarged: a look-up
+    // three times as dear), are shown by a panel of 1920 x 1080: the reading charged them
     // at their size on the canvas (a pixel), the panel paints them a
     // thousand times as large, each letter of each scale rendered anew.
     // Painted without a bound, 400 such scales took 18 s and 3.4 GB (the
     // reading now stops before, at the glyphs it renders); a paint draws a
     // screenful of glyphs beyond what was charged, and says so. In a child
     // process with 512 MiB and 20 s of processor time.
-    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 40), "width='1' height='1'"));
+    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 39), "width='1' height='1'"));
     const int status = testsupport::InChild([&] {
         if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
         if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
@@ -1215,8 +1216,10 @@ TEST(SvgRenderer, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
     // charged for its whole length on the canvas, however much of it lies
     // beyond the drawing: a crop of a plan, or one circle far larger than
     // the drawing, spent the drawing's work. Each drawing is read and
-    // painted whole, at its size and at twice it, without a warning, in a
-    // child process with 512 MiB of room and kSeconds of processor time.
+    // painted whole, at its size and at twice it, without a warning (but
+    // that a circle beyond the reach of the graphics library's coordinates,
+    // which wrapped it around onto the canvas, is left out), in a child
+    // process with 512 MiB of room and kSeconds of processor time.
     const std::string before = "<text x='10' y='30' font-size='20'>before</text>";
     const std::string after = "<rect x='300' y='100' width='80' height='80' fill='#f00'/>"
                               "<text x='10' y='190' font-size='20'>after</text>";
@@ -1226,19 +1229,26 @@ TEST(SvgRenderer, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
     for (int i = 0; i < 150; ++i)
         crop +=
             fmt::format("<line x1='0' y1='{0}' x2='100000' y2='{0}' stroke='#00f' stroke-width='0.2'/>", 40 + i * 0.25);
-    const std::pair<const char*, std::string> cases[] = {
+    const std::vector<std::string> beyond{"PDF document: shapes and texts farther than 8000000 points from the page, "
+                                          "and gradients of numbers beyond 1e+30, are not drawn"};
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> said = {};
+    };
+    const Case cases[] = {
         {"a gap of 1e12 units under scale(1.2e-5 1e4), 900 lines",
          "<g transform='translate(10 50) scale(1.2e-5 1e4)'><path d='" + zigzag +
              "' fill='none' stroke='#00f' stroke-width='1e-4' stroke-dasharray='1 1e12'/></g>"},
         {"150 lines beyond the drawing's area", crop},
         {"a circle of radius 1e5", "<circle cx='200' cy='100' r='1e5' fill='none' stroke='#00f'/>"},
-        {"a circle of radius 1e30", "<circle cx='200' cy='100' r='1e30' fill='none' stroke='#00f'/>"},
-        {"a circle of radius 1e307", "<circle cx='200' cy='100' r='1e307' fill='none' stroke='#00f'/>"},
+        {"a circle of radius 1e30", "<circle cx='200' cy='100' r='1e30' fill='none' stroke='#00f'/>", beyond},
+        {"a circle of radius 1e307", "<circle cx='200' cy='100' r='1e307' fill='none' stroke='#00f'/>", beyond},
     };
-    for (const auto& [name, body] : cases) {
-        SCOPED_TRACE(name);
-        const Drawing drawing(Svg(before + body + after, "width='400' height='200'"));
-        const int status = PaintedAroundInChild(drawing, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(before + c.body + after, "width='400' height='200'"));
+        const int status = PaintedAroundInChild(drawing, c.said);
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
