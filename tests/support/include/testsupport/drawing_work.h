@@ -519,6 +519,10 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     add("writer / characters no font has under a clip of boxes", true,
         [] { return hostile::BoxedCharactersUnderBars(62, 64, 256, 0x4e00); });
     add("writer / dashed stroked texts", true, [] { return hostile::DashedStrokedText(16, 100, 500, "2", 2000); });
+    // Fills of many long edges: the painter walks and sorts the edges of
+    // every row of pixels.
+    add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });
+    add("fills / combs of 500 teeth across the drawing", true, [] { return hostile::Combs(500, 500); });
     // The state saved and the clip cut under a clip of many boxes.
     add("clip boxes / nested viewports under 62 bars across and down", true,
         [] { return hostile::ViewportsUnderBars(62, 200, 1000); });

@@ -821,6 +821,34 @@ inline std::string BoxedCharactersUnderBars(int bars, int texts, int count, char
     return body + "</g>";
 }
 
+/// A filled star of `points` points (odd) whose every edge crosses the
+/// drawing and the others, drawn `uses` times.
+inline std::string CrossingStars(int points, int uses) {
+    std::string path;
+    const int step = points / 2 - 1;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * static_cast<double>((static_cast<long>(i) * step) % points) / points;
+        path += fmt::format("{}{:.1f} {:.1f}", i == 0 ? "M" : " L", 500 + 450 * std::cos(angle),
+                            500 + 450 * std::sin(angle));
+    }
+    std::string body = "<defs><path id='s' d='" + path + "z'/></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#s'/>";
+    return body;
+}
+
+/// A filled comb of `teeth` teeth, each across the drawing and none
+/// crossing another, drawn `uses` times.
+inline std::string Combs(int teeth, int uses) {
+    std::string path;
+    for (int i = 0; i < teeth; ++i) {
+        const double x = 50 + i * 900.0 / teeth;
+        path += fmt::format("{}{:.3f} 50 L{:.3f} 950", i == 0 ? "M" : " L", x, x + 450.0 / teeth);
+    }
+    std::string body = "<defs><path id='s' d='" + path + "z'/></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#s'/>";
+    return body;
+}
+
 /// `depth` viewports nested in each other, drawn `uses` times, under a
 /// clip path of `bars` bars across and as many down (Bars): each viewport
 /// saves the state and clips to its rectangle inside the clip's boxes.

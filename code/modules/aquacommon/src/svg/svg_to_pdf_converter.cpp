@@ -580,6 +580,8 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
     const double areaWork =
         (applied.fillGradient ? FillAreaWork(applied) : 0) + (applied.code != PDF_STYLE_NOOP ? kWorkPerArea : 0);
     double work = covered * areaWork + traced * kWorkPerTracedSide;
+    // A fill of many long edges costs with the square of what it traces.
+    if (applied.fillGradient || (applied.code & PDF_STYLE_FILL)) work += traced * traced * kWorkPerTracedPair;
     if (points < 0) points = edges ? static_cast<double>(edges->size() / 2) : 0;
     if (segments < 0) segments = points;
     work += times * (kWorkPerShape + points * kWorkPerPathPoint + segments * kWorkPerSegment);

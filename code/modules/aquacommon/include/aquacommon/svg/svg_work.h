@@ -215,6 +215,15 @@ inline constexpr double kWorkPerRadialArea = kWorkPerArea * 48;
 inline constexpr double kWorkPerFocalArea = kWorkPerArea * 48;
 /// Tracing an edge as long as the drawing's larger side.
 inline constexpr double kWorkPerTracedSide = 5120;
+/// A pair of such lengths traced by one fill, for each fill: the painter
+/// keeps the edges a row of pixels meets in a list it walks and sorts for
+/// every row, so a fill of many long edges costs with the square of what it
+/// traces (measured on the views' canvas on a machine busy with other
+/// builds: a comb of 8,000 teeth across the drawing, and a star of 8,001
+/// points, 1.2 to 1.5 s a fill, some 200 ns for an edge in a row of pixels,
+/// 30 ns a unit at kWorkPerTracedSide alone; combs of 500 teeth 24 ns a
+/// unit, 10 at this price; an honest fill traces a few sides).
+inline constexpr double kWorkPerTracedPair = 8;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
