@@ -20,10 +20,12 @@
 #include <fmt/format.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <regex>
@@ -54,6 +56,14 @@ bool WriterRefused(const std::set<std::string>& said) {
     return false;
 }
 
+/// The process's resident memory (of files too, as its peak counts it).
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
 /// What the report's reading of a drawing came to.
 struct Reading {
     bool drawn = false; ///< both conversions drew, the document was written
@@ -80,7 +90,7 @@ Reading ReadAsTheReport(const std::string& svg, const testsupport::TempDir& dir)
     const aquacommon::WorkMeter own(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork);
     r.allowance = own.Allowance();
     r.memoryAllowance = own.MemoryAllowance();
-    const double startBytes = aquacommon::WorkMeter::MemoryBytes();
+    const double startBytes = ResidentBytes();
     const double start = aquacommon::WorkMeter::ThreadSeconds();
     PlainReport report;
     report.AddPage();
@@ -265,18 +275,19 @@ TEST(SvgConverter, CharactersNoFontHasUnderAClipOfManyBoxesEndWithTheirWarning) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EXIT(pdftest::RunWithin(c.memoryMiB, kReadingSeconds,
-                                       [&] {
-                                           testsupport::TempDir dir;
-                                           const std::string svg =
-                                               Svg(hostile::BoxedCharactersUnderBars(62, 1, 4096, c.first) +
-                                                       hostile::Description(900000),
-                                                   kSquare);
-                                           const Reading r = ReadAsTheReport(svg, dir);
-                                           return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
-                                                  r.grownBytes <= r.memoryAllowance;
-                                       }),
-                    ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            pdftest::RunWithin(c.memoryMiB, kReadingSeconds,
+                               [&] {
+                                   testsupport::TempDir dir;
+                                   const std::string svg = Svg(hostile::BoxedCharactersUnderBars(62, 1, 4096, c.first) +
+                                                                   hostile::Description(900000),
+                                                               kSquare);
+                                   const Reading r = ReadAsTheReport(svg, dir);
+                                   // (The sanitizers' shadow memory grows beside.)
+                                   return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
+                                          (!testsupport::kCanLimitAddressSpace || r.grownBytes <= r.memoryAllowance);
+                               }),
+            ::testing::ExitedWithCode(0), "");
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";
     }
