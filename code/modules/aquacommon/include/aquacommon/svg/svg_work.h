@@ -270,7 +270,7 @@ inline constexpr double kWorkPerClipBoxCopied = 1;
 /// scratch recording, box by box, to count the boxes cairo keeps of both
 /// (PdfDocument::ClipBoxes; measured: 3,000 clips of two squares inside a
 /// clip of 3,900 boxes, some 1.3 ms each, 0.3 us a box, on a machine busy
-/// with builds on every core; priced at twice that, as the cairo's
+/// with builds on every core; priced at twice that, as cairo's
 /// tessellation of the boxes grows faster than their number).
 inline constexpr double kWorkPerClipBoxCounted = 64;
 /// A box of the clip a call under it reaches, for each call that paints
