@@ -634,7 +634,7 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
                            dashes, side, area);
         // The line style goes with the stroke into the record and the
         // document (its dash list was charged as it was set).
-        work += kWorkPerStroke;
+        work += kWorkPerStroke + points * kWorkPerStrokedPathPoint;
     }
     if (!Work(work)) return false;
     m_painted += times * (covered + kAreasPerTracedSide * traced);

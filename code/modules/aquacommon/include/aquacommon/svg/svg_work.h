@@ -191,8 +191,18 @@ inline constexpr double kWorkPerColourFunction = 0.5;
 /// out with it.
 inline constexpr double kWorkPerStroke = 1024;
 /// A point of an outline painted (two numbers parsed, recorded, written
-/// out or traced).
-inline constexpr double kWorkPerPathPoint = 128;
+/// out or traced). The document's writer prints both numbers of every
+/// point each time the outline is painted and compresses them, which sets
+/// the price: measured with a walk of 50,000 lines of a few units filled
+/// through 40 references (calibration row "writer / points of a filled
+/// walk"), 2.5 us a point on a machine busy with other builds, 25 ns a
+/// unit at 128 units a point; the views trace it for a tenth of that.
+inline constexpr double kWorkPerPathPoint = 256;
+/// A point of a stroked outline, besides: the document's writer works out
+/// the stroke's extents along each of its lines (measured with the walk
+/// stroked 0.1 wide, row "writer / points of a stroked walk": 3.5 to 4 us
+/// a point, 31 ns a unit at 128 units a point).
+inline constexpr double kWorkPerStrokedPathPoint = 160;
 /// A character of path data ("d", "points") read into its outline, once
 /// per element however often it is drawn (the commands it is read into
 /// and the outline made of them: some 300 to 600 ns a character of the
@@ -226,8 +236,22 @@ inline constexpr double kWorkPerTracedSide = 5120;
 inline constexpr double kWorkPerTracedPair = 8;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
-/// A character of a run laid out and drawn.
-inline constexpr double kWorkPerGlyph = 8;
+/// A character of a run laid out and drawn: the text library finds where
+/// the line may break, shapes it and places its glyph (a mark one by one
+/// over its letter), and paints it. Measured with a text of 4,096
+/// characters seen whole through 64 references (calibration rows "writer /
+/// a long text seen whole" and "writer / a letter under a long run of
+/// marks") on a machine busy with other builds: 1.3 us a letter and 1.6 us
+/// a mark in the views, where at 8 units a character they took 76 to 103
+/// ns a unit (the reference row 37), at 64 units 12 to 25.
+inline constexpr double kWorkPerGlyph = 96;
+/// A character of a run laid out and drawn into the report's document,
+/// besides: the graphics library records its glyph and the document's
+/// writer writes it (measured as above: 2.1 us a letter and 3 us a mark in
+/// the report, 1.5 us a letter on a quieter machine; at 8 units a character
+/// they took 100 to 145 ns a unit in all, 220 to 310 ns between two
+/// budgets).
+inline constexpr double kWorkPerGlyphWritten = 96;
 /// A run of a text beyond its first, each time the text is laid out: the
 /// text library cuts a text into runs wherever its script, its font or its
 /// direction level changes (aquacommon/text_runs.h, asked of the library
