@@ -330,6 +330,15 @@ inline constexpr double kWorkPerFontTried = 32768;
 /// its text) it was not rendered in before: the text library renders each
 /// glyph once for each face and keeps it.
 inline constexpr double kWorkPerGlyphRendered = 1024;
+/// A glyph the document's writer embeds in a font of the document: each
+/// glyph a drawing draws in a font (its family and style, whatever its
+/// size or turn) for the first time, and for each glyph of that font
+/// embedded before it, as the writer maps every glyph it embeds back to its
+/// character through the font's whole table (measured: every glyph of a
+/// font of 1,500, 3,000 and 5,900 glyphs, 20, 33 and 42 us a glyph to
+/// write, some 14 ns more for each glyph before it).
+inline constexpr double kWorkPerGlyphEmbedded = 1024;
+inline constexpr double kWorkPerGlyphEmbeddedBefore = 2;
 /// A character of a run's font-family list, set with the run (the text
 /// library reads the list for each run, once to tell where it cuts the
 /// run's text and again to lay it out: the calibration row of texts of many
@@ -551,6 +560,26 @@ private:
     std::size_t m_glyphsKept;
     std::size_t m_facesKept;
     std::size_t m_laidOut = 0;
+};
+
+/// The glyphs the document's writer embeds, as a reader charges them: each
+/// glyph once in each font (kWorkPerGlyphEmbedded), dearer for each glyph
+/// of the font embedded before it (kWorkPerGlyphEmbeddedBefore).
+template <class Font>
+class GlyphEmbedding {
+public:
+    /// The work of embedding the glyphs of `text` in `font` not yet embedded.
+    double WorkOf(const Font& font, const wxString& text) {
+        std::set<std::uint32_t>& glyphs = m_fonts[font];
+        double work = 0;
+        for (const wxUniChar c : text)
+            if (glyphs.insert(c.GetValue()).second)
+                work += kWorkPerGlyphEmbedded + kWorkPerGlyphEmbeddedBefore * static_cast<double>(glyphs.size() - 1);
+        return work;
+    }
+
+private:
+    std::map<Font, std::set<std::uint32_t>> m_fonts;
 };
 
 template <class Node, class Work, class Visit>
