@@ -1,11 +1,13 @@
 // The report pipeline's stylesheet step on project XML of 1 MB per part,
 // with the report stylesheets installed with the data:
-//   BM_OnePart           one part on the calling thread (tree -> text ->
-//                        transform -> result tree), the XSLT step;
+//   BM_OnePart           one part on the calling thread (tree -> the
+//                        stylesheet's document -> transform -> result
+//                        tree), the XSLT step;
 //   BM_Xsltproc          xsltproc on the same stylesheet and the same text;
 //   BM_ProjectText/own   a part's project tree written as text by the
-//                        report's own writer; /toolkit: the same bytes
-//                        through wxXmlDocument::Save into memory;
+//                        writer the report once handed its stylesheets;
+//                        /toolkit: the same bytes through
+//                        wxXmlDocument::Save into memory;
 //   BM_EightPartsSerial  the general part and seven module parts one after
 //                        the other on the calling thread;
 //   BM_EightPartsParallel  the same eight parts through GetAsXml, one task
@@ -103,7 +105,7 @@ wxXmlNode* Tree() {
     return document.DetachRoot();
 }
 
-/// The text a part hands to the transformer, as a file for xsltproc.
+/// A part's tree as text, as a file for xsltproc.
 const std::filesystem::path& XmlFile() {
     static const std::filesystem::path path = [] {
         wxXmlDocument document;

@@ -47,7 +47,9 @@ aqua_pkgconfig_dependency(UUID uuid)
 # SipHash under a per-process key for the hash tables keyed by outside names
 # (aquadata/keyed_hash.h); private to aquadata.
 aqua_pkgconfig_dependency(SODIUM libsodium)
-aqua_pkgconfig_dependency(PDFBASE cairo cairo-pdf pangocairo fontconfig)
+# fribidi (which the text library lays bidirectional text out with): the base
+# direction of a paragraph of formatted text.
+aqua_pkgconfig_dependency(PDFBASE cairo cairo-pdf pangocairo fontconfig fribidi)
 aqua_pkgconfig_dependency(XLSXWRITER xlsxwriter)
 aqua_dependency(CURL)
 aqua_pkgconfig_dependency(LIBPROXY libproxy-1.0)

@@ -15,8 +15,9 @@ PACKAGES=(
   libssl-dev libcurl4-openssl-dev libxml2-dev libxslt1-dev
   uuid-dev libfmt-dev libsodium-dev
   libcairo2-dev libpango1.0-dev libfontconfig-dev libproxy-dev libexpat1-dev
-  # The default configuration builds the tests and the benchmarks.
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # The default configuration builds the tests and the benchmarks (the
+  # report tests read finished PDFs back through poppler's C++ interface).
+  libgtest-dev libgmock-dev googletest libbenchmark-dev libpoppler-cpp-dev
   # Tools the benchmarks compare against.
   openssl xsltproc zip
 )

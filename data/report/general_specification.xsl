@@ -63,43 +63,35 @@
     </xmlcell>
     <ln height="6"/>
     <xsl:variable name="waters" select="$project/liquids/liquid"/>
+    <xsl:variable name="feeds" select="boolean($waters[@id &gt; 0])"/>
     <xsl:for-each select="$waters[position() &lt;= $water-count]">
       <xsl:call-template name="heading">
         <xsl:with-param name="text">
+          <!-- Liquid 0 is the blend of the feeds 1 to n, or the only raw water. -->
           <xsl:choose>
-            <xsl:when test="position() = 1">Feed water</xsl:when>
+            <xsl:when test="@id = 0 and not($feeds)">Feed water</xsl:when>
+            <xsl:when test="@id = 0">Blend</xsl:when>
+            <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="concat('Feed ', number(@id))"/></xsl:when>
             <xsl:otherwise><xsl:value-of select="concat('Water ', position())"/></xsl:otherwise>
           </xsl:choose>
         </xsl:with-param>
         <xsl:with-param name="level" select="1"/>
       </xsl:call-template>
-      <xmlcell width="100">
-        <font size="9">
-          <table border="1">
-            <tr><th width="50%"><msg>Ion</msg></th><th width="50%" align="right"><msg>Concentration</msg></th></tr>
-            <xsl:for-each select="details/detail[position() &lt;= $water-rows]">
-              <tr>
-                <td width="50%"><xsl:call-template name="ion-name"/></td>
-                <td width="50%" align="right"><xsl:call-template name="detail-value"/></td>
-              </tr>
-            </xsl:for-each>
-          </table>
-        </font>
-      </xmlcell>
-      <xsl:variable name="rows-left" select="count(details/detail) - $water-rows"/>
-      <xsl:if test="$rows-left &gt; 0">
-        <xmlcell width="100"><font size="9"><xsl:value-of select="concat($rows-left, ' more values are not printed.')"/></font></xmlcell>
-      </xsl:if>
-      <ln height="4"/>
+      <xsl:call-template name="water"/>
     </xsl:for-each>
     <xsl:variable name="waters-left" select="count($waters) - $water-count"/>
     <xsl:if test="$waters-left &gt; 0">
-      <xmlcell width="100"><font size="9"><xsl:value-of select="concat($waters-left, ' more waters are not printed.')"/></font></xmlcell>
+      <xmlcell width="140">
+        <font size="9"><xsl:value-of select="concat($waters-left, ' ')"/><msg>more waters are not printed.</msg></font>
+      </xmlcell>
       <ln height="4"/>
     </xsl:if>
-    <!-- The project's plant graphic, where the host supplies one. -->
+    <!-- The project's plant graphic, where the host supplies one, below the
+         waters whatever their length: without "y" it stands at the current
+         y, and where it does not fit above the page's bottom margin it
+         begins the next page. -->
     <plantoverview projectuuid="{$details[@class = 'project' and @name = 'prj.uuid']/@value}" stepid="1"
-                   x="0" y="0" w="150" h="80"/>
+                   x="0" w="150" h="80"/>
   </xsl:template>
 
   <!-- One row of the project table: translated label, value. -->
@@ -110,26 +102,176 @@
     </tr>
   </xsl:template>
 
-  <!-- The ion of a water detail: "na.meql" reads as "Na", "hco3.meql" as "HCO3". -->
-  <xsl:template name="ion-name">
-    <xsl:variable name="base">
-      <xsl:choose>
-        <xsl:when test="contains(@name, '.')"><xsl:value-of select="substring-before(@name, '.')"/></xsl:when>
-        <xsl:otherwise><xsl:value-of select="@name"/></xsl:otherwise>
-      </xsl:choose>
-    </xsl:variable>
-    <xsl:variable name="upper" select="'ABCDEFGHIJKLMNOPQRSTUVWXYZ'"/>
-    <xsl:variable name="lower" select="'abcdefghijklmnopqrstuvwxyz'"/>
+  <!-- A water's details by name, to find the other forms of one quantity. -->
+  <xsl:key name="water-detail" match="liquid/details/detail" use="concat(generate-id(../..), ' ', @name)"/>
+
+  <!-- The water that is the current node: one row for each ion, with its
+       concentrations in meq/l and mg/l ("na.meql", "na.mgl"), then one row
+       for each of its other values (temperature, pH, flow, sums, quality
+       values, summary values, texts), each under a label of its own. Not
+       printed: an ion of no concentration, the forms of a value as it was
+       entered (".orig" and ".unit", shown once in the unit system by the
+       value itself), the names of the further ions (their rows' names), an
+       optional value whose ".enabled" switch is off, and those switches.
+       At most $water-rows rows, then how many more there are. -->
+  <xsl:template name="water">
+    <xsl:variable name="water" select="generate-id()"/>
+    <xsl:variable name="all" select="details/detail"/>
+    <!-- Its concentrations: "<ion>.meql" and "<ion>.mgl" of the class
+         "liquid", where the ion's key has no point but for the ions written
+         with their charge ("h.plus", "oh.minus", the make-up ions
+         "na.plus" and "cl.plus"). -->
+    <xsl:variable name="concentrations"
+                  select="$all[@class = 'liquid' and contains('|meql|mgl|plus.meql|plus.mgl|minus.meql|minus.mgl|',
+                                                               concat('|', substring-after(@name, '.'), '|'))]"/>
+    <!-- One detail for each ion: its meq/l, or its mg/l where it has no
+         meq/l; an ion whose concentrations are all 0 is left out. -->
+    <xsl:variable name="ions"
+                  select="$concentrations[
+                            (substring(@name, string-length(@name) - 4) = '.meql'
+                             and (number(@value) != 0
+                                  or key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5),
+                                                                '.mgl'))/@value != 0))
+                            or (substring(@name, string-length(@name) - 3) = '.mgl' and number(@value) != 0
+                                and not(key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 4),
+                                                                   '.meql'))))]"/>
+    <xsl:variable name="properties"
+                  select="$all[not(@class = 'liquid' and contains('|meql|mgl|plus.meql|plus.mgl|minus.meql|minus.mgl|',
+                                                                   concat('|', substring-after(@name, '.'), '|')))][
+                            not(contains('|.orig|.unit|.name|', concat('|', substring(@name, string-length(@name) - 4), '|'))
+                                and (key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5)))
+                                     or key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5),
+                                                                   '.meql'))
+                                     or key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5),
+                                                                   '.mgl'))))][
+                            not(substring(@name, string-length(@name) - 7) = '.enabled'
+                                and key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 8))))][
+                            not(key('water-detail', concat($water, ' ', @name, '.enabled'))[not(@value = 'true')])]"/>
+    <xsl:variable name="shown-ions" select="$ions[position() &lt;= $water-rows]"/>
+    <xsl:variable name="shown-properties" select="$properties[position() &lt;= $water-rows - count($shown-ions)]"/>
+    <xsl:if test="$shown-ions">
+      <xmlcell width="140">
+        <font size="9">
+          <table border="1">
+            <tr>
+              <th width="30%"><msg>Ion</msg></th>
+              <th width="35%" align="right"><msg>Equivalent concentration</msg></th>
+              <th width="35%" align="right"><msg>Mass concentration</msg></th>
+            </tr>
+            <xsl:for-each select="$shown-ions">
+              <xsl:variable name="meql" select="substring(@name, string-length(@name) - 4) = '.meql'"/>
+              <xsl:variable name="ion" select="substring(@name, 1, string-length(@name) - 4 - $meql)"/>
+              <tr>
+                <td width="30%">
+                  <xsl:call-template name="ion-name">
+                    <xsl:with-param name="ion" select="$ion"/>
+                    <xsl:with-param name="named" select="key('water-detail', concat($water, ' ', $ion, '.name'))"/>
+                  </xsl:call-template>
+                </td>
+                <td width="35%" align="right">
+                  <xsl:if test="$meql"><xsl:call-template name="detail-value"/></xsl:if>
+                </td>
+                <td width="35%" align="right">
+                  <xsl:for-each select="key('water-detail', concat($water, ' ', $ion, '.mgl'))[1]">
+                    <xsl:call-template name="detail-value"/>
+                  </xsl:for-each>
+                </td>
+              </tr>
+            </xsl:for-each>
+          </table>
+        </font>
+      </xmlcell>
+      <ln height="2"/>
+    </xsl:if>
+    <xsl:if test="$shown-properties">
+      <xmlcell width="140">
+        <font size="9">
+          <table border="1">
+            <tr>
+              <th width="60%"><msg>Property</msg></th>
+              <th width="40%" align="right"><msg>Value</msg></th>
+            </tr>
+            <xsl:for-each select="$shown-properties">
+              <tr>
+                <td width="60%"><msg><xsl:call-template name="water-label"/></msg></td>
+                <td width="40%" align="right"><xsl:call-template name="detail-value"/></td>
+              </tr>
+            </xsl:for-each>
+          </table>
+        </font>
+      </xmlcell>
+    </xsl:if>
+    <xsl:variable name="rows-left" select="count($ions) + count($properties) - count($shown-ions) - count($shown-properties)"/>
+    <xsl:if test="$rows-left &gt; 0">
+      <xmlcell width="140">
+        <font size="9"><xsl:value-of select="concat($rows-left, ' ')"/><msg>more values are not printed.</msg></font>
+      </xmlcell>
+    </xsl:if>
+    <ln height="4"/>
+  </xsl:template>
+
+  <!-- The English label of a water's value; the translation happens later
+       through the msg element. A value without one is labelled by its
+       name. -->
+  <xsl:template name="water-label">
+    <xsl:variable name="n" select="@name"/>
     <xsl:choose>
-      <!-- Anions and molecules are written in capitals, silica as SiO2. -->
-      <xsl:when test="$base = 'sio2'">SiO2</xsl:when>
-      <xsl:when test="$base = 'hco3' or $base = 'co3' or $base = 'so4' or $base = 'no3' or $base = 'po4'
-                      or $base = 'co2' or $base = 'oh'">
-        <xsl:value-of select="translate($base, $lower, $upper)"/>
+      <xsl:when test="$n = 'name'">Name</xsl:when>
+      <xsl:when test="$n = 'temp'">Temperature</xsl:when>
+      <xsl:when test="$n = 'ph'">pH</xsl:when>
+      <xsl:when test="$n = 'flow.rate'">Flow</xsl:when>
+      <xsl:when test="$n = 'flow.fraction'">Share of the blend (%)</xsl:when>
+      <xsl:when test="$n = 'sum.c.meql'">Sum of cations</xsl:when>
+      <xsl:when test="$n = 'sum.a.meql'">Sum of anions</xsl:when>
+      <xsl:when test="$n = 'tds'">TDS</xsl:when>
+      <xsl:when test="$n = 'tds.short'">TDS of a short analysis</xsl:when>
+      <xsl:when test="$n = 'cond'">Conductivity</xsl:when>
+      <xsl:when test="$n = 'cond.short'">Conductivity of a short analysis</xsl:when>
+      <xsl:when test="$n = 'cond25'">Conductivity at 25 °C</xsl:when>
+      <xsl:when test="$n = 'tss'">TSS</xsl:when>
+      <xsl:when test="$n = 'turbidity'">Turbidity</xsl:when>
+      <xsl:when test="$n = 'toc'">TOC</xsl:when>
+      <xsl:when test="$n = 'sdi'">SDI</xsl:when>
+      <xsl:when test="$n = 'p.osmotic'">Osmotic pressure</xsl:when>
+      <xsl:when test="$n = 'ionic.strength'">Ionic strength</xsl:when>
+      <xsl:when test="$n = 'fe.total'">Total iron</xsl:when>
+      <xsl:when test="$n = 'cl.free'">Free chlorine</xsl:when>
+      <xsl:when test="$n = 'h2s'">H2S</xsl:when>
+      <xsl:when test="$n = 'hg'">Mercury</xsl:when>
+      <xsl:when test="$n = 'heavymetals'">Heavy metals</xsl:when>
+      <xsl:when test="$n = 'h2o2'">H2O2</xsl:when>
+      <xsl:when test="$n = 'analysis.type'">Analysis</xsl:when>
+      <xsl:when test="$n = 'analysis.extended'">Extended analysis</xsl:when>
+      <xsl:when test="$n = 'balance.auto'">Balanced automatically</xsl:when>
+      <xsl:when test="$n = 'balance.ph'">Balanced with free acid or base</xsl:when>
+      <xsl:when test="$n = 'calculate.co2'">CO2 calculated</xsl:when>
+      <xsl:when test="$n = 'water.type'">Water type</xsl:when>
+      <xsl:when test="$n = 'water.source'">Water source</xsl:when>
+      <xsl:when test="$n = 'country'">Country</xsl:when>
+      <xsl:when test="$n = 'place'">Place</xsl:when>
+      <xsl:when test="$n = 'sampling.date'">Sampling date</xsl:when>
+      <xsl:when test="$n = 'comments'">Comments</xsl:when>
+      <xsl:otherwise><xsl:call-template name="detail-label"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- An ion as chemists write it, from its key ("na" reads "Na", "hco3"
+       "HCO3", "h.plus" "H+"); a further ion (x1, x2, y1, y2) by the name
+       the water gives it. A key not known here is printed as it is. -->
+  <xsl:template name="ion-name">
+    <xsl:param name="ion"/>
+    <xsl:param name="named" select="/.."/>
+    <xsl:variable name="known"
+                  select="concat('|na Na|ca Ca|mg Mg|k K|sr Sr|ba Ba|nh4 NH4|fe2 Fe2+|mn Mn|al Al|x1 X1|x2 X2',
+                                 '|na.plus Na (make-up)|h.plus H+|cl Cl|so4 SO4|co3 CO3|hco3 HCO3|no3 NO3|no2 NO2|f F',
+                                 '|sio2 SiO2|b B|po4 PO4|br Br|as3 As(III)|as5 As(V)|y1 Y1|y2 Y2|oh.minus OH-|co2 CO2',
+                                 '|cl.plus Cl (make-up)|')"/>
+    <xsl:choose>
+      <xsl:when test="string($named/@value) != ''"><xsl:value-of select="$named/@value"/></xsl:when>
+      <xsl:when test="contains($known, concat('|', $ion, ' '))">
+        <xsl:value-of select="substring-before(substring-after($known, concat('|', $ion, ' ')), '|')"/>
       </xsl:when>
-      <xsl:otherwise>
-        <xsl:value-of select="concat(translate(substring($base, 1, 1), $lower, $upper), substring($base, 2))"/>
-      </xsl:otherwise>
+      <xsl:otherwise><xsl:value-of select="$ion"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 </xsl:stylesheet>

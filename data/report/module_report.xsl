@@ -45,7 +45,33 @@
     </report>
   </xsl:template>
 
-  <!-- Design: the system values and the diagrams. -->
+  <!-- Design: the system values and, below them, the drawings of the
+       part's own kind: for reverse osmosis the overview and one drawing
+       per pass, for ultrafiltration its three pictures; other parts have
+       none.
+
+       The drawings flow below the table whatever its length. A diagram
+       without "y" stands at the current y and leaves the position at its
+       top, with the height of the last cell that of the tallest drawing
+       standing there: the next drawing of a row stands beside it, and an
+       "ln" without height moves below the row. A drawing that does not fit
+       above the page's bottom margin begins the next page. A row of
+       drawings is written as:
+         <cell width="0" height="{label + drawing}"/>  asks for the room of
+                                 the whole row (a new page when it is not
+                                 there), so that the labels go with their
+                                 drawings; it draws nothing
+         <ln height="0"/>        back to the left margin, the y kept
+         label cells, then <ln height="6"/>
+         the drawings, each with "x" and without "y"
+         <ln/>                   below the row
+       The heights are those the drawings take at their widths: an RO pass
+       460 x 180 at 135 (the overview, 540 x 200 at 135, is lower), a UF
+       picture 640 x 360 at 88. -->
+  <xsl:variable name="label-height" select="6"/>
+  <xsl:variable name="pass-height" select="135 * 180 div 460"/>
+  <xsl:variable name="picture-height" select="88 * 360 div 640"/>
+
   <xsl:template name="design-page">
     <page/>
     <setxy x="10" y="33"/>
@@ -58,39 +84,65 @@
     </xsl:call-template>
     <xsl:choose>
       <xsl:when test="$ro">
-        <diagram type="overview" x="140" y="38" width="145">
-          <parameter name="pass.count" value="{count($project/passes/pass)}"/>
-          <xsl:for-each select="$project/passes/pass">
+        <!-- Two drawings a row: the overview and pass 1, then the other
+             passes two by two. -->
+        <xsl:variable name="passes" select="$project/passes/pass"/>
+        <xsl:call-template name="drawing-row-room">
+          <xsl:with-param name="height" select="$label-height + $pass-height"/>
+        </xsl:call-template>
+        <cell width="140" height="5"/>
+        <cell width="135" height="5">Pass 1</cell>
+        <ln height="{$label-height}"/>
+        <diagram type="overview" x="10" width="135">
+          <parameter name="pass.count" value="{count($passes)}"/>
+          <xsl:for-each select="$passes">
             <xsl:variable name="pass" select="position()"/>
             <xsl:for-each select="details/detail[@class = 'overview']">
               <parameter name="{@name}" value="{@value}" pass="{$pass}"/>
             </xsl:for-each>
           </xsl:for-each>
         </diagram>
-        <xsl:for-each select="$project/passes/pass">
-          <setxy x="{10 + (position() - 1) * 140}" y="72"/>
-          <cell width="60" height="5"><xsl:value-of select="concat('Pass ', position())"/></cell>
-          <diagram type="pass" x="{10 + (position() - 1) * 140}" y="78" width="135">
-            <parameter name="stage.count" value="{count(stages/stage)}"/>
-            <xsl:for-each select="details/detail[@class = 'diagram']">
-              <parameter name="{@name}" value="{@value}"/>
-            </xsl:for-each>
-          </diagram>
+        <xsl:apply-templates select="$passes[1]" mode="pass-diagram">
+          <xsl:with-param name="x" select="150"/>
+        </xsl:apply-templates>
+        <ln/>
+        <xsl:for-each select="$passes">
+          <xsl:variable name="number" select="position()"/>
+          <xsl:if test="$number mod 2 = 0">
+            <xsl:call-template name="drawing-row-room">
+              <xsl:with-param name="height" select="$label-height + $pass-height"/>
+            </xsl:call-template>
+            <cell width="140" height="5"><xsl:value-of select="concat('Pass ', $number)"/></cell>
+            <xsl:if test="$passes[$number + 1]">
+              <cell width="135" height="5"><xsl:value-of select="concat('Pass ', $number + 1)"/></cell>
+            </xsl:if>
+            <ln height="{$label-height}"/>
+            <xsl:apply-templates select="." mode="pass-diagram">
+              <xsl:with-param name="x" select="10"/>
+            </xsl:apply-templates>
+            <xsl:apply-templates select="$passes[$number + 1]" mode="pass-diagram">
+              <xsl:with-param name="x" select="150"/>
+            </xsl:apply-templates>
+            <ln/>
+          </xsl:if>
         </xsl:for-each>
       </xsl:when>
-      <xsl:otherwise>
+      <xsl:when test="$mtype = 'UF'">
         <xsl:variable name="uf" select="$details[@class = 'uf']"/>
-        <setxy x="10" y="66"/>
+        <xsl:call-template name="drawing-row-room">
+          <xsl:with-param name="height" select="$label-height + $picture-height"/>
+        </xsl:call-template>
         <cell width="93" height="5">Filtration</cell>
         <cell width="93" height="5">Backwash</cell>
-        <cell width="88" height="5" ln="1">Plant overview</cell>
-        <diagram type="uf_design" x="10" y="72" width="88">
+        <cell width="88" height="5">Plant overview</cell>
+        <ln height="{$label-height}"/>
+        <diagram type="uf_design" x="10" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-        <diagram type="uf_backwash" x="103" y="72" width="88">
+        <diagram type="uf_backwash" x="103" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-        <diagram x="196" y="72" width="88">
+        <diagram x="196" width="88">
           <xsl:attribute name="type">
             <xsl:choose>
               <xsl:when test="$details[@class = 'system' and @name = 'seawater']/@value = 'true'">uf_overview_seawater</xsl:when>
@@ -99,23 +151,50 @@
           </xsl:attribute>
           <xsl:apply-templates select="$uf" mode="parameter"/>
         </diagram>
-      </xsl:otherwise>
+        <ln/>
+      </xsl:when>
     </xsl:choose>
   </xsl:template>
 
-  <!-- A UF drawing value: number and unit in the unit system, texts as they are. -->
+  <!-- Asks for the room of a row of drawings with their labels at the
+       current y (a new page when it is not there) and returns to the left
+       margin there. A cell's height is a whole number: rounded up. -->
+  <xsl:template name="drawing-row-room">
+    <xsl:param name="height"/>
+    <cell width="0" height="{ceiling($height)}"/>
+    <ln height="0"/>
+  </xsl:template>
+
+  <!-- The drawing of the pass that is the current node, at x, standing at
+       the current y: its stages, not its cycle stages (a closed-circuit
+       pass, one with "pass/ccd.cycle.count.rounded", numbers them from 101),
+       and its diagram values. -->
+  <xsl:template match="pass" mode="pass-diagram">
+    <xsl:param name="x"/>
+    <xsl:variable name="closed"
+                  select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
+    <diagram type="pass" x="{$x}" width="135">
+      <parameter name="stage.count" value="{count(stages/stage[not($closed and @id &gt; 100)])}"/>
+      <xsl:for-each select="details/detail[@class = 'diagram']">
+        <parameter name="{@name}" value="{@value}"/>
+      </xsl:for-each>
+    </diagram>
+  </xsl:template>
+
+  <!-- A UF drawing value: number and unit in the unit system, as the
+       tables print them but with the digits a drawing has room for; texts
+       as they are. -->
   <xsl:template match="detail" mode="parameter">
     <xsl:choose>
       <xsl:when test="@type = 'double' or @type = 'long'">
         <parameter name="{@name}">
           <xsl:attribute name="value">
-            <xsl:call-template name="number">
-              <xsl:with-param name="value" select="@value"/>
-              <xsl:with-param name="pattern" select="'0.#'"/>
+            <xsl:call-template name="detail-number">
+              <xsl:with-param name="form" select="'figure'"/>
             </xsl:call-template>
           </xsl:attribute>
           <xsl:attribute name="unit">
-            <xsl:call-template name="unit-label"><xsl:with-param name="unit" select="@unit"/></xsl:call-template>
+            <xsl:call-template name="unit-label"><xsl:with-param name="unit" select="string(@unit)"/></xsl:call-template>
           </xsl:attribute>
         </parameter>
       </xsl:when>
@@ -130,18 +209,31 @@
        and name once, in the order they first appear; a stage's value stands
        under the heading of its own detail, and a stage without that detail
        leaves the cell empty. The report pipeline marks the details that
-       open a heading (heading="1": the first of each class and name among
-       a pass's stages of one kind) in one walk of the tree. Data not made
-       by it carries no marks: there the first of each is found with the
-       key of a pass's details by kind, class and name, which asks for the
-       whole group for each detail (12,000 stages took about a minute). The
-       other key finds a stage's details by class and name (the class's
-       length keeps "a b" + "c" apart from "a" + "b c"). -->
+       open a heading (heading="n": the first of each class and name among
+       a pass's stages of one kind, n its place among them) in one walk of
+       the tree. Data not made by it carries no marks: there the first of
+       each is found with the key of a pass's details by kind, class and
+       name, which asks for the whole group for each detail (12,000 stages
+       took about a minute). The key "stage-cell" finds a stage's details by
+       class and name (the class's length keeps "a b" + "c" apart from "a" +
+       "b c").
+
+       A table of more headings than a page's width holds with a value and
+       its unit whole in each column is printed in bands of at most
+       $band-columns value columns, one under the other, each repeating the
+       column of stages. The key "stage-band" finds a band's marked headings
+       by their pass, whether their stage's id is above 100 and their place
+       (it divides by $band-columns: a key may not name a variable), so that
+       a band costs its own headings, not all of them; unmarked data's bands
+       are taken by position from all its headings, each band. -->
+  <xsl:variable name="band-columns" select="7"/>
   <xsl:key name="stage-heading" match="stage/details/detail"
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100 and ../../../../details/detail[@class = 'pass'
                        and @name = 'ccd.cycle.count.rounded'], ' ', string-length(@class), ' ', @class, ' ', @name)"/>
   <xsl:key name="stage-cell" match="stage/details/detail"
            use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
+  <xsl:key name="stage-band" match="stage/details/detail[@heading]"
+           use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', floor((@heading - 1) div 7))"/>
 
   <xsl:template name="stage-page">
     <page/>
@@ -161,12 +253,14 @@
         <xsl:with-param name="pass" select="$pass"/>
         <xsl:with-param name="stages" select="stages/stage[not($closed and @id &gt; 100)]"/>
         <xsl:with-param name="cycles" select="false()"/>
+        <xsl:with-param name="closed" select="$closed"/>
       </xsl:call-template>
       <xsl:if test="$closed and stages/stage[@id &gt; 100]">
         <xsl:call-template name="stage-table">
           <xsl:with-param name="pass" select="$pass"/>
           <xsl:with-param name="stages" select="stages/stage[@id &gt; 100]"/>
           <xsl:with-param name="cycles" select="true()"/>
+          <xsl:with-param name="closed" select="$closed"/>
         </xsl:call-template>
       </xsl:if>
     </xsl:for-each>
@@ -178,7 +272,8 @@
     <xsl:param name="pass"/>
     <xsl:param name="stages"/>
     <xsl:param name="cycles"/>
-    <xsl:variable name="marked" select="$stages/details/detail[@heading = '1']"/>
+    <xsl:param name="closed"/>
+    <xsl:variable name="marked" select="$stages/details/detail[@heading]"/>
     <xsl:variable name="passId" select="generate-id()"/>
     <xsl:variable name="named"
                   select="$marked | $stages/details/detail[not($marked)][generate-id() = generate-id(key('stage-heading',
@@ -190,6 +285,72 @@
          stages of one kind do, show all of them. -->
     <xsl:variable name="most" select="4 * (count($stages/details/detail) + count($stages)) div count($stages)"/>
     <xsl:variable name="headings" select="$named[position() &lt;= $most]"/>
+    <xsl:variable name="banded" select="count($headings) &gt; $band-columns"/>
+    <!-- Stages without details: their column alone. -->
+    <xsl:if test="not($headings)">
+      <xsl:call-template name="stage-band">
+        <xsl:with-param name="pass" select="$pass"/>
+        <xsl:with-param name="stages" select="$stages"/>
+        <xsl:with-param name="cycles" select="$cycles"/>
+        <xsl:with-param name="banded" select="false()"/>
+        <xsl:with-param name="headings" select="/.."/>
+      </xsl:call-template>
+    </xsl:if>
+    <!-- A band of each run of $band-columns headings, from its first. -->
+    <xsl:for-each select="$headings[position() mod $band-columns = 1]">
+      <xsl:variable name="band" select="position() - 1"/>
+      <xsl:if test="$band &gt; 0"><ln height="2"/></xsl:if>
+      <xsl:choose>
+        <xsl:when test="$marked">
+          <!-- In a pass that is not closed-circuit a table's stages are
+               all its stages, whatever their ids: both keys. -->
+          <xsl:call-template name="stage-band">
+            <xsl:with-param name="pass" select="$pass"/>
+            <xsl:with-param name="stages" select="$stages"/>
+            <xsl:with-param name="cycles" select="$cycles"/>
+            <xsl:with-param name="banded" select="$banded"/>
+            <xsl:with-param name="headings"
+                            select="(key('stage-band', concat($passId, ' ', $cycles, ' ', $band))
+                                    | key('stage-band', concat($passId, ' ', $cycles or not($closed), ' ', $band)))
+                                    [@heading &lt;= $most]"/>
+          </xsl:call-template>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:call-template name="stage-band">
+            <xsl:with-param name="pass" select="$pass"/>
+            <xsl:with-param name="stages" select="$stages"/>
+            <xsl:with-param name="cycles" select="$cycles"/>
+            <xsl:with-param name="banded" select="$banded"/>
+            <xsl:with-param name="headings"
+                            select="$headings[position() &gt; $band * $band-columns
+                                    and position() &lt;= ($band + 1) * $band-columns]"/>
+          </xsl:call-template>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:for-each>
+    <!-- What the table leaves out, said. -->
+    <xsl:variable name="dropped" select="count($named) - count($headings)"/>
+    <xsl:if test="$dropped &gt; 0">
+      <xmlcell width="277">
+        <font size="9"><xsl:value-of select="concat($dropped, ' ')"/><msg>more columns are not printed.</msg></font>
+      </xmlcell>
+    </xsl:if>
+    <ln height="4"/>
+  </xsl:template>
+
+  <!-- One band of a stage table: the column of stages, then the headings
+       given. A table of one band shares the page's width out among its
+       columns; the bands of a wider one give every value column the same
+       width, so that the columns of the bands stand under each other. -->
+  <xsl:template name="stage-band">
+    <xsl:param name="pass"/>
+    <xsl:param name="stages"/>
+    <xsl:param name="cycles"/>
+    <xsl:param name="banded"/>
+    <xsl:param name="headings"/>
+    <xsl:variable name="width">
+      <xsl:if test="$banded"><xsl:value-of select="concat(84 div $band-columns, '%')"/></xsl:if>
+    </xsl:variable>
     <xmlcell width="277">
       <font size="9">
       <table border="1">
@@ -202,6 +363,7 @@
           </th>
           <xsl:for-each select="$headings">
             <th align="right">
+              <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
               <msg><xsl:call-template name="detail-label"/></msg>
               <!-- A detail of another class than the table's kind says so. -->
               <xsl:if test="@class != substring('stagecycle', 1 + 5 * $cycles, 5)">
@@ -221,6 +383,7 @@
             </td>
             <xsl:for-each select="$headings">
               <td align="right">
+                <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
                 <xsl:for-each select="key('stage-cell', concat($stageId, ' ', string-length(@class), ' ', @class, ' ', @name))[1]">
                   <xsl:call-template name="detail-value"/>
                 </xsl:for-each>
@@ -231,7 +394,6 @@
       </table>
       </font>
     </xmlcell>
-    <ln height="4"/>
   </xsl:template>
 
   <!-- Notes: the module's messages, switched on by its two flag words. -->

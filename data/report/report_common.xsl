@@ -25,37 +25,19 @@
     <xsl:value-of select="floor($pagebits div $bit) mod 2 = 1"/>
   </xsl:template>
 
-  <!-- A detail's value in the unit system: number, blank, unit. Texts and
-       flags are printed as they are. -->
+  <!-- A detail's value in the unit system: number, blank, unit, as the
+       tables and the appendix print it. Texts and flags are printed as they
+       are. -->
   <xsl:template name="detail-value">
     <xsl:param name="detail" select="."/>
     <xsl:choose>
       <xsl:when test="$detail/@type = 'double' or $detail/@type = 'long'">
-        <xsl:variable name="unit" select="string($detail/@unit)"/>
-        <xsl:choose>
-          <xsl:when test="$unitsystem = 'us' and ($unit = 'm3/h' or $unit = '°C' or $unit = 'bar' or $unit = 'm3')">
-            <xsl:variable name="factor"
-                          select="4.402868 * ($unit = 'm3/h') + 1.8 * ($unit = '°C') + 14.50377 * ($unit = 'bar')
-                                  + 264.1721 * ($unit = 'm3')"/>
-            <!-- The product as the XSLT processor writes it (15 significant
-                 digits), from which converted numbers have always been rounded. -->
-            <xsl:call-template name="number">
-              <xsl:with-param name="value" select="string($detail/@value * $factor + 32 * ($unit = '°C'))"/>
-              <xsl:with-param name="pattern" select="substring('0.00', 1, 1 + 3 * ($detail/@type = 'double'))"/>
-              <xsl:with-param name="unconverted" select="$detail/@value"/>
-              <xsl:with-param name="factor" select="$factor"/>
-            </xsl:call-template>
-          </xsl:when>
-          <xsl:otherwise>
-            <xsl:call-template name="number">
-              <xsl:with-param name="value" select="$detail/@value"/>
-              <xsl:with-param name="pattern" select="substring('0.00', 1, 1 + 3 * ($detail/@type = 'double'))"/>
-            </xsl:call-template>
-          </xsl:otherwise>
-        </xsl:choose>
+        <xsl:call-template name="detail-number">
+          <xsl:with-param name="detail" select="$detail"/>
+        </xsl:call-template>
         <xsl:variable name="shown">
           <xsl:call-template name="unit-label">
-            <xsl:with-param name="unit" select="$unit"/>
+            <xsl:with-param name="unit" select="string($detail/@unit)"/>
           </xsl:call-template>
         </xsl:variable>
         <xsl:if test="string($shown) != ''">
@@ -66,23 +48,91 @@
     </xsl:choose>
   </xsl:template>
 
+  <!-- The number of a numeric detail in the unit system, the one place where
+       a value is converted for every place that prints it with its unit
+       (unit-label): the tables, the appendix and the drawings' values. In
+       the system "us" a unit of the table us-unit is converted, every
+       other unit, and every unit in any other system, is printed as
+       stored.
+
+       form "table": two decimals for a double, none for a whole number;
+       form "figure" (a drawing's value, where room is short): one decimal.
+       A smaller number keeps two significant digits: a double below 0.1
+       (a figure below 1) gets as many more decimals as that takes, so that
+       0.004 mg/l is not "0.00" nor 0.04 l/h "0"; one below 0.00001 is
+       written in exponent form. -->
+  <xsl:template name="detail-number">
+    <xsl:param name="detail" select="."/>
+    <xsl:param name="form" select="'table'"/>
+    <xsl:variable name="conversion">
+      <xsl:if test="$unitsystem = 'us'">
+        <xsl:call-template name="us-unit"><xsl:with-param name="unit" select="string($detail/@unit)"/></xsl:call-template>
+      </xsl:if>
+    </xsl:variable>
+    <xsl:variable name="converted" select="string($conversion) != ''"/>
+    <xsl:variable name="divisor">
+      <xsl:choose>
+        <xsl:when test="$converted"><xsl:value-of select="substring-before($conversion, ' ')"/></xsl:when>
+        <xsl:otherwise>1</xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <!-- The converted number as the XSLT processor writes it (15
+         significant digits), from which converted numbers are rounded. -->
+    <xsl:variable name="value">
+      <xsl:choose>
+        <xsl:when test="$converted">
+          <xsl:value-of select="$detail/@value div $divisor - substring-before(substring-after($conversion, ' '), ' ')"/>
+        </xsl:when>
+        <xsl:otherwise><xsl:value-of select="$detail/@value"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="n" select="number($value)"/>
+    <xsl:variable name="size" select="$n * (1 - 2 * ($n &lt; 0))"/>
+    <xsl:variable name="double" select="$detail/@type = 'double'"/>
+    <!-- The decimals a number below 1 needs for two significant digits. -->
+    <xsl:variable name="small" select="($size &lt; 1) + ($size &lt; 0.1) + ($size &lt; 0.01) + ($size &lt; 0.001)
+                                       + ($size &lt; 0.0001)"/>
+    <xsl:choose>
+      <xsl:when test="$size &gt; 0 and $size &lt; 0.00001 and ($double or $form = 'figure')">
+        <xsl:call-template name="exponent-form">
+          <xsl:with-param name="text" select="string($n)"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="number">
+          <xsl:with-param name="value" select="$value"/>
+          <xsl:with-param name="pattern">
+            <xsl:choose>
+              <xsl:when test="$form = 'figure'"><xsl:value-of select="concat('0.#', substring('#####', 1, $small))"/></xsl:when>
+              <xsl:when test="$double"><xsl:value-of select="concat('0.00', substring('####', 1, $small - 1))"/></xsl:when>
+              <xsl:otherwise>0</xsl:otherwise>
+            </xsl:choose>
+          </xsl:with-param>
+          <xsl:with-param name="unconverted" select="$detail/@value"/>
+          <xsl:with-param name="divisor" select="$divisor"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
   <!-- A number with the pattern and the decimal separator. A double tells
        15 significant digits for certain: a number that would show more (its
        whole part, and the decimals the pattern asks for) is written in
        exponent form with the digits it has, "2.5E+100", never with digits
        it does not have, nor as the run of zeros format-number writes for
        numbers that large. So is the number of a unit conversion (the
-       unconverted number times the factor) beyond the largest number.
-       Numbers of fewer digits are written by format-number, as ever. -->
+       unconverted number divided by the divisor) beyond the largest
+       number. Numbers of fewer digits are written by format-number, as
+       ever. -->
   <xsl:template name="number">
     <xsl:param name="value"/>
     <xsl:param name="pattern" select="'0.00'"/>
     <xsl:param name="unconverted" select="$value"/>
-    <xsl:param name="factor" select="1"/>
+    <xsl:param name="divisor" select="1"/>
     <xsl:variable name="n" select="number($value)"/>
     <xsl:choose>
-      <!-- Below 10^13 the patterns the report uses (two decimals at most)
-           show 15 digits at most. -->
+      <!-- Below 10^13 the patterns the report uses (two decimals at most,
+           more only below 1) show 15 digits at most. -->
       <xsl:when test="$n &lt; 10000000000000 and $n &gt; -10000000000000">
         <xsl:value-of select="translate(format-number($n, $pattern), '.', $decsep)"/>
       </xsl:when>
@@ -100,10 +150,12 @@
             </xsl:call-template>
           </xsl:when>
           <xsl:when test="contains(string(number($unconverted)), 'e')">
-            <!-- Converted beyond the largest number: on the digits. -->
+            <!-- Converted beyond the largest number: converted ten powers
+                 of ten lower, where it is a number, and those powers added
+                 to the result (a summand is too small to count there). -->
             <xsl:call-template name="exponent-form">
-              <xsl:with-param name="text" select="string(number($unconverted))"/>
-              <xsl:with-param name="factor" select="$factor"/>
+              <xsl:with-param name="text" select="string(number($unconverted) div 10000000000 div $divisor)"/>
+              <xsl:with-param name="shift" select="10"/>
             </xsl:call-template>
           </xsl:when>
           <!-- Infinite, or not a number. The texts of infinity ("inf" and
@@ -120,7 +172,7 @@
               <xsl:when test="$word = '-inf' or $word = '-infinity'">
                 <xsl:value-of select="format-number(-1 div 0, $pattern)"/>
               </xsl:when>
-              <xsl:otherwise><xsl:value-of select="format-number($unconverted * $factor, $pattern)"/></xsl:otherwise>
+              <xsl:otherwise><xsl:value-of select="format-number($unconverted div $divisor, $pattern)"/></xsl:otherwise>
             </xsl:choose>
           </xsl:otherwise>
         </xsl:choose>
@@ -128,32 +180,73 @@
     </xsl:choose>
   </xsl:template>
 
-  <!-- A large number in the report's exponent form ("2.5E+100") from the
-       text the XSLT processor writes for it (15 significant digits in
-       exponent form, "2.5e+100"), times the factor. -->
+  <!-- A number in the report's exponent form ("2.5E+100") from the text the
+       XSLT processor writes for it (15 significant digits in exponent form,
+       "2.5e+100", its mantissa between 1 and 10), the power of ten raised
+       by shift. -->
   <xsl:template name="exponent-form">
     <xsl:param name="text"/>
-    <xsl:param name="factor" select="1"/>
-    <xsl:variable name="digits" select="number(substring-before($text, 'e')) * $factor"/>
-    <xsl:variable name="carry" select="$digits &gt;= 10 or $digits &lt;= -10"/>
-    <xsl:variable name="power" select="number(translate(substring-after($text, 'e'), '+', '')) + $carry"/>
-    <xsl:value-of select="concat(translate(format-number($digits div (1 + 9 * $carry), '0.##############'), '.', $decsep),
+    <xsl:param name="shift" select="0"/>
+    <xsl:variable name="power" select="number(translate(substring-after($text, 'e'), '+', '')) + $shift"/>
+    <xsl:value-of select="concat(translate(substring-before($text, 'e'), '.', $decsep),
                                  'E', substring('+', 1, $power &gt;= 0), $power)"/>
   </xsl:template>
 
-  <!-- The unit as printed in the unit system; "n/a" prints nothing. -->
+  <!-- The units the system "us" converts, as the library's unit systems
+       convert them: the factor, the summand and the label of the unit's
+       row of the system "us" in the catalogue's unit table (ISO value =
+       (US value + summand) x factor, so US value = ISO value / factor -
+       summand), written "factor summand label" as the catalogue holds
+       them; XPath reads the decimals to the same numbers. A test holds
+       the table to the catalogue's rows. Nothing for another unit. -->
+  <xsl:template name="us-unit">
+    <xsl:param name="unit"/>
+    <xsl:choose>
+      <xsl:when test="$unit = 'm3/h'">0.2271247 0 gpm</xsl:when>
+      <xsl:when test="$unit = 'm3/d'">0.003785411784 0 gpd</xsl:when>
+      <xsl:when test="$unit = 'm/h'">2.444922 0 gpm/ft²</xsl:when>
+      <xsl:when test="$unit = 'm3'">0.003785411784 0 gal</xsl:when>
+      <xsl:when test="$unit = 'l'">28.316846592 0 ft³</xsl:when>
+      <xsl:when test="$unit = '°C'">0.5555555555555556 -32 °F</xsl:when>
+      <xsl:when test="$unit = 'kPa'">6.894757 0 psi</xsl:when>
+      <xsl:when test="$unit = 'bar'">0.06894757 0 psi</xsl:when>
+      <xsl:when test="$unit = 't'">0.90718474 0 ton</xsl:when>
+      <xsl:when test="$unit = 'kg'">0.45359237 0 lb</xsl:when>
+      <xsl:when test="$unit = 'kg 100%'">0.45359237 0 lb 100%</xsl:when>
+      <xsl:when test="$unit = 'kg/m3'">16.01846337 0 lb/ft³</xsl:when>
+      <xsl:when test="$unit = 'g/l'">16.01846337 0 lb/ft³</xsl:when>
+      <xsl:when test="$unit = 'a'">1 0 yr</xsl:when>
+      <xsl:when test="$unit = '%/a'">1 0 %/yr</xsl:when>
+      <xsl:when test="$unit = 'EUR/a'">1 0 EUR/yr</xsl:when>
+      <xsl:when test="$unit = 'EUR/l'">0.0353146667214886 0 EUR/ft³</xsl:when>
+      <xsl:when test="$unit = 'EUR/m3'">0.264172052358148 0 EUR/kgal</xsl:when>
+      <xsl:when test="$unit = 'EUR/t'">1.10231131092439 0 EUR/ton</xsl:when>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- The unit as printed in the unit system: in "us" the label of the
+       table us-unit, otherwise the catalogue's label of the ISO unit;
+       "n/a" prints nothing. -->
   <xsl:template name="unit-label">
     <xsl:param name="unit"/>
-    <xsl:variable name="us" select="$unitsystem = 'us'"/>
+    <xsl:variable name="conversion">
+      <xsl:if test="$unitsystem = 'us'">
+        <xsl:call-template name="us-unit"><xsl:with-param name="unit" select="$unit"/></xsl:call-template>
+      </xsl:if>
+    </xsl:variable>
     <xsl:choose>
       <xsl:when test="$unit = 'n/a'"/>
-      <xsl:when test="$us and $unit = 'm3/h'">gpm</xsl:when>
-      <xsl:when test="$us and $unit = '°C'">°F</xsl:when>
-      <xsl:when test="$us and $unit = 'bar'">psi</xsl:when>
-      <xsl:when test="$us and $unit = 'm3'">gal</xsl:when>
+      <xsl:when test="string($conversion) != ''">
+        <xsl:value-of select="substring-after(substring-after($conversion, ' '), ' ')"/>
+      </xsl:when>
       <xsl:when test="$unit = 'm3/h'">m³/h</xsl:when>
+      <xsl:when test="$unit = 'm3/d'">m³/d</xsl:when>
       <xsl:when test="$unit = 'm3'">m³</xsl:when>
       <xsl:when test="$unit = 'Nm3/h'">Nm³/h</xsl:when>
+      <xsl:when test="$unit = 'kg/m3'">kg/m³</xsl:when>
+      <xsl:when test="$unit = 'g/cm3'">g/cm³</xsl:when>
+      <xsl:when test="$unit = 'EUR/m3'">EUR/m³</xsl:when>
+      <xsl:when test="$unit = 'uS/cm'">µS/cm</xsl:when>
       <xsl:otherwise><xsl:value-of select="$unit"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -222,7 +315,12 @@
   <xsl:variable name="appendix-rows" select="10000"/>
 
   <!-- Every detail below the given element, in document order, as cells:
-       group, name, value. The appendix of a part. -->
+       group, name, value, over the page's width (277 mm): the value, a
+       line of its own, takes what the group (where the detail stands, the
+       numbered elements above it, "pass 2, stage 1, element 6: element")
+       and the name leave, so that a project's texts (a customer or a
+       place of some 75 letters, a project's id) stand whole; a longer
+       text is cut with a mark. The appendix of a part. -->
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
@@ -231,21 +329,56 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="$title"/>
     </xsl:call-template>
-    <cell width="45" height="5" border="B">Group</cell>
-    <cell width="70" height="5" border="B">Name</cell>
-    <cell width="60" height="5" border="B" align="right" ln="1">Value</cell>
+    <cell width="68" height="5" border="B">Group</cell>
+    <cell width="52" height="5" border="B">Name</cell>
+    <cell width="157" height="5" border="B" align="right" ln="1">Value</cell>
     <xsl:variable name="all" select="$root//detail"/>
+    <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">
-      <cell width="45" height="5"><xsl:value-of select="@class"/></cell>
-      <cell width="70" height="5"><xsl:value-of select="@name"/></cell>
-      <cell width="60" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
+      <cell width="68" height="5">
+        <xsl:call-template name="place">
+          <xsl:with-param name="node" select=".."/>
+          <xsl:with-param name="top" select="$top"/>
+        </xsl:call-template>
+        <xsl:value-of select="@class"/>
+      </cell>
+      <cell width="52" height="5"><xsl:value-of select="@name"/></cell>
+      <cell width="157" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
     </xsl:for-each>
     <xsl:variable name="left" select="count($all) - $appendix-rows"/>
     <xsl:if test="$left &gt; 0">
-      <cell width="175" height="5" border="T" ln="1">
-        <xsl:value-of select="concat($left, ' more details are not printed.')"/>
-      </cell>
+      <xmlcell width="277"><xsl:value-of select="concat($left, ' ')"/><msg>more details are not printed.</msg></xmlcell>
     </xsl:if>
+  </xsl:template>
+
+  <!-- Where a detail stands below the part's element (top): the elements
+       with an id that hold it, outermost first, each named with its id
+       ("pass 2, stage 1: "), found from the detail's parent (node) up.
+       Nothing for a detail of the part itself. Twelve levels at most, so
+       that a row costs the same however deep its detail stands. -->
+  <xsl:template name="place">
+    <xsl:param name="node"/>
+    <xsl:param name="top"/>
+    <xsl:param name="levels" select="12"/>
+    <xsl:param name="inner" select="''"/>
+    <xsl:choose>
+      <xsl:when test="$levels &gt; 0 and $node/.. and generate-id($node) != $top">
+        <xsl:call-template name="place">
+          <xsl:with-param name="node" select="$node/.."/>
+          <xsl:with-param name="top" select="$top"/>
+          <xsl:with-param name="levels" select="$levels - 1"/>
+          <xsl:with-param name="inner">
+            <xsl:choose>
+              <xsl:when test="$node/@id">
+                <xsl:value-of select="concat(name($node), ' ', $node/@id, substring(', ', 1, 2 * ($inner != '')), $inner)"/>
+              </xsl:when>
+              <xsl:otherwise><xsl:value-of select="$inner"/></xsl:otherwise>
+            </xsl:choose>
+          </xsl:with-param>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:when test="$inner != ''"><xsl:value-of select="concat($inner, ': ')"/></xsl:when>
+    </xsl:choose>
   </xsl:template>
 
 </xsl:stylesheet>

@@ -169,11 +169,13 @@ WITH modules(mtype) AS (VALUES ('RO'),('IX')),
 INSERT INTO settings (mtype, processid, resin, regid, vname, vtype, vunit, vdefault, vrange, vminval, vmaxval)
  SELECT mtype, '-', '-', '-', vname, 'double', '', vdefault, '', 0, 0 FROM modules CROSS JOIN names;
 
--- The units of the demonstration panel and of the test modules' details in
+-- The units of the demonstration panel, of the test modules' details and of
+-- the sample report's values (the report converts as these rows do) in
 -- the unit systems "iso" and "us" (numbers without a unit carry none).
 INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
  ('iso','m3/h','m³/h',1,0,''),
  ('iso','kPa','kPa',1,0,''),
+ ('iso','bar','bar',1,0,''),
  ('iso','°C','°C',1,0,''),
  ('iso','mg/l','mg/l',1,0,''),
  ('iso','ppm','ppm',1,0,''),
@@ -184,6 +186,7 @@ INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
  ('iso','min','min',1,0,''),
  ('us','m3/h','gpm',0.2271247,0,''),
  ('us','kPa','psi',6.894757,0,''),
+ ('us','bar','psi',0.06894757,0,''),
  ('us','°C','°F',0.5555555555555556,-32,''),
  ('us','mg/l','mg/l',1,0,''),
  ('us','ppm','ppm',1,0,''),

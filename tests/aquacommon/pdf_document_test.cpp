@@ -21,6 +21,7 @@
 #include <limits>
 #include <optional>
 #include <regex>
+#include <sstream>
 
 using namespace pdftest;
 
@@ -277,6 +278,66 @@ TEST(PdfDocument, LinksBecomeAnnotations) {
     for (size_t at = bytes.find("/Subtype /Link"); at != std::string::npos; at = bytes.find("/Subtype /Link", at + 1))
         ++links;
     EXPECT_EQ(links, 2u);
+}
+
+namespace {
+
+/// The objects the file's last cross-reference table lists as in use that
+/// do not stand where it says: a strict reader repairs such a file (and
+/// asks whether to save it) before it shows it.
+std::vector<long> MisplacedObjects(const std::string& pdf) {
+    std::vector<long> misplaced;
+    const std::size_t start = pdf.rfind("startxref");
+    if (start == std::string::npos) return {-1};
+    std::istringstream in(pdf.substr(std::stoul(pdf.substr(start + 9))));
+    std::string word;
+    in >> word;
+    if (word != "xref") return {-1};
+    long first = 0, count = 0;
+    while (in >> word && word != "trailer") {
+        first = std::stol(word);
+        in >> count;
+        for (long i = 0; i < count; ++i) {
+            std::string offset, generation, kind;
+            in >> offset >> generation >> kind;
+            const std::string head = std::to_string(first + i) + " " + std::to_string(std::stol(generation)) + " obj";
+            if (kind == "n" && pdf.compare(std::stoul(offset), head.size(), head) != 0) misplaced.push_back(first + i);
+        }
+    }
+    return misplaced;
+}
+
+} // namespace
+
+// Each link, to a page or to a web address, as a cell, as flowing text or
+// in markup, and in a document long enough that its pages are written
+// before it ends: every object the file lists stands where it says, so no
+// reader takes the file for damaged (the graphics library reserves an
+// object for each link that it never writes).
+TEST(PdfDocument, EveryObjectTheFileListsStandsWhereItSays) {
+    for (const int pages : {1, 3, 400}) {
+        SCOPED_TRACE(pages);
+        PdfDocument doc;
+        doc.AliasNbPages();
+        doc.SetFont(wxS("Arial"), wxString(), 10);
+        const int target = doc.AddLink();
+        for (int page = 1; page <= pages; ++page) {
+            doc.AddPage();
+            doc.PageTotalCell(40, 5, wxString::Format(wxS("%d/{nb}"), page), 0, 1);
+            doc.Cell(40, 5, wxS("to the last page"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(target));
+            doc.Write(5, wxS("web"), PdfLink(wxS("https://example.org/a")));
+            doc.Ln(5);
+            doc.WriteXml(wxS("<a href=\"https://example.org/b\">markup</a>"));
+        }
+        EXPECT_TRUE(doc.SetLink(target, 20));
+        const std::string bytes = Bytes(doc);
+        EXPECT_EQ(MisplacedObjects(bytes), std::vector<long>{});
+        std::size_t links = 0;
+        for (std::size_t at = bytes.find("/Subtype /Link"); at != std::string::npos;
+             at = bytes.find("/Subtype /Link", at + 1))
+            ++links;
+        EXPECT_EQ(links, 3u * pages);
+    }
 }
 
 TEST(PdfDocument, PathPaintOperators) {
@@ -1735,4 +1796,63 @@ TEST(PdfDocument, WhatTheWriterRefusesAmongManyPagesIsFoundInAFewWrites) {
                       }),
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// A document of more pages than it keeps until it ends (256) writes its
+// finished pages as they finish, and they leave memory; the file is the
+// one a document of few pages makes: each page shows its page total and its
+// own text; a link to an address on an early page, and one to a page whose
+// place was set only after the linking page was written, lead where they
+// lead; the outline's entries of early and late pages and the metadata's
+// title stay. The operation log of an early page stays; its picture is no
+// longer made, the last page's is.
+TEST(PdfDocument, PagesWrittenBeforeTheDocumentEndsKeepTheirTotalsLinksAndOutline) {
+    constexpr int kPages = 400;
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("long.pdf");
+    {
+        NumberedDocument doc;
+        doc.EnableOperationLog();
+        doc.SetTitle(wxS("A long document"));
+        const int later = doc.AddLink();
+        for (int page = 1; page <= kPages; ++page) {
+            doc.AddPage();
+            doc.SetXY(20, 40);
+            doc.Cell(80, 8, wxString::Format(wxS("text of page %d"), page), PDF_BORDER_NONE, 1);
+            if (page == 2)
+                doc.Cell(40, 8, wxS("to an address"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(wxS("https://example.org/a")));
+            if (page == 3) doc.Cell(40, 8, wxS("to a later page"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(later));
+            if (page == 350) {
+                EXPECT_TRUE(doc.SetLink(later, 10));
+            }
+            if (page == 1 || page == 300) doc.Bookmark(wxString::Format(wxS("entry %d"), page), 0, 20);
+        }
+        EXPECT_FALSE(doc.RenderPage(1, 0, 0, 100, 100, 50, 50).IsOk());
+        EXPECT_TRUE(doc.RenderPage(kPages, 0, 0, 100, 100, 50, 50).IsOk());
+        EXPECT_FALSE(doc.GetOperationLog(1).empty());
+        ASSERT_TRUE(doc.SaveAsFile(wxString::FromUTF8(pdf.string())));
+    }
+    const std::string info = PdfInfo(pdf);
+    EXPECT_NE(info.find("Pages:           400\n"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title:           A long document\n"), std::string::npos) << info;
+    const std::string text = Shell("pdftotext -layout " + Quote(pdf) + " -");
+    std::size_t begin = 0;
+    for (int page = 1; page <= kPages; ++page) {
+        const std::size_t end = text.find('\f', begin);
+        const std::string pageText = text.substr(begin, end - begin);
+        begin = end + 1;
+        if (pageText.find(fmt::format("page {}/{}", page, kPages)) == std::string::npos ||
+            pageText.find(fmt::format("text of page {}\n", page)) == std::string::npos) {
+            ADD_FAILURE() << "page " << page << ":\n" << pageText;
+            break;
+        }
+    }
+    const std::string xml = Shell("pdftohtml -xml -i -stdout " + Quote(pdf));
+    EXPECT_TRUE(std::regex_search(
+        xml,
+        std::regex(R"(<outline>\s*<item page="1">entry 1</item>\s*<item page="300">entry 300</item>\s*</outline>)")))
+        << xml.substr(xml.size() - 400);
+    EXPECT_TRUE(std::regex_search(
+        xml, std::regex(R"(<page number="2"[^]*?<a href="https://example.org/a">to an address</a>)")));
+    EXPECT_TRUE(std::regex_search(xml, std::regex(R"(<page number="3"[^]*?<a href="[^"]*#350">to a later page</a>)")));
 }

@@ -6,8 +6,11 @@
 
 #include <wx/translation.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <map>
+#include <set>
 
 using namespace pdftest;
 
@@ -17,14 +20,16 @@ struct MarkupPage {
     std::filesystem::path pdf;
     std::vector<Word> words;
     std::string bytes;
+    double yAfter = 0; ///< mm
 };
 
-/// Writes the markup at (x, y) on an A4 portrait page with 10 mm margins.
+/// Writes the markup at (x, y) on an A4 portrait page with 10 mm margins;
+/// `pageBreaks` false: without automatic page breaks.
 MarkupPage WriteMarkup(const testsupport::TempDir& dir, const wxString& markup, double x = 10, double y = 30,
-                       double rightMargin = 10, int* pages = nullptr) {
+                       double rightMargin = 10, int* pages = nullptr, bool pageBreaks = true) {
     PdfDocument doc;
     doc.SetMargins(10, 10, rightMargin);
-    doc.SetAutoPageBreak(true, 10);
+    doc.SetAutoPageBreak(pageBreaks, 10);
     doc.SetLineHeight(5);
     doc.AddPage();
     doc.SetFont(wxS("Arial"), wxString(), 10);
@@ -32,10 +37,28 @@ MarkupPage WriteMarkup(const testsupport::TempDir& dir, const wxString& markup, 
     doc.WriteXml(markup);
     if (pages) *pages = doc.PageNo();
     MarkupPage page;
+    page.yAfter = doc.GetY();
     page.pdf = Save(doc, dir);
     page.words = Words(page.pdf);
     page.bytes = testsupport::ReadFileBytes(page.pdf);
     return page;
+}
+
+/// The words as lines (a word as high as the line's first word is on it,
+/// from the left), page after page, top to bottom.
+std::vector<std::vector<Word>> Lines(std::vector<Word> words) {
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        return a.page != b.page ? a.page < b.page : a.yMin < b.yMin - 2;
+    });
+    std::vector<std::vector<Word>> lines;
+    for (const Word& w : words) {
+        if (lines.empty() || lines.back().front().page != w.page || std::abs(lines.back().front().yMin - w.yMin) > 2)
+            lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    for (auto& line : lines)
+        std::stable_sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+    return lines;
 }
 
 } // namespace
@@ -241,45 +264,61 @@ TEST(PdfMarkup, LongTextBreaksThePage) {
 }
 
 TEST(PdfMarkup, TextsBeyondThePageAreNeitherMeasuredNorWritten) {
-    // A table cell of 20,000 words, far more lines than a page holds: its row
-    // starts a page and shows the lines down to the page's edge; the next row
-    // starts the page after. A right-aligned word of 200,000 letters ends at
-    // the right margin and shows as much of its end as the page does.
+    // Where no page can be broken, a text is laid out only as far as the
+    // page shows it: a table's cell of 20,000 words shows its lines down to
+    // the page's edge, a right-aligned word of 200,000 letters, broken
+    // between its letters, as many lines of its start; what lies below is
+    // neither laid out nor written. Where pages can be broken, the cell's
+    // row goes on over the pages it needs: every word is written once.
     testsupport::TempDir dir;
     wxString words, word;
     for (int i = 0; i < 20000; ++i) words += wxString::Format(wxS("w%d "), i);
     for (int i = 0; word.length() < 200000; ++i) word += wxString::Format(wxS("%c"), 'a' + i % 26);
-    int pages = 0;
-    const auto page = WriteMarkup(dir,
-                                  wxS("<table border=\"1\"><tr><td width=\"30%\">Label</td><td>") + words +
-                                      wxS("</td></tr><tr><td>Next</td><td>row</td></tr></table>"
-                                          "<p align=\"right\">") +
-                                      word + wxS("</p>"),
-                                  10, 30, 10, &pages);
-    EXPECT_EQ(pages, 3);
-    EXPECT_LT(page.bytes.size(), 100'000U);
-    const Word* first = FindWord(page.words, "w0");
-    const Word* next = FindWord(page.words, "Next");
-    ASSERT_TRUE(first && next);
-    EXPECT_EQ(first->page, 2);
-    EXPECT_EQ(next->page, 3);
-    double lowest = 0;
-    int shown = 0;
-    for (const Word& w : page.words) {
-        if (w.page != 2 || w.text[0] != 'w') continue;
-        lowest = std::max(lowest, w.yMax);
-        ++shown;
+    const wxString table = wxS("<table border=\"1\"><tr><td width=\"30%\">Label</td><td>") + words +
+                           wxS("</td></tr><tr><td>Next</td><td>row</td></tr></table>");
+    const struct {
+        const char* name;
+        wxString markup;
+        bool word; ///< the long word's lines come first
+    } cases[] = {
+        {"a table's cell of 20,000 words", table, false},
+        {"a right-aligned word of 200,000 letters", wxS("<p align=\"right\">") + word + wxS("</p>") + table, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pages = 0;
+        const auto page = WriteMarkup(dir, c.markup, 10, 30, 10, &pages, false);
+        EXPECT_EQ(pages, 1);
+        EXPECT_LT(page.bytes.size(), 100'000U);
+        // Lines go on while they start on the page: the last reaches its edge.
+        double lowest = 0;
+        for (const Word& w : page.words) lowest = std::max(lowest, w.yMax);
+        EXPECT_GT(lowest, (297 - 6) * kMm);
+        EXPECT_EQ(FindWord(page.words, "w19999"), nullptr);
+        EXPECT_EQ(FindWord(page.words, "Next"), nullptr);
+        if (!c.word) continue;
+        // The word's start, a line's worth on each line, every line ending
+        // at the right margin.
+        std::string shown;
+        for (const Word& w : page.words) {
+            EXPECT_NEAR(w.xMax, 200 * kMm, 0.5) << w.text;
+            shown += w.text;
+        }
+        EXPECT_GT(shown.size(), 2000U);
+        EXPECT_LT(shown.size(), 20000U);
+        EXPECT_TRUE(word.StartsWith(wxString::FromUTF8(shown)));
     }
-    // Lines go on while they start on the page: the last reaches its edge.
-    EXPECT_GT(lowest, (297 - 6) * kMm);
-    EXPECT_LT(shown, 2000);
-    EXPECT_EQ(FindWord(page.words, "w19999"), nullptr);
-    const Word* end = nullptr;
-    for (const Word& w : page.words)
-        if (w.text.size() > 100) end = &w;
-    ASSERT_NE(end, nullptr);
-    EXPECT_TRUE(word.EndsWith(wxString::FromUTF8(end->text)));
-    EXPECT_NEAR(end->xMax, (210 - 10) * kMm, 0.5);
+    int pages = 0;
+    const auto page = WriteMarkup(dir, table, 10, 30, 10, &pages);
+    EXPECT_GT(pages, 20);
+    std::set<std::string> written;
+    for (const Word& w : page.words) EXPECT_TRUE(written.insert(w.text).second) << w.text;
+    int missing = 0;
+    for (int i = 0; i < 20000; ++i) missing += written.count("w" + std::to_string(i)) == 0;
+    EXPECT_EQ(missing, 0);
+    const Word* next = FindWord(page.words, "Next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->page, pages);
 }
 
 TEST(PdfMarkup, MessagesAreTranslatedOnlyInTranslationMode) {
@@ -463,4 +502,193 @@ TEST(PdfMarkup, ARunRaisedBeyondThePageIsNotSeen) {
                                            "<font size=\"9\">kept</font>"));
     EXPECT_EQ(FindWord(page.words, "raised"), nullptr);
     EXPECT_NE(FindWord(page.words, "kept"), nullptr);
+}
+
+// A word longer than its line breaks between its letters, and a script
+// written without blanks wraps where the text library may break it: every
+// letter stays in its column, and a cell's letters never cross its border.
+// Before, a line broke only at a blank: a village's name of 58 letters ran
+// over the next column, a Japanese title ran on one line over its label and
+// off the page, and the values of a stage table of many narrow columns ran
+// into each other ("1811.0182.00").
+TEST(PdfMarkup, AWordLongerThanItsLineBreaksInsideItsColumn) {
+    const std::string village = "Llanfairpwllgwyngyllgogerychwyrndrobwllllantysiliogogogoch";
+    // Ideographs without blanks (no font here has them: each is drawn as a
+    // box, which the PDF's text reader does not read).
+    const std::string title = "日本の浄水場における逆浸透膜と限外濾過膜の設計計算書第二版改訂"
+                              "東京都水道局北部浄水管理事務所御中概略設計報告書付録";
+    struct Column {
+        double left, right; ///< mm
+        std::string text;   ///< what its words read, line after line
+    };
+    std::string stages = "<table>";
+    std::vector<Column> stageColumns(16);
+    for (int row = 0; row < 2; ++row) {
+        stages += "<tr>";
+        for (int i = 0; i < 16; ++i) {
+            const std::string value = row == 0 ? (i % 2 ? "82.00" : "1811.01") : "0.004615";
+            stages += "<td>" + value + "</td>";
+            stageColumns[i].left = 10 + i * 190 / 16.0;
+            stageColumns[i].right = 10 + (i + 1) * 190 / 16.0;
+            stageColumns[i].text += value;
+        }
+        stages += "</tr>";
+    }
+    stages += "</table>";
+    const struct {
+        const char* name;
+        std::string markup;
+        std::vector<Column> columns;
+        int lines;         ///< at least
+        double inkFree[2]; ///< mm: where no letter lies, from the top of the text to its end
+    } cases[] = {
+        {"a village's name in a table's column",
+         "<table><tr><td width=\"30%\">" + village + "</td><td width=\"70%\">Wales</td></tr></table>",
+         {{10, 67, village}, {67, 200, "Wales"}},
+         2,
+         {67.05, 67.9}},
+        {"a Japanese title beside its label, right-aligned",
+         "<table><tr><td width=\"55%\">Title</td><td width=\"45%\" align=\"right\">" + title + "</td></tr></table>",
+         {{10, 114.5, "Title"}},
+         2,
+         {30, 114.4}},
+        {"the values of a stage table of 16 columns", stages, stageColumns, 4, {0, 0}},
+        // Each letter on a line of its own, clipped at the border (the PDF's
+        // text reader reads a clipped letter whole).
+        {"letters wider than their column",
+         "<table><tr><td width=\"2%\"><font size=\"30\">WW</font></td><td width=\"98%\">next</td></tr></table>",
+         {},
+         2,
+         {14.0, 14.6}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = WriteMarkup(dir, wxString::FromUTF8(c.markup));
+        for (const Column& column : c.columns) {
+            SCOPED_TRACE(column.text);
+            std::string read;
+            for (const auto& line : Lines(page.words))
+                for (const Word& w : line) {
+                    const double middle = (w.xMin + w.xMax) / 2 / kMm;
+                    if (middle < column.left || middle > column.right) continue;
+                    EXPECT_GE(w.xMin, column.left * kMm - 0.2) << w.text;
+                    EXPECT_LE(w.xMax, column.right * kMm + 0.2) << w.text;
+                    read += w.text;
+                }
+            EXPECT_EQ(read, column.text);
+        }
+        EXPECT_GE(page.yAfter, 30 + 5 * c.lines);
+        if (c.inkFree[1] > c.inkFree[0]) {
+            const wxImage image = Render(page.pdf, 1, dir);
+            int ink = 0;
+            for (double x = c.inkFree[0]; x <= c.inkFree[1]; x += 0.1)
+                for (double y = 30; y < page.yAfter; y += 0.2) ink += PixelMm(image, x, y).Red() < 160;
+            EXPECT_EQ(ink, 0);
+        }
+    }
+}
+
+// Every line of a right-to-left paragraph is laid out right to left, also a
+// line that starts with a word written left to right: read from the right,
+// line after line, the page shows the paragraph as it is written. Before,
+// each line took the direction of its own first word, so that a line that
+// started with the product's name read from the left, its words in the
+// wrong order.
+TEST(PdfMarkup, EveryLineOfARightToLeftParagraphReadsFromTheRight) {
+    const std::vector<std::string> hebrew{"לקוח", "מפעל", "מים", "מתפלים", "צפון", "הנגב", "חברה", "בעמ", "שלום"};
+    std::string text, written;
+    for (int i = 0; i < 60; ++i) {
+        const std::string word = i % 4 == 3 ? "Delvaris" : hebrew[i % hebrew.size()];
+        text += word + " ";
+        written += word;
+    }
+    const struct {
+        const char* name;
+        std::string markup;
+        double rightMargin; ///< mm
+    } cases[] = {
+        {"a paragraph", text, 130},
+        {"right-aligned in a table's cell beside its label",
+         "<table border=\"1\"><tr><td width=\"60%\">Customer</td><td width=\"40%\" align=\"right\">" + text +
+             "</td></tr></table>",
+         10},
+        {"justified", "<p align=\"justify\">" + text + "</p>", 120},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto page = WriteMarkup(dir, wxString::FromUTF8(c.markup), 10, 30, c.rightMargin);
+        std::vector<Word> words = page.words;
+        std::erase_if(words, [](const Word& w) { return w.text == "Customer"; });
+        const auto lines = Lines(words);
+        ASSERT_GE(lines.size(), 3U);
+        std::string read;
+        int startsWithTheName = 0; // lines whose first word, the rightmost, is the product's name
+        for (auto line : lines) {
+            std::sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.xMax > b.xMax; });
+            startsWithTheName += line.front().text == "Delvaris";
+            for (const Word& w : line) read += w.text;
+        }
+        EXPECT_EQ(read, written);
+        EXPECT_GT(startsWithTheName, 0);
+    }
+}
+
+// A row taller than what is left of the page goes on over the pages it
+// needs: its cells' lines are split between them, its frame drawn on each
+// around what that page holds, and the rows after it follow it. Before, the
+// row was cut at the page's edge and the rest of its lines were lost without
+// a sign: of a remark of 133 sentences in a 120 mm table, 44 were printed.
+TEST(PdfMarkup, ARowTallerThanAPageGoesOnOverThePagesItNeeds) {
+    std::string remark, other;
+    for (int i = 0; i < 133; ++i) remark += fmt::format("Sentence r{} of the long remark. ", i);
+    for (int i = 0; i < 60; ++i) other += fmt::format("Note n{} beside it. ", i);
+    const struct {
+        const char* name;
+        std::string cells;
+        int remarks, notes;
+    } cases[] = {
+        {"a remark beside its label", "<td width=\"55%\">Remarks</td><td width=\"45%\">" + remark + "</td>", 133, 0},
+        {"two long cells in one row", "<td width=\"55%\">" + other + "</td><td width=\"45%\">" + remark + "</td>", 133,
+         60},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int pages = 0;
+        // The table 120 mm wide, 40 mm above the page's foot.
+        const auto page = WriteMarkup(dir,
+                                      wxString::FromUTF8("<table border=\"1\"><tr>" + c.cells +
+                                                         "</tr><tr><td>Next</td><td>row</td></tr></table>After"),
+                                      10, 247, 80, &pages);
+        EXPECT_GE(pages, 3);
+        std::map<std::string, int> times;
+        for (const Word& w : page.words) {
+            ++times[w.text];
+            EXPECT_LE(w.yMax, (297 - 10) * kMm + 0.5) << w.text;
+            EXPECT_LE(w.xMax, 130 * kMm) << w.text;
+        }
+        for (int i = 0; i < c.remarks; ++i) EXPECT_EQ(times[fmt::format("r{}", i)], 1) << i;
+        for (int i = 0; i < c.notes; ++i) EXPECT_EQ(times[fmt::format("n{}", i)], 1) << i;
+        // The row starts where it is; the next row and the text after the
+        // table follow it on its last page.
+        const Word* first = FindWord(page.words, "r0");
+        const Word* next = FindWord(page.words, "Next");
+        const Word* after = FindWord(page.words, "After");
+        ASSERT_TRUE(first && next && after);
+        EXPECT_EQ(first->page, 1);
+        EXPECT_EQ(next->page, pages);
+        EXPECT_EQ(after->page, pages);
+        EXPECT_GT(after->yMin, next->yMax);
+        // The frame's left border on every page the row is on.
+        for (int p = 1; p <= pages; ++p) {
+            SCOPED_TRACE(p);
+            const wxImage image = Render(page.pdf, p, dir);
+            const double y = p == 1 ? 260 : 100;
+            int darkest = 255;
+            for (double x = 9.7; x <= 10.3; x += 0.1) darkest = std::min(darkest, int(PixelMm(image, x, y).Red()));
+            EXPECT_LT(darkest, 128);
+        }
+    }
 }

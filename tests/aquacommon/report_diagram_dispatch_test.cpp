@@ -191,7 +191,7 @@ TEST(ReportDiagrams, OutOfRangeParametersDrawNothingForThatItem) {
         <parameter name="stage.count" value="9"/><parameter name="booster" value="true"/>
         <parameter name="booster.stage" value="5"/><parameter name="erd.type" value="TURBO"/>
         <parameter name="erd.bp.stage" value="0"/></diagram>
-      <diagram type="overview" x="10" y="130" width="230">
+      <diagram type="overview" x="10" y="130" width="170">
         <parameter name="pass.count" value="7"/></diagram>)";
     const auto pdf = BuildPage(body, dir);
     const auto words = Words(pdf);
@@ -200,7 +200,7 @@ TEST(ReportDiagrams, OutOfRangeParametersDrawNothingForThatItem) {
     const wxImage page = Render(pdf, 1, dir);
     const Placed pass{10, 40, 230, 460};
     EXPECT_TRUE(IsCyan(PixelMm(page, pass.X(384), pass.Y(124)))); // stage 4 of 9
-    const Placed overview{10, 130, 230, 540};
+    const Placed overview{10, 130, 170, 540};
     EXPECT_TRUE(IsCyan(PixelMm(page, overview.X(420), overview.Y(55))));  // pass 2
     EXPECT_TRUE(IsWhite(PixelMm(page, overview.X(520), overview.Y(55)))); // nothing beyond
 }

@@ -7,9 +7,12 @@
 #include <wx/filename.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <stdexcept>
+#include <string>
 
 using namespace pdftest;
 using namespace reporttest;
@@ -368,6 +371,119 @@ TEST(DelvarisReport, CellWithoutAttributesReachesTheRightMargin) {
     EXPECT_DOUBLE_EQ(p.report.GetY(), 37);
 }
 
+namespace {
+
+/// The texts drawn, as the operation log names them, from entry `from` on.
+std::vector<wxString> DrawnTexts(const std::vector<std::string>& log, size_t from = 0) {
+    std::vector<wxString> texts;
+    for (size_t i = from; i < log.size(); ++i)
+        if (log[i].rfind("text ", 0) == 0) texts.push_back(wxString::FromUTF8(log[i].substr(5)));
+    return texts;
+}
+
+/// A text with a character as a reader sees it in a few code points: what
+/// a cut of it must keep whole.
+struct Graphemes {
+    const char* name;
+    wxString text;
+    size_t unit; ///< code points of each character a reader sees
+};
+
+std::vector<Graphemes> LongTexts() {
+    const wxString acute(wxUniChar(0x0301));
+    // The flag of Germany: two regional indicators.
+    const wxString flag = wxString(wxUniChar(0x1F1E9)) + wxString(wxUniChar(0x1F1EA));
+    wxString words, accents, flags;
+    while (words.length() < 600) words += wxS("Stadtwerke Nordwerk Wasseraufbereitung ");
+    for (int i = 0; i < 600; ++i) accents += wxS("e") + acute;
+    for (int i = 0; i < 600; ++i) flags += flag;
+    return {{"words", words, 1}, {"letters with a separate accent", accents, 2}, {"flags", flags, 2}};
+}
+
+/// Whether `shown` is `text` cut with an ellipsis where a character as a
+/// reader sees it ends.
+::testing::AssertionResult CutWithAnEllipsis(const wxString& shown, const Graphemes& g) {
+    const wxString ellipsis(wxUniChar(0x2026));
+    if (!shown.EndsWith(ellipsis)) return ::testing::AssertionFailure() << "no ellipsis: " << shown.utf8_string();
+    const wxString kept = shown.Left(shown.length() - 1);
+    if (kept.empty() || !g.text.StartsWith(kept))
+        return ::testing::AssertionFailure() << "not a start of the text: " << shown.utf8_string();
+    if (kept.length() % g.unit != 0)
+        return ::testing::AssertionFailure() << "cut inside a character after " << kept.length() << " code points";
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// A cell's text wider than the cell is cut where a character as a reader
+// sees it ends, with "…" where it was cut, and stays inside the cell: a
+// letter keeps its separate accent, a flag both its letters. Before, a
+// customer of 78 characters in the appendix's cell of 60 mm, right-aligned
+// beside its label, was printed over the label.
+TEST(DelvarisReport, ACellsTextTooWideIsCutWithAnEllipsisInsideTheCell) {
+    const wxString customer = wxS("Stadtwerke Nordwerk Wasseraufbereitung und Abwasserbehandlung GmbH & Co KG Ost");
+    ASSERT_EQ(customer.length(), 78U);
+    std::vector<Graphemes> texts = LongTexts();
+    texts.push_back({"a customer of 78 characters", customer, 1});
+    for (const char* align : {"right", "left", "center"}) {
+        for (const Graphemes& g : texts) {
+            SCOPED_TRACE(std::string(align) + ", " + g.name);
+            testsupport::TempDir dir;
+            Prepared p;
+            const size_t before = p.Log().size();
+            wxString escaped = g.text;
+            escaped.Replace(wxS("&"), wxS("&amp;"));
+            auto doc = Parse(fmt::format(R"(<r><cell width="70" height="5">Customer</cell>)"
+                                         R"(<cell width="60" height="5" align="{}" ln="1">{}</cell>)"
+                                         R"(<cell width="60" height="5" align="{}">Example Water</cell></r>)",
+                                         align, escaped.utf8_string(), align));
+            p.report.CreateReportPartFromXML(doc->GetRoot());
+            const std::vector<wxString> drawn = DrawnTexts(p.Log(), before);
+            ASSERT_EQ(drawn.size(), 3U);
+            EXPECT_EQ(drawn[0], wxS("Customer"));
+            EXPECT_TRUE(CutWithAnEllipsis(drawn[1], g));
+            EXPECT_LE(p.report.GetStringWidth(drawn[1]), 60 - 2 * p.report.GetCellMargin());
+            // A text that fits is printed whole.
+            EXPECT_EQ(drawn[2], wxS("Example Water"));
+            if (g.unit != 1) continue;
+            // Read back: the label whole, the value's words inside its cell.
+            const std::vector<Word> words = Words(Save(p.report, dir));
+            EXPECT_NE(FindWord(words, "Customer"), nullptr);
+            for (const Word& w : words) {
+                if (w.yMin / kMm < 30 || w.yMax / kMm > 35 || w.text == "Customer") continue;
+                EXPECT_GE(w.xMin / kMm, 80 - 0.05) << w.text;
+                EXPECT_LE(w.xMax / kMm, 140 + 0.05) << w.text;
+            }
+        }
+    }
+}
+
+// A header title too long even at the smallest size ends with "…" where it
+// was cut, at the end of a character as a reader sees it: the long and the
+// short title and the module's line alike. Before, such a title ended where
+// its cell did, mid-word and without a mark ("…Nordwerk Wassera").
+TEST(DelvarisReport, AHeaderTitleCutEndsWithAnEllipsis) {
+    for (const Graphemes& g : LongTexts()) {
+        SCOPED_TRACE(g.name);
+        DelvarisReportConfig config;
+        config.longTitle = g.text;
+        config.shortTitle = g.text;
+        TableProvider provider;
+        TestReport report(std::move(config), provider);
+        report.EnableOperationLog();
+        report.PrepareReportSettings();
+        report.SetModuleType(g.text);
+        report.AddPage(-1, true);
+        int titles = 0;
+        for (const wxString& drawn : DrawnTexts(report.GetOperationLog(1))) {
+            if (!drawn.StartsWith(g.text.Left(4))) continue;
+            ++titles;
+            EXPECT_TRUE(CutWithAnEllipsis(drawn, g));
+        }
+        EXPECT_EQ(titles, 3);
+    }
+}
+
 TEST(DelvarisReport, LineFeedsAndPositions) {
     Prepared p;
     p.Walk(R"(<cell width="20" height="8">a</cell><ln height=""/>)");
@@ -498,7 +614,8 @@ TEST(DelvarisReport, DiagramsRestoreTheBottomMargin) {
         EXPECT_TRUE(p.report.GetAutoPageBreak());
         EXPECT_DOUBLE_EQ(p.report.GetBreakMargin(), 5);
     }
-    EXPECT_EQ(seen, (std::vector<std::string>{"20 50 100", "0 0 0"}));
+    // Without "x" a diagram stands at x 0; without "y" at the current y.
+    EXPECT_EQ(seen, (std::vector<std::string>{"20 50 100", "0 30 0"}));
     EXPECT_FALSE(breakDuring);
     // A cell that reaches into the last 5 mm goes to the next page.
     p.report.SetXY(10, p.report.GetPageHeight() - 8);
@@ -575,4 +692,109 @@ TEST(DelvarisReport, BuildsAddTheDisclaimerPageAndReportWriteFailures) {
         EXPECT_FALSE(report.IsClosed());
         EXPECT_EQ(report.PageNo(), 1);
     }
+}
+
+namespace {
+
+/// A report tree of `pages` pages, each of twenty framed cells.
+std::unique_ptr<wxXmlNode> PagesOfCells(int pages) {
+    auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("report"));
+    wxXmlNode* last = nullptr;
+    const auto add = [&](wxXmlNode* node) {
+        if (last)
+            root->InsertChildAfter(node, last);
+        else
+            root->AddChild(node);
+        last = node;
+    };
+    for (int page = 1; page <= pages; ++page) {
+        add(new wxXmlNode(wxXML_ELEMENT_NODE, wxS("page")));
+        auto* at = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("setxy"));
+        at->AddAttribute(wxS("x"), wxS("10"));
+        at->AddAttribute(wxS("y"), wxS("35"));
+        add(at);
+        for (int cell = 0; cell < 20; ++cell) {
+            auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("cell"));
+            node->AddAttribute(wxS("width"), wxS("60"));
+            node->AddAttribute(wxS("height"), wxS("6"));
+            node->AddAttribute(wxS("border"), wxS("LTRB"));
+            if (cell % 4 == 3) node->AddAttribute(wxS("ln"), wxS("1"));
+            node->AddChild(
+                new wxXmlNode(wxXML_TEXT_NODE, wxString(), wxString::Format(wxS("Value %d.%d m3/h"), page, cell)));
+            add(node);
+        }
+    }
+    return root;
+}
+
+/// The process's resident memory now (VmRSS) or at its peak (VmHWM), in MiB.
+double ResidentMiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field) + 1)) / 1024;
+    return 0;
+}
+
+/// Starts measuring the peak of resident memory again from now on; the
+/// memory resident now.
+double ResetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return ResidentMiB("VmRSS");
+}
+
+} // namespace
+
+// A report of thousands of pages holds a few of them at a time: finished
+// pages are written to the file as they finish and leave memory, and each
+// page still shows its number of the right total in its header. The report
+// of 2,000 pages of framed cells takes less than 24 MiB more memory at its
+// peak than the one of 400 (measured: 7 MiB; its file is some 6 MiB
+// larger), and every page of it reads "n/2001" (with the disclaimer page).
+// In a child process with 1 GiB and 120 s of processor time. Before, every
+// page was kept until the document was written: 52 MiB more (and 3.0 GB
+// for a report of 4,145 pages).
+TEST(DelvarisReport, ThousandsOfPagesTakeTheMemoryOfAFewAndKeepTheirTotals) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testsupport::OneHeapInChildren oneHeap;
+    EXPECT_EXIT(
+        RunWithin(
+            1024, 120,
+            [] {
+                TableProvider provider;
+                /// The report of so many pages written to `pdf`; the
+                /// memory it took at its peak beyond what was resident before.
+                const auto report = [&](int pages, const std::filesystem::path& pdf) {
+                    auto tree = PagesOfCells(pages);
+                    const double before = ResetPeak();
+                    DelvarisReport document(FixtureConfig(), provider);
+                    const wxMemoryOutputStream& out = document.CreateReport(std::move(tree));
+                    const double took = ResidentMiB("VmHWM") - before;
+                    return testsupport::WriteFileBytes(
+                               pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()),
+                                                out.GetLength()))
+                               ? took
+                               : -1.0;
+                };
+                testsupport::TempDir dir;
+                const double few = report(400, dir.File("few.pdf"));
+                const auto pdf = dir.File("many.pdf");
+                const double many = report(2000, pdf);
+                std::cerr << "the report of 400 pages took " << few << " MiB, of 2,000 pages " << many << " MiB\n";
+                bool right = few > 0 && many > 0 && many - few < 24 &&
+                             PdfInfo(pdf).find("Pages:           2001\n") != std::string::npos;
+                // Every page's header, in order.
+                const std::string text = Shell("pdftotext -layout " + Quote(pdf) + " -");
+                std::size_t begin = 0;
+                for (int page = 1; page <= 2001 && right; ++page) {
+                    const std::size_t end = text.find('\f', begin);
+                    const std::string pageText = text.substr(begin, end - begin);
+                    if (!std::regex_search(pageText, std::regex("(^|\\s)" + std::to_string(page) + "/2001(\\s|$)"))) {
+                        std::cerr << "page " << page << ":\n" << pageText.substr(0, 400) << "\n";
+                        right = false;
+                    }
+                    begin = end + 1;
+                }
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
 }

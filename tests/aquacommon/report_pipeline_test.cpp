@@ -236,6 +236,144 @@ TEST(ReportPipeline, FailuresReachTheCallerInStartOrder) {
     EXPECT_EQ(ErrorOf(ProjectDataToXmlConverter(input, {})), "Unable to save project data structure to stream");
 }
 
+namespace {
+
+/// The texts of the lines that stand for a part left out, in order: "msg"
+/// texts in brackets.
+std::vector<std::string> MissingLines(const wxXmlNode* root) {
+    std::vector<std::string> lines;
+    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetName() != wxS("xmlcell")) continue;
+        std::string line;
+        for (const wxXmlNode* piece = child->GetChildren(); piece; piece = piece->GetNext())
+            line += piece->GetName() == wxS("msg") ? "[" + piece->GetNodeContent().utf8_string() + "]"
+                                                   : piece->GetContent().utf8_string();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+/// A stylesheet that makes no report markup: plain text.
+constexpr const char* kTextSheet = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+      <xsl:output method="text"/><xsl:template match="/">plain</xsl:template>
+    </xsl:stylesheet>)";
+constexpr const char* kStopSheet = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+      <xsl:template match="/"><xsl:message terminate="yes">stopped here</xsl:message></xsl:template>
+    </xsl:stylesheet>)";
+
+} // namespace
+
+// A part that its own data keeps from being made (its stylesheet stops on
+// it, or makes no markup of it) is left out and the others are made: in its
+// place a page with a line naming it and saying why, in messages the report
+// translates; the caller learns which parts are missing. Faults of the
+// installation still fail the whole conversion.
+TEST(ReportPipeline, APartItsDataCannotMakeIsLeftOutAndTheOthersAreMade) {
+    SheetFolder sheets;
+    sheets.Write("stops.xsl", kStopSheet);
+    sheets.Write("text.xsl", kTextSheet);
+    const std::string part = "[A part of this report could not be made and is left out:] ";
+    const std::string why = "[Its stylesheet could not make it from the project's data.]";
+    const struct {
+        const char* name;
+        const char* general; ///< the general part's stylesheet
+        std::vector<ActiveReport> reports;
+        std::vector<std::string> parts;
+        std::vector<std::string> lines;
+        std::vector<std::string> missing; ///< module: the failure's text up to its first line end
+        std::string order;                ///< the parts' elements and the lines, in the report's order
+    } cases[] = {
+        {"a module part whose stylesheet stops",
+         "general_specification.xsl",
+         {{"A", 1, "stops.xsl"}, {"B", 2, "b.xsl"}},
+         {"G general_specification.xsl -1", "B b.xsl 2"},
+         {part + "A. " + why},
+         {"A: XSLT transformation failed"},
+         "G page:line B "},
+        {"a module part that makes no markup",
+         "general_specification.xsl",
+         {{"A", 1, "a.xsl"}, {"B", 2, "text.xsl"}},
+         {"G general_specification.xsl -1", "A a.xsl 1"},
+         {part + "B. " + why},
+         {"B: Unable to load xml structure from xslt transformed buffer"},
+         "G A page:line "},
+        {"the general part and a module part",
+         "stops.xsl",
+         {{"A", 1, "stops.xsl"}, {"B", 2, "b.xsl"}},
+         {"B b.xsl 2"},
+         {"[The general part of this report could not be made and is left out.]" + why, part + "A. " + why},
+         {": XSLT transformation failed", "A: XSLT transformation failed"},
+         "page:line page:line B "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sheets.Write("general_specification.xsl",
+                     c.general == std::string("stops.xsl") ? kStopSheet : PartSheet("general_specification.xsl"));
+        std::vector<ProjectDataToXmlConverter::MissingPart> missing;
+        const auto tree = ProjectDataToXmlConverter(MakeInput(sheets, {"A", "B"}), c.reports).GetAsXml(true, &missing);
+        EXPECT_EQ(tree->GetName(), wxS("report"));
+        EXPECT_EQ(Parts(tree.get()), c.parts);
+        EXPECT_EQ(MissingLines(tree.get()), c.lines);
+        std::vector<std::string> said;
+        for (const auto& m : missing) {
+            EXPECT_EQ("[" + m.reason + "]", why);
+            said.push_back(m.module + ": " + m.error.substr(0, m.error.find('\n')));
+        }
+        EXPECT_EQ(said, c.missing);
+        // Each line stands on a page of its own where its part would be.
+        std::string order;
+        for (const wxXmlNode* child = tree->GetChildren(); child; child = child->GetNext()) {
+            if (child->GetName() == wxS("part")) order += child->GetAttribute("input").utf8_string() + " ";
+            if (child->GetName() == wxS("page")) order += "page:";
+            if (child->GetName() == wxS("xmlcell")) order += "line ";
+        }
+        EXPECT_EQ(order, c.order);
+    }
+
+    // Faults of the installation still fail the conversion whole.
+    sheets.Write("general_specification.xsl", PartSheet("general_specification.xsl"));
+    wxFileName missingSheet(sheets.Path(), wxS("missing.xsl"));
+    for (const auto& [reports, error] :
+         {std::pair{std::vector<ActiveReport>{{"A", 1, "stops.xsl"}, {"B", 1, "missing.xsl"}},
+                    "Failed to parse XSLT stylesheet: " + missingSheet.GetFullPath().utf8_string()},
+          std::pair{std::vector<ActiveReport>{{"A", 1, "../a.xsl"}, {"B", 1, "b.xsl"}},
+                    std::string("Report stylesheet name not allowed: ../a.xsl")}}) {
+        SCOPED_TRACE(error);
+        std::vector<ProjectDataToXmlConverter::MissingPart> missing;
+        try {
+            ProjectDataToXmlConverter(MakeInput(sheets, {"A", "B"}), reports).GetAsXml(true, &missing);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), error);
+        }
+    }
+}
+
+// A module part whose page list chooses no page prints nothing: its tree is
+// taken over and freed without being read, its stylesheet (here one that
+// would stop) never runs.
+TEST(ReportPipeline, APartWithoutAChosenPageIsFreedUnread) {
+    SheetFolder sheets;
+    sheets.Write("stops.xsl", kStopSheet);
+    struct Watched : wxXmlNode {
+        explicit Watched(bool& gone) : wxXmlNode(wxXML_ELEMENT_NODE, wxS("module")), m_gone(gone) {
+            AddAttribute(wxS("code"), wxS("A"));
+        }
+        ~Watched() override { m_gone = true; }
+        bool& m_gone;
+    };
+    bool gone = false;
+    Input input = MakeInput(sheets, {"A", "B"});
+    delete input.modules[0].root;
+    input.modules[0].root = new Watched(gone);
+    std::vector<ProjectDataToXmlConverter::MissingPart> missing;
+    const auto tree =
+        ProjectDataToXmlConverter(input, {{"A", 0, "stops.xsl"}, {"B", 2, "b.xsl"}}).GetAsXml(true, &missing);
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(Parts(tree.get()), (std::vector<std::string>{"G general_specification.xsl -1", "B b.xsl 2"}));
+    EXPECT_TRUE(missing.empty());
+}
+
 // A tree given twice, or still part of another tree, would be freed twice:
 // refused before anything is taken over.
 TEST(ReportPipeline, SharedTreesAreRefusedAndStayTheCallers) {

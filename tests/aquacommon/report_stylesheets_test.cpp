@@ -6,13 +6,20 @@
 
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/messages/message_catalogues.h>
+#include <aquacommon/printable_text.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/xslt_transformer.h>
+
+#include "report/xml_text.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -249,6 +256,28 @@ TEST(ReportStylesheets, SampleReportIsDrawnCompletely) {
 // each thread the report's parts and the text library's font sorting
 // reserved 64 MiB of address space each, 245 MiB in all for the texts, and
 // a thread started late found none left.
+namespace {
+
+/// The words below the header of each page (30 mm), as lines (a word as high
+/// as the line's first word is on it, from the left), page after page.
+std::vector<std::vector<Word>> BodyLines(std::vector<Word> words) {
+    std::erase_if(words, [](const Word& w) { return w.yMin < 30 * kMm; });
+    std::stable_sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
+        return a.page != b.page ? a.page < b.page : a.yMin < b.yMin - 2;
+    });
+    std::vector<std::vector<Word>> lines;
+    for (const Word& w : words) {
+        if (lines.empty() || lines.back().front().page != w.page || std::abs(lines.back().front().yMin - w.yMin) > 2)
+            lines.emplace_back();
+        lines.back().push_back(w);
+    }
+    for (auto& line : lines)
+        std::stable_sort(line.begin(), line.end(), [](const Word& a, const Word& b) { return a.xMin < b.xMin; });
+    return lines;
+}
+
+} // namespace
+
 TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
     constexpr int kAppendixRows = 10000;
 #if defined(__SANITIZE_ADDRESS__)
@@ -269,9 +298,11 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
         unsigned seconds;
         int pages;
     };
+    // The first page's table shows the 4,096 characters kept of each text,
+    // broken into lines, over the pages they need.
     const Case cases[] = {
-        {"five texts of a megabyte with blanks", true, 0, 192, seconds(10), 14},
-        {"five texts of a megabyte without blanks", false, 0, 192, seconds(10), 8},
+        {"five texts of a megabyte with blanks", true, 0, 192, seconds(10), 20},
+        {"five texts of a megabyte without blanks", false, 0, 192, seconds(10), 20},
         {"40,000 details", true, kDetails, 320, seconds(30), kDetailPages},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -285,7 +316,8 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
                             Input input = SampleInput();
                             wxXmlNode* details = ProjectDetails(input.root);
                             // What the pages show: the start of a text with
-                            // blanks, the end of one without (drawn right-aligned).
+                            // blanks, the end of one without (its lines
+                            // broken inside it).
                             std::vector<std::string> shown;
                             std::vector<std::vector<std::pair<const char*, wxString>>> rows;
                             if (c.details == 0) {
@@ -331,13 +363,18 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
                             if (c.details > 0) {
                                 shown = {"value00000", last};
                                 text = PageText(pdf, 2) + PageText(pdf, c.pages - 6);
+                                std::replace(text.begin(), text.end(), '\n', ' ');
                             } else {
-                                text = Shell("pdftotext " + Quote(pdf) + " -");
+                                // The words below the pages' headers, line
+                                // after line, without the blanks: lines
+                                // broken in the cells are one text again,
+                                // also where a page broke them.
+                                for (const auto& line : BodyLines(Words(pdf)))
+                                    for (const Word& w : line) text += w.text;
+                                for (std::string& part : shown) std::erase(part, ' ');
                             }
                             const std::string info = PdfInfo(pdf);
                             std::filesystem::remove_all(dir.Path());
-                            // Lines broken in the cells are one text again.
-                            std::replace(text.begin(), text.end(), '\n', ' ');
                             bool whole = info.find("Pages:           " + std::to_string(c.pages)) != std::string::npos;
                             if (!whole) std::cerr << info;
                             for (const std::string& part : shown) {
@@ -504,15 +541,19 @@ void SetDetailAttribute(wxXmlNode* root, const wxString& detailClass, const wxSt
 /// the object.
 class SampleReport {
 public:
-    const wxMemoryOutputStream& Make(const std::function<void(Input&, DelvarisReportConfig&)>& put) {
+    using Reports = std::vector<ProjectDataToXmlConverter::ActiveReport>;
+    const wxMemoryOutputStream& Make(const std::function<void(Input&, DelvarisReportConfig&)>& put,
+                                     const Reports& reports = {{"UF", 1 | 4, "module_report.xsl"},
+                                                               {"ROCC", -1, "module_report.xsl"}},
+                                     const IPOParser* parser = nullptr) {
         DelvarisReportConfig config = FixtureConfig();
         config.messageFormatter = std::make_unique<PlainFormatter>();
         Input input = SampleInput();
         put(input, config);
         m_controller = std::make_unique<ReportController>(std::move(input), std::move(config), m_provider);
-        return m_controller->CreateReportTranslated(
-            {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "module_report.xsl"}}, m_parser, "en_GB");
+        return m_controller->CreateReportTranslated(reports, parser ? *parser : m_parser, "en_GB");
     }
+    const ReportController& Controller() const { return *m_controller; }
 
 private:
     TableProvider m_provider;
@@ -638,8 +679,10 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
          [] { return wxS("x") + Times(wxS("\u200B"), 3'333'333); }, 512},
         {"ten megabytes of zero-width blanks as the titles", titles,
          [] { return wxS("x") + Times(wxS("\u200B"), 3'333'333); }, 512},
+        // The first page's table shows the customer's 4,096 letters kept,
+        // broken into lines, over two more pages.
         {"a word of a million letters and the page-count alias as the customer", general("project", "customer"),
-         [] { return LongText(1 << 20, false, 7) + wxS("{nb}"); }, 256},
+         [] { return LongText(1 << 20, false, 7) + wxS("{nb}"); }, 256, 11},
         // One value over the XML parser's bound on a text (10 MB), which
         // once failed the whole report: it reaches the stylesheets cut.
         {"a value of 10.1 million characters as the project's remarks", general("project", "remarks"),
@@ -648,7 +691,9 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
         // starts a thread to sort the fonts that have its letters).
         {"lines of two scripts in the UF drawings", ufAcid,
          [] { return Times(Times(wxS("a\u05D0"), 600) + wxS("\n"), 100); }, 512},
-        {"words of two scripts as the titles", titles, [] { return Times(wxS("a\u05D0 "), 300'000); }, 512, 13,
+        // The design pages' headings fill their pages: each part's drawings
+        // stand below its table, on a page of their own.
+        {"words of two scripts as the titles", titles, [] { return Times(wxS("a\u05D0 "), 300'000); }, 512, 15,
          2 * kSeconds},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -665,6 +710,91 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
                                                c.pages);
                                        }),
                     ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+
+/// The document's entries a viewer shows of the report: its title and its
+/// outline's entries, as poppler reads them.
+std::vector<wxString> DocumentEntries(const std::filesystem::path& pdf) {
+    std::vector<wxString> entries;
+    const std::string info = Shell("pdfinfo -enc UTF-8 " + Quote(pdf));
+    const std::size_t title = info.find("Title:");
+    if (title != std::string::npos) {
+        const std::size_t value = info.find_first_not_of(' ', title + 6);
+        entries.push_back(wxString::FromUTF8(info.substr(value, info.find('\n', value) - value)));
+    }
+    const std::string outline = Shell("pdftohtml -xml -i -q -stdout -enc UTF-8 " + Quote(pdf));
+    static const std::regex item(R"(<item page="\d+">([^<]*)</item>)");
+    for (auto it = std::sregex_iterator(outline.begin(), outline.end(), item); it != std::sregex_iterator(); ++it)
+        entries.push_back(wxString::FromUTF8((*it)[1].str()));
+    return entries;
+}
+
+} // namespace
+
+TEST(ReportStylesheets, ALongTitleIsCutWithAnEllipsisInTheDocumentsEntries) {
+    // A project title of 3,369 characters, each word "Mühle" with its
+    // umlaut written after the letter and each pair of flags two letters
+    // each: the document's title (number, title and agent) and the outline
+    // entries of the modules' headings show the start and the end of it,
+    // an ellipsis between them, cut where the cursor may stand. Before,
+    // the two halves of the title were joined without a mark, the first
+    // "Mu" without its umlaut and the first flag after the seam made of two
+    // countries' letters.
+    const wxString unit = wxString(wxS("Mu\u0308hle ")) + wxS("\U0001F1E9\U0001F1EA\U0001F1EB\U0001F1F7 ");
+    const wxString title = Times(unit, 280) + wxS("Waterwork");
+    SampleReport report;
+    const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig& config) {
+        config.projectTitle = title;
+        for (auto& part : input.modules) SetDetail(part.root, wxS("project"), wxS("title"), title);
+    });
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+    const std::vector<wxString> entries = DocumentEntries(pdf);
+    ASSERT_GE(entries.size(), 2u);
+    const struct {
+        wxString start, end;
+        std::size_t least; ///< entries
+    } expected[] = {
+        {wxS("P-17: Mu\u0308hle "), wxS("Waterwork (City Water Works)"), 1},
+        {wxS("Mu\u0308hle "), wxS("Waterwork: design"), 2},
+    };
+    for (const auto& e : expected) {
+        std::size_t found = 0;
+        for (const wxString& entry : entries) {
+            if (!entry.StartsWith(e.start) || !entry.EndsWith(e.end)) continue;
+            SCOPED_TRACE(entry.utf8_string());
+            ++found;
+            EXPECT_LE(entry.length(), aquacommon::kDocumentEntry.characters);
+            EXPECT_EQ(entry.Freq(wxUniChar(0x2026)), 1);
+            // Every "u" with its umlaut, every flag of two letters.
+            std::size_t indicators = 0;
+            for (std::size_t i = 0; i < entry.length(); ++i) {
+                const wxUniChar c = entry[i];
+                if (c == 'u') {
+                    EXPECT_TRUE(i + 1 < entry.length() && entry[i + 1] == wxUniChar(0x0308)) << i;
+                }
+                if (c == wxUniChar(0x0308)) {
+                    EXPECT_TRUE(i > 0 && entry[i - 1] == 'u') << i;
+                }
+                const bool indicator = c.GetValue() >= 0x1F1E6 && c.GetValue() <= 0x1F1FF;
+                if (!indicator) {
+                    EXPECT_EQ(indicators % 2, 0u) << i;
+                }
+                indicators = indicator ? indicators + 1 : 0;
+                // Each pair a country of the title's.
+                if (indicator && indicators % 2 == 0) {
+                    EXPECT_TRUE((entry[i - 1] == wxUniChar(0x1F1E9) && c == wxUniChar(0x1F1EA)) ||
+                                (entry[i - 1] == wxUniChar(0x1F1EB) && c == wxUniChar(0x1F1F7)))
+                        << i;
+                }
+            }
+        }
+        EXPECT_GE(found, e.least) << e.end.utf8_string();
     }
 }
 
@@ -757,14 +887,16 @@ std::string CellText(const wxXmlNode* node) {
     return text;
 }
 
-/// The tables of the stage page (those whose first heading is "Stage" or
-/// "Cycle"), each as its rows of cell texts, headings first.
-std::vector<std::vector<std::vector<std::string>>> StageTables(const wxXmlNode* node) {
-    std::vector<std::vector<std::vector<std::string>>> tables;
+using Table = std::vector<std::vector<std::string>>;
+
+/// Every table of the tree whose first heading is "Stage" or "Cycle", in
+/// document order, as its rows of cell texts, headings first; with
+/// `columnWidths`, the widths its cells are given too.
+void CollectStageTables(const wxXmlNode* node, std::vector<Table>& tables,
+                        std::vector<std::vector<std::string>>* columnWidths = nullptr) {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetName() != wxS("table")) {
-            const auto inner = StageTables(child);
-            tables.insert(tables.end(), inner.begin(), inner.end());
+            CollectStageTables(child, tables, columnWidths);
             continue;
         }
         std::vector<std::vector<std::string>> rows;
@@ -782,10 +914,19 @@ std::vector<std::vector<std::vector<std::string>>> StageTables(const wxXmlNode* 
             EXPECT_EQ(rowWidths, widths);
             rows.push_back(cells);
         }
-        if (!rows.empty() && !rows[0].empty() && (rows[0][0] == "Stage" || rows[0][0] == "Cycle"))
+        if (!rows.empty() && !rows[0].empty() && (rows[0][0] == "Stage" || rows[0][0] == "Cycle")) {
             tables.push_back(rows);
+            if (columnWidths) columnWidths->push_back(widths);
+        }
     }
-    return tables;
+}
+
+/// The tables of the stage page as a reader reads them, a table printed
+/// in bands of columns as one.
+std::vector<Table> StageTables(const wxXmlNode* node) {
+    std::vector<Table> bands;
+    CollectStageTables(node, bands);
+    return BandsJoined(bands);
 }
 
 } // namespace
@@ -866,6 +1007,113 @@ TEST(ReportStylesheets, EachStageValueStandsUnderItsOwnHeading) {
     EXPECT_EQ(StageTables(tree.get()), expected);
 }
 
+// A stage table of more values than the page's width holds readably is
+// printed in bands of at most seven value columns, one under the other,
+// each repeating the column of stages; the bands of a table give their
+// value columns one width, so that they stand under each other and a value
+// with its unit fits its column. Read band by band, the table is the whole
+// one: every heading once, in the order of the stages' details, every value
+// in its stage's row. A table of seven values or fewer stays one table over
+// the page's width. Before, 34 values a stage made columns of 7 mm, and
+// "1811.01 m³/h" was broken over five lines.
+TEST(ReportStylesheets, AStageTableTooWideForThePageIsPrintedInBands) {
+    const struct {
+        const char* name;
+        int values;                            ///< of each ordinary stage
+        int cycleValues;                       ///< of each cycle stage (a closed-circuit pass), 0 for none
+        bool farId;                            ///< an ordinary stage of id 101 in a pass that is not closed-circuit
+        std::vector<size_t> bands, cycleBands; ///< the value columns of each band
+    } cases[] = {
+        {"seven values", 7, 0, false, {7}, {}},
+        {"eight values", 8, 0, false, {7, 1}, {}},
+        {"34 values", 34, 0, false, {7, 7, 7, 7, 6}, {}},
+        {"closed-circuit", 9, 15, false, {7, 2}, {7, 7, 1}},
+        {"a stage of id 101 in an ordinary pass", 10, 0, true, {7, 3}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string project = R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>
+  <detail class="project" name="mtype" type="string" unit="n/a" value="ROCC"/>
+  <detail class="project" name="title" type="string" unit="n/a" value="RO"/>
+</details><passes><pass id="1"><details>)";
+        if (c.cycleValues)
+            project += R"(<detail class="pass" name="ccd.cycle.count.rounded" type="long" unit="n/a" value="2"/>)";
+        project += "</details><stages>";
+        // Stage by stage: the second and a far one carry values the first
+        // lacks, so that headings come from several stages.
+        Table expected{{"Stage"}}, expectedCycles{{"Cycle"}};
+        const auto stage = [&](int id, int from, int to, const char* cls, Table& table, const std::string& row) {
+            project += fmt::format(R"(<stage id="{}"><details>)", id);
+            std::vector<std::string> cells{row};
+            for (int v = from; v < to; ++v) {
+                const std::string name = fmt::format("{}{:02}", cls[0], v);
+                project += fmt::format(R"(<detail class="{}" name="{}" type="double" unit="m3/h" value="{}.01"/>)", cls,
+                                       name, 1811 + v);
+                if (std::find(table[0].begin(), table[0].end(), name) == table[0].end()) table[0].push_back(name);
+            }
+            project += "</details></stage>";
+            table.push_back(cells);
+        };
+        stage(1, 0, c.values - 1, "stage", expected, "1.1");
+        stage(2, 0, c.values, "stage", expected, "1.2");
+        if (c.farId) stage(101, 0, c.values, "stage", expected, "1.3");
+        if (c.cycleValues) {
+            stage(101, 0, c.cycleValues, "cycle", expectedCycles, "1.1");
+            stage(102, 1, c.cycleValues, "cycle", expectedCycles, "1.2");
+        }
+        project += "</stages></pass></passes></project></delvaris>";
+        // The cells: each stage's value under its heading, empty where it has none.
+        for (Table* table : {&expected, &expectedCycles}) {
+            const int first = table == &expected ? 0 : 1; // the first stage's first value
+            for (size_t r = 1; r < table->size(); ++r)
+                for (size_t h = 1; h < (*table)[0].size(); ++h) {
+                    const int v = static_cast<int>(h) - 1;
+                    const bool has = table == &expected ? (r > 1 || v < c.values - 1) : (r > 1 ? v >= first : true);
+                    (*table)[r].push_back(has ? fmt::format("{}.01 m³/h", 1811 + v) : "");
+                }
+        }
+        std::vector<Table> whole{expected};
+        if (c.cycleValues) whole.push_back(expectedCycles);
+        std::vector<size_t> expectedBands = c.bands;
+        expectedBands.insert(expectedBands.end(), c.cycleBands.begin(), c.cycleBands.end());
+        const auto check = [&](const wxXmlNode* tree) {
+            EXPECT_EQ(StageTables(tree), whole);
+            // The bands as printed.
+            std::vector<Table> bands;
+            std::vector<std::vector<std::string>> widths;
+            CollectStageTables(tree, bands, &widths);
+            std::vector<size_t> printed;
+            for (const Table& band : bands) printed.push_back(band[0].size() - 1);
+            EXPECT_EQ(printed, expectedBands);
+            for (size_t b = 0; b < bands.size() && b < expectedBands.size(); ++b) {
+                const bool banded = (b < c.bands.size() ? c.bands.size() : c.cycleBands.size()) > 1;
+                std::vector<std::string> expectedWidths(bands[b][0].size(), banded ? "12%" : "");
+                expectedWidths[0] = "16%";
+                EXPECT_EQ(widths[b], expectedWidths) << "band " << b;
+            }
+        };
+        {
+            SCOPED_TRACE("through the report pipeline, its headings marked");
+            Input input = SampleInput();
+            delete input.modules[1].root;
+            input.modules[1].root = Parse(project)->DetachRoot();
+            const auto tree = ProjectDataToXmlConverter(input, {{"ROCC", 2, "module_report.xsl"}}).GetAsXml();
+            FreeUnconverted(input, {"ROCC"});
+            check(tree.get());
+        }
+        {
+            SCOPED_TRACE("the stylesheet alone, its headings found by it");
+            XsltInMemoryTransformer transformer;
+            const std::unique_ptr<wxXmlNode> tree(transformer.Transform(
+                wxString::FromUTF8(project),
+                wxString::FromUTF8((testsupport::SourceDir() / "data" / "report" / "module_report.xsl").string()),
+                wxS("iso"), wxS("."), 2));
+            ASSERT_TRUE(tree);
+            check(tree.get());
+        }
+    }
+}
+
 // A number too large for the digits a double tells for certain (15) is
 // shown in exponent form with the digits it has, in every place a number
 // reaches the report (tables, the appendix, the UF drawings' values) and in
@@ -877,28 +1125,34 @@ TEST(ReportStylesheets, EachStageValueStandsUnderItsOwnHeading) {
 // "-inf", as project values write infinity) is shown as infinity,
 // "Infinity" with its sign, as format-number shows it; a text that is not a
 // number stays "NaN". Before, infinity was printed "NaN": XPath does not
-// read "inf" as a number.
+// read "inf" as a number. US values are those of the library's unit
+// systems (1 gpm is 0.2271247 m³/h), the drawings' values too: before,
+// the drawings printed the ISO number beside the US unit.
 TEST(ReportStylesheets, LargeNumbersAreShownWithTheDigitsTheyHave) {
     const struct {
         const char* value;
-        const char* iso;    ///< in ISO units with "."
-        const char* us;     ///< in US units (m³/h as gpm) with ","
-        const char* figure; ///< as a UF drawing's value
+        const char* iso;      ///< in ISO units with "."
+        const char* us;       ///< in US units (m³/h as gpm) with ","
+        const char* figure;   ///< as a UF drawing's value in ISO units
+        const char* usFigure; ///< as a UF drawing's value in US units
     } cases[] = {
-        {"110", "110.00 m³/h", "484,32 gpm", "110"},
-        {"48.8", "48.80 m³/h", "214,86 gpm", "48.8"},
-        {"9999999999999.99", "9999999999999.99 m³/h", "4,402868E+13 gpm", "10000000000000"},
-        {"12345678901234.5", "1.23456789012345E+13 m³/h", "5,43563945725205E+13 gpm", "12345678901234.5"},
-        {"1e307", "1E+307 m³/h", "4,402868E+307 gpm", "1E+307"},
-        {"-1e307", "-1E+307 m³/h", "-4,402868E+307 gpm", "-1E+307"},
-        {"1.7976931348623157e308", "1.79769313486232E+308 m³/h", "7,91500557730499E+308 gpm", "1.79769313486232E+308"},
-        {"2.5e100", "2.5E+100 m³/h", "1,100717E+101 gpm", "2.5E+100"},
-        {"1e200", "1E+200 m³/h", "4,402868E+200 gpm", "1E+200"},
-        {"1e300", "1E+300 m³/h", "4,402868E+300 gpm", "1E+300"},
-        {"123456789012345678901234", "1.23456789012346E+23 m³/h", "5,43563945725208E+23 gpm", "1.23456789012346E+23"},
-        {"inf", "Infinity m³/h", "Infinity gpm", "Infinity"},
-        {"-inf", "-Infinity m³/h", "-Infinity gpm", "-Infinity"},
-        {"nan", "NaN m³/h", "NaN gpm", "NaN"},
+        {"110", "110.00 m³/h", "484,32 gpm", "110", "484,3"},
+        {"48.8", "48.80 m³/h", "214,86 gpm", "48.8", "214,9"},
+        {"9999999999999.99", "9999999999999.99 m³/h", "4,40286767577458E+13 gpm", "10000000000000", "44028676757745,8"},
+        {"12345678901234.5", "1.23456789012345E+13 m³/h", "5,43563905697377E+13 gpm", "12345678901234.5",
+         "54356390569737,7"},
+        {"1e307", "1E+307 m³/h", "4,40286767577459E+307 gpm", "1E+307", "4,40286767577459E+307"},
+        {"-1e307", "-1E+307 m³/h", "-4,40286767577459E+307 gpm", "-1E+307", "-4,40286767577459E+307"},
+        {"1.7976931348623157e308", "1.79769313486232E+308 m³/h", "7,91500499444717E+308 gpm", "1.79769313486232E+308",
+         "7,91500499444717E+308"},
+        {"2.5e100", "2.5E+100 m³/h", "1,10071691894365E+101 gpm", "2.5E+100", "1,10071691894365E+101"},
+        {"1e200", "1E+200 m³/h", "4,40286767577459E+200 gpm", "1E+200", "4,40286767577459E+200"},
+        {"1e300", "1E+300 m³/h", "4,40286767577459E+300 gpm", "1E+300", "4,40286767577459E+300"},
+        {"123456789012345678901234", "1.23456789012346E+23 m³/h", "5,4356390569738E+23 gpm", "1.23456789012346E+23",
+         "5,4356390569738E+23"},
+        {"inf", "Infinity m³/h", "Infinity gpm", "Infinity", "Infinity"},
+        {"-inf", "-Infinity m³/h", "-Infinity gpm", "-Infinity", "-Infinity"},
+        {"nan", "NaN m³/h", "NaN gpm", "NaN", "NaN"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -915,9 +1169,8 @@ TEST(ReportStylesheets, LargeNumbersAreShownWithTheDigitsTheyHave) {
             const wxXmlNode* parameter = FindElement(tree.get(), wxS("parameter"));
             while (parameter && parameter->GetAttribute(wxS("name")) != wxS("feed")) parameter = parameter->GetNext();
             ASSERT_NE(parameter, nullptr);
-            std::string figure = c.figure;
-            if (us) std::replace(figure.begin(), figure.end(), '.', ',');
-            EXPECT_EQ(parameter->GetAttribute(wxS("value")).utf8_string(), figure);
+            EXPECT_EQ(parameter->GetAttribute(wxS("value")).utf8_string(), us ? c.usFigure : c.figure);
+            EXPECT_EQ(parameter->GetAttribute(wxS("unit")).utf8_string(), us ? "gpm" : "m³/h");
         }
     }
 }
@@ -1183,5 +1436,223 @@ TEST(ReportStylesheets, ACustomersBlanksArePrintedAsWrittenInTheTables) {
         ASSERT_GT(one, 0);
         EXPECT_NEAR((customer[1].xMin - customer[0].xMax) / one, 4, 0.5);
         EXPECT_NEAR((customer[2].xMin - customer[1].xMax) / one, 2, 0.5);
+    }
+}
+
+namespace {
+
+/// Appends the elements of `xml` (a fragment inside one root) after the
+/// last child of `target`, without walking its children for each.
+void AppendXml(wxXmlNode* target, const std::string& xml) {
+    const auto more = Parse(xml);
+    wxXmlNode* last = target->GetChildren();
+    while (last && last->GetNext()) last = last->GetNext();
+    wxXmlNode* first = more->GetRoot()->GetChildren();
+    more->GetRoot()->SetChildren(nullptr);
+    for (wxXmlNode* node = first; node; node = node->GetNext()) node->SetParent(target);
+    if (last)
+        last->SetNext(first);
+    else
+        target->SetChildren(first);
+}
+
+/// Translates from a table; an empty text where it has none.
+class TableParser : public IPOParser {
+public:
+    explicit TableParser(std::map<std::string, std::string> table) : m_table(std::move(table)) {}
+    std::string GetTranslation(const std::string&, const std::string& text) const override {
+        const auto it = m_table.find(text);
+        return it == m_table.end() ? std::string() : it->second;
+    }
+
+private:
+    std::map<std::string, std::string> m_table;
+};
+
+/// Processor seconds of the whole process so far, every thread's.
+double ProcessorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+} // namespace
+
+// A part whose stylesheet fails on the project's data (here the
+// closed-circuit part's, which stops) leaves the other parts printed: in its
+// place a page says which part is missing and why, in the printout language
+// through the message catalogue, and the controller tells the host that the
+// report is incomplete and what it left out. Before, no report was made.
+TEST(ReportStylesheets, APartThatCannotBeMadeLeavesTheOthersPrinted) {
+    testsupport::TempDir sheets;
+    for (const char* name : {"general_specification.xsl", "module_report.xsl", "report_common.xsl"})
+        std::filesystem::copy_file(testsupport::SourceDir() / "data" / "report" / name, sheets.File(name));
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        sheets.File("stops.xsl"), R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+      <xsl:template match="/"><xsl:message terminate="yes">stopped on the project's data</xsl:message></xsl:template>
+    </xsl:stylesheet>)"));
+    const TableParser german({{"A part of this report could not be made and is left out:", "Ein Teil fehlt:"},
+                              {"Its stylesheet could not make it from the project's data.", "Ohne Stil."}});
+    SampleReport report;
+    const wxMemoryOutputStream& out = report.Make(
+        [&](Input& input, DelvarisReportConfig&) { input.xsltDirectory = wxString::FromUTF8(sheets.Path().string()); },
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", -1, "stops.xsl"}}, &german);
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+    // The general part (two pages), the UF design and notes, the line's
+    // page and the disclaimer.
+    EXPECT_NE(PdfInfo(pdf).find("Pages:           6\n"), std::string::npos) << PdfInfo(pdf);
+    // The line, and the page header's module line naming the part.
+    const std::string missing = PageText(pdf, 5);
+    EXPECT_NE(missing.find("Ein Teil fehlt: ROCC. Ohne Stil."), std::string::npos) << missing;
+    EXPECT_NE(missing.find("ROCC"), missing.rfind("ROCC")) << missing;
+    const std::string text = Shell("pdftotext " + Quote(pdf) + " -");
+    for (const char* expected : {"Project information", "Ultrafiltration: notes", "Disclaimer"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    // Nor its note on the disclaimer page.
+    EXPECT_EQ(text.find("Closed-circuit RO"), std::string::npos);
+    EXPECT_EQ(text.find("for more information."), std::string::npos);
+
+    const ReportController& controller = report.Controller();
+    EXPECT_FALSE(controller.IsComplete());
+    ASSERT_EQ(controller.MissingParts().size(), 1u);
+    EXPECT_EQ(controller.MissingParts()[0].module, "ROCC");
+    EXPECT_EQ(controller.MissingParts()[0].reason, "Its stylesheet could not make it from the project's data.");
+    EXPECT_EQ(controller.MissingParts()[0].error.rfind("XSLT transformation failed", 0), 0u)
+        << controller.MissingParts()[0].error;
+
+    // The whole report says so.
+    SampleReport whole;
+    whole.Make([](Input&, DelvarisReportConfig&) {});
+    EXPECT_TRUE(whole.Controller().IsComplete());
+    EXPECT_TRUE(whole.Controller().MissingParts().empty());
+}
+
+// A part whose text would be more than the XML parser reads (it refuses a
+// value looked for more than 10 MB into a text): 24,000 values of 500
+// characters in the UF part, which its design and notes pages do not print.
+// The report is printed whole, in a child process with 768 MiB and 20 s of
+// processor time (60 s under the address sanitizer). Before, the parser
+// refused the part's text ("Huge input lookup") and no report was made.
+TEST(ReportStylesheets, APartBeyondTheXmlParsersBoundIsPrintedWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 20;
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(768, kSeconds,
+                           [&] {
+                               SampleReport report;
+                               const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig&) {
+                                   std::string xml = "<more>";
+                                   const std::string value(500, 'v');
+                                   for (int i = 0; i < 24'000; ++i)
+                                       xml += fmt::format("<detail class=\"result\" name=\"r{}\" type=\"string\" "
+                                                          "unit=\"n/a\" value=\"{}{}\"/>",
+                                                          i, i, value);
+                                   AppendXml(FindElement(input.modules[0].root, wxS("details")), xml + "</more>");
+                               });
+                               const bool complete = report.Controller().IsComplete();
+                               if (!complete) std::cerr << report.Controller().MissingParts()[0].error;
+                               return WrittenWithItsPages(out) && complete;
+                           }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A part chosen with none of its pages costs its report nothing beyond its
+// load: the closed-circuit part with 8,000 passes more (each with details
+// and two stages, 128,000 elements), chosen with page list 0, costs the
+// report the processor time it costs when it is not chosen at all and its
+// tree is freed (within a quarter of what loading the passes took). In a
+// child process with 1 GiB and 60 s. Before, its tree was written as text,
+// read again and transformed: twice its load and more.
+TEST(ReportStylesheets, APartWithoutAChosenPageCostsNothingBeyondItsLoad) {
+    const auto addPasses = [](Input& input) {
+        std::string xml = "<more>";
+        for (int pass = 3; pass < 8'003; ++pass) {
+            xml += fmt::format("<pass id=\"{}\"><details>", pass);
+            for (const char* name : {"pressure", "chemical", "flow"})
+                xml += fmt::format(R"(<detail class="overview" name="{}" type="double" unit="bar" value="{}.5"/>)",
+                                   name, pass);
+            xml += "</details><stages>";
+            for (int stage = 1; stage <= 2; ++stage) {
+                xml += fmt::format("<stage id=\"{}\"><details>", stage);
+                for (const char* name : {"vessels", "feed.flow", "permeate.flow"})
+                    xml += fmt::format(R"(<detail class="stage" name="{}" type="long" unit="n/a" value="{}"/>)", name,
+                                       stage + pass);
+                xml += "</details></stage>";
+            }
+            xml += "</stages></pass>";
+        }
+        AppendXml(FindElement(input.modules[1].root, wxS("passes")), xml + "</more>");
+    };
+    /// The processor time of the report but for loading the passes, with
+    /// the closed-circuit part chosen without pages or not chosen.
+    const auto cost = [&](bool chosen, double& load) {
+        const SampleReport::Reports noPage{{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 0, "module_report.xsl"}};
+        const SampleReport::Reports notChosen{{"UF", 1 | 4, "module_report.xsl"}};
+        const double start = ProcessorSeconds();
+        SampleReport().Make(
+            [&](Input& input, DelvarisReportConfig&) {
+                const double before = ProcessorSeconds();
+                addPasses(input);
+                load = ProcessorSeconds() - before;
+                // Not chosen, the tree stays the caller's: freed here, before
+                // the report, as the report frees the chosen one.
+                if (chosen) return;
+                delete input.modules[1].root;
+                input.modules[1].root = nullptr;
+            },
+            chosen ? noPage : notChosen);
+        return ProcessorSeconds() - start - load;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 60,
+                                   [&] {
+                                       // Fonts and stylesheets are set up before.
+                                       SampleReport().Make([](Input&, DelvarisReportConfig&) {});
+                                       double load = 0, unchosenLoad = 0;
+                                       const double chosen = cost(true, load);
+                                       const double unchosen = cost(false, unchosenLoad);
+                                       std::cerr << "load " << load << " s; report with the part chosen without pages "
+                                                 << chosen << " s, without the part " << unchosen << " s\n";
+                                       return chosen - unchosen < std::min(load, unchosenLoad) / 4;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// The report's stylesheets read a part's tree handed over as they read its
+// text: each part of the sample project, with every page, in both unit
+// systems, makes the same report tree either way (the text as the report
+// once wrote it, indented, and parsed by the XML library).
+TEST(ReportStylesheets, APartsTreeHandedOverMakesWhatItsTextMade) {
+    const auto written = [](const wxXmlNode& root) {
+        wxXmlDocument document;
+        document.SetRoot(new wxXmlNode(root));
+        wxStringOutputStream out;
+        EXPECT_TRUE(document.Save(out, wxXML_NO_INDENTATION));
+        return out.GetString().utf8_string();
+    };
+    const wxString sheets = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    for (const char* units : {"iso", "us"}) {
+        for (const auto& [fixture, sheet] :
+             {std::pair{"general.xml", ProjectDataToXmlConverter::kGeneralStylesheet},
+              std::pair{"uf.xml", "module_report.xsl"}, std::pair{"rocc.xml", "module_report.xsl"}}) {
+            SCOPED_TRACE(std::string(fixture) + " " + units);
+            const wxString path = sheets + wxS("/") + wxString::FromUTF8(sheet);
+            const std::unique_ptr<wxXmlNode> tree(ProjectTree(fixture));
+            std::string text;
+            ASSERT_TRUE(aquacommon::report::AppendXmlDocumentText(*tree, 2, text));
+            XsltInMemoryTransformer transformer;
+            const std::unique_ptr<wxXmlNode> fromText(
+                transformer.Transform(std::string_view(text), path, wxString::FromUTF8(units), wxS("."), -1));
+            const auto fromTree = ProjectDataToXmlConverter::ConvertPart(std::make_unique<wxXmlNode>(*tree), path,
+                                                                         wxString::FromUTF8(units), wxS("."), -1);
+            EXPECT_EQ(written(*fromTree), written(*fromText));
+        }
     }
 }

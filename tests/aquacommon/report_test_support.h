@@ -129,4 +129,28 @@ inline std::unique_ptr<wxXmlDocument> Parse(const std::string& xml) {
     return doc;
 }
 
+/// Tables as a reader reads them, each as its rows of cell texts, headings
+/// first: a table too wide for the page is printed in bands of columns,
+/// each repeating the table's first column, and a band that repeats the
+/// first column of the table before it (its heading and its rows') goes on
+/// with that table.
+inline std::vector<std::vector<std::vector<std::string>>>
+BandsJoined(const std::vector<std::vector<std::vector<std::string>>>& bands) {
+    const auto firstColumn = [](const std::vector<std::vector<std::string>>& table) {
+        std::vector<std::string> column;
+        for (const auto& row : table) column.push_back(row.empty() ? std::string() : row[0]);
+        return column;
+    };
+    std::vector<std::vector<std::vector<std::string>>> tables;
+    for (const auto& band : bands) {
+        if (tables.empty() || band.empty() || firstColumn(tables.back()) != firstColumn(band)) {
+            tables.push_back(band);
+            continue;
+        }
+        for (size_t r = 0; r < band.size(); ++r)
+            if (!band[r].empty()) tables.back()[r].insert(tables.back()[r].end(), band[r].begin() + 1, band[r].end());
+    }
+    return tables;
+}
+
 } // namespace reporttest

@@ -399,14 +399,52 @@ TEST(ROOverviewDiagram, ReadsTheReportParametersPerPass) {
     const ROPassInfo& second = diagram.GetPassInfo(2);
     EXPECT_FALSE(first.permeateBlending);
     EXPECT_TRUE(second.permeateBlending);
-    EXPECT_TRUE(first.concentrateRecirculation); // pass 3 counts as 1
-    EXPECT_TRUE(first.partialPass2);             // "x" counts as 1
+    EXPECT_FALSE(first.concentrateRecirculation); // pass 3 is no pass the drawing shows
+    EXPECT_FALSE(second.concentrateRecirculation);
+    EXPECT_TRUE(first.partialPass2); // "x" counts as 1
     EXPECT_TRUE(second.phAdjust);
     EXPECT_EQ(second.phAdjustChemical, wxS("NaOH"));
     EXPECT_FALSE(first.phAdjust);
     EXPECT_TRUE(first.splitPartial);
     EXPECT_TRUE(first.permeateRecirculation);
     EXPECT_EQ(&diagram.GetPassInfo(7), &first);
+}
+
+// The drawing shows two passes: the values of a third or fourth pass are
+// none of theirs, and a report's pass 3 chemical is not drawn as pass 1's.
+TEST(ROOverviewDiagram, ValuesOfPassesItDoesNotDrawAreLeftOut) {
+    const struct {
+        const char* pass;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {"", "NaOH", ""}, {"1", "NaOH", ""}, {"2", "", "NaOH"}, {"3", "", ""},
+        {"4", "", ""},    {"0", "", ""},     {"-1", "", ""},    {"x", "NaOH", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pass);
+        const Element element({{"pass.count", "4"}, {"adjust.ph", "true"}, {"chemical", "NaOH"}}, {"", c.pass, c.pass});
+        const ROOverviewDiagram diagram(element.Node());
+        EXPECT_EQ(diagram.GetPassCount(), 4);
+        EXPECT_EQ(diagram.GetPassInfo(1).phAdjustChemical, wxString::FromUTF8(c.first));
+        EXPECT_EQ(diagram.GetPassInfo(1).phAdjust, *c.first != 0);
+        EXPECT_EQ(diagram.GetPassInfo(2).phAdjustChemical, wxString::FromUTF8(c.second));
+        EXPECT_EQ(diagram.GetPassInfo(2).phAdjust, *c.second != 0);
+    }
+    // A report's four passes, each with its chemical: the first two are drawn.
+    const Element four({{"pass.count", "4"},
+                        {"adjust.ph", "true"},
+                        {"chemical", "NaOH"},
+                        {"adjust.ph", "true"},
+                        {"chemical", "H2SO4"},
+                        {"adjust.ph", "true"},
+                        {"chemical", "HCl"},
+                        {"adjust.ph", "true"},
+                        {"chemical", "CO2"}},
+                       {"", "1", "1", "2", "2", "3", "3", "4", "4"});
+    const ROOverviewDiagram diagram(four.Node());
+    EXPECT_EQ(diagram.GetPassInfo(1).phAdjustChemical, wxS("NaOH"));
+    EXPECT_EQ(diagram.GetPassInfo(2).phAdjustChemical, wxS("H2SO4"));
 }
 
 TEST(ROOverviewDiagram, InitializePassFromTheConfiguration) {

@@ -162,6 +162,11 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     // An encoding of several bytes a character under a name the parser does
     // not know is refused by its name.
     Write(dir.File("utf16-name.svg"), "<?xml version=\"1.0\" encoding=\"UTF16\"?>\n" + Svg("<text>\xE4</text>"));
+    // An encoding is read by any name the character set registry gives it;
+    // a drawing read as UTF-8 under another of its names is explained as
+    // read so. Before, both were refused as of an unknown encoding.
+    Write(dir.File("latin1.svg"), "<?xml version=\"1.0\" encoding=\"latin1\"?>\n" + Svg("<text>M\xFCller</text>"));
+    Write(dir.File("utf8-name.svg"), "<?xml version=\"1.0\" encoding=\"UTF8\"?>\n<svg>\n  <text>\xC3\xA4\n</svg>");
     // A UTF-8 mark before a declaration of another encoding: the parser
     // would read the text in the declared one.
     Write(dir.File("mark.svg"),
@@ -178,6 +183,9 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder)->GetRoot());
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("good.svg"), folder + wxS("/"))->GetRoot());
     EXPECT_TRUE(FileLoadPolicy::Load(wxS("public.svg"), folder)->GetRoot());
+    const auto latin1 = FileLoadPolicy::Load(wxS("latin1.svg"), folder);
+    ASSERT_TRUE(latin1->GetRoot() && latin1->GetRoot()->GetChildren());
+    EXPECT_EQ(latin1->GetRoot()->GetChildren()->GetNodeContent(), wxS("M\u00FCller"));
 
     const std::string path = dir.Path().string() + "/";
     struct Case {
@@ -196,6 +204,8 @@ TEST(SvgGraphicInfo, FilesAndTheirErrors) {
                           "read)"},
         {"utf16-name.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                                "utf16-name.svg error: line: 1, column: 30, message: unknown encoding \"UTF16\""},
+        {"utf8-name.svg", "SvgRenderer: Failed to parse XML from file: " + path +
+                              "utf8-name.svg error: line: 4, column: 2, message: mismatched tag"},
         {"mark.svg", "SvgRenderer: Failed to parse XML from file: " + path +
                          "mark.svg error: line: 1, column: 30, message: byte-order mark of UTF-8 against the declared "
                          "encoding \"ISO-8859-1\""},

@@ -63,24 +63,24 @@ TEST(PrintableText, KeepsWhatItsPlaceShows) {
         {"a line longer than its place: its start and its end",
          wxS("Harbour works, line 2"),
          {1, 16},
-         wxS("Harbour , line 2")},
+         wxS("Harbour \u2026 line 2")},
         {"a line its place shows whole", wxS("Customer {nb} Ltd"), {1, 64}, wxS("Customer {nb} Ltd")},
         {"breaks on one line are blanks",
          wxS("a\nb\r\nc\u2028d\u2029e\u0085f\vg\fh"),
          {1, 64},
          wxS("a b  c d e f g h")},
-        {"a long line keeps its start and its end", Times(digits, 10), {1, 25}, wxS("0123456789012890123456789")},
-        {"lines beyond the place are left out", wxS("one\ntwo\nthree\nfour"), {3, 64}, wxS("one\ntwo\nthree")},
+        {"a long line keeps its start and its end", Times(digits, 10), {1, 25}, wxS("012345678901\u2026890123456789")},
+        {"lines beyond the place are left out", wxS("one\ntwo\nthree\nfour"), {3, 64}, wxS("one\ntwo\nthree\u2026")},
         {"every kind of break ends a line", wxS("a\r\nb\rc\u2028d\u2029e\u0085f"), {64, 64}, wxS("a\nb\nc\nd\ne\nf")},
-        {"each line is bounded", wxS("abcdefgh\nij\nklmnopqrst"), {64, 4}, wxS("abgh\nij\nklst")},
+        {"each line is bounded", wxS("abcdefgh\nij\nklmnopqrst"), {64, 4}, wxS("ab\u2026h\nij\nkl\u2026t")},
         {"a break at the end keeps its empty line", wxS("a\nb\n"), {64, 64}, wxS("a\nb\n")},
         {"flowing text as it is", wxS("one two\n\tthree\u2029four"), {0, 8, 64}, wxS("one two\n\tthree\u2029four")},
-        {"flowing text bounds each word", wxS("abcdefghij kl\nmnopqrstuv"), {0, 4, 64}, wxS("abij kl\nmnuv")},
-        {"flowing text keeps its start and its end", wxS("abc def ghi jkl"), {0, 8, 9}, wxS("abc d jkl")},
+        {"flowing text bounds each word", wxS("abcdefghij kl\nmnopqrstuv"), {0, 4, 64}, wxS("ab\u2026j kl\nmn\u2026v")},
+        {"flowing text keeps its start and its end", wxS("abc def ghi jkl"), {0, 8, 9}, wxS("abc \u2026 jkl")},
         {"words cut by either end are bounded as words",
          wxS("abcdefghijklmnop rstuvwxyz0123456789"),
          {0, 4, 24},
-         wxS("ab89")},
+         wxS("ab\u20269")},
         {"a run of 30 marks as it is",
          wxS("a") + Times(acute, 30) + wxS("b"),
          {1, 64},
@@ -125,6 +125,140 @@ TEST(PrintableText, KeepsWhatItsPlaceShows) {
     }
 }
 
+namespace {
+
+/// The flag of a country: its two letters as regional indicators.
+wxString Flag(const char* country) {
+    wxString flag;
+    for (const char* c = country; *c != '\0'; ++c) flag += wxUniChar(0x1F1E6 + (*c - 'A'));
+    return flag;
+}
+
+bool IsRegionalIndicator(wxUniChar c) { return c.GetValue() >= 0x1F1E6 && c.GetValue() <= 0x1F1FF; }
+
+} // namespace
+
+TEST(PrintableText, CutsWhereTheCursorMayStandWithAnEllipsis) {
+    // A cut keeps whole what a reader sees as one character: a letter and
+    // the accent written after it, a flag's two letters, an emoji of
+    // several; an ellipsis stands where something is left out. Before, a
+    // text was cut at any character and its two ends joined without a
+    // mark: the accent stood alone or on the ellipsis's place, and after
+    // the seam every flag was paired with the next one's letter.
+    const wxString acute(wxUniChar(0x0301));
+    const wxString family =
+        wxString::FromUTF8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const wxString flags = Flag("DE") + Flag("FR") + Flag("IT") + Flag("ES") + Flag("NL");
+    const wxString ellipsis(wxUniChar(0x2026));
+    const struct {
+        const char* name;
+        wxString text;
+        TextPlace place;
+        wxString printable;
+    } cases[] = {
+        {"an accent at the end of the start goes with its letter",
+         wxS("abcde") + acute + wxS("xxxxxxxwxyz"),
+         {1, 10},
+         wxS("abcd") + ellipsis + wxS("wxyz")},
+        {"an accent at the start of the end goes with its letter",
+         wxS("abcdxxxxxxxe") + acute + wxS("xyz"),
+         {1, 10},
+         wxS("abcdx") + ellipsis + wxS("xyz")},
+        {"flags after the seam keep their pairs",
+         wxS("ab") + flags + wxS("c"),
+         {1, 9},
+         wxS("ab") + Flag("DE") + ellipsis + Flag("NL") + wxS("c")},
+        {"a flag at the end of the start is left out whole",
+         wxS("abc") + Flag("DE") + Flag("FR") + wxS("defgh"),
+         {1, 9},
+         wxS("abc") + ellipsis + wxS("efgh")},
+        {"an emoji of several characters is left out whole",
+         wxS("ab") + family + wxS("cdefghij"),
+         {1, 9},
+         wxS("ab") + ellipsis + wxS("ghij")},
+        {"a text that fits comes back as it is",
+         wxS("Rene") + acute + wxS("e ") + Flag("DE") + family,
+         {1, 16},
+         wxS("Rene") + acute + wxS("e ") + Flag("DE") + family},
+        {"the last line shown ends in an ellipsis", wxS("ab\nabcdefghij\nc"), {2, 6}, wxS("ab\nabcde") + ellipsis},
+        {"the last line shown keeps its accents",
+         wxS("ab\nabcde") + acute + wxS("fgh\nc"),
+         {2, 6},
+         wxS("ab\nabcd") + ellipsis},
+        {"an empty line beyond the place leaves nothing out to mark", wxS("ab\ncd\n"), {2, 6}, wxS("ab\ncd")},
+        {"flowing text cut at its seam",
+         wxS("abcde") + acute + wxS(" gh ij"),
+         {0, 8, 10},
+         wxS("abcd") + ellipsis + wxS("h ij")},
+        {"a word of flowing text",
+         wxS("x abc") + Flag("DE") + Flag("FR") + Flag("IT") + wxS("d y"),
+         {0, 6, 64},
+         wxS("x abc") + ellipsis + wxS("d y")},
+        // A letter with more marks than a run holds is cut short anyway.
+        {"a letter with 100 marks filling the start is cut in its marks",
+         wxS("a") + Times(acute, 100) + wxS("xyz"),
+         {1, 65},
+         wxS("a") + Times(acute, 30) + kJoiner + acute + ellipsis + wxS("xyz")},
+        {"in a small place it is left out", wxS("a") + Times(acute, 100) + wxS("xyz"), {1, 9}, ellipsis + wxS("xyz")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString printable = PrintableText(c.text, c.place);
+        EXPECT_EQ(printable, c.printable) << CodePoints(printable);
+        EXPECT_EQ(aquacommon::IsPrintable(c.text, c.place), c.text == c.printable);
+        EXPECT_TRUE(aquacommon::IsPrintable(printable, c.place)) << CodePoints(printable);
+    }
+}
+
+TEST(PrintableText, NoCutSplitsWhatAReaderSeesAsOne) {
+    // Letters with accents written after them and flags, cut in every
+    // place of up to 48 characters a line (a word) at every seam they make:
+    // each accent follows its letter, each run of flag letters is whole
+    // pairs, and an ellipsis a cut (no more) stands for what is left out.
+    const wxString acute(wxUniChar(0x0301));
+    const wxString unit = Flag("DE") + wxS("e") + acute + Flag("FR") + Flag("IT") + wxS("e") + acute + acute;
+    const wxString ellipsis(wxUniChar(0x2026));
+    const wxString line = Times(unit, 40);
+    const wxString words = Times(unit + wxS(" "), 40);
+    const wxString lines = Times(unit + wxS("\n"), 40);
+    for (std::size_t most = 2; most <= 48; ++most) {
+        const struct {
+            const char* name;
+            wxString text;
+            TextPlace place;
+            std::size_t ellipses; ///< at most
+        } cases[] = {
+            {"one line", line, {1, most}, 1},
+            {"a word of flowing text", words, {0, most, 4096}, 40},
+            {"flowing text cut in all", words, {0, 4096, most}, 1},
+            {"three lines", lines, {3, most}, 3},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", " << most);
+            const wxString printable = PrintableText(c.text, c.place);
+            std::size_t indicators = 0, ellipses = 0;
+            wxUniChar before = ' ';
+            for (const wxUniChar ch : printable) {
+                if (ch == acute[0]) {
+                    EXPECT_TRUE(before == 'e' || before == acute[0]) << CodePoints(printable);
+                }
+                if (IsRegionalIndicator(ch)) {
+                    ++indicators;
+                } else {
+                    EXPECT_EQ(indicators % 2, 0u) << CodePoints(printable);
+                    indicators = 0;
+                }
+                ellipses += ch == ellipsis[0];
+                before = ch;
+            }
+            EXPECT_EQ(indicators % 2, 0u) << CodePoints(printable);
+            EXPECT_EQ(ellipses == 0, printable == c.text) << CodePoints(printable);
+            EXPECT_LE(ellipses, c.ellipses) << CodePoints(printable);
+            EXPECT_TRUE(aquacommon::IsPrintable(printable, c.place)) << CodePoints(printable);
+        }
+    }
+}
+
 TEST(PrintableText, BoundsTheCostOfAnyText) {
     // Texts of millions of characters of the kinds that cost the layout
     // most: each comes back no longer than its place's lines of characters
@@ -138,6 +272,7 @@ TEST(PrintableText, BoundsTheCostOfAnyText) {
         {"zero-width blanks", wxS("x") + Times(wxS("\u200B"), 3'333'333)},
         {"1,000,000 lines", wxS("ab") + Times(wxS("\nab"), 999'999)},
         {"1,000,000 paragraphs of marks", Times(wxS("\u2029") + acute, 1'000'000)},
+        {"1,000,000 flags", Times(Flag("DE"), 1'000'000)},
     };
     const TextPlace places[] = {aquacommon::kPageLine, aquacommon::kFlowingText, aquacommon::kDiagramLabel,
                                 aquacommon::kDocumentEntry};

@@ -400,6 +400,80 @@ TEST(XmlParseTest, AnUnknownEncodingIsReadOnlyWhenItsCharactersAreOneByteEach) {
     }
 }
 
+// An encoding read here is read by every name the character set registry
+// gives it, and by "UTF8" and "ASCII": by ParseXml, and by a caller that
+// parses the document again to explain a refusal. Before, "latin1",
+// "ASCII" and "UTF8" were refused as unknown encodings. A name of no
+// encoding read here is still refused, and named.
+TEST(XmlParseTest, AnEncodingIsReadByEveryNameTheRegistryGivesIt) {
+    const std::string kUtf8Mark = "\xEF\xBB\xBF";
+    struct Case {
+        const char* name;
+        const char* encoding;
+        std::string bytes;       // the text of the root, its attribute's too
+        const wchar_t* expected; // what they read as; null: refused
+        bool named = false;      // refused for the encoding, which is named
+    } cases[] = {
+        {"ISO-8859-1", "latin1", "M\xFCller", L"M\u00FCller"},
+        {"ISO-8859-1", "l1", "M\xFCller", L"M\u00FCller"},
+        {"ISO-8859-1", "ISO_8859-1", "M\xFCller", L"M\u00FCller"},
+        {"ISO-8859-1", "CSISOLATIN1", "M\xFCller", L"M\u00FCller"},
+        {"ISO-8859-1", "IBM819", "\x80\xFF", L"\u0080\u00FF"},
+        {"US-ASCII", "ASCII", "Muller", L"Muller"},
+        {"US-ASCII", "us-ascii", "Muller", L"Muller"},
+        {"US-ASCII", "ANSI_X3.4-1968", "Muller", L"Muller"},
+        {"US-ASCII", "csASCII", "Muller", L"Muller"},
+        {"US-ASCII, a byte beyond it", "ASCII", "M\xFCller", nullptr},
+        {"UTF-8", "UTF8", "M\xC3\xBCller \xF0\x9D\x84\x9E", L"M\u00FCller \U0001D11E"},
+        {"UTF-8", "utf-8", "M\xC3\xBCller \xF0\x9D\x84\x9E", L"M\u00FCller \U0001D11E"},
+        {"UTF-8", "csUTF8", "M\xC3\xBCller \xF0\x9D\x84\x9E", L"M\u00FCller \U0001D11E"},
+        {"UTF-8, a byte no UTF-8 holds", "UTF8", "M\xFCller", nullptr},
+        {"ISO-8859-2", "latin2", "\xB1\xE6", L"\u0105\u0107"},
+        {"ISO-8859-5", "cyrillic", "\xB4\xD0", L"\u0414\u0430"},
+        {"ISO-8859-15", "Latin-9", "\xA4", L"\u20AC"},
+        {"windows-1252", "cswindows1252", "\x80", L"\u20AC"},
+        {"IBM437", "IBM437", "\x84", L"\u00E4"},
+        {"IBM866", "csIBM866", "\x80", L"\u0410"},
+        {"KOI8-R", "csKOI8R", "\xE4\xC1", L"\u0414\u0430"},
+        {"unknown", "x-no-such-encoding", "abc", nullptr, true},
+        {"a wide encoding under its alias", "csUTF16", "abc", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " as " + c.encoding);
+        const std::string text = std::string("<?xml version=\"1.0\" encoding=\"") + c.encoding + "\"?>\n<r v=\"" +
+                                 c.bytes + "\">" + c.bytes + "</r>";
+        wxXmlDocument doc;
+        const aquacommon::XmlParseResult result = Parse(text, doc);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(result, aquacommon::XmlParseResult::NotXml);
+        } else {
+            ASSERT_EQ(result, aquacommon::XmlParseResult::Read);
+            EXPECT_EQ(doc.GetRoot()->GetNodeContent(), c.expected);
+            EXPECT_EQ(doc.GetRoot()->GetAttribute(wxS("v")), c.expected);
+        }
+        // As the parse that explains a refusal reads it: a refused
+        // encoding is named, a document refused otherwise is not.
+        const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate(nullptr), XML_ParserFree);
+        ASSERT_NE(parser, nullptr);
+        std::string refused;
+        aquacommon::HandleUnknownEncodings(parser.get(), refused, text);
+        const bool parsed =
+            XML_Parse(parser.get(), text.data(), static_cast<int>(text.size()), XML_TRUE) == XML_STATUS_OK;
+        EXPECT_EQ(parsed, c.expected != nullptr) << XML_ErrorString(XML_GetErrorCode(parser.get()));
+        EXPECT_EQ(refused, c.named ? c.encoding : "");
+    }
+
+    // A mark of UTF-8 agrees with its other names, and with no other encoding's.
+    const std::string marked = kUtf8Mark + "<?xml version=\"1.0\" encoding=\"UTF8\"?><r>M\xC3\xBCller</r>";
+    EXPECT_FALSE(aquacommon::FindEncodingConflict(marked.data(), marked.size()));
+    wxXmlDocument doc;
+    ASSERT_EQ(Parse(marked, doc), aquacommon::XmlParseResult::Read);
+    EXPECT_EQ(doc.GetRoot()->GetNodeContent(), L"M\u00FCller");
+    const std::string againstLatin1 = kUtf8Mark + "<?xml version=\"1.0\" encoding=\"latin1\"?><r>M\xC3\xBCller</r>";
+    EXPECT_TRUE(aquacommon::FindEncodingConflict(againstLatin1.data(), againstLatin1.size()));
+    EXPECT_EQ(Parse(againstLatin1, doc), aquacommon::XmlParseResult::NotXml);
+}
+
 // A byte-order mark says what the document is written in; a declaration
 // naming another encoding contradicts it, a fatal error in XML 1.0. Read
 // anyway, the parser follows the declaration: "Müller & Söhne" in UTF-8

@@ -1,11 +1,14 @@
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include "report/xml_text.h"
+
 #include <gtest/gtest.h>
 #include <testsupport/paths.h>
 
 #include <clocale>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -350,4 +353,188 @@ TEST_F(XsltTest, EntitiesDeclaredInTheStylesheetAreSubstituted) {
     ASSERT_TRUE(root->GetChildren());
     EXPECT_EQ(root->GetChildren()->GetContent().utf8_string(), "20\xC2\xA0\xC2\xB0"
                                                                "C");
+}
+
+namespace {
+
+/// A toolkit tree as the host hands one over, read from text.
+std::unique_ptr<wxXmlNode> TreeOf(const std::string& xml) {
+    wxXmlDocument document;
+    wxStringInputStream in(wxString::FromUTF8(xml));
+    EXPECT_TRUE(document.Load(in)) << xml;
+    return std::unique_ptr<wxXmlNode>(document.DetachRoot());
+}
+
+wxXmlNode* Add(wxXmlNode* parent, wxXmlNodeType type, const wxString& name, const wxString& content = wxString()) {
+    auto* node = new wxXmlNode(type, name, content);
+    parent->AddChild(node);
+    return node;
+}
+
+/// The tree as the toolkit writes it without indentation: what two results
+/// are compared by.
+std::string Written(const wxXmlNode* root) {
+    wxXmlDocument document;
+    document.SetRoot(const_cast<wxXmlNode*>(root));
+    wxStringOutputStream out;
+    const bool saved = document.Save(out, wxXML_NO_INDENTATION);
+    document.DetachRoot();
+    EXPECT_TRUE(saved);
+    return out.GetString().utf8_string();
+}
+
+/// The result of the stylesheet applied to the tree handed over, or the
+/// error's text.
+std::string FromTree(const wxXmlNode& tree, const std::filesystem::path& sheet) {
+    try {
+        XsltInMemoryTransformer transformer;
+        const std::unique_ptr<wxXmlNode> result(
+            transformer.Transform(tree, wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1));
+        return Written(result.get());
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
+/// The same through the tree's text, as the report once handed it over.
+std::string FromText(const wxXmlNode& tree, const std::filesystem::path& sheet) {
+    std::string text;
+    if (!aquacommon::report::AppendXmlDocumentText(tree, -1, text)) return "(no text)";
+    try {
+        return Written(RunXslt(text, sheet).get());
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+}
+
+} // namespace
+
+// A tree handed over reaches the stylesheet as its text read by the parser
+// would: the stylesheet copies the input whole, and the two results are the
+// same tree, for texts the writer escapes, short texts (kept inside their
+// node) and long ones, characters XML does not take, texts that follow each
+// other, comments and processing instructions.
+TEST_F(XsltTest, ATreeReachesTheStylesheetAsItsTextWould) {
+    const auto copy =
+        Sheet("copy.xsl", R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+      <xsl:template match="/"><r n="{count(//node())}" a="{count(//@*)}"><xsl:copy-of select="/*"/></r></xsl:template>
+    </xsl:stylesheet>)");
+    const std::string longValue(300, 'v');
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<wxXmlNode>()> tree;
+    } cases[] = {
+        {"attributes in order, short and long values, escaped characters",
+         [&] {
+             return TreeOf("<d><detail class=\"c\" name=\"n\" value=\"12.5\" unit=\"m\xC2\xB3/h\"/><detail value=\"" +
+                           longValue +
+                           "\" note=\"a &amp;amp; b &lt;c&gt; &quot;q&quot; 'a' &#9;&#10;&#13;\"/>"
+                           "<t>x &amp;lt; y, fifteen bytes!, sixteen bytes!!!</t><e/></d>");
+         }},
+        {"tabs and line ends in texts and values",
+         [] {
+             auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+             wxXmlNode* e = Add(root.get(), wxXML_ELEMENT_NODE, wxS("e"));
+             e->AddAttribute(wxS("v"), wxS("a\tb\nc\rd\r\ne"));
+             Add(e, wxXML_TEXT_NODE, wxString(), wxS("a\tb\nc\rd\r\ne"));
+             return root;
+         }},
+        {"characters XML does not take",
+         [] {
+             auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+             wxString text = wxS("a");
+             for (const wxUniChar c : {wxUniChar(1), wxUniChar(0x1F), wxUniChar(0xFFFE), wxUniChar(0xFFFF)}) text += c;
+             text += wxS("\u00E9\U0001F600");
+             wxXmlNode* e = Add(root.get(), wxXML_ELEMENT_NODE, wxS("e"));
+             e->AddAttribute(wxS("v"), text);
+             Add(e, wxXML_TEXT_NODE, wxString(), text);
+             return root;
+         }},
+        {"texts and CDATA sections that follow each other, white space alone",
+         [] {
+             auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+             wxXmlNode* e = Add(root.get(), wxXML_ELEMENT_NODE, wxS("e"));
+             Add(e, wxXML_TEXT_NODE, wxString(), wxS("a"));
+             Add(e, wxXML_CDATA_SECTION_NODE, wxString(), wxS("<b>&amp;"));
+             Add(e, wxXML_TEXT_NODE, wxString(), wxS("c"));
+             Add(e, wxXML_ELEMENT_NODE, wxS("f"));
+             Add(e, wxXML_TEXT_NODE, wxString(), wxS("  "));
+             Add(e, wxXML_ELEMENT_NODE, wxS("g"));
+             return root;
+         }},
+        {"comments and processing instructions",
+         [] {
+             auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+             Add(root.get(), wxXML_COMMENT_NODE, wxString(), wxS(" a note "));
+             Add(root.get(), wxXML_PI_NODE, wxS("pi"), wxS("x=1"));
+             Add(root.get(), wxXML_ELEMENT_NODE, wxS("e"));
+             return root;
+         }},
+        {"many siblings, each with many attributes",
+         [] {
+             auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+             for (int i = 0; i < 1000; ++i) {
+                 auto* e = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("e"));
+                 for (int a = 0; a < 20; ++a)
+                     e->AddAttribute(wxString::Format(wxS("a%d"), a), wxString::Format(wxS("%d"), i * a));
+                 root->AddChild(e);
+             }
+             return root;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tree = c.tree();
+        const std::string fromTree = FromTree(*tree, copy);
+        EXPECT_EQ(fromTree, FromText(*tree, copy));
+        EXPECT_EQ(fromTree.rfind("<?xml", 0), 0u) << fromTree;
+    }
+
+    // A lone surrogate, which the text form can't hold at all, reaches the
+    // stylesheet as U+FFFD.
+    auto tree = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+    tree->AddAttribute(wxS("v"), wxS("a") + wxString(wxUniChar(0xD800)) + wxS("b"));
+    EXPECT_EQ(FromText(*tree, copy), "(no text)");
+    EXPECT_NE(FromTree(*tree, copy)
+                  .find("<d v=\"a\xEF\xBF\xBD"
+                        "b\"/>"),
+              std::string::npos)
+        << FromTree(*tree, copy);
+}
+
+// The parser refuses a text in which a value is looked for more than 10 MB
+// into it, and a tree deeper than 257 elements. A tree handed over is never
+// parsed: a tree of 12 MB of values is read whole; the depth bound, which
+// keeps the stylesheet processor's recursion within its stack, holds as the
+// parser held it.
+TEST_F(XsltTest, ATreeHandedOverIsNotBoundByTheParsersLookup) {
+    const auto count = SimpleSheet("count.xsl", "<r n=\"{count(//v)}\" last=\"{string-length(/d/v[last()]/@x)}\"/>");
+    auto wide = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("d"));
+    const wxString value(wxUniChar('x'), 500);
+    wxXmlNode* last = nullptr;
+    for (int i = 0; i < 24'000; ++i) {
+        auto* v = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("v"));
+        v->AddAttribute(wxS("x"), value);
+        if (last)
+            wide->InsertChildAfter(v, last);
+        else
+            wide->AddChild(v);
+        last = v;
+    }
+    EXPECT_EQ(FromText(*wide, count), "Failed to parse XML document");
+    EXPECT_NE(FromTree(*wide, count).find("<r n=\"24000\" last=\"500\"/>"), std::string::npos);
+
+    const auto nested = [](int depth) {
+        auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("v"));
+        wxXmlNode* inner = root.get();
+        for (int i = 1; i < depth; ++i) inner = Add(inner, wxXML_ELEMENT_NODE, wxS("v"));
+        return root;
+    };
+    for (const int depth : {257, 258, 10'000}) {
+        SCOPED_TRACE(depth);
+        const auto tree = nested(depth);
+        const std::string fromTree = FromTree(*tree, count);
+        EXPECT_EQ(fromTree, FromText(*tree, count));
+        EXPECT_EQ(fromTree == "Failed to parse XML document", depth > 257) << fromTree;
+    }
 }

@@ -10,6 +10,7 @@
 #include <aquaproject/model_catalogue.h>
 #include <aquaproject/project_data.h>
 #include <aquaproject/project_load.h>
+#include <aquaproject/ro_project_data.h>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -663,6 +664,101 @@ TEST(ProjectStorageFileTest, DocumentsOfSixteenOrThirtyTwoBitsACharacterLoad) {
     EXPECT_EQ(error, "Invalid XML format in Delvaris Exchange File");
 }
 
+// `text` (UTF-8) in one byte a character: ISO-8859-1, or US-ASCII with
+// character references for the rest.
+std::string OneByteText(const std::string& text, bool ascii) {
+    std::string out;
+    for (const wxUniChar c : wxString::FromUTF8(text)) {
+        const auto v = static_cast<std::uint32_t>(c.GetValue());
+        if (v < 0x80 || (!ascii && v <= 0xFF))
+            out += static_cast<char>(v);
+        else
+            out += "&#" + std::to_string(v) + ";";
+    }
+    return out;
+}
+
+TEST(ProjectStorageFileTest, DocumentsDeclaringTheirEncodingByARegisteredNameLoad) {
+    // A document written in one byte a character or in UTF-8, declared by
+    // any name the character set registry gives its encoding (and "UTF8"
+    // and "ASCII"), loads the project its UTF-8 form holds. Before,
+    // "latin1", "ASCII" and "UTF8" were refused as invalid XML. An encoding
+    // not read here is still refused.
+    const std::string doc = SampleDocument();
+    ASSERT_NE(doc.find('\xC3'), std::string::npos) << "the sample holds characters beyond ASCII";
+    const std::string latin1 = OneByteText(doc, false);
+    const std::string ascii = OneByteText(doc, true);
+    const char* const kInvalid = "Invalid XML format in Delvaris Exchange File";
+    const struct {
+        const char* name;
+        const std::string& text;
+        const char* error; // nullptr: loads
+    } cases[] = {
+        {"latin1", latin1, nullptr},      {"ISO_8859-1", latin1, nullptr},    {"l1", latin1, nullptr},
+        {"csISOLatin1", latin1, nullptr}, {"cswindows1252", latin1, nullptr}, {"ASCII", ascii, nullptr},
+        {"us-ascii", ascii, nullptr},     {"ANSI_X3.4-1968", ascii, nullptr}, {"UTF8", doc, nullptr},
+        {"utf-8", doc, nullptr},          {"csUTF8", doc, nullptr},           {"ASCII", latin1, kInvalid},
+        {"x-unknown", ascii, kInvalid},   {"UTF16", ascii, kInvalid},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string document = WithEncoding(c.text, c.name);
+        TempDir dir;
+        WriteArchive(dir.File("named.dvx"), {{"project.dat", document}, {"checksum.dat", Checksum(document)}});
+        const ArchiveLoad load = LoadArchive(dir.File("named.dvx"));
+        if (c.error != nullptr) {
+            EXPECT_FALSE(load.ok);
+            EXPECT_EQ(load.error, c.error);
+            continue;
+        }
+        EXPECT_TRUE(load.ok) << load.error;
+        EXPECT_EQ(load.document, doc);
+        RecordingLogger log;
+        ProjectData fromMemory(kProfile, LoggerRef(log));
+        wxMemoryOutputStream packed;
+        const std::string compressed = Compress(document);
+        packed.Write(compressed.data(), compressed.size());
+        EXPECT_TRUE(fromMemory.LoadFromMemory(packed));
+        EXPECT_EQ(DocumentOf(fromMemory), doc);
+    }
+}
+
+TEST(ProjectStorageFileTest, TheChecksumIsReadInTheEncodingItsMarkNames) {
+    // The checksum entry is read as text in the encoding its byte-order
+    // mark names: UTF-16 or UTF-32 in either byte order, or UTF-8. Before,
+    // a checksum written in UTF-16 failed the load with the checksum error.
+    const std::string doc = SampleDocument();
+    const std::string digest = Checksum(doc);
+    const std::string upper = wxString::FromUTF8(digest).Upper().utf8_string();
+    const char* const kChecksumError = "Checksum error in Delvaris Exchange File";
+    const struct {
+        const char* name;
+        std::string checksum;
+        const char* error; // nullptr: loads
+    } cases[] = {
+        {"UTF-16LE", WideText(digest, 2, false, true), nullptr},
+        {"UTF-16BE", WideText(digest, 2, true, true), nullptr},
+        {"UTF-16LE, a line end after it", WideText(digest + "\r\n", 2, false, true), nullptr},
+        {"UTF-32LE", WideText(digest, 4, false, true), nullptr},
+        {"UTF-32BE", WideText(digest, 4, true, true), nullptr},
+        {"UTF-8, marked", "\xEF\xBB\xBF" + digest, nullptr},
+        {"UTF-16LE, in upper case", WideText(upper, 2, false, true), kChecksumError},
+        {"UTF-16LE, a byte over", WideText(digest, 2, false, true) + "x", kChecksumError},
+        {"UTF-16LE without a mark", WideText(digest, 2, false, false), kChecksumError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteArchive(dir.File("sum.dvx"), {{"project.dat", doc}, {"checksum.dat", c.checksum}});
+        const ArchiveLoad load = LoadArchive(dir.File("sum.dvx"));
+        EXPECT_EQ(load.ok, c.error == nullptr) << load.error;
+        EXPECT_EQ(load.error, c.error == nullptr ? "" : c.error);
+        if (load.ok) {
+            EXPECT_EQ(load.document, doc);
+        }
+    }
+}
+
 // CRC-32 of zip archives, bit by bit.
 std::uint32_t Crc32(const std::string& bytes) {
     std::uint32_t crc = 0xFFFFFFFF;
@@ -986,6 +1082,58 @@ TEST(ProjectStorageMemoryTest, DamagedBlocksDoNotLoad) {
         stream.Write(c.bytes.data(), c.bytes.size());
         ProjectData loaded(kProfile, LoggerRef(log));
         EXPECT_FALSE(loaded.LoadFromMemory(stream));
+    }
+}
+
+// A stored RO project whose tree lacks a count its save reads is refused
+// when it is read, by every stored form, saying which count and where: read,
+// it could not be saved again, nor its report made.
+TEST(ProjectStorageTest, AnRoTreeItsSaveCouldNotWriteIsRefusedNamingWhatItLacks) {
+    RecordingLogger log;
+    ROProjectData written(kProfile, LoggerRef(log));
+    projecttest::AddBenchHeader(written, "RO");
+    const auto addLong = [](DetailList& details, const wxString& key, long value) {
+        details.AddDetail(key, projecttest::MakeDetail(key.BeforeFirst('/'), key.AfterFirst('/'), "long",
+                                                       wxString::Format("%ld", value)));
+    };
+    addLong(*written.GetDetails(), "arrangement/pass.count", 1);
+    addLong(*written.GetDetails(), "arrangement/treat.count", 0);
+    PassData* pass = written.InsertPass(1);
+    addLong(*pass->GetDetails(), "pass/stage.count", 2);
+    for (long id : {1L, 2L}) addLong(*pass->InsertStage(id)->GetDetails(), "stage/element.count", 6);
+    const std::string honest = DocumentOf(written);
+    // Stage 2's count is the second of the two alike.
+    const std::string count = R"(<detail class="stage" name="element.count")";
+    std::string lacking = honest;
+    const std::size_t second = lacking.find(count, lacking.find(count) + 1);
+    ASSERT_NE(second, std::string::npos);
+    lacking.erase(second, lacking.find("/>", second) + 2 - second);
+    const std::string reason = "pass 1, stage 2: Detail: stage/element.count doesn't exist.";
+
+    TempDir dir;
+    for (const auto& [doc, loads] : {std::pair{honest, true}, std::pair{lacking, false}}) {
+        SCOPED_TRACE(loads ? "as written" : "lacking a count");
+        const auto file = dir.File(loads ? "honest.dvx" : "lacking.dvx");
+        WriteArchive(file, {{"project.dat", doc}, {"checksum.dat", Checksum(doc)}});
+        ROProjectData fromFile(kProfile, LoggerRef(log));
+        wxString error;
+        EXPECT_EQ(fromFile.LoadFromFile(wxString::FromUTF8(file.string()), 0, error), loads);
+        EXPECT_EQ(error.utf8_string(), loads ? "" : "Project data in Delvaris Exchange File is incomplete: " + reason);
+
+        log.calls.clear();
+        wxMemoryOutputStream stream;
+        const std::string stored = Compress(doc);
+        stream.Write(stored.data(), stored.size());
+        ROProjectData fromMemory(kProfile, LoggerRef(log));
+        EXPECT_EQ(fromMemory.LoadFromMemory(stream), loads);
+        const std::vector<std::string> messages = log.Messages();
+        EXPECT_EQ(
+            std::count(messages.begin(), messages.end(), "ROProjectData::Load: the project can't be saved: " + reason),
+            loads ? 0 : 1);
+        if (loads) {
+            wxMemoryOutputStream again;
+            EXPECT_TRUE(fromMemory.SaveToMemory(again));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -302,6 +303,97 @@ TEST(RoProjectDataTest, AMissingOrMistypedCountIsAnErrorAndWritesNothing) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
         EXPECT_EQ(parent.GetChildren(), nullptr);
+    }
+}
+
+// The first child element of `node` named `name` whose id is `id` (any id: -1).
+wxXmlNode* ChildOf(wxXmlNode* node, const char* name, long id = -1) {
+    for (wxXmlNode* child = node->GetChildren(); child != nullptr; child = child->GetNext()) {
+        long read = 0;
+        if (child->GetName() == name && (id < 0 || (child->GetAttribute("id").ToLong(&read) && read == id)))
+            return child;
+    }
+    return nullptr;
+}
+
+// The details element of pass `pass` (stage `stage`, when not -1) of a project element.
+wxXmlNode* DetailsOf(wxXmlNode* project, long pass, long stage = -1) {
+    wxXmlNode* node = ChildOf(ChildOf(project, "passes"), "pass", pass);
+    if (stage >= 0) node = ChildOf(ChildOf(node, "stages"), "stage", stage);
+    return ChildOf(node, "details");
+}
+
+// Removes the detail of that name from a details element.
+void RemoveDetail(wxXmlNode* details, const char* name) {
+    for (wxXmlNode* d = details->GetChildren(); d != nullptr; d = d->GetNext())
+        if (d->GetAttribute("name") == name) {
+            details->RemoveChild(d);
+            delete d;
+            return;
+        }
+    ADD_FAILURE() << "no detail " << name;
+}
+
+// A loaded tree is one its save can write: one that lacks a count the save
+// reads (to choose what it writes) is refused at its load, with the count
+// and where it lacks it, instead of failing every later save (the report's
+// among them) with a count nobody can find.
+TEST(RoProjectDataTest, ALoadRefusesATreeItsSaveCouldNotWriteNamingWhatItLacks) {
+    const struct {
+        const char* name;
+        std::function<void(wxXmlNode*)> spoil;
+        std::string reason; // empty: it loads
+    } cases[] = {
+        {"as written", [](wxXmlNode*) {}, ""},
+        {"a stage without its element count", [](wxXmlNode* p) { RemoveDetail(DetailsOf(p, 2, 1), "element.count"); },
+         "pass 2, stage 1: Detail: stage/element.count doesn't exist."},
+        {"a pass without its stage count", [](wxXmlNode* p) { RemoveDetail(DetailsOf(p, 1), "stage.count"); },
+         "pass 1: Detail: pass/stage.count doesn't exist."},
+        {"the plant without its pass count", [](wxXmlNode* p) { RemoveDetail(ChildOf(p, "details"), "pass.count"); },
+         "Detail: arrangement/pass.count doesn't exist."},
+        {"the plant without its treatment count",
+         [](wxXmlNode* p) { RemoveDetail(ChildOf(p, "details"), "treat.count"); },
+         "Detail: arrangement/treat.count doesn't exist."},
+        {"an element count of another type",
+         [](wxXmlNode* p) {
+             wxXmlNode* count = ChildOf(DetailsOf(p, 2, 1), "detail");
+             count->DeleteAttribute("type");
+             count->AddAttribute("type", "string");
+         },
+         "pass 2, stage 1: Detail element.count is not from type long"},
+        {"a stage beyond the stage count needs none",
+         [](wxXmlNode* p) {
+             wxXmlNode* stage = new wxXmlNode(ChildOf(ChildOf(ChildOf(p, "passes"), "pass", 1), "stages"),
+                                              wxXML_ELEMENT_NODE, "stage");
+             stage->AddAttribute("id", "2");
+         },
+         ""},
+        {"a pass beyond the pass count needs none",
+         [](wxXmlNode* p) {
+             wxXmlNode* pass = new wxXmlNode(ChildOf(p, "passes"), wxXML_ELEMENT_NODE, "pass");
+             pass->AddAttribute("id", "3");
+         },
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLogger log;
+        ROProjectData written(kProfile, LoggerRef(log));
+        FillPlant(written, 2, 2);
+        const auto doc = ParseXml(DocumentOf(written));
+        wxXmlNode* element = doc->GetRoot()->GetChildren();
+        c.spoil(element);
+
+        ROProjectData loaded(kProfile, LoggerRef(log));
+        EXPECT_EQ(loaded.Load(element), c.reason.empty());
+        const std::vector<std::string> messages = log.Messages();
+        const std::string said = "ROProjectData::Load: the project can't be saved: " + c.reason;
+        EXPECT_EQ(std::find(messages.begin(), messages.end(), said) != messages.end(), !c.reason.empty());
+        if (c.reason.empty()) {
+            wxXmlNode parent(wxXML_ELEMENT_NODE, "root");
+            EXPECT_NO_THROW(loaded.Save(&parent));
+            EXPECT_NE(parent.GetChildren(), nullptr);
+        }
     }
 }
 

@@ -8,15 +8,26 @@
 // of characters drawn with the one before them. Characters without width
 // (zero-width blanks, marks) never run off a page, so no clip ends what
 // they cost. The printable text keeps:
-// - the first lines its place can show; a place of one line shows line
-//   breaks as blanks, as the PDF layer's cells do; flowing text keeps its
-//   breaks and blanks, and of its characters so many, its start and its
-//   end;
+// - the first lines its place can show, the last of them ending in an
+//   ellipsis (U+2026) when lines after it are left out; a place of one
+//   line shows line breaks as blanks, as the PDF layer's cells do; flowing
+//   text keeps its breaks and blanks, and of its characters so many, its
+//   start and its end;
 // - of each line (of flowing text: of each word, a run without blanks) at
 //   most as many characters as its place can show, whatever their width:
 //   its start and its end, so that a longer one still shows as written
 //   from the end it is drawn from (left-aligned its start, right-aligned
-//   its end);
+//   its end), with an ellipsis between them, counted among the
+//   characters, for what is left out;
+// - whole the characters a reader sees as one (a letter and its marks, a
+//   flag's two letters, an emoji sequence): a text is cut only where the
+//   text library's cursor may stand, as it finds it within some 600
+//   characters of the cut, so that a cut costs the same in any text. Only
+//   a cluster that is cut short anyway (a letter with more marks than a
+//   run holds, below) is cut inside, where a start of more characters than
+//   such a run ends; any other that doesn't fit is left out whole, and so
+//   is the end of one that reaches across the window (a run of some 300
+//   flags and more is paired from the window's start);
 // - of a run of characters drawn with the one before them (marks, joiners,
 //   variation selectors) the first 512, grapheme joiners counted, and
 //   after every 30 of them a U+034F COMBINING GRAPHEME JOINER, as
@@ -37,10 +48,11 @@ struct TextPlace {
     /// 0: flowing text, which keeps its breaks.
     std::size_t lines;
     /// The most characters of a line, of flowing text of a word (at least
-    /// 2): its first half and its last.
+    /// 2): its first half and its last, and the ellipsis between them.
     std::size_t characters;
     /// Flowing text: the most characters in all, its first half and its
-    /// last (a table's cell shows its start, a right-aligned line its end).
+    /// last and the ellipsis between them (a table's cell shows its start, a
+    /// right-aligned line its end).
     std::size_t total = 0;
 };
 
@@ -86,8 +98,9 @@ AQUACOMMON_EXPORT bool IsPrintable(const wxString& text, const TextPlace& place)
 /// The text as its place can show it (see above). A text that its place
 /// shows whole, without a break on a place of one line and without a longer
 /// run of joining characters, comes back as it is. Costs time linear in the
-/// part of the text it keeps, for a place of several lines in the part up to
-/// the end of its last line kept, for flowing text in the text's length.
+/// part of the text it keeps (and the windows around its cuts), for a place
+/// of several lines in the part up to the end of its last line kept, for
+/// flowing text in the text's length.
 AQUACOMMON_EXPORT wxString PrintableText(const wxString& text, const TextPlace& place);
 
 } // namespace aquacommon

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class wxXmlDocument;
 struct XML_ParserStruct;
@@ -116,7 +117,8 @@ struct EncodingConflict {
 /// The conflict between a document's byte-order mark and the encoding its
 /// declaration names, if there is one: a UTF-8 mark before a declaration of
 /// any encoding but UTF-8, a UTF-16 mark before a declaration written in
-/// one-byte characters that names any encoding but UTF-16, or a document
+/// one-byte characters that names any encoding but UTF-16 (each by any of
+/// the names HandleUnknownEncodings reads it by), or a document
 /// of 16 or 32 bits a character (TranscodeWideXml) whose declaration, read
 /// in that width, names an encoding of another width or byte order (`mark`
 /// then "UTF-16" or "UTF-32", marked or not). XML 1.0 makes
@@ -152,12 +154,17 @@ AQUACOMMON_EXPORT WideTranscoding TranscodeWideXml(const char* data, std::size_t
 /// parses a refused document again to say where and why (line, column,
 /// message). Besides the parser's own (UTF-8, UTF-16, ISO-8859-1, US-ASCII),
 /// these are the encodings of one byte per character that the toolkit
-/// converts, by the names it knows them: ISO-8859-x, KOI8-R and KOI8-U, the
-/// single-byte Windows and DOS code pages but windows-1255 and -1258; a byte
-/// such an encoding leaves undefined is an error. Any other encoding ends the
-/// parse with XML_ERROR_UNKNOWN_ENCODING and its name, as the document
-/// declares it, in `refused`, for a message that names it
-/// (`unknown encoding "UTF16"`). `refused` must outlive the parse.
-AQUACOMMON_EXPORT void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused);
+/// converts: ISO-8859-x, KOI8-R and KOI8-U, the single-byte Windows and DOS
+/// code pages but windows-1255 and -1258; a byte such an encoding leaves
+/// undefined is an error. Each is read by the names and aliases the
+/// character set registry gives it ("latin1", "ANSI_X3.4-1968",
+/// "csUTF8"), by "UTF8" and "ASCII", and by the names the toolkit knows it
+/// by. Any other encoding ends the parse with XML_ERROR_UNKNOWN_ENCODING and
+/// its name, as the document declares it, in `refused`, for a message that
+/// names it (`unknown encoding "UTF16"`). `refused` must outlive the parse.
+/// `document` is what the parser is to read: one that declares UTF-8 by
+/// another name than the parser's is read as UTF-8 only when it is given.
+AQUACOMMON_EXPORT void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused,
+                                              std::string_view document = {});
 
 } // namespace aquacommon

@@ -2,7 +2,9 @@
 // In-memory XSLT of report data and translation of marked XML texts.
 #include <aquacommon/aquacommon_export.h>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,17 @@ class wxXmlDocument;
 class wxXmlNode;
 class IPOParser;
 
-/// One XSLT run: a stylesheet file applied to an XML text held in memory.
+/// The stylesheet file of a run could not be read or compiled: a fault of
+/// the installed stylesheets, never of the data they transform. Its text is
+/// "Failed to parse XSLT stylesheet: " followed by the path.
+class AQUACOMMON_EXPORT XsltStylesheetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    ~XsltStylesheetError() override;
+};
+
+/// One XSLT run: a stylesheet file applied to an XML text held in memory,
+/// or to a toolkit tree handed over as it is.
 /// Each run (each report task) uses its own transformer; several run at once
 /// on different threads. A stylesheet file parsed once is kept and reused by
 /// later runs while the file is unchanged.
@@ -34,7 +46,7 @@ public:
     /// "unitsystem" and "decsep" (strings) and "pagelist" (the number).
     /// Returns the root of the result tree; the caller owns it.
     /// Throws std::runtime_error with one of:
-    ///  "Failed to parse XSLT stylesheet: " + path;
+    ///  "Failed to parse XSLT stylesheet: " + path (an XsltStylesheetError);
     ///  "Failed to parse XML document";
     ///  "XSLT transformation failed" [+ "\nError: " msg + "\nLine: " n [+ "\nFile: " file]];
     ///  "Failed to convert transformation result to string";
@@ -45,6 +57,26 @@ public:
     /// The same for XML text already held as UTF-8 bytes.
     wxXmlNode* Transform(std::string_view utf8Xml, const wxString& stylesheetPath, const wxString& unitSystem,
                          const wxString& decimalSeparator, int pageList);
+    /// The same for a toolkit tree, which is only read: the stylesheet reads
+    /// a document of the XML library made from the tree node by node, never
+    /// the tree written as text and parsed again, so no bound of the parser
+    /// on the size of a text refuses it and nothing is read twice. The
+    /// document holds what the parser would make of the tree written as
+    /// text, but for white space the writer would add between elements:
+    /// names as they are (no namespaces), each text and attribute value as
+    /// UTF-8 with a character XML does not take (a control character but
+    /// tab and the line ends, U+FFFE, U+FFFF) or one UTF-8 can't encode (a
+    /// lone surrogate) as U+FFFD, adjacent texts and CDATA sections as one
+    /// text, comments and processing instructions as they are. The errors of
+    /// the text form, but "Failed to parse XML document" only for a root
+    /// that is not an element and for elements nested deeper than the
+    /// parser takes them (257); the stylesheet's is an XsltStylesheetError,
+    /// raised before the tree is read. std::bad_alloc when memory runs out.
+    /// `read`, when given, is called once the document is made, before the
+    /// stylesheet runs: from then on the tree is no longer read and may be
+    /// freed (on another thread too).
+    wxXmlNode* Transform(const wxXmlNode& root, const wxString& stylesheetPath, const wxString& unitSystem,
+                         const wxString& decimalSeparator, int pageList, const std::function<void()>& read = {});
     /// With true, the result document is freed piece by piece while its tree
     /// is made, so that the two are never whole at once. For a thread whose
     /// heap is used again next: one that gives its heap's top back whenever
@@ -56,6 +88,10 @@ private:
 
     void DoTransform(std::string_view utf8Xml, const wxString& stylesheetPath, const wxString& unitSystem,
                      const wxString& decimalSeparator, int pageList);
+    /// The stylesheet of the path, kept for the run; XsltStylesheetError.
+    void LoadStylesheet(const wxString& stylesheetPath);
+    /// Applies the stylesheet to the input document with the parameters.
+    void Apply(const wxString& unitSystem, const wxString& decimalSeparator, int pageList);
     void SerialiseResult();
     void ConvertResultStringToXmlDoc();
     wxXmlNode* GetXmlDocumentDetachedRoot();

@@ -16,6 +16,8 @@ PdfDCCanvas::PdfDCCanvas(PdfDocument& document) {
         cairo_surface_destroy(scratch);
         m_cairo = cr;
     } else {
+        // Its calls reach the recording past the layer's bounds.
+        d.m_canvas->unchecked = true;
         cairo_t* cr = cairo_create(d.m_canvas->surface);
         cairo_matrix_t matrix;
         cairo_get_matrix(d.m_canvas->cr, &matrix);

@@ -292,6 +292,8 @@ void PdfDocument::Impl::BeginPage(int orientation) {
     page->page = true;
     m_pages.push_back(std::move(page));
     m_canvas = m_pages.back().get();
+    // Nothing returns to a finished page.
+    WriteFinishedPages(false);
 }
 
 void PdfDocument::Impl::EndPage() {
@@ -414,6 +416,7 @@ bool PdfDocument::Impl::EndGuarded() {
     m_guarded.pop_back();
     Canvas* canvas = drawing.canvas;
     if (!canvas) return true;
+    canvas->unchecked = true;
     // What the drawing left pushed is undone inside it.
     Canvas* saved = m_canvas;
     m_canvas = canvas;
@@ -560,6 +563,8 @@ void PdfDocument::Impl::CheckPageBreak(double h) {
 
 void PdfDocument::Impl::PaintPage(cairo_t* cr, std::size_t index, const Omission* omission) const {
     const Canvas& page = *m_pages[index];
+    // A page written before the document ended has nothing left to paint.
+    if (page.written) return;
     for (std::size_t i = 0; i < page.pieces.size(); ++i) {
         const PagePiece& piece = page.pieces[i];
         if (piece.drawing && omission && omission->drawings[index][i]) continue;
@@ -571,6 +576,45 @@ void PdfDocument::Impl::PaintPage(cairo_t* cr, std::size_t index, const Omission
     }
     cairo_set_source_surface(cr, page.surface, 0, 0);
     cairo_paint(cr);
+}
+
+bool PdfDocument::Impl::DrawPage(cairo_t* cr, std::size_t index, const Omission* omission, int total, Links links) {
+    const Canvas& page = *m_pages[index];
+    PaintPage(cr, index, omission);
+    if (total > 0)
+        for (const DeferredText& text : page.deferred) ReplayDeferred(cr, text, total);
+    // Links go onto the file's page itself, never into a recording.
+    const int pages = static_cast<int>(m_pages.size());
+    for (const LinkArea& area : page.links) {
+        std::string attributes = fmt::format("rect=[{} {} {} {}] ", area.x, area.y, area.w, area.h);
+        if (area.link.IsLinkRef()) {
+            // A link to another page has no page to go to in a trial.
+            if (links == Links::Addresses) continue;
+            const int ref = area.link.GetLinkRef();
+            if (ref < 0 || ref >= static_cast<int>(m_linkTargets.size())) continue;
+            const auto& [targetPage, yPt] = m_linkTargets[ref];
+            if (targetPage < 1 || targetPage > pages) continue;
+            attributes += fmt::format("page={} pos=[0 {}]", targetPage, yPt);
+        } else {
+            attributes += "uri=" + UriAttribute(area.link.GetLinkURL());
+        }
+        cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
+        cairo_tag_end(cr, CAIRO_TAG_LINK);
+    }
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+}
+
+void PdfDocument::Impl::AddOutline(cairo_surface_t* pdf) const {
+    // Each entry hangs below the last entry of a lower level.
+    std::vector<std::pair<int, int>> parents; // level, outline id
+    for (const aquacommon::pdf::Bookmark& b : m_bookmarks) {
+        while (!parents.empty() && parents.back().first >= b.level) parents.pop_back();
+        const int parent = parents.empty() ? CAIRO_PDF_OUTLINE_ROOT : parents.back().second;
+        const std::string target = fmt::format("page={} pos=[0 {}]", b.page, b.yPt);
+        const int id =
+            cairo_pdf_surface_add_outline(pdf, parent, b.text.utf8_str(), target.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
+        parents.emplace_back(b.level, id);
+    }
 }
 
 bool PdfDocument::Impl::WriteOnce(const Omission& omission, std::string& out) {
@@ -594,38 +638,11 @@ bool PdfDocument::Impl::WriteOnce(const Omission& omission, std::string& out) {
             continue;
         }
         cairo_t* cr = cairo_create(pdf);
-        PaintPage(cr, index, &omission);
-        for (const DeferredText& text : page->deferred) ReplayDeferred(cr, text, total);
-        // Links go onto the file's page itself, never into a recording.
-        for (const LinkArea& area : page->links) {
-            std::string attributes = fmt::format("rect=[{} {} {} {}] ", area.x, area.y, area.w, area.h);
-            if (area.link.IsLinkRef()) {
-                const int ref = area.link.GetLinkRef();
-                if (ref < 0 || ref >= static_cast<int>(m_linkTargets.size())) continue;
-                const auto& [targetPage, yPt] = m_linkTargets[ref];
-                if (targetPage < 1 || targetPage > total) continue;
-                attributes += fmt::format("page={} pos=[0 {}]", targetPage, yPt);
-            } else {
-                attributes += "uri=" + UriAttribute(area.link.GetLinkURL());
-            }
-            cairo_tag_begin(cr, CAIRO_TAG_LINK, attributes.c_str());
-            cairo_tag_end(cr, CAIRO_TAG_LINK);
-        }
-        pagesWhole = pagesWhole && cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+        pagesWhole = DrawPage(cr, index, &omission, total, Links::All) && pagesWhole;
         cairo_destroy(cr);
         cairo_surface_show_page(pdf);
     }
-
-    // Outline: each entry hangs below the last entry of a lower level.
-    std::vector<std::pair<int, int>> parents; // level, outline id
-    for (const aquacommon::pdf::Bookmark& b : m_bookmarks) {
-        while (!parents.empty() && parents.back().first >= b.level) parents.pop_back();
-        const int parent = parents.empty() ? CAIRO_PDF_OUTLINE_ROOT : parents.back().second;
-        const std::string target = fmt::format("page={} pos=[0 {}]", b.page, b.yPt);
-        const int id =
-            cairo_pdf_surface_add_outline(pdf, parent, b.text.utf8_str(), target.c_str(), CAIRO_PDF_OUTLINE_FLAG_OPEN);
-        parents.emplace_back(b.level, id);
-    }
+    AddOutline(pdf);
     cairo_surface_finish(pdf);
     const cairo_status_t status = cairo_surface_status(pdf);
     cairo_surface_destroy(pdf);
@@ -651,7 +668,9 @@ bool PdfDocument::Impl::WritesApart(const std::vector<Trial>& trials) {
         const Canvas& page = *m_pages[trial.page];
         cairo_pdf_surface_set_size(pdf, page.widthPt, page.heightPt);
         cairo_t* cr = cairo_create(pdf);
-        if (trial.drawing != kNoDrawing) {
+        if (trial.drawing == kWholePage) {
+            DrawPage(cr, trial.page, nullptr, static_cast<int>(m_pages.size()), Links::Addresses);
+        } else if (trial.drawing != kNoDrawing) {
             const PagePiece& piece = page.pieces[trial.drawing];
             for (const PageClip& clip : piece.clips) ApplyClip(cr, clip);
             cairo_set_source_surface(cr, piece.surface, 0, 0);
@@ -772,13 +791,176 @@ std::string PdfDocument::Impl::Write() {
         refused = drawings;
         if (!WriteOnce(omission, out)) return nothingWritten();
     }
+    std::vector<std::size_t> onPages;
+    for (const auto& drawing : refused) onPages.push_back(drawing.first);
+    WarnRefused(emptyPages, onPages);
+    return out;
+}
+
+void PdfDocument::Impl::WarnRefused(const std::vector<std::size_t>& emptyPages,
+                                    const std::vector<std::size_t>& refusedOn) {
     if (!emptyPages.empty())
         wxLogWarning("PDF document: pages the document's writer refused are written empty (%s)", PageList(emptyPages));
-    if (!refused.empty()) {
-        std::vector<std::size_t> onPages;
-        for (const auto& drawing : refused) onPages.push_back(drawing.first);
-        wxLogWarning("PDF document: drawings the document's writer refused are left out (%s)", PageList(onPages));
+    if (!refusedOn.empty())
+        wxLogWarning("PDF document: drawings the document's writer refused are left out (%s)", PageList(refusedOn));
+}
+
+// ---------------------------------------------------------------------------
+// Pages written as they finish
+
+bool PdfDocument::Impl::TryPages(std::size_t first, std::size_t last, const Omission* omission) {
+    std::size_t bytes = 0;
+    cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
+        [](void* closure, const unsigned char*, unsigned int length) {
+            *static_cast<std::size_t*>(closure) += length;
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &bytes, m_pages[first]->widthPt, m_pages[first]->heightPt);
+    bool drawn = true;
+    for (std::size_t index = first; index < last; ++index) {
+        cairo_pdf_surface_set_size(pdf, m_pages[index]->widthPt, m_pages[index]->heightPt);
+        if (!omission || !omission->emptyPages[index]) {
+            cairo_t* cr = cairo_create(pdf);
+            drawn = DrawPage(cr, index, omission, static_cast<int>(m_pages.size()), Links::Addresses) && drawn;
+            cairo_destroy(cr);
+        }
+        cairo_surface_show_page(pdf);
     }
+    cairo_surface_finish(pdf);
+    const bool written = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pdf);
+    return drawn && written;
+}
+
+void PdfDocument::Impl::FindRefused(std::size_t first, std::size_t last, Omission& omission,
+                                    std::vector<std::size_t>& emptyPages, std::vector<std::size_t>& refusedOn) {
+    // As Write finds them: the pages apart without their drawings, then the
+    // drawings of the pages written, each on a page of its own.
+    std::vector<std::size_t> pages;
+    for (std::size_t page = first; page < last; ++page) pages.push_back(page);
+    const std::vector<std::size_t> empty = RefusedApart(pages, [&](const std::vector<std::size_t>& run) {
+        std::vector<Trial> trials;
+        for (const std::size_t page : run) trials.push_back(Trial{page, kNoDrawing});
+        return WritesApart(trials);
+    });
+    for (const std::size_t page : empty) omission.emptyPages[page] = 1;
+    using Drawing = std::pair<std::size_t, std::size_t>; // page, piece
+    std::vector<Drawing> drawings;
+    for (std::size_t page = first; page < last; ++page)
+        for (std::size_t piece = 0; piece < m_pages[page]->pieces.size(); ++piece)
+            if (m_pages[page]->pieces[piece].drawing && !omission.emptyPages[page]) drawings.emplace_back(page, piece);
+    std::vector<Drawing> refused = RefusedApart(drawings, [&](const std::vector<Drawing>& run) {
+        std::vector<Trial> trials;
+        for (const auto& [page, piece] : run) trials.push_back(Trial{page, piece});
+        return WritesApart(trials);
+    });
+    for (const auto& [page, piece] : refused) omission.drawings[page][piece] = 1;
+    if (!TryPages(first, last, &omission)) {
+        // Drawings refused only together with others: all of them go.
+        for (const auto& [page, piece] : drawings) omission.drawings[page][piece] = 1;
+        refused = drawings;
+        // What is refused even so is written empty.
+        if (!TryPages(first, last, &omission))
+            for (std::size_t page = first; page < last; ++page)
+                if (!omission.emptyPages[page]) {
+                    omission.emptyPages[page] = 1;
+                    emptyPages.push_back(page);
+                }
+    }
+    emptyPages.insert(emptyPages.end(), empty.begin(), empty.end());
+    for (const auto& drawing : refused)
+        if (!omission.emptyPages[drawing.first]) refusedOn.push_back(drawing.first);
+}
+
+void PdfDocument::Impl::WriteFinishedPages(bool all) {
+    const std::size_t finished = all ? m_pages.size() : m_pages.size() - 1;
+    if (!m_stream) {
+        if (all || finished <= kPagesKept) return;
+        m_stream = std::make_unique<PageStream>();
+        m_stream->pdf = cairo_pdf_surface_create_for_stream(AppendToString, &m_stream->out, m_pages.front()->widthPt,
+                                                            m_pages.front()->heightPt);
+    }
+    PageStream& stream = *m_stream;
+    while (m_pagesWritten < finished && (all || finished - m_pagesWritten >= kPagesWrittenTogether)) {
+        const std::size_t first = m_pagesWritten;
+        const std::size_t last = std::min(finished, first + kPagesWrittenTogether);
+        // The pages as they are tried; what the writer refuses, found as
+        // Write finds it in a whole document, is left out. Once it failed,
+        // the writer is given nothing more.
+        Omission omission;
+        omission.emptyPages.assign(m_pages.size(), 0);
+        omission.drawings.resize(m_pages.size());
+        for (std::size_t page = first; page < last; ++page)
+            omission.drawings[page].assign(m_pages[page]->pieces.size(), 0);
+        bool unchecked = false;
+        for (std::size_t page = first; page < last; ++page) unchecked = unchecked || m_pages[page]->unchecked;
+        if (!stream.failed && unchecked && !TryPages(first, last, &omission))
+            FindRefused(first, last, omission, stream.emptyPages, stream.refusedOn);
+        const int known = static_cast<int>(m_pages.size());
+        for (std::size_t index = first; index < last; ++index) {
+            Canvas& page = *m_pages[index];
+            if (!stream.failed) {
+                cairo_pdf_surface_set_size(stream.pdf, page.widthPt, page.heightPt);
+                if (!omission.emptyPages[index]) {
+                    cairo_t* cr = cairo_create(stream.pdf);
+                    stream.failed = !DrawPage(cr, index, &omission, 0, Links::Known);
+                    cairo_destroy(cr);
+                }
+                cairo_surface_show_page(stream.pdf);
+                stream.failed = stream.failed || cairo_surface_status(stream.pdf) != CAIRO_STATUS_SUCCESS;
+            }
+            // What is written when the document ends: its page-total texts,
+            // and its links to pages not known now.
+            std::erase_if(page.links, [&](const LinkArea& area) {
+                if (!area.link.IsLinkRef()) return true;
+                const int ref = area.link.GetLinkRef();
+                if (ref < 0 || ref >= static_cast<int>(m_linkTargets.size())) return false;
+                const int target = m_linkTargets[ref].first;
+                return target >= 1 && target <= known;
+            });
+            if (omission.emptyPages[index]) {
+                page.deferred.clear();
+                page.links.clear();
+            }
+            if (!page.deferred.empty() || !page.links.empty()) stream.later.push_back(index);
+            page.Release();
+            page.written = true;
+        }
+        m_pagesWritten = last;
+    }
+}
+
+std::string PdfDocument::Impl::EndPageStream() {
+    PageStream& stream = *m_stream;
+    const int total = static_cast<int>(m_pages.size());
+    cairo_surface_t* pdf = stream.pdf;
+    if (!stream.failed) {
+        for (const std::size_t index : stream.later) {
+            const Canvas& page = *m_pages[index];
+            cairo_pdf_surface_set_size(pdf, page.widthPt, page.heightPt);
+            cairo_t* cr = cairo_create(pdf);
+            // The page's recordings are gone: DrawPage paints none.
+            stream.failed = !DrawPage(cr, index, nullptr, total, Links::All) || stream.failed;
+            cairo_destroy(cr);
+            cairo_surface_show_page(pdf);
+        }
+        if (!m_title.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_TITLE, m_title.utf8_str());
+        if (!m_author.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_AUTHOR, m_author.utf8_str());
+        if (!m_creator.empty()) cairo_pdf_surface_set_metadata(pdf, CAIRO_PDF_METADATA_CREATOR, m_creator.utf8_str());
+        AddOutline(pdf);
+    }
+    cairo_surface_finish(pdf);
+    const bool failed = stream.failed || cairo_surface_status(pdf) != CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(pdf);
+    stream.pdf = nullptr;
+    std::string out = std::move(stream.out);
+    const std::unique_ptr<PageStream> ended = std::move(m_stream);
+    FreeObjectsNeverWritten(out);
+    if (failed || (!ended->later.empty() && !MoveLastPagesOnto(out, ended->later))) {
+        wxLogWarning("%s", wxS("PDF document: the document's writer refused the document; nothing was written"));
+        return {};
+    }
+    WarnRefused(ended->emptyPages, ended->refusedOn);
     return out;
 }
 
@@ -840,7 +1022,14 @@ void PdfDocument::Close() {
     // What can't be had in memory leaves the document unwritten, never the
     // process ended.
     try {
-        const std::string bytes = d.Write();
+        std::string bytes;
+        if (d.m_stream) {
+            d.WriteFinishedPages(true);
+            bytes = d.EndPageStream();
+        } else {
+            bytes = d.Write();
+            FreeObjectsNeverWritten(bytes);
+        }
         d.m_buffer.Write(bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
         wxLogWarning("%s", wxS("PDF document: there is not enough memory to write the document; nothing was written"));
@@ -912,6 +1101,8 @@ void PdfDocument::Ln(double h) {
     m_impl->m_x = m_impl->m_lMargin;
     m_impl->m_y += h < 0 ? m_impl->m_lasth : h;
 }
+double PdfDocument::GetLastCellHeight() const { return m_impl->m_lasth; }
+void PdfDocument::SetLastCellHeight(double height) { m_impl->m_lasth = height; }
 
 // ---------------------------------------------------------------------------
 // Outline and links
@@ -1035,6 +1226,7 @@ void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
     if (!cr || id < 1 || id > static_cast<int>(d.m_templates.size())) return;
     const Template& t = *d.m_templates[id - 1];
     if (&t == d.m_openTemplate) return; // a template cannot contain itself
+    d.m_canvas->unchecked = d.m_canvas->unchecked || t.canvas.unchecked;
     if (x < 0) x = d.m_x;
     if (y < 0) y = d.m_y;
     GetTemplateSize(id, w, h);
@@ -1593,7 +1785,7 @@ const std::vector<std::string>& PdfDocument::GetTemplateOperationLog(int id) con
 wxImage PdfDocument::RenderPage(int page, double x, double y, double width, double height, int pixelWidth,
                                 int pixelHeight) const {
     const Impl& d = *m_impl;
-    if (page < 1 || page > static_cast<int>(d.m_pages.size())) return wxImage();
+    if (page < 1 || page > static_cast<int>(d.m_pages.size()) || d.m_pages[page - 1]->written) return wxImage();
     const double k = d.m_k;
     if (!(width > 0 && height > 0 && std::isfinite(x * k) && std::isfinite(y * k) && std::isfinite(width * k) &&
           std::isfinite(height * k)) ||

@@ -113,6 +113,57 @@ struct PagePiece {
     std::vector<PageClip> clips; ///< a drawing's
 };
 
+/// The finished pages a document keeps until it ends, more than the
+/// report of a large project has (some 300 pages are its largest), written
+/// whole then, as a document of few pages is. Beyond them its finished
+/// pages are written to the file as they finish and leave memory, this many
+/// at a time: a document of any number of pages holds at most some 290.
+/// Such a file is larger by some 1.3 KB a page written so (its page totals
+/// are moved onto the pages by an update; see MoveLastPagesOnto).
+constexpr std::size_t kPagesKept = 256;
+constexpr std::size_t kPagesWrittenTogether = 32;
+
+/// The writer of a document whose pages are written as they finish: the
+/// file so far, and what it writes when the document ends.
+struct PageStream {
+    std::string out;
+    cairo_surface_t* pdf = nullptr;
+    /// The writer failed on what it was given, after its trials took it:
+    /// nothing of the document can be written.
+    bool failed = false;
+    /// Pages written empty, and pages of drawings left out, for the warnings.
+    std::vector<std::size_t> emptyPages;
+    std::vector<std::size_t> refusedOn;
+    /// The pages written whose page-total texts, or links to pages not known
+    /// then, are written when the document ends: each on a page of its own
+    /// after the document's pages, then moved onto its page.
+    std::vector<std::size_t> later;
+
+    PageStream() = default;
+    PageStream(const PageStream&) = delete;
+    PageStream& operator=(const PageStream&) = delete;
+    ~PageStream() {
+        if (pdf) cairo_surface_destroy(pdf);
+    }
+};
+
+/// Moves, in a file the writer wrote whole, each of its last
+/// `pages.size()` pages onto the page its entry names (an index of the
+/// pages before them), drawn over that page's content, with its links, and
+/// leaves the moved pages out of the document: an update appended to the
+/// file, which keeps its earlier objects as they are (pdf_page_stream.cpp).
+/// False, the file unchanged, when it is not as the writer writes files.
+bool MoveLastPagesOnto(std::string& pdf, const std::vector<std::size_t>& pages);
+
+/// Marks free, in the cross-reference table of a file the writer wrote, the
+/// objects it lists as written that it never wrote: the graphics library
+/// reserves a structure element for each link and leaves it out, listed at
+/// the offset of whatever it wrote next, and a strict reader then takes the
+/// file for damaged and repairs it. References to such an object read as
+/// null, as they do to any object not in the file. A file not as the writer
+/// writes it is left as it is.
+void FreeObjectsNeverWritten(std::string& pdf);
+
 /// A recording target: a page or a template.
 struct Canvas {
     cairo_surface_t* surface = nullptr;
@@ -147,15 +198,36 @@ struct Canvas {
     /// guarded drawing replaced while it is open.
     std::vector<ClipBoxLevel> clipBoxes;
 
+    /// Drawn on past the layer's bounds on what the document's writer is
+    /// handed: through a device context, or a guarded drawing (a template
+    /// with such drawing passes it on to the canvas that shows it).
+    bool unchecked = false;
+    /// A page written to the file before the document ends (see
+    /// PageStream): its drawing has left memory; its size, its operation
+    /// log, its page-total texts and its links to pages not known when it
+    /// was written stay, written when the document ends.
+    bool written = false;
+
     Canvas() = default;
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
-    ~Canvas() {
+    ~Canvas() { Release(); }
+    /// Frees the drawing: the recordings and the state kept to go on
+    /// drawing, not the page-total texts and links.
+    void Release() {
         if (cr) cairo_destroy(cr);
         if (surface) cairo_surface_destroy(surface);
         for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) cairo_surface_destroy(piece->surface);
         // The later records show the earlier ones: they go first.
         for (auto record = painted.rbegin(); record != painted.rend(); ++record) cairo_surface_destroy(*record);
+        cr = nullptr;
+        surface = nullptr;
+        pieces.clear();
+        painted.clear();
+        stack.clear();
+        matrices.clear();
+        clips.clear();
+        clipBoxes.clear();
     }
 };
 
@@ -457,24 +529,70 @@ public:
     };
     /// Paints the page as recorded, leaving out the drawings omitted.
     void PaintPage(cairo_t* cr, std::size_t page, const Omission* omission) const;
+    /// Which links of a page the writer is given: all of them (their
+    /// targets as they stand when the document ends); those to addresses
+    /// alone (a trial, where other pages are missing); or those whose
+    /// targets are known when a page is written before the document ends.
+    enum class Links { All, Addresses, Known };
+    /// Paints page `index` for the writer: its content, but what `omission`
+    /// leaves out; its page-total texts with `total` (none for 0); its
+    /// links of `links`. False when the context failed on it.
+    bool DrawPage(cairo_t* cr, std::size_t index, const Omission* omission, int total, Links links);
     /// Writes the document with what is omitted left out; false (and out
     /// cleared) when the writer refuses it.
     bool WriteOnce(const Omission& omission, std::string& out);
     /// What a trial write puts on one of its pages: page `page`'s own content
-    /// and its links to addresses (`drawing` kNoDrawing), or only its drawing
-    /// `drawing` (an index of its pieces) on an empty page.
+    /// and its links to addresses (`drawing` kNoDrawing), all its content
+    /// with them (kWholePage), or only its drawing `drawing` (an index of
+    /// its pieces) on an empty page.
     struct Trial {
         std::size_t page;
         std::size_t drawing;
     };
     static constexpr std::size_t kNoDrawing = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kWholePage = static_cast<std::size_t>(-2);
     /// Whether the writer takes the trials, a page each, in a document of
     /// their own.
     bool WritesApart(const std::vector<Trial>& trials);
+    /// What the writer refuses of the pages [first, last), found by trials
+    /// (some two writes of them, however many it refuses): the pages it
+    /// refuses even without their guarded drawings are written empty, the
+    /// guarded drawings it refuses are left out. Set in `omission`; the
+    /// pages and drawings left out are added to the lists.
+    void FindRefused(std::size_t first, std::size_t last, Omission& omission, std::vector<std::size_t>& emptyPages,
+                     std::vector<std::size_t>& refusedOn);
+    /// Logs what the writer refused and was left out (pages of each kind).
+    static void WarnRefused(const std::vector<std::size_t>& emptyPages, const std::vector<std::size_t>& refusedOn);
     /// The whole PDF; what the writer refuses is left out (a guarded drawing,
     /// else a page written empty), with a warning. Empty when nothing can be
     /// written.
     std::string Write();
+
+    /// Whether the writer takes the pages [first, last) as `omission` leaves
+    /// them, in a document of their own.
+    bool TryPages(std::size_t first, std::size_t last, const Omission* omission);
+    /// Adds the outline of the bookmarks to the file being written.
+    void AddOutline(cairo_surface_t* pdf) const;
+
+    /// The writer of a document whose finished pages are written as they
+    /// finish; null until they are.
+    std::unique_ptr<aquacommon::pdf::PageStream> m_stream;
+    /// Pages [0, m_pagesWritten) are written and have left memory.
+    std::size_t m_pagesWritten = 0;
+    /// Writes finished pages when they are due: a document keeps its first
+    /// kPagesKept finished pages and is written whole when it ends; beyond
+    /// them its finished pages are written kPagesWrittenTogether at a time
+    /// and leave memory. Pages drawn on unchecked are tried first, and
+    /// what the writer refuses of them is left out as Write leaves it out;
+    /// the layer's own calls never reach the writer with what it refuses.
+    /// With `all`, when the document ends, every page of a document whose
+    /// pages are written so is written.
+    void WriteFinishedPages(bool all);
+    /// The file of a document whose pages were written as they finished:
+    /// the page-total texts written, and the links to pages not known when
+    /// their pages were written, each page's moved onto it; its outline and
+    /// metadata. Empty when nothing can be written.
+    std::string EndPageStream();
     /// False, with a warning once, when the font's size along some axis of
     /// the page is beyond what the font library draws, or below
     /// kMinGlyphSize.
@@ -493,6 +611,10 @@ public:
 
     // helpers: fonts and text (pdf_text.cpp)
     void EnsureFontMap();
+    /// A new context of the text library on the document's fonts, with the
+    /// options every text is laid out with (EnsureFontMap first). The caller
+    /// owns it.
+    PangoContext* NewContext() const;
     void UpdateFontDescription();
     void SetLayoutText(PangoLayout* layout, const wxString& text, bool underline) const;
     /// The width of a one-line text in the current font. A long text is

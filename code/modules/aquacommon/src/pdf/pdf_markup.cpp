@@ -10,9 +10,14 @@
 #include <wx/translation.h>
 #include <wx/xml/xml.h>
 
+#include <fribidi.h>
+
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <functional>
 #include <initializer_list>
+#include <memory>
 
 using namespace aquacommon::pdf;
 
@@ -296,23 +301,104 @@ private:
     }
 };
 
-/// Lays blocks out line by line, measuring and optionally drawing.
+/// A line of a paragraph, or a row of a table inside a table's cell: as
+/// tall as `height`, drawn with its top at a y by `draw` (an empty line
+/// draws nothing), between `left` and `right`.
+struct Slice {
+    double height = 0;
+    std::function<void(double)> draw;
+    double left = 0, right = 0;
+};
+
+/// The base direction of a paragraph: that of its first letter of a strong
+/// direction outside isolates, as the bidirectional algorithm finds it;
+/// left to right when it has none.
+PangoDirection BaseDirection(const std::string& utf8) {
+    int isolates = 0;
+    const char* const end = utf8.data() + utf8.size();
+    for (const char* p = utf8.data(); p < end; p = g_utf8_next_char(p)) {
+        const FriBidiCharType type = fribidi_get_bidi_type(g_utf8_get_char(p));
+        if (FRIBIDI_IS_ISOLATE(type)) {
+            if (type != FRIBIDI_TYPE_PDI)
+                ++isolates;
+            else if (isolates > 0)
+                --isolates;
+        } else if (isolates == 0 && FRIBIDI_IS_LETTER(type)) {
+            return FRIBIDI_IS_RTL(type) ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR;
+        }
+    }
+    return PANGO_DIRECTION_LTR;
+}
+
+/// A run's part of the text of a paragraph.
+struct Span {
+    const Run* run;
+    size_t begin, end; ///< bytes of the paragraph's text
+    PangoFontDescription* font;
+};
+/// The text of a paragraph and its runs' spans of it.
+struct ParagraphText {
+    std::string utf8;
+    std::vector<Span> spans;
+    ParagraphText() = default;
+    ParagraphText(const ParagraphText&) = delete;
+    ParagraphText& operator=(const ParagraphText&) = delete;
+    ~ParagraphText() {
+        for (const Span& span : spans) pango_font_description_free(span.font);
+    }
+};
+/// A window of a paragraph's text as the text library laid it out; lives
+/// as long as a line of it is to be drawn.
+struct TextWindow {
+    PangoLayout* layout = nullptr;
+    size_t base = 0; ///< where in the paragraph's text it starts
+    std::shared_ptr<const ParagraphText> text;
+    TextWindow() = default;
+    TextWindow(const TextWindow&) = delete;
+    TextWindow& operator=(const TextWindow&) = delete;
+    ~TextWindow() {
+        if (layout) g_object_unref(layout);
+    }
+};
+
+/// The most bytes of a paragraph the text library lays out at once. It
+/// breaks the lines of a text in time growing with the square of the
+/// text's length (a word of 16,000 letters took two seconds), so a long
+/// paragraph is laid out a window at a time: the lines of a window but
+/// its last, which its end may have cut, are the paragraph's, and the next
+/// window starts where that last line started.
+constexpr size_t kWindowBytes = 512;
+
+/// Lays blocks out line by line and draws them, breaking pages where a
+/// line or a table's row needs one.
 class Layout {
 public:
     Layout(PdfDocument& doc, PdfDocument::Impl& d) : m_doc(doc), m_d(d) {}
+    ~Layout() {
+        for (PangoContext* context : m_contexts)
+            if (context) g_object_unref(context);
+    }
+    Layout(const Layout&) = delete;
+    Layout& operator=(const Layout&) = delete;
 
-    /// Returns the y below the blocks.
-    double Blocks(const std::vector<Block>& blocks, double left, double right, double firstX, double y, bool draw,
-                  bool allowBreak) {
+    /// Draws the blocks between left and right, the first line from firstX,
+    /// from y down; returns the y below them.
+    double Blocks(const std::vector<Block>& blocks, double left, double right, double firstX, double y) {
         double x = firstX;
         for (const Block& block : blocks) {
-            if (Unseen(y, draw, allowBreak)) break;
+            if (Unseen(y)) break;
             if (block.table) {
-                y = Table(block, left, right, y, draw, allowBreak);
-                x = left;
-                continue;
+                y = Table(block, left, right, y);
+            } else {
+                Paragraph paragraph(*this, block, left, right, x);
+                for (Slice line; paragraph.Next(line);) {
+                    BreakIfNeeded(y, line.height);
+                    // A line that starts below the page is not seen, nor is any after it.
+                    if (y >= m_d.PageHeight()) return y;
+                    if (line.draw) line.draw(y);
+                    y += line.height;
+                }
             }
-            y = Paragraph(block, left, right, x, y, draw, allowBreak);
             x = left;
         }
         return y;
@@ -321,73 +407,26 @@ public:
 private:
     PdfDocument& m_doc;
     PdfDocument::Impl& m_d;
+    /// The contexts paragraphs are laid out in, left to right and right to
+    /// left: a layout takes its base direction from its context.
+    PangoContext* m_contexts[2] = {nullptr, nullptr};
 
-    struct Piece {
-        wxString text;
-        const Run* run;
-        bool space;
-        double width = -1; ///< below 0 until measured
-        bool whole = true; ///< false: measured only as far as a limit it is beyond
-    };
-
-    /// The words and blank runs of a paragraph, split off its runs as the
-    /// lines reach them.
-    class PieceList {
-    public:
-        explicit PieceList(const Block& block) : m_block(block) {}
-        /// Whether piece i exists, splitting the runs as far as it.
-        bool Has(size_t i) {
-            while (m_pieces.size() <= i && Split()) {
-            }
-            return i < m_pieces.size();
+    PangoContext* Context(PangoDirection direction) {
+        PangoContext*& context = m_contexts[direction == PANGO_DIRECTION_RTL ? 1 : 0];
+        if (!context) {
+            context = m_d.NewContext();
+            pango_context_set_base_dir(context, direction);
         }
-        Piece& operator[](size_t i) { return m_pieces[i]; }
-
-    private:
-        bool Split() {
-            for (; m_run < m_block.runs.size(); ++m_run, m_at = 0) {
-                const Run& run = m_block.runs[m_run];
-                const wchar_t* chars = run.text.wx_str();
-                const size_t length = run.text.length();
-                if (m_at >= length) continue;
-                const bool space = chars[m_at] == ' ';
-                size_t end = m_at + 1;
-                while (end < length && (chars[end] == ' ') == space) ++end;
-                m_pieces.push_back({wxString(chars + m_at, end - m_at), &run, space});
-                m_at = end;
-                return true;
-            }
-            return false;
-        }
-
-        const Block& m_block;
-        std::vector<Piece> m_pieces;
-        size_t m_run = 0;
-        size_t m_at = 0;
-    };
-
-    /// The run whose font measures now; null after anything else set a font.
-    const Run* m_measuring = nullptr;
-
-    /// The width of a piece in its run's font, measured once. A long piece is
-    /// measured only as far as the limit.
-    double Width(Piece& p, double limit) {
-        if (p.width < 0) {
-            if (m_measuring != p.run) {
-                UseFont(p.run->style);
-                m_measuring = p.run;
-            }
-            p.width = m_d.TextWidthPt(p.text, limit * m_d.m_k) / m_d.m_k;
-            p.whole = p.width <= limit || p.text.length() <= aquacommon::pdf::kLongText;
-        }
-        return p.width;
+        return context;
     }
+
+    /// Whether a page can be broken at all here (the document may still
+    /// refuse when asked).
+    bool Breakable() const { return !m_d.m_inHeader && !m_d.m_openTemplate; }
 
     /// Whether nothing from y on can be seen: it is below the page, and no
     /// new page can be started.
-    bool Unseen(double y, bool draw, bool allowBreak) const {
-        return y >= m_d.PageHeight() && !(draw && allowBreak && !m_d.m_inHeader && !m_d.m_openTemplate);
-    }
+    bool Unseen(double y) const { return y >= m_d.PageHeight() && !Breakable(); }
 
     void UseFont(const Style& style) {
         const wxString family = style.family.empty() ? m_d.m_font.family : style.family;
@@ -402,279 +441,556 @@ private:
         return m_d.m_lineHeight > 0 ? std::max(m_d.m_lineHeight, sizeUser) : 1.25 * sizeUser;
     }
 
-    void BreakIfNeeded(double& y, double h, bool draw, bool allowBreak) {
-        if (!draw || !allowBreak || m_d.m_inHeader || m_d.m_openTemplate) return;
-        if (y + h > m_d.PageHeight() - m_d.m_bMargin && m_doc.AcceptPageBreak()) {
-            const aquacommon::pdf::FontSpec font = m_d.m_font;
-            m_doc.AddPage(m_d.m_pages.back()->orientation);
-            m_d.m_font = font;
-            m_d.UpdateFontDescription();
-            y = m_d.m_y;
-        }
+    /// The bottom of the room a page gives text.
+    double Bottom() const { return m_d.PageHeight() - m_d.m_bMargin; }
+
+    /// Starts a new page, the font kept; false when the document refuses.
+    bool NewPage(double& y) {
+        if (!Breakable() || !m_doc.AcceptPageBreak()) return false;
+        const aquacommon::pdf::FontSpec font = m_d.m_font;
+        m_doc.AddPage(m_d.m_pages.back()->orientation);
+        m_d.m_font = font;
+        m_d.UpdateFontDescription();
+        y = m_d.m_y;
+        return true;
     }
 
-    double Paragraph(const Block& block, double left, double right, double firstX, double y, bool draw,
-                     bool allowBreak) {
-        // Split and measured only as far as the lines reach: lines the page
-        // can't show are neither.
-        PieceList pieces(block);
-        m_measuring = nullptr;
-        if (!pieces.Has(0)) {
-            if (block.forceLine) {
-                const double h = LineHeight(m_d.m_font.sizePt);
-                BreakIfNeeded(y, h, draw, allowBreak);
-                y += h;
+    void BreakIfNeeded(double& y, double h) {
+        if (y + h > Bottom()) NewPage(y);
+    }
+
+    /// The lines of a paragraph: its runs laid out by the text library as
+    /// one paragraph with their styles, wrapped between left and right (the
+    /// first line from firstX) at blanks and, where a word is longer than
+    /// the line, between its characters; every line in the paragraph's base
+    /// direction. Laid out a window at a time (kWindowBytes), as far as the
+    /// lines are asked for.
+    class Paragraph {
+    public:
+        Paragraph(Layout& layout, const Block& block, double left, double right, double firstX)
+            : m_layout(layout),
+              m_d(layout.m_d),
+              m_left(left),
+              m_right(right),
+              m_firstX(firstX),
+              m_align(block.align),
+              m_forceLine(block.forceLine && block.runs.empty()),
+              m_text(std::make_shared<ParagraphText>()) {
+            // The runs the font library can't draw at their size are left out.
+            cairo_t* cr = m_d.Cr();
+            double largest = 0;
+            for (const Run& run : block.runs) {
+                layout.UseFont(run.style);
+                if (!m_d.DrawableSize(cr)) continue;
+                const wxString writable = m_d.Writable(aquacommon::OneLine(run.text));
+                const wxScopedCharBuffer utf8 = writable.utf8_str();
+                if (utf8.length() == 0) continue;
+                const size_t begin = m_text->utf8.size();
+                m_text->utf8.append(utf8.data(), utf8.length());
+                m_text->spans.push_back(
+                    {&run, begin, m_text->utf8.size(), pango_font_description_copy(m_d.m_fontDesc)});
+                largest = std::max(largest, run.style.size + std::min(std::fabs(run.style.rise), kMaxGlyphSize));
             }
-            return y;
+            // The font of the last run, as after any paragraph.
+            if (!block.runs.empty()) layout.UseFont(block.runs.back().style);
+            // Leading blanks of a paragraph are dropped, as those of every line.
+            SkipBlanks();
+            m_direction = BaseDirection(m_text->utf8);
+            // A window's lines stay within the text library's coordinates
+            // (whole 1/1024 points in an int) at the largest size.
+            m_windowBytes =
+                static_cast<size_t>(std::clamp(std::floor((1 << 29) / (2 * std::max(largest, 1.0) * PANGO_SCALE)), 16.0,
+                                               static_cast<double>(kWindowBytes)));
+            const double k = m_d.m_k;
+            // Within what the text library's units hold, far beyond any page.
+            const double width = std::clamp(right - left, 0.0, 1e9 / (k * PANGO_SCALE));
+            m_width = static_cast<int>(std::floor(width * k * PANGO_SCALE));
+            m_indent = static_cast<int>(std::floor(std::clamp(firstX - left, 0.0, width) * k * PANGO_SCALE));
         }
-        // The font of the last run, as if every piece were measured first.
-        UseFont(block.runs.back().style);
-        m_measuring = &block.runs.back();
-        // A piece wider than the page is measured only as far as that: its
-        // line is it alone.
-        const double limit = m_d.PageWidth();
-        size_t start = 0;
-        double x = firstX;
-        while (pieces.Has(start)) {
-            // Leading blanks of a line are dropped.
-            while (pieces.Has(start) && pieces[start].space) ++start;
-            if (!pieces.Has(start)) break;
-            size_t end = start;
-            double width = 0;
-            while (pieces.Has(end)) {
-                Piece& p = pieces[end];
-                const double pieceWidth = Width(p, limit);
-                if (!p.space && end > start && x + width + pieceWidth > right + 1e-9) break;
-                width += pieceWidth;
-                ++end;
+
+        /// The next line; false after the last.
+        bool Next(Slice& line) {
+            if (m_text->utf8.size() <= m_at && !m_window) {
+                if (!m_forceLine) return false;
+                // An empty paragraph of a line break still takes a line.
+                m_forceLine = false;
+                line = {m_layout.LineHeight(m_d.m_font.sizePt), {}};
+                return true;
             }
-            // Trailing blanks do not count.
-            size_t visibleEnd = end;
-            while (visibleEnd > start && pieces[visibleEnd - 1].space) --visibleEnd;
+            for (;;) {
+                if (m_usable == 0 && !NextWindow()) return false;
+                PangoLayoutLine* pangoLine = static_cast<PangoLayoutLine*>(m_lines->data);
+                m_lines = m_lines->next;
+                --m_usable;
+                const bool first = m_firstLine;
+                m_firstLine = false;
+                const bool last = m_usable == 0 && m_at >= m_text->utf8.size();
+                if (MakeLine(pangoLine, first, last, line)) return true;
+            }
+        }
+
+    private:
+        Layout& m_layout;
+        PdfDocument::Impl& m_d;
+        double m_left, m_right, m_firstX;
+        int m_align;
+        bool m_forceLine;
+        std::shared_ptr<ParagraphText> m_text;
+        PangoDirection m_direction = PANGO_DIRECTION_LTR;
+        size_t m_windowBytes = kWindowBytes;
+        int m_width = 0;         ///< Pango units
+        int m_indent = 0;        ///< of the first line, Pango units
+        size_t m_at = 0;         ///< where the next window starts
+        size_t m_windowSpan = 0; ///< the first span that reaches the next window
+        size_t m_lineSpan = 0;   ///< the first span that reaches the next line
+        std::shared_ptr<TextWindow> m_window;
+        GSList* m_lines = nullptr; ///< the window's lines from the next on
+        size_t m_usable = 0;       ///< of them, those that are the paragraph's
+        bool m_firstLine = true;
+
+        void SkipBlanks() {
+            while (m_at < m_text->utf8.size() && m_text->utf8[m_at] == ' ') ++m_at;
+        }
+
+        /// A layout of the paragraph's direction and font.
+        PangoLayout* NewLayout() {
+            PangoLayout* layout = pango_layout_new(m_layout.Context(m_direction));
+            pango_layout_set_auto_dir(layout, FALSE);
+            pango_layout_set_font_description(layout, m_text->spans.front().font);
+            return layout;
+        }
+
+        /// The attributes of the text [begin, end) as a layout of it holds
+        /// them; the spans that reach it are looked for from `first` on.
+        PangoAttrList* Attributes(size_t begin, size_t end, size_t first) {
+            PangoAttrList* attributes = pango_attr_list_new();
+            const auto add = [attributes](PangoAttribute* attribute, size_t from, size_t to) {
+                attribute->start_index = static_cast<guint>(from);
+                attribute->end_index = static_cast<guint>(to);
+                pango_attr_list_insert(attributes, attribute);
+            };
+            // Breaks inside a word add nothing to it: a hyphen could be
+            // read as a sign or a dash of a number or a name.
+            add(pango_attr_insert_hyphens_new(FALSE), 0, end - begin);
+            const std::vector<Span>& spans = m_text->spans;
+            while (first < spans.size() && spans[first].end <= begin) ++first;
+            for (size_t i = first; i < spans.size() && spans[i].begin < end; ++i) {
+                const Span& span = spans[i];
+                const size_t from = std::max(span.begin, begin) - begin;
+                const size_t to = std::min(span.end, end) - begin;
+                const Style& style = span.run->style;
+                add(pango_attr_font_desc_new(span.font), from, to);
+                add(pango_attr_foreground_new(style.colour.GetRed() * 257, style.colour.GetGreen() * 257,
+                                              style.colour.GetBlue() * 257),
+                    from, to);
+                if (style.fontStyle.Contains(wxS("U"))) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
+                // A rise beyond the largest glyph is off the page whatever it
+                // is, and stays within the text library's units.
+                const double rise = std::clamp(style.rise, -kMaxGlyphSize, kMaxGlyphSize);
+                if (rise != 0) add(pango_attr_rise_new(static_cast<int>(std::lround(rise * PANGO_SCALE))), from, to);
+            }
+            const double alpha = std::clamp(m_d.m_state.fillAlpha, 0.0, 1.0);
+            if (alpha < 1) {
+                // Zero would mean no alpha of its own.
+                add(pango_attr_foreground_alpha_new(static_cast<guint16>(std::max(1.0, std::round(alpha * 65535)))), 0,
+                    end - begin);
+            }
+            return attributes;
+        }
+
+        /// Lays the next window out; false at the end of the text.
+        bool NextWindow() {
+            const std::string& text = m_text->utf8;
+            if (m_at >= text.size()) return false;
+            auto window = std::make_shared<TextWindow>();
+            window->base = m_at;
+            window->text = m_text;
+            window->layout = NewLayout();
+            PangoLayout* layout = window->layout;
+            pango_layout_set_width(layout, m_width);
+            pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+            if (m_firstLine) pango_layout_set_indent(layout, m_indent);
+            const std::vector<Span>& spans = m_text->spans;
+            while (m_windowSpan < spans.size() && spans[m_windowSpan].end <= m_at) ++m_windowSpan;
+            size_t end = m_at;
+            int count = 0;
+            for (size_t size = m_windowBytes;; size *= 2) {
+                // A window ends between two characters; one that holds less
+                // than a line is laid out again twice as long.
+                end = std::min(text.size(), m_at + size);
+                while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+                PangoAttrList* attributes = Attributes(m_at, end, m_windowSpan);
+                pango_layout_set_text(layout, text.data() + m_at, static_cast<int>(end - m_at));
+                pango_layout_set_attributes(layout, attributes);
+                pango_attr_list_unref(attributes);
+                count = pango_layout_get_line_count(layout);
+                if (end == text.size() || count >= 2) break;
+            }
+            m_lines = pango_layout_get_lines_readonly(layout);
+            if (end == text.size()) {
+                m_usable = static_cast<size_t>(count);
+                m_at = end;
+            } else {
+                m_usable = static_cast<size_t>(count - 1);
+                const PangoLayoutLine* lastLine = static_cast<const PangoLayoutLine*>(g_slist_last(m_lines)->data);
+                m_at += static_cast<size_t>(lastLine->start_index);
+                SkipBlanks();
+            }
+            m_window = std::move(window);
+            return m_usable > 0;
+        }
+
+        /// The slice of a line of the current window: false for a line of
+        /// blanks alone.
+        bool MakeLine(PangoLayoutLine* pangoLine, bool first, bool last, Slice& slice) {
+            const std::string& text = m_text->utf8;
+            const size_t base = m_window->base;
+            size_t begin = base + static_cast<size_t>(pangoLine->start_index);
+            size_t end = begin + static_cast<size_t>(pangoLine->length);
+            // Blanks at its ends take no room.
+            while (begin < end && text[begin] == ' ') ++begin;
+            while (end > begin && text[end - 1] == ' ') --end;
+            if (begin == end) return false;
+            // As high as its largest letters.
+            const std::vector<Span>& spans = m_text->spans;
+            while (m_lineSpan < spans.size() && spans[m_lineSpan].end <= begin) ++m_lineSpan;
             double maxSize = 0;
-            for (size_t i = start; i < visibleEnd; ++i) maxSize = std::max(maxSize, pieces[i].run->style.size);
-            const double h = LineHeight(maxSize);
-            BreakIfNeeded(y, h, draw, allowBreak);
-            m_measuring = nullptr;
-            // A line that starts below the page is not seen, nor is any after it.
-            if (y >= m_d.PageHeight()) return y;
-            if (draw) {
-                const double baseline = y + 0.5 * h + 0.3 * maxSize / m_d.m_k;
-                if (!pieces[start].whole) {
-                    LongPiece(pieces[start], block.align, x, right, y, h, baseline);
-                } else {
-                    // Blanks stretch in a justified line but the paragraph's last.
-                    bool stretch = false;
-                    if (block.align == PDF_ALIGN_JUSTIFY && pieces.Has(end))
-                        for (size_t i = start; i < visibleEnd && !stretch; ++i) stretch = pieces[i].space;
-                    Line(pieces, start, visibleEnd, block.align, stretch, x, right, y, h, baseline);
-                }
-                m_measuring = nullptr;
+            for (size_t i = m_lineSpan; i < spans.size() && spans[i].begin < end; ++i)
+                maxSize = std::max(maxSize, spans[i].run->style.size);
+            const double k = m_d.m_k;
+            const double h = m_layout.LineHeight(maxSize);
+            // Where its letters lie within the line, in its own order.
+            int* ranges = nullptr;
+            int count = 0;
+            pango_layout_line_get_x_ranges(pangoLine, static_cast<int>(begin - base), static_cast<int>(end - base),
+                                           &ranges, &count);
+            int low = 0, high = 0;
+            for (int r = 0; r < count; ++r) {
+                low = r == 0 ? ranges[0] : std::min(low, ranges[2 * r]);
+                high = r == 0 ? ranges[1] : std::max(high, ranges[2 * r + 1]);
             }
-            y += h;
-            x = left;
-            start = end;
+            g_free(ranges);
+            // The layout places its first line after the indent.
+            int offset = first ? m_indent : 0;
+            const double from = static_cast<double>(low - offset) / PANGO_SCALE / k;
+            const double width = static_cast<double>(high - low) / PANGO_SCALE / k;
+            const double lineLeft = first ? m_firstX : m_left;
+            double dx = 0;
+            if (m_align == PDF_ALIGN_CENTER)
+                dx = (m_right - lineLeft - width) / 2;
+            else if (m_align == PDF_ALIGN_RIGHT)
+                dx = m_right - lineLeft - width;
+            double x = lineLeft + dx - from; // the line's origin
+            std::shared_ptr<TextWindow> window = m_window;
+            // Blanks stretch in a justified line but the paragraph's last: the
+            // line is laid out again alone, as wide as the room (the text
+            // library leaves a broken line short by the blank it broke at).
+            if (m_align == PDF_ALIGN_JUSTIFY && !last && text.find(' ', begin) < end) {
+                window = std::make_shared<TextWindow>();
+                window->base = begin;
+                window->text = m_text;
+                window->layout = NewLayout();
+                PangoAttrList* attributes = Attributes(begin, end, m_lineSpan);
+                pango_layout_set_text(window->layout, text.data() + begin, static_cast<int>(end - begin));
+                pango_layout_set_attributes(window->layout, attributes);
+                pango_attr_list_unref(attributes);
+                PangoRectangle logical;
+                pango_layout_get_extents(window->layout, nullptr, &logical);
+                const double room = std::clamp((m_right - lineLeft) * k * PANGO_SCALE, 0.0, 1e9);
+                pango_layout_set_width(window->layout, std::max(logical.width, static_cast<int>(std::floor(room))));
+                pango_layout_set_justify(window->layout, TRUE);
+                pango_layout_set_justify_last_line(window->layout, TRUE);
+                pangoLine = pango_layout_get_line_readonly(window->layout, 0);
+                offset = 0;
+                x = lineLeft;
+            }
+            const double baselineBelowTop = 0.5 * h + 0.3 * maxSize / k;
+            // The spans of links on the line.
+            std::vector<size_t> links;
+            for (size_t i = m_lineSpan; i < spans.size() && spans[i].begin < end; ++i)
+                if (!spans[i].run->style.href.empty()) links.push_back(i);
+            slice.height = h;
+            slice.left = x + from;
+            slice.right = slice.left + width;
+            if (window != m_window) { // stretched over the room
+                slice.left = lineLeft;
+                slice.right = std::max(m_right, lineLeft);
+            }
+            // The paragraph may be gone when the line is drawn; its layout is not.
+            slice.draw = [&layout = m_layout, window = std::move(window), pangoLine, begin, end, x, h, baselineBelowTop,
+                          links = std::move(links), offset](double y) {
+                layout.DrawLine(*window, pangoLine, begin, end, x, y, h, y + baselineBelowTop, links, offset);
+            };
+            return true;
         }
-        return y;
-    }
+    };
 
-    /// Draws pieces [start, end) of a paragraph as one line of the text
-    /// library from x, aligned between x and right (stretched to right when
-    /// stretch), with its links: the order of its words and of the runs of
-    /// each direction follows the Unicode bidirectional algorithm, as in a
-    /// plain cell, whatever styles the pieces have. y and h: the line's box,
-    /// baseline its baseline, in user units.
-    void Line(PieceList& pieces, size_t start, size_t end, int align, bool stretch, double x, double right, double y,
-              double h, double baseline) {
+    /// Draws a line with its origin at (x, baseline), its box from y
+    /// down by h, with the boxes of its links.
+    void DrawLine(const TextWindow& window, PangoLayoutLine* pangoLine, size_t begin, size_t end, double x, double y,
+                  double h, double baseline, const std::vector<size_t>& links, int offset) {
         cairo_t* cr = m_d.Cr();
+        if (!cr) return;
         const double k = m_d.m_k;
-        if (m_d.Recording()) {
-            wxString line;
-            for (size_t i = start; i < end; ++i) line += m_d.Writable(aquacommon::OneLine(pieces[i].text));
-            m_d.Log("text {}", line.utf8_string());
-        }
-        // The line's text, and the byte range of each run in it: the pieces
-        // of a run whose size the font library cannot draw are left out.
-        struct Span {
-            const Run* run;
-            guint begin, end;
-        };
-        std::string text;
-        std::vector<Span> spans;
-        const Run* checked = nullptr;
-        bool drawable = false;
-        for (size_t i = start; i < end; ++i) {
-            const Piece& p = pieces[i];
-            if (p.run != checked) {
-                checked = p.run;
-                UseFont(p.run->style);
-                drawable = m_d.DrawableSize(cr);
-            }
-            if (!drawable) continue;
-            // The converted text lives as long as the string it came from.
-            const wxString piece = m_d.Writable(aquacommon::OneLine(p.text));
-            const wxScopedCharBuffer utf8 = piece.utf8_str();
-            const auto begin = static_cast<guint>(text.size());
-            text.append(utf8.data(), utf8.length());
-            if (!spans.empty() && spans.back().run == p.run && spans.back().end == begin)
-                spans.back().end = static_cast<guint>(text.size());
-            else
-                spans.push_back({p.run, begin, static_cast<guint>(text.size())});
-        }
-        if (spans.empty()) return;
-        PangoAttrList* attributes = pango_attr_list_new();
-        const auto add = [attributes](PangoAttribute* attribute, const Span& span) {
-            attribute->start_index = span.begin;
-            attribute->end_index = span.end;
-            pango_attr_list_insert(attributes, attribute);
-        };
-        for (const Span& span : spans) {
-            const Style& style = span.run->style;
-            UseFont(style);
-            add(pango_attr_font_desc_new(m_d.m_fontDesc), span);
-            add(pango_attr_foreground_new(style.colour.GetRed() * 257, style.colour.GetGreen() * 257,
-                                          style.colour.GetBlue() * 257),
-                span);
-            if (style.fontStyle.Contains(wxS("U"))) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), span);
-            // A rise beyond the largest glyph is off the page whatever it is,
-            // and stays within the text library's units.
-            const double rise = std::clamp(style.rise, -kMaxGlyphSize, kMaxGlyphSize);
-            if (rise != 0) add(pango_attr_rise_new(static_cast<int>(std::lround(rise * PANGO_SCALE))), span);
-        }
+        const std::string& text = window.text->utf8;
+        if (m_d.Recording()) m_d.Log("text {}", text.substr(begin, end - begin));
         const double alpha = std::clamp(m_d.m_state.fillAlpha, 0.0, 1.0);
-        if (alpha < 1) {
-            // Zero would mean no alpha of its own.
-            PangoAttribute* attribute =
-                pango_attr_foreground_alpha_new(static_cast<guint16>(std::max(1.0, std::round(alpha * 65535))));
-            pango_attr_list_insert(attributes, attribute);
-        }
-        PangoLayout* layout = m_d.m_layout;
-        pango_layout_set_font_description(layout, m_d.m_fontDesc);
-        pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-        PangoRectangle logical;
-        pango_layout_get_extents(layout, nullptr, &logical);
-        const double width = static_cast<double>(logical.width) / PANGO_SCALE / k;
-        double dx = 0;
-        if (stretch) {
-            // As wide as the room: the text library widens the blanks.
-            pango_layout_set_width(
-                layout, std::max(logical.width, static_cast<int>(std::floor((right - x) * k * PANGO_SCALE))));
-            pango_layout_set_justify(layout, TRUE);
-            pango_layout_set_justify_last_line(layout, TRUE);
-        } else if (align == PDF_ALIGN_CENTER) {
-            dx = (right - x - width) / 2;
-        } else if (align == PDF_ALIGN_RIGHT) {
-            dx = right - x - width;
-        }
-        const double xPt = (x + dx) * k;
-        const double topPt = baseline * k - static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
         const int mode = m_d.m_textRenderMode;
         cairo_new_path(cr);
         if (mode == PDF_TEXT_RENDER_FILL || mode == PDF_TEXT_RENDER_FILLSTROKE) {
-            cairo_move_to(cr, xPt, topPt);
+            cairo_move_to(cr, x * k, baseline * k);
             const PdfColour& colour = m_d.m_state.text;
             cairo_set_source_rgba(cr, colour.GetRed() / 255.0, colour.GetGreen() / 255.0, colour.GetBlue() / 255.0,
                                   alpha);
-            pango_cairo_show_layout(cr, layout);
+            pango_cairo_show_layout_line(cr, pangoLine);
         }
         if (mode == PDF_TEXT_RENDER_STROKE || mode == PDF_TEXT_RENDER_FILLSTROKE) {
             cairo_new_path(cr);
-            cairo_move_to(cr, xPt, topPt);
-            pango_cairo_layout_path(cr, layout);
-            m_d.ApplyStroke(cr);
-            cairo_stroke(cr);
+            cairo_move_to(cr, x * k, baseline * k);
+            pango_cairo_layout_line_path(cr, pangoLine);
+            if (m_d.ApplyStroke(cr)) cairo_stroke(cr);
         }
         cairo_new_path(cr);
-        // A link covers its run where the line shows it: one box for each
-        // stretch of it in the order the line is drawn.
-        PangoLayoutLine* first = pango_layout_get_line_readonly(layout, 0);
-        for (const Span& span : spans) {
-            if (span.run->style.href.empty() || !first) continue;
+        // A link covers its run where the line shows it: one box for
+        // each stretch of it in the order the line is drawn.
+        const std::vector<Span>& spans = window.text->spans;
+        for (const size_t link : links) {
+            const Span& span = spans[link];
+            const size_t from = std::max(span.begin, begin) - window.base;
+            const size_t to = std::min(span.end, end) - window.base;
             int* ranges = nullptr;
             int count = 0;
-            pango_layout_line_get_x_ranges(first, static_cast<int>(span.begin), static_cast<int>(span.end), &ranges,
-                                           &count);
+            pango_layout_line_get_x_ranges(pangoLine, static_cast<int>(from), static_cast<int>(to), &ranges, &count);
             for (int r = 0; r < count; ++r) {
-                const double from = static_cast<double>(ranges[2 * r]) / PANGO_SCALE / k;
-                const double to = static_cast<double>(ranges[2 * r + 1]) / PANGO_SCALE / k;
-                m_doc.Link(x + dx + from, y, to - from, h, PdfLink(span.run->style.href));
+                const double left = static_cast<double>(ranges[2 * r] - offset) / PANGO_SCALE / k;
+                const double right = static_cast<double>(ranges[2 * r + 1] - offset) / PANGO_SCALE / k;
+                m_doc.Link(x + left, y, right - left, h, PdfLink(span.run->style.href));
             }
             g_free(ranges);
         }
-        if (stretch) {
-            pango_layout_set_width(layout, -1);
-            pango_layout_set_justify(layout, FALSE);
-            pango_layout_set_justify_last_line(layout, FALSE);
-        }
-        pango_layout_set_attributes(layout, nullptr);
     }
 
-    /// Draws a piece wider than the page, its line alone, as far as the page
-    /// shows it: right-aligned from its end.
-    void LongPiece(Piece& p, int align, double x, double right, double y, double h, double baseline) {
-        if (align == PDF_ALIGN_CENTER) {
-            p.width = -1;
-            Width(p, HUGE_VAL);
+    /// The slices of blocks inside a table's cell, one after the other:
+    /// the lines of its paragraphs, and each row of a table in it as one.
+    class Flow {
+    public:
+        Flow(Layout& layout, const std::vector<Block>& blocks, double left, double right)
+            : m_layout(layout), m_blocks(blocks), m_left(left), m_right(right) {}
+
+        /// The next slice; false after the last.
+        bool Next(Slice& slice) {
+            while (m_block < m_blocks.size()) {
+                const Block& block = m_blocks[m_block];
+                if (block.table) {
+                    if (m_row < block.rows.size() && m_layout.InnerRow(block, m_row++, m_left, m_right, slice))
+                        return true;
+                } else {
+                    if (!m_paragraph)
+                        m_paragraph = std::make_unique<Paragraph>(m_layout, block, m_left, m_right, m_left);
+                    if (m_paragraph->Next(slice)) return true;
+                }
+                m_paragraph.reset();
+                m_row = 0;
+                ++m_block;
+            }
+            return false;
         }
-        double dx = 0;
-        if (align == PDF_ALIGN_CENTER)
-            dx = (right - x - p.width) / 2;
-        else if (align == PDF_ALIGN_RIGHT)
-            dx = right - x - p.width;
-        UseFont(p.run->style);
-        m_d.m_state.text = p.run->style.colour;
-        const double k = m_d.m_k;
-        if (align == PDF_ALIGN_RIGHT)
-            m_d.ShowTextEndingAt(right * k, baseline * k - p.run->style.rise, p.text);
-        else
-            m_d.ShowText((x + dx) * k, baseline * k - p.run->style.rise, p.text);
-        if (!p.run->style.href.empty()) m_doc.Link(x + dx, y, p.width, h, PdfLink(p.run->style.href));
+
+    private:
+        Layout& m_layout;
+        const std::vector<Block>& m_blocks;
+        double m_left, m_right;
+        size_t m_block = 0;
+        size_t m_row = 0;
+        std::unique_ptr<Paragraph> m_paragraph;
+    };
+
+    /// A cell of a row as it is laid out: its slices not yet drawn, taken
+    /// from its flow as far as they are needed.
+    struct Cell {
+        double x, width;
+        Flow flow;
+        std::deque<Slice> slices;
+        double height = 0; ///< of the slices held
+        bool ended = false;
+
+        /// Takes slices until those held are taller than `limit` or none is left.
+        void Fill(double limit) {
+            while (!ended && height <= limit) {
+                Slice slice;
+                if (!flow.Next(slice)) {
+                    ended = true;
+                    break;
+                }
+                height += slice.height;
+                slices.push_back(std::move(slice));
+            }
+        }
+        bool Done() const { return ended && slices.empty(); }
+    };
+
+    /// The widths of a row's cells: given ones first, the rest share what
+    /// is left.
+    static std::vector<double> Widths(const std::vector<TableCell>& row, double total) {
+        std::vector<double> widths(row.size(), -1);
+        double given = 0;
+        int open = 0;
+        for (size_t i = 0; i < row.size(); ++i) {
+            wxString w = row[i].width;
+            double value = 0;
+            if (w.EndsWith(wxS("%")) && w.RemoveLast().ToCDouble(&value) && value > 0)
+                widths[i] = total * value / 100;
+            else if (!row[i].width.empty() && row[i].width.ToCDouble(&value) && value > 0)
+                widths[i] = value;
+            if (widths[i] > 0)
+                given += widths[i];
+            else
+                ++open;
+        }
+        for (double& w : widths)
+            if (w < 0) w = open > 0 ? std::max(0.0, total - given) / open : 0;
+        return widths;
     }
 
-    double Table(const Block& block, double left, double right, double y, bool draw, bool allowBreak) {
-        const double total = right - left;
+    std::vector<Cell> Cells(const std::vector<TableCell>& row, double left, double right) {
+        const std::vector<double> widths = Widths(row, right - left);
         const double cm = m_d.m_cMargin;
+        std::vector<Cell> cells;
+        cells.reserve(row.size());
+        double cx = left;
+        for (size_t i = 0; i < row.size(); ++i) {
+            cells.push_back({cx, widths[i], Flow(*this, row[i].blocks, cx + cm, cx + widths[i] - cm), {}, 0, false});
+            cx += widths[i];
+        }
+        return cells;
+    }
+
+    /// Draws slices of a cell from y down, clipped to the cell's column
+    /// where one reaches beyond it (a letter wider than the column): no
+    /// letter crosses its border.
+    template <class Slices>
+    void DrawInCell(const Cell& cell, const Slices& slices, double y) {
+        cairo_t* cr = m_d.Cr();
+        if (!cr || slices.empty()) return;
+        const bool clip = std::any_of(slices.begin(), slices.end(), [&cell](const Slice& slice) {
+            return slice.left < slice.right && (slice.left < cell.x || slice.right > cell.x + cell.width);
+        });
+        if (clip) {
+            const double k = m_d.m_k;
+            const double pageHeight = m_d.PageHeight();
+            cairo_save(cr);
+            cairo_new_path(cr);
+            cairo_rectangle(cr, cell.x * k, -pageHeight * k, std::max(0.0, cell.width) * k, 3 * pageHeight * k);
+            cairo_clip(cr);
+        }
+        for (const Slice& slice : slices) {
+            if (slice.draw) slice.draw(y);
+            y += slice.height;
+        }
+        if (clip) cairo_restore(cr);
+    }
+
+    /// A row of a table inside a cell as one slice: its cells laid out as
+    /// far as a page shows them.
+    bool InnerRow(const Block& table, size_t index, double left, double right, Slice& slice) {
+        auto cells = std::make_shared<std::vector<Cell>>(Cells(table.rows[index], left, right));
+        double height = LineHeight(m_d.m_font.sizePt);
+        for (Cell& cell : *cells) {
+            cell.Fill(m_d.PageHeight());
+            height = std::max(height, cell.height);
+        }
+        const bool border = table.border;
+        slice.height = height;
+        slice.left = left;
+        slice.right = right;
+        slice.draw = [this, cells, border, height](double y) {
+            for (const Cell& cell : *cells) {
+                if (border) m_d.DrawCellFrame(cell.x, y, cell.width, height, PDF_BORDER_FRAME, 0);
+                DrawInCell(cell, cell.slices, y);
+            }
+        };
+        return true;
+    }
+
+    /// Draws a table's rows from y down; returns the y below them. A row
+    /// that does not fit below y starts the next page; one taller than a
+    /// page starts where it is and goes on over the pages it needs, its
+    /// frame drawn on each around what that page holds of it.
+    double Table(const Block& block, double left, double right, double y) {
         for (const auto& row : block.rows) {
-            // Widths: given ones first, the rest share what is left.
-            std::vector<double> widths(row.size(), -1);
-            double given = 0;
-            int open = 0;
-            for (size_t i = 0; i < row.size(); ++i) {
-                wxString w = row[i].width;
-                double value = 0;
-                if (w.EndsWith(wxS("%")) && w.RemoveLast().ToCDouble(&value) && value > 0)
-                    widths[i] = total * value / 100;
-                else if (!row[i].width.empty() && row[i].width.ToCDouble(&value) && value > 0)
-                    widths[i] = value;
-                if (widths[i] > 0)
-                    given += widths[i];
-                else
-                    ++open;
+            if (Unseen(y)) break;
+            std::vector<Cell> cells = Cells(row, left, right);
+            const double least = LineHeight(m_d.m_font.sizePt);
+            // What a page from its top margin holds, or what is left of
+            // this one where no page can be broken: a row taller than that
+            // is not laid out further before it is drawn.
+            const bool breakable = Breakable() && m_doc.AcceptPageBreak();
+            const double limit = breakable ? std::max(Bottom() - m_d.m_tMargin, Bottom() - y) : m_d.PageHeight() - y;
+            double height = least;
+            bool whole = true;
+            for (Cell& cell : cells) {
+                cell.Fill(limit);
+                height = std::max(height, cell.height);
+                whole = whole && cell.ended && cell.height <= limit;
             }
-            for (double& w : widths)
-                if (w < 0) w = open > 0 ? std::max(0.0, total - given) / open : 0;
-            if (Unseen(y, draw, allowBreak)) break;
-            double rowHeight = LineHeight(m_d.m_font.sizePt);
-            double cx = left;
-            for (size_t i = 0; i < row.size(); ++i) {
-                const double bottom = Blocks(row[i].blocks, cx + cm, cx + widths[i] - cm, cx + cm, 0, false, false);
-                rowHeight = std::max(rowHeight, bottom);
-                cx += widths[i];
+            if (whole) {
+                BreakIfNeeded(y, height);
+            } else {
+                // A row taller than a page starts here, unless not even its
+                // first lines fit.
+                double firstLines = least;
+                for (const Cell& cell : cells)
+                    if (!cell.slices.empty()) firstLines = std::max(firstLines, cell.slices.front().height);
+                BreakIfNeeded(y, firstLines);
             }
-            BreakIfNeeded(y, rowHeight, draw, allowBreak);
             // A row that starts below the page is not seen, nor is any after it.
             if (y >= m_d.PageHeight()) break;
-            if (draw) {
-                cx = left;
-                for (size_t i = 0; i < row.size(); ++i) {
-                    if (block.border) m_d.DrawCellFrame(cx, y, widths[i], rowHeight, PDF_BORDER_FRAME, 0);
-                    Blocks(row[i].blocks, cx + cm, cx + widths[i] - cm, cx + cm, y, true, false);
-                    cx += widths[i];
+            for (;;) {
+                // The part of the row this page holds: of each cell the
+                // lines that end above its bottom; where no page can be
+                // broken, those that start on the page.
+                const double room = breakable ? Bottom() - y : m_d.PageHeight() - y;
+                std::vector<std::vector<Slice>> parts(cells.size());
+                double part = 0;
+                bool any = false;
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    Cell& cell = cells[i];
+                    double used = 0;
+                    for (;;) {
+                        if (cell.slices.empty()) cell.Fill(room);
+                        if (cell.slices.empty()) break;
+                        const double h = cell.slices.front().height;
+                        if (breakable ? used + h > room : used >= room) break;
+                        used += h;
+                        cell.height -= h;
+                        parts[i].push_back(std::move(cell.slices.front()));
+                        cell.slices.pop_front();
+                    }
+                    any = any || !parts[i].empty();
+                    part = std::max(part, used);
                 }
+                if (!any) {
+                    // A line taller than a whole page: it is drawn as far as
+                    // the page shows it.
+                    for (size_t i = 0; i < cells.size(); ++i) {
+                        if (cells[i].slices.empty()) continue;
+                        part = std::max(part, cells[i].slices.front().height);
+                        cells[i].height -= cells[i].slices.front().height;
+                        parts[i].push_back(std::move(cells[i].slices.front()));
+                        cells[i].slices.pop_front();
+                    }
+                }
+                bool done = true;
+                for (const Cell& cell : cells) done = done && cell.Done();
+                if (!breakable) done = true;
+                if (done) part = std::max(part, least);
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    if (block.border) m_d.DrawCellFrame(cells[i].x, y, cells[i].width, part, PDF_BORDER_FRAME, 0);
+                    DrawInCell(cells[i], parts[i], y);
+                }
+                y += part;
+                if (done || !NewPage(y)) break;
             }
-            y += rowHeight;
         }
         return y;
     }
@@ -703,7 +1019,7 @@ void PdfDocument::WriteXml(const wxXmlNode* node) {
     d.EnsureFontMap();
     Layout layout(*this, d);
     const double right = d.PageWidth() - d.m_rMargin;
-    const double y = layout.Blocks(blocks, d.m_lMargin, right, d.m_x, d.m_y, true, true);
+    const double y = layout.Blocks(blocks, d.m_lMargin, right, d.m_x, d.m_y);
     d.m_font = font;
     d.UpdateFontDescription();
     d.m_state.text = text;

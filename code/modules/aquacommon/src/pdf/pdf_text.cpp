@@ -243,17 +243,22 @@ void PdfDocument::Impl::EnsureFontMap() {
     if (m_fontMap) g_object_unref(m_fontMap);
     m_fontGeneration = generation;
     m_fontMap = pango_cairo_font_map_new();
-    m_context = pango_font_map_create_context(m_fontMap);
+    m_context = NewContext();
+    m_layout = pango_layout_new(m_context);
+    UpdateFontDescription();
+}
+
+PangoContext* PdfDocument::Impl::NewContext() const {
+    PangoContext* context = pango_font_map_create_context(m_fontMap);
     // Unhinted metrics and unrounded glyph positions: widths scale exactly
     // with the font size, which title fitting and justification rely on.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-    pango_cairo_context_set_font_options(m_context, options);
+    pango_cairo_context_set_font_options(context, options);
     cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(m_context, FALSE);
-    m_layout = pango_layout_new(m_context);
-    UpdateFontDescription();
+    pango_context_set_round_glyph_positions(context, FALSE);
+    return context;
 }
 
 void PdfDocument::Impl::UpdateFontDescription() {
@@ -610,6 +615,64 @@ wxString PdfDocument::GetFontFamily() const { return m_impl->m_font.family; }
 wxString PdfDocument::GetFontStyle() const { return m_impl->m_font.style; }
 
 double PdfDocument::GetStringWidth(const wxString& text) const { return m_impl->TextWidthPt(text) / m_impl->m_k; }
+
+namespace {
+
+/// The last place at or before `at` where a text may be cut: a cursor
+/// position of the text library, which never lies between a letter and its
+/// marks, inside a flag (a pair of regional indicators) or inside any other
+/// cluster a reader sees as one character. Only text[0, at] is read.
+size_t CursorPositionBefore(const wxString& text, size_t at) {
+    if (at == 0 || at >= text.length()) return at;
+    // The character after the cut tells whether the cut is a boundary.
+    // Characters the writer refuses are read as U+FFFD, one for one. The
+    // converted text lives as long as the string it came from.
+    const wxString part = DrawableText(text.Left(at + 1));
+    const wxScopedCharBuffer utf8 = part.utf8_str();
+    std::vector<PangoLogAttr> attrs(at + 2);
+    pango_get_log_attrs(utf8.data(), static_cast<int>(utf8.length()), -1, pango_language_get_default(), attrs.data(),
+                        static_cast<int>(attrs.size()));
+    while (at > 0 && !attrs[at].is_cursor_position) --at;
+    return at;
+}
+
+} // namespace
+
+wxString PdfDocument::FittingText(const wxString& original, double width) const {
+    const Impl& d = *m_impl;
+    const wxString text = OneLine(original);
+    const double k = d.m_k;
+    // Measured only as far as it could fit: once beyond the width, a long
+    // text's width is not measured further.
+    const auto widthOf = [&](size_t n) { return m_impl->TextWidthPt(text.Left(n), width * k) / k; };
+    const size_t length = text.length();
+    size_t fits = 0;
+    size_t tooLong = 64;
+    for (; tooLong < length; tooLong *= 2) {
+        if (widthOf(tooLong) > width) break;
+        fits = tooLong;
+    }
+    if (tooLong >= length) {
+        if (widthOf(length) <= width) return text;
+        tooLong = length;
+    }
+    // The longest start that fits with the ellipsis after it.
+    const wxString ellipsis(wxUniChar(0x2026));
+    const double room = width - GetStringWidth(ellipsis);
+    if (room < 0) return wxString();
+    if (widthOf(fits) > room) fits = 0;
+    while (tooLong - fits > 1) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (widthOf(middle) <= room)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    size_t cut = CursorPositionBefore(text, fits);
+    // Blanks before the cut would only part the ellipsis from the text.
+    while (cut > 0 && text[cut - 1] == ' ') --cut;
+    return text.Left(cut) + ellipsis;
+}
 
 double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
     Impl& d = *m_impl;

@@ -1,4 +1,5 @@
 // Construction, set-up, page header and builds of the report document.
+#include <aquacommon/one_line.h>
 #include <aquacommon/pdf/pdf_font_manager.h>
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
@@ -214,34 +215,17 @@ double FittingSize(double width, double size, double limit) { return width > lim
 /// A title as the header shows it, with its size, measured in the
 /// document's current font: whole at that size or smaller so that it fits
 /// the width; a title that doesn't fit even at the smallest size is cut
-/// where the width ends at that size. The title is made printable first
+/// where the width ends at that size, at the end of a character as a
+/// reader sees it, with an ellipsis. The title is made printable first
 /// (one line of a page: a project's title comes from its file), and only
-/// as much of it is measured as could be shown: starts of doubling length,
-/// then the cut found by halving.
+/// as much of it is measured as could be shown.
 std::pair<wxString, double> FittingTitle(const PdfDocument& doc, const wxString& text, double limit) {
-    const wxString title = aquacommon::PrintableText(text, aquacommon::kPageLine);
+    const wxString title = aquacommon::OneLine(aquacommon::PrintableText(text, aquacommon::kPageLine));
     const double size = doc.GetFontSize();
-    const double widest = limit * size / kSmallestTitleSize; // at the current size
-    const size_t length = title.length();
-    size_t fits = 0;
-    size_t tooLong = 64;
-    for (; tooLong < length; tooLong *= 2) {
-        if (doc.GetStringWidth(title.Left(tooLong)) > widest) break;
-        fits = tooLong;
-    }
-    if (tooLong >= length) {
-        const double width = doc.GetStringWidth(title);
-        if (width <= widest) return {title, FittingSize(width, size, limit)};
-        tooLong = length;
-    }
-    while (tooLong - fits > 1) {
-        const size_t middle = fits + (tooLong - fits) / 2;
-        if (doc.GetStringWidth(title.Left(middle)) <= widest)
-            fits = middle;
-        else
-            tooLong = middle;
-    }
-    return {title.Left(fits), kSmallestTitleSize};
+    // Widths at the current size are those at the smallest size scaled.
+    const wxString shown = doc.FittingText(title, limit * size / kSmallestTitleSize);
+    if (shown != title) return {shown, kSmallestTitleSize};
+    return {title, FittingSize(doc.GetStringWidth(title), size, limit)};
 }
 
 } // namespace
@@ -290,7 +274,7 @@ void DelvarisReport::AddPageNumber() {
     // The one text of the report in which the alias stands for the page
     // count: in a project's texts it is printed as written.
     PageTotalCell(20, 5, wxString::Format(wxS("%d/{nb}"), PageNo()), PDF_BORDER_NONE, 0, PDF_ALIGN_RIGHT);
-    SetY(30);
+    SetY(kBodyTop);
     SetFont(m_defaultFont, kRegular, 0);
 }
 

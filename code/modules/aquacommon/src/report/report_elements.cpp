@@ -5,6 +5,8 @@
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -108,10 +110,27 @@ void DelvarisReport::CallXmlNodeHandler(const wxXmlNode* node) {
 
 void DelvarisReport::CallDiagramNodeHandler(const wxXmlNode* node) {
     const wxString type = XMLHelpers::AttributeAsString(node, wxS("type"), wxString()).Lower();
-    const wxPoint position = XMLHelpers::AttributePairAsPoint(node, kXY, wxPoint(0, 0));
+    // Without "y" the diagram stands at the current y, rounded up to the
+    // whole millimetre the handlers take, so that it never reaches into
+    // what stands above it.
+    const bool inFlow = !node->HasAttribute(wxS("y"));
+    const int currentY = static_cast<int>(std::clamp(std::ceil(GetY()), 0.0, 1e9));
+    const wxPoint position = XMLHelpers::AttributePairAsPoint(node, kXY, wxPoint(0, inFlow ? currentY : 0));
     const double width = XMLHelpers::AttributeAsInt(node, wxS("width"));
     const auto handler = m_diagramHandlers.find(type);
-    if (handler != m_diagramHandlers.end()) handler->second(node, position, width);
+    if (handler == m_diagramHandlers.end()) return;
+    class InFlow {
+    public:
+        InFlow(bool& flag, bool value) : m_flag(flag) { m_flag = value; }
+        ~InFlow() { m_flag = false; }
+        InFlow(const InFlow&) = delete;
+        InFlow& operator=(const InFlow&) = delete;
+
+    private:
+        bool& m_flag;
+    };
+    const InFlow flow(m_diagramInFlow, inFlow);
+    handler->second(node, position, width);
 }
 
 // ---- Element handlers ------------------------------------------------------------
@@ -156,8 +175,11 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     const int align = XMLHelpers::AttributeAsAlignment(node);
     const int ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
     const int border = XMLHelpers::AttributeAsBorderType(node);
-    Cell(size.x, size.y, aquacommon::PrintableText(XMLHelpers::GetNodeContent(node), aquacommon::kPageLine), border, ln,
-         align, fill);
+    // A text wider than the cell is cut with an ellipsis, so that it never
+    // runs over the cell's neighbours (a width of 0 reaches the right margin).
+    const double width = size.x != 0 ? size.x : GetPageWidth() - GetRightMargin() - GetX();
+    const wxString text = aquacommon::PrintableText(XMLHelpers::GetNodeContent(node), aquacommon::kPageLine);
+    Cell(size.x, size.y, FittingText(text, width - 2 * GetCellMargin()), border, ln, align, fill);
 }
 
 void DelvarisReport::AddXMLCell(const wxXmlNode* node) {
@@ -173,9 +195,10 @@ void DelvarisReport::AddXMLCell(const wxXmlNode* node) {
 }
 
 void DelvarisReport::AddDiagram(const wxXmlNode* node) {
-    // A diagram stays where the stylesheet put it: no page break while it is
-    // drawn. Afterwards breaks are on again with the bottom margin the report
-    // had before, whatever the drawing did to it and however it ended.
+    // No automatic page break while a diagram is drawn: whether it begins a
+    // new page is decided once, for the whole drawing (BeginDrawing).
+    // Afterwards breaks are on again with the bottom margin the report had
+    // before, whatever the drawing did to it and however it ended.
     class Restore {
     public:
         explicit Restore(DelvarisReport& report) : m_report(report), m_margin(report.GetBreakMargin()) {}
@@ -191,3 +214,38 @@ void DelvarisReport::AddDiagram(const wxXmlNode* node) {
     DisableAutoPageBreak();
     CallDiagramNodeHandler(node);
 }
+
+// ---- Drawings in the flow of the page ------------------------------------------------
+
+namespace {
+
+/// A drawing that ends this little below the bottom margin still fits: the
+/// room asked for by a cell above it is measured with other sums.
+constexpr double kFitTolerance = 1e-6;
+
+} // namespace
+
+double DelvarisReport::BeginDrawing(double y, double height) {
+    m_drawingStartX = GetX();
+    m_drawingBrokePage = false;
+    const double bottom = GetPageHeight() - GetBreakMargin();
+    const bool fitsHere = !(y + height > bottom + kFitTolerance);
+    const bool fitsOnANewPage = !(kBodyTop + height > bottom + kFitTolerance);
+    if (PageNo() == 0 || fitsHere || !fitsOnANewPage) return y;
+    AddPage(-1, true);
+    m_drawingBrokePage = true;
+    return GetY();
+}
+
+void DelvarisReport::EndDrawing(bool inFlow, double x, double top, double width, double height) {
+    DrawingPlaced(x, top, width, height);
+    if (!inFlow && !m_drawingBrokePage) return;
+    if (m_drawingRow.page == PageNo() && m_drawingRow.top == top)
+        m_drawingRow.tallest = std::max(m_drawingRow.tallest, height);
+    else
+        m_drawingRow = {PageNo(), top, height};
+    SetXY(m_drawingStartX, top);
+    SetLastCellHeight(m_drawingRow.tallest);
+}
+
+void DelvarisReport::DrawingPlaced(double, double, double, double) {}

@@ -7,8 +7,6 @@
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/xslt_transformer.h>
 
-#include "report/xml_text.h"
-
 #include <wx/filename.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -19,6 +17,7 @@
 #include <functional>
 #include <future>
 #include <limits>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -66,16 +65,23 @@ std::future<Value> Start(Task task) {
     }
 }
 
-/// Sets the promise when it goes out of scope, however the scope is left.
-class SignalOnExit {
+/// Sets the promise once: when told to, or when it goes out of scope,
+/// however the scope is left.
+class SignalOnce {
 public:
-    explicit SignalOnExit(std::promise<void>& promise) : m_promise(promise) {}
-    ~SignalOnExit() { m_promise.set_value(); }
-    SignalOnExit(const SignalOnExit&) = delete;
-    SignalOnExit& operator=(const SignalOnExit&) = delete;
+    explicit SignalOnce(std::promise<void>& promise) : m_promise(promise) {}
+    ~SignalOnce() { Send(); }
+    SignalOnce(const SignalOnce&) = delete;
+    SignalOnce& operator=(const SignalOnce&) = delete;
+    void Send() {
+        if (m_sent) return;
+        m_sent = true;
+        m_promise.set_value();
+    }
 
 private:
     std::promise<void>& m_promise;
+    bool m_sent = false;
 };
 
 /// Makes the texts of a project tree printable (aquacommon::PrintableText,
@@ -138,11 +144,14 @@ double XPathNumber(const wxString& text) {
 /// stylesheets' stage tables: the first detail of each class and name among
 /// the pass's ordinary stages, and among its cycle stages (in a
 /// closed-circuit pass, one with "pass/ccd.cycle.count.rounded", the stages
-/// of ids from 101 on), in document order, with heading="1". A set of the
-/// names seen finds them in one walk; the stylesheets' own means (a key of
-/// each class and name, asked once for each detail) cost the number of
-/// stages for each detail, and a pass of 12,000 stages took about a minute.
-/// Texts must be printable already, as the stylesheets see them.
+/// of ids from 101 on), in document order, with heading="n", n the
+/// heading's place among those of its table (from 1): a table too wide for
+/// its page is printed in bands of columns, and the place says a heading's
+/// band without counting the headings before it. A set of the names seen
+/// finds them in one walk; the stylesheets' own means (a key of each class
+/// and name, asked once for each detail) cost the number of stages for each
+/// detail, and a pass of 12,000 stages took about a minute. Texts must be
+/// printable already, as the stylesheets see them.
 void MarkStageHeadings(wxXmlNode* root) {
     for (wxXmlNode* project = root->GetChildren(); project; project = project->GetNext()) {
         const wxXmlNode* passes = project->GetType() == wxXML_ELEMENT_NODE && project->GetName() == wxS("project")
@@ -169,53 +178,100 @@ void MarkStageHeadings(wxXmlNode* root) {
                     if (d->GetType() != wxXML_ELEMENT_NODE || d->GetName() != wxS("detail")) continue;
                     d->DeleteAttribute(wxS("heading"));
                     if (seen[cycle].emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
-                        d->AddAttribute(wxS("heading"), wxS("1"));
+                        d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
                 }
             }
         }
     }
 }
 
-/// The tree, its texts printable and its stage headings marked, as the text
-/// the toolkit would save for it (UTF-8, indented by 2), written straight
-/// into the bytes the transformer reads.
-std::string PartText(wxXmlNode* root) {
-    if (root) {
-        MakePrintable(root);
-        MarkStageHeadings(root);
-    }
-    std::string text;
-    if (!root || !aquacommon::report::AppendXmlDocumentText(*root, 2, text))
-        throw std::runtime_error("Unable to save project data structure to stream");
-    return text;
+/// Readies a part's tree for its stylesheet: its texts printable, its stage
+/// headings marked. Throws "Unable to save project data structure to
+/// stream" for a part without a tree.
+void PreparePart(wxXmlNode* root) {
+    if (!root) throw std::runtime_error("Unable to save project data structure to stream");
+    MakePrintable(root);
+    MarkStageHeadings(root);
 }
 
-Result TransformPart(std::string_view text, const wxString& stylesheetPath, const wxString& unitSystem,
-                     const wxString& decimalSeparator, int pageList, bool freeWhileCopying = false) {
+/// The part's tree through its stylesheet: the stylesheet reads a document
+/// made from the tree as it is, never the tree written as text and parsed
+/// again (whose parser refuses a text of more than 10 MB).
+Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, const wxString& unitSystem,
+                     const wxString& decimalSeparator, int pageList, bool freeWhileCopying = false,
+                     const std::function<void()>& read = {}) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
     XsltInMemoryTransformer transformer;
     transformer.FreeResultWhileCopying(freeWhileCopying);
-    return Result(transformer.Transform(text, stylesheetPath, unitSystem, decimalSeparator, pageList));
+    return Result(transformer.Transform(root, stylesheetPath, unitSystem, decimalSeparator, pageList, read));
 }
 
 /// A part's result whose children already name the report root as their
-/// parent; `last` is its last child (null when it has none).
+/// parent; `last` is its last child (null when it has none). A part left
+/// out has the lines that say so for its result, and why.
 struct AdoptedPart {
     Result root;
     wxXmlNode* last = nullptr;
+    bool missing = false;
+    std::string reason;
+    std::string error;
 };
 
 /// Makes `report` the parent of the result's children, which stay linked
 /// below the result's root until they are joined.
 AdoptedPart Adopt(Result result, wxXmlNode* report) {
-    AdoptedPart part{std::move(result)};
+    AdoptedPart part;
+    part.root = std::move(result);
     for (wxXmlNode* child = part.root->GetChildren(); child; child = child->GetNext()) {
         child->SetParent(report);
         part.last = child;
     }
     return part;
+}
+
+/// Why a part could not be made, as the report's line says it: texts of
+/// the message catalogue.
+constexpr const char* kNoMemoryForPart = "There was not enough memory to make it.";
+constexpr const char* kStylesheetFailedOnPart = "Its stylesheet could not make it from the project's data.";
+
+/// Why a failure left a part out: the text of the report's line.
+const char* ReasonOf(const std::exception& failure) {
+    return dynamic_cast<const std::bad_alloc*>(&failure) ? kNoMemoryForPart : kStylesheetFailedOnPart;
+}
+
+/// The result that stands for a part left out: a page with a line saying
+/// which part is missing and why, in the report's own elements, its texts
+/// messages that the report translates, its header naming the part by its
+/// code. The general part is named as such.
+Result MissingPartLines(const std::string& module, const char* reason) {
+    auto root = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxS("report"));
+    const auto element = [](wxXmlNode* parent, const wxString& name,
+                            std::initializer_list<std::pair<const char*, const char*>> attributes = {}) {
+        auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+        for (const auto& [key, value] : attributes)
+            node->AddAttribute(wxString::FromUTF8(key), wxString::FromUTF8(value));
+        parent->AddChild(node);
+        return node;
+    };
+    const auto text = [](wxXmlNode* parent, const wxString& content) {
+        parent->AddChild(new wxXmlNode(wxXML_TEXT_NODE, wxString(), content));
+    };
+    // The page header names the part by its code, not the part before it.
+    wxXmlNode* title = element(root.get(), wxS("projecttitle"));
+    if (!module.empty()) text(title, wxString::FromUTF8(module));
+    element(root.get(), wxS("page"));
+    element(root.get(), wxS("setxy"), {{"x", "10"}, {"y", "33"}});
+    wxXmlNode* line = element(root.get(), wxS("xmlcell"), {{"width", "270"}});
+    if (module.empty()) {
+        text(element(line, wxS("msg")), wxS("The general part of this report could not be made and is left out."));
+    } else {
+        text(element(line, wxS("msg")), wxS("A part of this report could not be made and is left out:"));
+        text(line, wxS(" ") + wxString::FromUTF8(module) + wxS(". "));
+    }
+    text(element(line, wxS("msg")), wxString::FromUTF8(reason));
+    return root;
 }
 
 } // namespace
@@ -227,28 +283,30 @@ ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const s
 
 Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
                                               const wxString& decimalSeparator, int pageList) {
-    const std::string text = PartText(root.get());
-    root.reset();
-    return TransformPart(text, stylesheetPath, unitSystem, decimalSeparator, pageList);
+    PreparePart(root.get());
+    return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList);
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const { return GetAsXml(false); }
 
-Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
+Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const { return GetAsXml(generalHere, nullptr); }
+
+Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<MissingPart>* missing) const {
     if (m_converted) throw std::runtime_error("Report project data trees were already converted");
 
     struct Part {
         wxXmlNode* root;
         wxString stylesheet;
         int pageList;
+        std::string module; ///< empty for the general part
     };
-    std::vector<Part> parts{{m_input.root, wxString::FromUTF8(kGeneralStylesheet), -1}};
+    std::vector<Part> parts{{m_input.root, wxString::FromUTF8(kGeneralStylesheet), -1, std::string()}};
     for (const ModuleXml& module : m_input.modules) {
         const auto report = std::find_if(m_reports.begin(), m_reports.end(), [&](const ActiveReport& r) {
             return wxString::FromUTF8(r.module) == module.module;
         });
         if (report != m_reports.end())
-            parts.push_back({module.root, wxString::FromUTF8(report->xsltFile), report->pageList});
+            parts.push_back({module.root, wxString::FromUTF8(report->xsltFile), report->pageList, report->module});
     }
 
     // Each tree is freed by its task: one shared by two parts, or still part
@@ -276,8 +334,9 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
     // the parts is then a pointer change per part.
     auto report = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxString());
     // A task only reads its project tree. The tree is freed here, by the
-    // thread that made it, as soon as its task has written it as text: freed
-    // by the tasks at once, each free would wait for this thread's heap.
+    // thread that made it, as soon as its task has made the stylesheet's
+    // document of it: freed by the tasks at once, each free would wait for
+    // this thread's heap.
     std::vector<std::promise<void>> read(parts.size());
     std::vector<std::future<void>> wasRead;
     for (std::promise<void>& promise : read) wasRead.push_back(promise.get_future());
@@ -288,9 +347,16 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
             owned[freed].reset();
         }
     };
-    std::vector<std::function<AdoptedPart()>> work;
-    work.reserve(parts.size());
+    std::vector<std::function<AdoptedPart()>> work(parts.size());
+    std::vector<std::future<AdoptedPart>> tasks(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
+        // A module part none of whose pages is chosen prints nothing: its
+        // tree is freed unread.
+        if (i > 0 && parts[i].pageList == 0) {
+            read[i].set_value();
+            tasks[i] = RunHere([] { return AdoptedPart{}; });
+            continue;
+        }
         // The path is made here; a name that is refused fails its own part,
         // so the first failure in start order is still the one reported.
         wxString path;
@@ -300,29 +366,46 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
         } catch (const std::runtime_error&) {
             refused = std::current_exception();
         }
-        // The general part on this thread: once its text is written, the
+        // The general part on this thread: once its document is made, the
         // trees are freed before it is transformed.
         std::function<void()> written;
         if (i == 0 && generalHere) written = freeTrees;
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
-        work.emplace_back([tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
-                           unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
-                           pageList = parts[i].pageList, written] {
-            std::string text;
-            {
-                const SignalOnExit signal(*done);
-                if (refused) std::rethrow_exception(refused);
-                text = PartText(tree);
+        work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
+                   unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
+                   pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr] {
+            SignalOnce signal(*done);
+            // Faults of the installation or the host fail the report.
+            if (refused) std::rethrow_exception(refused);
+            if (!tree) throw std::runtime_error("Unable to save project data structure to stream");
+            try {
+                PreparePart(tree);
+                // Here the result is freed as it is copied: the report built
+                // next takes up its memory.
+                return Adopt(TransformPart(*tree, path, unitSystem, separator, pageList, written != nullptr,
+                                           [&] {
+                                               signal.Send();
+                                               if (written) written();
+                                           }),
+                             report);
+            } catch (const XsltStylesheetError&) {
+                throw;
+            } catch (const std::exception& failure) {
+                // What the part's own data made fail leaves the part out.
+                if (!leaveOut) throw;
+                signal.Send();
+                const char* reason = ReasonOf(failure);
+                AdoptedPart part = Adopt(MissingPartLines(module, reason), report);
+                part.missing = true;
+                part.reason = reason;
+                part.error = failure.what();
+                return part;
             }
-            // Here the result is freed as it is copied: the report built next
-            // takes up its memory.
-            if (written) written();
-            return Adopt(TransformPart(text, path, unitSystem, separator, pageList, written != nullptr), report);
-        });
+        };
     }
-    std::vector<std::future<AdoptedPart>> tasks(parts.size());
-    for (size_t i = generalHere ? 1 : 0; i < parts.size(); ++i) tasks[i] = Start(work[i]);
+    for (size_t i = generalHere ? 1 : 0; i < parts.size(); ++i)
+        if (work[i]) tasks[i] = Start(work[i]);
     if (generalHere) tasks[0] = RunHere(work[0]);
     freeTrees();
 
@@ -348,8 +431,10 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere) const {
     report->SetAttributes(general.GetAttributes());
     general.SetAttributes(nullptr);
     wxXmlNode* last = nullptr;
-    for (AdoptedPart& part : results) {
-        wxXmlNode* first = part.root->GetChildren();
+    for (size_t i = 0; i < results.size(); ++i) {
+        AdoptedPart& part = results[i];
+        if (part.missing && missing) missing->push_back(MissingPart{parts[i].module, part.reason, part.error});
+        wxXmlNode* first = part.root ? part.root->GetChildren() : nullptr;
         if (!first) continue;
         part.root->SetChildren(nullptr);
         if (last)
@@ -377,11 +462,16 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     const ProjectDataToXmlConverter converter(m_input, reports);
     // The general part (the greatest, where a project has many details) in
     // this thread's heap, which the report then takes up again.
-    Result tree = converter.GetAsXml(true);
+    Result tree = converter.GetAsXml(true, &m_missing);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
     const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree));
     // A document the writer refused whole is a failure, never an empty report.
     if (bytes.GetLength() == 0) throw std::runtime_error("The report document could not be written");
+    m_made = true;
     return bytes;
 }
+
+bool ReportController::IsComplete() const { return m_made && m_missing.empty(); }
+
+const std::vector<ProjectDataToXmlConverter::MissingPart>& ReportController::MissingParts() const { return m_missing; }

@@ -152,10 +152,20 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
                root->GetAttribute(wxS("height"), wxS("not set")), root->GetAttribute(wxS("viewBox"), wxS("not set")));
     wxLogDebug("About to call ConvertSvgToPdf with x=%f, y=%f, w=%f, h=%f", static_cast<double>(x),
                static_cast<double>(y), static_cast<double>(w), static_cast<double>(h));
+    // Without "y" the drawing stands at the current y; with or without, a
+    // box that does not fit above the bottom margin begins the next page,
+    // where it stands at the body top.
+    const bool inFlow = !node->HasAttribute(wxS("y"));
+    const double startX = GetX();
+    const double wanted = GetY() + y;
+    const double top = BeginDrawing(wanted, h);
+    const bool moved = m_drawingBrokePage;
+    if (moved) SetX(startX); // the new page's body top is the current y
     SvgToPdfConverter converter;
     converter.SetWorkMeter(&*meter);
-    const bool converted = converter.ConvertSvgToPdf(root, this, x, y, w, h);
+    const bool converted = converter.ConvertSvgToPdf(root, this, x, moved ? 0 : y, w, h);
     wxLogDebug("ConvertSvgToPdf returned: %s", converted ? "true" : "false");
+    EndDrawing(inFlow, startX + x, top, w, h);
 }
 
 template void DelvarisReport::DrawSvgPlantOverview<FileLoadPolicy>(const wxXmlNode*, SvgGraphicInfo<FileLoadPolicy>&);

@@ -2,9 +2,9 @@
 // A toolkit XML tree written as UTF-8 text, byte for byte what a new
 // wxXmlDocument holding the tree writes with Save(stream, indentStep) (but
 // for characters XML does not take, see AppendXmlDocumentText), but
-// straight into one byte string: the report's stylesheet step reads the
-// text as UTF-8 bytes, so the wide string and the stream the toolkit's
-// writer goes through would only be copies.
+// straight into one byte string. The report's stylesheets once read a
+// part's tree so; they now read the tree handed over as it is, and this
+// text, read by the XML parser, is what the tests hold that to.
 #include <aquacommon/aquacommon_export.h>
 
 #include <string>

@@ -161,7 +161,7 @@ Refusal FindRefusal(const std::string& bytes) {
     XML_SetElementHandler(search.parser, FaultStart, FaultEnd);
     XML_SetStartDoctypeDeclHandler(search.parser, FaultDoctype);
     std::string refusedEncoding;
-    aquacommon::HandleUnknownEncodings(search.parser, refusedEncoding);
+    aquacommon::HandleUnknownEncodings(search.parser, refusedEncoding, bytes);
     const bool parsed =
         XML_Parse(search.parser, bytes.data(), static_cast<int>(bytes.size()), XML_TRUE) == XML_STATUS_OK;
     refusal.tooDeep = search.tooDeep;

@@ -425,6 +425,249 @@ private:
     wxString m_nameScratch;
 };
 
+// ---- Names of encodings ---------------------------------------------------------
+
+// Encoding names compared as encoding names are, without regard to case.
+bool SameName(std::string_view name, std::string_view other) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    return name.size() == other.size() &&
+           std::equal(name.begin(), name.end(), other.begin(), [&](char a, char b) { return upper(a) == upper(b); });
+}
+
+// A name the registries of encodings give one of those read here (its own
+// and its aliases), with what reads it.
+struct RegisteredName {
+    std::string_view name;
+    // The encoding's name as the parser knows it, or as this reader does
+    // (the wide ones, which are rewritten before they are read).
+    std::string_view encoding;
+    // The toolkit's converter of an encoding of one byte a character the
+    // parser does not know; wxFONTENCODING_SYSTEM for the others.
+    wxFontEncoding oneByte = wxFONTENCODING_SYSTEM;
+};
+
+// The names and aliases the character set registry gives the encodings read
+// here, and "UTF8" and "ASCII", which documents declare as often; not those
+// a declaration can't hold (an encoding's name starts with a letter and
+// holds no colon). The parser knows UTF-8, UTF-16 (and either byte order),
+// ISO-8859-1 and US-ASCII by those names alone, and the toolkit's converter
+// knows the others by some of theirs.
+constexpr RegisteredName kRegisteredNames[] = {
+    {"UTF-8", "UTF-8"},
+    {"csUTF8", "UTF-8"},
+    {"UTF8", "UTF-8"},
+    {"US-ASCII", "US-ASCII"},
+    {"ANSI_X3.4-1968", "US-ASCII"},
+    {"iso-ir-6", "US-ASCII"},
+    {"ANSI_X3.4-1986", "US-ASCII"},
+    {"ISO646-US", "US-ASCII"},
+    {"us", "US-ASCII"},
+    {"IBM367", "US-ASCII"},
+    {"cp367", "US-ASCII"},
+    {"csASCII", "US-ASCII"},
+    {"ASCII", "US-ASCII"},
+    {"ISO-8859-1", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"iso-ir-100", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"ISO_8859-1", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"latin1", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"l1", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"IBM819", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"CP819", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"csISOLatin1", "ISO-8859-1", wxFONTENCODING_ISO8859_1},
+    {"UTF-16", "UTF-16"},
+    {"csUTF16", "UTF-16"},
+    {"UTF-16BE", "UTF-16BE"},
+    {"csUTF16BE", "UTF-16BE"},
+    {"UTF-16LE", "UTF-16LE"},
+    {"csUTF16LE", "UTF-16LE"},
+    {"ISO-10646-UCS-2", "ISO-10646-UCS-2"},
+    {"csUnicode", "ISO-10646-UCS-2"},
+    {"UTF-32", "UTF-32"},
+    {"csUTF32", "UTF-32"},
+    {"UTF-32BE", "UTF-32BE"},
+    {"csUTF32BE", "UTF-32BE"},
+    {"UTF-32LE", "UTF-32LE"},
+    {"csUTF32LE", "UTF-32LE"},
+    {"ISO-10646-UCS-4", "ISO-10646-UCS-4"},
+    {"csUCS4", "ISO-10646-UCS-4"},
+    {"ISO-8859-2", "ISO-8859-2", wxFONTENCODING_ISO8859_2},
+    {"iso-ir-101", "ISO-8859-2", wxFONTENCODING_ISO8859_2},
+    {"ISO_8859-2", "ISO-8859-2", wxFONTENCODING_ISO8859_2},
+    {"latin2", "ISO-8859-2", wxFONTENCODING_ISO8859_2},
+    {"l2", "ISO-8859-2", wxFONTENCODING_ISO8859_2},
+    {"csISOLatin2", "ISO-8859-2", wxFONTENCODING_ISO8859_2},
+    {"ISO-8859-3", "ISO-8859-3", wxFONTENCODING_ISO8859_3},
+    {"iso-ir-109", "ISO-8859-3", wxFONTENCODING_ISO8859_3},
+    {"ISO_8859-3", "ISO-8859-3", wxFONTENCODING_ISO8859_3},
+    {"latin3", "ISO-8859-3", wxFONTENCODING_ISO8859_3},
+    {"l3", "ISO-8859-3", wxFONTENCODING_ISO8859_3},
+    {"csISOLatin3", "ISO-8859-3", wxFONTENCODING_ISO8859_3},
+    {"ISO-8859-4", "ISO-8859-4", wxFONTENCODING_ISO8859_4},
+    {"iso-ir-110", "ISO-8859-4", wxFONTENCODING_ISO8859_4},
+    {"ISO_8859-4", "ISO-8859-4", wxFONTENCODING_ISO8859_4},
+    {"latin4", "ISO-8859-4", wxFONTENCODING_ISO8859_4},
+    {"l4", "ISO-8859-4", wxFONTENCODING_ISO8859_4},
+    {"csISOLatin4", "ISO-8859-4", wxFONTENCODING_ISO8859_4},
+    {"ISO-8859-5", "ISO-8859-5", wxFONTENCODING_ISO8859_5},
+    {"iso-ir-144", "ISO-8859-5", wxFONTENCODING_ISO8859_5},
+    {"ISO_8859-5", "ISO-8859-5", wxFONTENCODING_ISO8859_5},
+    {"cyrillic", "ISO-8859-5", wxFONTENCODING_ISO8859_5},
+    {"csISOLatinCyrillic", "ISO-8859-5", wxFONTENCODING_ISO8859_5},
+    {"ISO-8859-6", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"iso-ir-127", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"ISO_8859-6", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"ECMA-114", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"ASMO-708", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"arabic", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"csISOLatinArabic", "ISO-8859-6", wxFONTENCODING_ISO8859_6},
+    {"ISO-8859-7", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"iso-ir-126", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"ISO_8859-7", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"ELOT_928", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"ECMA-118", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"greek", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"greek8", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"csISOLatinGreek", "ISO-8859-7", wxFONTENCODING_ISO8859_7},
+    {"ISO-8859-8", "ISO-8859-8", wxFONTENCODING_ISO8859_8},
+    {"iso-ir-138", "ISO-8859-8", wxFONTENCODING_ISO8859_8},
+    {"ISO_8859-8", "ISO-8859-8", wxFONTENCODING_ISO8859_8},
+    {"hebrew", "ISO-8859-8", wxFONTENCODING_ISO8859_8},
+    {"csISOLatinHebrew", "ISO-8859-8", wxFONTENCODING_ISO8859_8},
+    {"ISO-8859-9", "ISO-8859-9", wxFONTENCODING_ISO8859_9},
+    {"iso-ir-148", "ISO-8859-9", wxFONTENCODING_ISO8859_9},
+    {"ISO_8859-9", "ISO-8859-9", wxFONTENCODING_ISO8859_9},
+    {"latin5", "ISO-8859-9", wxFONTENCODING_ISO8859_9},
+    {"l5", "ISO-8859-9", wxFONTENCODING_ISO8859_9},
+    {"csISOLatin5", "ISO-8859-9", wxFONTENCODING_ISO8859_9},
+    {"ISO-8859-10", "ISO-8859-10", wxFONTENCODING_ISO8859_10},
+    {"iso-ir-157", "ISO-8859-10", wxFONTENCODING_ISO8859_10},
+    {"l6", "ISO-8859-10", wxFONTENCODING_ISO8859_10},
+    {"csISOLatin6", "ISO-8859-10", wxFONTENCODING_ISO8859_10},
+    {"latin6", "ISO-8859-10", wxFONTENCODING_ISO8859_10},
+    {"ISO-8859-13", "ISO-8859-13", wxFONTENCODING_ISO8859_13},
+    {"csISO885913", "ISO-8859-13", wxFONTENCODING_ISO8859_13},
+    {"ISO-8859-14", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"iso-ir-199", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"ISO_8859-14", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"latin8", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"iso-celtic", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"l8", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"csISO885914", "ISO-8859-14", wxFONTENCODING_ISO8859_14},
+    {"ISO-8859-15", "ISO-8859-15", wxFONTENCODING_ISO8859_15},
+    {"ISO_8859-15", "ISO-8859-15", wxFONTENCODING_ISO8859_15},
+    {"Latin-9", "ISO-8859-15", wxFONTENCODING_ISO8859_15},
+    {"csISO885915", "ISO-8859-15", wxFONTENCODING_ISO8859_15},
+    {"KOI8-R", "KOI8-R", wxFONTENCODING_KOI8},
+    {"csKOI8R", "KOI8-R", wxFONTENCODING_KOI8},
+    {"KOI8-U", "KOI8-U", wxFONTENCODING_KOI8_U},
+    {"csKOI8U", "KOI8-U", wxFONTENCODING_KOI8_U},
+    {"IBM437", "IBM437", wxFONTENCODING_CP437},
+    {"cp437", "IBM437", wxFONTENCODING_CP437},
+    {"csPC8CodePage437", "IBM437", wxFONTENCODING_CP437},
+    {"IBM866", "IBM866", wxFONTENCODING_CP866},
+    {"cp866", "IBM866", wxFONTENCODING_CP866},
+    {"csIBM866", "IBM866", wxFONTENCODING_CP866},
+    {"windows-874", "windows-874", wxFONTENCODING_CP874},
+    {"cswindows874", "windows-874", wxFONTENCODING_CP874},
+    {"windows-1250", "windows-1250", wxFONTENCODING_CP1250},
+    {"cswindows1250", "windows-1250", wxFONTENCODING_CP1250},
+    {"windows-1251", "windows-1251", wxFONTENCODING_CP1251},
+    {"cswindows1251", "windows-1251", wxFONTENCODING_CP1251},
+    {"windows-1252", "windows-1252", wxFONTENCODING_CP1252},
+    {"cswindows1252", "windows-1252", wxFONTENCODING_CP1252},
+    {"windows-1253", "windows-1253", wxFONTENCODING_CP1253},
+    {"cswindows1253", "windows-1253", wxFONTENCODING_CP1253},
+    {"windows-1254", "windows-1254", wxFONTENCODING_CP1254},
+    {"cswindows1254", "windows-1254", wxFONTENCODING_CP1254},
+    {"windows-1256", "windows-1256", wxFONTENCODING_CP1256},
+    {"cswindows1256", "windows-1256", wxFONTENCODING_CP1256},
+    {"windows-1257", "windows-1257", wxFONTENCODING_CP1257},
+    {"cswindows1257", "windows-1257", wxFONTENCODING_CP1257},
+};
+
+const RegisteredName* FindRegisteredName(std::string_view name) {
+    for (const RegisteredName& registered : kRegisteredNames)
+        if (SameName(name, registered.name)) return &registered;
+    return nullptr;
+}
+
+// The encoding a declaration names: the name the parser or this reader
+// knows it by for a name of the registry, else the name as it stands.
+std::string_view EncodingNamed(std::string_view name) {
+    const RegisteredName* registered = FindRegisteredName(name);
+    return registered != nullptr ? registered->encoding : name;
+}
+
+bool White(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The encoding a declaration in one-byte characters at `line` names: the
+// name as written (empty when it names none), where it starts, and its line
+// and column as the parser counts them.
+struct DeclaredName {
+    std::string_view name;
+    std::size_t line = 1;
+    std::size_t column = 0;
+};
+
+DeclaredName FindDeclaredName(const char* line, const char* end) {
+    const char* p = line;
+    if (!StartsWith(p, end, "<?xml") || end - p < 6 || !White(p[5])) return {};
+    p += 5;
+    const auto* close = static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), "?>", 2));
+    if (close == nullptr) return {};
+    // The pseudo-attribute `encoding`, after white space, outside the
+    // quoted values of the others.
+    while (p < close) {
+        if (*p == '"' || *p == '\'') {
+            const auto* after =
+                static_cast<const char*>(std::memchr(p + 1, *p, static_cast<std::size_t>(close - p - 1)));
+            if (after == nullptr) return {};
+            p = after + 1;
+            continue;
+        }
+        if (!White(p[-1]) || !StartsWith(p, close, "encoding")) {
+            ++p;
+            continue;
+        }
+        const char* q = p + 8;
+        while (q < close && White(*q)) ++q;
+        if (q == close || *q != '=') return {};
+        ++q;
+        while (q < close && White(*q)) ++q;
+        if (q == close || (*q != '"' && *q != '\'')) return {};
+        const auto* after = static_cast<const char*>(std::memchr(q + 1, *q, static_cast<std::size_t>(close - q - 1)));
+        if (after == nullptr) return {};
+        DeclaredName found;
+        found.name = std::string_view(q + 1, static_cast<std::size_t>(after - q - 1));
+        // Where the name starts, as the parser counts lines and columns.
+        const char* lineStart = line;
+        for (const char* c = line; c <= q; ++c) {
+            if (*c == '\n' || (*c == '\r' && c[1] != '\n')) {
+                ++found.line;
+                lineStart = c + 1;
+            }
+        }
+        found.column = static_cast<std::size_t>(q + 1 - lineStart);
+        return found;
+    }
+    return {};
+}
+
+// The parser knows UTF-8 by that name alone, and by no other can it be
+// given to it after it starts. A document that declares it by another name
+// of the registry is read as UTF-8 by telling the parser so before it
+// starts: it then reads the document so and takes no other encoding from
+// its declaration (a mark against the declaration is refused before,
+// FindEncodingConflict).
+void ReadUtf8UnderItsOtherNames(XML_Parser parser, std::string_view document) {
+    const char* p = document.data();
+    const char* end = p + document.size();
+    if (StartsWith(p, end, "\xEF\xBB\xBF")) p += 3;
+    const DeclaredName declared = FindDeclaredName(p, end);
+    if (!declared.name.empty() && !SameName(declared.name, "UTF-8") && SameName(EncodingNamed(declared.name), "UTF-8"))
+        XML_SetEncoding(parser, "UTF-8");
+}
+
 // ---- The full parser ------------------------------------------------------------
 
 // The encodings of one byte per character that the toolkit converts, by the
@@ -539,7 +782,18 @@ void OnDefault(void* data, const char* s, int len) {
 // malformed. `refused`, when given, receives the name of a refused encoding.
 int OnUnknownEncoding(void* refused, const XML_Char* name, XML_Encoding* info) {
     try {
-        const wxFontEncoding encoding = wxFontMapperBase::GetEncodingFromName(wxString::FromUTF8(name));
+        // The registry's names first, then those the converter knows.
+        const RegisteredName* registered = FindRegisteredName(name);
+        if (registered != nullptr && registered->encoding == "US-ASCII") {
+            for (int byte = 0; byte < 256; ++byte) info->map[byte] = byte < 0x80 ? byte : -1;
+            info->data = nullptr;
+            info->convert = nullptr;
+            info->release = nullptr;
+            return 1;
+        }
+        const wxFontEncoding encoding = registered != nullptr && registered->oneByte != wxFONTENCODING_SYSTEM
+                                            ? registered->oneByte
+                                            : wxFontMapperBase::GetEncodingFromName(wxString::FromUTF8(name));
         if (std::find(kOneByteEncodings.begin(), kOneByteEncodings.end(), encoding) != kOneByteEncodings.end()) {
             const wxCSConv conv(encoding);
             if (conv.IsOk()) {
@@ -633,6 +887,7 @@ bool ParseFull(const char* data, std::size_t size, TreeBuilder& builder, const X
     XML_SetProcessingInstructionHandler(parser, OnProcessingInstruction);
     XML_SetDefaultHandler(parser, OnDefault);
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
+    ReadUtf8UnderItsOtherNames(parser, std::string_view(data, size));
 
     // Fed in the same chunks as the toolkit's loader reads its stream, on
     // purpose: where text is split, and so which white space it drops,
@@ -774,14 +1029,8 @@ private:
         m_p += kOpen.size();
         std::string_view value;
         if (!Pseudo(stop, "version", value) || value != "1.0") return false;
-        if (Pseudo(stop, "encoding", value)) {
-            static constexpr std::string_view kUtf8 = "utf-8";
-            if (value.size() != kUtf8.size()) return false;
-            for (std::size_t i = 0; i < kUtf8.size(); ++i) {
-                const char c = value[i] >= 'A' && value[i] <= 'Z' ? static_cast<char>(value[i] + 32) : value[i];
-                if (c != kUtf8[i]) return false;
-            }
-        }
+        // UTF-8 by any of its names (the full parser is told so).
+        if (Pseudo(stop, "encoding", value) && !SameName(EncodingNamed(value), "UTF-8")) return false;
         if (Pseudo(stop, "standalone", value) && value != "yes" && value != "no") return false;
         while (m_p < stop && IsWhite(*m_p)) ++m_p;
         if (m_p != stop) return false;
@@ -1040,68 +1289,6 @@ std::unique_ptr<wxXmlNode> BuildTree(const char* data, std::size_t size, bool su
 
 namespace {
 
-bool White(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-// The encoding a declaration in one-byte characters at `line` names: the
-// name as written (empty when it names none), where it starts, and its line
-// and column as the parser counts them.
-struct DeclaredName {
-    std::string_view name;
-    std::size_t line = 1;
-    std::size_t column = 0;
-};
-
-DeclaredName FindDeclaredName(const char* line, const char* end) {
-    const char* p = line;
-    if (!StartsWith(p, end, "<?xml") || end - p < 6 || !White(p[5])) return {};
-    p += 5;
-    const auto* close = static_cast<const char*>(memmem(p, static_cast<std::size_t>(end - p), "?>", 2));
-    if (close == nullptr) return {};
-    // The pseudo-attribute `encoding`, after white space, outside the
-    // quoted values of the others.
-    while (p < close) {
-        if (*p == '"' || *p == '\'') {
-            const auto* after =
-                static_cast<const char*>(std::memchr(p + 1, *p, static_cast<std::size_t>(close - p - 1)));
-            if (after == nullptr) return {};
-            p = after + 1;
-            continue;
-        }
-        if (!White(p[-1]) || !StartsWith(p, close, "encoding")) {
-            ++p;
-            continue;
-        }
-        const char* q = p + 8;
-        while (q < close && White(*q)) ++q;
-        if (q == close || *q != '=') return {};
-        ++q;
-        while (q < close && White(*q)) ++q;
-        if (q == close || (*q != '"' && *q != '\'')) return {};
-        const auto* after = static_cast<const char*>(std::memchr(q + 1, *q, static_cast<std::size_t>(close - q - 1)));
-        if (after == nullptr) return {};
-        DeclaredName found;
-        found.name = std::string_view(q + 1, static_cast<std::size_t>(after - q - 1));
-        // Where the name starts, as the parser counts lines and columns.
-        const char* lineStart = line;
-        for (const char* c = line; c <= q; ++c) {
-            if (*c == '\n' || (*c == '\r' && c[1] != '\n')) {
-                ++found.line;
-                lineStart = c + 1;
-            }
-        }
-        found.column = static_cast<std::size_t>(q + 1 - lineStart);
-        return found;
-    }
-    return {};
-}
-
-// Encoding names compared as encoding names are, without regard to case.
-bool SameName(std::string_view name, std::string_view wanted) {
-    return name.size() == wanted.size() && std::equal(name.begin(), name.end(), wanted.begin(), [](char a, char b) {
-               return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 32) : a) == b;
-           });
-}
-
 // A document of 16 or 32 bits a character, as its mark or its first
 // characters show it.
 struct WideForm {
@@ -1133,11 +1320,12 @@ const char* WideName(const WideForm& form) { return form.unit == 4 ? "UTF-32" : 
 
 // Whether a declared name agrees with the document's width and byte order.
 bool AgreesWithWidth(std::string_view name, const WideForm& form) {
+    const std::string_view encoding = EncodingNamed(name);
     if (form.unit == 2)
-        return SameName(name, "UTF-16") || SameName(name, form.bigEndian ? "UTF-16BE" : "UTF-16LE") ||
-               SameName(name, "ISO-10646-UCS-2") || SameName(name, "UCS-2");
-    return SameName(name, "UTF-32") || SameName(name, form.bigEndian ? "UTF-32BE" : "UTF-32LE") ||
-           SameName(name, "ISO-10646-UCS-4") || SameName(name, "UCS-4");
+        return SameName(encoding, "UTF-16") || SameName(encoding, form.bigEndian ? "UTF-16BE" : "UTF-16LE") ||
+               SameName(encoding, "ISO-10646-UCS-2") || SameName(encoding, "UCS-2");
+    return SameName(encoding, "UTF-32") || SameName(encoding, form.bigEndian ? "UTF-32BE" : "UTF-32LE") ||
+           SameName(encoding, "ISO-10646-UCS-4") || SameName(encoding, "UCS-4");
 }
 
 // Decodes the document's code units after its mark into UTF-8, up to
@@ -1212,9 +1400,10 @@ std::optional<EncodingConflict> FindEncodingConflict(const char* data, std::size
     // A declaration in one-byte characters right after the mark.
     const DeclaredName declared = FindDeclaredName(p, end);
     if (declared.name.empty()) return std::nullopt;
-    const bool agrees = mark == "UTF-8" ? SameName(declared.name, "UTF-8")
-                                        : SameName(declared.name, "UTF-16") || SameName(declared.name, "UTF-16LE") ||
-                                              SameName(declared.name, "UTF-16BE");
+    const std::string_view encoding = EncodingNamed(declared.name);
+    const bool agrees = mark == "UTF-8" ? SameName(encoding, "UTF-8")
+                                        : SameName(encoding, "UTF-16") || SameName(encoding, "UTF-16LE") ||
+                                              SameName(encoding, "UTF-16BE");
     if (agrees) return std::nullopt;
     // A name is a few characters; a message never carries more than 64.
     return EncodingConflict{mark, std::string(declared.name.substr(0, 64)), declared.line, declared.column};
@@ -1282,8 +1471,9 @@ XmlParseResult ParseXml(const char* data, std::size_t size, wxXmlDocument& doc, 
     return XmlParseResult::Read;
 }
 
-void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused) {
+void HandleUnknownEncodings(XML_ParserStruct* parser, std::string& refused, std::string_view document) {
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, &refused);
+    ReadUtf8UnderItsOtherNames(parser, document);
 }
 
 } // namespace aquacommon

@@ -1,15 +1,20 @@
 #include <aquacommon/ipoparser.h>
+#include <aquacommon/utf8.h>
 #include <aquacommon/xslt_transformer.h>
 
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
@@ -25,6 +30,8 @@
 #include <wx/xml/xml.h>
 
 IPOParser::~IPOParser() = default;
+
+XsltStylesheetError::~XsltStylesheetError() = default;
 
 namespace {
 
@@ -260,6 +267,198 @@ wxXmlNode* DirectCopy(xmlDoc* result, xsltStylesheet* style, bool consume) {
     return root.release();
 }
 
+// ---- A toolkit tree as a document of the XML library -----------------------
+
+/// Appends the text as the stylesheet reads it: UTF-8, with a character
+/// XML does not take (a control character but tab and the line ends,
+/// U+FFFE, U+FFFF) or one UTF-8 can't encode (a lone surrogate, beyond
+/// U+10FFFF) as U+FFFD, so that any text of a project reaches the
+/// stylesheet and none makes its part fail.
+void AppendDocumentText(std::string& out, const wxString& text) {
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    for (const wxUniChar ch : text) {
+        const auto c = static_cast<std::uint32_t>(ch.GetValue());
+        if (c < 0x80) {
+            if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+                out += kReplacement;
+            else
+                out += static_cast<char>(c);
+        } else if ((c | 1) == 0xFFFF || !aquacommon::AppendUtf8(out, c)) {
+            out += kReplacement;
+        }
+    }
+}
+
+/// The deepest nesting of elements a document may have, as the parser
+/// takes it: the stylesheet processor walks some trees by recursion, and
+/// this keeps it within its stack.
+constexpr std::size_t kMaxDepth = 257;
+
+/// Builds the document of the XML library that the parser makes of a
+/// toolkit tree written as text (see XsltInMemoryTransformer::Transform of
+/// a tree), node by node: names are kept once in the document's dictionary,
+/// short texts inside their node, as the parser keeps them, and each list
+/// of children or attributes grows at its end, so that building costs the
+/// same for each node whatever the shape of the tree. Walked without
+/// recursion, however deep the tree.
+class DocumentBuilder {
+public:
+    DocumentBuilder() : m_doc(xmlNewDoc(BAD_CAST "1.0")) {
+        if (!m_doc) throw std::bad_alloc();
+        m_doc->dict = xmlDictCreate();
+        if (!m_doc->dict) throw std::bad_alloc();
+    }
+    ~DocumentBuilder() {
+        if (m_doc) xmlFreeDoc(m_doc);
+    }
+    DocumentBuilder(const DocumentBuilder&) = delete;
+    DocumentBuilder& operator=(const DocumentBuilder&) = delete;
+
+    /// The document of the tree below the element `root`; the caller owns it.
+    xmlDocPtr Build(const wxXmlNode& root) {
+        xmlNodePtr top = Element(root, reinterpret_cast<xmlNodePtr>(m_doc));
+        // The elements whose children are still to be made, each with the
+        // toolkit node of its next child.
+        struct Open {
+            xmlNodePtr element;
+            const wxXmlNode* next;
+        };
+        std::vector<Open> open{{top, root.GetChildren()}};
+        while (!open.empty()) {
+            Open& frame = open.back();
+            const wxXmlNode* node = frame.next;
+            if (!node) {
+                open.pop_back();
+                continue;
+            }
+            xmlNodePtr parent = frame.element;
+            switch (node->GetType()) {
+            case wxXML_ELEMENT_NODE: {
+                if (open.size() >= kMaxDepth) throw std::runtime_error("Failed to parse XML document");
+                xmlNodePtr element = Element(*node, parent);
+                frame.next = node->GetNext();
+                if (node->GetChildren()) open.push_back({element, node->GetChildren()});
+                continue;
+            }
+            case wxXML_TEXT_NODE:
+            case wxXML_CDATA_SECTION_NODE: {
+                // A run of texts reads back as one text.
+                m_text.clear();
+                for (; node && (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE);
+                     node = node->GetNext())
+                    AppendDocumentText(m_text, node->GetContent());
+                if (!m_text.empty()) Append(parent, Text());
+                frame.next = node;
+                continue;
+            }
+            case wxXML_COMMENT_NODE:
+                Utf8(node->GetContent());
+                Append(parent, Made(xmlNewDocComment(m_doc, BAD_CAST m_text.c_str())));
+                break;
+            case wxXML_PI_NODE: {
+                Utf8(node->GetName());
+                const std::string name = m_text;
+                Utf8(node->GetContent());
+                Append(parent, Made(xmlNewDocPI(m_doc, BAD_CAST name.c_str(), BAD_CAST m_text.c_str())));
+                break;
+            }
+            default:
+                // Other kinds do not occur below a document's root; the
+                // text form leaves them out too.
+                break;
+            }
+            frame.next = node->GetNext();
+        }
+        xmlDocPtr doc = m_doc;
+        m_doc = nullptr;
+        return doc;
+    }
+
+private:
+    template <class Node>
+    static Node* Made(Node* node) {
+        if (!node) throw std::bad_alloc();
+        return node;
+    }
+
+    /// m_text becomes the text as the stylesheet reads it.
+    void Utf8(const wxString& text) {
+        m_text.clear();
+        AppendDocumentText(m_text, text);
+    }
+
+    const xmlChar* Name(const wxString& name) {
+        Utf8(name);
+        return Made(xmlDictLookup(m_doc->dict, BAD_CAST m_text.data(), static_cast<int>(m_text.size())));
+    }
+
+    /// A text node of m_text; one shorter than two pointers is kept inside
+    /// the node, in place of its attributes and namespaces, as the parser
+    /// keeps short texts (and as the library frees them).
+    xmlNodePtr Text() {
+        if (m_text.size() < 2 * sizeof(void*)) {
+            xmlNodePtr node = Made(xmlNewDocText(m_doc, nullptr));
+            auto* inside = reinterpret_cast<xmlChar*>(&node->properties);
+            std::memcpy(inside, m_text.data(), m_text.size());
+            inside[m_text.size()] = 0;
+            node->content = inside;
+            return node;
+        }
+        if (m_text.size() > static_cast<size_t>(std::numeric_limits<int>::max())) throw std::bad_alloc();
+        return Made(xmlNewDocTextLen(m_doc, BAD_CAST m_text.data(), static_cast<int>(m_text.size())));
+    }
+
+    /// An element with its attributes, each value one text as the parser
+    /// makes it, as the last child of `parent` (the document for the root):
+    /// linked before anything else is made, so that the document frees
+    /// whatever was made when memory runs out.
+    xmlNodePtr Element(const wxXmlNode& node, xmlNodePtr parent) {
+        xmlNodePtr element =
+            Made(xmlNewDocNodeEatName(m_doc, nullptr, const_cast<xmlChar*>(Name(node.GetName())), nullptr));
+        Append(parent, element);
+        xmlAttrPtr last = nullptr;
+        for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) {
+            // Made here and linked at the end of the list: the library's
+            // own calls look for the end of the list for each attribute.
+            const xmlChar* name = Name(a->GetName());
+            auto* attribute = static_cast<xmlAttrPtr>(Made(xmlMalloc(sizeof(xmlAttr))));
+            std::memset(attribute, 0, sizeof(xmlAttr));
+            attribute->type = XML_ATTRIBUTE_NODE;
+            attribute->name = name;
+            attribute->parent = element;
+            attribute->doc = m_doc;
+            if (last) {
+                last->next = attribute;
+                attribute->prev = last;
+            } else {
+                element->properties = attribute;
+            }
+            last = attribute;
+            Utf8(a->GetValue());
+            xmlNodePtr value = Text();
+            value->parent = reinterpret_cast<xmlNodePtr>(attribute);
+            attribute->children = attribute->last = value;
+        }
+        return element;
+    }
+
+    static void Append(xmlNodePtr parent, xmlNodePtr child) {
+        child->parent = parent;
+        if (parent->last) {
+            parent->last->next = child;
+            child->prev = parent->last;
+        } else {
+            parent->children = child;
+        }
+        parent->last = child;
+    }
+
+    xmlDocPtr m_doc;
+    std::string m_text;
+};
+
+xmlDocPtr DocumentOf(const wxXmlNode& root) { return DocumentBuilder().Build(root); }
+
 } // namespace
 
 struct XsltInMemoryTransformer::Impl {
@@ -299,23 +498,44 @@ wxXmlNode* XsltInMemoryTransformer::Transform(std::string_view utf8Xml, const wx
 
 void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxString& stylesheetPath,
                                           const wxString& unitSystem, const wxString& decimalSeparator, int pageList) {
-    SecurityPrefs();
     const ThreadCLocale cLocale;
-    const std::string pages = std::to_string(pageList);
-    const std::string units = unitSystem.utf8_string();
-    const std::string separator = decimalSeparator.utf8_string();
-
-    // File names here are UTF-8, whatever the current C locale.
-    m_impl->stylesheet = Cache().Get(stylesheetPath.utf8_string());
-    if (!m_impl->stylesheet)
-        throw std::runtime_error("Failed to parse XSLT stylesheet: " + stylesheetPath.utf8_string());
-
+    LoadStylesheet(stylesheetPath);
     // libxml2 takes sizes as int.
     if (utf8Xml.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         throw std::runtime_error("Failed to parse XML document");
     m_impl->input =
         xmlReadMemory(utf8Xml.data(), static_cast<int>(utf8Xml.size()), nullptr, "UTF-8", kInputParseOptions);
     if (!m_impl->input) throw std::runtime_error("Failed to parse XML document");
+    Apply(unitSystem, decimalSeparator, pageList);
+}
+
+wxXmlNode* XsltInMemoryTransformer::Transform(const wxXmlNode& root, const wxString& stylesheetPath,
+                                              const wxString& unitSystem, const wxString& decimalSeparator,
+                                              int pageList, const std::function<void()>& read) {
+    {
+        const ThreadCLocale cLocale;
+        LoadStylesheet(stylesheetPath);
+        if (root.GetType() != wxXML_ELEMENT_NODE) throw std::runtime_error("Failed to parse XML document");
+        m_impl->input = DocumentOf(root);
+        if (read) read();
+        Apply(unitSystem, decimalSeparator, pageList);
+    }
+    ConvertResultStringToXmlDoc();
+    return GetXmlDocumentDetachedRoot();
+}
+
+void XsltInMemoryTransformer::LoadStylesheet(const wxString& stylesheetPath) {
+    SecurityPrefs();
+    // File names here are UTF-8, whatever the current C locale.
+    m_impl->stylesheet = Cache().Get(stylesheetPath.utf8_string());
+    if (!m_impl->stylesheet)
+        throw XsltStylesheetError("Failed to parse XSLT stylesheet: " + stylesheetPath.utf8_string());
+}
+
+void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& decimalSeparator, int pageList) {
+    const std::string pages = std::to_string(pageList);
+    const std::string units = unitSystem.utf8_string();
+    const std::string separator = decimalSeparator.utf8_string();
 
     xsltTransformContextPtr context = xsltNewTransformContext(m_impl->stylesheet.get(), m_impl->input);
     if (!context) throw std::runtime_error("XSLT transformation failed");

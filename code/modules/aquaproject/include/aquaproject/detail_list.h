@@ -47,6 +47,8 @@ public:
 
     DetailData* GetDetail(const wxString& key);
     const DetailData* GetDetail(const wxString& key) const;
+    /// Whether the list holds the key; a missing key is not reported.
+    bool Contains(const wxString& key) const { return m_details.find(key) != m_details.end(); }
 
     /// "string"/"date" details get the empty text (a date becomes now), every
     /// other detail the text "0".

@@ -182,6 +182,14 @@ public:
     /// (a detail of another class and name under the same key): records
     /// `what` as Merged() and returns false. False without a load too.
     static bool RefuseMerged(const wxString& what);
+    /// What a tree the load read lacks for the project to be saved again (a
+    /// count its save reads to choose what it writes), as a message shows
+    /// it; empty when nothing.
+    const wxString& Incomplete() const noexcept { return m_incomplete; }
+    /// Refuses, for the second pass of the load running on this thread, a
+    /// tree that lacks what its save needs: records `what` as Incomplete()
+    /// and returns false. False without a load too.
+    static bool RefuseIncomplete(const wxString& what);
     /// What Merged() says of two details of the same key.
     static wxString MergedDetails(const wxString& class1, const wxString& name1, const wxString& class2,
                                   const wxString& name2);
@@ -213,6 +221,7 @@ private:
 
     aquacommon::WorkMeter m_meter;
     wxString m_merged;
+    wxString m_incomplete;
     double m_built = 0;
     double m_builtBudget;
     bool m_documentCharged = false;

@@ -51,7 +51,12 @@ private:
 /// with id <= "arrangement/pass.count" and the treatments with
 /// 0 <= id <= "arrangement/treat.count"; a count that is needed (there is a
 /// pass, or a treatment) but missing, or not a long, throws DetailTypeError
-/// and appends nothing. Loading keeps every pass and treatment of the file.
+/// and appends nothing. Loading keeps every pass and treatment of the file;
+/// a load after which the tree lacks a count its save needs (those above,
+/// and of each pass and stage written, see PassData and StageData) fails,
+/// what was read kept, with the count and where it is missing in the log
+/// and named to the load running (ProjectLoad::Incomplete): the exchange
+/// file's message says it.
 class AQUAPROJECT_EXPORT ROProjectData : public ProjectData {
 public:
     using PassMap = std::map<long, PassData>;
@@ -97,6 +102,10 @@ private:
     void SaveTreatments(wxXmlNode*& treatments) const;
     void LoadPasses(bool& ok, wxXmlNode* passes);
     void LoadTreatments(bool& ok, wxXmlNode* treatments);
+    /// The first count the save needs and can't read, with where it is
+    /// ("pass 2, stage 1: Detail: stage/element.count doesn't exist."); empty
+    /// when the tree can be saved.
+    wxString UnsavableCount() const;
 
     PassMap m_passes;
     TreatmentMap m_treatments;

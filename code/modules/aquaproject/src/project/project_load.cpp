@@ -351,6 +351,11 @@ bool ProjectLoad::RefuseMerged(const wxString& what) {
     return false;
 }
 
+bool ProjectLoad::RefuseIncomplete(const wxString& what) {
+    if (t_reading != nullptr && t_reading->m_incomplete.empty()) t_reading->m_incomplete = what;
+    return false;
+}
+
 ProjectLoad::Group* ProjectLoad::FindGroup(const wxString& moduleType, const wxString& attributeClass) {
     auto key = std::make_pair(moduleType, attributeClass);
     const auto found = m_groups.find(key);

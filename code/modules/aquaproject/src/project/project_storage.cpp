@@ -14,6 +14,8 @@
 #include <aquadata/file_replacement.h>
 #include <aquadata/projectdatabase.h>
 
+#include <wx/convauto.h>
+#include <wx/strconv.h>
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -47,11 +49,33 @@ std::string ChecksumOf(const std::string& bytes) {
     return Utf8(calculator->CalculateChecksum(in));
 }
 
-// The first word of the checksum entry: blanks, tabs and line ends separate.
-std::string FirstWord(const std::string& text) {
-    std::size_t begin = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+// The checksum entry as text in UTF-8: in the encoding its byte-order mark
+// names (UTF-16 or UTF-32 in either byte order, as the toolkit detects it),
+// without one as its bytes stand (a UTF-8 mark dropped); empty when its code
+// units make no text.
+std::string ChecksumText(const std::string& entry) {
+    const wxBOM bom = wxConvAuto::DetectBOM(entry.data(), entry.size());
+    std::unique_ptr<wxMBConv> conv;
+    switch (bom) {
+    case wxBOM_UTF32BE: conv = std::make_unique<wxMBConvUTF32BE>(); break;
+    case wxBOM_UTF32LE: conv = std::make_unique<wxMBConvUTF32LE>(); break;
+    case wxBOM_UTF16BE: conv = std::make_unique<wxMBConvUTF16BE>(); break;
+    case wxBOM_UTF16LE: conv = std::make_unique<wxMBConvUTF16LE>(); break;
+    case wxBOM_UTF8: return entry.substr(3);
+    case wxBOM_None:
+    case wxBOM_Unknown: return entry;
+    }
+    std::size_t mark = 0;
+    wxConvAuto::GetBOMChars(bom, &mark);
+    return wxString(entry.data() + mark, *conv, entry.size() - mark).utf8_string();
+}
+
+// The first word of the checksum entry, read as text (ChecksumText): blanks,
+// tabs and line ends separate.
+std::string FirstWord(const std::string& entry) {
+    const std::string text = ChecksumText(entry);
     const char* blanks = " \t\r\n";
-    begin = text.find_first_not_of(blanks, begin);
+    const std::size_t begin = text.find_first_not_of(blanks);
     if (begin == std::string::npos) return {};
     const std::size_t end = text.find_first_of(blanks, begin);
     return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
@@ -625,6 +649,8 @@ bool ReadExchangeFile(ProjectData& target, const wxString& path, int index, wxSt
     if (element == nullptr || !target.Load(element, work)) {
         if (!work.Merged().empty())
             error = ExchangeMerged(work.Merged());
+        else if (!work.Incomplete().empty())
+            error = wxString::Format(_("Project data in Delvaris Exchange File is incomplete: %s"), work.Incomplete());
         else if (work.Spent())
             error = ExchangeRefusal(SpentRefusal(work), SpentAllowance(work));
         else if (work.BuildsTooMuch())

@@ -1,6 +1,10 @@
 #include <aquaproject/ro_project_data.h>
 
+#include <aquacommon/utf8.h>
+#include <aquaproject/project_load.h>
+
 #include "project/tree_xml.h"
+#include "ro/ro_counts.h"
 
 #include <wx/xml/xml.h>
 
@@ -144,7 +148,41 @@ bool ROProjectData::DoLoad(wxXmlNode* projectElement) {
         else if (tree::IsElement(child, "treatments"))
             LoadTreatments(ok, child);
     }
-    return ok;
+    if (!ok) return false;
+    // A tree the save could not write is refused here, where the reason can
+    // be told, rather than failing every later save: to its file, to the
+    // database and for the report.
+    const wxString missing = UnsavableCount();
+    if (missing.empty()) return true;
+    GetDetails()->GetLogger().Log("ROProjectData::Load: the project can't be saved: " + aquacommon::Utf8(missing));
+    return ProjectLoad::RefuseIncomplete(missing);
+}
+
+wxString ROProjectData::UnsavableCount() const {
+    using aquaproject::ro::Probe;
+    wxString where;
+    try {
+        if (!m_passes.empty()) {
+            const long count = tree::RequiredCount(*GetDetails(), "arrangement/pass.count");
+            for (const auto& [passId, pass] : m_passes) {
+                if (passId > count) continue;
+                where = wxString::Format("pass %ld", passId);
+                const aquaproject::ro::SavedStages stages =
+                    aquaproject::ro::SavedStagesOf(*pass.GetDetails(), Probe::Quiet);
+                for (const auto& [stageId, stage] : pass.GetStages()) {
+                    if (!stages.Has(stageId)) continue;
+                    where = wxString::Format("pass %ld, stage %ld", passId, stageId);
+                    aquaproject::ro::SavedElementsOf(*stage.GetDetails(), Probe::Quiet);
+                }
+            }
+            where.clear();
+        }
+        if (!m_treatments.empty()) tree::RequiredCount(*GetDetails(), "arrangement/treat.count");
+    } catch (const DetailTypeError& e) {
+        const wxString reason = wxString::FromUTF8(e.what());
+        return where.empty() ? reason : where + wxS(": ") + reason;
+    }
+    return wxString();
 }
 
 void ROProjectData::LoadPasses(bool& ok, wxXmlNode* passes) {

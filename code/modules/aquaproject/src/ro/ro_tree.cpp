@@ -2,10 +2,40 @@
 #include <aquaproject/ro_pass_data.h>
 
 #include "project/tree_xml.h"
+#include "ro/ro_counts.h"
 
 #include <wx/xml/xml.h>
 
 namespace tree = aquaproject::tree;
+
+// ---- Counts the save reads ---------------------------------------------------------
+
+namespace {
+
+/// Whether the list holds the key, asked as the probe says.
+bool Holds(const DetailList& details, const wxString& key, aquaproject::ro::Probe probe) {
+    return probe == aquaproject::ro::Probe::Quiet ? details.Contains(key) : details.GetDetail(key) != nullptr;
+}
+
+} // namespace
+
+aquaproject::ro::SavedStages aquaproject::ro::SavedStagesOf(const DetailList& passDetails, Probe probe) {
+    SavedStages saved;
+    saved.limit = tree::RequiredCount(passDetails, "pass/stage.count");
+    // A closed-circuit pass has three stages and the stages of its cycles,
+    // numbered from 101.
+    saved.closedCircuit = Holds(passDetails, "pass/ccd.cycle.count.rounded", probe);
+    if (saved.closedCircuit) {
+        saved.limit = 3;
+        saved.cycles = tree::RequiredCount(passDetails, "pass/ccd.cycle.count.rounded");
+    }
+    return saved;
+}
+
+long aquaproject::ro::SavedElementsOf(const DetailList& stageDetails, Probe probe) {
+    return Holds(stageDetails, "cycle/element.count", probe) ? tree::RequiredCount(stageDetails, "cycle/element.count")
+                                                             : tree::RequiredCount(stageDetails, "stage/element.count");
+}
 
 namespace {
 
@@ -152,9 +182,7 @@ void StageData::Save(wxXmlNode* parent) const {
     // The count is settled first, so a stage that can't say how many elements
     // it has writes nothing at all.
     const DetailList& details = *GetDetails();
-    const long count = details.GetDetail("cycle/element.count") != nullptr
-                           ? tree::RequiredCount(details, "cycle/element.count")
-                           : tree::RequiredCount(details, "stage/element.count");
+    const long count = aquaproject::ro::SavedElementsOf(details, aquaproject::ro::Probe::Reported);
     auto element = tree::NewGroupElement("stage", GetId(), details);
     AppendStreams(element.get(), m_streams);
     auto* elements = new wxXmlNode(wxXML_ELEMENT_NODE, "elements");
@@ -245,21 +273,14 @@ bool PassData::Load(wxXmlNode* pass) {
 void PassData::Save(wxXmlNode* parent) const {
     if (parent == nullptr) return;
     const DetailList& details = *GetDetails();
-    long limit = tree::RequiredCount(details, "pass/stage.count");
-    // A closed-circuit pass has three stages and the stages of its cycles,
-    // numbered from 101.
-    const bool closedCircuit = details.GetDetail("pass/ccd.cycle.count.rounded") != nullptr;
-    long cycles = 0;
-    if (closedCircuit) {
-        limit = 3;
-        cycles = tree::RequiredCount(details, "pass/ccd.cycle.count.rounded");
-    }
+    const aquaproject::ro::SavedStages saved =
+        aquaproject::ro::SavedStagesOf(details, aquaproject::ro::Probe::Reported);
     auto element = tree::NewGroupElement("pass", GetId(), details);
     AppendStreams(element.get(), m_streams);
     auto* stages = new wxXmlNode(wxXML_ELEMENT_NODE, "stages");
     element->AddChild(stages);
     tree::ChildAppender out(stages);
     for (const auto& [id, stage] : m_stages)
-        if (id <= limit || (closedCircuit && id > 100 && id <= 100 + cycles)) out.AppendSaved(stage);
+        if (saved.Has(id)) out.AppendSaved(stage);
     parent->AddChild(element.release());
 }

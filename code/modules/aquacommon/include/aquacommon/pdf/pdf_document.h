@@ -5,8 +5,12 @@
 // user unit chosen at construction ("pt", "mm", "cm", "in"); font sizes are in
 // points. Each page (and each template) is recorded as drawing operations and
 // the PDF is written when the document is closed, so the page-total alias is
-// known everywhere. On request (EnableOperationLog) the document also keeps a
-// readable log of the drawing calls, for tests.
+// known everywhere. Drawing goes to the last page only: a document of more
+// than 256 pages writes its finished pages to the file as they finish, 32 at
+// a time, and they leave memory (their page totals are written at Close), so
+// that it holds some 290 pages at most, however many it has. On request
+// (EnableOperationLog) the document also keeps a readable log of the drawing
+// calls, for tests.
 //
 // Graphics state: StartTransform/StopTransform, ClippingPath, ClippingRect
 // and UnsetClipping push and pop one shared stack; a pop without a push does
@@ -117,6 +121,10 @@ public:
     void SetXY(double x, double y);
     /// Line break: x to the left margin, y down by h (negative: the last cell height).
     void Ln(double h = -1);
+    /// The height a line break of -1 moves by: that of the last cell, or
+    /// what was set here since (a drawing that stands in the flow of text).
+    double GetLastCellHeight() const;
+    void SetLastCellHeight(double height);
 
     // ---- Fonts and text ----------------------------------------------------
     /// Makes a family usable: with a file, registers it (see PdfFontManager);
@@ -139,6 +147,13 @@ public:
     /// Width of the text in the current font, in user units (unrounded glyph
     /// positions); line breaks count as blanks.
     double GetStringWidth(const wxString& text) const;
+    /// The text as a line `width` wide (user units) shows it in the current
+    /// font: whole when it fits (line breaks as blanks), else its longest
+    /// start that fits with "…" after it, cut where a character as a reader
+    /// sees it ends (never between a letter and its marks, nor inside a
+    /// flag); empty when not even "…" fits. Only as much of the text is
+    /// measured as could fit.
+    wxString FittingText(const wxString& text, double width) const;
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;
@@ -186,7 +201,13 @@ public:
     /// border). Unknown tags pass their content through; each tag and each
     /// attribute not drawn is reported once per call as a warning to the
     /// toolkit's log. Text that is not well-formed is written as plain text.
-    /// Afterwards x is the left margin and y below the text.
+    /// A paragraph's lines break at blanks and, where a word is longer than
+    /// its line or a script has no blanks, between characters; every line
+    /// takes the paragraph's base direction. A table's cell clips its text
+    /// to its column. Where pages can be broken, a table's row that does not
+    /// fit below starts the next page, and one taller than a page starts
+    /// where it is and goes on over the pages it needs. Afterwards x is the
+    /// left margin and y below the text.
     void WriteXml(const wxString& markup);
     /// With translation mode on, the content of msg elements is translated
     /// with TranslateMessage.
@@ -428,8 +449,9 @@ public:
     /// as drawn so far, as a picture of pixelWidth × pixelHeight pixels,
     /// transparent where nothing is drawn. The page-total alias and links
     /// are not in it (they are placed when the file is written). An empty
-    /// image for an unknown page, a rectangle without area or a picture
-    /// the drawing library can't make (beyond 32767 pixels a side).
+    /// image for an unknown page, a page already written to the file (see
+    /// above), a rectangle without area or a picture the drawing library
+    /// can't make (beyond 32767 pixels a side).
     wxImage RenderPage(int page, double x, double y, double width, double height, int pixelWidth,
                        int pixelHeight) const;
 

@@ -184,7 +184,9 @@ protected:
     void AddXMLCell(const wxXmlNode* node);
     /// Dispatches the diagram by its type with automatic page breaks off;
     /// afterwards they are on with the bottom margin as it was before, also
-    /// when the diagram throws.
+    /// when the diagram throws. A diagram without "y" stands at the current
+    /// y (see BeginDrawing and EndDrawing for where it lands and where the
+    /// position is afterwards).
     void AddDiagram(const wxXmlNode* node);
 
     // ---- Diagram handlers: the element, its position and its width ---------------
@@ -202,13 +204,37 @@ protected:
     /// Draws the diagram with its labels off through a device context in
     /// millimetres onto a template of templateWidth x templateHeight, and
     /// places that at (x, y) scaled to width (0: its own size), the height
-    /// in proportion.
+    /// in proportion; at the top of the next page when it does not fit
+    /// (BeginDrawing).
     void DrawDiagram(BaseDiagram& diagram, double x, double y, double width, double templateWidth,
                      double templateHeight);
     /// Places the picture on a template of its pixel size in user units,
-    /// filling it, at (x, y) scaled to width, the height in proportion.
-    /// Null draws nothing. Every placed picture is its own image in the PDF.
+    /// filling it, at (x, y) scaled to width, the height in proportion; at
+    /// the top of the next page when it does not fit (BeginDrawing). Null
+    /// draws nothing. Every placed picture is its own image in the PDF.
     void DrawDiagram(const DelvarisReportDiagram* diagram, int x, int y, int width);
+
+    // ---- Drawings in the flow of the page -------------------------------------
+    /// Where the page body starts: the header leaves the position there.
+    static constexpr double kBodyTop = 30;
+    /// The top of a drawing `height` high that would start at `y`: `y` when
+    /// it ends above the page's bottom margin, or when a new page would not
+    /// hold it either (it is taller than the page body); else the body top
+    /// of a new page, its header drawn. Call it when the drawing's size is
+    /// known and before it is drawn; EndDrawing after.
+    double BeginDrawing(double y, double height);
+    /// After a drawing placed at (x, top) with that size: tells
+    /// DrawingPlaced, then, for a drawing that stood at the current y
+    /// (`inFlow`) or began a new page, puts the position back where it was
+    /// before the drawing, at the drawing's top, and makes the height of the
+    /// last cell the tallest of the drawings standing at that top on this
+    /// page: the next drawing of a row can stand beside it, and a line break
+    /// without height moves below the row. Any other drawing leaves the
+    /// position as it was.
+    void EndDrawing(bool inFlow, double x, double top, double width, double height);
+    /// Told of every diagram and plant overview placed, with its box on the
+    /// current page (user units); does nothing here.
+    virtual void DrawingPlaced(double x, double y, double width, double height);
 
     // ---- Module messages, disclaimer and plant overviews -----------------------
     /// "notes": after a line break of 5, the active messages of the module
@@ -253,7 +279,10 @@ protected:
     std::vector<SvgGraphicInfo<ArchiveLoadPolicy>> GetProjectGraphics(const wxString& projectUuid) const;
     /// Draws the graphic with its texts replaced, at the element's "x", "y"
     /// (offsets from the current position) and "w", "h" (0: 270 and 190),
-    /// under the application language "en_EN". The current position stays.
+    /// under the application language "en_EN"; at the top of the next page
+    /// when its box does not fit (BeginDrawing). Without "y" it stands at the
+    /// current y and the position follows EndDrawing; otherwise the current
+    /// position stays (unless the drawing began a new page).
     template <class LoadPolicy>
     void DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<LoadPolicy>& graphic);
 
@@ -284,6 +313,9 @@ private:
     void CreateDiagramHandlerMap();
     void BuildPages(wxXmlNode* root);
     void AddUFDiagram(const wxXmlNode* node, const wxPoint& position, double width, int diagramType);
+    /// Places a recorded template as a diagram: at (x, y) scaled to width,
+    /// or at the top of the next page (BeginDrawing, EndDrawing).
+    void PlaceTemplate(int id, double x, double y, double width);
 
     std::unordered_map<wxString, XmlHandler, aquadata::KeyedHash, wxStringEqual> m_xmlHandlers;
     std::unordered_map<wxString, DiagramHandler, aquadata::KeyedHash, wxStringEqual> m_diagramHandlers;
@@ -297,4 +329,18 @@ private:
     bool m_hasROCC = false;
     const ITranslationProvider* m_translationProvider;
     int m_placedPictures = 0; ///< numbers the picture diagrams' images
+    /// The diagram element being dispatched has no "y": it stands at the current y.
+    bool m_diagramInFlow = false;
+    /// Where the position was when the drawing being placed began, and
+    /// whether it began a new page (BeginDrawing).
+    double m_drawingStartX = 0;
+    bool m_drawingBrokePage = false;
+    /// The drawings standing side by side at one top of one page, and the
+    /// tallest of them: the height a line break below them moves by.
+    struct DrawingRow {
+        int page = 0;
+        double top = 0;
+        double tallest = 0;
+    };
+    DrawingRow m_drawingRow;
 };

@@ -40,6 +40,13 @@ public:
         std::string xsltFile; ///< stylesheet file name inside the stylesheet folder
     };
 
+    /// A part the report could not make and left out (see GetAsXml).
+    struct MissingPart {
+        std::string module; ///< the part's module code; empty for the general part
+        std::string reason; ///< why, as the report's line says it, untranslated
+        std::string error;  ///< the failure's own text, for a log
+    };
+
     /// The general part's stylesheet, in the stylesheet folder.
     static constexpr const char* kGeneralStylesheet = "general_specification.xsl";
 
@@ -51,7 +58,10 @@ public:
     /// returns the general result with the children of every module result
     /// appended in that order; the caller owns it. The parts run as parallel
     /// tasks, each formatting numbers in the "C" locale on its own thread; the
-    /// caller's locale and the process locale are not touched.
+    /// caller's locale and the process locale are not touched. Each
+    /// stylesheet reads its tree as it is (see XsltInMemoryTransformer's
+    /// Transform of a tree). A module part whose page list is 0 chooses no
+    /// page: its tree is taken over and freed, unread, and it adds nothing.
     ///
     /// Call it once. Throws std::runtime_error:
     ///  - before anything is taken over (every tree stays the caller's):
@@ -73,11 +83,20 @@ public:
     /// again as they are freed.
     std::unique_ptr<wxXmlNode> GetAsXml(bool generalHere) const;
     std::unique_ptr<wxXmlNode> GetAsXml() const;
+    /// The same, but a part that its own data keeps from being made is left
+    /// out, and the others are made: a part whose stylesheet fails on its
+    /// tree or makes no report markup of it, or for which memory runs out.
+    /// In its place the result holds a page with a line saying which part
+    /// is missing (the general part, or a module by its code) and why, its
+    /// texts "msg" elements that the report translates, and `missing` gets
+    /// the part, in part order. Faults of the installation or of the host
+    /// still throw as above: a stylesheet name refused, a stylesheet that
+    /// can't be read or compiled, a part without a tree.
+    std::unique_ptr<wxXmlNode> GetAsXml(bool generalHere, std::vector<MissingPart>* missing) const;
 
-    /// One part on the calling thread: takes over the root, writes it as
-    /// UTF-8 text indented by 2, transforms that text with the stylesheet and
-    /// the parameters and returns the root of the result; frees the input
-    /// tree however it ends. The errors of GetAsXml.
+    /// One part on the calling thread: takes over the root, transforms it
+    /// with the stylesheet and the parameters and returns the root of the
+    /// result; frees the input tree however it ends. The errors of GetAsXml.
     static std::unique_ptr<wxXmlNode> ConvertPart(std::unique_ptr<wxXmlNode> root, const wxString& stylesheetPath,
                                                   const wxString& unitSystem, const wxString& decimalSeparator,
                                                   int pageList);

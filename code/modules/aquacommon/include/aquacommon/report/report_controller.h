@@ -29,18 +29,31 @@ public:
     /// text), and builds the PDF. Returns its bytes, which belong to the
     /// controller and live as long as it does. Nothing is written to disk.
     ///
-    /// Every failure is an exception: the converter's std::runtime_error
-    /// texts (ProjectDataToXmlConverter::GetAsXml), what the report build
-    /// throws unchanged, std::runtime_error "The report document could not
-    /// be written" when the document's writer refused all of it, and
-    /// std::runtime_error "The report of this controller was already
-    /// created" on a second call.
+    /// A part that its own data keeps from being made is left out, and the
+    /// report holds a page saying which part is missing and why in its place
+    /// (ProjectDataToXmlConverter::GetAsXml with missing parts); IsComplete
+    /// then tells the host so. Every other failure is an exception: the
+    /// converter's std::runtime_error texts for faults of the installation
+    /// or the host, what the report build throws unchanged,
+    /// std::runtime_error "The report document could not be written" when
+    /// the document's writer refused all of it, and std::runtime_error "The
+    /// report of this controller was already created" on a second call.
     const wxMemoryOutputStream&
     CreateReportTranslated(const std::vector<ProjectDataToXmlConverter::ActiveReport>& reports, const IPOParser& parser,
                            const std::string& language);
+
+    /// True once CreateReportTranslated has returned a report with every
+    /// part it was asked for; false before, after it threw, and when a part
+    /// was left out (see MissingParts).
+    bool IsComplete() const;
+    /// The parts the report left out, in part order; empty for a complete
+    /// report.
+    const std::vector<ProjectDataToXmlConverter::MissingPart>& MissingParts() const;
 
 private:
     ProjectDataToXmlConverter::Input m_input;
     DelvarisReport m_report;
     bool m_used = false;
+    bool m_made = false;
+    std::vector<ProjectDataToXmlConverter::MissingPart> m_missing;
 };

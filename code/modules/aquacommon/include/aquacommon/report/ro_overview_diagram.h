@@ -50,11 +50,13 @@ public:
     ~ROOverviewDiagram() override;
 
     /// Configures from report XML: "pass.count" (a whole number, else
-    /// ignored), and per pass ("pass" attribute 1 or 2, anything else 1) the
-    /// flags "permeate.blending", "permeate.recirculation",
-    /// "concentrate.recirculation", "concentrate.recirculation.local",
-    /// "interpass.recirculation", "partial", "split.partial", "adjust.ph"
-    /// and the text "chemical". A null element changes nothing.
+    /// ignored), and per pass ("pass" attribute 1 or 2; missing or not a
+    /// number: 1; another number names a pass the drawing does not show,
+    /// and its values are left out) the flags "permeate.blending",
+    /// "permeate.recirculation", "concentrate.recirculation",
+    /// "concentrate.recirculation.local", "interpass.recirculation",
+    /// "partial", "split.partial", "adjust.ph" and the text "chemical". A
+    /// null element changes nothing.
     void Create(const wxXmlNode* element);
     void InitializePass(const ROOverviewInitConfig& config);
 

@@ -80,7 +80,7 @@ void DelvarisReport::DrawDiagram(BaseDiagram& diagram, double x, double y, doubl
         diagram.Draw(dc, static_cast<int>(templateWidth), static_cast<int>(templateHeight), false);
     }
     EndTemplate();
-    UseTemplate(id, x, y, width);
+    PlaceTemplate(id, x, y, width);
 }
 
 void DelvarisReport::DrawDiagram(const DelvarisReportDiagram* diagram, int x, int y, int width) {
@@ -96,5 +96,13 @@ void DelvarisReport::DrawDiagram(const DelvarisReportDiagram* diagram, int x, in
     const wxString name = wxString::Format(wxS("%s-%d"), diagram->GetName(), ++m_placedPictures);
     Image(name, image, 0, 0, w, h, PdfLink(), 0, false, 75);
     EndTemplate();
-    UseTemplate(id, x, y, width);
+    PlaceTemplate(id, x, y, width);
+}
+
+void DelvarisReport::PlaceTemplate(int id, double x, double y, double width) {
+    double w = width, h = 0;
+    GetTemplateSize(id, w, h);
+    const double top = BeginDrawing(y, h);
+    UseTemplate(id, x, top, width);
+    EndDrawing(m_diagramInFlow, x, top, w, h);
 }

@@ -23,6 +23,9 @@ constexpr int kPassRecords = 2;
 /// Index of the record of a pass number: 1 or 2, anything else pass 1.
 size_t RecordOf(int passNumber) { return passNumber == 2 ? 1 : 0; }
 
+/// Whether a pass number names one of the passes the drawing has records of.
+bool OfADrawnPass(int passNumber) { return passNumber >= 1 && passNumber <= kPassRecords; }
+
 template <class T>
 T EntryOr(const std::vector<T>& values, size_t index, const T& missing) {
     return index < values.size() ? values[index] : missing;
@@ -72,12 +75,17 @@ void ROOverviewDiagram::Create(const wxXmlNode* element) {
     bool phAdjust[kPassRecords] = {false, false};
     wxString chemical[kPassRecords];
     ForEachParameter(element, [&](const wxString& name, const wxString& value, const wxXmlNode& parameter) {
-        const int passNumber = WholeInt(parameter.GetAttribute(wxS("pass"), wxS("1"))).value_or(1);
-        const size_t record = RecordOf(passNumber);
-        ROPassInfo& pass = *m_passes[record];
         if (name == wxS("pass.count")) {
             if (const auto count = WholeInt(value)) passCount = *count;
-        } else if (name == wxS("permeate.blending"))
+            return;
+        }
+        // A value of a pass beyond the two the drawing shows belongs to
+        // neither of them: filed under pass 1 it would be drawn as pass 1's.
+        const int passNumber = WholeInt(parameter.GetAttribute(wxS("pass"), wxS("1"))).value_or(1);
+        if (!OfADrawnPass(passNumber)) return;
+        const size_t record = RecordOf(passNumber);
+        ROPassInfo& pass = *m_passes[record];
+        if (name == wxS("permeate.blending"))
             pass.permeateBlending = IsTrue(value);
         else if (name == wxS("permeate.recirculation"))
             pass.permeateRecirculation = IsTrue(value);
