@@ -87,8 +87,8 @@ bool VisitTree(Node* root, Work&& work, Visit&& visit);
 /// The budget of one drawing: 16 million units plus 128 for each byte of
 /// it, at most 128 million (decimal). A plant drawing of the modules costs
 /// one or two million units, a plant overview of 10,000 elements (0.8 MB)
-/// some 50 million; one of 30,000 elements asks more than the largest
-/// budget and is drawn until it runs out (some 25,000 elements). The
+/// some 70 million; one of 30,000 elements asks more than the largest
+/// budget and is drawn until it runs out (some 18,000 elements). The
 /// constant lets a small drawing use its symbols and pieces many times over
 /// (about a fifth of a second of work).
 /// The ceiling of processor time beneath the units (WorkMeter): a unit is
