@@ -408,8 +408,11 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
     // written in more than its units' time. Each drawing is read as the
     // report reads it in a child process with 1 GiB and 10 s of processor
     // time (60 s under the address sanitizer): its budget ends it, never its
-    // ceiling, with half its allowance of processor time for the texts, and
-    // the document is written within the time the reading's units may take.
+    // ceiling, with half its allowance of processor time for the texts and
+    // the stroked walk, and the document is written within the time the
+    // reading's units may take (at 25 ns a unit before, the filled walk was
+    // written within its whole allowance or just beyond it, by the load of
+    // the machine; the stroked one, at 31 ns, beyond half of it).
     struct Case {
         const char* name;
         std::function<std::string()> body; ///< made in the child only
@@ -423,7 +426,7 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
         {"a walk of 50,000 lines filled, through 40 references, in a drawing of 300 KB",
          [] { return hostile::RandomWalk(50000, 40, false) + hostile::Description(300000); }},
         {"a walk of 50,000 lines stroked, through 40 references, in a drawing of 300 KB",
-         [] { return hostile::RandomWalk(50000, 40, true) + hostile::Description(300000); }},
+         [] { return hostile::RandomWalk(50000, 40, true) + hostile::Description(300000); }, 0.5},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
