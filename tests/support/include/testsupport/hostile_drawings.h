@@ -18,7 +18,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
-#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
