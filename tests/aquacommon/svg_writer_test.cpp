@@ -405,14 +405,22 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
     // 4,096 characters seen whole through 100 references spent the
     // reading's allowance of processor time on 3.5 million units, and a walk
     // of 50,000 lines through 40 references, 24 to 32 ns a unit in all, was
-    // written in more than its units' time. Each drawing is read as the
+    // written in more than its units' time. The writer embeds each glyph
+    // drawn in a font once and maps it back to its character through the
+    // font's whole table, 20 to 42 us a glyph, the more the more glyphs of
+    // the font it embedded before: every glyph of every installed face
+    // (116,000 glyphs in 34 faces where it was measured) at the largest
+    // budget was read in 1.8 to 2.1 s and written in 4.3 to 4.4 s, beyond
+    // the reading's whole allowance, when embedding cost nothing (now: read
+    // in 0.4 to 0.6 s, written in 0.7 to 1 s). Each drawing is read as the
     // report reads it in a child process with 1 GiB and 10 s of processor
     // time (60 s under the address sanitizer): its budget ends it, never its
-    // ceiling, with half its allowance of processor time for the texts and
-    // the stroked walk, and the document is written within the time the
-    // reading's units may take (at 25 ns a unit before, the filled walk was
-    // written within its whole allowance or just beyond it, by the load of
-    // the machine; the stroked one, at 31 ns, beyond half of it).
+    // ceiling, with half its allowance of processor time for the texts, the
+    // glyphs of every face and the stroked walk, and the document is written
+    // within the time the reading's units may take (at 25 ns a unit before,
+    // the filled walk was written within its whole allowance or just beyond
+    // it, by the load of the machine; the stroked one, at 31 ns, beyond half
+    // of it).
     struct Case {
         const char* name;
         std::function<std::string()> body; ///< made in the child only
@@ -427,6 +435,8 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
          [] { return hostile::RandomWalk(50000, 40, false) + hostile::Description(300000); }},
         {"a walk of 50,000 lines stroked, through 40 references, in a drawing of 300 KB",
          [] { return hostile::RandomWalk(50000, 40, true) + hostile::Description(300000); }, 0.5},
+        {"every glyph of every installed face, in texts of 64 characters at a size of 0.1, and 600 KB besides",
+         [] { return hostile::EveryGlyphOfEveryFace(64, 0.1) + hostile::Description(600000); }, 0.5},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

@@ -526,6 +526,11 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     add("writer / a letter under a long run of marks", true, [] { return hostile::LongTextSeenWhole(4096, 64, true); });
     add("writer / points of a filled walk", true, [] { return hostile::RandomWalk(50000, 40, false); });
     add("writer / points of a stroked walk", true, [] { return hostile::RandomWalk(50000, 40, true); });
+    // Every glyph of every installed face, which the writer embeds and maps
+    // back to its character through the face's whole table. Read when asked
+    // for: the views paint more glyphs than their caches keep, and their
+    // slope comes within a few per cent of the rule on a busy machine.
+    add("writer / every glyph of every installed face", false, [] { return hostile::EveryGlyphOfEveryFace(64, 0.1); });
     // Fills of many long edges: the painter walks and sorts the edges of
     // every row of pixels.
     add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });

@@ -11,11 +11,15 @@
 
 #include <fmt/format.h>
 
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace testsupport::hostile {
@@ -915,6 +919,96 @@ inline std::string RandomWalk(int steps, int uses, bool stroked) {
     std::string body = "<defs><path id='p' d='" + d + "' " +
                        (stroked ? "fill='none' stroke='#000' stroke-width='0.1'" : "fill='#000'") + "/></defs>";
     for (int i = 0; i < uses; ++i) body += fmt::format("<use href='#p' x='{}'/>", i * 0.01);
+    return body;
+}
+
+/// A face of an installed font as a drawing names it (a family, bold or
+/// not, italic or not), with the characters it has.
+struct InstalledFace {
+    std::string family;
+    bool bold = false;
+    bool italic = false;
+    std::vector<char32_t> characters; ///< in order
+};
+
+/// Every installed face a drawing can name, by its family's most particular
+/// name (fontconfig lists a condensed face of "DejaVu Sans" as "DejaVu Sans"
+/// and "DejaVu Sans Condensed"), bold from its weight and italic from its
+/// slant, with the characters its table of characters has that a drawing can
+/// hold as text: no controls, nothing XML cannot hold. Ordered by name; a
+/// face named as one before it is left out (a drawing would reach the
+/// first), and so is a family whose name a drawing's attribute cannot hold
+/// as it stands.
+inline std::vector<InstalledFace> InstalledFaces() {
+    std::vector<InstalledFace> faces;
+    FcPattern* all = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_CHARSET, nullptr);
+    FcFontSet* set = all && objects ? FcFontList(nullptr, all, objects) : nullptr;
+    for (int f = 0; set && f < set->nfont; ++f) {
+        const FcPattern* font = set->fonts[f];
+        // The family's names, the most particular last.
+        FcChar8* name = nullptr;
+        FcChar8* each = nullptr;
+        for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &each) == FcResultMatch; ++n) name = each;
+        FcCharSet* characters = nullptr;
+        if (!name || FcPatternGetCharSet(font, FC_CHARSET, 0, &characters) != FcResultMatch) continue;
+        InstalledFace face;
+        face.family = reinterpret_cast<const char*>(name);
+        if (face.family.find_first_of("'\"&<>") != std::string::npos) continue;
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        face.bold = weight >= FC_WEIGHT_BOLD;
+        face.italic = slant != FC_SLANT_ROMAN;
+        FcChar32 map[FC_CHARSET_MAP_SIZE];
+        FcChar32 next = 0;
+        for (FcChar32 page = FcCharSetFirstPage(characters, map, &next); page != FC_CHARSET_DONE;
+             page = FcCharSetNextPage(characters, map, &next))
+            for (FcChar32 word = 0; word < FC_CHARSET_MAP_SIZE; ++word)
+                for (FcChar32 bit = 0; bit < 32; ++bit) {
+                    const char32_t c = page + word * 32 + bit;
+                    const bool control = c < 0x20 || (c >= 0x7f && c < 0xa0);
+                    const bool xml = c < 0xd800 || (c >= 0xe000 && c < 0xfffe) || (c >= 0x10000 && c <= 0x10ffff);
+                    if ((map[word] >> bit & 1) && !control && xml) face.characters.push_back(c);
+                }
+        faces.push_back(std::move(face));
+    }
+    if (set) FcFontSetDestroy(set);
+    if (objects) FcObjectSetDestroy(objects);
+    if (all) FcPatternDestroy(all);
+    const auto key = [](const InstalledFace& face) { return std::tie(face.family, face.bold, face.italic); };
+    std::stable_sort(faces.begin(), faces.end(), [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    faces.erase(std::unique(faces.begin(), faces.end(), [&](const auto& a, const auto& b) { return key(a) == key(b); }),
+                faces.end());
+    return faces;
+}
+
+/// Every character of every installed face (InstalledFaces) in that face,
+/// in texts of `length` characters at the font size `size`, side by side in
+/// rows across the drawing: the document's writer embeds every glyph of
+/// every face, and maps each back to its character through its face's
+/// table.
+inline std::string EveryGlyphOfEveryFace(std::size_t length, double size) {
+    std::string body;
+    std::size_t texts = 0;
+    for (const InstalledFace& face : InstalledFaces())
+        for (std::size_t start = 0; start < face.characters.size(); start += length, ++texts) {
+            body += fmt::format("<text x='{}' y='{}' font-size='{}' font-family='{}' font-weight='{}' "
+                                "font-style='{}'>",
+                                texts % 100 * 10, 1 + texts / 100 % 999, size, face.family,
+                                face.bold ? "bold" : "normal", face.italic ? "italic" : "normal");
+            const std::size_t end = std::min(face.characters.size(), start + length);
+            for (std::size_t i = start; i < end; ++i) {
+                const char32_t c = face.characters[i];
+                if (c == U'<')
+                    body += "&lt;";
+                else if (c == U'&')
+                    body += "&amp;";
+                else
+                    detail::AppendUtf8(body, c);
+            }
+            body += "</text>";
+        }
     return body;
 }
 

@@ -338,7 +338,10 @@ inline constexpr double kWorkPerGlyphRendered = 1024;
 /// embedded before it, as the writer maps every glyph it embeds back to its
 /// character through the font's whole table (measured: every glyph of a
 /// font of 1,500, 3,000 and 5,900 glyphs, 20, 33 and 42 us a glyph to
-/// write, some 14 ns more for each glyph before it).
+/// write, some 14 ns more for each glyph before it; calibration row "writer
+/// / every glyph of every installed face": 8 to 15 ns a unit in all on a
+/// machine busy with other builds, the document written in 0.7 to 1 s at
+/// the largest budget, where it took 4.3 to 4.4 s before the price).
 inline constexpr double kWorkPerGlyphEmbedded = 1024;
 inline constexpr double kWorkPerGlyphEmbeddedBefore = 2;
 /// A character of a run's font-family list, set with the run (the text
