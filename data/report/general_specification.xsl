@@ -18,7 +18,7 @@
 
   <xsl:template match="/">
     <report>
-      <projecttitle>General project data</projecttitle>
+      <projecttitle><msg>General project data</msg></projecttitle>
       <xsl:variable name="information">
         <xsl:call-template name="page-chosen"><xsl:with-param name="bit" select="1"/></xsl:call-template>
       </xsl:variable>
@@ -112,11 +112,15 @@
        printed: an ion of no concentration, the forms of a value as it was
        entered (".orig" and ".unit", shown once in the unit system by the
        value itself), the names of the further ions (their rows' names), an
-       optional value whose ".enabled" switch is off, and those switches.
+       optional value whose ".enabled" switch is off, and those switches;
+       the TDS or conductivity given for a short analysis where the water's
+       analysis is not of that kind; the summary's third anion figure where
+       it is 0 (no calculation sets it).
        At most $water-rows rows, then how many more there are. -->
   <xsl:template name="water">
     <xsl:variable name="water" select="generate-id()"/>
     <xsl:variable name="all" select="details/detail"/>
+    <xsl:variable name="analysis" select="string($all[@class = 'liquid' and @name = 'analysis.type']/@value)"/>
     <!-- Its concentrations: "<ion>.meql" and "<ion>.mgl" of the class
          "liquid", where the ion's key has no point but for the ions written
          with their charge ("h.plus", "oh.minus", the make-up ions
@@ -146,7 +150,10 @@
                                                                    '.mgl'))))][
                             not(substring(@name, string-length(@name) - 7) = '.enabled'
                                 and key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 8))))][
-                            not(key('water-detail', concat($water, ' ', @name, '.enabled'))[not(@value = 'true')])]"/>
+                            not(key('water-detail', concat($water, ' ', @name, '.enabled'))[not(@value = 'true')])][
+                            not(@class = 'liquid' and @name = 'tds.short' and $analysis and $analysis != 'SHORT_TDS')][
+                            not(@class = 'liquid' and @name = 'cond.short' and $analysis and $analysis != 'SHORT_COND')][
+                            not(@class = 'summary' and @name = 'a3' and number(@value) = 0)]"/>
     <xsl:variable name="shown-ions" select="$ions[position() &lt;= $water-rows]"/>
     <xsl:variable name="shown-properties" select="$properties[position() &lt;= $water-rows - count($shown-ions)]"/>
     <xsl:if test="$shown-ions">
@@ -251,6 +258,34 @@
       <xsl:when test="$n = 'place'">Place</xsl:when>
       <xsl:when test="$n = 'sampling.date'">Sampling date</xsl:when>
       <xsl:when test="$n = 'comments'">Comments</xsl:when>
+      <!-- The summary of the ion exchange's figures as the chemistry works
+           them out: sums in meq/l, shares in percent, the hardness to HCO3
+           a ratio, the ppm figures the ions' mass. The data give them no
+           unit: the label says it. -->
+      <xsl:when test="@class = 'summary'">
+        <xsl:choose>
+          <xsl:when test="$n = 'gh'">Total hardness (meq/l)</xsl:when>
+          <xsl:when test="$n = 'a1'">Strong-acid anions (meq/l)</xsl:when>
+          <xsl:when test="$n = 'a2'">Weak-acid anions (meq/l)</xsl:when>
+          <xsl:when test="$n = 'gsc'">Total cations with make-up Na (meq/l)</xsl:when>
+          <xsl:when test="$n = 'gsa'">Total anions with SiO2, CO2 and B (meq/l)</xsl:when>
+          <xsl:when test="$n = 'gs'">Larger of total cations and anions (meq/l)</xsl:when>
+          <xsl:when test="$n = 'alk'">Total hardness to HCO3 (ratio)</xsl:when>
+          <xsl:when test="$n = 'mono_gsc'">Monovalent cations, % of total cations</xsl:when>
+          <xsl:when test="$n = 'na_gsc'">Na, % of total cations</xsl:when>
+          <xsl:when test="$n = 'ca_gsc'">Ca, % of total cations</xsl:when>
+          <xsl:when test="$n = 'kh_gsc'">HCO3, % of total cations</xsl:when>
+          <xsl:when test="$n = 'mg_gh'">Mg, % of total hardness</xsl:when>
+          <xsl:when test="$n = 'kh_gh'">HCO3, % of total hardness</xsl:when>
+          <xsl:when test="$n = 'so4_a1'">SO4, % of strong-acid anions</xsl:when>
+          <xsl:when test="$n = 'sio2_a2'">SiO2, % of weak-acid anions</xsl:when>
+          <xsl:when test="$n = 'a2_a1a2'">Weak-acid anions, % of total anions</xsl:when>
+          <xsl:when test="$n = 'conc.ca.mg'">Ca and Mg (ppm)</xsl:when>
+          <xsl:when test="$n = 'conc.sr'">Sr (ppm)</xsl:when>
+          <xsl:when test="$n = 'conc.ba'">Ba (ppm)</xsl:when>
+          <xsl:otherwise><xsl:value-of select="$n"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:when>
       <xsl:otherwise><xsl:call-template name="detail-label"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>

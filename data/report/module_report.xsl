@@ -14,13 +14,35 @@
   <xsl:variable name="project" select="/*/project[1]"/>
   <xsl:variable name="details" select="$project/details/detail"/>
   <xsl:variable name="mtype" select="string($details[@class = 'project' and @name = 'mtype']/@value)"/>
-  <xsl:variable name="title" select="string($details[@class = 'project' and @name = 'title']/@value)"/>
+  <!-- The part's title: the one its tree gives ("project/title"), else the
+       name of its kind of module, so that its pages are headed by what
+       they show (a module's own tree, as its project writes it, need not
+       carry a title); that name is the report's own, in the printout
+       language. -->
+  <xsl:variable name="given-title" select="string($details[@class = 'project' and @name = 'title']/@value)"/>
+  <xsl:variable name="named" select="normalize-space($given-title) != ''"/>
+  <xsl:variable name="title">
+    <xsl:choose>
+      <xsl:when test="$named"><xsl:value-of select="$given-title"/></xsl:when>
+      <xsl:when test="$mtype = 'IX'">Ion exchange</xsl:when>
+      <xsl:when test="$mtype = 'RO'">Reverse osmosis</xsl:when>
+      <xsl:when test="$mtype = 'ROCC'">Closed-circuit RO</xsl:when>
+      <xsl:when test="$mtype = 'UF'">Ultrafiltration</xsl:when>
+      <xsl:when test="normalize-space($mtype) != ''"><xsl:value-of select="$mtype"/></xsl:when>
+      <xsl:otherwise>Calculation module</xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
   <xsl:variable name="ro" select="boolean($project/passes/pass)"/>
 
   <xsl:template match="/">
     <report>
       <projecttype><xsl:value-of select="$mtype"/></projecttype>
-      <projecttitle><xsl:value-of select="$title"/></projecttitle>
+      <projecttitle>
+        <xsl:choose>
+          <xsl:when test="$named"><xsl:value-of select="$title"/></xsl:when>
+          <xsl:otherwise><msg><xsl:value-of select="$title"/></msg></xsl:otherwise>
+        </xsl:choose>
+      </projecttitle>
       <xsl:variable name="design">
         <xsl:call-template name="page-chosen"><xsl:with-param name="bit" select="1"/></xsl:call-template>
       </xsl:variable>
@@ -91,7 +113,7 @@
           <xsl:with-param name="height" select="$label-height + $pass-height"/>
         </xsl:call-template>
         <cell width="140" height="5"/>
-        <cell width="135" height="5">Pass 1</cell>
+        <cell width="135" height="5"><msg>Pass 1</msg></cell>
         <ln height="{$label-height}"/>
         <diagram type="overview" x="10" width="135">
           <parameter name="pass.count" value="{count($passes)}"/>
@@ -112,9 +134,9 @@
             <xsl:call-template name="drawing-row-room">
               <xsl:with-param name="height" select="$label-height + $pass-height"/>
             </xsl:call-template>
-            <cell width="140" height="5"><xsl:value-of select="concat('Pass ', $number)"/></cell>
+            <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
             <xsl:if test="$passes[$number + 1]">
-              <cell width="135" height="5"><xsl:value-of select="concat('Pass ', $number + 1)"/></cell>
+              <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
             </xsl:if>
             <ln height="{$label-height}"/>
             <xsl:apply-templates select="." mode="pass-diagram">
@@ -132,9 +154,9 @@
         <xsl:call-template name="drawing-row-room">
           <xsl:with-param name="height" select="$label-height + $picture-height"/>
         </xsl:call-template>
-        <cell width="93" height="5">Filtration</cell>
-        <cell width="93" height="5">Backwash</cell>
-        <cell width="88" height="5">Plant overview</cell>
+        <cell width="93" height="5"><msg>Filtration</msg></cell>
+        <cell width="93" height="5"><msg>Backwash</msg></cell>
+        <cell width="88" height="5"><msg>Plant overview</msg></cell>
         <ln height="{$label-height}"/>
         <diagram type="uf_design" x="10" width="88">
           <xsl:apply-templates select="$uf" mode="parameter"/>
@@ -406,7 +428,17 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="concat($title, ': notes')"/>
     </xsl:call-template>
-    <xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell>
+    <!-- Without a flag set no note is printed: the page says so. -->
+    <xsl:variable name="flags1" select="$details[@class = 'messages' and @name = 'flags1']/@value"/>
+    <xsl:variable name="flags2" select="$details[@class = 'messages' and @name = 'flags2']/@value"/>
+    <xsl:choose>
+      <xsl:when test="(not($flags1) or number($flags1) = 0) and (not($flags2) or number($flags2) = 0)">
+        <xmlcell width="270"><msg>The design calculation raised no notes.</msg></xmlcell>
+      </xsl:when>
+      <xsl:otherwise>
+        <xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell>
+      </xsl:otherwise>
+    </xsl:choose>
     <notes mtype="{$mtype}" flags1="{$details[@class = 'messages' and @name = 'flags1']/@value}"
            flags2="{$details[@class = 'messages' and @name = 'flags2']/@value}"/>
   </xsl:template>

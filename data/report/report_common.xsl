@@ -26,8 +26,8 @@
   </xsl:template>
 
   <!-- A detail's value in the unit system: number, blank, unit, as the
-       tables and the appendix print it. Texts and flags are printed as they
-       are. -->
+       tables and the appendix print it. A flag reads "yes" or "no" in the
+       printout language; texts are printed as they are. -->
   <xsl:template name="detail-value">
     <xsl:param name="detail" select="."/>
     <xsl:choose>
@@ -44,6 +44,8 @@
           <xsl:value-of select="concat(' ', $shown)"/>
         </xsl:if>
       </xsl:when>
+      <xsl:when test="$detail/@type = 'bool' and $detail/@value = 'true'"><msg>yes</msg></xsl:when>
+      <xsl:when test="$detail/@type = 'bool' and $detail/@value = 'false'"><msg>no</msg></xsl:when>
       <xsl:otherwise><xsl:value-of select="$detail/@value"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -252,10 +254,17 @@
   </xsl:template>
 
   <!-- A heading of the page body: bold, on a line of its own, with an
-       outline entry at the current height. -->
+       outline entry at the current height. A heading within a page (level
+       1, above a table) first asks for the room of itself and the first
+       rows of what it heads (a new page when it is not there), so that it
+       never stands alone at the foot of a page. -->
   <xsl:template name="heading">
     <xsl:param name="text"/>
     <xsl:param name="level" select="0"/>
+    <xsl:if test="$level &gt; 0">
+      <cell width="0" height="22"/>
+      <ln height="0"/>
+    </xsl:if>
     <bookmark label="{$text}" level="{$level}" position="-1"/>
     <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
     <ln height="2"/>
@@ -315,12 +324,17 @@
   <xsl:variable name="appendix-rows" select="10000"/>
 
   <!-- Every detail below the given element, in document order, as cells:
-       group, name, value, over the page's width (277 mm): the value, a
-       line of its own, takes what the group (where the detail stands, the
-       numbered elements above it, "pass 2, stage 1, element 6: element")
-       and the name leave, so that a project's texts (a customer or a
-       place of some 75 letters, a project's id) stand whole; a longer
-       text is cut with a mark. The appendix of a part. -->
+       group (the detail's class), name, value, over the page's width
+       (277 mm): the value, a line of its own, takes what the group and the
+       name leave, so that a project's texts (a customer or a place of some
+       75 letters, a project's id) stand whole; a longer text is cut with
+       a mark. Where the details stand below the element (the numbered
+       elements above them, "pass 2, stage 1, element 6"), a line of its
+       own says above the first of them, over the page's width, however
+       deep they stand: with the room of one of its rows, so that it never
+       stands alone at the foot of a page. The column headings and that
+       line stand again at the top of each page the rows go on to (the
+       running head). The appendix of a part. -->
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
@@ -329,19 +343,27 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="$title"/>
     </xsl:call-template>
-    <cell width="68" height="5" border="B">Group</cell>
-    <cell width="52" height="5" border="B">Name</cell>
-    <cell width="157" height="5" border="B" align="right" ln="1">Value</cell>
+    <cell width="68" height="5" border="B" repeat="head"><msg>Group</msg></cell>
+    <cell width="52" height="5" border="B" repeat="head"><msg>Name</msg></cell>
+    <cell width="157" height="5" border="B" align="right" ln="1" repeat="head"><msg>Value</msg></cell>
     <xsl:variable name="all" select="$root//detail"/>
     <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">
-      <cell width="68" height="5">
-        <xsl:call-template name="place">
-          <xsl:with-param name="node" select=".."/>
-          <xsl:with-param name="top" select="$top"/>
-        </xsl:call-template>
-        <xsl:value-of select="@class"/>
-      </cell>
+      <!-- The first detail of a group of details: where they stand. -->
+      <xsl:if test="not(preceding-sibling::detail)">
+        <xsl:variable name="place">
+          <xsl:call-template name="place">
+            <xsl:with-param name="node" select=".."/>
+            <xsl:with-param name="top" select="$top"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:if test="string($place) != ''">
+          <cell width="0" height="10" repeat="place"/>
+          <ln height="0"/>
+          <cell width="277" height="5" ln="1" repeat="place"><xsl:value-of select="$place"/></cell>
+        </xsl:if>
+      </xsl:if>
+      <cell width="68" height="5"><xsl:value-of select="@class"/></cell>
       <cell width="52" height="5"><xsl:value-of select="@name"/></cell>
       <cell width="157" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
     </xsl:for-each>
@@ -353,7 +375,7 @@
 
   <!-- Where a detail stands below the part's element (top): the elements
        with an id that hold it, outermost first, each named with its id
-       ("pass 2, stage 1: "), found from the detail's parent (node) up.
+       ("pass 2, stage 1"), found from the detail's parent (node) up.
        Nothing for a detail of the part itself. Twelve levels at most, so
        that a row costs the same however deep its detail stands. -->
   <xsl:template name="place">
@@ -377,7 +399,7 @@
           </xsl:with-param>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="$inner != ''"><xsl:value-of select="concat($inner, ': ')"/></xsl:when>
+      <xsl:when test="$inner != ''"><xsl:value-of select="$inner"/></xsl:when>
     </xsl:choose>
   </xsl:template>
 

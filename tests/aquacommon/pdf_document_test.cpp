@@ -19,6 +19,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 using namespace pdftest;
 
@@ -275,6 +276,66 @@ TEST(PdfDocument, LinksBecomeAnnotations) {
     for (size_t at = bytes.find("/Subtype /Link"); at != std::string::npos; at = bytes.find("/Subtype /Link", at + 1))
         ++links;
     EXPECT_EQ(links, 2u);
+}
+
+namespace {
+
+/// The objects the file's last cross-reference table lists as in use that
+/// do not stand where it says: a strict reader repairs such a file (and
+/// asks whether to save it) before it shows it.
+std::vector<long> MisplacedObjects(const std::string& pdf) {
+    std::vector<long> misplaced;
+    const std::size_t start = pdf.rfind("startxref");
+    if (start == std::string::npos) return {-1};
+    std::istringstream in(pdf.substr(std::stoul(pdf.substr(start + 9))));
+    std::string word;
+    in >> word;
+    if (word != "xref") return {-1};
+    long first = 0, count = 0;
+    while (in >> word && word != "trailer") {
+        first = std::stol(word);
+        in >> count;
+        for (long i = 0; i < count; ++i) {
+            std::string offset, generation, kind;
+            in >> offset >> generation >> kind;
+            const std::string head = std::to_string(first + i) + " " + std::to_string(std::stol(generation)) + " obj";
+            if (kind == "n" && pdf.compare(std::stoul(offset), head.size(), head) != 0) misplaced.push_back(first + i);
+        }
+    }
+    return misplaced;
+}
+
+} // namespace
+
+// Each link, to a page or to a web address, as a cell, as flowing text or
+// in markup, and in a document long enough that its pages are written
+// before it ends: every object the file lists stands where it says, so no
+// reader takes the file for damaged (the graphics library reserves an
+// object for each link that it never writes).
+TEST(PdfDocument, EveryObjectTheFileListsStandsWhereItSays) {
+    for (const int pages : {1, 3, 400}) {
+        SCOPED_TRACE(pages);
+        PdfDocument doc;
+        doc.AliasNbPages();
+        doc.SetFont(wxS("Arial"), wxString(), 10);
+        const int target = doc.AddLink();
+        for (int page = 1; page <= pages; ++page) {
+            doc.AddPage();
+            doc.PageTotalCell(40, 5, wxString::Format(wxS("%d/{nb}"), page), 0, 1);
+            doc.Cell(40, 5, wxS("to the last page"), 0, 1, PDF_ALIGN_LEFT, 0, PdfLink(target));
+            doc.Write(5, wxS("web"), PdfLink(wxS("https://example.org/a")));
+            doc.Ln(5);
+            doc.WriteXml(wxS("<a href=\"https://example.org/b\">markup</a>"));
+        }
+        EXPECT_TRUE(doc.SetLink(target, 20));
+        const std::string bytes = Bytes(doc);
+        EXPECT_EQ(MisplacedObjects(bytes), std::vector<long>{});
+        std::size_t links = 0;
+        for (std::size_t at = bytes.find("/Subtype /Link"); at != std::string::npos;
+             at = bytes.find("/Subtype /Link", at + 1))
+            ++links;
+        EXPECT_EQ(links, 3u * pages);
+    }
 }
 
 TEST(PdfDocument, PathPaintOperators) {

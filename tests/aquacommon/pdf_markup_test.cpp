@@ -692,3 +692,54 @@ TEST(PdfMarkup, ARowTallerThanAPageGoesOnOverThePagesItNeeds) {
         }
     }
 }
+
+// A table that goes on over pages repeats its column headings (its first
+// rows of <th> cells) at the top of each page it goes on to, and leaves no
+// row alone: its headings start a page with its first two rows (a table of
+// three stays whole), and its last two rows share a page. Tables of 1 to 120 rows, started high on the
+// page and just above its foot. Before, a table went on below no headings,
+// its headings could stand alone at the foot of a page, and its last row
+// alone at the top of the next.
+TEST(PdfMarkup, ATableGoesOnBelowItsHeadingsAndLeavesNoRowAlone) {
+    testsupport::TempDir dir;
+    for (const bool headed : {true, false})
+        for (const int rows : {1, 2, 3, 50, 51, 52, 53, 120})
+            for (const double top : {30.0, 272.0, 275.0, 280.0}) {
+                SCOPED_TRACE(fmt::format("{} rows from {} mm{}", rows, top, headed ? "" : ", no headings"));
+                std::string markup = "<table border=\"1\">";
+                if (headed) markup += "<tr><th>Head</th><th>Value</th></tr>";
+                for (int r = 0; r < rows; ++r) markup += fmt::format("<tr><td>r{}</td><td>{}</td></tr>", r, r * 7);
+                markup += "</table>";
+                int pages = 0;
+                const auto page = WriteMarkup(dir, wxString::FromUTF8(markup), 10, top, 10, &pages);
+                // Of each page: its body rows' words and its headings' words.
+                std::map<int, std::vector<const Word*>> body, heads;
+                std::map<std::string, int> times;
+                for (const Word& w : page.words) {
+                    if (w.text == "Head") heads[w.page].push_back(&w);
+                    if (w.text.size() > 1 && w.text[0] == 'r') {
+                        body[w.page].push_back(&w);
+                        ++times[w.text];
+                    }
+                    EXPECT_LE(w.yMax, (297 - 10) * kMm + 0.5) << w.text;
+                }
+                for (int r = 0; r < rows; ++r) EXPECT_EQ(times[fmt::format("r{}", r)], 1) << r;
+                ASSERT_FALSE(body.empty());
+                for (const auto& [p, words] : body) {
+                    SCOPED_TRACE(fmt::format("page {}", p));
+                    if (headed) {
+                        ASSERT_EQ(heads[p].size(), 1u);
+                        for (const Word* w : words) EXPECT_LT(heads[p].front()->yMax, w->yMin + 0.5) << w->text;
+                    }
+                    // No row alone on a page, where the table has two.
+                    if (rows >= 2) {
+                        EXPECT_GE(words.size(), 2u);
+                    }
+                }
+                EXPECT_EQ(heads.size(), headed ? body.size() : 0u);
+                // The table starts where its headings and first two rows (all
+                // of three) fit, 5 mm each, above the foot at 287 mm.
+                const int kept = (headed ? 1 : 0) + (rows <= 3 ? rows : 2);
+                EXPECT_EQ(body.begin()->first, top + 5 * kept <= 287 + 0.01 ? 1 : 2);
+            }
+}

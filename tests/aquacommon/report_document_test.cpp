@@ -520,6 +520,30 @@ TEST(DelvarisReport, ProjectTypeAndTitle) {
     EXPECT_NE(std::find(log.begin(), log.end(), "text UF"), log.end());
 }
 
+// The report's own words in a cell or the module line are marked as
+// messages, as in formatted text, and print in the printout language. Before,
+// a cell printed its first text alone: a marked word was left out.
+TEST(DelvarisReport, ACellAndTheModuleLinePrintTheirMessagesInThePrintoutLanguage) {
+    struct {
+        const char* xml;
+        const char* printed;
+    } cases[] = {
+        {"<cell width=\"80\" height=\"5\"><msg>Results</msg></cell>", "text Ergebnisse"},
+        {"<cell width=\"80\" height=\"5\"><msg>Unknown text</msg></cell>", "text Unknown text"},
+        {"<cell width=\"80\" height=\"5\"><msg>Feed water</msg> 2</cell>", "text Zulaufwasser 2"},
+        {"<cell width=\"80\" height=\"5\">Plain <b>x</b></cell>", "text Plain "},
+        {"<projecttitle><msg>Project information</msg></projecttitle><page/>", "text Projektdaten"},
+        {"<projecttitle>Feed water</projecttitle><page/>", "text Feed water"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Prepared p;
+        p.Walk(c.xml);
+        const auto& log = p.Log();
+        EXPECT_NE(std::find(log.begin(), log.end(), c.printed), log.end());
+    }
+}
+
 TEST(DelvarisReport, CompanyLogoOnlyWhenConfigured) {
     {
         Prepared p;
@@ -797,4 +821,71 @@ TEST(DelvarisReport, ThousandsOfPagesTakeTheMemoryOfAFewAndKeepTheirTotals) {
                 return right;
             }),
         ::testing::ExitedWithCode(0), "");
+}
+
+// Rows that go on over pages go on below their running head: the column
+// headings (cells marked as the head) and the line that says where the
+// rows stand (marked as the place), at the top of each page they go on
+// to, the place the one of that page's first row; neither stands on a page
+// after something else ended the rows, nor on the disclaimer's. Before, an
+// appendix page went on with rows under no headings and no place: a reader
+// of "stage | feed.flow | 111.00 m³/h" on page 11 had to leaf back to find
+// which pass and stage it belongs to.
+TEST(DelvarisReport, RowsGoOnBelowTheirRunningHead) {
+    std::string xml = "<cell width=\"60\" height=\"5\" repeat=\"head\"><msg>Group</msg></cell>"
+                      "<cell width=\"60\" height=\"5\" ln=\"1\" repeat=\"head\"><msg>Value</msg></cell>";
+    for (int g = 1; g <= 3; ++g) {
+        xml += fmt::format("<cell width=\"0\" height=\"10\" repeat=\"place\"/><ln height=\"0\"/>"
+                           "<cell width=\"200\" height=\"5\" ln=\"1\" repeat=\"place\">place {}</cell>",
+                           g);
+        for (int r = 0; r < 37; ++r)
+            xml += fmt::format("<cell width=\"60\" height=\"5\">row{}.{}</cell><cell width=\"60\" height=\"5\" "
+                               "ln=\"1\">{}</cell>",
+                               g, r, r);
+    }
+    // Rows after the running head ended.
+    xml += "<xmlcell width=\"270\">The end.</xmlcell>";
+    for (int r = 0; r < 60; ++r) xml += fmt::format("<cell width=\"60\" height=\"5\" ln=\"1\">late{}</cell>", r);
+    Prepared p;
+    p.Walk(xml);
+    const int last = p.report.PageNo();
+    ASSERT_GE(last, 4);
+    int endPage = 0;
+    std::string place;
+    for (int page = 1; page <= last; ++page) {
+        SCOPED_TRACE(page);
+        const auto& log = p.report.GetOperationLog(page);
+        std::vector<std::string> texts;
+        for (const std::string& entry : log)
+            if (entry.rfind("text ", 0) == 0) texts.push_back(entry.substr(5));
+        const auto at = [&texts](const std::string& prefix) {
+            return std::find_if(texts.begin(), texts.end(),
+                                [&](const std::string& t) { return t.rfind(prefix, 0) == 0; });
+        };
+        const auto firstRow = at("row");
+        if (at("The end.") != texts.end()) endPage = page;
+        if (page > 1 && firstRow != texts.end() && !endPage) {
+            // The head, then the place of the page's first row, then the row.
+            const auto group = at("Group");
+            ASSERT_NE(group, texts.end());
+            EXPECT_LT(group, firstRow);
+            const std::string rowPlace = "place " + firstRow->substr(3, 1);
+            const auto shown = at("place ");
+            ASSERT_NE(shown, texts.end());
+            EXPECT_EQ(*shown, rowPlace);
+            EXPECT_LT(shown, firstRow);
+            EXPECT_EQ(std::count(texts.begin(), texts.end(), "Group"), 1);
+        }
+        if (endPage && page > endPage) {
+            EXPECT_EQ(at("Group"), texts.end());
+            EXPECT_EQ(at("place "), texts.end());
+        }
+    }
+    EXPECT_GT(last, endPage);
+    // The disclaimer's page after rows with a head shows none of it.
+    Prepared q;
+    q.Walk("<cell width=\"60\" height=\"5\" ln=\"1\" repeat=\"head\">Group</cell>"
+           "<cell width=\"60\" height=\"5\" ln=\"1\">row</cell>");
+    q.report.AddDisclaimer();
+    EXPECT_EQ(Count(q.Log(), "text Group"), 0);
 }

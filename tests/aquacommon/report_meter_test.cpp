@@ -12,6 +12,7 @@
 #include <aquacommon/report/report_work.h>
 #include <aquacommon/work_meter.h>
 
+#include <testsupport/allowance_scale.h>
 #include <testsupport/paths.h>
 #include <testsupport/report_work.h>
 
@@ -140,12 +141,22 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
     for (int i = 0; i < 5000; ++i) xml += fmt::format(R"(<cell width="60" height="5" ln="1">RO row {}.</cell>)", i);
     xml += R"(<reportpart module="UF" bytes="0"/><page/><setxy x="10" y="33"/>)"
            R"(<cell width="60" height="5" ln="1">UF printed whole.</cell></report>)";
+    const char* const kCutTime = "It reached the processor time its project data may cost the report.";
     const struct {
         const char* language;
         std::map<std::string, std::string> catalogue;
+        /// The meters' allowance of processor time, times theirs: large
+        /// where the budget is to end the part, whatever the machine's
+        /// load; nothing where the ceiling is.
+        double allowance;
+        const char* reason;
         std::vector<std::string> lastPage;
     } cases[] = {
-        {"English", {}, {"This report is incomplete", "RO: It reached the work its project data may cost the report."}},
+        {"English",
+         {},
+         16,
+         kCutWork,
+         {"This report is incomplete", "RO: It reached the work its project data may cost the report."}},
         {"German",
          {{"This report is incomplete", "Dieser Bericht ist unvollst\u00e4ndig"},
           {"These parts of the report stop where they reached what their project data may cost the report; what "
@@ -153,34 +164,46 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
            "Diese Teile des Berichts enden dort, wo sie erreicht haben, was ihre Projektdaten den Bericht kosten "
            "d\u00fcrfen; was sie danach gedruckt h\u00e4tten, fehlt:"},
           {kCutWork, "Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+         16,
+         kCutWork,
          {"Dieser Bericht ist unvollst\u00e4ndig", "Diese Teile des Berichts enden dort",
           "RO: Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+        {"English, by the ceiling of processor time",
+         {},
+         1e-9,
+         kCutTime,
+         {"This report is incomplete", "RO: It reached the processor time its project data may cost the report."}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
+        const testsupport::AllowanceScale allowance(c.allowance);
         DelvarisReportConfig config = FixtureConfig();
-        // Two million units: some 700 cells with their pages.
-        config.workRate = {0, 2e6, 2e6, 10e-9, 8, 0.125};
+        // Eight million units: some 2,000 cells with their pages.
+        config.workRate = {0, 8e6, 8e6, 10e-9, 8, 0.125};
         TableProvider provider(c.catalogue);
         DelvarisReport report(std::move(config), provider);
         const auto doc = Parse(xml);
         const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
-        ASSERT_EQ(report.CutParts().size(), 1u);
+        // Where the ceiling is nothing the part after it reaches it too.
+        const bool byWork = c.reason == std::string(kCutWork);
+        ASSERT_EQ(report.CutParts().size(), byWork ? 1u : 2u);
         EXPECT_EQ(report.CutParts()[0].module, "RO");
-        EXPECT_EQ(report.CutParts()[0].reason, kCutWork);
+        for (const DelvarisReport::CutPart& cut : report.CutParts()) EXPECT_EQ(cut.reason, c.reason);
         ASSERT_EQ(report.PartsWork().size(), 2u);
         EXPECT_LE(report.PartsWork()[0].used, report.PartsWork()[0].budget);
-        EXPECT_GT(report.PartsWork()[0].used, 0.9 * report.PartsWork()[0].budget);
         const int pages = Pages(out);
         const std::string text = ReportText(out, 1, pages - 1);
-        EXPECT_NE(text.find("RO row 0."), std::string::npos);
-        EXPECT_NE(text.find("RO row 300."), std::string::npos);
         EXPECT_EQ(text.find("RO row 4999."), std::string::npos);
-        EXPECT_NE(text.find("UF printed whole."), std::string::npos);
         EXPECT_EQ(text.find("This report is incomplete"), std::string::npos);
         const std::string last = ReportText(out, pages, pages);
         for (const std::string& expected : c.lastPage) EXPECT_NE(last.find(expected), std::string::npos) << last;
-        EXPECT_EQ(last.find("UF:"), std::string::npos) << last;
+        if (byWork) {
+            EXPECT_GT(report.PartsWork()[0].used, 0.9 * report.PartsWork()[0].budget);
+            EXPECT_NE(text.find("RO row 0."), std::string::npos);
+            EXPECT_NE(text.find("RO row 1000."), std::string::npos);
+            EXPECT_NE(text.find("UF printed whole."), std::string::npos);
+            EXPECT_EQ(last.find("UF:"), std::string::npos) << last;
+        }
     }
 }
 

@@ -282,11 +282,12 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
     constexpr int kAppendixRows = 10000;
 #if defined(__SANITIZE_ADDRESS__)
     // No room is limited there (see RunWithin): fewer details suffice.
-    constexpr int kDetails = 5000, kDetailPages = 151;
+    constexpr int kDetails = 5000, kDetailPages = 155;
     const auto seconds = [](unsigned) { return 60u; };
 #else
-    // The appendix prints 10,000 of them, then how many more there are.
-    constexpr int kDetails = 40000, kDetailPages = 293;
+    // The appendix prints 10,000 of them, then how many more there are,
+    // the column headings again at the top of each of its pages.
+    constexpr int kDetails = 40000, kDetailPages = 302;
     const auto seconds = [](unsigned s) { return s; };
 #endif
     const char* const fields[] = {"prj.no", "prj.title", "customer", "location", "ac.agent"};
@@ -1226,7 +1227,8 @@ TEST(ReportStylesheets, AStageTableCostsInProportionToItsStagesAndDetails) {
 // pages. Before, it printed every detail: 300,000 took the report 72 s of
 // processor time, 1.6 GB of memory and 8,574 pages (a 17 MB document).
 // Under the address sanitizer fewer details (still more than the appendix
-// prints) make the same pages.
+// prints) make the same pages. (Each appendix page after the first repeats
+// the column headings: nine pages more than the rows alone take.)
 TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr int kDetails = 30000;
@@ -1235,7 +1237,7 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
     constexpr int kDetails = 310000;
     constexpr unsigned kSeconds = 40;
 #endif
-    constexpr int kPrinted = 10000, kPages = 294;
+    constexpr int kPrinted = 10000, kPages = 303;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const testsupport::OneHeapInChildren oneHeap;
     EXPECT_EXIT(
@@ -1290,7 +1292,9 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
 // one water of 100,000 values, or 30,000 waters. The page shows 50 waters
 // of 200 values each and says how many more there are. Before, it showed
 // them all: 39 s of processor time, 761 MB and 2,328 pages for the values,
-// 27 s and 3,106 pages for the waters.
+// 27 s and 3,106 pages for the waters. (A page more than the rows alone
+// take: a table's column headings stand again at the top of each page it
+// goes on to, and a water's heading starts a page with its first rows.)
 TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 120;
@@ -1304,8 +1308,8 @@ TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
         const char* line;
         int pages;
     } cases[] = {
-        {"one water of 100,000 values", 0, 100000, "99804 more values are not printed.", 13},
-        {"30,000 waters", 30000, 1, "29951 more waters are not printed.", 14},
+        {"one water of 100,000 values", 0, 100000, "99804 more values are not printed.", 14},
+        {"30,000 waters", 30000, 1, "29951 more waters are not printed.", 15},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {

@@ -63,6 +63,7 @@ inline DelvarisReportConfig FixtureConfig() {
 /// Exposes the building blocks and turns the hooks into visible markers.
 class TestReport : public DelvarisReport {
 public:
+    using DelvarisReport::AddDisclaimer;
     using DelvarisReport::AddPage;
     using DelvarisReport::CallXmlNodeHandler;
     using DelvarisReport::CreateReportPartFromXML;

@@ -232,10 +232,16 @@ TEST(ReportValues, ValuesBeyondTheLargestNumberAreWrittenInExponentForm) {
 // the name the water gives it); its temperature once, in the unit system,
 // pH, flow, sums and other values each once under a label of its own (the
 // forms as entered and the switch of an optional value not printed, an
-// optional value whose switch is off neither). Before, every detail stood
-// under "Ion | Concentration" named by its text up to the first point
-// ("Sum" twice, "Temp" three times, "Flow 100.00 m³/h" as a concentration)
-// and the waters were headed "Feed water", "Water 2" to "Water 4".
+// optional value whose switch is off neither); a flag as "yes" or "no", the
+// ion exchange's summary figures under labels that say what they are and in
+// which unit; the TDS or conductivity of a short analysis left out where the
+// water's analysis is not short, and the third anion figure, which no
+// calculation sets, where it is 0. Before, every detail stood under "Ion |
+// Concentration" named by its text up to the first point ("Sum" twice,
+// "Temp" three times, "Flow 100.00 m³/h" as a concentration) and the waters
+// were headed "Feed water", "Water 2" to "Water 4"; later a flag read "true",
+// a summary figure "gh" or "a2_a1a2" without a unit, and a full analysis
+// printed the stale "Conductivity of a short analysis".
 TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
     const Table ions{{"Ion", "Equivalent concentration", "Mass concentration"}};
     const auto with = [](Table table, const Table& rows) {
@@ -260,9 +266,10 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Sum of cations", "2.50 meq/l"},
                               {"Sum of anions", "2.50 meq/l"},
                               {"Osmotic pressure", "12.50 kPa"},
-                              {"Balanced automatically", "true"},
+                              {"Balanced automatically", "yes"},
                               {"Analysis", "FULL"},
-                              {"gh", "0.00"}})}},
+                              {"Total hardness (meq/l)", "0.00"},
+                              {"Weak-acid anions, % of total anions", "12.50"}})}},
           {"Feed 1",
            {with(ions, {{"Ca", "3.00 meq/l", "60.12 mg/l"}, {"HCO3", "3.00 meq/l", "183.06 mg/l"}}),
             with(properties, {{"Name", "North well"},
@@ -298,9 +305,10 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Sum of cations", "2.50 meq/l"},
                               {"Sum of anions", "2.50 meq/l"},
                               {"Osmotic pressure", "1.81 psi"},
-                              {"Balanced automatically", "true"},
+                              {"Balanced automatically", "yes"},
                               {"Analysis", "FULL"},
-                              {"gh", "0.00"}})}},
+                              {"Total hardness (meq/l)", "0.00"},
+                              {"Weak-acid anions, % of total anions", "12.50"}})}},
           {"Feed 1",
            {with(ions, {{"Ca", "3.00 meq/l", "60.12 mg/l"}, {"HCO3", "3.00 meq/l", "183.06 mg/l"}}),
             with(properties, {{"Name", "North well"},
@@ -349,11 +357,15 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
     EXPECT_EQ(shown[0].second, std::vector<Table>{with(properties, {{"pH", "7.00"}})});
 }
 
-// The appendix says where each value stands: the numbered elements that
-// hold it (pass, stage, cycle stage, ...) with the project's own numbers,
-// then its class; a value of the part itself by its class alone. Before,
-// the group was the class only: "stage | feed.flow | 111.00 m³/h" stood
-// there once for each stage of each pass.
+// The appendix says where each value stands: above the values of an
+// element, a line of its own names the numbered elements that hold them
+// (pass, stage, cycle stage, ...) with the project's own numbers (the room
+// asked for first, an empty cell, so that the line never stands alone at a
+// page's foot); each value's group is its class. Before, the group was the
+// class only: "stage | feed.flow | 111.00 m³/h" stood there once for each
+// stage of each pass; later the place led every row's group cell, where a
+// deep ion-exchange place ("step 1, filter 1, compartment 1, component 1,
+// regseqstep 0: regseqstep") was cut with its class and ids.
 TEST(ReportValues, TheAppendixSaysWhereEachValueStands) {
     const std::string project = R"(<delvaris><project id="1"><details>
   <detail class="project" name="mtype" type="string" unit="n/a" value="ROCC"/>
@@ -380,20 +392,92 @@ TEST(ReportValues, TheAppendixSaysWhereEachValueStands) {
         {"project", "mtype", "ROCC"},
         {"project", "title", "RO"},
         {"system", "feed.flow", "222.00 m³/h"},
-        {"pass 1: diagram", "erd.type", "TURBO"},
-        {"pass 1, stage 1: stage", "feed.flow", "111.00 m³/h"},
-        {"pass 1, stage 2: stage", "feed.flow", "112.00 m³/h"},
-        {"pass 1, stage 3: stage", "feed.flow", "113.00 m³/h"},
-        {"pass 2: pass", "ccd.cycle.count.rounded", "1"},
-        {"pass 2, stage 1: stage", "feed.flow", "121.00 m³/h"},
-        {"pass 2, stage 2: stage", "feed.flow", "122.00 m³/h"},
-        {"pass 2, stage 101: cycle", "recovery", "9.00 %"},
+        {"", "pass 1"},
+        {"diagram", "erd.type", "TURBO"},
+        {"", "pass 1, stage 1"},
+        {"stage", "feed.flow", "111.00 m³/h"},
+        {"", "pass 1, stage 2"},
+        {"stage", "feed.flow", "112.00 m³/h"},
+        {"", "pass 1, stage 3"},
+        {"stage", "feed.flow", "113.00 m³/h"},
+        {"", "pass 2"},
+        {"pass", "ccd.cycle.count.rounded", "1"},
+        {"", "pass 2, stage 1"},
+        {"stage", "feed.flow", "121.00 m³/h"},
+        {"", "pass 2, stage 2"},
+        {"stage", "feed.flow", "122.00 m³/h"},
+        {"", "pass 2, stage 101"},
+        {"cycle", "recovery", "9.00 %"},
     };
     const auto tree = ReportTree(kNoWaters, project, 8, wxS("iso"));
     // The general part's appendix first, then the module's.
     Table rows = AppendixRows(tree.get());
     rows.erase(rows.begin(), std::find(rows.begin() + 1, rows.end(), expected[0]));
     EXPECT_EQ(rows, expected);
+}
+
+/// The texts of the report's own words below a node (its "msg" elements),
+/// which print in the printout language.
+void Messages(const wxXmlNode* node, std::vector<std::string>& texts) {
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        if (child->GetName() == wxS("msg"))
+            texts.push_back(Text(child));
+        else
+            Messages(child, texts);
+    }
+}
+
+// A part's pages say what they hold, in the printout language: headed by
+// the part's title, or where its tree gives none (an ion-exchange project
+// writes none) by its kind of module; the notes page says whether the
+// calculation raised notes; the module line, the appendix's column
+// headings and a flag's "yes" are the report's own words. Before, a part
+// without a title was headed ": design" and ": notes", a notes page without
+// notes said "The design calculation raised these notes:" above nothing, and
+// those words printed in English whatever the printout language.
+TEST(ReportValues, AModulesPagesSayWhatTheyHoldInThePrintoutLanguage) {
+    const struct {
+        const char* name;
+        const char* details;
+        const char* heading;
+        const char* notes;
+    } cases[] = {
+        {"an ion-exchange part without a title, no notes",
+         R"(<detail class="project" name="mtype" type="string" unit="n/a" value="IX"/>
+  <detail class="messages" name="flags1" type="long" unit="n/a" value="0"/>
+  <detail class="messages" name="flags2" type="long" unit="n/a" value="0"/>)",
+         "Ion exchange: design", "The design calculation raised no notes."},
+        {"a part without flags", R"(<detail class="project" name="mtype" type="string" unit="n/a" value="UF"/>)",
+         "Ultrafiltration: design", "The design calculation raised no notes."},
+        {"a part with a title and notes",
+         R"(<detail class="project" name="mtype" type="string" unit="n/a" value="RO"/>
+  <detail class="project" name="title" type="string" unit="n/a" value="Line 2"/>
+  <detail class="messages" name="flags1" type="long" unit="n/a" value="0"/>
+  <detail class="messages" name="flags2" type="long" unit="n/a" value="4"/>)",
+         "Line 2: design", "The design calculation raised these notes:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string module = std::string(R"(<delvaris><project id="1"><details>)") + c.details +
+                                   R"(<detail class="system" name="ok" type="bool" unit="n/a" value="true"/>
+</details></project></delvaris>)";
+        const auto tree = ReportTree(kNoWaters, module, 1 | 4 | 8, wxS("iso"));
+        std::vector<std::string> messages;
+        Messages(tree.get(), messages);
+        const auto has = [&messages](const std::string& text) {
+            return std::find(messages.begin(), messages.end(), text) != messages.end();
+        };
+        EXPECT_TRUE(has(c.heading));
+        EXPECT_TRUE(has(c.notes));
+        for (const char* word : {"Group", "Name", "Value", "yes"}) EXPECT_TRUE(has(word)) << word;
+        const std::string title = std::string(c.heading).substr(0, std::string(c.heading).find(':'));
+        const wxXmlNode* line = FindElement(tree.get(), wxS("projecttitle"));
+        bool found = false;
+        for (; line; line = line->GetNext())
+            if (line->GetName() == wxS("projecttitle") && Text(line) == title) found = true;
+        EXPECT_TRUE(found) << title;
+    }
 }
 
 // A stage table that leaves headings out (at most four value cells for

@@ -595,6 +595,22 @@ std::vector<Entry> Entries(const wxXmlNode* root) {
     return entries;
 }
 
+/// Where the appendix says a detail stands: the numbered elements that
+/// hold it, outermost first ("pass 2, stage 101, element 3"); nothing for a
+/// detail of the tree's top. The projects number their passes from 1 in
+/// their order.
+std::string PlaceOf(const Entry& e) {
+    std::string place;
+    const auto add = [&place](const char* element, long id) {
+        place += fmt::format("{}{} {}", place.empty() ? "" : ", ", element, id);
+    };
+    if (e.liquid >= 0) add("liquid", e.liquid);
+    if (e.pass > 0) add("pass", e.pass);
+    if (e.stage >= 0) add("stage", e.stage);
+    if (e.element >= 0) add("element", e.element);
+    return place;
+}
+
 bool IsNumber(const Entry& e) { return e.type == "double" || e.type == "long"; }
 
 /// The unit a detail is printed with in the unit system: the converter's
@@ -1090,14 +1106,18 @@ struct Reader {
             found.Add("sections", "no page starts with '" + heading + "'");
             return;
         }
-        // Rows start with a word in the column of names.
+        // Rows start with a word in the column of names; a line without
+        // one above them says where the rows below it stand ("pass 1,
+        // stage 2"), up to the next such line.
         std::optional<double> nameX;
         struct Row {
             int page;
             size_t line;
             size_t name; ///< the name's word
+            std::string place;
         };
         std::vector<Row> rows;
+        std::string place;
         for (int p = s->first; p <= s->last; ++p) {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
             for (size_t l = 0; l < page.lines.size(); ++l) {
@@ -1108,11 +1128,18 @@ struct Reader {
                         if (w.text == kNameColumn) nameX = w.box.x0;
                     continue;
                 }
-                for (size_t w = 0; w < line.words.size(); ++w)
+                // The column headings again at the top of a page the rows
+                // go on to.
+                if (line.words.size() == 3 && line.words[1].text == kNameColumn &&
+                    std::abs(line.words[1].box.x0 - *nameX) < 1.5)
+                    continue;
+                bool row = false;
+                for (size_t w = 0; w < line.words.size() && !row; ++w)
                     if (std::abs(line.words[w].box.x0 - *nameX) < 1.5) {
-                        rows.push_back({p, l, w});
-                        break;
+                        rows.push_back({p, l, w, place});
+                        row = true;
                     }
+                if (!row) place = Joined(line.words);
             }
         }
         if (!nameX) {
@@ -1129,7 +1156,8 @@ struct Reader {
         const auto nameOf = [&](size_t r) { return lineOf(r).words[rows[r].name].text; };
         const auto labelOf = [&](size_t r) {
             const Line& line = lineOf(r);
-            return Joined({line.words.begin(), line.words.begin() + static_cast<long>(rows[r].name) + 1});
+            return (rows[r].place.empty() ? "" : rows[r].place + ": ") +
+                   Joined({line.words.begin(), line.words.begin() + static_cast<long>(rows[r].name) + 1});
         };
         const auto rowAt = [&](size_t r) { return fmt::format("p{} row '{}'", rows[r].page, labelOf(r)); };
         size_t r = 0, d = 0;
@@ -1158,6 +1186,9 @@ struct Reader {
             const Line& line = lineOf(r);
             const Word& name = line.words[rows[r].name];
             labels[labelOf(r)].push_back(d);
+            if (rows[r].place != PlaceOf(e))
+                found.Add("appendix",
+                          fmt::format("{} stands under '{}', not under '{}'", rowAt(r), rows[r].place, PlaceOf(e)));
             const std::string at = rowAt(r);
             const int page = rows[r].page;
             const size_t after = rows[r].name + 1;

@@ -21,7 +21,14 @@ inline constexpr bool kCanLimitAddressSpace = true;
 #endif
 
 /// False when the current size can't be read or the limit can't be set.
+/// Threads started from here on keep their heap in the process's one arena
+/// of the C library's allocator (as OneHeapInChildren does for a child
+/// started afresh): an arena of a thread's own reserves 64 MiB of address
+/// space at once, so the room would be taken as much by when the threads of
+/// a reading (the report's parts, the text library's font sorting) start
+/// on a busy machine as by what they allocate.
 inline bool LimitAddressSpace(std::size_t roomKiB) {
+    mallopt(M_ARENA_MAX, 1);
     std::ifstream status("/proc/self/status");
     std::string line;
     unsigned long kib = 0;

@@ -887,6 +887,7 @@ std::string PdfDocument::Impl::EndPageStream() {
     stream.pdf = nullptr;
     std::string out = std::move(stream.out);
     const std::unique_ptr<PageStream> ended = std::move(m_stream);
+    FreeObjectsNeverWritten(out);
     if (failed || (!ended->later.empty() && !MoveLastPagesOnto(out, ended->later))) {
         wxLogWarning("%s", wxS("PDF document: the document's writer refused the document; nothing was written"));
         return {};
@@ -956,6 +957,7 @@ void PdfDocument::Close() {
         bytes = d.EndPageStream();
     } else {
         bytes = d.Write();
+        FreeObjectsNeverWritten(bytes);
     }
     d.m_buffer.Write(bytes.data(), bytes.size());
     d.m_closed = true;

@@ -138,6 +138,15 @@ struct PageStream {
 /// False, the file unchanged, when it is not as the writer writes files.
 bool MoveLastPagesOnto(std::string& pdf, const std::vector<std::size_t>& pages);
 
+/// Marks free, in the cross-reference table of a file the writer wrote, the
+/// objects it lists as written that it never wrote: the graphics library
+/// reserves a structure element for each link and leaves it out, listed at
+/// the offset of whatever it wrote next, and a strict reader then takes the
+/// file for damaged and repairs it. References to such an object read as
+/// null, as they do to any object not in the file. A file not as the writer
+/// writes it is left as it is.
+void FreeObjectsNeverWritten(std::string& pdf);
+
 /// A recording target: a page or a template.
 struct Canvas {
     cairo_surface_t* surface = nullptr;

@@ -45,6 +45,7 @@ struct Block;
 struct TableCell {
     wxString width; // attribute text: user units or percent
     std::vector<Block> blocks;
+    bool heading = false; // a <th>
 };
 
 struct Block {
@@ -290,6 +291,7 @@ private:
                         m_unsupported.Attributes(td, tdName, {wxS("width"), wxS("align")});
                         TableCell cell;
                         cell.width = td->GetAttribute(wxS("width"));
+                        cell.heading = tdName == wxS("th");
                         Style cellStyle = style;
                         if (tdName == wxS("th")) cellStyle.fontStyle += wxS("B");
                         const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")), PDF_ALIGN_LEFT);
@@ -940,13 +942,95 @@ private:
         return true;
     }
 
+    /// The number of heading rows a table opens with: its first rows whose
+    /// cells are all headings (<th>), unless all its rows are.
+    static size_t HeadingRows(const Block& block) {
+        size_t heads = 0;
+        while (heads < block.rows.size() && std::all_of(block.rows[heads].begin(), block.rows[heads].end(),
+                                                        [](const TableCell& cell) { return cell.heading; }))
+            ++heads;
+        return heads == block.rows.size() ? 0 : heads;
+    }
+
+    /// The height of the rows [from, to) of a table laid out whole; -1 when
+    /// one of them is taller than a page.
+    double RowsHeight(const Block& block, size_t from, size_t to, double left, double right) {
+        const double page = Bottom() - m_d.m_tMargin;
+        double total = 0;
+        for (size_t i = from; i < to && i < block.rows.size(); ++i) {
+            std::vector<Cell> cells = Cells(block.rows[i], left, right);
+            double height = LineHeight(m_d.m_font.sizePt);
+            for (Cell& cell : cells) {
+                cell.Fill(page);
+                if (!cell.ended || cell.height > page) return -1;
+                height = std::max(height, cell.height);
+            }
+            total += height;
+        }
+        return total;
+    }
+
     /// Draws a table's rows from y down; returns the y below them. A row
-    /// that does not fit below y starts the next page; one taller than a
-    /// page starts where it is and goes on over the pages it needs, its
-    /// frame drawn on each around what that page holds of it.
+    /// that does not fit below y starts the next page, below the table's
+    /// heading rows drawn again, so that a reader of that page knows its
+    /// columns; one taller than a page starts where it is and goes on over
+    /// the pages it needs, its frame drawn on each around what that page
+    /// holds of it. No row stands alone on a page where the table goes on
+    /// or ends: the heading rows start a page together with the first two
+    /// rows below them (all of three or fewer), and the last two rows share
+    /// a page where two rows or more stand above them on it. Rows are kept
+    /// together so only where they take at most half a page.
     double Table(const Block& block, double left, double right, double y) {
-        for (const auto& row : block.rows) {
-            if (Unseen(y) || !Charge(work::kWorkPerTableCell * static_cast<double>(row.size()))) break;
+        const size_t heads = HeadingRows(block);
+        const size_t rows = block.rows.size();
+        const bool breakable = Breakable() && m_doc.AcceptPageBreak();
+        // The body rows drawn on the current page.
+        size_t onThePage = 0;
+        for (size_t index = 0; index < rows; ++index) {
+            if (Unseen(y) || Spent() || m_d.m_limitReached) break;
+            if (breakable) {
+                // The rows kept together from this one on: where the table
+                // starts, its headings and first two rows (all of three or
+                // fewer, which no page break leaves a row alone of); the
+                // last two.
+                size_t keep = 0;
+                if (index == 0)
+                    keep = rows - heads <= 3 ? rows : heads + 2;
+                else if (index + 2 == rows && index >= heads && onThePage >= 2)
+                    keep = 2;
+                if (keep > 1) {
+                    // Rows of at most half a page: a page they start on
+                    // holds more above them, a new one holds them.
+                    const double height = RowsHeight(block, index, index + keep, left, right);
+                    if (height > 0 && y + height > Bottom() && height <= (Bottom() - m_d.m_tMargin) / 2 && NewPage(y)) {
+                        onThePage = 0;
+                        if (index >= heads) y = Rows(block, 0, heads, left, right, y);
+                    }
+                }
+            }
+            const int page = m_doc.PageNo();
+            bool seen = true;
+            y = Rows(block, index, index + 1, left, right, y, index >= heads ? heads : 0, &seen);
+            if (!seen) break;
+            if (m_doc.PageNo() != page) onThePage = 0;
+            if (index >= heads) ++onThePage;
+        }
+        return y;
+    }
+
+    /// Draws the rows [from, to) of a table from y down; returns the y below
+    /// them. A row that starts a new page draws the first `heads` rows of the
+    /// table above it there. `seen` becomes false where a row starts below
+    /// the page: neither it nor any row after it is seen.
+    double Rows(const Block& block, size_t from, size_t to, double left, double right, double y, size_t heads = 0,
+                bool* seen = nullptr) {
+        for (size_t index = from; index < to; ++index) {
+            const std::vector<TableCell>& row = block.rows[index];
+            // Once the document's meter is spent no row more is drawn.
+            if (Unseen(y) || !Charge(work::kWorkPerTableCell * static_cast<double>(row.size()))) {
+                if (seen) *seen = false;
+                break;
+            }
             std::vector<Cell> cells = Cells(row, left, right);
             const double least = LineHeight(m_d.m_font.sizePt);
             // What a page from its top margin holds, or what is left of
@@ -961,18 +1045,24 @@ private:
                 height = std::max(height, cell.height);
                 whole = whole && cell.ended && cell.height <= limit;
             }
-            if (whole) {
-                BreakIfNeeded(y, height);
-            } else {
+            double needed = height;
+            if (!whole) {
                 // A row taller than a page starts here, unless not even its
                 // first lines fit.
-                double firstLines = least;
+                needed = least;
                 for (const Cell& cell : cells)
-                    if (!cell.slices.empty()) firstLines = std::max(firstLines, cell.slices.front().height);
-                BreakIfNeeded(y, firstLines);
+                    if (!cell.slices.empty()) needed = std::max(needed, cell.slices.front().height);
+            }
+            if (y + needed > Bottom() && NewPage(y) && heads > 0) {
+                // The row's cells were laid out before the break: their
+                // lines keep, only where they are drawn moves.
+                y = Rows(block, 0, heads, left, right, y);
             }
             // A row that starts below the page is not seen, nor is any after it.
-            if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) break;
+            if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) {
+                if (seen) *seen = false;
+                break;
+            }
             for (;;) {
                 // The part of the row this page holds: of each cell the
                 // lines that end above its bottom; where no page can be

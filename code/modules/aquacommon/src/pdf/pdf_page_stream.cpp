@@ -429,4 +429,35 @@ bool MoveLastPagesOnto(std::string& pdf, const std::vector<std::size_t>& pages) 
     return true;
 }
 
+void FreeObjectsNeverWritten(std::string& pdf) {
+    const std::size_t start = pdf.rfind("startxref");
+    if (start == std::string::npos) return;
+    const std::string_view text(pdf);
+    const std::optional<long> xref = Number(text.substr(start + 9));
+    if (!xref || *xref < 0 || static_cast<std::size_t>(*xref) >= pdf.size()) return;
+    std::size_t at = static_cast<std::size_t>(*xref);
+    if (pdf.compare(at, 4, "xref") != 0) return;
+    at += 4;
+    for (;;) {
+        at = SkipBlanks(text, at);
+        if (text.substr(at, 7) == "trailer") return;
+        const std::size_t firstEnd = SkipValue(text, at), countEnd = SkipValue(text, firstEnd);
+        if (countEnd == std::string_view::npos) return;
+        const std::optional<long> first = Number(text.substr(at, firstEnd - at));
+        const std::optional<long> count = Number(text.substr(firstEnd, countEnd - firstEnd));
+        if (!first || !count || *first < 0 || *count < 0) return;
+        at = SkipBlanks(text, countEnd);
+        for (long i = 0; i < *count; ++i, at += 20) {
+            if (text.size() - std::min(at, text.size()) < 20) return;
+            if (text[at + 17] != 'n') continue;
+            const std::optional<long> offset = Number(text.substr(at, 10));
+            const std::string head = std::to_string(*first + i) + " 0 obj";
+            if (offset && *offset >= 0 && pdf.compare(static_cast<std::size_t>(*offset), head.size(), head) == 0)
+                continue;
+            // Free, as the table's head: a reference to it reads as null.
+            pdf.replace(at, 19, "0000000000 65535 f ");
+        }
+    }
+}
+
 } // namespace aquacommon::pdf

@@ -197,6 +197,7 @@ void DelvarisReport::Header() {
     AddHeaderLine();
     AddTimestamp();
     AddPageNumber();
+    AddRunningHead();
 }
 
 void DelvarisReport::AddHeaderLogos() {

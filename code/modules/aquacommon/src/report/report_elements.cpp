@@ -60,6 +60,23 @@ std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node) {
 
 } // namespace
 
+wxString DelvarisReport::PrintedText(const wxXmlNode* node) const {
+    bool marked = false;
+    for (const wxXmlNode* child = node->GetChildren(); child && !marked; child = child->GetNext())
+        marked = child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg");
+    if (!marked) return XMLHelpers::GetNodeContent(node);
+    // The report's own words in the printout language, as the messages of
+    // formatted text are: a message's text is looked up as it is written.
+    wxString text;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
+            text += child->GetContent();
+        else if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg"))
+            text += TranslateMessage(XMLHelpers::GetNodeContent(child));
+    }
+    return text;
+}
+
 void DelvarisReport::CreateXMLHandlerMap() {
     auto bind = [this](void (DelvarisReport::*handler)(const wxXmlNode*)) -> XmlHandler {
         return [this, handler](const wxXmlNode* node) { (this->*handler)(node); };
@@ -195,8 +212,14 @@ void DelvarisReport::WalkBound(const wxXmlNode* node) {
 
 void DelvarisReport::CallXmlNodeHandler(const wxXmlNode* node) {
     if (!node) return;
-    const auto handler = m_xmlHandlers.find(node->GetName().Lower());
-    if (handler != m_xmlHandlers.end()) handler->second(node);
+    const wxString name = node->GetName().Lower();
+    const auto handler = m_xmlHandlers.find(name);
+    if (handler == m_xmlHandlers.end()) return;
+    // The rows a running head stands above end where anything but a cell
+    // or a line feed follows them (a cell's words, "msg", are no element
+    // of their own here).
+    if (name != wxS("cell") && name != wxS("ln")) m_runningHead = RunningHead();
+    handler->second(node);
 }
 
 void DelvarisReport::CallDiagramNodeHandler(const wxXmlNode* node) {
@@ -237,7 +260,7 @@ void DelvarisReport::GetProjectTypeFromXML(const wxXmlNode* node) {
     m_hasROCC = m_currentComponentType == wxS("ROCC");
 }
 
-void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) { m_moduleType = XMLHelpers::GetNodeContent(node); }
+void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) { m_moduleType = PrintedText(node); }
 
 void DelvarisReport::AddPage(const wxXmlNode*) { AddPage(-1, true); }
 
@@ -268,17 +291,52 @@ void DelvarisReport::AddLineFeed(const wxXmlNode* node) {
 
 void DelvarisReport::AddCell(const wxXmlNode* node) {
     const wxPoint size = XMLHelpers::AttributePairAsPoint(node, kSize, wxPoint(0, 0));
-    const int fill = XMLHelpers::AttributeAsBool(node, wxS("fill")) ? 1 : 0;
-    const int align = XMLHelpers::AttributeAsAlignment(node);
-    const int ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
-    const int border = XMLHelpers::AttributeAsBorderType(node);
+    PrintedCell cell;
+    cell.width = size.x;
+    cell.height = size.y;
+    cell.fill = XMLHelpers::AttributeAsBool(node, wxS("fill")) ? 1 : 0;
+    cell.align = XMLHelpers::AttributeAsAlignment(node);
+    cell.ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
+    cell.border = XMLHelpers::AttributeAsBorderType(node);
+    const wxString printed = PrintedText(node);
+    if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * static_cast<double>(printed.length()))) return;
+    cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
+    const wxString repeat = node->GetAttribute(wxS("repeat"));
+    RunningHead& head = m_runningHead;
+    const bool opened = head.open;
+    head.open = false;
+    // A place line without text ends the place before a page can break
+    // here: the page it starts shows no place its rows don't stand in.
+    if (repeat == wxS("place") && cell.text.empty()) head.place = PrintedCell();
+    DrawCell(cell);
+    // Kept once drawn, so that a page it starts itself doesn't show it twice.
+    if (repeat == wxS("head")) {
+        if (!opened) head = RunningHead();
+        head.cells.push_back(cell);
+        head.family = GetFontFamily();
+        head.style = GetFontStyle();
+        head.size = GetFontSize();
+        head.open = true;
+    } else if (repeat == wxS("place") && !head.cells.empty() && !cell.text.empty()) {
+        head.place = cell;
+    }
+}
+
+void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // A text wider than the cell is cut with an ellipsis, so that it never
     // runs over the cell's neighbours (a width of 0 reaches the right margin).
-    const double width = size.x != 0 ? size.x : GetPageWidth() - GetRightMargin() - GetX();
-    const wxString content = XMLHelpers::GetNodeContent(node);
-    if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * static_cast<double>(content.length()))) return;
-    const wxString text = aquacommon::PrintableText(content, aquacommon::kPageLine);
-    Cell(size.x, size.y, FittingText(text, width - 2 * GetCellMargin()), border, ln, align, fill);
+    const double width = cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX();
+    Cell(cell.width, cell.height, FittingText(cell.text, width - 2 * GetCellMargin()), cell.border, cell.ln, cell.align,
+         cell.fill);
+}
+
+void DelvarisReport::AddRunningHead() {
+    const RunningHead& head = m_runningHead;
+    if (head.cells.empty()) return;
+    SetFont(head.family, head.style, head.size);
+    SetXY(GetLeftMargin(), GetY());
+    for (const PrintedCell& cell : head.cells) DrawCell(cell);
+    if (!head.place.text.empty()) DrawCell(head.place);
 }
 
 void DelvarisReport::AddXMLCell(const wxXmlNode* node) {

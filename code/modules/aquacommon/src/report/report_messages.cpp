@@ -124,6 +124,7 @@ void DelvarisReport::PrintMessages(const std::vector<std::string>& texts, const 
 // ---- Disclaimer page -----------------------------------------------------------
 
 void DelvarisReport::AddDisclaimer() {
+    m_runningHead = RunningHead();
     AddPage(-1, true);
     AddDisclaimerHeader();
     AddDisclaimerMainPart();

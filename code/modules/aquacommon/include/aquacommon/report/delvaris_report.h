@@ -219,6 +219,10 @@ protected:
     void CallDiagramNodeHandler(const wxXmlNode* node);
 
     // ---- Element handlers -------------------------------------------------------
+    /// The text a cell or the module line prints: the element's text, its
+    /// "msg" children (the report's own words) counting as text in the
+    /// printout language.
+    wxString PrintedText(const wxXmlNode* node) const;
     void GetProjectTypeFromXML(const wxXmlNode* node);
     void GetProjectTitleFromXML(const wxXmlNode* node);
     void AddPage(const wxXmlNode* node);
@@ -226,6 +230,11 @@ protected:
     void AddBookmark(const wxXmlNode* node);
     void SetPosition(const wxXmlNode* node);
     void AddLineFeed(const wxXmlNode* node);
+    /// A cell: its text cut with a mark to its width. A cell marked
+    /// repeat="head" (a column heading) is part of the running head from
+    /// it on, and one marked repeat="place" the line below the headings
+    /// that says where the rows stand (without text: no such line); each
+    /// head cell after another cell or element starts a new running head.
     void AddCell(const wxXmlNode* node);
     void AddXMLCell(const wxXmlNode* node);
     /// Dispatches the diagram by its type with automatic page breaks off;
@@ -406,4 +415,25 @@ private:
     double m_partStart = 0; ///< the thread's processor time when the part began
     std::vector<CutPart> m_cutParts;
     std::vector<PartWork> m_partsWork;
+    /// A cell as it is printed.
+    struct PrintedCell {
+        double width = 0, height = 0;
+        int border = 0, ln = 0, align = 0, fill = 0;
+        wxString text;
+    };
+    void DrawCell(const PrintedCell& cell);
+    /// The running head: the column headings of the rows being printed and
+    /// the line saying where they stand, in their font, drawn below the
+    /// page header of each page that a page break starts among the rows,
+    /// so that a reader of that page knows the columns and the place. Any
+    /// element but a cell or a line feed ends it.
+    struct RunningHead {
+        std::vector<PrintedCell> cells;
+        PrintedCell place;
+        wxString family, style;
+        double size = 0;
+        bool open = false; ///< the last element handled was a head cell
+    };
+    RunningHead m_runningHead;
+    void AddRunningHead();
 };
