@@ -5,7 +5,8 @@
 // warning that the writer refused something (a drawing or a page left out)
 // says a value reached a library that refused it, which the readers are to
 // keep from it, and a document that holds a number that is no number (nan,
-// inf) shows nothing after it in a reader.
+// inf) shows nothing after it in a reader, nor does one that holds a number
+// beyond the range readers take.
 // Each input's processor time is judged against the units of work the
 // replacement and the two conversions charged (fuzz/work_price.h): a loop
 // the readers do not charge, or work priced far below its cost, is a
@@ -94,10 +95,38 @@ bool HoldsNoNumber(std::string_view text) {
     return false;
 }
 
-/// Whether the document holds a number that is no number, in its own bytes
-/// or in a stream it compressed (the pages' contents).
+/// Whether the text holds a number beyond the range of numbers readers of
+/// the document take (some 3.4 x 10^38): a word of its own (as the writer's
+/// numbers stand between blanks and brackets) of 39 digits or more before
+/// its point. The writer writes every digit of a number it is handed.
+bool HoldsHugeNumber(std::string_view text) {
+    const auto apart = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '[' || c == ']'; };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (std::size_t at = 0; at < text.size();) {
+        if (!digit(text[at])) {
+            ++at;
+            continue;
+        }
+        std::size_t before = at;
+        if (before > 0 && text[before - 1] == '-') --before;
+        std::size_t end = at;
+        while (end < text.size() && digit(text[end])) ++end;
+        const bool starts = before == 0 || apart(text[before - 1]);
+        const bool ends = end == text.size() || apart(text[end]) || text[end] == '.';
+        if (starts && ends && end - at >= 39) return true;
+        at = end;
+    }
+    return false;
+}
+
+/// Whether the text holds a number that is none or beyond the range.
+bool HoldsUnreadableNumber(std::string_view text) { return HoldsNoNumber(text) || HoldsHugeNumber(text); }
+
+/// Whether the document holds a number that is no number, or one beyond the
+/// range readers take, in its own bytes or in a stream it compressed (the
+/// pages' contents).
 bool DocumentHoldsNoNumber(std::string_view pdf) {
-    if (HoldsNoNumber(pdf)) return true;
+    if (HoldsUnreadableNumber(pdf)) return true;
     for (std::size_t at = pdf.find("stream"); at != std::string_view::npos; at = pdf.find("stream", at + 1)) {
         if (at >= 3 && pdf.substr(at - 3, 3) == "end") continue;
         std::size_t start = at + 6;
@@ -105,7 +134,7 @@ bool DocumentHoldsNoNumber(std::string_view pdf) {
         if (start < pdf.size() && pdf[start] == '\n') ++start;
         const std::size_t end = pdf.find("endstream", start);
         if (end == std::string_view::npos) break;
-        if (HoldsNoNumber(Inflated(pdf.substr(start, end - start), 64u << 20))) return true;
+        if (HoldsUnreadableNumber(Inflated(pdf.substr(start, end - start), 64u << 20))) return true;
         at = end;
     }
     return false;
@@ -198,7 +227,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzzsupport::FailOnWarning(log, kRefused, "the document's writer left out what it refused");
     if (DocumentHoldsNoNumber(pdf)) {
-        std::fprintf(stderr, "==aqua-fuzz== ERROR: the document holds a number that is no number (nan, inf)\n");
+        std::fprintf(stderr, "==aqua-fuzz== ERROR: the document holds a number that is no number (nan, inf), or one "
+                             "beyond the range readers take\n");
         std::abort();
     }
     fuzzsupport::ChargeInput(units);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 using namespace pdftest;
@@ -1020,7 +1022,9 @@ TEST(PdfDocument, StrokesWiderThanTheWriterTakesAreDrawnAtTheWidestItTakes) {
         // (Under one that stretches it 10^12 times and shrinks the other as
         // much, the writer can't write the stroke at all: see
         // StrokesTheWriterCannotWriteAreLeftOut.)
-        {"thin curves under a transform that stretches one axis 10^5 times", 50, 0.1, {1e5, 0, 0, 1e-3}, 0},
+        // (Stretched no further than the graphics library's coordinates
+        // reach, 2^23 points: beyond, the curves are left out whole.)
+        {"curves 1 mm wide under a transform that stretches one axis 10^4 times", 50, 1, {1e4, 0, 0, 1e-3}, 0},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
@@ -1065,9 +1069,12 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
     // a stroke (a path, a clip's outline) is left out with a warning, its
     // fill drawn, and the page's other texts and shapes written, with
     // nothing that is no number; a text so flattened is left out whole, as
-    // smaller along one axis than any reader shows. Each in a child process
-    // with 512 MiB and 10 s of processor time (60 s under the address
-    // sanitizer).
+    // smaller along one axis than any reader shows. Each shape is small
+    // enough that the transform keeps it within the reach of the graphics
+    // library's coordinates (what lies beyond is left out whole: see
+    // WhatLiesBeyondTheNumbersTheWriterTakesIsLeftOut). Each in a child
+    // process with 512 MiB and 10 s of processor time (60 s under the
+    // address sanitizer).
     const std::string flat = "PDF document: strokes under a transform that shrinks one axis a billion times more "
                              "than the other are not drawn";
     const std::string tiny = "PDF document: texts smaller than 0.001 points along an axis of the page are not drawn";
@@ -1076,13 +1083,14 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
         std::array<double, 4> matrix; ///< applied twice
         int kind;                     ///< 0 a filled and stroked path, 1 a rectangle's outline as a clip, 2 a text
         std::string warning;          ///< none: the stroke is drawn
+        double size = 1;              ///< of the path or the rectangle, in the units under the transform
     };
     const Case cases[] = {
-        {"shrunk 10^12 times, stretched 10^12 times", {1e6, 0, 0, 1e-6}, 0, flat},
-        {"shrunk 10^160 times, stretched 10^160 times", {1e-80, 0, 0, 1e80}, 0, flat},
-        {"shrunk 10^170 times, stretched 10^170 times", {1e-85, 0, 0, 1e85}, 0, flat},
+        {"shrunk 10^12 times, stretched 10^12 times", {1e6, 0, 0, 1e-6}, 0, flat, 1e-12},
+        {"shrunk 10^160 times, stretched 10^160 times", {1e-80, 0, 0, 1e80}, 0, flat, 1e-160},
+        {"shrunk 10^170 times, stretched 10^170 times", {1e-85, 0, 0, 1e85}, 0, flat, 1e-170},
         {"turned and shrunk along one axis 10^20 times", {0.6, 0.8, -0.8e-10, 0.6e-10}, 0, flat},
-        {"a rectangle's outline as a clip", {1e-80, 0, 0, 1e80}, 1, flat},
+        {"a rectangle's outline as a clip", {1e-80, 0, 0, 1e80}, 1, flat, 1e-160},
         {"a stroked text", {1e-6, 0, 0, 1}, 2, tiny},
         {"shrunk 10^8 times along one axis", {1, 0, 0, 1e-4}, 0, ""},
     };
@@ -1104,11 +1112,11 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
                                       doc.SetFillColour(PdfColour(255, 0, 0));
                                       if (c.kind == 0) {
                                           doc.MoveTo(0, 0);
-                                          doc.LineTo(1, 0);
-                                          doc.LineTo(1, 1);
+                                          doc.LineTo(c.size, 0);
+                                          doc.LineTo(c.size, c.size);
                                           doc.EndPath(PDF_STYLE_FILLDRAW);
                                       } else if (c.kind == 1) {
-                                          doc.ClippingRect(0, 0, 1, 1, true);
+                                          doc.ClippingRect(0, 0, c.size, c.size, true);
                                           doc.UnsetClipping();
                                       } else {
                                           doc.SetTextRenderMode(PDF_TEXT_RENDER_FILLSTROKE);
@@ -1177,6 +1185,186 @@ TEST(PdfDocument, ADashLongerThanAnyLineIsWrittenAsANumber) {
                                   return text.find("before") != std::string::npos &&
                                          text.find("after") != std::string::npos && none.empty() &&
                                          (blue || !c.drawn) && log.warnings.empty();
+                              }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+namespace {
+
+/// The first number of the document's streams beyond the range its readers
+/// take (some 3.4 x 10^38: 39 digits or more before its point), with what
+/// stands before it; empty when there is none.
+std::string BeyondTheRange(const std::filesystem::path& pdf) {
+    static const std::regex huge(R"((^|[\s\[])-?[0-9]{39,}(?=[\s\].]|$))");
+    for (const std::string& stream : Streams(pdf)) {
+        std::smatch found;
+        if (std::regex_search(stream, found, huge)) {
+            const std::size_t at = static_cast<std::size_t>(found.position());
+            return stream.substr(at > 40 ? at - 40 : 0, 80);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(PdfDocument, WhatLiesBeyondTheNumbersTheWriterTakesIsLeftOut) {
+    // Every number the layer hands the graphics library is one it takes and
+    // the document's readers take: a gradient's coordinates and radii, and
+    // the entries of the transform a gradient or a picture is painted
+    // through, within 10^30 (the writer writes them with every digit: 10^308
+    // as 309, far beyond the some 3.4 x 10^38 readers take); a shape's points, a text's place, a picture's or a
+    // template's or a link's corners within 8,000,000 points of the page's
+    // origin (the graphics library's coordinates wrap around beyond 2^23).
+    // What lies beyond is left out, with one warning; the rest of the page
+    // is drawn. Each in a child process with 512 MiB and 10 s of processor
+    // time (60 s under the address sanitizer).
+    const std::string beyond = "PDF document: shapes and texts farther than 8000000 points from the page, and "
+                               "gradients of numbers beyond 1e+30, are not drawn";
+    struct Case {
+        const char* name;
+        std::function<void(PdfDocument&)> draw;
+    };
+    const PdfColour red(255, 0, 0), blue(0, 0, 255);
+    const Case cases[] = {
+        {"a linear gradient from 10^308",
+         [&](PdfDocument& d) { d.SetFillGradient(20, 40, 50, 50, d.AxialGradient(red, blue, 1e308, 0, 1, 0)); }},
+        {"a radial gradient of radius 10^40",
+         [&](PdfDocument& d) {
+             d.SetFillGradient(20, 40, 50, 50, d.RadialGradient(red, blue, 0.5, 0.5, 0, 0.5, 0.5, 1e40));
+         }},
+        {"a gradient over a square of 10^7 mm",
+         [&](PdfDocument& d) { d.SetFillGradient(0, 0, 1e7, 1e7, d.AxialGradient(red, blue)); }},
+        {"a path to 10^9 mm",
+         [](PdfDocument& d) {
+             d.MoveTo(20, 40);
+             d.LineTo(1e9, 40);
+             d.LineTo(20, 60);
+             d.EndPath(PDF_STYLE_FILL);
+         }},
+        {"a curve through -10^9 mm",
+         [](PdfDocument& d) {
+             d.MoveTo(20, 40);
+             d.CurveTo(-1e9, 40, 20, 60, 40, 60);
+             d.EndPath(PDF_STYLE_FILL);
+         }},
+        {"a line to 10^300 mm", [](PdfDocument& d) { d.Line(20, 40, 1e300, 40); }},
+        {"a rectangle 10^9 mm wide", [](PdfDocument& d) { d.Rect(-5e8, 40, 1e9, 20, PDF_STYLE_FILL); }},
+        {"a rounded rectangle 10^9 mm wide",
+         [](PdfDocument& d) { d.RoundedRect(-5e8, 40, 1e9, 20, 5, PDF_CORNER_ALL, PDF_STYLE_FILL); }},
+        {"a polygon through 10^9 mm",
+         [](PdfDocument& d) {
+             d.Polygon({20, 1e9, 20}, {40, 40, 60}, PDF_STYLE_FILL);
+         }},
+        {"a circle of radius 10^7 mm", [](PdfDocument& d) { d.Circle(50, 50, 1e7, 0, 360, PDF_STYLE_FILL); }},
+        {"a text at 10^9 mm", [](PdfDocument& d) { d.Text(1e9, 50, wxS("far")); }},
+        {"a clip reaching 10^9 mm, then a square under it",
+         [](PdfDocument& d) {
+             d.ClippingRect(20, 40, 1e9, 20);
+             d.Rect(20, 40, 10, 10, PDF_STYLE_FILL);
+             d.UnsetClipping();
+         }},
+        {"a picture 10^9 mm wide", [](PdfDocument& d) { d.Image(wxS("dot"), wxImage(2, 2), 20, 40, 1e9, 10); }},
+        {"a link 10^9 mm wide", [](PdfDocument& d) { d.Link(20, 40, 1e9, 10, PdfLink(wxS("https://example.org"))); }},
+        {"a gradient under a transform of entries of 10^40",
+         [&](PdfDocument& d) {
+             d.StartTransform();
+             d.Transform(1e40, 0, 0, 1e-40, 0, 0);
+             d.SetFillGradient(0, 0, 1, 1e38, d.AxialGradient(red, blue));
+             d.StopTransform();
+         }},
+        {"a picture under a transform of entries of 10^40",
+         [&](PdfDocument& d) {
+             d.StartTransform();
+             d.Transform(1e40, 0, 0, 1e-40, 0, 0);
+             d.Image(wxS("dot"), wxImage(2, 2), 0, 0, 1, 1e38);
+             d.StopTransform();
+         }},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(RunWithin(512, kPageSeconds,
+                              [&] {
+                                  WarningLog log;
+                                  testsupport::TempDir dir;
+                                  const auto pdf = SaveBetweenTexts(dir, [&](PdfDocument& doc) {
+                                      doc.SetFillColour(red);
+                                      c.draw(doc);
+                                      doc.SetFillColour(blue);
+                                      doc.Rect(20, 160, 30, 30, PDF_STYLE_FILL);
+                                      return true;
+                                  });
+                                  if (!pdf) return false;
+                                  const std::string text = PageText(*pdf, 1);
+                                  const std::string huge = BeyondTheRange(*pdf);
+                                  const std::string none = NotANumber(*pdf);
+                                  for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                  std::cerr << text << huge << none << std::endl;
+                                  const wxImage page = Render(*pdf, 1, dir);
+                                  return text.find("before") != std::string::npos &&
+                                         text.find("after") != std::string::npos && huge.empty() && none.empty() &&
+                                         Near(PixelMm(page, 35, 175), 0, 0, 255) &&
+                                         log.warnings == std::vector<std::string>{beyond};
+                              }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(PdfDocument, AClipIsKeptOrClipsAwayEverythingWhateverItsTurn) {
+    // A clip is judged by the boxes its rectangles would be kept as along
+    // the page's axes, however it is turned: 70 bars across and 70 down
+    // (4,970 boxes) clip away everything they hold, along the axes, turned by
+    // a ten-thousandth of a degree (which cairo keeps as an outline, and
+    // which was kept and drawn) or by 30 degrees; 30 bars each way are kept,
+    // turned or not. Each in a child process with 512 MiB and 10 s of
+    // processor time (60 s under the address sanitizer).
+    const std::string boxes = "PDF document: a clip of more than 4096 boxes clips away everything it holds";
+    struct Case {
+        const char* name;
+        int bars;
+        double degrees;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"70 bars each way along the axes", 70, 0, false},
+        {"70 bars each way turned by 0.0001 degrees", 70, 0.0001, false},
+        {"70 bars each way turned by 30 degrees", 70, 30, false},
+        {"30 bars each way along the axes", 30, 0, true},
+        {"30 bars each way turned by 0.0001 degrees", 30, 0.0001, true},
+        {"30 bars each way turned by 30 degrees", 30, 30, true},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(RunWithin(512, kPageSeconds,
+                              [&] {
+                                  WarningLog log;
+                                  testsupport::TempDir dir;
+                                  PdfDocument doc(wxPORTRAIT, wxS("pt"));
+                                  doc.AddPage();
+                                  doc.StartTransform();
+                                  const double turn = c.degrees * 3.141592653589793 / 180;
+                                  // About the first bar's corner (10, 10).
+                                  doc.Transform(std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn),
+                                                10 - 10 * std::cos(turn) + 10 * std::sin(turn),
+                                                10 - 10 * std::sin(turn) - 10 * std::cos(turn));
+                                  ClipTo(doc, Joined(Bars(c.bars, true), Bars(c.bars, false)));
+                                  const double kept = doc.ClipBoxes();
+                                  doc.SetFillColour(wxColour(255, 0, 0));
+                                  doc.Rect(0, 0, 400, 400, PDF_STYLE_FILL);
+                                  doc.UnsetClipping();
+                                  doc.StopTransform();
+                                  const wxImage page = Render(Save(doc, dir), 1, dir);
+                                  // On the first bar across, 10 points along it, on its middle.
+                                  const double x = 10 + 10 * std::cos(turn) - std::sin(turn);
+                                  const double y = 10 + 10 * std::sin(turn) + std::cos(turn);
+                                  const bool red = Near(PixelMm(page, x / kMm, y / kMm), 255, 0, 0);
+                                  for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                                  std::cerr << kept << " boxes, " << (red ? "red" : "not red") << std::endl;
+                                  return c.kept ? kept > 0 && red && log.warnings.empty()
+                                                : kept == 0 && !red && log.warnings == std::vector<std::string>{boxes};
                               }),
                     ::testing::ExitedWithCode(0), "");
     }

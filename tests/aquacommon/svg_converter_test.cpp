@@ -957,8 +957,10 @@ TEST(SvgConverter, DrawingCallsUnderAClipKeptAsBoxesCostItsBoxes) {
          [] { return TextUnderBars(200, 4096) + Description(900000); }, true, false, true},
         {"a text of 4,096 runs under a clip of 100 bars across and 100 down, in a drawing of 216 KB",
          [] { return TextUnderBars(100, 4096) + Description(185000); }, true, false, true},
+        // The texts under a clip that clips away everything draw nothing and
+        // cost nothing more: the square after them is drawn.
         {"3,200 texts under a clip of 200 bars across inside one of 200 bars down, in a drawing of a megabyte",
-         [] { return TextsUnderCrossedClips(200, 3200) + Description(800000); }, true, true, false},
+         [] { return TextsUnderCrossedClips(200, 3200) + Description(800000); }, true, false, true},
         {"a text of 4,096 runs drawn 8 times under a clip of 60 bars across inside one of 60 bars down",
          [] {
              std::string uses;
@@ -1119,8 +1121,9 @@ TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
     // colours a drawing brings in left out. Circles and rounded corners
     // scaled far beyond the page were written as millions of curves each
     // (the graphics library splits an arc by its size on the page): 20 s and
-    // 76 MB of document for one circle; now four curves, whatever its size,
-    // and the drawing whole.
+    // 76 MB of document for one circle; now four curves, whatever its size;
+    // lying beyond the reach of the graphics library's coordinates, where
+    // they wrapped around onto the page, they are left out, with a warning.
     using namespace testsupport::hostile;
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 90;
@@ -1147,11 +1150,11 @@ TEST(SvgConverter, WhatADrawingHandsTheDocumentsWriterCostsWhatItIsCharged) {
                     "<ellipse rx='1e15' ry='3e15'/><rect x='-1e15' y='-1e15' width='2e15' height='2e15' "
                     "rx='1e15'/></g>";
          },
-         // Its stroke lies far beyond the drawing's area, where the library
-         // traces next to nothing: drawn whole, at the widest stroke the
-         // writer takes.
-         "PDF document: strokes wider than 10000 points are drawn 10000 points wide, the widest the document's "
-         "writer takes",
+         // They lie far beyond the reach of the graphics library's
+         // coordinates, which wrapped them around onto the page: left out,
+         // the rest drawn, and the budget not spent on them.
+         "PDF document: shapes and texts farther than 8000000 points from the page, and gradients of numbers beyond "
+         "1e+30, are not drawn",
          false},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -2095,9 +2098,11 @@ TEST(SvgConverter, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
     // of it lies beyond the drawing's area: an honest crop of a plan (150
     // lines 10,000 units long in a drawing 100 wide) or one stroked circle
     // far larger than the drawing spent the drawing's work, and everything
-    // after it was lost. Each drawing is written whole, without a warning,
-    // in a child process with 512 MiB and 20 s of processor time (90 s
-    // under the address sanitizer).
+    // after it was lost. Each drawing is written whole, without a warning
+    // (but that a circle beyond the reach of the graphics library's
+    // coordinates, which wrapped it around onto the page, is left out), in
+    // a child process with 512 MiB and 20 s of processor time (90 s under
+    // the address sanitizer).
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSeconds = 90;
 #else
@@ -2114,7 +2119,10 @@ TEST(SvgConverter, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
         std::string body;
         std::vector<std::pair<double, double>> blue; ///< points of the stroke
         bool longGap = false;                        ///< its gap of 1e12 units is written as it is
+        bool beyond = false;                         ///< left out: beyond the library's reach
     };
+    const std::string beyond = "PDF document: shapes and texts farther than 8000000 points from the page, and "
+                               "gradients of numbers beyond 1e+30, are not drawn";
     const Case cases[] = {
         {"a gap of 1e12 units under scale(1.2e-6 1e3), 900 lines",
          "<g transform='translate(10 40) scale(1.2e-6 1e3)'><path d='" + Zigzag(900, 6.6e7, 1e-5) +
@@ -2123,15 +2131,17 @@ TEST(SvgConverter, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
          true},
         {"150 lines beyond the drawing's area", crop, {{50, 10}}},
         {"a circle of radius 1e5", "<circle cx='50' cy='50' r='1e5' fill='none' stroke='#00f'/>", {}},
-        {"a circle of radius 1e30", "<circle cx='50' cy='50' r='1e30' fill='none' stroke='#00f'/>", {}},
-        {"a circle of radius 1e307", "<circle cx='50' cy='50' r='1e307' fill='none' stroke='#00f'/>", {}},
+        {"a circle of radius 1e30", "<circle cx='50' cy='50' r='1e30' fill='none' stroke='#00f'/>", {}, false, true},
+        {"a circle of radius 1e307", "<circle cx='50' cy='50' r='1e307' fill='none' stroke='#00f'/>", {}, false, true},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(pdftest::RunWithin(512, kSeconds,
                                        [&] {
-                                           return ReportAround(Svg(small + c.body + after), {"small", "last"}, {},
+                                           return ReportAround(Svg(small + c.body + after), {"small", "last"},
+                                                               c.beyond ? std::vector<std::string>{beyond}
+                                                                        : std::vector<std::string>{},
                                                                wxString(), true, c.blue) &&
                                                   (!c.longGap || WritesALongGap(Svg(c.body)));
                                        }),

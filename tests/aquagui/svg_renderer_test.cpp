@@ -395,15 +395,16 @@ TEST(SvgRenderer, LaysOutTheTextOfOneDrawingUpToItsBound) {
 }
 
 TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
-    // A drawing of one unit square whose letters, under 40 scales of their
-    // own, are shown by a panel of 1920 x 1080: the reading charged them
+    // A drawing of one unit square whose letters, under 39 scales of their
+    // own (and in a font smaller than a unit, laid out enlarged: a look-up
+    // three times as dear), are shown by a panel of 1920 x 1080: the reading charged them
     // at their size on the canvas (a pixel), the panel paints them a
     // thousand times as large, each letter of each scale rendered anew.
     // Painted without a bound, 400 such scales took 18 s and 3.4 GB (the
     // reading now stops before, at the glyphs it renders); a paint draws a
     // screenful of glyphs beyond what was charged, and says so. In a child
     // process with 512 MiB and 20 s of processor time.
-    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 40), "width='1' height='1'"));
+    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 39), "width='1' height='1'"));
     const int status = testsupport::InChild([&] {
         if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
         if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
@@ -774,6 +775,72 @@ TEST(SvgRenderer, ValuesPaintAndNamesCostWhatTheyAreCharged) {
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";
+    }
+}
+
+TEST(SvgRenderer, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
+    // As the report's reading (SvgConverter): the graphics library copies
+    // the boxes of the clip in force whenever it saves its state, and cuts
+    // them for a clip set inside; the canvas counts the boxes of a clip set
+    // inside another by setting both again on a scratch, box by box; the
+    // text library lays a font smaller than a unit out enlarged, three times
+    // dearer than one of an ordinary size. Before each was charged, 20,000
+    // nested viewports took the views 2.7 to 4 s and 3,000 clipped groups 4
+    // s (both stopped by the ceiling), 250 texts of sizes below a unit 2.5
+    // s. Each drawing is read once and painted twice in a child process with
+    // 512 MiB and 20 s of processor time (80 s under the address sanitizer):
+    // its budget ends it (the canvas's, or that of the views' reader of
+    // texts), never its ceiling, also where it had but half its allowance
+    // of processor time (as on a machine twice as slow: work priced at a
+    // half to a third of what it costs reached it).
+    enum Ending { kCanvasStop, kReaderStop };
+    struct Case {
+        const char* name;
+        std::function<std::string()> body;
+        Ending ending;
+        double allowance; ///< the share of its allowance of processor time
+    };
+    const Case cases[] = {
+        {"20,000 viewports nested 200 deep under a clip of 62 bars each way, in a drawing of a megabyte",
+         [] { return hostile::ViewportsUnderBars(62, 200, 100) + hostile::Description(900000); }, kCanvasStop, 1},
+        {"3,000 empty groups clipped inside a clip of 62 bars each way, in a drawing of a megabyte",
+         [] { return hostile::ClippedEmptyGroups(62, 3000) + hostile::Description(900000); }, kCanvasStop, 0.5},
+        {"250 texts of sizes of their own below a unit, in a drawing of a megabyte",
+         [] {
+             std::string texts;
+             for (int i = 0; i < 250; ++i)
+                 texts +=
+                     fmt::format("<text x='10' y='{}' font-size='{:.4f}'>ab</text>", 10 + i * 3, 0.05 + i * 0.0037);
+             return texts + hostile::Description(900000);
+         },
+         kReaderStop, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(c.body(), "width='1000' height='1000'"));
+        const double budget =
+            aquacommon::WorkMeter(aquacommon::svg::DrawingBytes(drawing.graphic.GetDocument()->GetRoot()),
+                                  aquacommon::svg::kDrawingWork)
+                .Budget();
+        const std::vector<std::string> expected{
+            fmt::format("{}: stopped after {:.0f} units of work, the most this drawing may cost",
+                        c.ending == kCanvasStop ? "SVG drawing" : "SVG view", budget)};
+        const int status = testsupport::InChild([&] {
+            if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+            if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+            const testsupport::AllowanceScale allowance(c.allowance);
+            testsupport::LogCapture log;
+            std::unique_ptr<SvgParserBase> parser = std::make_unique<SvgParser>();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            const wxSize size = renderer.GetDrawableMinSize();
+            if (size.x <= 0 || size.y <= 0) return 3;
+            for (int paint = 0; paint < 2; ++paint) Draw(renderer, size);
+            std::vector<std::string> said;
+            for (const wxString& message : log.Messages()) said.push_back(message.utf8_string());
+            for (const std::string& line : said) std::cerr << line << "\n";
+            return said == expected ? 0 : 4;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
 
@@ -1149,8 +1216,10 @@ TEST(SvgRenderer, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
     // charged for its whole length on the canvas, however much of it lies
     // beyond the drawing: a crop of a plan, or one circle far larger than
     // the drawing, spent the drawing's work. Each drawing is read and
-    // painted whole, at its size and at twice it, without a warning, in a
-    // child process with 512 MiB of room and kSeconds of processor time.
+    // painted whole, at its size and at twice it, without a warning (but
+    // that a circle beyond the reach of the graphics library's coordinates,
+    // which wrapped it around onto the canvas, is left out), in a child
+    // process with 512 MiB of room and kSeconds of processor time.
     const std::string before = "<text x='10' y='30' font-size='20'>before</text>";
     const std::string after = "<rect x='300' y='100' width='80' height='80' fill='#f00'/>"
                               "<text x='10' y='190' font-size='20'>after</text>";
@@ -1160,19 +1229,26 @@ TEST(SvgRenderer, StrokesCostWhatTheLibraryDoesWithThemAndSpoilNothingElse) {
     for (int i = 0; i < 150; ++i)
         crop +=
             fmt::format("<line x1='0' y1='{0}' x2='100000' y2='{0}' stroke='#00f' stroke-width='0.2'/>", 40 + i * 0.25);
-    const std::pair<const char*, std::string> cases[] = {
+    const std::vector<std::string> beyond{"PDF document: shapes and texts farther than 8000000 points from the page, "
+                                          "and gradients of numbers beyond 1e+30, are not drawn"};
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> said = {};
+    };
+    const Case cases[] = {
         {"a gap of 1e12 units under scale(1.2e-5 1e4), 900 lines",
          "<g transform='translate(10 50) scale(1.2e-5 1e4)'><path d='" + zigzag +
              "' fill='none' stroke='#00f' stroke-width='1e-4' stroke-dasharray='1 1e12'/></g>"},
         {"150 lines beyond the drawing's area", crop},
         {"a circle of radius 1e5", "<circle cx='200' cy='100' r='1e5' fill='none' stroke='#00f'/>"},
-        {"a circle of radius 1e30", "<circle cx='200' cy='100' r='1e30' fill='none' stroke='#00f'/>"},
-        {"a circle of radius 1e307", "<circle cx='200' cy='100' r='1e307' fill='none' stroke='#00f'/>"},
+        {"a circle of radius 1e30", "<circle cx='200' cy='100' r='1e30' fill='none' stroke='#00f'/>", beyond},
+        {"a circle of radius 1e307", "<circle cx='200' cy='100' r='1e307' fill='none' stroke='#00f'/>", beyond},
     };
-    for (const auto& [name, body] : cases) {
-        SCOPED_TRACE(name);
-        const Drawing drawing(Svg(before + body + after, "width='400' height='200'"));
-        const int status = PaintedAroundInChild(drawing, {});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Drawing drawing(Svg(before + c.body + after, "width='400' height='200'"));
+        const int status = PaintedAroundInChild(drawing, c.said);
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }

@@ -5,15 +5,18 @@
 // units runs out or a bound ends it (an eighth of the largest budget, so
 // the table costs seconds), each reading in a child process of its own.
 // Each reading must take no more than what the units it was charged are
-// worth, and end as its row says: by its budget, by the bound named, or not
-// at all. Each row is read at a smaller budget too (a sixteenth, or a
+// worth (kSecondsPerUnit a unit, and kSecondsBesides and the views' canvas
+// besides), and end as its row says: by its budget, by the bound named, or
+// not at all. Each row is read at a smaller budget too (a sixteenth, or a
 // quarter of the units of a reading a bound ended before), and the
 // processor time a unit took between the two readings (the slope: what a
 // reading costs besides its units falls out of it) must stay within what a
-// unit may cost on this machine: no more than 15 ns, and no more than
-// kReferenceShare times what a unit of the reference row costs here, so
-// that a kind of work priced at half of what it costs fails on any
-// machine. bench_svg_work prints the same table at the largest budget.
+// unit may cost on this machine: no more than kReferenceShare times what a
+// unit of the reference row costs here, measured when the test begins and
+// again beside a row beyond it, so that a kind of work priced at half of
+// what it costs fails on any machine (SvgWork.WorkPricedAtHalfItsCostFails
+// shows it, judged by the slope alone). bench_svg_work prints the same
+// table at the largest budget.
 //
 // The test reads the examples and the rows of the matrix's sample (every
 // value and at least two ways of every property, and the rows of the other
@@ -193,6 +196,18 @@ double ReferenceSlope() {
     if (std::isnan(g_reference)) g_reference = MeasureReference();
     return g_reference;
 }
+
+/// What a unit may cost for a row beyond it: the reference is read again
+/// beside it, as the machine is now, and the larger of the two readings
+/// judges it (the rows after it are judged by the new reading).
+double SlopePerUnitReadAgain() {
+    const double again = MeasureReference();
+    std::cerr << kReferenceRow << " read again: " << again * 1e9 << " ns a unit\n";
+    if (!std::isfinite(again)) return kReferenceShare * g_reference;
+    const double perUnit = kReferenceShare * std::max(g_reference, again);
+    g_reference = again;
+    return perUnit;
+}
 #endif
 
 /// What a unit may cost between a row's readings on this machine:
@@ -231,13 +246,6 @@ bool SlopeWithin(const Readings& r, double share = 1, double perUnit = SlopePerU
     const auto& [lower, upper] = r.precise ? *r.precise : std::pair(r.lower, r.upper);
     return upper.seconds - lower.seconds <= share * perUnit * (upper.units - lower.units);
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-/// Whether readings cost no more than they may: the one at the test's
-/// budget what its units and what it costs besides are worth, and its
-/// units beyond those of the one at the smaller budget what they are worth.
-bool Within(const Readings& r) { return r.upper.done && r.upper.seconds <= Allowed(r.upper) && SlopeWithin(r); }
-#endif
 
 /// A reader's readings of a row, each in a child: `read(rate, measure)`.
 /// The reading at the smaller budget is taken only when the one at the
@@ -371,14 +379,7 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
 #if !defined(__SANITIZE_ADDRESS__)
             // Beyond: judged again by the reference read beside it, as the
             // machine is now (and the rows after it so).
-            if (!SlopeWithin(*r)) {
-                const double again = MeasureReference();
-                std::cerr << kReferenceRow << " read again: " << again * 1e9 << " ns a unit\n";
-                if (std::isfinite(again)) {
-                    perUnit = kReferenceShare * std::max(g_reference, again);
-                    g_reference = again;
-                }
-            }
+            if (!SlopeWithin(*r)) perUnit = SlopePerUnitReadAgain();
 #endif
             const auto& [lower, upper] = r->precise ? *r->precise : std::pair(r->lower, r->upper);
             EXPECT_TRUE(SlopeWithin(*r, 1, perUnit))
@@ -405,10 +406,13 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(SvgWork, DISABLED_WorkPricedAtHalfItsCostFails) {
     // The reference row, its readings each done twice for the units they are
-    // charged once: its work priced at half of what it costs. Measured and
-    // judged as every row is, it fails on any machine: a unit may cost at
-    // most kReferenceShare times what a unit of this row costs at its price
-    // on the machine, and at half its price it costs twice that.
+    // charged once: its work priced at half of what it costs. Measured as
+    // every row is, and judged by its slope alone (what it takes besides its
+    // units, which the time a reading may take also holds, falls out of
+    // it) against the reference read again beside it, as a row beyond is,
+    // it fails on any machine: a unit may cost at most kReferenceShare times
+    // what a unit of this row costs at its price on the machine, and at half
+    // its price it costs twice that.
     testsupport::TempDir dir;
     WarmUp(dir);
     const double atItsPrice = ReferenceSlope();
@@ -420,8 +424,10 @@ TEST(SvgWork, DISABLED_WorkPricedAtHalfItsCostFails) {
     const Readings halved = ViewReadingsOf(row, dir);
     std::cerr << row.name << " at half its price: view " << Describe(halved) << "\n";
     ASSERT_TRUE(halved.upper.done);
-    EXPECT_FALSE(Within(halved)) << row.name << ": at half its price its views passed (" << Describe(halved)
-                                 << "); at its price a unit takes " << atItsPrice * 1e9 << " ns, and may take "
-                                 << SlopePerUnit() * 1e9 << " ns";
+    ASSERT_FALSE(std::isnan(halved.slope)) << row.name << ": no slope at half its price (" << Describe(halved) << ")";
+    const double perUnit = SlopePerUnitReadAgain();
+    EXPECT_FALSE(SlopeWithin(halved, 1, perUnit))
+        << row.name << ": at half its price its views' slope passed (" << Describe(halved) << "); at its price a unit "
+        << "takes " << atItsPrice * 1e9 << " ns, and may take " << perUnit * 1e9 << " ns";
 }
 #endif

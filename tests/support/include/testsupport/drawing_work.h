@@ -510,6 +510,26 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     add("names / 100 rules of 4,000 classes", true, [] { return FannedOutRules(100, 4000); });
     add("writer / dots apart", true, [] { return DotsApart(); });
     add("writer / gradients of colours of their own", true, [] { return hostile::DistinctGradients(40000); });
+    // What the writer does when it writes the document: a clip written again
+    // for each call under it that reaches other boxes of it, or under
+    // another clip (boxes, or an outline's points); the calls of characters
+    // no installed font has; the dashes of a stroked text.
+    add("writer / clip boxes written by turns", true, [] { return hostile::ClipsWrittenByTurns(62, 2000); });
+    add("writer / a clip's outline written with each text", true, [] { return hostile::TextsUnderAStar(300, 3600); });
+    add("writer / characters no font has under a clip of boxes", true,
+        [] { return hostile::BoxedCharactersUnderBars(62, 64, 256, 0x4e00); });
+    add("writer / dashed stroked texts", true, [] { return hostile::DashedStrokedText(16, 100, 500, "2", 2000); });
+    // Fills of many long edges: the painter walks and sorts the edges of
+    // every row of pixels.
+    add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });
+    add("fills / combs of 500 teeth across the drawing", true, [] { return hostile::Combs(500, 500); });
+    // The state saved and the clip cut under a clip of many boxes.
+    add("clip boxes / nested viewports under 62 bars across and down", true,
+        [] { return hostile::ViewportsUnderBars(62, 200, 1000); });
+    add("clip boxes / empty groups clipped inside 62 bars across and down", true,
+        [] { return hostile::ClippedEmptyGroups(62, 20000); });
+    add("font loads / bold italic Arabic in sizes of their own", true,
+        [] { return hostile::TextsInSizesOfTheirOwn(5000); });
 }
 
 /// Every row: the examples, then the matrix, each with its endings

@@ -752,6 +752,139 @@ inline std::string FontAlternation(int texts, int length, const std::string& fam
     return body;
 }
 
+/// A text of `glyphs` full blocks (U+2588) at the font size `size`,
+/// stroked with a dash list of `dashes` and not filled, drawn `uses` times
+/// from (0, `y`): far more dashes along its outlines than one stroke may
+/// have, or as many as `dashes` makes.
+inline std::string DashedStrokedText(int glyphs, double size, double y, const std::string& dashes, int uses) {
+    std::string text =
+        fmt::format("<defs><text id='t' x='0' y='{}' font-size='{}' fill='none' stroke='#000' stroke-dasharray='{}'>",
+                    y, size, dashes);
+    for (int i = 0; i < glyphs; ++i) detail::AppendUtf8(text, 0x2588);
+    text += "</text></defs>";
+    for (int i = 0; i < uses; ++i) text += "<use href='#t'/>";
+    return text;
+}
+
+/// A clip path "c" of `bars` bars across and as many down (Bars), and under
+/// it `uses` references to a letter over the whole drawing, then the same
+/// letter and a small text in a viewport of its own. Each of them is drawn
+/// under another clip than the one before it, or reaches other boxes of
+/// it, so the document's writer writes the clip again for each.
+inline std::string ClipsWrittenByTurns(int bars, int uses) {
+    std::string body = "<defs><clipPath id='c'>" + Bars(bars, true) + Bars(bars, false) +
+                       "</clipPath><g id='p'><text x='0' y='900' font-size='900'>W</text>"
+                       "<svg width='1000' height='1000'><text x='0' y='900' font-size='900'>W</text>"
+                       "<text x='10' y='20' font-size='4'>ab</text></svg></g></defs><g clip-path='url(#c)'>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#p'/>";
+    return body + "</g>";
+}
+
+/// A clip path of one star of `points` points whose edges run along no
+/// axis (the graphics library keeps it as its outline), over `texts` small
+/// texts "ab" spread over the drawing: the document's writer writes the
+/// outline again with every text.
+inline std::string TextsUnderAStar(int points, int texts) {
+    std::string star;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * i / points;
+        const double radius = i % 2 ? 480 : 430;
+        star += fmt::format("{}{:.2f},{:.2f}", i == 0 ? "" : " ", 500 + radius * std::cos(angle),
+                            500 + radius * std::sin(angle));
+    }
+    std::string body =
+        "<defs><clipPath id='c'><polygon points='" + star + "'/></clipPath></defs><g clip-path='url(#c)'>";
+    for (int i = 0; i < texts; ++i)
+        body += fmt::format("<text x='{}' y='{}' font-size='4'>ab</text>", 200 + i % 60 * 10, 200 + i / 60 % 60 * 10);
+    return body + "</g>";
+}
+
+/// `texts` texts of `count` characters each from `first` on (none of which
+/// an installed font has: ideographs from U+4E00, or private use characters
+/// beyond the first plane from U+100000), small enough that each is seen
+/// whole on a drawing of 1000 x 1000 units, under a clip path of `bars` bars
+/// across and as many down, 6 units wide and 12.4 apart: the text library
+/// draws each character as a frame and a call a digit of its code, each
+/// under the clip's boxes.
+inline std::string BoxedCharactersUnderBars(int bars, int texts, int count, char32_t first) {
+    std::string clip;
+    for (int i = 0; i < bars; ++i)
+        clip += fmt::format("<rect y='{0:.1f}' width='1000' height='6'/><rect x='{0:.1f}' width='6' height='1000'/>",
+                            i * 12.4);
+    std::string body = "<defs><clipPath id='c'>" + clip + "</clipPath></defs><g clip-path='url(#c)'>";
+    char32_t next = first;
+    for (int t = 0; t < texts; ++t) {
+        body += fmt::format("<text x='0' y='{}' font-size='{}'>", 100 + t * 13 % 800, 960.0 / count);
+        for (int i = 0; i < count; ++i) detail::AppendUtf8(body, next++);
+        body += "</text>";
+    }
+    return body + "</g>";
+}
+
+/// A filled star of `points` points (odd) whose every edge crosses the
+/// drawing and the others, drawn `uses` times.
+inline std::string CrossingStars(int points, int uses) {
+    std::string path;
+    const int step = points / 2 - 1;
+    for (int i = 0; i < points; ++i) {
+        const double angle = 6.283185307179586 * static_cast<double>((static_cast<long>(i) * step) % points) / points;
+        path += fmt::format("{}{:.1f} {:.1f}", i == 0 ? "M" : " L", 500 + 450 * std::cos(angle),
+                            500 + 450 * std::sin(angle));
+    }
+    std::string body = "<defs><path id='s' d='" + path + "z'/></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#s'/>";
+    return body;
+}
+
+/// A filled comb of `teeth` teeth, each across the drawing and none
+/// crossing another, drawn `uses` times.
+inline std::string Combs(int teeth, int uses) {
+    std::string path;
+    for (int i = 0; i < teeth; ++i) {
+        const double x = 50 + i * 900.0 / teeth;
+        path += fmt::format("{}{:.3f} 50 L{:.3f} 950", i == 0 ? "M" : " L", x, x + 450.0 / teeth);
+    }
+    std::string body = "<defs><path id='s' d='" + path + "z'/></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#s'/>";
+    return body;
+}
+
+/// `depth` viewports nested in each other, drawn `uses` times, under a
+/// clip path of `bars` bars across and as many down (Bars): each viewport
+/// saves the state and clips to its rectangle inside the clip's boxes.
+inline std::string ViewportsUnderBars(int bars, int depth, int uses) {
+    std::string body = "<defs><clipPath id='c'>" + Bars(bars, true) + Bars(bars, false) + "</clipPath><g id='n'>";
+    for (int i = 0; i < depth; ++i) body += "<svg width='1000' height='1000'>";
+    for (int i = 0; i < depth; ++i) body += "</svg>";
+    body += "</g></defs><g clip-path='url(#c)'>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#n'/>";
+    return body + "</g>";
+}
+
+/// `count` empty groups, each clipped by a clip path of two small squares,
+/// inside a clip path of `bars` bars across and as many down (Bars): each
+/// sets its clip inside the boxes of the other.
+inline std::string ClippedEmptyGroups(int bars, int count) {
+    std::string body = "<defs><clipPath id='c'>" + Bars(bars, true) + Bars(bars, false) +
+                       "</clipPath><clipPath id='o'><rect width='10' height='10'/><rect x='20' width='10' "
+                       "height='10'/></clipPath></defs><g clip-path='url(#c)'>";
+    for (int i = 0; i < count; ++i) body += "<g clip-path='url(#o)'/>";
+    return body + "</g>";
+}
+
+/// `count` texts of an Arabic word, bold and italic, each in a font size of
+/// its own: each is a font the text library looks up anew.
+inline std::string TextsInSizesOfTheirOwn(int count) {
+    std::string body;
+    for (int i = 0; i < count; ++i) {
+        body += fmt::format("<text x='10' y='{}' font-size='{}' font-weight='bold' font-style='italic'>",
+                            10 + i * 3 % 990, 8 + i % 1000);
+        for (const char32_t c : {0x627, 0x644, 0x645, 0x627, 0x621}) detail::AppendUtf8(body, c);
+        body += "</text>";
+    }
+    return body;
+}
+
 /// Root attributes of a drawing of 285 x 400 units of 2.67 pixels (2
 /// points on a page) each.
 inline constexpr const char* kDotGridCanvas = "viewBox='0 0 285 400' width='760' height='1067'";

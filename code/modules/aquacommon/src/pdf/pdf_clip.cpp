@@ -18,7 +18,9 @@
 #include "pdf_impl.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 using namespace aquacommon::pdf;
 
@@ -105,26 +107,24 @@ std::shared_ptr<const ClipBoxList> Cut(const ClipBoxList* before, const cairo_re
     return boxes;
 }
 
-/// The boxes cairo keeps for the outline `path` (in the grid) set as the
-/// clip, under the rule, inside the clip of the boxes `before` (null:
-/// none), on a recording of the grid extents `extents`. Null when cairo
-/// could not list them.
-std::shared_ptr<const ClipBoxList> BoxesAfter(const ClipBoxList* before, const cairo_path_t& path,
-                                              cairo_fill_rule_t rule, const cairo_rectangle_t& extents) {
-    if (before && before->empty()) return std::make_shared<ClipBoxList>(); // everything clipped already
-    // Whether the outline runs along the axes only (each subpath closed by
-    // the fill).
+/// Whether the outline runs along the axes only (each subpath closed by
+/// the fill), and whether it has any point.
+struct OutlineShape {
     bool alongAxes = true;
-    double x = 0, y = 0, startX = 0, startY = 0;
     bool points = false;
+};
+
+OutlineShape ShapeOf(const cairo_path_t& path) {
+    OutlineShape shape;
+    double x = 0, y = 0, startX = 0, startY = 0;
     const auto edgeTo = [&](double toX, double toY) {
-        if (toX != x && toY != y) alongAxes = false;
+        if (toX != x && toY != y) shape.alongAxes = false;
         x = toX;
         y = toY;
     };
     for (int i = 0; i < path.num_data; i += path.data[i].header.length) {
         const cairo_path_data_t& d = path.data[i];
-        points = points || d.header.length > 1;
+        shape.points = shape.points || d.header.length > 1;
         switch (d.header.type) {
         case CAIRO_PATH_MOVE_TO:
             edgeTo(startX, startY);
@@ -132,12 +132,31 @@ std::shared_ptr<const ClipBoxList> BoxesAfter(const ClipBoxList* before, const c
             y = startY = path.data[i + 1].point.y;
             break;
         case CAIRO_PATH_LINE_TO: edgeTo(path.data[i + 1].point.x, path.data[i + 1].point.y); break;
-        case CAIRO_PATH_CURVE_TO: alongAxes = false; break;
+        case CAIRO_PATH_CURVE_TO: shape.alongAxes = false; break;
         case CAIRO_PATH_CLOSE_PATH: edgeTo(startX, startY); break;
         }
     }
     edgeTo(startX, startY);
-    if (!points) return std::make_shared<ClipBoxList>(); // no outline: everything clipped
+    return shape;
+}
+
+/// The points of an outline.
+double PointsOf(const cairo_path_t& path) {
+    double points = 0;
+    for (int i = 0; i < path.num_data; i += path.data[i].header.length) points += path.data[i].header.length - 1;
+    return points;
+}
+
+/// The boxes cairo keeps for the outline `path` (in the grid) set as the
+/// clip, under the rule, inside the clip of the boxes `before` (null:
+/// none), on a recording of the grid extents `extents`. Null when cairo
+/// could not list them.
+std::shared_ptr<const ClipBoxList> BoxesAfter(const ClipBoxList* before, const cairo_path_t& path,
+                                              cairo_fill_rule_t rule, const cairo_rectangle_t& extents) {
+    if (before && before->empty()) return std::make_shared<ClipBoxList>(); // everything clipped already
+    const OutlineShape shape = ShapeOf(path);
+    const bool alongAxes = shape.alongAxes;
+    if (!shape.points) return std::make_shared<ClipBoxList>(); // no outline: everything clipped
 
     cairo_surface_t* scratch = cairo_recording_surface_create(CAIRO_CONTENT_ALPHA, &extents);
     cairo_t* cr = cairo_create(scratch);
@@ -170,14 +189,114 @@ std::shared_ptr<const ClipBoxList> BoxesAfter(const ClipBoxList* before, const c
     return boxes;
 }
 
+/// The boxes an outline of rectangles turned against the device's axes
+/// (all by one turn: bars, a grid) would be kept as if it were turned back
+/// onto them, the rule by which a clip is kept or clips away what it holds
+/// whatever its turn; 0 for an outline of any other edges. `path` is in the
+/// device's space.
+double TurnedBackBoxes(const cairo_path_t& path, cairo_fill_rule_t rule) {
+    // The rectangles' corners, a subpath each (a move and three or four
+    // lines, closed or not).
+    struct Point {
+        double x, y;
+    };
+    std::vector<std::array<Point, 4>> rectangles;
+    std::vector<Point> corners;
+    bool curves = false;
+    const auto endSubpath = [&] {
+        if (corners.size() == 5 && corners[4].x == corners[0].x && corners[4].y == corners[0].y) corners.pop_back();
+        if (corners.size() == 4) rectangles.push_back({corners[0], corners[1], corners[2], corners[3]});
+        // A move alone (cairo's after a close) outlines nothing.
+        const bool rectangle = corners.size() <= 1 || corners.size() == 4;
+        corners.clear();
+        return rectangle;
+    };
+    for (int i = 0; i < path.num_data && !curves; i += path.data[i].header.length) {
+        const cairo_path_data_t& d = path.data[i];
+        switch (d.header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            if (!endSubpath()) return 0;
+            corners.push_back({path.data[i + 1].point.x, path.data[i + 1].point.y});
+            break;
+        case CAIRO_PATH_LINE_TO: corners.push_back({path.data[i + 1].point.x, path.data[i + 1].point.y}); break;
+        case CAIRO_PATH_CURVE_TO: curves = true; break;
+        case CAIRO_PATH_CLOSE_PATH:
+            // Cairo follows a close with a move to where the subpath began.
+            if (!endSubpath()) return 0;
+            break;
+        }
+    }
+    if (curves || !endSubpath() || rectangles.size() < 2) return 0;
+    // Turned back by the turn of the first rectangle's first side.
+    const Point& a = rectangles.front()[0];
+    const Point& b = rectangles.front()[1];
+    const double turn = std::atan2(b.y - a.y, b.x - a.x);
+    const double cosine = std::cos(turn), sine = std::sin(turn);
+    // A rectangle turned back lies along the axes within the rounding of
+    // its corners to the graphics library's grid.
+    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+    std::vector<cairo_rectangle_t> turnedBack;
+    turnedBack.reserve(rectangles.size());
+    for (const auto& rectangle : rectangles) {
+        double xs[4], ys[4];
+        for (int c = 0; c < 4; ++c) {
+            xs[c] = (rectangle[c].x * cosine + rectangle[c].y * sine) * kGrid;
+            ys[c] = (rectangle[c].y * cosine - rectangle[c].x * sine) * kGrid;
+        }
+        const double tolerance =
+            4 + 1e-9 * std::max({std::fabs(xs[0]), std::fabs(ys[0]), std::fabs(xs[2]), std::fabs(ys[2])});
+        const auto same = [&](double u, double v) { return std::fabs(u - v) <= tolerance; };
+        if (!((same(xs[0], xs[1]) && same(ys[1], ys[2]) && same(xs[2], xs[3]) && same(ys[3], ys[0])) ||
+              (same(ys[0], ys[1]) && same(xs[1], xs[2]) && same(ys[2], ys[3]) && same(xs[3], xs[0]))))
+            return 0;
+        const double left = std::nearbyint(std::min({xs[0], xs[1], xs[2], xs[3]}));
+        const double right = std::nearbyint(std::max({xs[0], xs[1], xs[2], xs[3]}));
+        const double top = std::nearbyint(std::min({ys[0], ys[1], ys[2], ys[3]}));
+        const double bottom = std::nearbyint(std::max({ys[0], ys[1], ys[2], ys[3]}));
+        if (!(std::fabs(left) < kGridEnd && std::fabs(right) < kGridEnd && std::fabs(top) < kGridEnd &&
+              std::fabs(bottom) < kGridEnd))
+            return 0;
+        turnedBack.push_back({left, top, right - left, bottom - top});
+        x0 = std::min(x0, left);
+        y0 = std::min(y0, top);
+        x1 = std::max(x1, right);
+        y1 = std::max(y1, bottom);
+    }
+    // The rectangles as an outline, on a scratch of their extents.
+    cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_A1, 1, 1);
+    cairo_t* cr = cairo_create(scratch);
+    for (const cairo_rectangle_t& r : turnedBack) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+    cairo_path_t* outline = cairo_copy_path(cr);
+    cairo_destroy(cr);
+    cairo_surface_destroy(scratch);
+    double boxes = 0;
+    if (outline->status == CAIRO_STATUS_SUCCESS) {
+        const cairo_rectangle_t extents{x0 - kGrid, y0 - kGrid, x1 - x0 + 2 * kGrid, y1 - y0 + 2 * kGrid};
+        const std::shared_ptr<const ClipBoxList> kept = BoxesAfter(nullptr, *outline, rule, extents);
+        boxes = kept ? static_cast<double>(kept->size()) : HUGE_VAL;
+    }
+    cairo_path_destroy(outline);
+    return boxes;
+}
+
 } // namespace
 
-const ClipBoxList* PdfDocument::Impl::ClipBoxesInForce() const {
+const ClipBoxLevel* PdfDocument::Impl::ClipInForce() const {
     if (!m_canvas || m_canvas->clipBoxes.empty()) return nullptr;
     const ClipBoxLevel& innermost = m_canvas->clipBoxes.back();
     // A guarded drawing records from an unclipped state of its own.
     if (m_canvas->guardedOpen > 0 && innermost.depth <= m_canvas->floor) return nullptr;
-    return innermost.boxes.get();
+    return &innermost;
+}
+
+const ClipBoxList* PdfDocument::Impl::ClipBoxesInForce() const {
+    const ClipBoxLevel* level = ClipInForce();
+    return level ? level->boxes.get() : nullptr;
+}
+
+bool PdfDocument::Impl::ClipsEverything() const {
+    const ClipBoxList* boxes = ClipBoxesInForce();
+    return boxes && boxes->empty();
 }
 
 void PdfDocument::Impl::Clip(cairo_t* cr, cairo_fill_rule_t rule) {
@@ -187,9 +306,12 @@ void PdfDocument::Impl::Clip(cairo_t* cr, cairo_fill_rule_t rule) {
     cairo_identity_matrix(cr);
     cairo_path_t* path = cairo_copy_path(cr);
     cairo_set_matrix(cr, &ctm);
-    const ClipBoxList* before = ClipBoxesInForce();
+    const ClipBoxLevel* outer = ClipInForce();
+    const ClipBoxList* before = outer ? outer->boxes.get() : nullptr;
     const cairo_rectangle_t extents = GridExtents(m_canvas ? m_canvas->surface : nullptr);
     std::shared_ptr<const ClipBoxList> boxes;
+    // Kept as an outline besides its boxes, it is written with its points.
+    double outlinePoints = outer ? outer->outlinePoints : 0;
     if (path->status == CAIRO_STATUS_SUCCESS) {
         std::vector<cairo_path_data_t> data(path->data, path->data + path->num_data);
         for (int i = 0; i < path->num_data; i += path->data[i].header.length)
@@ -204,6 +326,13 @@ void PdfDocument::Impl::Clip(cairo_t* cr, cairo_fill_rule_t rule) {
         // boxes there are without a scratch recording.
         cairo_rectangle_t rectangle{};
         boxes = OneRectangle(inGrid, rectangle) ? Cut(before, rectangle) : BoxesAfter(before, inGrid, rule, extents);
+        // Turned against the axes, it is kept as its outline, and judged by
+        // the boxes it would be kept as turned back onto them: the same
+        // clip is kept or clips away what it holds whatever its turn.
+        if (boxes && !boxes->empty() && !ShapeOf(inGrid).alongAxes) {
+            outlinePoints += PointsOf(*path);
+            if (TurnedBackBoxes(*path, rule) > PdfDocument::kMaxClipBoxes) boxes.reset();
+        }
     }
     cairo_path_destroy(path);
     if (!boxes || boxes->size() > PdfDocument::kMaxClipBoxes) {
@@ -212,11 +341,12 @@ void PdfDocument::Impl::Clip(cairo_t* cr, cairo_fill_rule_t rule) {
                                   PdfDocument::kMaxClipBoxes));
         cairo_new_path(cr);
         boxes = std::make_shared<ClipBoxList>();
+        outlinePoints = 0;
     }
     KeepPageClip(cr, rule);
     cairo_set_fill_rule(cr, rule);
     cairo_clip(cr);
-    if (m_canvas) m_canvas->clipBoxes.push_back({m_canvas->stack.size(), std::move(boxes)});
+    if (m_canvas) m_canvas->clipBoxes.push_back({m_canvas->stack.size(), std::move(boxes), outlinePoints, ++m_clipIds});
 }
 
 double PdfDocument::ClipBoxes() const {
@@ -224,25 +354,86 @@ double PdfDocument::ClipBoxes() const {
     return boxes ? static_cast<double>(boxes->size()) : 0;
 }
 
+namespace {
+
+/// The extents of the rectangle (x, y, w, h) of the user units of `cr`
+/// (the document's unit `k` points) in the device's space, in whole units
+/// as the graphics library takes a call's extents; false beyond numbers.
+bool DeviceExtents(cairo_t* cr, double k, double x, double y, double w, double h, double& left, double& top,
+                   double& right, double& bottom) {
+    left = top = HUGE_VAL;
+    right = bottom = -HUGE_VAL;
+    for (const double cx : {x, x + w})
+        for (const double cy : {y, y + h}) {
+            double px = cx * k, py = cy * k;
+            cairo_user_to_device(cr, &px, &py);
+            left = std::min(left, px);
+            right = std::max(right, px);
+            top = std::min(top, py);
+            bottom = std::max(bottom, py);
+        }
+    if (!(left <= right && top <= bottom && std::isfinite(left) && std::isfinite(right) && std::isfinite(top) &&
+          std::isfinite(bottom)))
+        return false;
+    left = std::floor(left);
+    top = std::floor(top);
+    right = std::ceil(right);
+    bottom = std::ceil(bottom);
+    return true;
+}
+
+/// Whether the box (in the grid) reaches the extents (in device units).
+bool Reaches(const cairo_rectangle_t& b, double left, double top, double right, double bottom) {
+    return b.x <= right * kGrid && b.x + b.width >= left * kGrid && b.y <= bottom * kGrid &&
+           b.y + b.height >= top * kGrid;
+}
+
+} // namespace
+
 double PdfDocument::ClipBoxesOver(double x, double y, double w, double h) const {
     const Impl& d = *m_impl;
     const ClipBoxList* boxes = d.ClipBoxesInForce();
     cairo_t* cr = d.Cr();
     if (!boxes || !cr) return 0;
-    // The rectangle's extents in the grid.
-    double left = HUGE_VAL, top = HUGE_VAL, right = -HUGE_VAL, bottom = -HUGE_VAL;
-    for (const double cx : {x, x + w})
-        for (const double cy : {y, y + h}) {
-            double px = cx * d.m_k, py = cy * d.m_k;
-            cairo_user_to_device(cr, &px, &py);
-            left = std::min(left, px * kGrid);
-            right = std::max(right, px * kGrid);
-            top = std::min(top, py * kGrid);
-            bottom = std::max(bottom, py * kGrid);
-        }
+    double left = 0, top = 0, right = 0, bottom = 0;
     // Beyond numbers it may reach all of them.
-    if (!(left <= right && top <= bottom)) return static_cast<double>(boxes->size());
+    if (!DeviceExtents(cr, d.m_k, x, y, w, h, left, top, right, bottom)) return static_cast<double>(boxes->size());
     return static_cast<double>(std::count_if(boxes->begin(), boxes->end(), [&](const cairo_rectangle_t& b) {
-        return b.x <= right && b.x + b.width >= left && b.y <= bottom && b.y + b.height >= top;
+        return Reaches(b, left, top, right, bottom);
     }));
 }
+
+PdfDocument::ClipWrite PdfDocument::ClipWrittenFor(double x, double y, double w, double h) {
+    Impl& d = *m_impl;
+    const ClipBoxLevel* level = d.ClipInForce();
+    cairo_t* cr = d.Cr();
+    if (!cr || !level || level->boxes->empty()) {
+        // Without a clip the writer drops the last one once; under one that
+        // holds nothing the call draws nothing.
+        if (cr && !level) d.m_lastClipCall = ClipCall{};
+        return {};
+    }
+    const ClipBoxList& boxes = *level->boxes;
+    ClipCall call{d.m_canvas->surface, level->id};
+    const bool finite = DeviceExtents(cr, d.m_k, x, y, w, h, call.x0, call.y0, call.x1, call.y1);
+    ClipWrite write;
+    write.written = !finite || call != d.m_lastClipCall;
+    d.m_lastClipCall = finite ? call : ClipCall{};
+    write.points = level->outlinePoints;
+    if (!finite) {
+        write.boxes = static_cast<double>(boxes.size());
+        return write;
+    }
+    // Within one box of a clip of boxes alone, the call needs no clip.
+    const auto within = [&](const cairo_rectangle_t& b) {
+        return b.x <= call.x0 * kGrid && b.x + b.width >= call.x1 * kGrid && b.y <= call.y0 * kGrid &&
+               b.y + b.height >= call.y1 * kGrid;
+    };
+    if (write.points == 0 && std::any_of(boxes.begin(), boxes.end(), within)) return write;
+    write.boxes = static_cast<double>(std::count_if(boxes.begin(), boxes.end(), [&](const cairo_rectangle_t& b) {
+        return Reaches(b, call.x0, call.y0, call.x1, call.y1);
+    }));
+    return write;
+}
+
+bool PdfDocument::ClipsEverything() const { return m_impl->ClipsEverything(); }

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <new>
 #include <string_view>
 
 using namespace aquacommon::pdf;
@@ -59,6 +61,20 @@ void AddArc(cairo_t* cr, double cx, double cy, double r, double a0, double a1) {
 bool FiniteMatrix(const cairo_matrix_t& m) {
     return std::isfinite(m.xx) && std::isfinite(m.yx) && std::isfinite(m.xy) && std::isfinite(m.yy) &&
            std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+/// Whether the matrix's entries are numbers the document's writer may be
+/// handed (kMaxNumber).
+bool WritableMatrix(const cairo_matrix_t& m) {
+    return FiniteMatrix(m) && std::fabs(m.xx) <= kMaxNumber && std::fabs(m.yx) <= kMaxNumber &&
+           std::fabs(m.xy) <= kMaxNumber && std::fabs(m.yy) <= kMaxNumber && std::fabs(m.x0) <= kMaxNumber &&
+           std::fabs(m.y0) <= kMaxNumber;
+}
+
+/// Whether each of the numbers is one the document's writer may be handed
+/// as it is (kMaxNumber).
+bool WritableNumbers(std::initializer_list<double> numbers) {
+    return std::all_of(numbers.begin(), numbers.end(), [](double v) { return std::fabs(v) <= kMaxNumber; });
 }
 
 double UnitScale(const wxString& unit) {
@@ -194,7 +210,14 @@ void CoverRecording(cairo_t* cr, const cairo_rectangle_t& extents) {
 }
 
 cairo_status_t AppendToString(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    // Called from within the graphics library: nothing may be thrown
+    // through it (the writer's state would be left half done, and the
+    // document's destruction then fail on it).
+    try {
+        static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    } catch (const std::bad_alloc&) {
+        return CAIRO_STATUS_NO_MEMORY;
+    }
     return CAIRO_STATUS_SUCCESS;
 }
 
@@ -353,6 +376,40 @@ bool PdfDocument::Impl::Invertible(const cairo_matrix_t& m) const {
     return cairo_matrix_invert(&inverse) == CAIRO_STATUS_SUCCESS && FiniteMatrix(inverse);
 }
 
+bool PdfDocument::Impl::Writable(const cairo_matrix_t& m) const {
+    cairo_t* cr = Cr();
+    if (!cr || !Invertible(m)) return false;
+    cairo_matrix_t ctm;
+    cairo_get_matrix(cr, &ctm);
+    cairo_matrix_t result;
+    cairo_matrix_multiply(&result, &m, &ctm);
+    if (WritableMatrix(result)) return true;
+    WarnBeyondReach();
+    return false;
+}
+
+bool PdfDocument::Impl::WithinReach(double xPt, double yPt) const {
+    cairo_t* cr = Cr();
+    if (!cr || !std::isfinite(xPt) || !std::isfinite(yPt)) return false;
+    cairo_user_to_device(cr, &xPt, &yPt);
+    return std::fabs(xPt) <= kMaxDeviceCoordinate && std::fabs(yPt) <= kMaxDeviceCoordinate;
+}
+
+bool PdfDocument::Impl::RectangleWithinReach(double xPt, double yPt, double wPt, double hPt) const {
+    if (WithinReach(xPt, yPt) && WithinReach(xPt + wPt, yPt) && WithinReach(xPt, yPt + hPt) &&
+        WithinReach(xPt + wPt, yPt + hPt))
+        return true;
+    WarnBeyondReach();
+    return false;
+}
+
+void PdfDocument::Impl::WarnBeyondReach() const {
+    WarnOnce(kWarnBeyondReach,
+             wxString::Format(wxS("PDF document: shapes and texts farther than %.0f points from the page, and "
+                                  "gradients of numbers beyond %g, are not drawn"),
+                              kMaxDeviceCoordinate, kMaxNumber));
+}
+
 bool PdfDocument::Impl::EndGuarded() {
     if (m_guarded.empty()) return true;
     const GuardedDrawing drawing = m_guarded.back();
@@ -451,6 +508,15 @@ void PdfDocument::Impl::ApplyFill(cairo_t* cr) const {
 void PdfDocument::Impl::PaintPath(bool fill, bool stroke, bool evenOdd, bool close) {
     cairo_t* cr = Cr();
     if (!cr) return;
+    if (m_pathBeyond) {
+        // A path with a point beyond reach is not drawn.
+        m_pathBeyond = false;
+        m_pathOpen = false;
+        cairo_new_path(cr);
+        WarnBeyondReach();
+        Log("n");
+        return;
+    }
     if (close) {
         cairo_close_path(cr);
         Log("h");
@@ -582,6 +648,8 @@ bool PdfDocument::Impl::WriteOnce(const Omission& omission, std::string& out) {
     cairo_surface_destroy(pdf);
     if (status == CAIRO_STATUS_SUCCESS && pagesWhole) return true;
     out.clear();
+    // Out of memory the writer refuses nothing: no part of it is written.
+    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     return false;
 }
 
@@ -951,15 +1019,21 @@ void PdfDocument::Close() {
     if (d.m_openTemplate) EndTemplate();
     if (d.m_pages.empty()) AddPage();
     d.EndPage();
-    std::string bytes;
-    if (d.m_stream) {
-        d.WriteFinishedPages(true);
-        bytes = d.EndPageStream();
-    } else {
-        bytes = d.Write();
-        FreeObjectsNeverWritten(bytes);
+    // What can't be had in memory leaves the document unwritten, never the
+    // process ended.
+    try {
+        std::string bytes;
+        if (d.m_stream) {
+            d.WriteFinishedPages(true);
+            bytes = d.EndPageStream();
+        } else {
+            bytes = d.Write();
+            FreeObjectsNeverWritten(bytes);
+        }
+        d.m_buffer.Write(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+        wxLogWarning("%s", wxS("PDF document: there is not enough memory to write the document; nothing was written"));
     }
-    d.m_buffer.Write(bytes.data(), bytes.size());
     d.m_closed = true;
     d.m_canvas = nullptr;
 }
@@ -1070,6 +1144,12 @@ void PdfDocument::Link(double x, double y, double w, double h, const PdfLink& li
         minY = std::min(minY, py);
         maxY = std::max(maxY, py);
     }
+    // The writer writes the area's numbers as they are.
+    if (!(std::fabs(minX) <= kMaxDeviceCoordinate && std::fabs(maxX) <= kMaxDeviceCoordinate &&
+          std::fabs(minY) <= kMaxDeviceCoordinate && std::fabs(maxY) <= kMaxDeviceCoordinate)) {
+        d.WarnBeyondReach();
+        return;
+    }
     d.m_canvas->links.push_back({minX, minY, maxX - minX, maxY - minY, link});
     d.Log("link");
 }
@@ -1152,7 +1232,9 @@ void PdfDocument::UseTemplate(int id, double x, double y, double w, double h) {
     GetTemplateSize(id, w, h);
     cairo_matrix_t place;
     cairo_matrix_init(&place, w * d.m_k / t.wPt, 0, 0, h * d.m_k / t.hPt, x * d.m_k, y * d.m_k);
-    if (!d.Invertible(place)) return; // no size to draw it in
+    if (!d.Invertible(place) || !d.Writable(place) ||
+        !d.RectangleWithinReach(x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k))
+        return; // no size to draw it in, or beyond reach
     cairo_save(cr);
     cairo_transform(cr, &place);
     cairo_translate(cr, -t.xPt, -t.yPt);
@@ -1236,7 +1318,12 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
     if (!cr) return;
+    if (!d.WithinReach(x1 * d.m_k, y1 * d.m_k) || !d.WithinReach(x2 * d.m_k, y2 * d.m_k)) {
+        d.WarnBeyondReach();
+        return;
+    }
     cairo_new_path(cr);
+    d.m_pathBeyond = false;
     cairo_move_to(cr, x1 * d.m_k, y1 * d.m_k);
     cairo_line_to(cr, x2 * d.m_k, y2 * d.m_k);
     d.Log("m {} {}", Num(x1 * d.m_k), Num(y1 * d.m_k));
@@ -1247,8 +1334,9 @@ void PdfDocument::Line(double x1, double y1, double x2, double y2) {
 void PdfDocument::Rect(double x, double y, double w, double h, int style) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
-    if (!cr) return;
+    if (!cr || !d.RectangleWithinReach(x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k)) return;
     cairo_new_path(cr);
+    d.m_pathBeyond = false;
     cairo_rectangle(cr, x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k);
     d.Log("re {} {} {} {}", Num(x * d.m_k), Num(y * d.m_k), Num(w * d.m_k), Num(h * d.m_k));
     d.PaintPath(style);
@@ -1257,12 +1345,13 @@ void PdfDocument::Rect(double x, double y, double w, double h, int style) {
 void PdfDocument::RoundedRect(double x, double y, double w, double h, double r, int roundCorner, int style) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
-    if (!cr) return;
+    if (!cr || !d.RectangleWithinReach(x * d.m_k, y * d.m_k, w * d.m_k, h * d.m_k)) return;
     const double k = d.m_k;
     r = std::max(0.0, std::min({r, std::fabs(w) / 2, std::fabs(h) / 2})) * k;
     const double x0 = x * k, y0 = y * k, x1 = (x + w) * k, y1 = (y + h) * k;
     auto radius = [&](int corner) { return (roundCorner & corner) ? r : 0.0; };
     cairo_new_path(cr);
+    d.m_pathBeyond = false;
     double rr = radius(PDF_CORNER_TOP_LEFT);
     cairo_move_to(cr, x0 + rr, y0);
     rr = radius(PDF_CORNER_TOP_RIGHT);
@@ -1310,8 +1399,12 @@ void PdfDocument::Ellipse(double x0, double y0, double rx, double ry, double ang
     frame.y0 = y0 * k;
     cairo_matrix_t unit = frame;
     if (rx > 0 && ry > 0) cairo_matrix_scale(&unit, rx * k, ry * k);
-    if (!d.Invertible(frame) || !d.Invertible(unit) || !std::isfinite(astart) || !std::isfinite(afinish)) return;
+    if (!d.Invertible(frame) || !std::isfinite(astart) || !std::isfinite(afinish)) return;
+    // Its box, however it is turned, lies within its larger radius.
+    const double reach = std::max(rx, ry) * k;
+    if (!d.RectangleWithinReach(x0 * k - reach, y0 * k - reach, 2 * reach, 2 * reach) || !d.Invertible(unit)) return;
     cairo_new_path(cr);
+    d.m_pathBeyond = false;
     cairo_matrix_t saved;
     cairo_get_matrix(cr, &saved);
     cairo_transform(cr, &frame);
@@ -1340,7 +1433,13 @@ void PdfDocument::Polygon(const std::vector<double>& x, const std::vector<double
     cairo_t* cr = d.Cr();
     const size_t n = std::min(x.size(), y.size());
     if (!cr || n == 0) return;
+    for (size_t i = 0; i < n; ++i)
+        if (!d.WithinReach(x[i] * d.m_k, y[i] * d.m_k)) {
+            d.WarnBeyondReach();
+            return;
+        }
     cairo_new_path(cr);
+    d.m_pathBeyond = false;
     for (size_t i = 0; i < n; ++i) {
         if (i == 0)
             cairo_move_to(cr, x[i] * d.m_k, y[i] * d.m_k);
@@ -1359,6 +1458,10 @@ void PdfDocument::MoveTo(double x, double y) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
     if (!cr) return;
+    if (!d.WithinReach(x * d.m_k, y * d.m_k)) {
+        d.m_pathBeyond = true;
+        return;
+    }
     cairo_move_to(cr, x * d.m_k, y * d.m_k);
     d.m_pathOpen = true;
     d.Log("m {} {}", Num(x * d.m_k), Num(y * d.m_k));
@@ -1368,6 +1471,10 @@ void PdfDocument::LineTo(double x, double y) {
     Impl& d = *m_impl;
     cairo_t* cr = d.Cr();
     if (!cr) return;
+    if (!d.WithinReach(x * d.m_k, y * d.m_k)) {
+        d.m_pathBeyond = true;
+        return;
+    }
     cairo_line_to(cr, x * d.m_k, y * d.m_k);
     d.m_pathOpen = true;
     d.Log("l {} {}", Num(x * d.m_k), Num(y * d.m_k));
@@ -1378,6 +1485,10 @@ void PdfDocument::CurveTo(double x1, double y1, double x2, double y2, double x3,
     cairo_t* cr = d.Cr();
     if (!cr) return;
     const double k = d.m_k;
+    if (!d.WithinReach(x1 * k, y1 * k) || !d.WithinReach(x2 * k, y2 * k) || !d.WithinReach(x3 * k, y3 * k)) {
+        d.m_pathBeyond = true;
+        return;
+    }
     cairo_curve_to(cr, x1 * k, y1 * k, x2 * k, y2 * k, x3 * k, y3 * k);
     d.m_pathOpen = true;
     d.Log("c {} {} {} {} {} {}", Num(x1 * k), Num(y1 * k), Num(x2 * k), Num(y2 * k), Num(x3 * k), Num(y3 * k));
@@ -1398,7 +1509,14 @@ void PdfDocument::EndPath(int style) {
     if (d.m_clipBuilding) {
         const bool evenOdd = d.m_state.fillRule == PDF_FILL_ODDEVEN;
         const cairo_fill_rule_t rule = evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING;
-        d.Clip(cr, rule);
+        if (d.m_pathBeyond) {
+            // A clip with a point beyond reach is left out.
+            d.m_pathBeyond = false;
+            cairo_new_path(cr);
+            d.WarnBeyondReach();
+        } else {
+            d.Clip(cr, rule);
+        }
         d.m_clipBuilding = false;
         d.m_pathOpen = false;
         d.Log("{}", evenOdd ? "W* n" : "W n");
@@ -1507,6 +1625,7 @@ void PdfDocument::ClippingPath() {
     if (!d.Cr()) return;
     d.Push();
     cairo_new_path(d.Cr());
+    d.m_pathBeyond = false;
     d.m_clipBuilding = true;
 }
 
@@ -1516,12 +1635,19 @@ void PdfDocument::ClippingRect(double x, double y, double w, double h, bool outl
     if (!cr) return;
     const double k = d.m_k;
     const auto logRect = [&] { d.Log("re {} {} {} {}", Num(x * k), Num(y * k), Num(w * k), Num(h * k)); };
+    const bool reached = d.RectangleWithinReach(x * k, y * k, w * k, h * k);
     if (d.m_clipBuilding) {
+        if (!reached) {
+            d.m_pathBeyond = true;
+            return;
+        }
         cairo_rectangle(cr, x * k, y * k, w * k, h * k);
         logRect();
         return;
     }
     d.Push();
+    // A clip beyond reach is left out (its state is pushed all the same).
+    if (!reached) return;
     if (outline) {
         cairo_new_path(cr);
         cairo_rectangle(cr, x * k, y * k, w * k, h * k);
@@ -1574,9 +1700,13 @@ std::uint32_t ColourKey(const PdfColour& c) {
 
 int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1, double x2, double y2,
                                double intexp) {
-    cairo_pattern_t* p = cairo_pattern_create_linear(x1, y1, x2, y2);
-    AddStops(p, c1, c2, intexp);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    // One of numbers beyond what the writer is handed paints nothing.
+    cairo_pattern_t* p = nullptr;
+    if (WritableNumbers({x1, y1, x2, y2})) {
+        p = cairo_pattern_create_linear(x1, y1, x2, y2);
+        AddStops(p, c1, c2, intexp);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    }
     m_impl->m_gradients.push_back(p);
     m_impl->m_gradientColours.emplace_back(ColourKey(c1), ColourKey(c2), ShapeKey(intexp));
     return static_cast<int>(m_impl->m_gradients.size());
@@ -1584,9 +1714,12 @@ int PdfDocument::AxialGradient(const PdfColour& c1, const PdfColour& c2, double 
 
 int PdfDocument::RadialGradient(const PdfColour& c1, const PdfColour& c2, double x1, double y1, double r1, double x2,
                                 double y2, double r2, double intexp) {
-    cairo_pattern_t* p = cairo_pattern_create_radial(x1, y1, std::max(0.0, r1), x2, y2, std::max(0.0, r2));
-    AddStops(p, c1, c2, intexp);
-    cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    cairo_pattern_t* p = nullptr;
+    if (WritableNumbers({x1, y1, r1, x2, y2, r2})) {
+        p = cairo_pattern_create_radial(x1, y1, std::max(0.0, r1), x2, y2, std::max(0.0, r2));
+        AddStops(p, c1, c2, intexp);
+        cairo_pattern_set_extend(p, CAIRO_EXTEND_PAD);
+    }
     m_impl->m_gradients.push_back(p);
     m_impl->m_gradientColours.emplace_back(ColourKey(c1), ColourKey(c2), ShapeKey(intexp));
     return static_cast<int>(m_impl->m_gradients.size());
@@ -1608,15 +1741,22 @@ bool PdfDocument::SetFillGradient(double x, double y, double w, double h, int gr
     if (!cr || gradient < 1 || gradient > static_cast<int>(d.m_gradients.size())) return false;
     if (w == 0 || h == 0) return true;
     const double k = d.m_k;
+    cairo_pattern_t* pattern = d.m_gradients[gradient - 1];
+    if (!pattern) { // of numbers beyond the writer's
+        d.WarnBeyondReach();
+        return true;
+    }
     cairo_matrix_t square;
     cairo_matrix_init(&square, w * k, 0, 0, h * k, x * k, y * k);
     if (!d.Invertible(square)) return true; // too small or too large to paint in
+    if (!d.Writable(square)) return true;
+    if (!d.RectangleWithinReach(x * k, y * k, w * k, h * k)) return true;
     cairo_save(cr);
     cairo_new_path(cr);
     cairo_rectangle(cr, x * k, y * k, w * k, h * k);
     cairo_clip(cr);
     cairo_transform(cr, &square);
-    cairo_set_source(cr, d.m_gradients[gradient - 1]);
+    cairo_set_source(cr, pattern);
     cairo_paint_with_alpha(cr, d.m_state.fillAlpha);
     cairo_restore(cr);
     const auto& colours = d.m_gradientColours[static_cast<std::size_t>(gradient) - 1];

@@ -100,7 +100,8 @@ void PdfDocument::Impl::PlaceImage(const wxString& key, ImageEntry& entry, doubl
     }
     cairo_matrix_t place;
     cairo_matrix_init(&place, w * m_k / entry.width, 0, 0, h * m_k / entry.height, x * m_k, y * m_k);
-    if (!Invertible(place)) return; // no room to show it in
+    if (!Invertible(place) || !Writable(place) || !RectangleWithinReach(x * m_k, y * m_k, w * m_k, h * m_k))
+        return; // no room to show it in, or beyond reach
     cairo_save(cr);
     cairo_transform(cr, &place);
     cairo_set_source_surface(cr, entry.surface, 0, 0);

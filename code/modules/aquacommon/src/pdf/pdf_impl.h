@@ -83,6 +83,23 @@ using ClipBoxList = std::vector<cairo_rectangle_t>;
 struct ClipBoxLevel {
     std::size_t depth = 0;
     std::shared_ptr<const ClipBoxList> boxes;
+    /// The points of the outlines of the clips in force that the graphics
+    /// library keeps as outlines (those whose edges do not run along the
+    /// device's axes): the writer writes them with the boxes.
+    double outlinePoints = 0;
+    /// Tells the clips apart (never 0): the writer writes a call's clip
+    /// again when it is another clip than the last call's.
+    std::uint64_t id = 0;
+};
+
+/// A drawing call as the document's writer sets its clip: the recording
+/// it is in, the clip it is made under (ClipBoxLevel::id) and its extents
+/// in whole units of the device's space.
+struct ClipCall {
+    const cairo_surface_t* surface = nullptr;
+    std::uint64_t clip = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool operator==(const ClipCall&) const = default;
 };
 
 /// What a page shows before its current recording, in order: what was
@@ -258,6 +275,7 @@ enum Warning : unsigned {
     kWarnFlatStroke = 8,
     kWarnTinyText = 16,
     kWarnClipBoxes = 32,
+    kWarnBeyondReach = 64,
 };
 
 /// The largest size of glyphs a text is drawn at along any axis of the
@@ -286,6 +304,23 @@ constexpr double kMaxStrokeWidth = 10000;
 /// coordinates (2^23 points either way), beyond which a dash covers any line
 /// it draws, in whatever direction the line runs.
 constexpr double kMaxDashLength = 16777216;
+
+/// The farthest a point of a shape, a text, a gradient's square or a
+/// picture may lie from the origin of the page's device space, either way,
+/// in points, when the layer hands it to the graphics library: within the
+/// reach of the library's fixed-point coordinates (2^23 points, some 3 km,
+/// with room for the widest stroke), beyond which they wrap around to the
+/// other side of the page. Far beyond any page. What lies farther is not
+/// drawn (with a warning once).
+constexpr double kMaxDeviceCoordinate = 8e6;
+
+/// The largest number, either way, of what the document's writer writes
+/// as it is handed it: a gradient's coordinates and radii, the entries of
+/// the transform in force. The writer writes every digit of such a number
+/// (10^308 as 309 of them), and readers of the document take numbers up to
+/// some 3.4 x 10^38. A gradient or a transform of larger numbers is not
+/// taken.
+constexpr double kMaxNumber = 1e30;
 
 /// The largest factor by which the matrix scales a length, in any direction.
 inline double LargestScale(const cairo_matrix_t& m) {
@@ -451,6 +486,25 @@ public:
     /// transform that can't be inverted would put the context into its error
     /// state, which loses everything drawn after it on the page.
     bool Invertible(const cairo_matrix_t& m) const;
+    /// Whether `m` applied after the transform in force is Invertible and
+    /// leaves one whose entries the document's writer may be handed
+    /// (kMaxNumber), which it writes with what it paints through it (a
+    /// gradient, a picture, a template); false, with a warning once
+    /// (WarnBeyondReach), where the entries are beyond.
+    bool Writable(const cairo_matrix_t& m) const;
+    /// Whether the point (xPt, yPt) of the current user space (in points)
+    /// lies within kMaxDeviceCoordinate of the device's origin; false
+    /// beyond, or beyond numbers.
+    bool WithinReach(double xPt, double yPt) const;
+    /// WithinReach for the corners of the rectangle (xPt, yPt, wPt, hPt),
+    /// with a warning once (WarnBeyondReach) when one lies beyond.
+    bool RectangleWithinReach(double xPt, double yPt, double wPt, double hPt) const;
+    /// Logs once that what lies beyond the reach of the device's space, or
+    /// is set by numbers beyond kMaxNumber, is not drawn.
+    void WarnBeyondReach() const;
+    /// A point of the path being built lay beyond reach: the path is not
+    /// drawn (nor made a clip).
+    bool m_pathBeyond = false;
     /// Ends the innermost guarded drawing (see PdfDocument::EndGuardedDrawing).
     bool EndGuarded();
     /// Ends the guarded drawings open on the canvas.
@@ -472,9 +526,17 @@ public:
     /// clip the graphics library would keep as more than kMaxClipBoxes
     /// boxes clips everything away instead (with a warning once).
     void Clip(cairo_t* cr, cairo_fill_rule_t rule);
-    /// The boxes of the clip in force on the current canvas's recording;
-    /// null where it has none (pdf_clip.cpp).
+    /// The clip in force on the current canvas's recording; null where it
+    /// has none (pdf_clip.cpp).
+    const aquacommon::pdf::ClipBoxLevel* ClipInForce() const;
+    /// Its boxes; null where it has none.
     const aquacommon::pdf::ClipBoxList* ClipBoxesInForce() const;
+    /// Whether the clip in force clips away everything drawn under it.
+    bool ClipsEverything() const;
+    /// The clips numbered so far (ClipBoxLevel::id), and the call whose
+    /// clip the document's writer wrote last (PdfDocument::ClipWrittenFor).
+    std::uint64_t m_clipIds = 0;
+    aquacommon::pdf::ClipCall m_lastClipCall;
     /// What the document's writer leaves out: pages written empty, and the
     /// guarded drawings of a page (by their piece).
     struct Omission {

@@ -337,6 +337,8 @@ void PdfDocument::Impl::ShowText(double xPt, double baselinePt, const wxString& 
         m_canvas->deferred.push_back(std::move(deferred));
         return;
     }
+    // Under a clip that clips away everything nothing is laid out.
+    if (ClipsEverything()) return;
     if (text.length() > kLongText) {
         // Measured from its start only as far as the clip reaches.
         cairo_new_path(cr);
@@ -399,6 +401,10 @@ void PdfDocument::Impl::ShowTextEndingAt(double xEndPt, double baselinePt, const
 }
 
 void PdfDocument::Impl::DrawLine(cairo_t* cr, double xPt, double baselinePt, const wxString& text, bool underline) {
+    if (!WithinReach(xPt, baselinePt)) {
+        WarnBeyondReach();
+        return;
+    }
     SetLayoutText(m_layout, text, underline);
     // The text library keeps sizes and places in whole 1/1024 of a unit: a
     // font smaller than a unit is laid out larger, in a space shrunk by as

@@ -57,7 +57,12 @@ int SvgToPdfConverter::CreateGradient(const wxXmlNode* node, DelvarisReport& rep
 void SvgToPdfConverter::PaintGradient(const wxXmlNode* node, const Outline& outline, DelvarisReport& report) {
     // The gradient and those it refers to count for every shape, and the
     // painter clips to the shape's outline.
-    if (!AdmitGradient(node) || !Work(ClipWork(PaintedEdges(outline)))) return;
+    // The state is saved twice under the clip in force (the outline's clip,
+    // the gradient's square), and the outline's clip is set inside it: the
+    // document counts the boxes of both on a scratch.
+    if (!AdmitGradient(node) || !Work(ClipWork(PaintedEdges(outline)) + m_clipBoxes * kWorkPerClipBoxCounted) ||
+        !CopiesClip(2))
+        return;
     const SvgGradient* gradient = Drawing().Gradient(node);
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!gradient || !gradient->stops || !outline.Bounds(x0, y0, x1, y1)) return;

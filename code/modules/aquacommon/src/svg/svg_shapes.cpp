@@ -436,6 +436,49 @@ bool SvgToPdfConverter::GlyphPoints(const wxString& text, std::size_t font, Delv
     return true;
 }
 
+namespace {
+
+/// A piece of a text as it is measured and drawn: at most kRunsAtOnce of
+/// the runs the text library cuts it into, and at most as many of its
+/// characters no installed font has (each drawn by calls of its own).
+struct TextPiece {
+    std::size_t from = 0;
+    std::size_t to = 0;
+    double runs = 0;
+    double boxed = 0;
+};
+
+/// The pieces of a text of `length` characters whose runs begin at
+/// `starts` (empty: one run) and whose characters drawn as boxes stand at
+/// `boxed`: a piece ends before its run or box beyond kRunsAtOnce. A run
+/// cut inside goes on as a run of the next piece.
+std::vector<TextPiece> PiecesOf(std::size_t length, const std::vector<std::size_t>& starts,
+                                const std::vector<std::size_t>& boxed) {
+    std::vector<TextPiece> pieces(1);
+    const std::size_t runs = std::max<std::size_t>(starts.size(), 1);
+    std::size_t box = 0;
+    for (std::size_t run = 0; run < runs; ++run) {
+        const std::size_t begin = run < starts.size() ? starts[run] : 0;
+        const std::size_t end = run + 1 < starts.size() ? starts[run + 1] : length;
+        if (pieces.back().runs == kRunsAtOnce) {
+            pieces.back().to = begin;
+            pieces.push_back({begin});
+        }
+        ++pieces.back().runs;
+        for (; box < boxed.size() && boxed[box] < end; ++box) {
+            if (pieces.back().boxed == kRunsAtOnce) {
+                pieces.back().to = boxed[box];
+                pieces.push_back({boxed[box], 0, 1});
+            }
+            ++pieces.back().boxed;
+        }
+    }
+    pieces.back().to = length;
+    return pieces;
+}
+
+} // namespace
+
 void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     auto& runs = layout.runs;
     // Trailing blanks of a chunk take no room.
@@ -452,8 +495,12 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
     struct Piece {
         std::size_t source = 0; ///< the TextRun it is of
         double beyond = 0;      ///< runs of its text beyond its TextRun's first
-        double calls = 0;       ///< drawing calls it makes
+        double calls = 0;       ///< drawing calls it makes over its runs
+        double boxed = 0;       ///< its characters no installed font has
     };
+    // Under a clip that clips away everything nothing is drawn, and
+    // nothing is laid out.
+    if (report.ClipsEverything()) runs.clear();
     // The TextRun whose font and paint the report holds (SIZE_MAX: none):
     // the pieces of one are set in it once.
     std::size_t styled = SIZE_MAX;
@@ -469,8 +516,9 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         // font the text library no longer keeps is looked up again (a text
         // of characters no installed font has tries every installed font).
         bool missing = false;
-        const double missingWork = 2 * TextShapingWork(run.text, 1, &missing);
-        const double load = FontLoadWork(std::get<0>(key)) + (missing ? FallbackFontWork() : 0);
+        std::vector<std::size_t> boxed;
+        const double missingWork = 2 * TextShapingWork(run.text, 1, &missing, &boxed);
+        const double load = FontLoadWork(std::get<0>(key), std::get<2>(key)) + (missing ? FallbackFontWork() : 0);
         if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) + missingWork +
                   kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
@@ -499,8 +547,11 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
                 const double band = length * run.paint.strokeWidth *
                                     std::fabs(m_toTarget.a * m_toTarget.d - m_toTarget.b * m_toTarget.c);
                 if (dashes > kMaxStrokeDashes) {
+                    // Drawn solid: the report holds the dash list the style
+                    // handed it, and a run styled once is drawn as it is.
                     Refuse(kManyDashes);
                     run.paint.strokeDashArray = SvgDashes();
+                    report.SetLineStyle(PdfLineStyle(run.paint.strokeWidth, 0, 0, {}, -1, report.GetDrawColour()));
                 } else if (!Work(4 * dashes * m_clipEdges * kWorkPerClipPair +
                                  StrokeWork(length * stretch, std::min(band, area),
                                             std::min(run.paint.strokeWidth * stretch, 2 * side), points, dashes, side,
@@ -515,22 +566,19 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         }
         m_textLaidOut += run.text.length();
         // Where the text library cuts the text, asked in its font: each run
-        // is drawn by a call of its own (and its underline by another), the
-        // stroke of them all by one.
+        // is drawn by a call of its own (and its underline by another), each
+        // character no installed font has by a frame and a call a digit,
+        // the stroke of them all by one.
         const std::vector<std::size_t> starts = report.TextRuns(run.text);
         const double perRun = (run.font.textDecoration & kUnderline) ? 2 : 1;
-        const std::size_t count = std::max<std::size_t>(starts.size(), 1);
-        for (std::size_t first = 0; first < count; first += kRunsAtOnce) {
-            const std::size_t end = std::min(first + kRunsAtOnce, count);
-            const std::size_t from = first < starts.size() ? starts[first] : 0;
-            const std::size_t to = end < starts.size() ? starts[end] : run.text.length();
-            const bool whole = first == 0 && end == count;
+        const std::vector<TextPiece> cut = PiecesOf(run.text.length(), starts, boxed);
+        for (std::size_t p = 0; p < cut.size(); ++p) {
+            const bool whole = cut.size() == 1;
             TextRun piece = whole ? std::move(run) : run;
-            if (!whole) piece.text = run.text.Mid(from, to - from);
-            if (first > 0) piece.dx = 0;
-            const auto runsOfPiece = static_cast<double>(end - first);
-            pieces.push_back(
-                {index, first == 0 ? runsOfPiece - 1 : runsOfPiece, runsOfPiece * perRun + (stroked ? 1 : 0)});
+            if (!whole) piece.text = run.text.Mid(cut[p].from, cut[p].to - cut[p].from);
+            if (p > 0) piece.dx = 0;
+            pieces.push_back({index, p == 0 ? cut[p].runs - 1 : cut[p].runs, cut[p].runs * perRun + (stroked ? 1 : 0),
+                              cut[p].boxed});
             drawn.push_back(std::move(piece));
         }
     }
@@ -572,9 +620,27 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         x -= total;
     std::size_t shown = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
-        // Each call copies and keeps the boxes of the clip it is made under.
-        if (!Work(pieces[i].beyond * kWorkPerTextRun + pieces[i].calls * m_clipBoxes * kWorkPerClipBox)) break;
-        if (i > 0) x += runs[i].dx;
+        const double at = i > 0 ? x + runs[i].dx : x;
+        // Each call copies and keeps the boxes of the clip it is made under
+        // (the state saved to draw besides), and the document's writer
+        // writes that clip cut to where the call draws: each call of a piece
+        // draws somewhere else than the one before, a run over the piece (its
+        // glyphs, where it was not measured, taken as two ems wide at most),
+        // the frame and each digit of a character no installed font has
+        // over a glyph's box.
+        const double size = runs[i].font.fontSize > 0 ? runs[i].font.fontSize : 0.01;
+        const double width = measure ? widths[i] : 2 * size * static_cast<double>(runs[i].text.length());
+        const PdfDocument::ClipWrite clip =
+            report.ClipWrittenFor(at - size, runs[i].y - 1.5 * size, std::fabs(width) + 2 * size, 2 * size);
+        const double written = clip.boxes * kWorkPerClipBoxWritten + clip.points * kWorkPerClipPointWritten;
+        const double glyphBoxes =
+            pieces[i].boxed > 0 ? report.ClipBoxesOver(at - size, runs[i].y - 1.5 * size, 3 * size, 2 * size) : 0;
+        const double boxedCalls = pieces[i].boxed * kCallsPerMissingGlyph;
+        if (!Work(pieces[i].beyond * kWorkPerTextRun + (pieces[i].calls + boxedCalls) * m_clipBoxes * kWorkPerClipBox +
+                  m_clipBoxes * kWorkPerClipBoxCopied + (pieces[i].calls - (clip.written ? 0 : 1)) * written +
+                  boxedCalls * (glyphBoxes * kWorkPerClipBoxWritten + clip.points * kWorkPerClipPointWritten)))
+            break;
+        x = at;
         style(i);
         if (Finite({x, runs[i].y})) report.Text(x, runs[i].y, runs[i].text);
         shown = i + 1;

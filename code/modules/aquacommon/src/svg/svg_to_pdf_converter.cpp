@@ -327,6 +327,7 @@ void SvgToPdfConverter::RenderElement(const wxXmlNode* node, DelvarisReport& rep
     const SvgMatrix outer = m_toTarget;
     if (e->hasTransform) {
         const SvgMatrix& m = e->transform;
+        if (!CopiesClip(1)) return;
         report.StartTransform();
         // Nor does one that, with those around it, leaves no size to draw in.
         if (!report.Transform(m.a, m.b, m.c, m.d, m.e, m.f)) {
@@ -419,6 +420,7 @@ void SvgToPdfConverter::RenderNestedSvg(const wxXmlNode* node, const Element& sv
     if (!NestedViewport(svg, m_viewportWidth, m_viewportHeight, content, x, y, width, height, contentWidth,
                         contentHeight))
         return;
+    if (!CopiesClip(1)) return;
     report.StartTransform();
     const SvgMatrix outer = m_toTarget;
     const double outerClipEdges = m_clipEdges, outerChain = m_clipChain, outerChainPoints = m_clipChainPoints,
@@ -453,6 +455,7 @@ void SvgToPdfConverter::RenderUse(const wxXmlNode* node, const Element& use, Del
     // A reference back into the chain being drawn would never end.
     if (std::find(m_useChain.begin(), m_useChain.end(), node) != m_useChain.end()) return;
     const double dx = use.numbers[0], dy = use.numbers[1];
+    if (!CopiesClip(1)) return;
     report.StartTransform();
     if (!report.Transform(1, 0, 0, 1, dx, dy)) {
         report.StopTransform();
@@ -543,12 +546,29 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
     // force is left out (by the report, which says so).
     const bool stroked = (applied.code & PDF_STYLE_DRAW) && std::isfinite(style.strokeWidth) && style.strokeWidth > 0 &&
                          report.CanStroke();
+    // The document's writer writes the clip of each call (the gradient
+    // under the shape's outline besides, the fill, the stroke wider by its
+    // width) cut to where the call paints, whenever it is another than the
+    // last call's.
+    double written = 0;
+    const auto write = [&](const PdfDocument::ClipWrite& clip, bool another, double points) {
+        if (clip.written || another)
+            written += clip.boxes * kWorkPerClipBoxWritten + (clip.points + points) * kWorkPerClipPointWritten;
+    };
+    if (applied.fillGradient)
+        write(report.ClipWrittenFor(x0, y0, x1 - x0, y1 - y0), true,
+              points >= 0 ? points
+              : edges     ? static_cast<double>(edges->size() / 2)
+                          : 4);
+    if (applied.code & PDF_STYLE_FILL)
+        write(report.ClipWrittenFor(x0, y0, x1 - x0, y1 - y0), applied.fillGradient != nullptr, 0);
     if (stroked) {
         const double half = style.strokeWidth / 2;
         x0 -= half;
         y0 -= half;
         x1 += half;
         y1 += half;
+        write(report.ClipWrittenFor(x0, y0, x1 - x0, y1 - y0), false, 0);
     }
     const double covered = CoveredShare(m_toTarget, x0, y0, x1, y1, m_areaX0, m_areaY0, m_areaX1, m_areaY1);
     const double traced = edges ? TracedSides(m_toTarget, *edges, m_areaX0, m_areaY0, m_areaX1, m_areaY1) : 0;
@@ -560,6 +580,8 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
     const double areaWork =
         (applied.fillGradient ? FillAreaWork(applied) : 0) + (applied.code != PDF_STYLE_NOOP ? kWorkPerArea : 0);
     double work = covered * areaWork + traced * kWorkPerTracedSide;
+    // A fill of many long edges costs with the square of what it traces.
+    if (applied.fillGradient || (applied.code & PDF_STYLE_FILL)) work += traced * traced * kWorkPerTracedPair;
     if (points < 0) points = edges ? static_cast<double>(edges->size() / 2) : 0;
     if (segments < 0) segments = points;
     work += times * (kWorkPerShape + points * kWorkPerPathPoint + segments * kWorkPerSegment);
@@ -571,7 +593,7 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
                       (applied.code & PDF_STYLE_DRAW ? 1 : 0);
     const double reached =
         m_clipBoxes > 1 && m_report ? m_report->ClipBoxesOver(x0, y0, x1 - x0, y1 - y0) : m_clipBoxes;
-    work += calls * (m_clipBoxes * kWorkPerClipBox + reached * kWorkPerClipBoxPainted);
+    work += calls * (m_clipBoxes * kWorkPerClipBox + reached * kWorkPerClipBoxPainted) + written;
     if (m_clipEdges > 0) {
         // Under a clip path the painter intersects the outline (that of the
         // stroke on both sides of the line) with itself and with the clip
@@ -626,6 +648,8 @@ bool SvgToPdfConverter::Work(double units) const {
     Refuse(kMuchWork);
     return false;
 }
+
+bool SvgToPdfConverter::CopiesClip(double copies) const { return Work(copies * m_clipBoxes * kWorkPerClipBoxCopied); }
 
 std::tuple<wxString, wxString, double> SvgToPdfConverter::FontKey(const SvgTextStyle& font) {
     // The size the text is drawn at: a size that is not above 0, or no number
@@ -707,6 +731,9 @@ void SvgToPdfConverter::Refuse(Refusal reason) const {
 }
 
 void SvgToPdfConverter::ClipToRect(double x, double y, double w, double h, DelvarisReport& report) {
+    // The state saved, and the boxes around cut to the rectangle, by the
+    // document and by the graphics library.
+    CopiesClip(3);
     report.ClippingRect(x, y, w, h, false);
     m_clipBoxes = report.ClipBoxes();
     // The painter writes the rectangle out with every shape under it; turned
@@ -769,8 +796,12 @@ bool SvgToPdfConverter::ApplyClipPath(const wxXmlNode* clipPath, DelvarisReport&
         points += piece.plainRect ? 4 : static_cast<double>(piece.outline.points.size() / 2) + Closes(piece.outline);
     }
     // Cut into boxes where its edges run along the page's axes, it is
-    // intersected with the boxes of the clip around it.
-    if (!Work(ClipWork(edges) + points * kWorkPerPathPoint + edges * kWorkPerSegment + m_clipBoxes * kWorkPerClipBox))
+    // intersected with the boxes of the clip around it, whose copy the state
+    // saved keeps; the document counts what cairo keeps of both by setting
+    // them again on a scratch, box by box (one rectangle is cut without).
+    if (!Work(ClipWork(edges) + points * kWorkPerPathPoint + edges * kWorkPerSegment +
+              m_clipBoxes * (kWorkPerClipBox + kWorkPerClipBoxCopied +
+                             (pieces.size() == 1 && pieces.front().plainRect ? 0 : kWorkPerClipBoxCounted))))
         return nothing();
     // The clip is the union of the children; nothing inside means nothing shows.
     report.ClippingPath();

@@ -70,9 +70,10 @@ double GlyphPixels(double size, const std::array<double, 4>& face) {
     return std::max(1.0, size * (std::fabs(a) + std::fabs(c))) * std::max(1.0, size * (std::fabs(b) + std::fabs(d)));
 }
 
-double FontLoadWork(const wxString& families) {
+double FontLoadWork(const wxString& families, double size) {
     const auto commas = static_cast<double>(std::count(families.begin(), families.end(), ','));
-    return kWorkPerFontLoad * (families.empty() ? 1 : commas + 1);
+    const double enlarged = size < 1 ? kEnlargedFontLoadFactor : 1;
+    return kWorkPerFontLoad * enlarged * (families.empty() ? 1 : commas + 1);
 }
 
 namespace {
@@ -111,7 +112,7 @@ const InstalledFonts& Installed() {
 
 double FallbackFontWork() { return kWorkPerFontTried * Installed().count; }
 
-double TextShapingWork(const wxString& text, std::size_t runs, bool* missing) {
+double TextShapingWork(const wxString& text, std::size_t runs, bool* missing, std::vector<std::size_t>* boxed) {
     double boxes = 0;
     const FcCharSet* installed = nullptr;
     const wchar_t* s = text.wc_str();
@@ -119,11 +120,15 @@ double TextShapingWork(const wxString& text, std::size_t runs, bool* missing) {
         const auto c = static_cast<FcChar32>(s[i]);
         if (c < 0x20 || c == 0x7f) { // a control: drawn as a box of its code
             ++boxes;
+            if (boxed) boxed->push_back(i);
             continue;
         }
         if (c < 0x80) continue;
         if (!installed) installed = Installed().characters;
-        if (installed && !FcCharSetHasChar(installed, c)) ++boxes;
+        if (installed && !FcCharSetHasChar(installed, c)) {
+            ++boxes;
+            if (boxed) boxed->push_back(i);
+        }
     }
     if (missing) *missing = boxes > 0;
     const double beyondFirst = runs > 1 ? static_cast<double>(runs - 1) : 0;

@@ -502,7 +502,8 @@ private:
         const std::size_t runs = RunsOf(*font, size, text);
         const double shaping =
             aquacommon::svg::TextShapingWork(text, runs, &missing) + aquacommon::svg::TextShapingWork(wxString(), runs);
-        const double load = aquacommon::svg::kWorkPerFontLoad + (missing ? aquacommon::svg::FallbackFontWork() : 0);
+        const double load =
+            aquacommon::svg::FontLoadWork(wxString(), size) + (missing ? aquacommon::svg::FallbackFontWork() : 0);
         if (!Work(kWorkPerRun +
                   (aquacommon::svg::kWorkPerGlyph +
                    aquacommon::svg::GlyphPixels(size, state.face) * aquacommon::svg::kWorkPerGlyphPixel) *

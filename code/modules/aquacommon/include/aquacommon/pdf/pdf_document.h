@@ -373,6 +373,27 @@ public:
     /// of the current user units reaches: a call that paints there into
     /// pixels paints each of them apart.
     double ClipBoxesOver(double x, double y, double w, double h) const;
+    /// What the document's writer writes out of the clip in force for a
+    /// drawing call over the rectangle (x, y, w, h) of the current user
+    /// units, taken as the call the writer writes next. The writer writes a
+    /// call's clip cut to where the call draws (the boxes it reaches, and
+    /// the points of the clips kept as outlines), whenever it is another
+    /// than the last call's: under another clip, or over other extents.
+    /// Nothing is written for a call under the clip the last call was made
+    /// under and over its extents (`written` false); a call within a box of
+    /// a clip kept as boxes alone needs none, and a call without a clip, or
+    /// under one that holds nothing, writes none. A rectangle beyond finite
+    /// numbers reaches every box.
+    struct ClipWrite {
+        double boxes = 0;     ///< the boxes of the call's clip
+        double points = 0;    ///< the points of its outlines
+        bool written = false; ///< whether the writer writes it for this call
+    };
+    ClipWrite ClipWrittenFor(double x, double y, double w, double h);
+    /// Whether the clip in force clips away everything drawn under it (a
+    /// clip that holds nothing, or one beyond kMaxClipBoxes): a call under
+    /// it draws nothing, and the writer writes nothing of it.
+    bool ClipsEverything() const;
 
     // ---- Guarded drawings ------------------------------------------------------
     /// Starts a drawing that can fail on its own: what is drawn until

@@ -287,6 +287,11 @@ private:
     /// Charges the drawing's meter; false (the drawing stops) when its budget
     /// is spent. Const: resolving a style costs work too.
     bool Work(double units) const;
+    /// Charges `copies` copies of the boxes of the clip in force: the
+    /// graphics library copies them whenever it saves its state (a
+    /// transform, a clip set inside another) and cuts them for a clip set
+    /// inside. False when the budget is spent.
+    bool CopiesClip(double copies) const;
     /// The edges a painter makes of the outline (in current user units): a
     /// line each, a curve as many lines as the largest canvas needs.
     double PaintedEdges(const aquacommon::svg::Outline& outline) const;

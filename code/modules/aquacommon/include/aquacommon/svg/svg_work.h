@@ -9,7 +9,9 @@
 // text library cuts them) and switches of font, the edges the painter traces
 // (of outlines, clip paths and of the outlines a dashed or wide stroke
 // makes), the areas it fills and the boxes of the clip each of its calls is
-// made under, and the pixels of its pictures and the image data they inflate. When the
+// made under (and what the document's writer writes of that clip with the
+// call, when it writes the document after the readings have ended), and the
+// pixels of its pictures and the image data they inflate. When the
 // meter runs out the drawing stops where it is and keeps what it drew (see
 // svg_bounds.h for the bounds that hold for each element and text besides).
 //
@@ -213,6 +215,15 @@ inline constexpr double kWorkPerRadialArea = kWorkPerArea * 48;
 inline constexpr double kWorkPerFocalArea = kWorkPerArea * 48;
 /// Tracing an edge as long as the drawing's larger side.
 inline constexpr double kWorkPerTracedSide = 5120;
+/// A pair of such lengths traced by one fill, for each fill: the painter
+/// keeps the edges a row of pixels meets in a list it walks and sorts for
+/// every row, so a fill of many long edges costs with the square of what it
+/// traces (measured on the views' canvas on a machine busy with other
+/// builds: a comb of 8,000 teeth across the drawing, and a star of 8,001
+/// points, 1.2 to 1.5 s a fill, some 200 ns for an edge in a row of pixels,
+/// 30 ns a unit at kWorkPerTracedSide alone; combs of 500 teeth 24 ns a
+/// unit, 10 at this price; an honest fill traces a few sides).
+inline constexpr double kWorkPerTracedPair = 8;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
 /// A character of a run laid out and drawn.
@@ -231,24 +242,62 @@ inline constexpr double kWorkPerTextRun = 1024;
 /// graphics library copies the boxes for every call (some 30 ns a box) and
 /// keeps the copy with the call, 16 bytes a box, which sets the price.
 inline constexpr double kWorkPerClipBox = 16;
+/// A box of the clip a call is made under, written out by the document's
+/// writer with the call (PdfDocument::ClipWrittenFor): the writer writes
+/// each call's clip cut to where the call draws, a rectangle a box,
+/// whenever it is another than the last call's, when the document is
+/// written after every reading has ended. Measured with calls by turns over
+/// the whole of a clip of 3,900 boxes and over a few of them (calibration
+/// row "writer / clip boxes written by turns"): 0.25 to 0.75 us a box
+/// written, 3 ms for the clip, on a machine busy with other builds.
+inline constexpr double kWorkPerClipBoxWritten = 64;
+/// A point of the outlines of the clips a call is made under that the
+/// graphics library keeps as outlines (clips whose edges do not run along
+/// the page's axes), written out with the call's clip whenever it is
+/// written: two numbers each, as the writer prints them, and compressed
+/// (measured: 4,800 small texts under a star of 1,000 points, 1.5 us a
+/// point on a busy machine).
+inline constexpr double kWorkPerClipPointWritten = 192;
+/// A box of the clip in force, each time the graphics library copies it
+/// besides a call's own copy: when it saves its state (a transform, a clip
+/// set inside another, a viewport) it copies the clip, and a rectangle
+/// clipped inside cuts every box (measured: 20,000 viewports nested 200
+/// deep under a clip of 3,900 boxes, 12 ns a box each time on a busy
+/// machine; the copy is freed again when the state is restored).
+inline constexpr double kWorkPerClipBoxCopied = 1;
+/// A box of the clip in force when a clip of other edges than one
+/// rectangle is set inside it: the document sets the clip around again on a
+/// scratch recording, box by box, to count the boxes cairo keeps of both
+/// (PdfDocument::ClipBoxes; measured: 3,000 clips of two squares inside a
+/// clip of 3,900 boxes, some 1.3 ms each, 0.3 us a box, on a machine busy
+/// with builds on every core; priced at twice that, as cairo's
+/// tessellation of the boxes grows faster than their number).
+inline constexpr double kWorkPerClipBoxCounted = 64;
 /// A box of the clip a call under it reaches, for each call that paints
 /// into pixels (the views' canvas): the painter paints each such box
 /// apart (measured: fills over a canvas of a million pixels under 4,032
 /// boxes, 0.45 us a box where the boxes lie on whole pixels, up to 1.2 us
 /// where they do not).
 inline constexpr double kWorkPerClipBoxPainted = 96;
-/// The runs of a text laid out and drawn at once: a text of more runs is
-/// measured and drawn in pieces of this many, each charged as it goes, so
-/// that the meter's clock is read between them however much its calls
-/// cost (a piece under the largest clip kept, PdfDocument::kMaxClipBoxes,
-/// some 8 ms). Each piece is laid out on its own: a change of direction
-/// across the cut between two is ordered within each piece. Real texts
-/// are a few runs.
+/// The runs of a text laid out and drawn at once, and its characters no
+/// installed font has: a text of more of either is measured and drawn in
+/// pieces of this many, each charged as it goes, so that the meter's clock
+/// and memory are read between them however much its calls cost and keep
+/// (a piece of runs under the largest clip kept, PdfDocument::kMaxClipBoxes,
+/// some 8 ms; a piece of such characters, seven calls each, 30 MB). Each
+/// piece is laid out on its own: a change of direction across the cut
+/// between two is ordered within each piece. Real texts are a few runs.
 inline constexpr std::size_t kRunsAtOnce = 64;
 /// A character no installed font has: the text library draws it as a box
 /// showing its code (a frame and the code's digits, each a shape of its
 /// own), many times what a glyph costs, and a page keeps all it draws.
 inline constexpr double kWorkPerMissingGlyph = 2048;
+/// The drawing calls the text library makes for a character no installed
+/// font has: the frame, and a call for each digit of its code (four, six
+/// beyond the first plane). Each is a call of its own under the clip in
+/// force, which copies and keeps its boxes and whose clip the document's
+/// writer writes.
+inline constexpr double kCallsPerMissingGlyph = 7;
 /// An installed font tried for a text with a character no installed font
 /// has: the text library tries every installed font for it, once in each
 /// font it lays such a text out in.
@@ -289,6 +338,13 @@ AQUACOMMON_EXPORT double GlyphPixels(double size, const std::array<double, 4>& f
 /// least kFontsKept of them), and looking one up reads the font
 /// configuration anew for each family it names.
 inline constexpr double kWorkPerFontLoad = 327680;
+/// How many times a look-up costs for a font smaller than a unit: the text
+/// library lays it out enlarged (to between 1,024 and 2,048 units, where
+/// its 1/1024 of a unit is a millionth of its size), and a font that large
+/// costs it some three times one of an ordinary size (measured: 250 texts
+/// of sizes 0.05 to 0.97 at a look-up each took 31 to 33 ns a unit in each
+/// reader, those of sizes 8 to 1,000 some 10 ns).
+inline constexpr double kEnlargedFontLoadFactor = 3;
 /// A text in another font than the text before it, one of those kept.
 inline constexpr double kWorkPerFontSwitch = 16;
 inline constexpr std::size_t kFontsKept = 64;
@@ -357,15 +413,19 @@ inline constexpr double kWorkPerCompressedByte = 12;
 inline constexpr double kWorkPerPngChunk = 8;
 
 /// The work of looking up a font of the family list `families` (families
-/// separated by commas, see FamilyList) again: a look-up for each.
-AQUACOMMON_EXPORT double FontLoadWork(const wxString& families);
+/// separated by commas, see FamilyList) at the font size `size` again: a
+/// look-up for each, dearer for a size below a unit
+/// (kEnlargedFontLoadFactor).
+AQUACOMMON_EXPORT double FontLoadWork(const wxString& families, double size);
 
 /// What laying the text out costs beyond its characters and its first run:
 /// each further run of the `runs` the text library cuts it into
 /// (kWorkPerTextRun), and its characters no installed font has and its
 /// controls, each drawn as a box of its code (kWorkPerMissingGlyph);
-/// `missing`, when given, tells whether it has any of the latter.
-AQUACOMMON_EXPORT double TextShapingWork(const wxString& text, std::size_t runs, bool* missing = nullptr);
+/// `missing`, when given, tells whether it has any of the latter, and
+/// `boxed` receives where each of them stands (its index in the text).
+AQUACOMMON_EXPORT double TextShapingWork(const wxString& text, std::size_t runs, bool* missing = nullptr,
+                                         std::vector<std::size_t>* boxed = nullptr);
 
 /// What looking up a font again costs beyond FontLoadWork for a text with
 /// characters no installed font has: every installed font is tried.

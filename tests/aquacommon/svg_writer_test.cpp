@@ -1,0 +1,477 @@
+// What the document's writer does with a drawing the report reads: it
+// writes the document after every reading has ended, so what it will do is
+// charged to the drawing's meter when each drawing call is made (a clip
+// written again with every call under it, the frames and digits of
+// characters no font has), the writer is handed only what was charged (a
+// stroke whose dashes were refused is written solid), a long call is made in
+// pieces with the clock and the memory read between them, and what the
+// writer would write beyond the numbers its readers take never reaches it.
+// Each drawing is read as the report reads it (converted into a rectangle
+// of a page and at its own size on another, the document written and read
+// back) in a child process under a limit of processor time and of address
+// space.
+#include "svg_test_support.h"
+
+#include <testsupport/address_space.h>
+#include <testsupport/allowance_scale.h>
+#include <testsupport/hostile_drawings.h>
+#include <testsupport/paths.h>
+
+#include <fmt/format.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace svgtest;
+namespace hostile = testsupport::hostile;
+
+namespace {
+
+/// Processor seconds for a child process in which the report reads a
+/// drawing (60 under the address sanitizer).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kReadingSeconds = 60;
+#else
+constexpr unsigned kReadingSeconds = 10;
+#endif
+
+/// The root attributes of a drawing of 1000 x 1000 units.
+constexpr const char* kSquare = "width='1000' height='1000'";
+
+/// The document's writer left out what it refused, or failed.
+bool WriterRefused(const std::set<std::string>& said) {
+    for (const std::string& w : said)
+        if (w.find("refused") != std::string::npos || w.find("drawing failed") != std::string::npos) return true;
+    return false;
+}
+
+/// The process's resident memory (of files too, as its peak counts it).
+double ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
+}
+
+/// What the report's reading of a drawing came to.
+struct Reading {
+    bool drawn = false; ///< both conversions drew, the document was written
+    std::set<std::string> said;
+    std::filesystem::path pdf;
+    /// Processor seconds of the two conversions, and of writing the document.
+    double readingSeconds = 0;
+    double writingSeconds = 0;
+    /// What the process's memory grew by up to the end of the readings,
+    /// and the allowance of memory of each reading's meter.
+    double grownBytes = 0;
+    double memoryAllowance = 0;
+    /// The allowance of processor time of each reading's meter.
+    double allowance = 0;
+};
+
+/// Reads `svg` as the report does (in a child): converted into a rectangle
+/// of 100 x 80 mm and, on a second page, at its own size, then the document
+/// saved into `dir`; what it cost goes to the standard error.
+Reading ReadAsTheReport(const std::string& svg, const testsupport::TempDir& dir) {
+    Reading r;
+    pdftest::WarningLog log;
+    const auto doc = ParseSvg(svg);
+    const aquacommon::WorkMeter own(aquacommon::svg::DrawingBytes(doc->GetRoot()), aquacommon::svg::kDrawingWork);
+    r.allowance = own.Allowance();
+    r.memoryAllowance = own.MemoryAllowance();
+    const double startBytes = ResidentBytes();
+    const double start = aquacommon::WorkMeter::ThreadSeconds();
+    PlainReport report;
+    report.AddPage();
+    report.SetXY(20, 30);
+    SvgToPdfConverter converter;
+    bool drawn = converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 80);
+    report.AddPage();
+    drawn = drawn && converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 0, 0);
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    r.grownBytes = static_cast<double>(usage.ru_maxrss) * 1024 - startBytes;
+    const double read = aquacommon::WorkMeter::ThreadSeconds();
+    r.readingSeconds = read - start;
+    const std::vector<std::string> first = report.GetOperationLog(1), second = report.GetOperationLog(2);
+    const auto balanced = [](const std::vector<std::string>& ops) { return Count(ops, "q") == Count(ops, "Q"); };
+    r.pdf = dir.File("drawing.pdf");
+    const bool saved = report.SaveAsFile(wxString::FromUTF8(r.pdf.string()));
+    r.writingSeconds = aquacommon::WorkMeter::ThreadSeconds() - read;
+    r.said.insert(log.warnings.begin(), log.warnings.end());
+    r.drawn = drawn && saved && balanced(first) && balanced(second) && !WriterRefused(r.said);
+    for (const std::string& w : r.said) std::cerr << w << "\n";
+    std::cerr << fmt::format("read in {:.2f} s, written in {:.2f} s (allowance {:.2f} s); grew by {:.0f} MiB "
+                             "(allowance {:.0f} MiB){}",
+                             r.readingSeconds, r.writingSeconds, r.allowance, r.grownBytes / (1 << 20),
+                             r.memoryAllowance / (1 << 20), r.drawn ? "" : "; not drawn or not written")
+              << std::endl;
+    return r;
+}
+
+/// The dash lists the document's streams set ("[a b] c d"), but the empty
+/// one of a solid stroke.
+std::vector<std::string> DashLists(const std::filesystem::path& pdf) {
+    static const std::regex dash(R"(\[ ?([0-9.]+(?: [0-9.]+)*)\] -?[0-9.]+ d\b)");
+    std::vector<std::string> lists;
+    for (const std::string& stream : pdftest::Streams(pdf))
+        for (std::sregex_iterator it(stream.begin(), stream.end(), dash), end; it != end; ++it)
+            lists.push_back(it->str());
+    return lists;
+}
+
+} // namespace
+
+TEST(SvgConverter, AStrokeWhoseDashesWereRefusedIsWrittenSolid) {
+    // A stroke of more dashes than one stroke may have is drawn solid, with
+    // a warning, in every way the report draws one: a shape, a text of one
+    // run or of several, a text drawn through references. A text's style,
+    // its dash list with it, was handed to the report before its dashes
+    // were counted, and a text of one run was never styled again: the report
+    // said "drawn solid" and the writer wrote the dashes, stepping each of
+    // them when the document was written, after the meter (one text of 256
+    // blocks dashed every 0.01 units, through 30 references: 22 s; ten
+    // letters at a size of 30,000: 2 to 9 s and 255 MB to write, and 19 s
+    // and a gigabyte for a reader to show). Each drawing is read as the report
+    // reads it in a child process with 1 GiB and 10 s of processor time (60
+    // s under the address sanitizer); no stream of its document sets a dash
+    // list.
+    const std::string solid = fmt::format("SVG drawing: strokes of more than {:.0f} dashes are drawn solid",
+                                          aquacommon::svg::kMaxStrokeDashes);
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        std::string root;
+    };
+    const Case cases[] = {
+        {"a text of 256 blocks at a size of 1,000 dashed every 0.01 units, drawn through 30 references",
+         [] { return hostile::DashedStrokedText(256, 1000, 900, "0.01", 30); }, kSquare},
+        {"ten letters at a size of 30,000 dashed every 0.4 units",
+         [] {
+             return std::string("<text x='0' y='900' font-size='30000' fill='none' stroke='#000' "
+                                "stroke-dasharray='0.4'>WWWWWWWWWW</text>");
+         },
+         "viewBox='0 0 1000 1000' width='100mm' height='100mm'"},
+        {"a text of two runs of 20 blocks each at a size of 500 dashed every 0.01 units",
+         [] {
+             std::string blocks;
+             for (int i = 0; i < 20; ++i) hostile::detail::AppendUtf8(blocks, 0x2588);
+             return "<text x='0' y='500' font-size='500' fill='none' stroke='#000' stroke-dasharray='0.01'>" + blocks +
+                    "<tspan stroke='#00f'>" + blocks + "</tspan></text>";
+         },
+         kSquare},
+        {"a path of 100 lines across the drawing dashed every 0.001 units",
+         [] {
+             std::string d = "M0 0";
+             for (int i = 1; i <= 100; ++i) d += fmt::format(" L{} {}", i % 2 ? 1000 : 0, i * 10);
+             return "<path fill='none' stroke='#000' stroke-dasharray='0.001' d='" + d + "'/>";
+         },
+         kSquare},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(1024, kReadingSeconds,
+                                       [&] {
+                                           testsupport::TempDir dir;
+                                           const Reading r = ReadAsTheReport(Svg(c.body(), c.root), dir);
+                                           const std::vector<std::string> dashes = DashLists(r.pdf);
+                                           for (const std::string& d : dashes) std::cerr << "dashed: " << d << "\n";
+                                           return r.drawn && dashes.empty() && r.said == std::set<std::string>{solid};
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
+TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
+    // The document's writer writes each drawing call's clip cut to where the
+    // call draws (its boxes, the points of an outline), again for every
+    // call that draws elsewhere or under another clip than the one before:
+    // writing a clip of some 4,000 boxes takes milliseconds, a star of 1,000
+    // points a millisecond and a half, when the document is written, after
+    // the meter. The call pays for it when it is made, so the budget ends
+    // the drawing before the writing costs more than its units are worth.
+    // Before, only the copy of a clip's boxes each call keeps was charged:
+    // a letter, then the letter and a text in a viewport of their own, under
+    // a clip of 62 bars each way, by turns through a thousand references,
+    // took 4 to 16 s to write for each conversion; 4,800 texts under the
+    // star 3.5 to 11 s. Each drawing is read as the report reads it in a
+    // child process with 1 GiB and 10 s of processor time (60 s under the
+    // address sanitizer); its budget ends it, and the document is written
+    // within the time the reading's units may take (its allowance).
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+    };
+    const Case cases[] = {
+        {"a letter, and a letter and a text in a viewport, by turns through 1,000 references under a clip of 62 bars "
+         "each way, in a drawing of a megabyte",
+         [] { return hostile::ClipsWrittenByTurns(62, 1000) + hostile::Description(900000); }},
+        {"4,800 texts under a star of 1,000 points, in a drawing of 800 KB",
+         [] { return hostile::TextsUnderAStar(1000, 4800) + hostile::Description(600000); }},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(1024, kReadingSeconds,
+                                       [&] {
+                                           testsupport::TempDir dir;
+                                           const std::string svg = Svg(c.body(), kSquare);
+                                           const Reading r = ReadAsTheReport(svg, dir);
+                                           return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
+                                                  r.writingSeconds <= r.allowance;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
+TEST(SvgConverter, CharactersNoFontHasUnderAClipOfManyBoxesEndWithTheirWarning) {
+    // The text library draws a character no installed font has as a frame
+    // and a call for each digit of its code, five to seven calls, each
+    // copying and keeping the boxes of the clip in force; all of a text's
+    // calls were made inside one call of the report's, whose memory no
+    // meter read. 4,096 ideographs under 62 bars each way grew the process
+    // by 0.7 to 1.4 GB, supplementary characters by 1.2 to 1.9 GB, drawn
+    // whole where the reading's allowance of memory is some 600 MiB; under
+    // a limit of the address space part of the drawing was lost, then the
+    // process died while the document was destroyed, or on an allocation
+    // nothing caught. Each frame and digit is charged as the call it is,
+    // and a text of more than 64 such characters is drawn in pieces of 64,
+    // the clock and memory read between them. Each drawing is read as the
+    // report reads it in a child process with 10 s of processor time (60
+    // s under the address sanitizer) and 1 GiB, or 600 MiB, of address
+    // space: it ends with the budget's warning, its memory within its
+    // allowance, and the document is written.
+    struct Case {
+        const char* name;
+        char32_t first;
+        std::size_t memoryMiB;
+    };
+    const Case cases[] = {
+        {"4,096 ideographs, 1 GiB", 0x4e00, 1024},
+        {"4,096 ideographs, 600 MiB", 0x4e00, 600},
+        {"4,096 private use characters beyond the first plane, 1 GiB", 0x100000, 1024},
+        {"4,096 private use characters beyond the first plane, 600 MiB", 0x100000, 600},
+    };
+    const testsupport::OneHeapInChildren oneHeap;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(
+            pdftest::RunWithin(c.memoryMiB, kReadingSeconds,
+                               [&] {
+                                   testsupport::TempDir dir;
+                                   const std::string svg = Svg(hostile::BoxedCharactersUnderBars(62, 1, 4096, c.first) +
+                                                                   hostile::Description(900000),
+                                                               kSquare);
+                                   const Reading r = ReadAsTheReport(svg, dir);
+                                   // (The sanitizers' shadow memory grows beside.)
+                                   return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
+                                          (!testsupport::kCanLimitAddressSpace || r.grownBytes <= r.memoryAllowance);
+                               }),
+            ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
+TEST(SvgConverter, ALongTextIsDrawnInPiecesWithTheMemoryReadBetweenThem) {
+    // The ceiling of memory holds however a text's calls are priced: the
+    // 4,096 ideographs under 62 bars each way, read with a budget of a
+    // billion units and an allowance of memory scaled down to 64 MiB, as if
+    // their prices kept far more than they were charged for. The text is
+    // drawn in pieces of 64 characters no installed font has, the memory
+    // read between them (a piece under this clip keeps some 30 MB), so the
+    // reading stops once it grew beyond its allowance, by a piece at most,
+    // says so in one warning that names it, and the document is written.
+    // Before, the text was drawn by one call of the report's, which grew the
+    // process by 1.2 GB before the memory was read again; under a limit of
+    // the address space the process died. In a child process with 1 GiB (the
+    // free heap it inherits taken up first, so that what the reading keeps
+    // grows the process) and 10 s of processor time (60 s under the address
+    // sanitizer).
+    constexpr aquacommon::WorkRate kRate{0, 1e9, 1e9, 0, 0, 1};
+    constexpr double kAllowanceMiB = 64;
+    const std::string svg = Svg(hostile::BoxedCharactersUnderBars(62, 1, 4096, 0x4e00), kSquare);
+    const testsupport::OneHeapInChildren oneHeap;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    1024, kReadingSeconds,
+                    [&] {
+                        const auto doc = ParseSvg(svg);
+                        pdftest::WarningLog log;
+                        PlainReport report;
+                        report.AddPage();
+                        SvgToPdfConverter converter;
+                        testsupport::TakeFreeHeap();
+                        aquacommon::WorkMeter::SetMemoryAllowanceScale(
+                            kAllowanceMiB * (1 << 20) / aquacommon::WorkMeter(0, kRate).MemoryAllowance());
+                        aquacommon::WorkMeter meter(0, kRate);
+                        converter.SetWorkMeter(&meter);
+                        const double before = aquacommon::WorkMeter::MemoryBytes();
+                        const bool converted = converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 100);
+                        const double grown = aquacommon::WorkMeter::MemoryBytes() - before;
+                        const std::vector<std::string>& ops = report.GetOperationLog(1);
+                        const auto pieces = std::count_if(ops.begin(), ops.end(),
+                                                          [](const auto& op) { return op.rfind("text ", 0) == 0; });
+                        const bool written = report.CloseAndGetBuffer().GetLength() > 0;
+                        for (const std::string& w : log.warnings) std::cerr << w << "\n";
+                        std::cerr << pieces << " pieces drawn, grew by " << grown / (1 << 20) << " MiB" << std::endl;
+                        const std::vector<std::string> expected{
+                            "SVG drawing: stopped after 64 MiB of memory, the most this drawing may take"};
+                        return converted && meter.OverMemory() && log.warnings == expected && pieces > 0 &&
+                               pieces < 64 && grown <= 2 * kAllowanceMiB * (1 << 20) && written;
+                    }),
+                ::testing::ExitedWithCode(4), "");
+}
+
+TEST(SvgConverter, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
+    // Work no price saw, each within the ceiling of processor time but
+    // taking seconds: the graphics library copies the boxes of the clip in
+    // force whenever it saves its state, and cuts them for a clip set
+    // inside (20,000 viewports nested 200 deep under a clip of 62 bars each
+    // way: 3 to 4 s); the document counts the boxes of a clip set inside
+    // another by setting both again on a scratch, box by box (3,000 empty
+    // groups clipped to two squares inside that clip: 4 s, the views
+    // stopped by their ceiling); the text library lays a font smaller than
+    // a unit out enlarged, which costs it three times a font of an ordinary
+    // size (250 texts of sizes 0.05 to 0.97: 2.6 to 2.9 s). Each is charged
+    // for it. Each drawing is read as the report reads it in a child process
+    // with 1 GiB and 10 s of processor time (60 s under the address
+    // sanitizer): its budget ends it, never its ceiling, also where it had
+    // but half its allowance of processor time (as on a machine twice as
+    // slow: work priced at a half to a third of what it costs reached it).
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        double allowance = 0.5;            ///< the share of its allowance of processor time
+    };
+    const Case cases[] = {
+        {"20,000 viewports nested 200 deep under a clip of 62 bars each way, in a drawing of a megabyte",
+         [] { return hostile::ViewportsUnderBars(62, 200, 100) + hostile::Description(900000); }, 1},
+        {"3,000 empty groups clipped inside a clip of 62 bars each way, in a drawing of a megabyte",
+         [] { return hostile::ClippedEmptyGroups(62, 3000) + hostile::Description(900000); }},
+        {"250 texts of sizes of their own below a unit, in a drawing of a megabyte",
+         [] {
+             std::string texts;
+             for (int i = 0; i < 250; ++i)
+                 texts +=
+                     fmt::format("<text x='10' y='{}' font-size='{:.4f}'>ab</text>", 10 + i * 3, 0.05 + i * 0.0037);
+             return texts + hostile::Description(900000);
+         }},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(1024, kReadingSeconds,
+                                       [&] {
+                                           const testsupport::AllowanceScale allowance(c.allowance);
+                                           testsupport::TempDir dir;
+                                           const std::string svg = Svg(c.body(), kSquare);
+                                           const Reading r = ReadAsTheReport(svg, dir);
+                                           return r.drawn && r.said == std::set<std::string>{WorkStop(svg)};
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
+TEST(SvgConverter, WhatAClipThatClipsAwayEverythingHoldsCostsNothingDrawn) {
+    // A text under a clip that clips away everything (one beyond the boxes
+    // a clip may be kept as, or one that holds nothing) draws nothing, and
+    // costs no more than reading it: the drawing goes on after it. Before,
+    // each was charged as drawn, and 3,000 texts under two nested clips of
+    // 200 bars spent the budget: the blue square and the closing text after
+    // them were lost. In a child process with 1 GiB and 10 s of processor
+    // time (60 s under the address sanitizer).
+    const std::string svg = Svg(hostile::TextsUnderCrossedClips(200, 3000) +
+                                    "<rect x='900' y='900' width='100' height='100' fill='#00f'/>"
+                                    "<text x='10' y='990' font-size='20'>closing</text>" +
+                                    "<defs><clipPath id='none'/></defs><g clip-path='url(#none)'>" +
+                                    hostile::FontSwitches(200) + "</g>" + hostile::Description(800000),
+                                kSquare);
+    const std::string boxes = fmt::format("PDF document: a clip of more than {} boxes clips away everything it holds",
+                                          PdfDocument::kMaxClipBoxes);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, kReadingSeconds,
+                                   [&] {
+                                       testsupport::TempDir dir;
+                                       const Reading r = ReadAsTheReport(svg, dir);
+                                       const std::string text = pdftest::PageText(r.pdf, 1);
+                                       // The square, 100 x 80 mm at (20, 30), the drawing 80 mm wide centred.
+                                       const wxImage page = pdftest::Render(r.pdf, 1, dir);
+                                       const bool blue =
+                                           pdftest::Near(pdftest::PixelMm(page, 30 + 76, 30 + 76), 0, 0, 255);
+                                       std::cerr << text << (blue ? "blue" : "not blue") << std::endl;
+                                       return r.drawn && r.said == std::set<std::string>{boxes} &&
+                                              text.find("closing") != std::string::npos && blue;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SvgConverter, NumbersBeyondTheWritersRangeNeverReachIt) {
+    // A gradient's coordinates, a shape's points and a text's place reach
+    // the document's writer in numbers it writes with every digit: x1 of
+    // 10^308 on a gradient was written as a number of 309 digits, far beyond
+    // what the document's readers take, and points beyond the reach of the
+    // graphics library's coordinates wrapped around to the other side of
+    // the page. What lies beyond is left out, with a warning; the rest of
+    // the drawing is drawn. Each drawing in a child process with 1 GiB and
+    // 10 s of processor time (60 s under the address sanitizer).
+    const std::string beyond = "PDF document: shapes and texts farther than 8000000 points from the page, and "
+                               "gradients of numbers beyond 1e+30, are not drawn";
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"a gradient from 10^308",
+         "<defs><linearGradient id='g' x1='1e308'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+         "</linearGradient></defs><rect width='500' height='500' fill='url(#g)'/>"},
+        {"a radial gradient of radius 10^200",
+         "<defs><radialGradient id='g' r='1e200'><stop stop-color='red'/><stop offset='1' stop-color='blue'/>"
+         "</radialGradient></defs><rect width='500' height='500' fill='url(#g)'/>"},
+        {"a rectangle of 2 x 10^12 units across the drawing", "<rect x='-1e12' y='10' width='2e12' height='10'/>"},
+        {"a text at 10^12", "<text x='1e12' y='20'>far</text>"},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(
+                        1024, kReadingSeconds,
+                        [&] {
+                            testsupport::TempDir dir;
+                            const Reading r = ReadAsTheReport(
+                                Svg(c.body + "<text x='10' y='900' font-size='40'>closing</text>", kSquare), dir);
+                            const std::string text = pdftest::PageText(r.pdf, 1);
+                            static const std::regex huge(R"((^|[\s\[])-?[0-9]{39,}(?=[\s\].]|$))");
+                            bool holdsHuge = false;
+                            for (const std::string& stream : pdftest::Streams(r.pdf))
+                                holdsHuge = holdsHuge || std::regex_search(stream, huge);
+                            std::cerr << text << (holdsHuge ? "a number beyond the range" : "") << std::endl;
+                            return r.drawn && r.said == std::set<std::string>{beyond} && !holdsHuge &&
+                                   pdftest::NotANumber(r.pdf).empty() && text.find("closing") != std::string::npos;
+                        }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
