@@ -295,8 +295,9 @@ TEST(ReportMeter, HonestPartsStayWellWithinTheirBudgets) {
 // of processor time and of memory: a part that would print far more than
 // its project data pays for stops at its budget, the other parts print
 // whole, and the host is told which part was cut short and why. Before,
-// each took the seconds beside it and the host was told the report was
-// whole; now each takes 1.0 to 1.7 s on a machine busy on every core.
+// each took the seconds beside it (on a quiet machine) and the host was
+// told the report was whole; now each takes 1.0 to 2.5 s on a machine busy
+// on every core, whose processor time the limits leave room for.
 TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;
@@ -320,7 +321,7 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
                  w += Detail("liquid", fmt::format("q{:04}", v), "string", Words(4000, static_cast<unsigned>(v + 1)));
              return General(w + "</details></liquid>");
          },
-         [] { return std::string(); }, "", 2, 512},
+         [] { return std::string(); }, "", 3, 512},
         // 2.5 to 2.8 s.
         {"a design table of 200 texts of 4,000 characters", [] { return std::string(); },
          [] {
@@ -329,7 +330,7 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
                  s += Detail("system", fmt::format("s{:05}", i), "string", Words(4000, static_cast<unsigned>(i + 1)));
              return RoPart(s, "");
          },
-         "ROCC", 2, 512},
+         "ROCC", 3, 512},
         // 23.5 to 26.4 s.
         {"200 stages of 8 values of 900 characters", [] { return std::string(); },
          [] {
@@ -343,7 +344,7 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
              }
              return RoPart("", p + "</stages></pass>");
          },
-         "ROCC", 4, 512},
+         "ROCC", 5, 512},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
