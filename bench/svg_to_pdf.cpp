@@ -151,10 +151,12 @@ void Measure(benchmark::State& state) {
 void BM_Converter(benchmark::State& state) {
     g_stopped = false;
     Measure<ConvertWithOurs>(state);
-    // Drawings up to some 25,000 elements are drawn whole within their
-    // budget of work (10,000 elements: 50 million units); those of 30,000
-    // and 100,000 elements ask more than the largest budget and are drawn
-    // until that runs out (whole = 0), about their first 25,000 elements.
+    // Drawings up to some 18,000 elements are drawn whole within their
+    // budget of work (10,000 elements: 70 million units, a quarter of them
+    // for the characters of their labels laid out and written); those of
+    // 30,000 and 100,000 elements ask more than the largest budget and are
+    // drawn until that runs out (whole = 0), about their first 18,000
+    // elements.
     state.counters["work"] = g_work;
     state.counters["whole"] = g_stopped ? 0 : 1;
 }

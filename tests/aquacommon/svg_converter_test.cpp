@@ -1342,9 +1342,11 @@ TEST(SvgConverter, TheTextWorkOfOneDrawingIsBounded) {
          256,
          1,
          {fonts}},
-        {"20,000 texts, each in a size of its own",
+        {"20,000 texts, each in a size of its own, with a description of 4 KB (the budget's room for laying out "
+         "and drawing the 256 whose fonts are looked up)",
          texts(
-             20000, [](int i) { return fmt::format("font-size='{:.4f}'", 8 + i * 0.0001); }, "a"),
+             20000, [](int i) { return fmt::format("font-size='{:.4f}'", 8 + i * 0.0001); }, "a") +
+             "<desc>" + std::string(4096, 'x') + "</desc>",
          256,
          1,
          {fonts}},

@@ -396,6 +396,57 @@ TEST(SvgConverter, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     }
 }
 
+TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
+    // A character laid out and drawn costs the text library, the graphics
+    // library and the document's writer some 1.5 to 3 us (a mark placed
+    // over its letter the most), and a point of an outline painted costs
+    // the writer 2.5 to 4 us to print and compress each time it is written
+    // (the more when stroked); they were charged 8 and 128 units. A text of
+    // 4,096 characters seen whole through 100 references spent the
+    // reading's allowance of processor time on 3.5 million units, and a walk
+    // of 50,000 lines through 40 references, 24 to 32 ns a unit in all, was
+    // written in more than its units' time. Each drawing is read as the
+    // report reads it in a child process with 1 GiB and 10 s of processor
+    // time (60 s under the address sanitizer): its budget ends it, never its
+    // ceiling, with half its allowance of processor time for the texts and
+    // the stroked walk, and the document is written within the time the
+    // reading's units may take (at 25 ns a unit before, the filled walk was
+    // written within its whole allowance or just beyond it, by the load of
+    // the machine; the stroked one, at 31 ns, beyond half of it).
+    struct Case {
+        const char* name;
+        std::function<std::string()> body; ///< made in the child only
+        double allowance = 1;              ///< the share of its allowance of processor time
+    };
+    const Case cases[] = {
+        {"a text of 4,096 letters and blanks seen whole, through 100 references",
+         [] { return hostile::LongTextSeenWhole(4096, 100, false); }, 0.5},
+        {"a letter under 4,095 marks seen whole, through 100 references",
+         [] { return hostile::LongTextSeenWhole(4096, 100, true); }, 0.5},
+        {"a walk of 50,000 lines filled, through 40 references, in a drawing of 300 KB",
+         [] { return hostile::RandomWalk(50000, 40, false) + hostile::Description(300000); }},
+        {"a walk of 50,000 lines stroked, through 40 references, in a drawing of 300 KB",
+         [] { return hostile::RandomWalk(50000, 40, true) + hostile::Description(300000); }, 0.5},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(pdftest::RunWithin(1024, kReadingSeconds,
+                                       [&] {
+                                           const testsupport::AllowanceScale allowance(c.allowance);
+                                           testsupport::TempDir dir;
+                                           const std::string svg = Svg(c.body(), kSquare);
+                                           const Reading r = ReadAsTheReport(svg, dir);
+                                           return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
+                                                  r.writingSeconds <= r.allowance;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+        std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+                  << " s\n";
+    }
+}
+
 TEST(SvgConverter, WhatAClipThatClipsAwayEverythingHoldsCostsNothingDrawn) {
     // A text under a clip that clips away everything (one beyond the boxes
     // a clip may be kept as, or one that holds nothing) draws nothing, and

@@ -402,9 +402,11 @@ TEST(SvgRenderer, GlyphsShownLargerThanTheirCanvasCostWhatTheyWereCharged) {
     // thousand times as large, each letter of each scale rendered anew.
     // Painted without a bound, 400 such scales took 18 s and 3.4 GB (the
     // reading now stops before, at the glyphs it renders); a paint draws a
-    // screenful of glyphs beyond what was charged, and says so. In a child
-    // process with 512 MiB and 20 s of processor time.
-    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 39), "width='1' height='1'"));
+    // screenful of glyphs beyond what was charged, and says so. A
+    // description of 16 KB gives the reading the room its letters' layout
+    // costs at its budget. In a child process with 512 MiB and 20 s of
+    // processor time.
+    const Drawing drawing(Svg(hostile::ScaledLetters(0.9, 39) + hostile::Description(16384), "width='1' height='1'"));
     const int status = testsupport::InChild([&] {
         if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
         if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;

@@ -519,6 +519,13 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     add("writer / characters no font has under a clip of boxes", true,
         [] { return hostile::BoxedCharactersUnderBars(62, 64, 256, 0x4e00); });
     add("writer / dashed stroked texts", true, [] { return hostile::DashedStrokedText(16, 100, 500, "2", 2000); });
+    // Glyphs laid out, drawn and written: a long text seen whole, and a
+    // letter under a long run of marks placed one by one; the points of long
+    // outlines written at every use, filled and stroked.
+    add("writer / a long text seen whole", true, [] { return hostile::LongTextSeenWhole(4096, 64, false); });
+    add("writer / a letter under a long run of marks", true, [] { return hostile::LongTextSeenWhole(4096, 64, true); });
+    add("writer / points of a filled walk", true, [] { return hostile::RandomWalk(50000, 40, false); });
+    add("writer / points of a stroked walk", true, [] { return hostile::RandomWalk(50000, 40, true); });
     // Fills of many long edges: the painter walks and sorts the edges of
     // every row of pixels.
     add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });

@@ -885,6 +885,39 @@ inline std::string TextsInSizesOfTheirOwn(int count) {
     return body;
 }
 
+/// A text of `length` characters at the font size 0.4 from (10, 500), seen
+/// whole on a drawing of 1000 x 1000 units, drawn `uses` times, each a
+/// hundredth of a unit below the one before: "ab " over and over, or with
+/// `marks` a letter under a run of marks (U+0301 and U+0316 by turns) that
+/// the text library places one by one over it.
+inline std::string LongTextSeenWhole(int length, int uses, bool marks) {
+    std::string body = "<defs><text id='t' x='10' y='500' font-size='0.4'>";
+    for (int i = 0; i < length; ++i) {
+        if (marks)
+            detail::AppendUtf8(body, i == 0 ? U'a' : i % 2 ? 0x301 : 0x316);
+        else
+            body += "ab "[i % 3];
+    }
+    body += "</text></defs>";
+    for (int i = 0; i < uses; ++i) body += fmt::format("<use href='#t' y='{}'/>", i * 0.01);
+    return body;
+}
+
+/// A path of `steps` lines of a few units each, up and down by turns (a walk
+/// the random numbers of a seed choose), filled or stroked 0.1 wide, drawn
+/// `uses` times, each a hundredth of a unit to the right of the one before:
+/// the document's writer writes every point of it at every use.
+inline std::string RandomWalk(int steps, int uses, bool stroked) {
+    std::mt19937 random(1);
+    std::uniform_int_distribution<int> step(1, 9);
+    std::string d = "M1 1";
+    for (int i = 0; i < steps; ++i) d += fmt::format("l{} {}", step(random), i % 2 ? step(random) : -step(random));
+    std::string body = "<defs><path id='p' d='" + d + "' " +
+                       (stroked ? "fill='none' stroke='#000' stroke-width='0.1'" : "fill='#000'") + "/></defs>";
+    for (int i = 0; i < uses; ++i) body += fmt::format("<use href='#p' x='{}'/>", i * 0.01);
+    return body;
+}
+
 /// Root attributes of a drawing of 285 x 400 units of 2.67 pixels (2
 /// points on a page) each.
 inline constexpr const char* kDotGridCanvas = "viewBox='0 0 285 400' width='760' height='1067'";

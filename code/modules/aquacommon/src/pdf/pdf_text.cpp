@@ -95,7 +95,8 @@ constexpr double kVisiblePad = 8;
 /// A long one-line text cut into pieces of at most kPiece characters, after
 /// a blank where there is one in the piece's second half and never before a
 /// character that joins the one before it (aquacommon::JoinsPrevious: a run
-/// of them in a printable text is cut where a U+034F holds it apart), and
+/// of them in a printable text is cut where a U+034F holds it apart; a run
+/// filling a piece's second half is cut inside), and
 /// measured piece by piece with a layout whose font is set at the measuring
 /// size.
 class TextPieces {
@@ -113,9 +114,13 @@ public:
         if (m_length - begin <= kPiece) return m_length;
         for (size_t end = begin + kPiece; end > begin + kPiece / 2; --end)
             if (m_chars[end - 1] == ' ') return end;
-        size_t end = begin + kPiece;
-        while (end > begin + 1 && JoinsPrevious(m_chars[end])) --end;
-        return end;
+        // Never before a joining character, unless the piece's second half
+        // is all of them: a run longer than that (a letter under thousands
+        // of marks) is cut inside, so that a piece stays half its most and a
+        // long run costs its measuring once, not a layout per character.
+        for (size_t end = begin + kPiece; end > begin + kPiece / 2; --end)
+            if (!JoinsPrevious(m_chars[end])) return end;
+        return begin + kPiece;
     }
 
     /// The start of the piece that ends at end.
@@ -123,9 +128,9 @@ public:
         if (end <= kPiece) return 0;
         for (size_t begin = end - kPiece; begin < end - kPiece / 2; ++begin)
             if (m_chars[begin - 1] == ' ') return begin;
-        size_t begin = end - kPiece;
-        while (begin + 1 < end && JoinsPrevious(m_chars[begin])) ++begin;
-        return begin;
+        for (size_t begin = end - kPiece; begin < end - kPiece / 2; ++begin)
+            if (!JoinsPrevious(m_chars[begin])) return begin;
+        return end - kPiece;
     }
 
     /// The width in points that text[begin, end) takes within the whole

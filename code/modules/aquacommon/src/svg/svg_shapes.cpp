@@ -512,6 +512,12 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         const auto key = FontKey(run.font);
         std::size_t font = 0;
         if (!FontFits(key, font)) continue;
+        // Beyond the text one drawing may lay out a run is not drawn, and
+        // costs nothing more.
+        if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
+            Refuse(kMuchTextLaidOut);
+            continue;
+        }
         // A run is measured and drawn, under the chain of clips around it; a
         // font the text library no longer keeps is looked up again (a text
         // of characters no installed font has tries every installed font).
@@ -519,11 +525,12 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         std::vector<std::size_t> boxed;
         const double missingWork = 2 * TextShapingWork(run.text, 1, &missing, &boxed);
         const double load = FontLoadWork(std::get<0>(key), std::get<2>(key)) + (missing ? FallbackFontWork() : 0);
-        if (!Work(kWorkPerRun + kWorkPerGlyph * static_cast<double>(run.text.length()) + missingWork +
-                  kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
+        if (!Work(kWorkPerRun + (kWorkPerGlyph + kWorkPerGlyphWritten) * static_cast<double>(run.text.length()) +
+                  missingWork + kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
                   m_fontUse.WorkOf(2 * font + (missing ? 1 : 0), load) +
-                  m_rendering.WorkOf(font, {m_toTarget.a, m_toTarget.b, m_toTarget.c, m_toTarget.d}, run.text)))
+                  m_rendering.WorkOf(font, {m_toTarget.a, m_toTarget.b, m_toTarget.c, m_toTarget.d}, run.text) +
+                  m_embedding.WorkOf({std::get<0>(key), std::get<1>(key)}, run.text)))
             break;
         ApplyTextStyle(run.font, run.paint, report);
         styled = index;
@@ -559,10 +566,6 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
                     break;
                 }
             }
-        }
-        if (m_textLaidOut + run.text.length() > kMaxTextLaidOut) {
-            Refuse(kMuchTextLaidOut);
-            continue;
         }
         m_textLaidOut += run.text.length();
         // Where the text library cuts the text, asked in its font: each run

@@ -159,6 +159,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_useChain.clear();
     m_fontUse = FontUse<std::size_t>();
     m_rendering = GlyphRendering<std::size_t>();
+    m_embedding = GlyphEmbedding<std::pair<wxString, wxString>>();
     m_drawn = 0;
     m_textRead = 0;
     m_stopped = false;
@@ -634,7 +635,7 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
                            dashes, side, area);
         // The line style goes with the stroke into the record and the
         // document (its dash list was charged as it was set).
-        work += kWorkPerStroke;
+        work += kWorkPerStroke + points * kWorkPerStrokedPathPoint;
     }
     if (!Work(work)) return false;
     m_painted += times * (covered + kAreasPerTracedSide * traced);

@@ -365,6 +365,8 @@ private:
     aquacommon::svg::FontUse<std::size_t> m_fontUse;
     /// The glyphs the text library renders for the texts' layout.
     aquacommon::svg::GlyphRendering<std::size_t> m_rendering;
+    /// The glyphs embedded in each font (family and style letters).
+    aquacommon::svg::GlyphEmbedding<std::pair<wxString, wxString>> m_embedding;
     /// The meter of the conversion under way (null outside one without a
     /// meter set), the one set with SetWorkMeter, and a conversion's own.
     aquacommon::WorkMeter* m_meter = nullptr;

@@ -87,8 +87,8 @@ bool VisitTree(Node* root, Work&& work, Visit&& visit);
 /// The budget of one drawing: 16 million units plus 128 for each byte of
 /// it, at most 128 million (decimal). A plant drawing of the modules costs
 /// one or two million units, a plant overview of 10,000 elements (0.8 MB)
-/// some 50 million; one of 30,000 elements asks more than the largest
-/// budget and is drawn until it runs out (some 25,000 elements). The
+/// some 70 million; one of 30,000 elements asks more than the largest
+/// budget and is drawn until it runs out (some 18,000 elements). The
 /// constant lets a small drawing use its symbols and pieces many times over
 /// (about a fifth of a second of work).
 /// The ceiling of processor time beneath the units (WorkMeter): a unit is
@@ -191,8 +191,18 @@ inline constexpr double kWorkPerColourFunction = 0.5;
 /// out with it.
 inline constexpr double kWorkPerStroke = 1024;
 /// A point of an outline painted (two numbers parsed, recorded, written
-/// out or traced).
-inline constexpr double kWorkPerPathPoint = 128;
+/// out or traced). The document's writer prints both numbers of every
+/// point each time the outline is painted and compresses them, which sets
+/// the price: measured with a walk of 50,000 lines of a few units filled
+/// through 40 references (calibration row "writer / points of a filled
+/// walk"), 2.5 us a point on a machine busy with other builds, 25 ns a
+/// unit at 128 units a point; the views trace it for a tenth of that.
+inline constexpr double kWorkPerPathPoint = 256;
+/// A point of a stroked outline, besides: the document's writer works out
+/// the stroke's extents along each of its lines (measured with the walk
+/// stroked 0.1 wide, row "writer / points of a stroked walk": 3.5 to 4 us
+/// a point, 31 ns a unit at 128 units a point).
+inline constexpr double kWorkPerStrokedPathPoint = 160;
 /// A character of path data ("d", "points") read into its outline, once
 /// per element however often it is drawn (the commands it is read into
 /// and the outline made of them: some 300 to 600 ns a character of the
@@ -226,8 +236,22 @@ inline constexpr double kWorkPerTracedSide = 5120;
 inline constexpr double kWorkPerTracedPair = 8;
 /// A run of text measured and drawn (its characters are charged besides).
 inline constexpr double kWorkPerRun = 4096;
-/// A character of a run laid out and drawn.
-inline constexpr double kWorkPerGlyph = 8;
+/// A character of a run laid out and drawn: the text library finds where
+/// the line may break, shapes it and places its glyph (a mark one by one
+/// over its letter), and paints it. Measured with a text of 4,096
+/// characters seen whole through 64 references (calibration rows "writer /
+/// a long text seen whole" and "writer / a letter under a long run of
+/// marks") on a machine busy with other builds: 1.3 us a letter and 1.6 us
+/// a mark in the views, where at 8 units a character they took 76 to 103
+/// ns a unit (the reference row 37), at 64 units 12 to 25.
+inline constexpr double kWorkPerGlyph = 96;
+/// A character of a run laid out and drawn into the report's document,
+/// besides: the graphics library records its glyph and the document's
+/// writer writes it (measured as above: 2.1 us a letter and 3 us a mark in
+/// the report, 1.5 us a letter on a quieter machine; at 8 units a character
+/// they took 100 to 145 ns a unit in all, 220 to 310 ns between two
+/// budgets).
+inline constexpr double kWorkPerGlyphWritten = 96;
 /// A run of a text beyond its first, each time the text is laid out: the
 /// text library cuts a text into runs wherever its script, its font or its
 /// direction level changes (aquacommon/text_runs.h, asked of the library
@@ -306,6 +330,15 @@ inline constexpr double kWorkPerFontTried = 32768;
 /// its text) it was not rendered in before: the text library renders each
 /// glyph once for each face and keeps it.
 inline constexpr double kWorkPerGlyphRendered = 1024;
+/// A glyph the document's writer embeds in a font of the document: each
+/// glyph a drawing draws in a font (its family and style, whatever its
+/// size or turn) for the first time, and for each glyph of that font
+/// embedded before it, as the writer maps every glyph it embeds back to its
+/// character through the font's whole table (measured: every glyph of a
+/// font of 1,500, 3,000 and 5,900 glyphs, 20, 33 and 42 us a glyph to
+/// write, some 14 ns more for each glyph before it).
+inline constexpr double kWorkPerGlyphEmbedded = 1024;
+inline constexpr double kWorkPerGlyphEmbeddedBefore = 2;
 /// A character of a run's font-family list, set with the run (the text
 /// library reads the list for each run, once to tell where it cuts the
 /// run's text and again to lay it out: the calibration row of texts of many
@@ -527,6 +560,26 @@ private:
     std::size_t m_glyphsKept;
     std::size_t m_facesKept;
     std::size_t m_laidOut = 0;
+};
+
+/// The glyphs the document's writer embeds, as a reader charges them: each
+/// glyph once in each font (kWorkPerGlyphEmbedded), dearer for each glyph
+/// of the font embedded before it (kWorkPerGlyphEmbeddedBefore).
+template <class Font>
+class GlyphEmbedding {
+public:
+    /// The work of embedding the glyphs of `text` in `font` not yet embedded.
+    double WorkOf(const Font& font, const wxString& text) {
+        std::set<std::uint32_t>& glyphs = m_fonts[font];
+        double work = 0;
+        for (const wxUniChar c : text)
+            if (glyphs.insert(c.GetValue()).second)
+                work += kWorkPerGlyphEmbedded + kWorkPerGlyphEmbeddedBefore * static_cast<double>(glyphs.size() - 1);
+        return work;
+    }
+
+private:
+    std::map<Font, std::set<std::uint32_t>> m_fonts;
 };
 
 template <class Node, class Work, class Visit>
