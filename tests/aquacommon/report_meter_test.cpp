@@ -13,6 +13,7 @@
 #include <aquacommon/work_meter.h>
 
 #include <testsupport/allowance_scale.h>
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 #include <testsupport/report_work.h>
 
@@ -176,34 +177,48 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        const testsupport::AllowanceScale allowance(c.allowance);
-        DelvarisReportConfig config = FixtureConfig();
-        // Eight million units: some 2,000 cells with their pages.
-        config.workRate = {0, 8e6, 8e6, 10e-9, 8, 0.125};
-        TableProvider provider(c.catalogue);
-        DelvarisReport report(std::move(config), provider);
-        const auto doc = Parse(xml);
-        const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
-        // Where the ceiling is nothing the part after it reaches it too.
-        const bool byWork = c.reason == std::string(kCutWork);
-        ASSERT_EQ(report.CutParts().size(), byWork ? 1u : 2u);
-        EXPECT_EQ(report.CutParts()[0].module, "RO");
-        for (const DelvarisReport::CutPart& cut : report.CutParts()) EXPECT_EQ(cut.reason, c.reason);
-        ASSERT_EQ(report.PartsWork().size(), 2u);
-        EXPECT_LE(report.PartsWork()[0].used, report.PartsWork()[0].budget);
-        const int pages = Pages(out);
-        const std::string text = ReportText(out, 1, pages - 1);
-        EXPECT_EQ(text.find("RO row 4999."), std::string::npos);
-        EXPECT_EQ(text.find("This report is incomplete"), std::string::npos);
-        const std::string last = ReportText(out, pages, pages);
-        for (const std::string& expected : c.lastPage) EXPECT_NE(last.find(expected), std::string::npos) << last;
-        if (byWork) {
-            EXPECT_GT(report.PartsWork()[0].used, 0.9 * report.PartsWork()[0].budget);
-            EXPECT_NE(text.find("RO row 0."), std::string::npos);
-            EXPECT_NE(text.find("RO row 1000."), std::string::npos);
-            EXPECT_NE(text.find("UF printed whole."), std::string::npos);
-            EXPECT_EQ(last.find("UF:"), std::string::npos) << last;
+        const auto check = [&] {
+            const testsupport::AllowanceScale allowance(c.allowance);
+            DelvarisReportConfig config = FixtureConfig();
+            // Eight million units: some 2,000 cells with their pages.
+            config.workRate = {0, 8e6, 8e6, 10e-9, 8, 0.125};
+            TableProvider provider(c.catalogue);
+            DelvarisReport report(std::move(config), provider);
+            const auto doc = Parse(xml);
+            const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+            // Where the ceiling is nothing the part after it reaches it too.
+            const bool byWork = c.reason == std::string(kCutWork);
+            ASSERT_EQ(report.CutParts().size(), byWork ? 1u : 2u);
+            EXPECT_EQ(report.CutParts()[0].module, "RO");
+            for (const DelvarisReport::CutPart& cut : report.CutParts()) EXPECT_EQ(cut.reason, c.reason);
+            ASSERT_EQ(report.PartsWork().size(), 2u);
+            EXPECT_LE(report.PartsWork()[0].used, report.PartsWork()[0].budget);
+            const int pages = Pages(out);
+            const std::string text = ReportText(out, 1, pages - 1);
+            EXPECT_EQ(text.find("RO row 4999."), std::string::npos);
+            EXPECT_EQ(text.find("This report is incomplete"), std::string::npos);
+            const std::string last = ReportText(out, pages, pages);
+            for (const std::string& expected : c.lastPage) EXPECT_NE(last.find(expected), std::string::npos) << last;
+            if (byWork) {
+                EXPECT_GT(report.PartsWork()[0].used, 0.9 * report.PartsWork()[0].budget);
+                EXPECT_NE(text.find("RO row 0."), std::string::npos);
+                EXPECT_NE(text.find("RO row 1000."), std::string::npos);
+                EXPECT_NE(text.find("UF printed whole."), std::string::npos);
+                EXPECT_EQ(last.find("UF:"), std::string::npos) << last;
+            }
+        };
+        if (c.reason == std::string(kCutWork)) {
+            check();
+            continue;
         }
+        // A ceiling reached is counted for the whole process
+        // (WorkMeter::CeilingsReached), which the tests after this one in
+        // the same process hold at nought: it is reached in a child.
+        const int status = testsupport::InChild([&] {
+            check();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
 
