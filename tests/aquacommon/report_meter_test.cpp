@@ -180,8 +180,8 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
         const auto check = [&] {
             const testsupport::AllowanceScale allowance(c.allowance);
             DelvarisReportConfig config = FixtureConfig();
-            // Eight million units: some 2,000 cells with their pages.
-            config.workRate = {0, 8e6, 8e6, 10e-9, 8, 0.125};
+            // Sixteen million units: some 3,500 cells with their pages.
+            config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
             TableProvider provider(c.catalogue);
             DelvarisReport report(std::move(config), provider);
             const auto doc = Parse(xml);
@@ -280,9 +280,9 @@ TEST(ReportMeter, ABoundStopsWhereItsPagesEndAndSaysWhatWasLeftOut) {
 
 // A report whose parts printed all they had says nothing of the sort, and
 // its parts took no more than three quarters of their budgets: the sample
-// report's parts (0.3, 6.9 and 1.4 million units of some 24 million), and
+// report's parts (0.7, 7.2 and 2.2 million units of some 24 million), and
 // a general part of 10,000 details whose appendix prints its bound of rows
-// (70 million units of 97 million). Units are counted, not timed: the
+// (264 million units of 404 million). Units are counted, not timed: the
 // shares are the same on every machine.
 TEST(ReportMeter, HonestPartsStayWellWithinTheirBudgets) {
     TableProvider provider;

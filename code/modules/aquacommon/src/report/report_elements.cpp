@@ -299,7 +299,10 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     cell.ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
     cell.border = XMLHelpers::AttributeAsBorderType(node);
     const wxString printed = PrintedText(node);
-    if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * static_cast<double>(printed.length()))) return;
+    const double characters = static_cast<double>(printed.length());
+    if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
+                    work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut)))
+        return;
     cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
     const wxString repeat = node->GetAttribute(wxS("repeat"));
     RunningHead& head = m_runningHead;

@@ -5,6 +5,7 @@
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/report/report_work.h>
 #include <aquacommon/xslt_transformer.h>
 
 #include <wx/filename.h>
@@ -89,10 +90,12 @@ private:
 /// stylesheets copy them into every place they print them: a project's
 /// text costs the report what its places show, not as often as it is
 /// printed. Texts the report shows as they are stay as they are. Returns
-/// the size of the tree as text, about: what its stylesheet read.
-double MakePrintable(wxXmlNode* root) {
+/// the size of the tree as text, about: what its stylesheet read; counts
+/// its details into `details`.
+double MakePrintable(wxXmlNode* root, double& details) {
     using aquacommon::kFlowingText;
     double bytes = 0;
+    details = 0;
     std::vector<wxXmlNode*> next{root};
     while (!next.empty()) {
         wxXmlNode* node = next.back();
@@ -103,6 +106,7 @@ double MakePrintable(wxXmlNode* root) {
         next.back() = node->GetNext();
         // "<name" ... "/>" or "</name>", each attribute ' name=""'.
         bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
         for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
             bytes += static_cast<double>(attribute->GetName().length() + attribute->GetValue().length()) + 4;
             if (!aquacommon::IsPrintable(attribute->GetValue(), kFlowingText))
@@ -195,14 +199,17 @@ void MarkStageHeadings(wxXmlNode* root) {
 }
 
 /// Readies a part's tree for its stylesheet: its texts printable, its stage
-/// headings marked; returns its size as text (MakePrintable). Throws
-/// "Unable to save project data structure to stream" for a part without a
-/// tree.
+/// headings marked; returns what it weighs for the budget of its pages:
+/// its size as text (MakePrintable), and for each of its details up to the
+/// appendix's bound of rows the bytes that pay for the row it prints there
+/// (aquacommon/report/report_work.h). Throws "Unable to save project data
+/// structure to stream" for a part without a tree.
 double PreparePart(wxXmlNode* root) {
     if (!root) throw std::runtime_error("Unable to save project data structure to stream");
-    const double bytes = MakePrintable(root);
+    double details = 0;
+    const double bytes = MakePrintable(root, details);
     MarkStageHeadings(root);
-    return bytes;
+    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
 }
 
 /// Begins a part's result with the element that tells the report which part

@@ -33,25 +33,35 @@
 namespace aquacommon::report {
 
 /// The budget of one part: 24 million units plus 80 for each byte of its
-/// project data as text, at most 1.2 billion (decimal). The constant pays
-/// for a part's own pages whatever its data: the sample report's parts,
-/// with their drawings and pictures, take 0.3, 1.4 and 6.9 million units.
-/// The bytes pay for what a project's data prints beyond them, where the
-/// appendix is the dearest honest page per byte: a row of it (three cells
-/// and a share of a page) costs some 7,000 units for a detail of 60 to 90
-/// bytes, so that a general part of 10,000 details (0.9 MB) prints its
-/// appendix's bound of rows in 70 million units of its 97 million. A
-/// hostile part of a few hundred kilobytes of long texts gets some 90
-/// million units: a second of processor time on a busy machine.
+/// project data as text and 384 bytes' worth for each of its details up to
+/// the appendix's bound of rows (kBytesPerDetail), at most 1.2 billion
+/// (decimal). The constant pays for a part's own pages whatever its data:
+/// the sample report's parts, with their drawings and pictures, take 0.7,
+/// 2.2 and 7.2 million units. The bytes pay for what a project's data
+/// prints beyond them; the details for the appendix, the dearest honest
+/// page per byte: a row of it (three cells and a share of a page) costs
+/// some 26,000 units, so that a general part of 10,000 details (0.9 MB)
+/// prints its appendix's bound of rows in 264 million units of its 404
+/// million. A hostile part of a few hundred kilobytes of long texts gets
+/// some 90 million units: a second of processor time on a busy machine.
 /// The ceiling of processor time beneath the units: a unit is meant to cost
 /// 10 ns, so a part may take four times that for its budget (0.96 s at the
-/// smallest, 7.4 s for a part of 2 MB), and never more than 8 s. The
-/// ceiling of memory beside it: the pages of a report leave memory as they
-/// are written (the PDF layer keeps some 290 at most), so a part keeps
-/// little beyond what it sets up: a unit may keep an eighth of a byte
-/// (4 x 0.125 x 24 M + 128 MiB: 140 MiB at the smallest budget, 700 MiB at
-/// the cap).
+/// smallest), and never more than 8 s (the general part of 10,000 details
+/// takes some 3 s on an idle machine). The ceiling of memory beside it: the
+/// pages of a report leave memory as they are written (the PDF layer keeps
+/// some 290 at most), so a part keeps little beyond what it sets up: a unit
+/// may keep an eighth of a byte (4 x 0.125 x 24 M + 128 MiB: 140 MiB at
+/// the smallest budget, 700 MiB at the cap).
 inline constexpr WorkRate kReportWork{80, 24e6, 1.2e9, 10e-9, 8, 0.125};
+
+/// What a part's project data weighs for its budget besides its bytes: each
+/// of its details, up to the bound of rows of a part's appendix (the rows
+/// "detail-appendix" of report_common.xsl prints), pays for the row of
+/// three cells it prints there as this many bytes (20,480 units, where a
+/// row costs some 13,000: its cells with their texts and its share of a
+/// page). Its bytes pay for what the detail prints elsewhere.
+inline constexpr double kAppendixRows = 10000;
+inline constexpr double kBytesPerDetail = 256;
 
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
@@ -62,21 +72,31 @@ inline constexpr double kWorkPerElement = 48;
 inline constexpr double kWorkPerCharacter = 4;
 /// A page begun: the page itself and its header (two logos placed, three
 /// titles measured and fitted, the line, the time and the page number).
-inline constexpr double kWorkPerPage = 65536;
-/// A cell element drawn: its frame and its one line of text.
-inline constexpr double kWorkPerCell = 1536;
+inline constexpr double kWorkPerPage = 131072;
+/// A cell element drawn: its frame and its one line of text, measured to
+/// be cut to its width (and again where it is placed right or centred),
+/// laid out to be drawn, and its share of the page the document writes
+/// (measured: cells of a few characters, 35 to 50 us each on an idle
+/// machine, in rows of three as the appendix prints them the dearest).
+inline constexpr double kWorkPerCell = 3072;
+/// A character of a cell's text laid out, each of the times it is (some
+/// 0.5 us a character each time, measured), up to kCellCharactersLaidOut
+/// of them: a longer text is measured only as far as the cell's width
+/// reaches.
+inline constexpr double kWorkPerCellCharacter = 64;
+inline constexpr double kCellCharactersLaidOut = 256;
 /// A node of a cell's markup read into blocks and runs of text.
 inline constexpr double kWorkPerMarkupNode = 64;
 /// A byte of text the text library lays out (itemizes, shapes, breaks into
 /// lines), in windows of a paragraph: a window is laid out again when it
 /// holds less than a line, and each byte laid out is charged.
-inline constexpr double kWorkPerShapedByte = 160;
+inline constexpr double kWorkPerShapedByte = 256;
 /// A line of markup text drawn: its glyphs shown through the graphics
 /// library and written into the page.
-inline constexpr double kWorkPerLine = 2048;
+inline constexpr double kWorkPerLine = 4096;
 /// A cell of a markup table laid out (its columns shared out, its frame
 /// drawn on each page its row stands on).
-inline constexpr double kWorkPerTableCell = 512;
+inline constexpr double kWorkPerTableCell = 1024;
 /// A diagram drawn from its parameters onto a template of its own (an RO
 /// pass or overview: its symbols, lines and labels, bounded whatever the
 /// parameters say), a parameter of it read besides.

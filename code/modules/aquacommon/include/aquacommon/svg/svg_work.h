@@ -294,9 +294,11 @@ inline constexpr double kWorkPerClipBoxCopied = 1;
 /// scratch recording, box by box, to count the boxes cairo keeps of both
 /// (PdfDocument::ClipBoxes; measured: 3,000 clips of two squares inside a
 /// clip of 3,900 boxes, some 1.3 ms each, 0.3 us a box, on a machine busy
-/// with builds on every core; priced at twice that, as cairo's
+/// with builds on every core; the views, which clip a canvas of pixels,
+/// take 0.7 to 0.9 us a box on an idle machine and up to twice that on a
+/// busy one: priced at what the views take on a busy machine, as cairo's
 /// tessellation of the boxes grows faster than their number).
-inline constexpr double kWorkPerClipBoxCounted = 64;
+inline constexpr double kWorkPerClipBoxCounted = 128;
 /// A box of the clip a call under it reaches, for each call that paints
 /// into pixels (the views' canvas): the painter paints each such box
 /// apart (measured: fills over a canvas of a million pixels under 4,032
