@@ -24,10 +24,12 @@
 // kind of work alone that runs its budget out (bench_report_work prints
 // the table, the ReportWork calibration test holds every row of it): on a
 // machine busy on every core a unit of the rows cost from 1.5 ns (elements
-// of no handler) to some 15 ns (pages, cells, shaped text, messages),
-// where before the prices were measured pages cost 36 ns a unit, shaped
-// text 47, messages 43 and the drawings 45 (their own meters' units were
-// not charged to the part).
+// of no handler) to some 15 ns, where before the prices were measured
+// pages cost 36 ns a unit, shaped text 47, messages 43 and the drawings 45
+// (their own meters' units were not charged to the part). Measured again
+// with the appendix of a part of 10,000 details, cells with their texts
+// cost 41 ns a unit, pages, lines, table cells and shaped text 13 to 20:
+// repriced, on an idle machine every row costs 4 to 12 ns a unit.
 #include <aquacommon/work_meter.h>
 
 namespace aquacommon::report {
