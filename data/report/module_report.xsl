@@ -296,9 +296,12 @@
     <xsl:param name="cycles"/>
     <xsl:param name="closed"/>
     <xsl:variable name="marked" select="$stages/details/detail[@heading]"/>
+    <!-- Taken once: a node-set variable named in a predicate is copied for
+         each node the predicate is asked of. -->
+    <xsl:variable name="unmarked" select="not($marked)"/>
     <xsl:variable name="passId" select="generate-id()"/>
     <xsl:variable name="named"
-                  select="$marked | $stages/details/detail[not($marked)][generate-id() = generate-id(key('stage-heading',
+                  select="$marked | $stages/details/detail[$unmarked][generate-id() = generate-id(key('stage-heading',
                           concat($passId, ' ', $cycles, ' ', string-length(@class), ' ', @class, ' ', @name))[1])]"/>
     <!-- Of these, the first that keep the table within four value cells for
          each of its stages and their details, so that a report costs in

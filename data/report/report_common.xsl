@@ -350,7 +350,7 @@
     <xsl:variable name="top" select="generate-id($root)"/>
     <xsl:for-each select="$all[position() &lt;= $appendix-rows]">
       <!-- The first detail of a group of details: where they stand. -->
-      <xsl:if test="not(preceding-sibling::detail)">
+      <xsl:if test="not(preceding-sibling::detail[1])">
         <xsl:variable name="place">
           <xsl:call-template name="place">
             <xsl:with-param name="node" select=".."/>

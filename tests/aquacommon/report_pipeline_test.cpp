@@ -429,7 +429,11 @@ TEST(ReportPipeline, NumbersInTheCLocaleAndTheCallersLocaleKept) {
       <xsl:template match="/"><report><v><xsl:value-of select="3 div 2"/></v></report></xsl:template>
     </xsl:stylesheet>)");
     const auto tree = ProjectDataToXmlConverter(MakeInput(sheets, {}), {}).GetAsXml();
-    EXPECT_EQ(XMLHelpers::GetNodeContent(tree->GetChildren()), wxS("1.5"));
+    // The part's result follows the element that names the part.
+    const wxXmlNode* value = tree->GetChildren();
+    while (value && value->GetName() != wxS("v")) value = value->GetNext();
+    EXPECT_NE(value, nullptr);
+    EXPECT_EQ(value ? XMLHelpers::GetNodeContent(value) : wxString(), wxS("1.5"));
     EXPECT_EQ(std::setlocale(LC_ALL, nullptr), german);
     EXPECT_EQ(uselocale(static_cast<locale_t>(nullptr)), threadLocale);
 

@@ -417,6 +417,22 @@ public:
     bool m_autoPageBreak = true;
     double m_lineHeight = 0;
     bool m_translateMessages = false;
+    /// What WriteXml charges (SetWorkMeter); null: nothing.
+    aquacommon::WorkMeter* m_meter = nullptr;
+    /// Where WriteXml stops (SetPrintLimit): the page (0: nowhere) and the
+    /// height on it, and whether a call stopped there.
+    int m_limitPage = 0;
+    double m_limitY = 0;
+    bool m_limitReached = false;
+    /// Whether a line or row beginning at y of the current page would be
+    /// beyond the limit; marks it reached when it is.
+    bool BeyondPrintLimit(double y) {
+        if (m_limitPage <= 0) return false;
+        const int page = static_cast<int>(m_pages.size());
+        if (page < m_limitPage || (page == m_limitPage && y < m_limitY)) return false;
+        m_limitReached = true;
+        return true;
+    }
 
     // drawing state
     aquacommon::pdf::DrawState m_state;

@@ -3,6 +3,8 @@
 #include "pdf_impl.h"
 
 #include <aquacommon/one_line.h>
+#include <aquacommon/report/report_work.h>
+#include <aquacommon/work_meter.h>
 #include <aquacommon/xml_parse.h>
 
 #include <wx/intl.h>
@@ -20,6 +22,7 @@
 #include <memory>
 
 using namespace aquacommon::pdf;
+namespace work = aquacommon::report;
 
 namespace {
 
@@ -139,8 +142,11 @@ class Builder {
 public:
     /// translator: the document whose TranslateMessage translates msg
     /// contents; null leaves them as they are. What is not drawn goes to unsupported.
-    Builder(std::vector<Block>& out, const PdfDocument* translator, Unsupported& unsupported)
-        : m_out(out), m_translator(translator), m_unsupported(unsupported) {}
+    /// Each node read is charged to `meter` (null: none); once it is spent
+    /// nothing more is read.
+    Builder(std::vector<Block>& out, const PdfDocument* translator, Unsupported& unsupported,
+            aquacommon::WorkMeter* meter)
+        : m_out(out), m_translator(translator), m_unsupported(unsupported), m_meter(meter) {}
 
     void Children(const wxXmlNode* node, const Style& style, int align) {
         for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) Visit(child, style, align);
@@ -152,6 +158,7 @@ private:
     std::vector<Block>& m_out;
     const PdfDocument* m_translator;
     Unsupported& m_unsupported;
+    aquacommon::WorkMeter* m_meter;
     Block* m_current = nullptr;
     int m_currentAlign = PDF_ALIGN_LEFT;
 
@@ -179,7 +186,10 @@ private:
     }
 
     void Visit(const wxXmlNode* node, const Style& parent, int align) {
+        if (m_meter && !m_meter->Charge(work::kWorkPerMarkupNode)) return;
         if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE) {
+            if (m_meter && !m_meter->Charge(work::kWorkPerCharacter * static_cast<double>(node->GetContent().length())))
+                return;
             AddText(CollapseBlanks(node->GetContent(), true), parent, align);
             return;
         }
@@ -285,7 +295,8 @@ private:
                         Style cellStyle = style;
                         if (tdName == wxS("th")) cellStyle.fontStyle += wxS("B");
                         const int cellAlign = ParseAlign(td->GetAttribute(wxS("align")), PDF_ALIGN_LEFT);
-                        Builder inner(cell.blocks, m_translator, m_unsupported);
+                        if (m_meter && !m_meter->Charge(work::kWorkPerMarkupNode)) break;
+                        Builder inner(cell.blocks, m_translator, m_unsupported, m_meter);
                         inner.Children(td, cellStyle, cellAlign);
                         cells.push_back(std::move(cell));
                     }
@@ -388,15 +399,16 @@ public:
     double Blocks(const std::vector<Block>& blocks, double left, double right, double firstX, double y) {
         double x = firstX;
         for (const Block& block : blocks) {
-            if (Unseen(y)) break;
+            if (Unseen(y) || Spent() || m_d.m_limitReached) break;
             if (block.table) {
                 y = Table(block, left, right, y);
             } else {
                 Paragraph paragraph(*this, block, left, right, x);
                 for (Slice line; paragraph.Next(line);) {
+                    if (line.draw && !Charge(work::kWorkPerLine)) return y;
                     BreakIfNeeded(y, line.height);
                     // A line that starts below the page is not seen, nor is any after it.
-                    if (y >= m_d.PageHeight()) return y;
+                    if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) return y;
                     if (line.draw) line.draw(y);
                     y += line.height;
                 }
@@ -421,6 +433,11 @@ private:
         }
         return context;
     }
+
+    /// Charges the document's meter (SetWorkMeter); false once it is spent:
+    /// nothing more is laid out or drawn.
+    bool Charge(double units) { return !m_d.m_meter || m_d.m_meter->Charge(units); }
+    bool Spent() const { return m_d.m_meter && m_d.m_meter->Spent(); }
 
     /// Whether a page can be broken at all here (the document may still
     /// refuse when asked).
@@ -621,6 +638,12 @@ private:
                 // than a line is laid out again twice as long.
                 end = std::min(text.size(), m_at + size);
                 while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+                if (!m_layout.Charge(work::kWorkPerShapedByte * static_cast<double>(end - m_at))) {
+                    m_at = text.size();
+                    m_usable = 0;
+                    m_window.reset();
+                    return false;
+                }
                 PangoAttrList* attributes = Attributes(m_at, end, m_windowSpan);
                 pango_layout_set_text(layout, text.data() + m_at, static_cast<int>(end - m_at));
                 pango_layout_set_attributes(layout, attributes);
@@ -687,7 +710,8 @@ private:
             // Blanks stretch in a justified line but the paragraph's last: the
             // line is laid out again alone, as wide as the room (the text
             // library leaves a broken line short by the blank it broke at).
-            if (m_align == PDF_ALIGN_JUSTIFY && !last && text.find(' ', begin) < end) {
+            if (m_align == PDF_ALIGN_JUSTIFY && !last && text.find(' ', begin) < end &&
+                m_layout.Charge(work::kWorkPerShapedByte * static_cast<double>(end - begin))) {
                 window = std::make_shared<TextWindow>();
                 window->base = begin;
                 window->text = m_text;
@@ -886,7 +910,10 @@ private:
             cairo_clip(cr);
         }
         for (const Slice& slice : slices) {
-            if (slice.draw) slice.draw(y);
+            if (slice.draw) {
+                if (!Charge(work::kWorkPerLine)) break;
+                slice.draw(y);
+            }
             y += slice.height;
         }
         if (clip) cairo_restore(cr);
@@ -895,6 +922,7 @@ private:
     /// A row of a table inside a cell as one slice: its cells laid out as
     /// far as a page shows them.
     bool InnerRow(const Block& table, size_t index, double left, double right, Slice& slice) {
+        if (!Charge(work::kWorkPerTableCell * static_cast<double>(table.rows[index].size()))) return false;
         auto cells = std::make_shared<std::vector<Cell>>(Cells(table.rows[index], left, right));
         double height = LineHeight(m_d.m_font.sizePt);
         for (Cell& cell : *cells) {
@@ -959,7 +987,7 @@ private:
         // The body rows drawn on the current page.
         size_t onThePage = 0;
         for (size_t index = 0; index < rows; ++index) {
-            if (Unseen(y)) break;
+            if (Unseen(y) || Spent() || m_d.m_limitReached) break;
             if (breakable) {
                 // The rows kept together from this one on: where the table
                 // starts, its headings and first two rows (all of three or
@@ -998,7 +1026,11 @@ private:
                 bool* seen = nullptr) {
         for (size_t index = from; index < to; ++index) {
             const std::vector<TableCell>& row = block.rows[index];
-            if (Unseen(y)) break;
+            // Once the document's meter is spent no row more is drawn.
+            if (Unseen(y) || !Charge(work::kWorkPerTableCell * static_cast<double>(row.size()))) {
+                if (seen) *seen = false;
+                break;
+            }
             std::vector<Cell> cells = Cells(row, left, right);
             const double least = LineHeight(m_d.m_font.sizePt);
             // What a page from its top margin holds, or what is left of
@@ -1027,7 +1059,7 @@ private:
                 y = Rows(block, 0, heads, left, right, y);
             }
             // A row that starts below the page is not seen, nor is any after it.
-            if (y >= m_d.PageHeight()) {
+            if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) {
                 if (seen) *seen = false;
                 break;
             }
@@ -1075,7 +1107,7 @@ private:
                     DrawInCell(cells[i], parts[i], y);
                 }
                 y += part;
-                if (done || !NewPage(y)) break;
+                if (done || Spent() || !NewPage(y) || m_d.BeyondPrintLimit(y)) break;
             }
         }
         return y;
@@ -1094,7 +1126,7 @@ void PdfDocument::WriteXml(const wxXmlNode* node) {
     style.size = d.m_font.sizePt;
     style.colour = d.m_state.text;
     Unsupported unsupported;
-    Builder builder(blocks, d.m_translateMessages ? this : nullptr, unsupported);
+    Builder builder(blocks, d.m_translateMessages ? this : nullptr, unsupported, d.m_meter);
     builder.Children(node, style, PDF_ALIGN_LEFT);
     builder.Finish();
     for (const wxString& item : unsupported.Items())

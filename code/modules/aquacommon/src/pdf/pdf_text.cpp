@@ -973,4 +973,12 @@ void PdfDocument::Write(double h, const wxString& text, const PdfLink& link) {
 
 void PdfDocument::SetMessageTranslateMode(bool translate) { m_impl->m_translateMessages = translate; }
 bool PdfDocument::GetMessageTranslateMode() const { return m_impl->m_translateMessages; }
+void PdfDocument::SetWorkMeter(aquacommon::WorkMeter* meter) { m_impl->m_meter = meter; }
+aquacommon::WorkMeter* PdfDocument::GetWorkMeter() const { return m_impl->m_meter; }
+void PdfDocument::SetPrintLimit(int page, double y) {
+    m_impl->m_limitPage = page;
+    m_impl->m_limitY = y;
+    m_impl->m_limitReached = false;
+}
+bool PdfDocument::PrintLimitReached() const { return m_impl->m_limitReached; }
 wxString PdfDocument::TranslateMessage(const wxString& text) const { return wxGetTranslation(text); }

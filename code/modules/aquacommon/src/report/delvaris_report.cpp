@@ -42,7 +42,9 @@ DelvarisReport::~DelvarisReport() = default;
 void DelvarisReport::BuildPages(wxXmlNode* root) {
     PrepareReportSettings();
     CreateReportPartFromXML(root);
+    StartPart(nullptr);
     AddDisclaimer();
+    if (!m_cutParts.empty()) AddCutPartsPage();
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
@@ -64,7 +66,9 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNo
             delete element;
         }
     }
+    StartPart(nullptr);
     AddDisclaimer();
+    if (!m_cutParts.empty()) AddCutPartsPage();
     return CloseAndGetBuffer();
 }
 
@@ -182,6 +186,9 @@ void DelvarisReport::DisableAutoPageBreak() { SetAutoPageBreak(false); }
 // ---- Page header ------------------------------------------------------------------
 
 void DelvarisReport::Header() {
+    // Each page begun is charged to the part that begins it (its meter may
+    // run out here: the page is still made whole).
+    ChargePart(aquacommon::report::kWorkPerPage);
     AddHeaderLogos();
     AddMainTitle();
     AddLongTitle();

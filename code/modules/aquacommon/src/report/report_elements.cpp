@@ -1,12 +1,16 @@
 // The walk over the report XML and the handlers of its elements.
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/report/report_work.h>
 #include <aquacommon/xml_helpers.h>
+
+#include <fmt/format.h>
 
 #include <wx/xml/xml.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -101,22 +105,109 @@ void DelvarisReport::RegisterDiagramHandler(const wxString& type, DiagramHandler
     m_diagramHandlers[type.Lower()] = std::move(handler);
 }
 
+namespace work = aquacommon::report;
+
+namespace {
+
+/// The characters of an element's attributes, as its handler may read them.
+double AttributeCharacters(const wxXmlNode* node) {
+    double characters = 0;
+    for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+        characters += static_cast<double>(a->GetName().length() + a->GetValue().length());
+    return characters;
+}
+
+} // namespace
+
 void DelvarisReport::CreateReportPartFromXML(const wxXmlNode* node) {
-    if (!node) return;
+    if (node) WalkElements(node->GetChildren(), true);
+}
+
+void DelvarisReport::WalkElements(const wxXmlNode* first, bool siblings) {
     // Depth first, each element before its children; an explicit stack keeps
     // a deeply nested tree from exhausting the call stack.
-    std::vector<const wxXmlNode*> next{node->GetChildren()};
+    std::vector<const wxXmlNode*> next{first};
     while (!next.empty()) {
         const wxXmlNode* current = next.back();
         if (!current) {
             next.pop_back();
             continue;
         }
-        next.back() = current->GetNext();
+        next.back() = siblings || next.size() > 1 ? current->GetNext() : nullptr;
         if (current->GetType() != wxXML_ELEMENT_NODE) continue;
+        const wxString& name = current->GetName();
+        if (name == wxS("reportpart")) {
+            StartPart(current);
+            continue;
+        }
+        // A part whose meter is spent passes over the rest of its elements.
+        if (!ChargePart(work::kWorkPerElement + work::kWorkPerCharacter * AttributeCharacters(current))) continue;
+        // What a bound leaves out is said only where it was reached.
+        if (name == wxS("leftout")) continue;
+        if (name == wxS("bound")) {
+            WalkBound(current);
+            continue;
+        }
         CallXmlNodeHandler(current);
         next.push_back(current->GetChildren());
     }
+}
+
+bool DelvarisReport::ChargePart(double units) { return !m_partMeter || m_partMeter->Charge(units); }
+
+bool DelvarisReport::PartSpent() const { return m_partMeter && m_partMeter->Spent(); }
+
+void DelvarisReport::StartPart(const wxXmlNode* node) {
+    if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
+    if (m_partMeter && m_partMeter->Spent()) {
+        const aquacommon::WorkMeter& meter = *m_partMeter;
+        const char* reason = meter.OverTime() ? "It reached the processor time its project data may cost the report."
+                             : meter.OverMemory() ? "It reached the memory its project data may cost the report."
+                                                  : "It reached the work its project data may cost the report.";
+        m_cutParts.push_back(
+            {m_partModule, reason,
+             fmt::format("{:.0f} of {:.0f} units of work, {:.2f} of {:.2f} s of processor time", meter.Used(),
+                         meter.Budget(), aquacommon::WorkMeter::ThreadSeconds() - m_partStart, meter.Allowance())});
+    }
+    SetWorkMeter(nullptr);
+    m_partMeter.reset();
+    m_partModule.clear();
+    if (!node) return;
+    m_partModule = XMLHelpers::AttributeAsString(node, wxS("module"), wxString()).utf8_string();
+    double bytes = 0;
+    if (!node->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
+    bytes = std::min(bytes, static_cast<double>(std::numeric_limits<std::size_t>::max() / 2));
+    m_partStart = aquacommon::WorkMeter::ThreadSeconds();
+    m_partMeter.emplace(static_cast<std::size_t>(bytes), m_config.workRate);
+    SetWorkMeter(&*m_partMeter);
+}
+
+void DelvarisReport::WalkBound(const wxXmlNode* node) {
+    double pages = 0;
+    if (!node->GetAttribute(wxS("pages")).ToCDouble(&pages) || !(pages >= 0)) pages = 0;
+    pages = std::min(pages, 1e6);
+    const int limitPage = PageNo() + static_cast<int>(pages);
+    const double limitY = GetY();
+    const auto beyond = [&] { return PageNo() > limitPage || (PageNo() == limitPage && GetY() >= limitY); };
+    SetPrintLimit(limitPage, limitY);
+    bool reached = false;
+    const wxXmlNode* leftOut = nullptr;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE) continue;
+        if (child->GetName() == wxS("leftout")) {
+            leftOut = child;
+            continue;
+        }
+        if (reached) continue;
+        if (PrintLimitReached() || beyond()) {
+            reached = true;
+            continue;
+        }
+        WalkElements(child, false);
+    }
+    reached = reached || PrintLimitReached();
+    SetPrintLimit(0, 0);
+    if (reached && leftOut && !PartSpent()) CreateReportPartFromXML(leftOut);
 }
 
 void DelvarisReport::CallXmlNodeHandler(const wxXmlNode* node) {
@@ -142,6 +233,12 @@ void DelvarisReport::CallDiagramNodeHandler(const wxXmlNode* node) {
     const double width = XMLHelpers::AttributeAsInt(node, wxS("width"));
     const auto handler = m_diagramHandlers.find(type);
     if (handler == m_diagramHandlers.end()) return;
+    // A diagram reads each of its parameters; the picture diagrams are
+    // drawn into an image of their own.
+    double parameters = 0;
+    for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+        parameters += work::kWorkPerParameter + work::kWorkPerCharacter * AttributeCharacters(child);
+    if (!ChargePart((type.StartsWith(wxS("uf_")) ? work::kWorkPerPicture : work::kWorkPerDiagram) + parameters)) return;
     class InFlow {
     public:
         InFlow(bool& flag, bool value) : m_flag(flag) { m_flag = value; }
@@ -201,7 +298,12 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     cell.align = XMLHelpers::AttributeAsAlignment(node);
     cell.ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
     cell.border = XMLHelpers::AttributeAsBorderType(node);
-    cell.text = aquacommon::PrintableText(PrintedText(node), aquacommon::kPageLine);
+    const wxString printed = PrintedText(node);
+    const double characters = static_cast<double>(printed.length());
+    if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
+                    work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut)))
+        return;
+    cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
     const wxString repeat = node->GetAttribute(wxS("repeat"));
     RunningHead& head = m_runningHead;
     const bool opened = head.open;

@@ -1,5 +1,6 @@
 // Module messages and the disclaimer page of the report.
 #include <aquacommon/messages/message_catalogues.h>
+#include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/xml_helpers.h>
 
@@ -108,6 +109,9 @@ void DelvarisReport::PrintMessages(const std::vector<std::string>& texts, const 
     if (!formatter) return;
     const std::string unitSystem = m_config.unitSystem.utf8_string();
     for (const std::string& text : texts) {
+        if (!ChargePart(aquacommon::report::kWorkPerMessage +
+                        aquacommon::report::kWorkPerShapedByte * static_cast<double>(text.size())))
+            return;
         const wxString translated = TranslateText(wxString::FromUTF8(text));
         const wxString formatted =
             wxString::FromUTF8(formatter->Format(moduleType, translated.utf8_string(), unitSystem));
@@ -125,6 +129,30 @@ void DelvarisReport::AddDisclaimer() {
     AddDisclaimerHeader();
     AddDisclaimerMainPart();
     if (HasROCC()) AddROCCDisclaimer();
+}
+
+void DelvarisReport::AddCutPartsPage() {
+    AddPage(-1, true);
+    const wxString heading = TranslateText(wxS("This report is incomplete"));
+    Bookmark(heading, 0, 0);
+    SetFont(m_defaultFont, kBold, 11);
+    SetXY(10, 35);
+    Cell(0, 5, heading, PDF_BORDER_NONE, 1, PDF_ALIGN_LEFT, 0);
+    SetFont(m_defaultFont, kRegular, 11);
+    SetXY(10, 45);
+    MultiCell(275, 5,
+              TranslateText(wxS("These parts of the report stop where they reached what their project data may cost "
+                                "the report; what they would have printed after that is left out:")),
+              PDF_BORDER_NONE, PDF_ALIGN_LEFT, 0);
+    for (const CutPart& part : m_cutParts) {
+        const wxString name = part.module.empty()
+                                  ? TranslateText(wxS("General project data"))
+                                  : aquacommon::PrintableText(wxString::FromUTF8(part.module), aquacommon::kPageLine);
+        Write(5, wxS("-"));
+        SetXY(GetX() + 2, GetY());
+        MultiCell(250, 5, name + wxS(": ") + TranslateText(wxString::FromUTF8(part.reason)), PDF_BORDER_NONE,
+                  PDF_ALIGN_LEFT, 0);
+    }
 }
 
 void DelvarisReport::AddDisclaimerHeader() {

@@ -5,6 +5,7 @@
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/report/report_work.h>
 #include <aquacommon/xslt_transformer.h>
 
 #include <wx/filename.h>
@@ -88,9 +89,13 @@ private:
 /// as flowing text, the most any place of the report shows) before the
 /// stylesheets copy them into every place they print them: a project's
 /// text costs the report what its places show, not as often as it is
-/// printed. Texts the report shows as they are stay as they are.
-void MakePrintable(wxXmlNode* root) {
+/// printed. Texts the report shows as they are stay as they are. Returns
+/// the size of the tree as text, about: what its stylesheet read; counts
+/// its details into `details`.
+double MakePrintable(wxXmlNode* root, double& details) {
     using aquacommon::kFlowingText;
+    double bytes = 0;
+    details = 0;
     std::vector<wxXmlNode*> next{root};
     while (!next.empty()) {
         wxXmlNode* node = next.back();
@@ -99,14 +104,22 @@ void MakePrintable(wxXmlNode* root) {
             continue;
         }
         next.back() = node->GetNext();
-        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+        // "<name" ... "/>" or "</name>", each attribute ' name=""'.
+        bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
+        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+            bytes += static_cast<double>(attribute->GetName().length() + attribute->GetValue().length()) + 4;
             if (!aquacommon::IsPrintable(attribute->GetValue(), kFlowingText))
                 attribute->SetValue(aquacommon::PrintableText(attribute->GetValue(), kFlowingText));
-        if ((node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE) &&
-            !aquacommon::IsPrintable(node->GetContent(), kFlowingText))
-            node->SetContent(aquacommon::PrintableText(node->GetContent(), kFlowingText));
+        }
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE) {
+            bytes += static_cast<double>(node->GetContent().length());
+            if (!aquacommon::IsPrintable(node->GetContent(), kFlowingText))
+                node->SetContent(aquacommon::PrintableText(node->GetContent(), kFlowingText));
+        }
         next.push_back(node->GetChildren());
     }
+    return bytes;
 }
 
 /// The first child element of that name, or null.
@@ -186,12 +199,30 @@ void MarkStageHeadings(wxXmlNode* root) {
 }
 
 /// Readies a part's tree for its stylesheet: its texts printable, its stage
-/// headings marked. Throws "Unable to save project data structure to
-/// stream" for a part without a tree.
-void PreparePart(wxXmlNode* root) {
+/// headings marked; returns what it weighs for the budget of its pages:
+/// its size as text (MakePrintable), and for each of its details up to the
+/// appendix's bound of rows the bytes that pay for the row it prints there
+/// (aquacommon/report/report_work.h). Throws "Unable to save project data
+/// structure to stream" for a part without a tree.
+double PreparePart(wxXmlNode* root) {
     if (!root) throw std::runtime_error("Unable to save project data structure to stream");
-    MakePrintable(root);
+    double details = 0;
+    const double bytes = MakePrintable(root, details);
     MarkStageHeadings(root);
+    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
+}
+
+/// Begins a part's result with the element that tells the report which part
+/// its elements are and what its project data weighed: the report's meter
+/// of the part follows from it (DelvarisReport::CreateReportPartFromXML).
+Result BeginWithPart(Result result, const std::string& module, double bytes) {
+    auto* marker = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("reportpart"));
+    marker->AddAttribute(wxS("module"), wxString::FromUTF8(module));
+    marker->AddAttribute(wxS("bytes"), wxString::Format(wxS("%.0f"), bytes));
+    marker->SetParent(result.get());
+    marker->SetNext(result->GetChildren());
+    result->SetChildren(marker);
+    return result;
 }
 
 /// The part's tree through its stylesheet: the stylesheet reads a document
@@ -380,15 +411,17 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
             if (refused) std::rethrow_exception(refused);
             if (!tree) throw std::runtime_error("Unable to save project data structure to stream");
             try {
-                PreparePart(tree);
+                const double bytes = PreparePart(tree);
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
-                return Adopt(TransformPart(*tree, path, unitSystem, separator, pageList, written != nullptr,
-                                           [&] {
-                                               signal.Send();
-                                               if (written) written();
-                                           }),
-                             report);
+                return Adopt(
+                    BeginWithPart(TransformPart(*tree, path, unitSystem, separator, pageList, written != nullptr,
+                                                [&] {
+                                                    signal.Send();
+                                                    if (written) written();
+                                                }),
+                                  module, bytes),
+                    report);
             } catch (const XsltStylesheetError&) {
                 throw;
             } catch (const std::exception& failure) {
@@ -396,7 +429,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 if (!leaveOut) throw;
                 signal.Send();
                 const char* reason = ReasonOf(failure);
-                AdoptedPart part = Adopt(MissingPartLines(module, reason), report);
+                AdoptedPart part = Adopt(BeginWithPart(MissingPartLines(module, reason), module, 0), report);
                 part.missing = true;
                 part.reason = reason;
                 part.error = failure.what();
@@ -468,6 +501,12 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree));
     // A document the writer refused whole is a failure, never an empty report.
     if (bytes.GetLength() == 0) throw std::runtime_error("The report document could not be written");
+    // The parts cut short by their meters, after those left out, each once.
+    for (const DelvarisReport::CutPart& cut : m_report.CutParts()) {
+        const bool leftOut = std::any_of(m_missing.begin(), m_missing.end(),
+                                         [&](const auto& missing) { return missing.module == cut.module; });
+        if (!leftOut) m_missing.push_back({cut.module, cut.reason, cut.detail, true});
+    }
     m_made = true;
     return bytes;
 }

@@ -114,6 +114,12 @@ std::vector<SvgGraphicInfo<ArchiveLoadPolicy>> DelvarisReport::GetProjectGraphic
 
 template <class LoadPolicy>
 void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<LoadPolicy>& graphic) {
+    // The drawing's work is counted by its own meters, whose budgets follow
+    // from the drawing; the part pays for handing it over and placing it,
+    // and afterwards for the units the drawing's meters counted (at the
+    // same price of a unit), so that its time is paid for where the part's
+    // ceiling of processor time sees it.
+    if (!ChargePart(aquacommon::report::kWorkPerDrawing)) return;
     const DVLocaleGuard language("en_EN");
     const int x = XMLHelpers::AttributeAsInt(node, wxS("x"));
     const int y = XMLHelpers::AttributeAsInt(node, wxS("y"));
@@ -132,11 +138,13 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     // copy's warning: the drawing's budget is its own.
     wxXmlNode* root = nullptr;
     std::optional<aquacommon::WorkMeter> meter;
+    double copied = 0;
     try {
         const aquacommon::svg::LoadedDrawingSize size = aquacommon::svg::SizeOfLoaded(graphic.GetDocument().get());
         aquacommon::WorkMeter copying = aquacommon::svg::CopyMeter(size, aquacommon::svg::kDrawingWork);
         if (!graphic.ResetWorkingDocument(&copying) && copying.TakeReport())
             wxLogWarning("%s", wxString::FromUTF8(aquacommon::svg::SpentWarning("SVG drawing", copying)));
+        copied = copying.Used();
         meter.emplace(aquacommon::svg::DrawingMeter(size, aquacommon::svg::kDrawingWork));
         root = graphic.GetWorkingDocument().GetRoot();
         if (root) graphic.ReplaceTexts(root, &*meter);
@@ -166,6 +174,7 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     const bool converted = converter.ConvertSvgToPdf(root, this, x, moved ? 0 : y, w, h);
     wxLogDebug("ConvertSvgToPdf returned: %s", converted ? "true" : "false");
     EndDrawing(inFlow, startX + x, top, w, h);
+    ChargePart(copied + meter->Used());
 }
 
 template void DelvarisReport::DrawSvgPlantOverview<FileLoadPolicy>(const wxXmlNode*, SvgGraphicInfo<FileLoadPolicy>&);

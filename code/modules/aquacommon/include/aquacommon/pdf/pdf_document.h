@@ -40,6 +40,9 @@
 #include <vector>
 
 class wxXmlNode;
+namespace aquacommon {
+class WorkMeter;
+}
 namespace aquacommon::pdf {
 class PdfDCCanvas;
 }
@@ -216,6 +219,20 @@ public:
     /// The translation of a msg element's text; by default the toolkit's
     /// translation (the text itself when there is none).
     virtual wxString TranslateMessage(const wxString& text) const;
+    /// The meter WriteXml charges for what it lays out (null: none, the
+    /// default): each node of the markup read, each byte the text library
+    /// shapes, each line drawn, each cell of a table (the prices of
+    /// aquacommon/report/report_work.h). Once the meter is spent WriteXml
+    /// draws nothing more: a call stops at the line or row it reached. The
+    /// meter must outlive its use here.
+    void SetWorkMeter(aquacommon::WorkMeter* meter);
+    aquacommon::WorkMeter* GetWorkMeter() const;
+    /// Where WriteXml stops printing: no line, and no row of a table,
+    /// begins at or beyond the height y (user units) of page `page`, nor on
+    /// a later page; page 0 sets no limit (the default). Setting it clears
+    /// PrintLimitReached, which tells whether a call stopped there since.
+    void SetPrintLimit(int page, double y);
+    bool PrintLimitReached() const;
 
     // ---- Images ------------------------------------------------------------
     /// PNG, JPEG or GIF file at (x, y); w and h 0: the image's size at 72 dpi;

@@ -12,6 +12,7 @@
 #include <aquacommon/pdf/pdf_document.h>
 #include <aquacommon/report/message_text_formatter.h>
 #include <aquacommon/report/report_diagram_factory.h>
+#include <aquacommon/report/report_work.h>
 #include <aquacommon/report/translation_provider.h>
 #include <aquacommon/svg/svg_graphic_info.h>
 #include <aquadata/keyed_hash.h>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,11 +75,22 @@ struct AQUACOMMON_EXPORT DelvarisReportConfig {
     std::map<wxString, std::vector<SvgGraphicInfo<ArchiveLoadPolicy>>> projectGraphics;
     std::unique_ptr<DelvarisReportDiagramFactory> diagramFactory; ///< maker of picture diagrams
     std::unique_ptr<MessageTextFormatter> messageFormatter;       ///< none: module messages are left out
+    /// What each part of a report made by the report pipeline may cost (see
+    /// aquacommon/report/report_work.h); the tests measure prices with
+    /// smaller budgets.
+    aquacommon::WorkRate workRate = aquacommon::report::kReportWork;
 };
 
 class AQUACOMMON_EXPORT DelvarisReport : public PdfDocument {
 public:
     using XmlHandler = std::function<void(const wxXmlNode*)>;
+    /// A part of the report whose meter ran out: its pages stop where it
+    /// reached, and the rest of its elements are passed over.
+    struct CutPart {
+        std::string module; ///< the part's module code; empty for the general part
+        std::string reason; ///< why, as the report's last page says it, untranslated
+        std::string detail; ///< the meter's figures, for a log
+    };
     using DiagramHandler = std::function<void(const wxXmlNode*, const wxPoint&, double)>;
 
     /// The provider translates every report text into the printout language
@@ -107,6 +120,18 @@ public:
     void ClosePdfPath(int style);
     /// Mirrors the y axis, then applies the matrix (a, b, c, d, e, f) in points.
     void TransformWithYAxis(double a, double b, double c, double d, double e, double f);
+
+    /// The parts cut short by their meters, in part order; empty when every
+    /// part printed all it had (and for a report of elements without parts).
+    const std::vector<CutPart>& CutParts() const { return m_cutParts; }
+    /// What each part walked cost its meter, in part order: the units
+    /// charged and its budget.
+    struct PartWork {
+        std::string module;
+        double used = 0;
+        double budget = 0;
+    };
+    const std::vector<PartWork>& PartsWork() const { return m_partsWork; }
 
     /// The page header, drawn at the start of every page.
     void Header() override;
@@ -163,7 +188,28 @@ protected:
     // ---- The walk and its tables ----------------------------------------------
     /// Dispatches every element below node (not node itself) in document
     /// order, each before its children; unknown elements are transparent.
+    ///
+    /// The report pipeline begins each part's elements with a "reportpart"
+    /// element ("module": its code, empty for the general part; "bytes":
+    /// the size of the project data its stylesheet read): from there on the
+    /// walk charges that part's meter (a WorkMeter at the configuration's
+    /// workRate for that size), the elements walked, the pages begun and
+    /// all that their handlers draw. Once a part's meter is spent its
+    /// remaining elements are passed over, and the part is cut short
+    /// (CutParts). Elements before the first "reportpart" are not metered:
+    /// a host that builds its own report tree answers for it.
+    ///
+    /// A "bound" element ("pages": how many pages from where it begins)
+    /// holds what may print over at most that many pages: its elements and
+    /// the markup's rows and lines stop where the bound is reached, and its
+    /// "leftout" child (passed over otherwise) is walked then to say what
+    /// was left out.
     void CreateReportPartFromXML(const wxXmlNode* node);
+    /// Charges the current part's meter; false once it is spent (true
+    /// outside parts).
+    bool ChargePart(double units);
+    /// Whether the current part's meter is spent.
+    bool PartSpent() const;
     /// The handler of one element (name without regard to letter case), without its children.
     void CallXmlNodeHandler(const wxXmlNode* node);
     /// Adds or replaces the handler of an element name (stored lower-cased).
@@ -320,6 +366,17 @@ private:
     void CreateDelvarisLogoFilePath();
     void CreateXMLHandlerMap();
     void CreateDiagramHandlerMap();
+    /// Ends the part being walked (its meter spent: cut short) and begins
+    /// the one of the "reportpart" element; null ends the last.
+    void StartPart(const wxXmlNode* node);
+    /// Walks `first` and what is below it, and with `siblings` the elements
+    /// after it and below them (CreateReportPartFromXML).
+    void WalkElements(const wxXmlNode* first, bool siblings);
+    /// Walks a "bound" element's children within its pages.
+    void WalkBound(const wxXmlNode* node);
+    /// The last page, after the disclaimer, of a report whose parts were
+    /// cut short: which, and why.
+    void AddCutPartsPage();
     void BuildPages(wxXmlNode* root);
     void AddUFDiagram(const wxXmlNode* node, const wxPoint& position, double width, int diagramType);
     /// Places a recorded template as a diagram: at (x, y) scaled to width,
@@ -352,6 +409,12 @@ private:
         double tallest = 0;
     };
     DrawingRow m_drawingRow;
+    /// The meter of the part being walked, and its module code.
+    std::optional<aquacommon::WorkMeter> m_partMeter;
+    std::string m_partModule;
+    double m_partStart = 0; ///< the thread's processor time when the part began
+    std::vector<CutPart> m_cutParts;
+    std::vector<PartWork> m_partsWork;
     /// A cell as it is printed.
     struct PrintedCell {
         double width = 0, height = 0;

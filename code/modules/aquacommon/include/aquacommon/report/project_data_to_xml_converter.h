@@ -45,6 +45,10 @@ public:
         std::string module; ///< the part's module code; empty for the general part
         std::string reason; ///< why, as the report's line says it, untranslated
         std::string error;  ///< the failure's own text, for a log
+        /// The part was made, but its pages stop where it reached what its
+        /// project data may cost the report (ReportController): the rest
+        /// of them is left out.
+        bool cutShort = false;
     };
 
     /// The general part's stylesheet, in the stylesheet folder.

@@ -43,12 +43,15 @@ public:
                            const std::string& language);
 
     /// True once CreateReportTranslated has returned a report with every
-    /// part it was asked for; false before, after it threw, and when a part
-    /// was left out (see MissingParts).
+    /// part it was asked for, each whole; false before, after it threw, and
+    /// when a part was left out or cut short (see MissingParts).
     bool IsComplete() const;
-    /// The parts the report left out, in part order; empty for a complete
-    /// report.
+    /// The parts the report left out, in part order, then those cut short
+    /// by what their project data may cost the report (cutShort: the
+    /// report's last page names them); empty for a complete report.
     const std::vector<ProjectDataToXmlConverter::MissingPart>& MissingParts() const;
+    /// What each part of the report cost its meter (DelvarisReport::PartsWork).
+    const std::vector<DelvarisReport::PartWork>& PartsWork() const { return m_report.PartsWork(); }
 
 private:
     ProjectDataToXmlConverter::Input m_input;

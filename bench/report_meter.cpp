@@ -1,0 +1,333 @@
+// What a report costs its host for projects a hostile sender writes, and for
+// the largest honest project a load accepts: each report made in a process
+// of its own from the sample report's trees with one part replaced or
+// grown, through the report pipeline (stylesheets, translation, the
+// document built and written). Printed for each: the size of the project's
+// text, the processor seconds of the report (user and system, every
+// thread), the peak memory it added (resident, kernel's high-water mark
+// less what the process held before), its pages, and whether the pipeline
+// said it was whole (and why not).
+//   bench_report_meter            every case
+//   bench_report_meter NAME...    the cases whose names contain one of NAME
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/report/project_data_to_xml_converter.h>
+#include <aquacommon/report/report_controller.h>
+
+#include <testsupport/paths.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+namespace {
+
+using Input = ProjectDataToXmlConverter::Input;
+
+class NoTranslation : public ITranslationProvider {
+public:
+    std::string Translate(const std::string&) const override { return {}; }
+};
+
+class NoParser : public IPOParser {
+public:
+    std::string GetTranslation(const std::string&, const std::string&) const override { return {}; }
+};
+
+class PlainFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+wxXmlNode* ParseTree(const std::string& xml) {
+    wxXmlDocument document;
+    wxStringInputStream in(wxString::FromUTF8(xml));
+    if (!document.Load(in)) throw std::runtime_error("a case's project text is no XML");
+    return document.DetachRoot();
+}
+
+/// A text of `length` letters in words of one to ten, the same every time.
+std::string Words(size_t length, unsigned seed = 1) {
+    std::string text;
+    text.reserve(length + 11);
+    unsigned state = seed;
+    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    while (text.size() < length) {
+        for (unsigned i = 1 + next() % 10; i > 0; --i) text += static_cast<char>('a' + next() % 26);
+        text += ' ';
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string Detail(const std::string& cls, const std::string& name, const std::string& type, const std::string& unit,
+                   const std::string& value) {
+    return fmt::format(R"(<detail class="{}" name="{}" type="{}" unit="{}" value="{}" rangeflag="0"/>)", cls, name,
+                       type, unit, value);
+}
+
+/// The general part of the sample: its project details, then `waters` as
+/// the liquids and `details` more project details.
+std::string General(const std::string& waters, const std::string& details = {}) {
+    std::string xml = ReadFile(testsupport::Fixture("report/project/general.xml"));
+    if (!waters.empty()) {
+        const size_t from = xml.find("<liquids>"), to = xml.find("</liquids>") + 10;
+        xml.replace(from, to - from, "<liquids>" + waters + "</liquids>");
+    }
+    if (!details.empty()) xml.insert(xml.find("</details>"), details);
+    return xml;
+}
+
+/// A water of `values` values of `length` characters each.
+std::string Water(int id, int values, size_t length) {
+    std::string xml = fmt::format(R"(<liquid id="{}"><details>)", id);
+    for (int v = 0; v < values; ++v)
+        xml += Detail("liquid", fmt::format("q{:04}", v), "string", "n/a",
+                      length > 0 ? Words(length, static_cast<unsigned>(v + 1)) : fmt::format("{}.5", v));
+    return xml + "</details></liquid>";
+}
+
+/// An RO part: system values, then passes.
+std::string RoPart(const std::string& system, const std::string& passes) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" +
+           Detail("project", "mtype", "string", "n/a", "RO") + Detail("project", "title", "string", "n/a", "RO") +
+           Detail("messages", "flags1", "long", "n/a", "5") + system + "</details><passes>" + passes +
+           "</passes></project></delvaris>";
+}
+
+struct Case {
+    const char* name;
+    /// The general part and the RO part (empty: the sample's).
+    std::function<std::string()> general;
+    std::function<std::string()> ro;
+    /// The RO part's pages (-1 all).
+    int roPages = -1;
+};
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    const auto sample = [] { return std::string(); };
+    // The first page's waters.
+    cases.push_back(
+        {"waters: one of 200 values of 4,000 characters", [] { return General(Water(0, 200, 4000)); }, sample});
+    cases.push_back({"waters: 50 of 20 values of 900 characters",
+                     [] {
+                         std::string w;
+                         for (int i = 0; i < 50; ++i) w += Water(i, 20, 900);
+                         return General(w);
+                     },
+                     sample});
+    cases.push_back({"waters: 50 of 200 values of 400 characters",
+                     [] {
+                         std::string w;
+                         for (int i = 0; i < 50; ++i) w += Water(i, 200, 400);
+                         return General(w);
+                     },
+                     sample});
+    cases.push_back({"waters: 50 of 200 short numbers",
+                     [] {
+                         std::string w;
+                         for (int i = 0; i < 50; ++i) w += Water(i, 200, 0);
+                         return General(w);
+                     },
+                     sample});
+    // The design page's table of system values.
+    cases.push_back({"system: 200 texts of 4,000 characters", sample, [] {
+                         std::string s;
+                         for (int i = 0; i < 200; ++i)
+                             s += Detail("system", fmt::format("s{:05}", i), "string", "n/a", Words(4000, i + 1));
+                         return RoPart(s, "");
+                     }});
+    cases.push_back({"system: 300,000 short values", sample, [] {
+                         std::string s;
+                         for (int i = 0; i < 300000; ++i)
+                             s += Detail("system", fmt::format("s{:06}", i), "double", "m3/h", fmt::format("{}.5", i));
+                         return RoPart(s, "");
+                     }});
+    // Stages and passes.
+    cases.push_back({"stages: 200 stages of 8 values of 900 characters", sample, [] {
+                         std::string p = R"(<pass id="1"><details/><stages>)";
+                         for (int s = 1; s <= 200; ++s) {
+                             p += fmt::format(R"(<stage id="{}"><details>)", s);
+                             for (int d = 0; d < 8; ++d)
+                                 p += Detail("stage", fmt::format("v{}", d), "string", "n/a", Words(900, s * 8 + d));
+                             p += "</details></stage>";
+                         }
+                         return RoPart("", p + "</stages></pass>");
+                     }});
+    for (int passes : {8000, 15000, 40000})
+        cases.push_back(
+            {passes == 8000    ? "passes: 8,000 of one stage"
+             : passes == 15000 ? "passes: 15,000 of one stage"
+                               : "passes: 40,000 of one stage",
+             sample, [passes] {
+                 std::string p;
+                 for (int i = 1; i <= passes; ++i)
+                     p += fmt::format(
+                         R"(<pass id="{0}"><details>{1}</details><stages><stage id="1"><details>{2}</details></stage></stages></pass>)",
+                         i, Detail("overview", "chemical", "string", "n/a", "NaOH"),
+                         Detail("stage", "vessels", "long", "n/a", "6"));
+                 return RoPart("", p);
+             }});
+    cases.push_back(
+        {"passes: 40,000 of one stage, only the notes chosen", sample,
+         [] {
+             std::string p;
+             for (int i = 1; i <= 40000; ++i)
+                 p += fmt::format(
+                     R"(<pass id="{0}"><details/><stages><stage id="1"><details>{1}</details></stage></stages></pass>)",
+                     i, Detail("stage", "vessels", "long", "n/a", "6"));
+             return RoPart("", p);
+         },
+         4});
+    // One stage of many distinct headings.
+    for (int details : {16000, 32000})
+        cases.push_back({details == 16000 ? "headings: one stage of 16,000 distinct details"
+                                          : "headings: one stage of 32,000 distinct details",
+                         sample, [details] {
+                             std::string p = R"(<pass id="1"><details/><stages><stage id="1"><details>)";
+                             for (int d = 0; d < details; ++d)
+                                 p += Detail("stage", fmt::format("d{:05}", d), "long", "n/a", "1");
+                             return RoPart("", p + "</details></stage></stages></pass>");
+                         }});
+    // The largest honest project a load accepts: 310,000 details.
+    cases.push_back({"largest: 310,000 details",
+                     [] {
+                         std::string d;
+                         d.reserve(310000 * 110);
+                         for (int i = 0; i < 310000; ++i)
+                             d += Detail("result", fmt::format("value{:06}", i), "double", "m3/h",
+                                         fmt::format("{}.{}", 12 + i % 500, i % 10));
+                         return General({}, d);
+                     },
+                     sample});
+    return cases;
+}
+
+struct Figures {
+    double seconds = 0;
+    double peakMiB = 0;
+    int pages = 0;
+    bool complete = false;
+    char why[200] = {};
+};
+
+double StatusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key)));
+    return 0;
+}
+
+double ProcessSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+/// The report of the case, in this process.
+Figures Run(const Case& c, size_t& textBytes) {
+    Input input;
+    const std::string general = c.general(), ro = c.ro();
+    textBytes = general.size() + ro.size();
+    input.root = ParseTree(general.empty() ? ReadFile(testsupport::Fixture("report/project/general.xml")) : general);
+    input.modules = {
+        {ParseTree(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+        {ParseTree(ro.empty() ? ReadFile(testsupport::Fixture("report/project/rocc.xml")) : ro), wxS("ROCC")}};
+    input.unitSystem = wxS("iso");
+    input.decimalSeparator = wxS(".");
+    input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    DelvarisReportConfig config;
+    config.longTitle = wxS("Desalination North");
+    config.shortTitle = wxS("Report meter");
+    config.unitSystem = wxS("iso");
+    config.projectTitle = wxS("Desalination North");
+    config.resourceDirectory = wxString::FromUTF8(testsupport::Fixture("report").string());
+    config.font = {wxS("UTF"), wxS("DejaVu Sans")};
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    const NoTranslation provider;
+    const NoParser parser;
+    Figures figures;
+    const double rssKiB = StatusKiB("VmRSS:");
+    const double start = ProcessSeconds();
+    ReportController controller(input, std::move(config), provider);
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", c.roPages, "module_report.xsl"}}, parser, "en_GB");
+    figures.seconds = ProcessSeconds() - start;
+    figures.peakMiB = (StatusKiB("VmHWM:") - rssKiB) / 1024;
+    const std::string pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
+    // The pages the document's page tree counts (the most of its nodes).
+    for (size_t at = pdf.find("/Type /Pages"); at != std::string::npos; at = pdf.find("/Type /Pages", at + 1))
+        if (const size_t count = pdf.find("/Count ", at); count != std::string::npos)
+            figures.pages = std::max(figures.pages, std::atoi(pdf.c_str() + count + 7));
+    figures.complete = controller.IsComplete();
+    if (!controller.MissingParts().empty())
+        std::snprintf(figures.why, sizeof figures.why, "%s: %s", controller.MissingParts().front().module.c_str(),
+                      controller.MissingParts().front().reason.c_str());
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer wx;
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    std::printf("%-55s %9s %8s %9s %6s  %s\n", "case", "text_KB", "cpu_s", "peak_MiB", "pages", "whole");
+    for (const Case& c : Cases()) {
+        bool chosen = wanted.empty();
+        for (const std::string& w : wanted) chosen = chosen || std::strstr(c.name, w.c_str()) != nullptr;
+        if (!chosen) continue;
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return 1;
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipe_fds[0]);
+            size_t bytes = 0;
+            Figures f;
+            try {
+                f = Run(c, bytes);
+            } catch (const std::exception& e) {
+                std::snprintf(f.why, sizeof f.why, "failed: %s", e.what());
+            }
+            const std::string line = fmt::format("{:9.1f} {:8.2f} {:9.0f} {:6d}  {}{}", bytes / 1000.0, f.seconds,
+                                                 f.peakMiB, f.pages, f.complete ? "yes" : "no ", f.why);
+            if (write(pipe_fds[1], line.data(), line.size()) < 0) _exit(2);
+            _exit(0);
+        }
+        close(pipe_fds[1]);
+        std::string line;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+            line.append(buffer, static_cast<size_t>(n));
+        close(pipe_fds[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (line.empty()) line = fmt::format("(the child ended with status {})", status);
+        std::printf("%-55s %s\n", c.name, line.c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}

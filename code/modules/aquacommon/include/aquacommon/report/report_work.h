@@ -1,0 +1,119 @@
+#pragma once
+// The work one part of a report may cost, and what each step of building
+// the report's pages costs, in units of aquacommon::WorkMeter. A part's
+// pages are made from its project data by its stylesheet, whose results
+// are bounded by what the stylesheet prints (rows, columns, pages of each
+// table); the report then walks what the stylesheet made and draws it. The
+// walk charges one meter for each part in every loop whose trips grow with
+// the part: each element of the stylesheet's result walked, each cell and
+// its text, each page begun with its header, each table's cells, each
+// text laid out by the bytes the text library shapes and the lines drawn,
+// each diagram, picture and drawing placed, each message. A part whose
+// meter runs out stops where it is: what it printed stays, the rest of its
+// elements are passed over, and the report's last page and the pipeline
+// (ReportController::MissingParts) say which part was cut short and why.
+// One part never costs the others: each has its own budget, from the size
+// of the project data its stylesheet read. A plant drawing has meters of
+// its own (aquacommon/svg/svg_work.h), which bound it; the part it is
+// drawn into pays for the units they counted.
+//
+// A unit is some ten nanoseconds of processor time of the report's own
+// work and of the libraries' on its behalf (the text library's shaping,
+// the graphics library's drawing and writing of the document), on the
+// machines the tests run on. Each price was measured with a report of that
+// kind of work alone that runs its budget out (bench_report_work prints
+// the table, the ReportWork calibration test holds every row of it): on a
+// machine busy on every core a unit of the rows cost from 1.5 ns (elements
+// of no handler) to some 15 ns, where before the prices were measured
+// pages cost 36 ns a unit, shaped text 47, messages 43 and the drawings 45
+// (their own meters' units were not charged to the part). Measured again
+// with the appendix of a part of 10,000 details, cells with their texts
+// cost 41 ns a unit, pages, lines, table cells and shaped text 13 to 20:
+// repriced, on an idle machine every row costs 4 to 12 ns a unit.
+#include <aquacommon/work_meter.h>
+
+namespace aquacommon::report {
+
+/// The budget of one part: 24 million units plus 80 for each byte of its
+/// project data as text and 384 bytes' worth for each of its details up to
+/// the appendix's bound of rows (kBytesPerDetail), at most 1.2 billion
+/// (decimal). The constant pays for a part's own pages whatever its data:
+/// the sample report's parts, with their drawings and pictures, take 0.7,
+/// 2.2 and 7.2 million units. The bytes pay for what a project's data
+/// prints beyond them; the details for the appendix, the dearest honest
+/// page per byte: a row of it (three cells and a share of a page) costs
+/// some 26,000 units, so that a general part of 10,000 details (0.9 MB)
+/// prints its appendix's bound of rows in 264 million units of its 404
+/// million. A hostile part of a few hundred kilobytes of long texts gets
+/// some 90 million units: a second of processor time on a busy machine.
+/// The ceiling of processor time beneath the units: a unit is meant to cost
+/// 10 ns, so a part may take four times that for its budget (0.96 s at the
+/// smallest), and never more than 8 s (the general part of 10,000 details
+/// takes some 3 s on an idle machine). The ceiling of memory beside it: the
+/// pages of a report leave memory as they are written (the PDF layer keeps
+/// some 290 at most), so a part keeps little beyond what it sets up: a unit
+/// may keep an eighth of a byte (4 x 0.125 x 24 M + 128 MiB: 140 MiB at
+/// the smallest budget, 700 MiB at the cap).
+inline constexpr WorkRate kReportWork{80, 24e6, 1.2e9, 10e-9, 8, 0.125};
+
+/// What a part's project data weighs for its budget besides its bytes: each
+/// of its details, up to the bound of rows of a part's appendix (the rows
+/// "detail-appendix" of report_common.xsl prints), pays for the row of
+/// three cells it prints there as this many bytes (20,480 units, where a
+/// row costs some 13,000: its cells with their texts and its share of a
+/// page). Its bytes pay for what the detail prints elsewhere.
+inline constexpr double kAppendixRows = 10000;
+inline constexpr double kBytesPerDetail = 256;
+
+/// An element of the stylesheet's result walked: its name looked up among
+/// the handlers, its attributes read.
+inline constexpr double kWorkPerElement = 48;
+/// A character of an element's text or attributes that its handler reads
+/// (a cell's text measured and cut to its width, a bookmark's label, a
+/// diagram's parameter).
+inline constexpr double kWorkPerCharacter = 4;
+/// A page begun: the page itself and its header (two logos placed, three
+/// titles measured and fitted, the line, the time and the page number).
+inline constexpr double kWorkPerPage = 131072;
+/// A cell element drawn: its frame and its one line of text, measured to
+/// be cut to its width (and again where it is placed right or centred),
+/// laid out to be drawn, and its share of the page the document writes
+/// (measured: cells of a few characters, 35 to 50 us each on an idle
+/// machine, in rows of three as the appendix prints them the dearest).
+inline constexpr double kWorkPerCell = 3072;
+/// A character of a cell's text laid out, each of the times it is (some
+/// 0.5 us a character each time, measured), up to kCellCharactersLaidOut
+/// of them: a longer text is measured only as far as the cell's width
+/// reaches.
+inline constexpr double kWorkPerCellCharacter = 64;
+inline constexpr double kCellCharactersLaidOut = 256;
+/// A node of a cell's markup read into blocks and runs of text.
+inline constexpr double kWorkPerMarkupNode = 64;
+/// A byte of text the text library lays out (itemizes, shapes, breaks into
+/// lines), in windows of a paragraph: a window is laid out again when it
+/// holds less than a line, and each byte laid out is charged.
+inline constexpr double kWorkPerShapedByte = 256;
+/// A line of markup text drawn: its glyphs shown through the graphics
+/// library and written into the page.
+inline constexpr double kWorkPerLine = 4096;
+/// A cell of a markup table laid out (its columns shared out, its frame
+/// drawn on each page its row stands on).
+inline constexpr double kWorkPerTableCell = 1024;
+/// A diagram drawn from its parameters onto a template of its own (an RO
+/// pass or overview: its symbols, lines and labels, bounded whatever the
+/// parameters say), a parameter of it read besides.
+inline constexpr double kWorkPerDiagram = 262144;
+inline constexpr double kWorkPerParameter = 256;
+/// A picture diagram (the UF drawings): drawn into an image of its own,
+/// which the document compresses and keeps.
+inline constexpr double kWorkPerPicture = 2097152;
+/// A plant drawing placed: handing it over and placing it. The drawing's
+/// own meters count the work of copying and drawing it, within budgets of
+/// their own; the part is charged their units afterwards, at the same
+/// price of a unit, since its ceiling of processor time sees that work.
+inline constexpr double kWorkPerDrawing = 262144;
+/// A module message printed: translated, completed and laid out as a
+/// bulleted paragraph (its characters besides, kWorkPerShapedByte).
+inline constexpr double kWorkPerMessage = 32768;
+
+} // namespace aquacommon::report

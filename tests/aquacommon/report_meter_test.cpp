@@ -1,0 +1,490 @@
+// Each part of a report has a meter of its own (aquacommon/report/
+// report_work.h): a part that reaches its budget or a ceiling stops where
+// it is, what it printed stays, the report's last page says which part was
+// cut short and why, and the pipeline tells the host the report is not
+// whole. The prices are held to what the work costs by the calibration
+// (ReportWork.DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged, run alone
+// by ctest as ReportWorkCalibration).
+#include "report_test_support.h"
+
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/report/report_controller.h>
+#include <aquacommon/report/report_work.h>
+#include <aquacommon/work_meter.h>
+
+#include <testsupport/allowance_scale.h>
+#include <testsupport/child_process.h>
+#include <testsupport/paths.h>
+#include <testsupport/report_work.h>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/mstream.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace reporttest;
+using pdftest::PdfInfo;
+using pdftest::Quote;
+using pdftest::Shell;
+using Input = ProjectDataToXmlConverter::Input;
+
+namespace {
+
+class NoParser : public IPOParser {
+public:
+    std::string GetTranslation(const std::string&, const std::string&) const override { return {}; }
+};
+
+class PlainFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
+/// The text of the report, pages `first` to `last` (0: to the end), its
+/// lines joined by blanks.
+std::string ReportText(const wxMemoryOutputStream& out, int first = 1, int last = 0) {
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    if (!testsupport::WriteFileBytes(
+            pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())))
+        return {};
+    std::string text =
+        Shell(fmt::format("pdftotext -f {} {} {} -", first, last > 0 ? fmt::format("-l {}", last) : "", Quote(pdf)));
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+int Pages(const wxMemoryOutputStream& out) {
+    testsupport::TempDir dir;
+    const auto pdf = dir.File("report.pdf");
+    if (!testsupport::WriteFileBytes(
+            pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())))
+        return 0;
+    const std::string info = PdfInfo(pdf);
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+wxXmlNode* TreeOf(const std::string& xml) { return Parse(xml)->DetachRoot(); }
+
+std::string Detail(const std::string& cls, const std::string& name, const std::string& type, const std::string& value) {
+    return fmt::format(R"(<detail class="{}" name="{}" type="{}" unit="n/a" value="{}" rangeflag="0"/>)", cls, name,
+                       type, value);
+}
+
+/// The sample's general part with `waters` as its liquids.
+std::string General(const std::string& waters) {
+    std::string xml = ReadFile(testsupport::Fixture("report/project/general.xml"));
+    const std::size_t from = xml.find("<liquids>"), to = xml.find("</liquids>") + 10;
+    xml.replace(from, to - from, "<liquids>" + waters + "</liquids>");
+    return xml;
+}
+
+/// An RO part of the closed-circuit kind: system values, then passes.
+std::string RoPart(const std::string& system, const std::string& passes) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" +
+           Detail("project", "mtype", "string", "ROCC") + Detail("project", "title", "string", "ROCC") + system +
+           "</details><passes>" + passes + "</passes></project></delvaris>";
+}
+
+/// The sample report with the general part or the closed-circuit part
+/// replaced (empty: the sample's), through the report pipeline.
+struct Made {
+    std::unique_ptr<ReportController> controller;
+    const wxMemoryOutputStream* out = nullptr;
+};
+
+Made MakeReport(const std::string& general, const std::string& rocc, const TableProvider& provider,
+                int roccPages = -1) {
+    Input input;
+    input.root = TreeOf(general.empty() ? ReadFile(testsupport::Fixture("report/project/general.xml")) : general);
+    input.modules = {
+        {TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+        {TreeOf(rocc.empty() ? ReadFile(testsupport::Fixture("report/project/rocc.xml")) : rocc), wxS("ROCC")}};
+    input.unitSystem = wxS("iso");
+    input.decimalSeparator = wxS(".");
+    input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    DelvarisReportConfig config = FixtureConfig();
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    Made made;
+    made.controller = std::make_unique<ReportController>(std::move(input), std::move(config), provider);
+    static const NoParser parser;
+    made.out = &made.controller->CreateReportTranslated(
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", roccPages, "module_report.xsl"}}, parser, "en_GB");
+    return made;
+}
+
+const char* const kCutWork = "It reached the work its project data may cost the report.";
+
+} // namespace
+
+// A part whose meter runs out stops at the row it reached: its first rows
+// stay printed, the part after it prints whole with its own budget, and
+// the last page names the part cut short and why, in the printout
+// language where the report's catalogue has it.
+TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
+    std::string xml = R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)";
+    for (int i = 0; i < 5000; ++i) xml += fmt::format(R"(<cell width="60" height="5" ln="1">RO row {}.</cell>)", i);
+    xml += R"(<reportpart module="UF" bytes="0"/><page/><setxy x="10" y="33"/>)"
+           R"(<cell width="60" height="5" ln="1">UF printed whole.</cell></report>)";
+    const char* const kCutTime = "It reached the processor time its project data may cost the report.";
+    const struct {
+        const char* language;
+        std::map<std::string, std::string> catalogue;
+        /// The meters' allowance of processor time, times theirs: large
+        /// where the budget is to end the part, whatever the machine's
+        /// load; nothing where the ceiling is.
+        double allowance;
+        const char* reason;
+        std::vector<std::string> lastPage;
+    } cases[] = {
+        {"English",
+         {},
+         16,
+         kCutWork,
+         {"This report is incomplete", "RO: It reached the work its project data may cost the report."}},
+        {"German",
+         {{"This report is incomplete", "Dieser Bericht ist unvollst\u00e4ndig"},
+          {"These parts of the report stop where they reached what their project data may cost the report; what "
+           "they would have printed after that is left out:",
+           "Diese Teile des Berichts enden dort, wo sie erreicht haben, was ihre Projektdaten den Bericht kosten "
+           "d\u00fcrfen; was sie danach gedruckt h\u00e4tten, fehlt:"},
+          {kCutWork, "Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+         16,
+         kCutWork,
+         {"Dieser Bericht ist unvollst\u00e4ndig", "Diese Teile des Berichts enden dort",
+          "RO: Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+        {"English, by the ceiling of processor time",
+         {},
+         1e-9,
+         kCutTime,
+         {"This report is incomplete", "RO: It reached the processor time its project data may cost the report."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const auto check = [&] {
+            const testsupport::AllowanceScale allowance(c.allowance);
+            DelvarisReportConfig config = FixtureConfig();
+            // Sixteen million units: some 3,500 cells with their pages.
+            config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
+            TableProvider provider(c.catalogue);
+            DelvarisReport report(std::move(config), provider);
+            const auto doc = Parse(xml);
+            const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+            // Where the ceiling is nothing the part after it reaches it too.
+            const bool byWork = c.reason == std::string(kCutWork);
+            ASSERT_EQ(report.CutParts().size(), byWork ? 1u : 2u);
+            EXPECT_EQ(report.CutParts()[0].module, "RO");
+            for (const DelvarisReport::CutPart& cut : report.CutParts()) EXPECT_EQ(cut.reason, c.reason);
+            ASSERT_EQ(report.PartsWork().size(), 2u);
+            EXPECT_LE(report.PartsWork()[0].used, report.PartsWork()[0].budget);
+            const int pages = Pages(out);
+            const std::string text = ReportText(out, 1, pages - 1);
+            EXPECT_EQ(text.find("RO row 4999."), std::string::npos);
+            EXPECT_EQ(text.find("This report is incomplete"), std::string::npos);
+            const std::string last = ReportText(out, pages, pages);
+            for (const std::string& expected : c.lastPage) EXPECT_NE(last.find(expected), std::string::npos) << last;
+            if (byWork) {
+                EXPECT_GT(report.PartsWork()[0].used, 0.9 * report.PartsWork()[0].budget);
+                EXPECT_NE(text.find("RO row 0."), std::string::npos);
+                EXPECT_NE(text.find("RO row 1000."), std::string::npos);
+                EXPECT_NE(text.find("UF printed whole."), std::string::npos);
+                EXPECT_EQ(last.find("UF:"), std::string::npos) << last;
+            }
+        };
+        if (c.reason == std::string(kCutWork)) {
+            check();
+            continue;
+        }
+        // A ceiling reached is counted for the whole process
+        // (WorkMeter::CeilingsReached), which the tests after this one in
+        // the same process hold at nought: it is reached in a child.
+        const int status = testsupport::InChild([&] {
+            check();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
+// What a "bound" element holds prints over at most the pages it names, from
+// where it begins: cells, the lines of a text and the rows of a table stop
+// there, and only then its "leftout" child says what was left out; a bound
+// its content stays within prints all of it and says nothing.
+TEST(ReportMeter, ABoundStopsWhereItsPagesEndAndSaysWhatWasLeftOut) {
+    const auto cells = [](int n) {
+        std::string xml;
+        for (int i = 0; i < n; ++i) xml += fmt::format(R"(<cell width="60" height="5" ln="1">Row {}.</cell>)", i);
+        return xml;
+    };
+    const auto table = [](int n) {
+        std::string xml = R"(<xmlcell width="200"><table border="1">)";
+        for (int i = 0; i < n; ++i) xml += fmt::format("<tr><td>Row {}.</td><td>1.5</td></tr>", i);
+        return xml + "</table></xmlcell>";
+    };
+    const auto text = [](int n) {
+        std::string xml = R"(<xmlcell width="200">)";
+        for (int i = 0; i < n; ++i) xml += fmt::format("Row {}.<br/>", i);
+        return xml + "</xmlcell>";
+    };
+    const struct {
+        const char* name;
+        std::string content;
+        int pages;       ///< the bound's
+        bool leftOut;    ///< whether the bound is reached
+        int lastPrinted; ///< a row printed
+    } cases[] = {
+        {"cells beyond one page", cells(400), 1, true, 20},  {"cells beyond two pages", cells(400), 2, true, 50},
+        {"cells within two pages", cells(20), 2, false, 19}, {"a table beyond one page", table(400), 1, true, 20},
+        {"lines beyond one page", text(400), 1, true, 20},   {"lines within one page", text(10), 1, false, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TableProvider provider;
+        DelvarisReport report(FixtureConfig(), provider);
+        const auto doc = Parse(fmt::format(R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                                           R"(<bound pages="{}">{}<leftout><cell width="90" height="5" ln="1">)"
+                                           R"(Rows are left out.</cell></leftout></bound>)"
+                                           R"(<cell width="60" height="5" ln="1">After the bound.</cell></report>)",
+                                           c.pages, c.content));
+        const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+        EXPECT_TRUE(report.CutParts().empty());
+        const std::string all = ReportText(out);
+        EXPECT_NE(all.find(fmt::format("Row {}.", c.lastPrinted)), std::string::npos);
+        EXPECT_EQ(all.find("Row 399."), std::string::npos);
+        EXPECT_EQ(all.find("Rows are left out.") != std::string::npos, c.leftOut);
+        EXPECT_NE(all.find("After the bound."), std::string::npos);
+        // The first page, the bound's pages, and the disclaimer.
+        EXPECT_LE(Pages(out), 1 + c.pages + 1);
+        if (c.leftOut) {
+            const std::size_t at = all.find("Rows are left out.");
+            EXPECT_LT(at, all.find("After the bound."));
+        }
+    }
+}
+
+// A report whose parts printed all they had says nothing of the sort, and
+// its parts took no more than three quarters of their budgets: the sample
+// report's parts (0.7, 7.2 and 2.2 million units of some 24 million), and
+// a general part of 10,000 details whose appendix prints its bound of rows
+// (264 million units of 404 million). Units are counted, not timed: the
+// shares are the same on every machine.
+TEST(ReportMeter, HonestPartsStayWellWithinTheirBudgets) {
+    TableProvider provider;
+    std::string details;
+    for (int d = 0; d < 10000; ++d)
+        details += fmt::format(R"(<detail class="result" name="value{:06}" type="double" unit="m3/h" value="{}.5"/>)",
+                               d, 12 + d % 500);
+    std::string general = ReadFile(testsupport::Fixture("report/project/general.xml"));
+    general.insert(general.find("</details>"), details);
+    for (const std::string& root : {std::string(), general}) {
+        SCOPED_TRACE(root.empty() ? "the sample" : "10,000 details");
+        const Made made = MakeReport(root, {}, provider);
+        EXPECT_TRUE(made.controller->IsComplete());
+        EXPECT_TRUE(made.controller->MissingParts().empty());
+        ASSERT_EQ(made.controller->PartsWork().size(), 3u);
+        for (const DelvarisReport::PartWork& part : made.controller->PartsWork()) {
+            SCOPED_TRACE(part.module);
+            EXPECT_LT(part.used, 0.75 * part.budget) << part.used << " of " << part.budget;
+        }
+        EXPECT_EQ(ReportText(*made.out).find("This report is incomplete"), std::string::npos);
+    }
+}
+
+// The report of a hostile project, each in a child process under a limit
+// of processor time and of memory: a part that would print far more than
+// its project data pays for stops at its budget, the other parts print
+// whole, and the host is told which part was cut short and why. Before,
+// each took the seconds beside it (on a quiet machine) and the host was
+// told the report was whole; now each takes 1.0 to 2.5 s on a machine busy
+// on every core, whose processor time the limits leave room for.
+TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    using testsupport::reportwork::Words;
+    const struct {
+        const char* name;
+        std::function<std::string()> general, rocc;
+        const char* cut; ///< the part cut short
+        unsigned seconds;
+        std::size_t memoryMiB;
+        int roccPages = -1;
+    } cases[] = {
+        // 2.9 to 3.5 s and 205 pages.
+        {"a water of 200 values of 4,000 characters",
+         [] {
+             std::string w = R"(<liquid id="0"><details>)";
+             for (int v = 0; v < 200; ++v)
+                 w += Detail("liquid", fmt::format("q{:04}", v), "string", Words(4000, static_cast<unsigned>(v + 1)));
+             return General(w + "</details></liquid>");
+         },
+         [] { return std::string(); }, "", 3, 512},
+        // 2.5 to 2.8 s.
+        {"a design table of 200 texts of 4,000 characters", [] { return std::string(); },
+         [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i)
+                 s += Detail("system", fmt::format("s{:05}", i), "string", Words(4000, static_cast<unsigned>(i + 1)));
+             return RoPart(s, "");
+         },
+         "ROCC", 3, 512},
+        // 23.5 to 26.4 s.
+        {"200 stages of 8 values of 900 characters", [] { return std::string(); },
+         [] {
+             std::string p = R"(<pass id="1"><details/><stages>)";
+             for (int s = 1; s <= 200; ++s) {
+                 p += fmt::format(R"(<stage id="{}"><details>)", s);
+                 for (int d = 0; d < 8; ++d)
+                     p +=
+                         Detail("stage", fmt::format("v{}", d), "string", Words(900, static_cast<unsigned>(s * 8 + d)));
+                 p += "</details></stage>";
+             }
+             return RoPart("", p + "</stages></pass>");
+         },
+         "ROCC", 5, 512},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(
+                        c.memoryMiB, c.seconds * kSlow,
+                        [&] {
+                            TableProvider provider;
+                            const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages);
+                            const ReportController& controller = *made.controller;
+                            bool right = !controller.IsComplete() && controller.MissingParts().size() == 1 &&
+                                         controller.MissingParts()[0].module == c.cut &&
+                                         controller.MissingParts()[0].cutShort;
+                            const std::string text = ReportText(*made.out);
+                            for (const char* expected : {"Project information", "This report is incomplete", kCutWork})
+                                if (text.find(expected) == std::string::npos) {
+                                    std::cerr << "missing: " << expected << "\n";
+                                    right = false;
+                                }
+                            if (!right)
+                                for (const auto& part : controller.MissingParts())
+                                    std::cerr << "left out or cut: " << part.module << ": " << part.reason << " ("
+                                              << part.error << ")\n";
+                            return right;
+                        }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The stage table's headings cost their number once: one stage of 16,000
+// distinct details through the stylesheet of its stage page, in a child
+// process under a limit of processor time and memory. Before, the test of
+// whether the table's details were marked was made again for each detail,
+// and libxml2 copied the marked details' set each time: on a machine busy
+// on every core 6.0 s for 8,000 details, some four times that for 16,000;
+// now 2.5 s for 8,000, 4.5 s for 16,000 and 14 s for 32,000.
+TEST(ReportMeter, AStageTableOfManyDistinctHeadingsCostsEachHeadingOnce) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 12;
+#endif
+    std::string stage = R"(<pass id="1"><details/><stages><stage id="1"><details>)";
+    for (int d = 0; d < 16000; ++d) stage += Detail("stage", fmt::format("d{:05}", d), "long", "1");
+    const std::string part = RoPart("", stage + "</details></stage></stages></pass>");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(1024, kSeconds,
+                           [&] {
+                               const auto tree = ProjectDataToXmlConverter::ConvertPart(
+                                   std::unique_ptr<wxXmlNode>(TreeOf(part)),
+                                   wxString::FromUTF8(
+                                       (testsupport::SourceDir() / "data" / "report" / "module_report.xsl").string()),
+                                   wxS("iso"), wxS("."), 2);
+                               // The table's first heading and the first stage's value in it.
+                               std::string text;
+                               std::vector<const wxXmlNode*> next{tree.get()};
+                               while (!next.empty() && text.size() < (1u << 20)) {
+                                   const wxXmlNode* node = next.back();
+                                   next.pop_back();
+                                   if (node->GetType() == wxXML_TEXT_NODE) text += node->GetContent().utf8_string();
+                                   for (const wxXmlNode* c = node->GetChildren(); c; c = c->GetNext())
+                                       next.push_back(c);
+                               }
+                               return text.find("d00000") != std::string::npos;
+                           }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// ---- Calibration -------------------------------------------------------------
+
+namespace {
+
+namespace rw = testsupport::reportwork;
+
+/// What a unit may cost at most, and what a reading costs besides (the
+/// report's set-up, its first page and the pages it ends with). Honest
+/// prices cost some 10 ns a unit on a quiet machine; the meter's ceiling
+/// of processor time is four times that.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kSecondsPerUnit = 400e-9;
+constexpr double kSecondsBesides = 3;
+#else
+constexpr double kSecondsPerUnit = 25e-9;
+constexpr double kSecondsBesides = 0.3;
+#endif
+/// A row's slope may be at most this many times the slope of the
+/// reference row (cells: a page's header and frame and text), measured
+/// beside it, so that a kind of work priced at half of what it costs
+/// fails on a quiet machine and on a busy one alike.
+constexpr double kReferenceShare = 1.6;
+constexpr double kUpperUnits = 32e6;
+
+/// The quicker of two readings of the row at `units`.
+rw::Measure Best(const rw::Row& row, double units) {
+    rw::Measure best;
+    for (int reading = 0; reading < 2; ++reading) {
+        const rw::Measure m = rw::InChild(row, units, 60);
+        if (m.done && (!best.done || m.seconds < best.seconds)) best = m;
+    }
+    return best;
+}
+
+} // namespace
+
+// Every kind of work the report's walk charges costs about what it is
+// charged: each row of testsupport/report_work.h read until its budget
+// runs out (not by a ceiling), within what its units may cost, at a slope
+// between two budgets within kReferenceShare of the reference's.
+TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
+    const std::vector<rw::Row> rows = rw::Rows();
+    double reference = std::nan("");
+    for (const rw::Row& row : rows)
+        if (row.name == "cells") reference = rw::Slope(Best(row, kUpperUnits / 4), Best(row, kUpperUnits));
+    ASSERT_FALSE(std::isnan(reference));
+    for (const rw::Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const rw::Measure upper = Best(row, kUpperUnits), lower = Best(row, kUpperUnits / 4);
+        ASSERT_TRUE(upper.done && lower.done);
+        EXPECT_TRUE(upper.cut && lower.cut);
+        EXPECT_FALSE(upper.overTime || upper.overMemory);
+        EXPECT_LE(upper.seconds, kSecondsBesides + upper.units * kSecondsPerUnit);
+        const double slope = rw::Slope(lower, upper);
+        std::cout << fmt::format("{:<22} {:8.3f} s {:8.3f} s {:7.2f} ns/unit (reference {:.2f})\n", row.name,
+                                 lower.seconds, upper.seconds, slope * 1e9, reference * 1e9);
+        EXPECT_LE(slope, kReferenceShare * reference);
+    }
+}
