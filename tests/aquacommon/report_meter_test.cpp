@@ -222,6 +222,62 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
     }
 }
 
+// A report of many large parts costs no more than one part may at most:
+// where the parts' budgets together exceed one part's cap, each part gets
+// its share of the cap by its budget (and of the ceiling of processor
+// time), and each still prints what its share pays for. Before, each part
+// had its own budget and ceiling whatever the others had, so that a
+// project of eight module parts could cost eight times what one may. A
+// report whose parts stay within the cap keeps their own budgets.
+TEST(ReportMeter, AReportOfManyPartsCostsNoMoreThanOnePartMayAtMost) {
+    const auto report = [](int parts, const char* bytes) {
+        std::string xml = "<report>";
+        for (int p = 0; p < parts; ++p) {
+            xml += fmt::format(R"(<reportpart module="M{}" bytes="{}"/><page/><setxy x="10" y="33"/>)", p, bytes);
+            for (int i = 0; i < 3000; ++i)
+                xml += fmt::format(R"(<cell width="60" height="5" ln="1">M{} row {}.</cell>)", p, i);
+        }
+        return xml + "</report>";
+    };
+    const struct {
+        const char* name;
+        int parts;
+        const char* bytes;
+        double budget; ///< each part's
+        std::size_t cut;
+    } cases[] = {
+        // Five parts of 10 million units each (the cap): 2 million each.
+        {"five parts each at the cap", 5, "20000000", 2e6, 5},
+        // Two of 3 million: within the cap, each keeps its own.
+        {"two parts within the cap", 2, "2000000", 3e6, 2},
+        // One small part: its own budget, printed whole.
+        {"one small part", 1, "0", 1e6, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testsupport::AllowanceScale allowance(16);
+        DelvarisReportConfig config = FixtureConfig();
+        config.workRate = {1, 1e6, 10e6, 10e-9, 8, 0.125};
+        TableProvider provider;
+        DelvarisReport made(std::move(config), provider);
+        const auto doc = Parse(report(c.parts, c.bytes));
+        const wxMemoryOutputStream& out = made.CreateReport(doc->GetRoot());
+        ASSERT_EQ(made.PartsWork().size(), static_cast<std::size_t>(c.parts));
+        double total = 0;
+        for (const DelvarisReport::PartWork& part : made.PartsWork()) {
+            EXPECT_DOUBLE_EQ(part.budget, c.budget) << part.module;
+            EXPECT_LE(part.used, part.budget) << part.module;
+            total += part.budget;
+        }
+        EXPECT_LE(total, 10e6 * (1 + 1e-9));
+        ASSERT_EQ(made.CutParts().size(), c.cut);
+        for (const DelvarisReport::CutPart& cut : made.CutParts()) EXPECT_EQ(cut.reason, kCutWork);
+        // Each part printed its first rows, within its share.
+        const std::string text = ReportText(out);
+        for (int p = 0; p < c.parts; ++p) EXPECT_NE(text.find(fmt::format("M{} row 100.", p)), std::string::npos);
+    }
+}
+
 // What a "bound" element holds prints over at most the pages it names, from
 // where it begins: cells, the lines of a text and the rows of a table stop
 // there, and only then its "leftout" child says what was left out; a bound

@@ -41,6 +41,7 @@ DelvarisReport::~DelvarisReport() = default;
 
 void DelvarisReport::BuildPages(wxXmlNode* root) {
     PrepareReportSettings();
+    ShareReport(root);
     CreateReportPartFromXML(root);
     StartPart(nullptr);
     AddDisclaimer();
@@ -54,6 +55,7 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNode> root) {
     PrepareReportSettings();
+    ShareReport(root.get());
     if (root) {
         // Each element is walked alone below a root of its own, then freed.
         wxXmlNode holder(wxXML_ELEMENT_NODE, wxString());

@@ -177,9 +177,35 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     double bytes = 0;
     if (!node->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
     bytes = std::min(bytes, static_cast<double>(std::numeric_limits<std::size_t>::max() / 2));
+    // Each part gets its share of what the whole report may cost: its own
+    // budget while the parts together stay within one part's cap, and its
+    // share of the ceiling of processor time by its budget, so that many
+    // large parts together take no longer than one part may.
+    const aquacommon::WorkRate& rate = m_config.workRate;
+    const double budget = PartBudget(bytes) * m_partsShare;
+    double ceiling = rate.ceilingSeconds;
+    if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / (m_partsBudget * m_partsShare));
     m_partStart = aquacommon::WorkMeter::ThreadSeconds();
-    m_partMeter.emplace(static_cast<std::size_t>(bytes), m_config.workRate);
+    m_partMeter.emplace(0, aquacommon::WorkRate{0, budget, budget, rate.unitSeconds, ceiling, rate.unitBytes});
     SetWorkMeter(&*m_partMeter);
+}
+
+double DelvarisReport::PartBudget(double bytes) const {
+    const aquacommon::WorkRate& rate = m_config.workRate;
+    return std::fmin(rate.cap, rate.perByte * bytes + rate.base);
+}
+
+void DelvarisReport::ShareReport(const wxXmlNode* root) {
+    m_partsBudget = 0;
+    m_partsShare = 1;
+    if (!root) return;
+    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("reportpart")) continue;
+        double bytes = 0;
+        if (!child->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
+        m_partsBudget += PartBudget(std::min(bytes, static_cast<double>(std::numeric_limits<std::size_t>::max() / 2)));
+    }
+    if (m_partsBudget > m_config.workRate.cap) m_partsShare = m_config.workRate.cap / m_partsBudget;
 }
 
 void DelvarisReport::WalkBound(const wxXmlNode* node) {

@@ -369,6 +369,12 @@ private:
     /// Ends the part being walked (its meter spent: cut short) and begins
     /// the one of the "reportpart" element; null ends the last.
     void StartPart(const wxXmlNode* node);
+    /// Shares out what the whole report may cost among the parts of the
+    /// "reportpart" elements below `root` (see m_partsBudget).
+    void ShareReport(const wxXmlNode* root);
+    /// The budget a part's project data of `bytes` pays for, before the
+    /// report's bound shares it out.
+    double PartBudget(double bytes) const;
     /// Walks `first` and what is below it, and with `siblings` the elements
     /// after it and below them (CreateReportPartFromXML).
     void WalkElements(const wxXmlNode* first, bool siblings);
@@ -413,6 +419,12 @@ private:
     std::optional<aquacommon::WorkMeter> m_partMeter;
     std::string m_partModule;
     double m_partStart = 0; ///< the thread's processor time when the part began
+    /// What the parts of the report pay for together (their budgets added
+    /// up), and the share of its own budget each part gets: the whole
+    /// report costs no more units than one part may at most, nor more
+    /// processor time than one part may at most, however many parts it has.
+    double m_partsBudget = 0;
+    double m_partsShare = 1;
     std::vector<CutPart> m_cutParts;
     std::vector<PartWork> m_partsWork;
     /// A cell as it is printed.
