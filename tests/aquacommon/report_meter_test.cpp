@@ -23,6 +23,7 @@
 
 #include <wx/mstream.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -527,10 +528,12 @@ rw::Measure Best(const rw::Row& row, double units) {
 // between two budgets within kReferenceShare of the reference's.
 TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
     const std::vector<rw::Row> rows = rw::Rows();
-    double reference = std::nan("");
-    for (const rw::Row& row : rows)
-        if (row.name == "cells") reference = rw::Slope(Best(row, kUpperUnits / 4), Best(row, kUpperUnits));
-    ASSERT_FALSE(std::isnan(reference));
+    const auto cells = std::find_if(rows.begin(), rows.end(), [](const rw::Row& row) { return row.name == "cells"; });
+    ASSERT_NE(cells, rows.end());
+    const auto slopeOf = [](const rw::Row& row) {
+        return rw::Slope(Best(row, kUpperUnits / 4), Best(row, kUpperUnits));
+    };
+    const double reference = slopeOf(*cells);
     for (const rw::Row& row : rows) {
         SCOPED_TRACE(row.name);
         const rw::Measure upper = Best(row, kUpperUnits), lower = Best(row, kUpperUnits / 4);
@@ -541,6 +544,14 @@ TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         const double slope = rw::Slope(lower, upper);
         std::cout << fmt::format("{:<22} {:8.3f} s {:8.3f} s {:7.2f} ns/unit (reference {:.2f})\n", row.name,
                                  lower.seconds, upper.seconds, slope * 1e9, reference * 1e9);
-        EXPECT_LE(slope, kReferenceShare * reference);
+        if (slope <= kReferenceShare * reference) continue;
+        // A machine whose load changed since the reference was read makes
+        // a row look dear: the row and the reference are read again side
+        // by side and judged by each other. A row priced at half of what
+        // it costs is twice the reference on any machine, and still fails.
+        const double again = slopeOf(*cells), rowAgain = slopeOf(row);
+        std::cout << fmt::format("{:<22} again: {:7.2f} ns/unit (reference {:.2f})\n", row.name, rowAgain * 1e9,
+                                 again * 1e9);
+        EXPECT_LE(rowAgain, kReferenceShare * again);
     }
 }
