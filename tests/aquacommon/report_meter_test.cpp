@@ -337,9 +337,9 @@ TEST(ReportMeter, ABoundStopsWhereItsPagesEndAndSaysWhatWasLeftOut) {
 
 // A report whose parts printed all they had says nothing of the sort, and
 // its parts took no more than three quarters of their budgets: the sample
-// report's parts (0.7, 7.2 and 2.2 million units of some 24 million), and
+// report's parts (0.6, 7.2 and 2.0 million units of some 24 million), and
 // a general part of 10,000 details whose appendix prints its bound of rows
-// (264 million units of 404 million). Units are counted, not timed: the
+// (154 million units of 302 million). Units are counted, not timed: the
 // shares are the same on every machine.
 TEST(ReportMeter, HonestPartsStayWellWithinTheirBudgets) {
     TableProvider provider;

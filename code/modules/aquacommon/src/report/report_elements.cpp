@@ -174,15 +174,12 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     m_partModule.clear();
     if (!node) return;
     m_partModule = XMLHelpers::AttributeAsString(node, wxS("module"), wxString()).utf8_string();
-    double bytes = 0;
-    if (!node->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
-    bytes = std::min(bytes, static_cast<double>(std::numeric_limits<std::size_t>::max() / 2));
     // Each part gets its share of what the whole report may cost: its own
     // budget while the parts together stay within one part's cap, and its
     // share of the ceiling of processor time by its budget, so that many
     // large parts together take no longer than one part may.
     const aquacommon::WorkRate& rate = m_config.workRate;
-    const double budget = PartBudget(bytes) * m_partsShare;
+    const double budget = PartBudget(node) * m_partsShare;
     double ceiling = rate.ceilingSeconds;
     if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / (m_partsBudget * m_partsShare));
     m_partStart = aquacommon::WorkMeter::ThreadSeconds();
@@ -190,7 +187,9 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     SetWorkMeter(&*m_partMeter);
 }
 
-double DelvarisReport::PartBudget(double bytes) const {
+double DelvarisReport::PartBudget(const wxXmlNode* part) const {
+    double bytes = 0;
+    if (!part->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
     const aquacommon::WorkRate& rate = m_config.workRate;
     return std::fmin(rate.cap, rate.perByte * bytes + rate.base);
 }
@@ -200,10 +199,8 @@ void DelvarisReport::ShareReport(const wxXmlNode* root) {
     m_partsShare = 1;
     if (!root) return;
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("reportpart")) continue;
-        double bytes = 0;
-        if (!child->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
-        m_partsBudget += PartBudget(std::min(bytes, static_cast<double>(std::numeric_limits<std::size_t>::max() / 2)));
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("reportpart"))
+            m_partsBudget += PartBudget(child);
     }
     if (m_partsBudget > m_config.workRate.cap) m_partsShare = m_config.workRate.cap / m_partsBudget;
 }

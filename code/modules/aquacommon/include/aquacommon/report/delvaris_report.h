@@ -372,9 +372,9 @@ private:
     /// Shares out what the whole report may cost among the parts of the
     /// "reportpart" elements below `root` (see m_partsBudget).
     void ShareReport(const wxXmlNode* root);
-    /// The budget a part's project data of `bytes` pays for, before the
-    /// report's bound shares it out.
-    double PartBudget(double bytes) const;
+    /// The budget the project data of a "reportpart" element (its "bytes")
+    /// pays for, before the report's bound shares it out.
+    double PartBudget(const wxXmlNode* part) const;
     /// Walks `first` and what is below it, and with `siblings` the elements
     /// after it and below them (CreateReportPartFromXML).
     void WalkElements(const wxXmlNode* first, bool siblings);

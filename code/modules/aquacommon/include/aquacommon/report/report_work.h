@@ -35,15 +35,15 @@
 namespace aquacommon::report {
 
 /// The budget of one part: 24 million units plus 80 for each byte of its
-/// project data as text and 384 bytes' worth for each of its details up to
+/// project data as text and 256 bytes' worth for each of its details up to
 /// the appendix's bound of rows (kBytesPerDetail), at most 1.2 billion
 /// (decimal). The constant pays for a part's own pages whatever its data:
-/// the sample report's parts, with their drawings and pictures, take 0.7,
-/// 2.2 and 7.2 million units. The bytes pay for what a project's data
+/// the sample report's parts, with their drawings and pictures, take 0.6,
+/// 2.0 and 7.2 million units. The bytes pay for what a project's data
 /// prints beyond them; the details for the appendix, the dearest honest
 /// page per byte: a row of it (three cells and a share of a page) costs
-/// some 26,000 units, so that a general part of 10,000 details (0.9 MB)
-/// prints its appendix's bound of rows in 264 million units of its 404
+/// some 15,000 units, so that a general part of 10,000 details (0.9 MB)
+/// prints its appendix's bound of rows in 154 million units of its 302
 /// million. A hostile part of a few hundred kilobytes of long texts gets
 /// some 90 million units: a second of processor time on a busy machine.
 /// The ceiling of processor time beneath the units: a unit is meant to cost
@@ -60,7 +60,7 @@ inline constexpr WorkRate kReportWork{80, 24e6, 1.2e9, 10e-9, 8, 0.125};
 /// of its details, up to the bound of rows of a part's appendix (the rows
 /// "detail-appendix" of report_common.xsl prints), pays for the row of
 /// three cells it prints there as this many bytes (20,480 units, where a
-/// row costs some 13,000: its cells with their texts and its share of a
+/// row costs some 15,000: its cells with their texts and its share of a
 /// page). Its bytes pay for what the detail prints elsewhere.
 inline constexpr double kAppendixRows = 10000;
 inline constexpr double kBytesPerDetail = 256;
