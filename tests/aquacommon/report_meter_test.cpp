@@ -508,6 +508,17 @@ constexpr double kSecondsBesides = 0.3;
 /// beside it, so that a kind of work priced at half of what it costs
 /// fails on a quiet machine and on a busy one alike.
 constexpr double kReferenceShare = 1.6;
+/// The address sanitizer slows our own code several times more than the
+/// libraries it calls, which are not instrumented: a row that is mostly our
+/// walk (markup nodes) costs two to four times the reference there while it
+/// costs less than the reference in the build users run. The slopes are
+/// judged in that build; the sanitizer build holds each row to its absolute
+/// bound and to ending by its budget.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kJudgeSlopes = false;
+#else
+constexpr bool kJudgeSlopes = true;
+#endif
 constexpr double kUpperUnits = 32e6;
 
 /// The quicker of two readings of the row at `units`.
@@ -544,7 +555,7 @@ TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         const double slope = rw::Slope(lower, upper);
         std::cout << fmt::format("{:<22} {:8.3f} s {:8.3f} s {:7.2f} ns/unit (reference {:.2f})\n", row.name,
                                  lower.seconds, upper.seconds, slope * 1e9, reference * 1e9);
-        if (slope <= kReferenceShare * reference) continue;
+        if (!kJudgeSlopes || slope <= kReferenceShare * reference) continue;
         // A machine whose load changed since the reference was read makes
         // a row look dear: the row and the reference are read again side
         // by side and judged by each other. A row priced at half of what
