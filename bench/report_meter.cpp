@@ -210,6 +210,35 @@ std::vector<Case> Cases() {
                                  p += Detail("stage", fmt::format("d{:05}", d), "long", "n/a", "1");
                              return RoPart("", p + "</details></stage></stages></pass>");
                          }});
+    // A pass of many details and as many stages numbered from 101, and a
+    // pass of many stages carrying one detail: the stage table's keys.
+    cases.push_back({"stages: a pass of 8,000 details, 8,000 stages from 101", sample, [] {
+                         std::string p = R"(<pass id="1"><details>)";
+                         for (int d = 0; d < 8000; ++d) p += Detail("x", fmt::format("p{:05}", d), "long", "n/a", "1");
+                         p += "</details><stages>";
+                         for (int s = 0; s < 8000; ++s)
+                             p += fmt::format(R"(<stage id="{}"><details>{}</details></stage>)", 101 + s,
+                                              Detail("stage", "v", "string", "n/a", "x"));
+                         return RoPart("", p + "</stages></pass>");
+                     }});
+    cases.push_back({"stages: a pass of 150,000 stages of one detail", sample, [] {
+                         std::string p = R"(<pass id="1"><details/><stages>)";
+                         for (int s = 1; s <= 150000; ++s)
+                             p += fmt::format(R"(<stage id="{}"><details>{}</details></stage>)", s,
+                                              Detail("stage", "v", "string", "n/a", "x"));
+                         return RoPart("", p + "</stages></pass>");
+                     }});
+    // A water whose values' other forms and switches stand in many classes
+    // of one name.
+    cases.push_back({"waters: 8,000 classes of a value, switch, entered form",
+                     [] {
+                         std::string w = R"(<liquid id="0"><details>)";
+                         for (int c = 0; c < 8000; ++c)
+                             for (const char* name : {"x", "x.enabled", "x.orig"})
+                                 w += Detail(fmt::format("c{:05}", c), name, "string", "n/a", "true");
+                         return General(w + "</details></liquid>");
+                     },
+                     sample});
     // The largest honest project a load accepts: 310,000 details.
     cases.push_back({"largest: 310,000 details",
                      [] {

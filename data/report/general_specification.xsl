@@ -102,8 +102,14 @@
     </tr>
   </xsl:template>
 
-  <!-- A water's details by name, to find the other forms of one quantity. -->
-  <xsl:key name="water-detail" match="liquid/details/detail" use="concat(generate-id(../..), ' ', @name)"/>
+  <!-- A water's details by class and name, to find the other forms of one
+       quantity: those of the detail's own class (the class's length keeps
+       "a b" + "c" apart from "a" + "b c"). A group of the key is built and
+       copied whole for each detail that asks for it: a key of the name
+       alone grouped a name's details of every class, and a water of some
+       thousands of classes of one name took minutes. -->
+  <xsl:key name="water-detail" match="/*/project/liquids/liquid/details/detail"
+           use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
 
   <!-- The water that is the current node: one row for each ion, with its
        concentrations in meq/l and mg/l ("na.meql", "na.mgl"), then one row
@@ -112,7 +118,8 @@
        printed: an ion of no concentration, the forms of a value as it was
        entered (".orig" and ".unit", shown once in the unit system by the
        value itself), the names of the further ions (their rows' names), an
-       optional value whose ".enabled" switch is off, and those switches;
+       optional value whose ".enabled" switch is off, and those switches
+       (a value's forms and switch are details of its own class);
        the TDS or conductivity given for a short analysis where the water's
        analysis is not of that kind; the summary's third anion figure where
        it is 0 (no calculation sets it).
@@ -134,23 +141,28 @@
                   select="$concentrations[
                             (substring(@name, string-length(@name) - 4) = '.meql'
                              and (number(@value) != 0
-                                  or key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5),
-                                                                '.mgl'))/@value != 0))
+                                  or key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                substring(@name, 1, string-length(@name) - 5), '.mgl'))
+                                     /@value != 0))
                             or (substring(@name, string-length(@name) - 3) = '.mgl' and number(@value) != 0
-                                and not(key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 4),
+                                and not(key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                   substring(@name, 1, string-length(@name) - 4),
                                                                    '.meql'))))]"/>
     <xsl:variable name="properties"
                   select="$all[not(@class = 'liquid' and contains('|meql|mgl|plus.meql|plus.mgl|minus.meql|minus.mgl|',
                                                                    concat('|', substring-after(@name, '.'), '|')))][
                             not(contains('|.orig|.unit|.name|', concat('|', substring(@name, string-length(@name) - 4), '|'))
-                                and (key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5)))
-                                     or key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5),
-                                                                   '.meql'))
-                                     or key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 5),
-                                                                   '.mgl'))))][
+                                and (key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                substring(@name, 1, string-length(@name) - 5)))
+                                     or key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                   substring(@name, 1, string-length(@name) - 5), '.meql'))
+                                     or key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                   substring(@name, 1, string-length(@name) - 5), '.mgl'))))][
                             not(substring(@name, string-length(@name) - 7) = '.enabled'
-                                and key('water-detail', concat($water, ' ', substring(@name, 1, string-length(@name) - 8))))][
-                            not(key('water-detail', concat($water, ' ', @name, '.enabled'))[not(@value = 'true')])][
+                                and key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                               substring(@name, 1, string-length(@name) - 8))))][
+                            not(key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ', @name,
+                                                           '.enabled'))[not(@value = 'true')])][
                             not(@class = 'liquid' and @name = 'tds.short' and $analysis and $analysis != 'SHORT_TDS')][
                             not(@class = 'liquid' and @name = 'cond.short' and $analysis and $analysis != 'SHORT_COND')][
                             not(@class = 'summary' and @name = 'a3' and number(@value) = 0)]"/>
@@ -172,14 +184,17 @@
                 <td width="30%">
                   <xsl:call-template name="ion-name">
                     <xsl:with-param name="ion" select="$ion"/>
-                    <xsl:with-param name="named" select="key('water-detail', concat($water, ' ', $ion, '.name'))"/>
+                    <xsl:with-param name="named"
+                                    select="key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                       $ion, '.name'))"/>
                   </xsl:call-template>
                 </td>
                 <td width="35%" align="right">
                   <xsl:if test="$meql"><xsl:call-template name="detail-value"/></xsl:if>
                 </td>
                 <td width="35%" align="right">
-                  <xsl:for-each select="key('water-detail', concat($water, ' ', $ion, '.mgl'))[1]">
+                  <xsl:for-each select="key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                    $ion, '.mgl'))[1]">
                     <xsl:call-template name="detail-value"/>
                   </xsl:for-each>
                 </td>

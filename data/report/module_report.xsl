@@ -128,25 +128,35 @@
           <xsl:with-param name="x" select="150"/>
         </xsl:apply-templates>
         <ln/>
+        <!-- A row is begun at its even pass and ended at the odd one after
+             it (or at once where there is none), so that no pass is looked
+             for among all of them: libxml2 copies a node-set variable each
+             time it is named. -->
+        <xsl:variable name="pass-count" select="count($passes)"/>
         <xsl:for-each select="$passes">
           <xsl:variable name="number" select="position()"/>
-          <xsl:if test="$number mod 2 = 0">
-            <xsl:call-template name="drawing-row-room">
-              <xsl:with-param name="height" select="$label-height + $pass-height"/>
-            </xsl:call-template>
-            <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
-            <xsl:if test="$passes[$number + 1]">
-              <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
-            </xsl:if>
-            <ln height="{$label-height}"/>
-            <xsl:apply-templates select="." mode="pass-diagram">
-              <xsl:with-param name="x" select="10"/>
-            </xsl:apply-templates>
-            <xsl:apply-templates select="$passes[$number + 1]" mode="pass-diagram">
-              <xsl:with-param name="x" select="150"/>
-            </xsl:apply-templates>
-            <ln/>
-          </xsl:if>
+          <xsl:choose>
+            <xsl:when test="$number mod 2 = 0">
+              <xsl:call-template name="drawing-row-room">
+                <xsl:with-param name="height" select="$label-height + $pass-height"/>
+              </xsl:call-template>
+              <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
+              <xsl:if test="$number &lt; $pass-count">
+                <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
+              </xsl:if>
+              <ln height="{$label-height}"/>
+              <xsl:apply-templates select="." mode="pass-diagram">
+                <xsl:with-param name="x" select="10"/>
+              </xsl:apply-templates>
+              <xsl:if test="$number = $pass-count"><ln/></xsl:if>
+            </xsl:when>
+            <xsl:when test="$number &gt; 1">
+              <xsl:apply-templates select="." mode="pass-diagram">
+                <xsl:with-param name="x" select="150"/>
+              </xsl:apply-templates>
+              <ln/>
+            </xsl:when>
+          </xsl:choose>
         </xsl:for-each>
       </xsl:when>
       <xsl:when test="$mtype = 'UF'">
@@ -233,12 +243,24 @@
        leaves the cell empty. The report pipeline marks the details that
        open a heading (heading="n": the first of each class and name among
        a pass's stages of one kind, n its place among them) in one walk of
-       the tree. Data not made by it carries no marks: there the first of
-       each is found with the key of a pass's details by kind, class and
-       name, which asks for the whole group for each detail (12,000 stages
-       took about a minute). The key "stage-cell" finds a stage's details by
-       class and name (the class's length keeps "a b" + "c" apart from "a" +
-       "b c").
+       the tree, and says so on each pass it marked (headings="marked").
+       Data not made by it carries no marks: there the first of each is
+       found with the key of a pass's stage details by whether their stage's
+       id is above 100, class and name (a pass that is not closed-circuit
+       asks for both), which asks for the whole group for each detail
+       (12,000 stages took about a minute). The key "stage-cell" finds a
+       stage's details by class and name (the class's length keeps "a b" +
+       "c" apart from "a" + "b c").
+
+       libxslt builds every key of the stylesheet when the first is asked
+       for, marked data or not, and adds each node to its group after
+       looking through the group for it. So the keys hold only the details
+       of the passes the tables read (a project's passes); the key of
+       unmarked data leaves out the passes said to be marked (a pass of
+       64,000 stages of one detail cost a second more, four times that for
+       twice as many) and does not ask whether a pass is closed-circuit
+       (asked for each stage detail, the pass's details cost their number
+       each time: a pass of 8,000 details and 8,000 stages took a minute).
 
        A table of more headings than a page's width holds with a value and
        its unit whole in each column is printed in bands of at most
@@ -249,12 +271,12 @@
        a band costs its own headings, not all of them; unmarked data's bands
        are taken by position from all its headings, each band. -->
   <xsl:variable name="band-columns" select="7"/>
-  <xsl:key name="stage-heading" match="stage/details/detail"
-           use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100 and ../../../../details/detail[@class = 'pass'
-                       and @name = 'ccd.cycle.count.rounded'], ' ', string-length(@class), ' ', @class, ' ', @name)"/>
-  <xsl:key name="stage-cell" match="stage/details/detail"
+  <xsl:key name="stage-heading" match="/*/project/passes/pass[not(@headings)]/stages/stage/details/detail"
+           use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', string-length(@class), ' ', @class, ' ',
+                       @name)"/>
+  <xsl:key name="stage-cell" match="/*/project/passes/pass/stages/stage/details/detail"
            use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
-  <xsl:key name="stage-band" match="stage/details/detail[@heading]"
+  <xsl:key name="stage-band" match="/*/project/passes/pass/stages/stage/details/detail[@heading]"
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', floor((@heading - 1) div 7))"/>
 
   <xsl:template name="stage-page">
@@ -296,13 +318,18 @@
     <xsl:param name="cycles"/>
     <xsl:param name="closed"/>
     <xsl:variable name="marked" select="$stages/details/detail[@heading]"/>
-    <!-- Taken once: a node-set variable named in a predicate is copied for
-         each node the predicate is asked of. -->
+    <!-- Taken once: a node-set variable is copied each time it is named,
+         in a predicate for each node the predicate is asked of, in the
+         loop of bands below for each band (a stage of 64,000 headings took
+         about a minute). -->
     <xsl:variable name="unmarked" select="not($marked)"/>
     <xsl:variable name="passId" select="generate-id()"/>
     <xsl:variable name="named"
-                  select="$marked | $stages/details/detail[$unmarked][generate-id() = generate-id(key('stage-heading',
-                          concat($passId, ' ', $cycles, ' ', string-length(@class), ' ', @class, ' ', @name))[1])]"/>
+                  select="$marked | $stages/details/detail[$unmarked][generate-id() = generate-id(
+                          (key('stage-heading', concat($passId, ' ', $cycles, ' ', string-length(@class), ' ', @class,
+                                                       ' ', @name))[1]
+                           | key('stage-heading', concat($passId, ' ', $cycles or not($closed), ' ',
+                                                         string-length(@class), ' ', @class, ' ', @name))[1])[1])]"/>
     <!-- Of these, the first that keep the table within four value cells for
          each of its stages and their details, so that a report costs in
          proportion to its project whatever details its stages carry (the
@@ -326,7 +353,7 @@
       <xsl:variable name="band" select="position() - 1"/>
       <xsl:if test="$band &gt; 0"><ln height="2"/></xsl:if>
       <xsl:choose>
-        <xsl:when test="$marked">
+        <xsl:when test="not($unmarked)">
           <!-- In a pass that is not closed-circuit a table's stages are
                all its stages, whatever their ids: both keys. -->
           <xsl:call-template name="stage-band">

@@ -486,6 +486,106 @@ TEST(ReportMeter, AStageTableOfManyDistinctHeadingsCostsEachHeadingOnce) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A part's stylesheet costs in proportion to the part, whatever it holds:
+// the stylesheet runs before the report's meter sees a single element.
+// Each hostile part below goes through its stylesheet alone (the pages
+// named, as ConvertPart readies and converts a part), in a child process
+// under a limit of processor time and memory. Before, each took the
+// seconds beside it, in the square of its size or worse, as libxml2 copied
+// a node-set variable each time it was named, or libxslt copied a key's
+// whole group for each node asking for it; now the seconds in brackets
+// (both on a machine busy on every core).
+TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 5;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const struct {
+        const char* name;
+        const char* stylesheet;
+        int pages;
+        std::function<std::string()> part;
+        /// A text the result holds when the stylesheet came to its end.
+        const char* last;
+        unsigned seconds;
+    } cases[] = {
+        // 19 s (1.1 s): the design page's drawings looked for each pass's
+        // neighbour among all the passes.
+        {"the drawings of 8,000 passes", "module_report.xsl", 1,
+         [] {
+             std::string p;
+             for (int i = 1; i <= 8000; ++i)
+                 p += fmt::format(R"(<pass id="{}"><details>{}</details><stages><stage id="1"><details>{})"
+                                  R"(</details></stage></stages></pass>)",
+                                  i, Detail("overview", "chemical", "string", "NaOH"),
+                                  Detail("stage", "vessels", "long", "6"));
+             return RoPart("", p);
+         },
+         "Pass 8000", 6},
+        // 26 s (7.5 s): each band of seven headings tested whether the
+        // table's headings were marked, copying all of them.
+        {"a stage of 64,000 distinct texts", "module_report.xsl", 2,
+         [] {
+             std::string p = R"(<pass id="1"><details/><stages><stage id="1"><details>)";
+             for (int d = 0; d < 64000; ++d) p += Detail("stage", fmt::format("d{:05}", d), "string", "x");
+             return RoPart("", p + "</details></stage></stages></pass>");
+         },
+         "d63999", 20},
+        // 36 s (0.8 s): the key of the stage details asked each of them
+        // whether its pass was closed-circuit, through the pass's details.
+        {"a pass of 6,000 details and 6,000 stages numbered from 101", "module_report.xsl", 2,
+         [] {
+             std::string p = R"(<pass id="1"><details>)";
+             for (int d = 0; d < 6000; ++d) p += Detail("x", fmt::format("p{:05}", d), "long", "1");
+             p += "</details><stages>";
+             for (int s = 0; s < 6000; ++s)
+                 p += fmt::format(R"(<stage id="{}"><details>{}</details></stage>)", 101 + s,
+                                  Detail("stage", "v", "string", "x"));
+             return RoPart("", p + "</stages></pass>");
+         },
+         "1.6000", 6},
+        // 25 s (1.0 s): the key of a water's details grouped a name's
+        // details of every class, and a group was copied for each detail
+        // asking for a value's other forms or its switch.
+        {"a water of 4,000 classes of a value, its switch and its entered form", "general_specification.xsl", 1,
+         [] {
+             std::string w = R"(<liquid id="0"><details>)";
+             for (int c = 0; c < 4000; ++c)
+                 for (const char* name : {"x", "x.enabled", "x.orig"})
+                     w += Detail(fmt::format("c{:05}", c), name, "string", "true");
+             return General(w + "</details></liquid>");
+         },
+         "more values are not printed.", 6},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            pdftest::RunWithin(
+                2048, c.seconds * kSlow,
+                [&] {
+                    const auto tree = ProjectDataToXmlConverter::ConvertPart(
+                        std::unique_ptr<wxXmlNode>(TreeOf(c.part())),
+                        wxString::FromUTF8((testsupport::SourceDir() / "data" / "report" / c.stylesheet).string()),
+                        wxS("iso"), wxS("."), c.pages);
+                    std::vector<const wxXmlNode*> next{tree.get()};
+                    while (!next.empty()) {
+                        const wxXmlNode* node = next.back();
+                        next.pop_back();
+                        if (node->GetType() == wxXML_TEXT_NODE &&
+                            node->GetContent().utf8_string().find(c.last) != std::string::npos)
+                            return true;
+                        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                            next.push_back(child);
+                    }
+                    std::cerr << "missing: " << c.last << "\n";
+                    return false;
+                }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // ---- Calibration -------------------------------------------------------------
 
 namespace {

@@ -122,11 +122,11 @@ double MakePrintable(wxXmlNode* root, double& details) {
     return bytes;
 }
 
-/// The first child element of that name, or null.
-wxXmlNode* ChildElement(const wxXmlNode* node, const wxString& name) {
+/// Calls `visit` with each child element of that name, in order.
+template <typename Visit>
+void ForEachChild(const wxXmlNode* node, const wxString& name, Visit visit) {
     for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) return child;
-    return nullptr;
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) visit(child);
 }
 
 /// The text as XPath's number() reads it: blanks around an optional minus,
@@ -163,39 +163,45 @@ double XPathNumber(const wxString& text) {
 /// band without counting the headings before it. A set of the names seen
 /// finds them in one walk; the stylesheets' own means (a key of each class
 /// and name, asked once for each detail) cost the number of stages for each
-/// detail, and a pass of 12,000 stages took about a minute. Texts must be
-/// printable already, as the stylesheets see them.
+/// detail, and a pass of 12,000 stages took about a minute. Each pass says
+/// that its details are marked (headings="marked"), so that the stylesheets
+/// leave them out of that key, whose groups libxslt builds in the square of
+/// their size: every key of a stylesheet is built when the first is asked
+/// for. Every element the stylesheets read is walked (every "passes" of
+/// each project, every "stages" and "details" of a pass or stage), so that
+/// no stage detail of a pass said to be marked is left unmarked. Texts must
+/// be printable already, as the stylesheets see them.
 void MarkStageHeadings(wxXmlNode* root) {
-    for (wxXmlNode* project = root->GetChildren(); project; project = project->GetNext()) {
-        const wxXmlNode* passes = project->GetType() == wxXML_ELEMENT_NODE && project->GetName() == wxS("project")
-                                      ? ChildElement(project, wxS("passes"))
-                                      : nullptr;
-        if (!passes) continue;
-        for (wxXmlNode* pass = passes->GetChildren(); pass; pass = pass->GetNext()) {
-            if (pass->GetType() != wxXML_ELEMENT_NODE || pass->GetName() != wxS("pass")) continue;
-            bool closed = false;
-            if (const wxXmlNode* details = ChildElement(pass, wxS("details")))
-                for (const wxXmlNode* d = details->GetChildren(); d && !closed; d = d->GetNext())
-                    closed = d->GetType() == wxXML_ELEMENT_NODE && d->GetName() == wxS("detail") &&
-                             d->GetAttribute(wxS("class")) == wxS("pass") &&
-                             d->GetAttribute(wxS("name")) == wxS("ccd.cycle.count.rounded");
-            const wxXmlNode* stages = ChildElement(pass, wxS("stages"));
-            if (!stages) continue;
-            std::set<std::pair<wxString, wxString>> seen[2];
-            for (wxXmlNode* stage = stages->GetChildren(); stage; stage = stage->GetNext()) {
-                if (stage->GetType() != wxXML_ELEMENT_NODE || stage->GetName() != wxS("stage")) continue;
-                const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
-                const wxXmlNode* details = ChildElement(stage, wxS("details"));
-                if (!details) continue;
-                for (wxXmlNode* d = details->GetChildren(); d; d = d->GetNext()) {
-                    if (d->GetType() != wxXML_ELEMENT_NODE || d->GetName() != wxS("detail")) continue;
-                    d->DeleteAttribute(wxS("heading"));
-                    if (seen[cycle].emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
-                        d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
-                }
-            }
-        }
-    }
+    ForEachChild(root, wxS("project"), [](wxXmlNode* project) {
+        ForEachChild(project, wxS("passes"), [](wxXmlNode* passes) {
+            ForEachChild(passes, wxS("pass"), [](wxXmlNode* pass) {
+                bool closed = false;
+                ForEachChild(pass, wxS("details"), [&closed](wxXmlNode* details) {
+                    ForEachChild(details, wxS("detail"), [&closed](wxXmlNode* d) {
+                        closed = closed || (d->GetAttribute(wxS("class")) == wxS("pass") &&
+                                            d->GetAttribute(wxS("name")) == wxS("ccd.cycle.count.rounded"));
+                    });
+                });
+                std::set<std::pair<wxString, wxString>> seen[2];
+                ForEachChild(pass, wxS("stages"), [&](wxXmlNode* stages) {
+                    ForEachChild(stages, wxS("stage"), [&](wxXmlNode* stage) {
+                        const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
+                        ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
+                            ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) {
+                                d->DeleteAttribute(wxS("heading"));
+                                if (seen[cycle]
+                                        .emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name")))
+                                        .second)
+                                    d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
+                            });
+                        });
+                    });
+                });
+                pass->DeleteAttribute(wxS("headings"));
+                pass->AddAttribute(wxS("headings"), wxS("marked"));
+            });
+        });
+    });
 }
 
 /// Readies a part's tree for its stylesheet: its texts printable, its stage
