@@ -14,6 +14,7 @@
 #include <aquacommon/report/report_controller.h>
 
 #include <testsupport/paths.h>
+#include <testsupport/report_work.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -66,19 +67,7 @@ wxXmlNode* ParseTree(const std::string& xml) {
     return document.DetachRoot();
 }
 
-/// A text of `length` letters in words of one to ten, the same every time.
-std::string Words(size_t length, unsigned seed = 1) {
-    std::string text;
-    text.reserve(length + 11);
-    unsigned state = seed;
-    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    while (text.size() < length) {
-        for (unsigned i = 1 + next() % 10; i > 0; --i) text += static_cast<char>('a' + next() % 26);
-        text += ' ';
-    }
-    text.resize(length);
-    return text;
-}
+using testsupport::reportwork::Words;
 
 std::string Detail(const std::string& cls, const std::string& name, const std::string& type, const std::string& unit,
                    const std::string& value) {
