@@ -19,7 +19,7 @@
        a line says that the rest is left out. A project has the blend and
        at most three feeds of a few dozen values each: their waters take
        one to four pages, and with a remark of 4,000 characters in each
-       (some three and a half pages in the value's column) some eighteen.
+       (some three pages in the value's column) fourteen.
        The first page's 50 waters of 200 short rows would take some 250. -->
   <xsl:variable name="water-pages" select="30"/>
   <xsl:variable name="details" select="$project/details/detail"/>

@@ -96,9 +96,8 @@
        of passes. So the table of system values and the drawings each print
        over at most these many pages, then a line says that the rest is
        left out. A module's system values fill a page, with a remark of
-       4,000 characters (some three and a half pages in the value's column)
-       four or five; the drawings, four to a page, of four passes take two
-       pages. -->
+       4,000 characters (some three pages in the value's column) four; the
+       drawings, four to a page, of four passes take two pages. -->
   <xsl:variable name="system-pages" select="20"/>
   <xsl:variable name="drawing-pages" select="10"/>
   <xsl:variable name="pass-height" select="135 * 180 div 460"/>

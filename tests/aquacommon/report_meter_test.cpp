@@ -376,10 +376,11 @@ TEST(ReportMeter, HonestPartsStayWellWithinTheirBudgets) {
 // on every core, whose processor time the limits leave room for. Each of
 // these sections now stops at its bound of pages first (see
 // ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut), within a
-// fraction of the part's budget at the report's own rate; so they are
-// made at a rate that pays each part 12 million units whatever its size
-// (the sample's parts cost up to 7.2 million, the bounded sections 17 to
-// 82 million), and the meter still stops each.
+// fraction of its part's budget at the report's own rate; so the reports
+// here are made at a rate that pays each part 12 million units whatever
+// its size (the sample's parts cost up to 7.2 million, the hostile
+// sections 17 to 82 million before their bounds), and the meter stops
+// each first.
 TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;
@@ -590,11 +591,15 @@ TEST(ReportMeter, ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut) {
 }
 
 // An honest report prints what it printed before its sections were
-// bounded: the sample (both unit systems, every page) and the sample with
-// four waters of full analyses, made from their report trees as the
-// stylesheets make them and from the same trees with each bound's elements
-// in its place, read back word by word with their boxes. No bound is
-// reached, and no line says that one was.
+// bounded: the sample (both unit systems, every page), and the sample with
+// four waters of full analyses, each with a remark of 4,000 characters, and
+// such a remark in the closed-circuit part's system values (fourteen pages
+// of waters and four of system values, the most an honest project prints
+// there), made from their report trees as the stylesheets make them
+// and from the same trees with each bound's elements in its place, read
+// back word by word with their boxes. No bound is reached, and no line
+// says that one was. (A bound of twelve pages for the waters, or of three
+// for the system values, fails here.)
 TEST(ReportMeter, AnHonestReportIsTheSameWithinItsBounds) {
     const auto unbound = [](wxXmlNode* root) {
         // Each bound's elements in its place, its leftout dropped.
@@ -664,7 +669,7 @@ TEST(ReportMeter, AnHonestReportIsTheSameWithinItsBounds) {
     } cases[] = {
         {"the sample", ReadFile(testsupport::Fixture("report/project/general.xml")), rocc, "iso"},
         {"the sample in US units", ReadFile(testsupport::Fixture("report/project/general.xml")), rocc, "us"},
-        // Some eighteen pages of waters, five of system values.
+        // Fourteen pages of waters, four of system values.
         {"four waters of full analyses, each with a remark, and a remark in the system values", remarked(waters),
          remarkedRocc, "iso"},
     };
