@@ -31,7 +31,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -637,8 +636,12 @@ TEST(ReportMeter, AnHonestReportIsTheSameWithinItsBounds) {
         // Each page's words with their boxes; the time a report was made
         // (on each page's header) aside.
         std::string words;
+        const auto clock = [](const std::string& t) {
+            return t.size() == 8 && t[2] == ':' && t[5] == ':' &&
+                   std::all_of(t.begin(), t.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
+        };
         for (const pdftest::Word& w : pdftest::Words(pdf))
-            if (!std::regex_match(w.text, std::regex(R"(\d\d:\d\d:\d\d)")))
+            if (!clock(w.text))
                 words +=
                     fmt::format("{} {:.2f} {:.2f} {:.2f} {:.2f} {}\n", w.page, w.xMin, w.yMin, w.xMax, w.yMax, w.text);
         return words;
