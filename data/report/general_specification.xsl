@@ -14,6 +14,14 @@
        at most as many rows as a part's appendix. -->
   <xsl:variable name="water-count" select="50"/>
   <xsl:variable name="water-rows" select="200"/>
+  <!-- Rows alone do not bound what the waters print: a value may be a text
+       that fills a page. So they print over at most this many pages, then
+       a line says that the rest is left out. A project has the blend and
+       at most three feeds of a few dozen values each: their waters take
+       one to four pages, and with a remark of 4,000 characters in each
+       (some three pages in the value's column) fourteen.
+       The first page's 50 waters of 200 short rows would take some 250. -->
+  <xsl:variable name="water-pages" select="30"/>
   <xsl:variable name="details" select="$project/details/detail"/>
 
   <xsl:template match="/">
@@ -64,28 +72,38 @@
     <ln height="6"/>
     <xsl:variable name="waters" select="$project/liquids/liquid"/>
     <xsl:variable name="feeds" select="boolean($waters[@id &gt; 0])"/>
-    <xsl:for-each select="$waters[position() &lt;= $water-count]">
-      <xsl:call-template name="heading">
-        <xsl:with-param name="text">
-          <!-- Liquid 0 is the blend of the feeds 1 to n, or the only raw water. -->
-          <xsl:choose>
-            <xsl:when test="@id = 0 and not($feeds)">Feed water</xsl:when>
-            <xsl:when test="@id = 0">Blend</xsl:when>
-            <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="concat('Feed ', number(@id))"/></xsl:when>
-            <xsl:otherwise><xsl:value-of select="concat('Water ', position())"/></xsl:otherwise>
-          </xsl:choose>
-        </xsl:with-param>
-        <xsl:with-param name="level" select="1"/>
-      </xsl:call-template>
-      <xsl:call-template name="water"/>
-    </xsl:for-each>
-    <xsl:variable name="waters-left" select="count($waters) - $water-count"/>
-    <xsl:if test="$waters-left &gt; 0">
-      <xmlcell width="140">
-        <font size="9"><xsl:value-of select="concat($waters-left, ' ')"/><msg>more waters are not printed.</msg></font>
-      </xmlcell>
-      <ln height="4"/>
-    </xsl:if>
+    <bound pages="{$water-pages}">
+      <xsl:for-each select="$waters[position() &lt;= $water-count]">
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text">
+            <!-- Liquid 0 is the blend of the feeds 1 to n, or the only raw water. -->
+            <xsl:choose>
+              <xsl:when test="@id = 0 and not($feeds)">Feed water</xsl:when>
+              <xsl:when test="@id = 0">Blend</xsl:when>
+              <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="concat('Feed ', number(@id))"/></xsl:when>
+              <xsl:otherwise><xsl:value-of select="concat('Water ', position())"/></xsl:otherwise>
+            </xsl:choose>
+          </xsl:with-param>
+          <xsl:with-param name="level" select="1"/>
+        </xsl:call-template>
+        <xsl:call-template name="water"/>
+      </xsl:for-each>
+      <xsl:variable name="waters-left" select="count($waters) - $water-count"/>
+      <xsl:if test="$waters-left &gt; 0">
+        <xmlcell width="140">
+          <font size="9"><xsl:value-of select="concat($waters-left, ' ')"/><msg>more waters are not printed.</msg></font>
+        </xmlcell>
+        <ln height="4"/>
+      </xsl:if>
+      <leftout>
+        <xsl:call-template name="left-out">
+          <xsl:with-param name="text"
+                          select="concat('The rest of the waters is not printed: it would take more than ',
+                                         $water-pages, ' pages.')"/>
+          <xsl:with-param name="width" select="140"/>
+        </xsl:call-template>
+      </leftout>
+    </bound>
     <!-- The project's plant graphic, where the host supplies one, below the
          waters whatever their length: without "y" it stands at the current
          y, and where it does not fit above the page's bottom margin it

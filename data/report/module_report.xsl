@@ -91,6 +91,15 @@
        460 x 180 at 135 (the overview, 540 x 200 at 135, is lower), a UF
        picture 640 x 360 at 88. -->
   <xsl:variable name="label-height" select="6"/>
+  <!-- Rows alone do not bound what the design page prints: a system value
+       may be a text that fills a page, and a project may hold any number
+       of passes. So the table of system values and the drawings each print
+       over at most these many pages, then a line says that the rest is
+       left out. A module's system values fill a page, with a remark of
+       4,000 characters (some three pages in the value's column) four; the
+       drawings, four to a page, of four passes take two pages. -->
+  <xsl:variable name="system-pages" select="20"/>
+  <xsl:variable name="drawing-pages" select="10"/>
   <xsl:variable name="pass-height" select="135 * 180 div 460"/>
   <xsl:variable name="picture-height" select="88 * 360 div 640"/>
 
@@ -100,64 +109,83 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="concat($title, ': design')"/>
     </xsl:call-template>
-    <xsl:call-template name="detail-table">
-      <xsl:with-param name="details" select="$details[@class = 'system']"/>
-      <xsl:with-param name="width" select="120"/>
-    </xsl:call-template>
+    <bound pages="{$system-pages}">
+      <xsl:call-template name="detail-table">
+        <xsl:with-param name="details" select="$details[@class = 'system']"/>
+        <xsl:with-param name="width" select="120"/>
+      </xsl:call-template>
+      <leftout>
+        <xsl:call-template name="left-out">
+          <xsl:with-param name="text"
+                          select="concat('The rest of the system values is not printed: it would take more than ',
+                                         $system-pages, ' pages.')"/>
+          <xsl:with-param name="width" select="120"/>
+        </xsl:call-template>
+      </leftout>
+    </bound>
     <xsl:choose>
       <xsl:when test="$ro">
-        <!-- Two drawings a row: the overview and pass 1, then the other
-             passes two by two. -->
-        <xsl:variable name="passes" select="$project/passes/pass"/>
-        <xsl:call-template name="drawing-row-room">
-          <xsl:with-param name="height" select="$label-height + $pass-height"/>
-        </xsl:call-template>
-        <cell width="140" height="5"/>
-        <cell width="135" height="5"><msg>Pass 1</msg></cell>
-        <ln height="{$label-height}"/>
-        <diagram type="overview" x="10" width="135">
-          <parameter name="pass.count" value="{count($passes)}"/>
-          <xsl:for-each select="$passes">
-            <xsl:variable name="pass" select="position()"/>
-            <xsl:for-each select="details/detail[@class = 'overview']">
-              <parameter name="{@name}" value="{@value}" pass="{$pass}"/>
+        <bound pages="{$drawing-pages}">
+          <!-- Two drawings a row: the overview and pass 1, then the other
+               passes two by two. -->
+          <xsl:variable name="passes" select="$project/passes/pass"/>
+          <xsl:call-template name="drawing-row-room">
+            <xsl:with-param name="height" select="$label-height + $pass-height"/>
+          </xsl:call-template>
+          <cell width="140" height="5"/>
+          <cell width="135" height="5"><msg>Pass 1</msg></cell>
+          <ln height="{$label-height}"/>
+          <diagram type="overview" x="10" width="135">
+            <parameter name="pass.count" value="{count($passes)}"/>
+            <xsl:for-each select="$passes">
+              <xsl:variable name="pass" select="position()"/>
+              <xsl:for-each select="details/detail[@class = 'overview']">
+                <parameter name="{@name}" value="{@value}" pass="{$pass}"/>
+              </xsl:for-each>
             </xsl:for-each>
+          </diagram>
+          <xsl:apply-templates select="$passes[1]" mode="pass-diagram">
+            <xsl:with-param name="x" select="150"/>
+          </xsl:apply-templates>
+          <ln/>
+          <!-- A row is begun at its even pass and ended at the odd one after
+               it (or at once where there is none), so that no pass is looked
+               for among all of them: libxml2 copies a node-set variable each
+               time it is named. -->
+          <xsl:variable name="pass-count" select="count($passes)"/>
+          <xsl:for-each select="$passes">
+            <xsl:variable name="number" select="position()"/>
+            <xsl:choose>
+              <xsl:when test="$number mod 2 = 0">
+                <xsl:call-template name="drawing-row-room">
+                  <xsl:with-param name="height" select="$label-height + $pass-height"/>
+                </xsl:call-template>
+                <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
+                <xsl:if test="$number &lt; $pass-count">
+                  <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
+                </xsl:if>
+                <ln height="{$label-height}"/>
+                <xsl:apply-templates select="." mode="pass-diagram">
+                  <xsl:with-param name="x" select="10"/>
+                </xsl:apply-templates>
+                <xsl:if test="$number = $pass-count"><ln/></xsl:if>
+              </xsl:when>
+              <xsl:when test="$number &gt; 1">
+                <xsl:apply-templates select="." mode="pass-diagram">
+                  <xsl:with-param name="x" select="150"/>
+                </xsl:apply-templates>
+                <ln/>
+              </xsl:when>
+            </xsl:choose>
           </xsl:for-each>
-        </diagram>
-        <xsl:apply-templates select="$passes[1]" mode="pass-diagram">
-          <xsl:with-param name="x" select="150"/>
-        </xsl:apply-templates>
-        <ln/>
-        <!-- A row is begun at its even pass and ended at the odd one after
-             it (or at once where there is none), so that no pass is looked
-             for among all of them: libxml2 copies a node-set variable each
-             time it is named. -->
-        <xsl:variable name="pass-count" select="count($passes)"/>
-        <xsl:for-each select="$passes">
-          <xsl:variable name="number" select="position()"/>
-          <xsl:choose>
-            <xsl:when test="$number mod 2 = 0">
-              <xsl:call-template name="drawing-row-room">
-                <xsl:with-param name="height" select="$label-height + $pass-height"/>
-              </xsl:call-template>
-              <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
-              <xsl:if test="$number &lt; $pass-count">
-                <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
-              </xsl:if>
-              <ln height="{$label-height}"/>
-              <xsl:apply-templates select="." mode="pass-diagram">
-                <xsl:with-param name="x" select="10"/>
-              </xsl:apply-templates>
-              <xsl:if test="$number = $pass-count"><ln/></xsl:if>
-            </xsl:when>
-            <xsl:when test="$number &gt; 1">
-              <xsl:apply-templates select="." mode="pass-diagram">
-                <xsl:with-param name="x" select="150"/>
-              </xsl:apply-templates>
-              <ln/>
-            </xsl:when>
-          </xsl:choose>
-        </xsl:for-each>
+          <leftout>
+            <xsl:call-template name="left-out">
+              <xsl:with-param name="text"
+                              select="concat('The rest of the pass drawings is not printed: it would take more than ',
+                                             $drawing-pages, ' pages.')"/>
+            </xsl:call-template>
+          </leftout>
+        </bound>
       </xsl:when>
       <xsl:when test="$mtype = 'UF'">
         <xsl:variable name="uf" select="$details[@class = 'uf']"/>
@@ -271,6 +299,12 @@
        a band costs its own headings, not all of them; unmarked data's bands
        are taken by position from all its headings, each band. -->
   <xsl:variable name="band-columns" select="7"/>
+  <!-- Rows alone do not bound what the stage tables print either: a
+       stage's value may be a text that fills a page. So the tables print
+       over at most this many pages, then a line says that the rest is left
+       out. Four passes of three stages, or a stage's analysis in bands of
+       columns, take a page or two. -->
+  <xsl:variable name="stage-pages" select="30"/>
   <xsl:key name="stage-heading" match="/*/project/passes/pass[not(@headings)]/stages/stage/details/detail"
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', string-length(@class), ' ', @class, ' ',
                        @name)"/>
@@ -285,29 +319,38 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="concat($title, ': stages')"/>
     </xsl:call-template>
-    <xsl:for-each select="$project/passes/pass">
-      <xsl:variable name="pass" select="position()"/>
-      <xsl:call-template name="heading">
-        <xsl:with-param name="text" select="concat('Pass ', $pass)"/>
-        <xsl:with-param name="level" select="1"/>
-      </xsl:call-template>
-      <xsl:variable name="closed"
-                    select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
-      <xsl:call-template name="stage-table">
-        <xsl:with-param name="pass" select="$pass"/>
-        <xsl:with-param name="stages" select="stages/stage[not($closed and @id &gt; 100)]"/>
-        <xsl:with-param name="cycles" select="false()"/>
-        <xsl:with-param name="closed" select="$closed"/>
-      </xsl:call-template>
-      <xsl:if test="$closed and stages/stage[@id &gt; 100]">
+    <bound pages="{$stage-pages}">
+      <xsl:for-each select="$project/passes/pass">
+        <xsl:variable name="pass" select="position()"/>
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="concat('Pass ', $pass)"/>
+          <xsl:with-param name="level" select="1"/>
+        </xsl:call-template>
+        <xsl:variable name="closed"
+                      select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
         <xsl:call-template name="stage-table">
           <xsl:with-param name="pass" select="$pass"/>
-          <xsl:with-param name="stages" select="stages/stage[@id &gt; 100]"/>
-          <xsl:with-param name="cycles" select="true()"/>
+          <xsl:with-param name="stages" select="stages/stage[not($closed and @id &gt; 100)]"/>
+          <xsl:with-param name="cycles" select="false()"/>
           <xsl:with-param name="closed" select="$closed"/>
         </xsl:call-template>
-      </xsl:if>
-    </xsl:for-each>
+        <xsl:if test="$closed and stages/stage[@id &gt; 100]">
+          <xsl:call-template name="stage-table">
+            <xsl:with-param name="pass" select="$pass"/>
+            <xsl:with-param name="stages" select="stages/stage[@id &gt; 100]"/>
+            <xsl:with-param name="cycles" select="true()"/>
+            <xsl:with-param name="closed" select="$closed"/>
+          </xsl:call-template>
+        </xsl:if>
+      </xsl:for-each>
+      <leftout>
+        <xsl:call-template name="left-out">
+          <xsl:with-param name="text"
+                          select="concat('The rest of the stage tables is not printed: it would take more than ',
+                                         $stage-pages, ' pages.')"/>
+        </xsl:call-template>
+      </leftout>
+    </bound>
   </xsl:template>
 
   <!-- The table of the stages given, of the pass that is the current node:

@@ -270,6 +270,17 @@
     <ln height="2"/>
   </xsl:template>
 
+  <!-- The line that a bound's "leftout" prints where the bound is reached,
+       saying what it left out, in the printout language. -->
+  <xsl:template name="left-out">
+    <xsl:param name="text"/>
+    <xsl:param name="width" select="277"/>
+    <xmlcell width="{$width}">
+      <font size="9"><msg><xsl:value-of select="$text"/></msg></font>
+    </xmlcell>
+    <ln height="4"/>
+  </xsl:template>
+
   <!-- A two-column table of details: translated label, value with unit.
        The details are given; their names label them unless a label is set. -->
   <xsl:template name="detail-table">

@@ -8,6 +8,7 @@
 #include "report_test_support.h"
 
 #include <aquacommon/ipoparser.h>
+#include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/report/report_work.h>
 #include <aquacommon/work_meter.h>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,8 +112,8 @@ struct Made {
     const wxMemoryOutputStream* out = nullptr;
 };
 
-Made MakeReport(const std::string& general, const std::string& rocc, const TableProvider& provider,
-                int roccPages = -1) {
+Made MakeReport(const std::string& general, const std::string& rocc, const TableProvider& provider, int roccPages = -1,
+                const std::optional<aquacommon::WorkRate>& workRate = std::nullopt) {
     Input input;
     input.root = TreeOf(general.empty() ? ReadFile(testsupport::Fixture("report/project/general.xml")) : general);
     input.modules = {
@@ -122,6 +124,7 @@ Made MakeReport(const std::string& general, const std::string& rocc, const Table
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
     DelvarisReportConfig config = FixtureConfig();
     config.messageFormatter = std::make_unique<PlainFormatter>();
+    if (workRate) config.workRate = *workRate;
     Made made;
     made.controller = std::make_unique<ReportController>(std::move(input), std::move(config), provider);
     static const NoParser parser;
@@ -369,7 +372,14 @@ TEST(ReportMeter, HonestPartsStayWellWithinTheirBudgets) {
 // whole, and the host is told which part was cut short and why. Before,
 // each took the seconds beside it (on a quiet machine) and the host was
 // told the report was whole; now each takes 1.0 to 2.5 s on a machine busy
-// on every core, whose processor time the limits leave room for.
+// on every core, whose processor time the limits leave room for. Each of
+// these sections now stops at its bound of pages first (see
+// ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut), within a
+// fraction of its part's budget at the report's own rate; so the reports
+// here are made at a rate that pays each part 12 million units whatever
+// its size (the sample's parts cost up to 7.2 million, the hostile
+// sections 17 to 82 million before their bounds), and the meter stops
+// each first.
 TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;
@@ -418,6 +428,9 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
          },
          "ROCC", 5, 512},
     };
+    aquacommon::WorkRate rate = aquacommon::report::kReportWork;
+    rate.perByte = 0;
+    rate.base = 12e6;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -425,7 +438,7 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
                         c.memoryMiB, c.seconds * kSlow,
                         [&] {
                             TableProvider provider;
-                            const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages);
+                            const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages, rate);
                             const ReportController& controller = *made.controller;
                             bool right = !controller.IsComplete() && controller.MissingParts().size() == 1 &&
                                          controller.MissingParts()[0].module == c.cut &&
@@ -443,6 +456,267 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
                             return right;
                         }),
                     ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Rows alone do not bound what a section of the report prints: a value may
+// be a text that fills a page. Each section whose rows a project may make
+// long (the first page's waters, the design page's system values and its
+// drawings of the passes, the stage tables) prints over at most its pages,
+// then a line says what it left out, and what follows it is printed. Each
+// hostile project in a child process under a limit of processor time and
+// memory; the report is whole (no part reached its meter), and the line
+// stands on the section's last page or the one after it. Before, each
+// section printed on until its part's meter ran out, the host was told the
+// report was not whole and what followed the section was lost: 147, 150,
+// 79 and 48 pages in 1.5, 0.8, 1.9 and 0.5 s of processor time on a machine
+// busy on every core; now 38, 27, 37 and 17 pages in 0.5, 0.5, 1.2 and
+// 0.4 s.
+TEST(ReportMeter, ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    using testsupport::reportwork::Words;
+    const struct {
+        const char* name;
+        std::function<std::string()> general, rocc;
+        int roccPages;
+        const char* heading; ///< the section's heading, on the page it begins
+        const char* leftOut; ///< the line, as the stylesheet writes it
+        const char* german;  ///< and as the report's catalogue has it
+        int pages;           ///< the section's bound
+        const char* printed; ///< a row printed before the bound
+        const char* last;    ///< the section's last row, not printed in it
+        const char* after;   ///< what follows the section
+        unsigned seconds;
+    } cases[] = {
+        {"the first page's waters: a water of 200 values of 4,000 characters",
+         [] {
+             std::string w = R"(<liquid id="0"><details>)";
+             for (int v = 0; v < 200; ++v)
+                 w += Detail("liquid", fmt::format("q{:04}", v), "string", Words(4000, static_cast<unsigned>(v + 1)));
+             return General(w + "</details></liquid>");
+         },
+         [] { return std::string(); }, 1 | 4, "Project information",
+         "The rest of the waters is not printed: it would take more than 30 pages.",
+         "Die \u00fcbrigen Wasser sind nicht gedruckt: sie w\u00fcrden mehr als 30 Seiten f\u00fcllen.", 30, "q0000",
+         "q0199", "Project details", 4},
+        {"the design page's system values: 200 texts of 4,000 characters", [] { return std::string(); },
+         [] {
+             std::string s;
+             for (int i = 0; i < 200; ++i)
+                 s += Detail("system", fmt::format("s{:05}", i), "string", Words(4000, static_cast<unsigned>(i + 1)));
+             return RoPart(s, "");
+         },
+         1 | 4, "ROCC: design", "The rest of the system values is not printed: it would take more than 20 pages.",
+         "Die \u00fcbrigen Systemwerte sind nicht gedruckt: sie w\u00fcrden mehr als 20 Seiten f\u00fcllen.", 20,
+         "s00000", "s00199", "ROCC: notes", 4},
+        {"the stage tables: 200 stages of 8 values of 900 characters", [] { return std::string(); },
+         [] {
+             std::string p = R"(<pass id="1"><details/><stages>)";
+             for (int s = 1; s <= 200; ++s) {
+                 p += fmt::format(R"(<stage id="{}"><details>)", s);
+                 for (int d = 0; d < 8; ++d)
+                     p +=
+                         Detail("stage", fmt::format("v{}", d), "string", Words(900, static_cast<unsigned>(s * 8 + d)));
+                 p += "</details></stage>";
+             }
+             return RoPart("", p + "</stages></pass>");
+         },
+         2 | 4, "ROCC: stages", "The rest of the stage tables is not printed: it would take more than 30 pages.",
+         "Die \u00fcbrigen Stufentabellen sind nicht gedruckt: sie w\u00fcrden mehr als 30 Seiten f\u00fcllen.", 30,
+         "1.1", "1.200", "ROCC: notes", 6},
+        {"the design page's drawings: 400 passes", [] { return std::string(); },
+         [] {
+             std::string p;
+             for (int i = 1; i <= 400; ++i)
+                 p += fmt::format(R"(<pass id="{}"><details>{}</details><stages><stage id="1"><details>{})"
+                                  R"(</details></stage></stages></pass>)",
+                                  i, Detail("overview", "chemical", "string", "NaOH"),
+                                  Detail("stage", "vessels", "long", "6"));
+             return RoPart("", p);
+         },
+         1 | 4, "ROCC: design", "The rest of the pass drawings is not printed: it would take more than 10 pages.",
+         "Die \u00fcbrigen Zeichnungen der Passes sind nicht gedruckt: sie w\u00fcrden mehr als 10 Seiten "
+         "f\u00fcllen.",
+         10, "Pass 2", "Pass 400", "ROCC: notes", 4},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            pdftest::RunWithin(
+                512, c.seconds * kSlow,
+                [&] {
+                    const TableProvider provider(std::map<std::string, std::string>{{c.leftOut, c.german}});
+                    const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages);
+                    bool right = made.controller->IsComplete() && made.controller->MissingParts().empty();
+                    // Each page's text, its lines joined by blanks.
+                    std::vector<std::string> pages;
+                    for (int p = 1, last = Pages(*made.out); p <= last; ++p)
+                        pages.push_back(ReportText(*made.out, p, p));
+                    const auto pageOf = [&](const std::string& text, std::size_t from = 0) {
+                        for (std::size_t p = from; p < pages.size(); ++p)
+                            if (pages[p].find(text) != std::string::npos) return static_cast<int>(p) + 1;
+                        return 0;
+                    };
+                    const int begins = pageOf(c.heading), leftOut = pageOf(c.german);
+                    const int after = leftOut > 0 ? pageOf(c.after, static_cast<std::size_t>(leftOut - 1)) : 0;
+                    const int printed = begins > 0 ? pageOf(c.printed, static_cast<std::size_t>(begins - 1)) : 0;
+                    // Its last row stands after the line (in the
+                    // appendix) or nowhere.
+                    const int last = begins > 0 ? pageOf(c.last, static_cast<std::size_t>(begins - 1)) : 0;
+                    if (begins == 0 || leftOut < begins + c.pages || leftOut > begins + c.pages + 1 || printed == 0 ||
+                        printed > leftOut || (last != 0 && last <= leftOut) || after == 0 || pageOf(c.leftOut) != 0) {
+                        std::cerr << "the section begins on page " << begins << ", its row is printed on " << printed
+                                  << ", its last on " << last << ", the line is on " << leftOut << ", what follows on "
+                                  << after << " of " << pages.size() << "\n";
+                        right = false;
+                    }
+                    // The line comes before what follows.
+                    if (leftOut > 0 && after == leftOut) {
+                        const std::string& page = pages[static_cast<std::size_t>(leftOut - 1)];
+                        right = right && page.find(c.german) < page.find(c.after);
+                    }
+                    if (!right)
+                        for (const auto& part : made.controller->MissingParts())
+                            std::cerr << "left out or cut: " << part.module << ": " << part.reason << "\n";
+                    return right;
+                }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// An honest report prints what it printed before its sections were
+// bounded: the sample (both unit systems, every page), and the sample with
+// four waters of full analyses, each with a remark of 4,000 characters, and
+// such a remark in the closed-circuit part's system values (fourteen pages
+// of waters and four of system values, the most an honest project prints
+// there), made from their report trees as the stylesheets make them
+// and from the same trees with each bound's elements in its place, read
+// back word by word with their boxes. No bound is reached, and no line
+// says that one was. (A bound of twelve pages for the waters, or of three
+// for the system values, fails here.)
+TEST(ReportMeter, AnHonestReportIsTheSameWithinItsBounds) {
+    const auto unbound = [](wxXmlNode* root) {
+        // Each bound's elements in its place, its leftout dropped.
+        std::vector<wxXmlNode*> next{root};
+        while (!next.empty()) {
+            wxXmlNode* node = next.back();
+            next.pop_back();
+            for (wxXmlNode* child = node->GetChildren(); child;) {
+                wxXmlNode* following = child->GetNext();
+                if (child->GetName() == wxS("bound")) {
+                    for (wxXmlNode* inner = child->GetChildren(); inner;) {
+                        wxXmlNode* nextInner = inner->GetNext();
+                        child->RemoveChild(inner);
+                        if (inner->GetName() == wxS("leftout"))
+                            delete inner;
+                        else
+                            node->InsertChild(inner, child);
+                        inner = nextInner;
+                    }
+                    node->RemoveChild(child);
+                    delete child;
+                } else {
+                    next.push_back(child);
+                }
+                child = following;
+            }
+        }
+    };
+    const auto wordsOf = [](const wxMemoryOutputStream& out) {
+        testsupport::TempDir dir;
+        const auto pdf = dir.File("report.pdf");
+        EXPECT_TRUE(testsupport::WriteFileBytes(
+            pdf,
+            std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+        // Each page's words with their boxes; the time a report was made
+        // (on each page's header) aside.
+        std::string words;
+        const auto clock = [](const std::string& t) {
+            return t.size() == 8 && t[2] == ':' && t[5] == ':' &&
+                   std::all_of(t.begin(), t.end(), [](char c) { return c == ':' || (c >= '0' && c <= '9'); });
+        };
+        for (const pdftest::Word& w : pdftest::Words(pdf))
+            if (!clock(w.text))
+                words +=
+                    fmt::format("{} {:.2f} {:.2f} {:.2f} {:.2f} {}\n", w.page, w.xMin, w.yMin, w.xMax, w.yMax, w.text);
+        return words;
+    };
+    // A remark of 4,000 characters in numbered sentences, as an engineer
+    // might keep one in a water and in a module's system values.
+    std::string remark;
+    for (int s = 1; remark.size() < 4000; ++s)
+        remark += fmt::format("Remark {} on the plant: the filtrate tank {} is rinsed after each {} cycles. ", s, s,
+                              s % 7 + 2);
+    const auto remarked = [&](std::string xml) {
+        // At the end of each water's details.
+        for (std::size_t at = 0; (at = xml.find("</liquid>", at)) != std::string::npos;) {
+            const std::string detail = Detail("liquid", "comments", "string", remark);
+            xml.insert(xml.rfind("</details>", at), detail);
+            at += detail.size() + 1;
+        }
+        return xml;
+    };
+    const std::string waters = ReadFile(testsupport::Fixture("report/project/waters.xml"));
+    const std::string rocc = ReadFile(testsupport::Fixture("report/project/rocc.xml"));
+    std::string remarkedRocc = rocc;
+    remarkedRocc.insert(remarkedRocc.find("</details>"), Detail("system", "remark", "string", remark));
+    const struct {
+        const char* name;
+        std::string general, rocc;
+        const char* unitSystem;
+    } cases[] = {
+        {"the sample", ReadFile(testsupport::Fixture("report/project/general.xml")), rocc, "iso"},
+        {"the sample in US units", ReadFile(testsupport::Fixture("report/project/general.xml")), rocc, "us"},
+        // Fourteen pages of waters, four of system values.
+        {"four waters of full analyses, each with a remark, and a remark in the system values", remarked(waters),
+         remarkedRocc, "iso"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Input input;
+        input.root = TreeOf(c.general);
+        input.modules = {{TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+                         {TreeOf(c.rocc), wxS("ROCC")}};
+        input.unitSystem = wxString::FromUTF8(c.unitSystem);
+        input.decimalSeparator = wxS(".");
+        input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+        const auto tree =
+            ProjectDataToXmlConverter(input, {{"UF", -1, "module_report.xsl"}, {"ROCC", -1, "module_report.xsl"}})
+                .GetAsXml();
+        ASSERT_TRUE(tree);
+        int bounds = 0;
+        for (std::vector<const wxXmlNode*> next{tree.get()}; !next.empty();) {
+            const wxXmlNode* node = next.back();
+            next.pop_back();
+            bounds += node->GetName() == wxS("bound");
+            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) next.push_back(child);
+        }
+        // The waters; each part's system values; the RO's drawings and stages.
+        EXPECT_EQ(bounds, 5);
+        auto copy = std::make_unique<wxXmlNode>(*tree);
+        unbound(copy.get());
+        TableProvider provider;
+        const auto config = [] {
+            DelvarisReportConfig config = FixtureConfig();
+            config.messageFormatter = std::make_unique<PlainFormatter>();
+            return config;
+        };
+        DelvarisReport bounded(config(), provider), whole(config(), provider);
+        const std::string within = wordsOf(bounded.CreateReport(tree.get()));
+        const std::string unbounded = wordsOf(whole.CreateReport(copy.get()));
+        // The first word that differs, where one does.
+        std::size_t at = 0;
+        while (at < within.size() && at < unbounded.size() && within[at] == unbounded[at]) ++at;
+        at = within.rfind('\n', at) + 1;
+        EXPECT_TRUE(within == unbounded) << within.substr(at, within.find('\n', at) - at) << "\nunbounded:\n"
+                                         << unbounded.substr(at, unbounded.find('\n', at) - at);
+        EXPECT_EQ(within.find("is not printed: it would take more than"), std::string::npos);
+        EXPECT_NE(within.find("Disclaimer"), std::string::npos);
     }
 }
 

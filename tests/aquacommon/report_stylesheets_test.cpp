@@ -57,7 +57,7 @@ void FreeUnconverted(const Input& input, const std::vector<std::string>& convert
 
 std::vector<std::string> Bookmarks(const wxXmlNode* root) {
     std::vector<std::string> labels;
-    for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext())
+    for (const wxXmlNode* child : WalkedChildren(root))
         if (child->GetName() == wxS("bookmark")) labels.push_back(child->GetAttribute("label").utf8_string());
     return labels;
 }

@@ -130,6 +130,23 @@ inline std::unique_ptr<wxXmlDocument> Parse(const std::string& xml) {
     return doc;
 }
 
+/// The elements of a report tree's top as the report walks them: a
+/// "bound" stands for its elements, and its "leftout", which prints only
+/// where the bound is reached, for nothing.
+inline std::vector<const wxXmlNode*> WalkedChildren(const wxXmlNode* report) {
+    std::vector<const wxXmlNode*> elements;
+    for (const wxXmlNode* child = report->GetChildren(); child; child = child->GetNext()) {
+        if (child->GetName() == wxS("leftout")) continue;
+        if (child->GetName() != wxS("bound")) {
+            elements.push_back(child);
+            continue;
+        }
+        const auto inner = WalkedChildren(child);
+        elements.insert(elements.end(), inner.begin(), inner.end());
+    }
+    return elements;
+}
+
 /// Tables as a reader reads them, each as its rows of cell texts, headings
 /// first: a table too wide for the page is printed in bands of columns,
 /// each repeating the table's first column, and a band that repeats the

@@ -96,7 +96,7 @@ const wxXmlNode* FindElement(const wxXmlNode* node, const wxString& name) {
 /// of level 1) with the tables under it.
 std::vector<std::pair<std::string, std::vector<Table>>> Waters(const wxXmlNode* report) {
     std::vector<std::pair<std::string, std::vector<Table>>> waters;
-    for (const wxXmlNode* child = report->GetChildren(); child; child = child->GetNext()) {
+    for (const wxXmlNode* child : WalkedChildren(report)) {
         if (child->GetName() == wxS("bookmark") && child->GetAttribute(wxS("level")) == wxS("1"))
             waters.emplace_back(child->GetAttribute(wxS("label")).utf8_string(), std::vector<Table>{});
         else if (child->GetName() == wxS("xmlcell") && !waters.empty())
@@ -123,7 +123,7 @@ Table AppendixRows(const wxXmlNode* report) {
 /// The lines of formatted text that are not tables nor headings.
 std::vector<std::string> Lines(const wxXmlNode* report) {
     std::vector<std::string> lines;
-    for (const wxXmlNode* child = report->GetChildren(); child; child = child->GetNext())
+    for (const wxXmlNode* child : WalkedChildren(report))
         if (child->GetName() == wxS("xmlcell") && !FindElement(child, wxS("table")) && !FindElement(child, wxS("b")))
             lines.push_back(Text(child));
     return lines;
