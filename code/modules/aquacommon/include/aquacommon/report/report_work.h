@@ -74,7 +74,8 @@ inline constexpr double kBytesPerDetail = 256;
 /// every machine. Measured, both kinds added up: the sample report's parts
 /// take 0.0003 to 0.002 operations a unit, a general part of 10,000
 /// details 0.014, the largest project a load accepts (310,000 details, at
-/// the cap) 0.033; a design table of 300,000 short values 0.12 at the cap.
+/// the cap) 0.033; hostile parts at the cap: a UF part of 100,000 picture
+/// values 0.089, a design table of 300,000 short values 0.12 (stopped).
 inline constexpr double kOperationsPerUnit = 0.1;
 
 /// An element of the stylesheet's result walked: its name looked up among
