@@ -860,6 +860,72 @@ TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
     }
 }
 
+// A part's stylesheet may take the operations its budget pays for and no
+// more: a stylesheet that runs away (2^40 calls, each reading the part's
+// elements: days) stops at its limit of operations, counted the same on
+// every machine, within a child process's limit of processor time and
+// memory. The part is left out with a line saying why, the other parts are
+// printed whole, and the host is told the report is not whole, naming it.
+TEST(ReportMeter, AStylesheetStopsAtTheOperationsItsPartPaysFor) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 60;
+#else
+    constexpr unsigned kSeconds = 10;
+#endif
+    testsupport::TempDir folder;
+    const auto source = testsupport::SourceDir() / "data" / "report";
+    std::filesystem::copy(source, folder.Path(), std::filesystem::copy_options::recursive);
+    {
+        std::ofstream sheet(folder.File("runaway.xsl"), std::ios::binary);
+        // Each call makes two more, 2^40 in all, and reads every element.
+        sheet << R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+              <xsl:template match="/"><report><xsl:call-template name="both"/></report></xsl:template>
+              <xsl:template name="both"><xsl:param name="depth" select="40"/>
+                <xsl:if test="$depth > 0 and count(//*) > 0">
+                  <xsl:call-template name="both"><xsl:with-param name="depth" select="$depth - 1"/></xsl:call-template>
+                  <xsl:call-template name="both"><xsl:with-param name="depth" select="$depth - 1"/></xsl:call-template>
+                </xsl:if></xsl:template>
+            </xsl:stylesheet>)";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    1024, kSeconds,
+                    [&] {
+                        Input input;
+                        input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+                        input.modules = {
+                            {TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+                            {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+                        input.unitSystem = wxS("iso");
+                        input.decimalSeparator = wxS(".");
+                        input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
+                        DelvarisReportConfig config = FixtureConfig();
+                        config.messageFormatter = std::make_unique<PlainFormatter>();
+                        TableProvider provider;
+                        ReportController controller(std::move(input), std::move(config), provider);
+                        static const NoParser parser;
+                        const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+                            {{"UF", -1, "runaway.xsl"}, {"ROCC", -1, "module_report.xsl"}}, parser, "en_GB");
+                        const auto& missing = controller.MissingParts();
+                        bool right = !controller.IsComplete() && missing.size() == 1 && missing[0].module == "UF" &&
+                                     missing[0].reason == kCutWork && !missing[0].cutShort &&
+                                     missing[0].error.find("limit of operations") != std::string::npos;
+                        const std::string text = ReportText(out);
+                        for (const char* expected :
+                             {"Project information", "A part of this report could not be made and is left out: UF.",
+                              kCutWork, "Pass 1"})
+                            if (text.find(expected) == std::string::npos) {
+                                std::cerr << "missing: " << expected << "\n";
+                                right = false;
+                            }
+                        for (const auto& part : missing)
+                            std::cerr << "left out or cut: " << part.module << ": " << part.reason << " (" << part.error
+                                      << ")\n";
+                        return right;
+                    }),
+                ::testing::ExitedWithCode(0), "");
+}
+
 // ---- Calibration -------------------------------------------------------------
 
 namespace {

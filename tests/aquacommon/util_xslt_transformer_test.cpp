@@ -538,3 +538,51 @@ TEST_F(XsltTest, ATreeHandedOverIsNotBoundByTheParsersLookup) {
         EXPECT_EQ(fromTree == "Failed to parse XML document", depth > 257) << fromTree;
     }
 }
+
+// A run may take the operations it is allowed and no more, counted the same
+// at every run: one that reaches its limit, whether in the instructions it
+// carries out or in the steps of its XPath expressions, stops and fails
+// with its own error, never handing out what it made so far; one within it
+// makes what an unbounded run makes.
+TEST_F(XsltTest, ARunStopsAtItsLimitOfOperations) {
+    std::string xml = "<a>";
+    for (int i = 0; i < 1000; ++i) xml += "<v>" + std::to_string(i % 7) + "</v>";
+    xml += "</a>";
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"instructions", "<r><xsl:for-each select=\"/a/v\"><x/><y/><z/></xsl:for-each></r>"},
+        {"XPath", "<r><xsl:value-of select=\"count(/a/v[. = /a/v[position() mod 3 = 0]])\"/></r>"},
+    };
+    const auto run = [&](const std::filesystem::path& sheet, unsigned long limit, unsigned long* operations) {
+        XsltInMemoryTransformer transformer;
+        transformer.LimitOperations(limit);
+        std::unique_ptr<wxXmlNode> root(transformer.Transform(
+            wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1));
+        if (operations) *operations = transformer.Operations();
+        wxString text;
+        wxXmlDocument doc;
+        doc.SetRoot(root.release());
+        wxStringOutputStream out(&text);
+        doc.Save(out);
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheet = SimpleSheet(std::string(c.name) + ".xsl", c.body);
+        const wxString whole = run(sheet, 0, nullptr);
+        unsigned long operations = 0, again = 0;
+        EXPECT_EQ(run(sheet, 1ul << 40, &operations), whole);
+        EXPECT_EQ(run(sheet, 1ul << 40, &again), whole);
+        EXPECT_EQ(operations, again);
+        EXPECT_GT(operations, 1000u);
+        EXPECT_EQ(run(sheet, 2 * operations, nullptr), whole);
+        try {
+            run(sheet, operations / 2, nullptr);
+            ADD_FAILURE() << "not stopped";
+        } catch (const XsltOperationLimitError& stopped) {
+            EXPECT_STREQ(stopped.what(), "XSLT transformation reached its limit of operations");
+        }
+    }
+}

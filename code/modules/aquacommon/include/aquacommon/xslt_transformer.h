@@ -24,6 +24,15 @@ public:
     ~XsltStylesheetError() override;
 };
 
+/// A run stopped by its bound of operations (LimitOperations): its result,
+/// whatever was made of it, is never handed out. Its text is "XSLT
+/// transformation reached its limit of operations".
+class AQUACOMMON_EXPORT XsltOperationLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    ~XsltOperationLimitError() override;
+};
+
 /// One XSLT run: a stylesheet file applied to an XML text held in memory,
 /// or to a toolkit tree handed over as it is.
 /// Each run (each report task) uses its own transformer; several run at once
@@ -82,6 +91,17 @@ public:
     /// heap is used again next: one that gives its heap's top back whenever
     /// it is freed would give and take it again for each piece.
     void FreeResultWhileCopying(bool free);
+    /// Bounds the runs that follow: each may take at most this many of the
+    /// stylesheet processor's operations of each kind (an instruction of the
+    /// stylesheet carried out; a step of an XPath expression evaluated: a
+    /// node visited, a value compared), 0 for no bound. A run that reaches
+    /// it stops where it is and throws XsltOperationLimitError. Counted the
+    /// same on every machine, so a part's stylesheet ends or stops the same
+    /// wherever it runs.
+    void LimitOperations(unsigned long operations);
+    /// The operations the last run took, both kinds added up (counted only
+    /// under a bound).
+    unsigned long Operations() const;
 
 private:
     struct Impl;

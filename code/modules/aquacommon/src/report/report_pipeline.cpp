@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <future>
@@ -218,6 +219,15 @@ double PreparePart(wxXmlNode* root) {
     return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
 }
 
+/// The operations of the stylesheet processor a part's stylesheet may take
+/// (XsltInMemoryTransformer::LimitOperations): kOperationsPerUnit for each
+/// unit of the budget its project data pays for.
+unsigned long PartOperations(double bytes) {
+    const aquacommon::WorkRate& rate = aquacommon::report::kReportWork;
+    const double budget = std::fmin(rate.cap, rate.perByte * bytes + rate.base);
+    return static_cast<unsigned long>(aquacommon::report::kOperationsPerUnit * budget);
+}
+
 /// Begins a part's result with the element that tells the report which part
 /// its elements are and what its project data weighed: the report's meter
 /// of the part follows from it (DelvarisReport::CreateReportPartFromXML).
@@ -233,15 +243,17 @@ Result BeginWithPart(Result result, const std::string& module, double bytes) {
 
 /// The part's tree through its stylesheet: the stylesheet reads a document
 /// made from the tree as it is, never the tree written as text and parsed
-/// again (whose parser refuses a text of more than 10 MB).
+/// again (whose parser refuses a text of more than 10 MB). The stylesheet
+/// may take `operations` (PartOperations of the tree's weight).
 Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, const wxString& unitSystem,
-                     const wxString& decimalSeparator, int pageList, bool freeWhileCopying = false,
-                     const std::function<void()>& read = {}) {
+                     const wxString& decimalSeparator, int pageList, unsigned long operations,
+                     bool freeWhileCopying = false, const std::function<void()>& read = {}) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
     XsltInMemoryTransformer transformer;
     transformer.FreeResultWhileCopying(freeWhileCopying);
+    transformer.LimitOperations(operations);
     return Result(transformer.Transform(root, stylesheetPath, unitSystem, decimalSeparator, pageList, read));
 }
 
@@ -272,10 +284,13 @@ AdoptedPart Adopt(Result result, wxXmlNode* report) {
 /// the message catalogue.
 constexpr const char* kNoMemoryForPart = "There was not enough memory to make it.";
 constexpr const char* kStylesheetFailedOnPart = "Its stylesheet could not make it from the project's data.";
+constexpr const char* kStylesheetStoppedOnPart = "It reached the work its project data may cost the report.";
 
 /// Why a failure left a part out: the text of the report's line.
 const char* ReasonOf(const std::exception& failure) {
-    return dynamic_cast<const std::bad_alloc*>(&failure) ? kNoMemoryForPart : kStylesheetFailedOnPart;
+    if (dynamic_cast<const std::bad_alloc*>(&failure)) return kNoMemoryForPart;
+    if (dynamic_cast<const XsltOperationLimitError*>(&failure)) return kStylesheetStoppedOnPart;
+    return kStylesheetFailedOnPart;
 }
 
 /// The result that stands for a part left out: a page with a line saying
@@ -320,8 +335,8 @@ ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const s
 
 Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
                                               const wxString& decimalSeparator, int pageList) {
-    PreparePart(root.get());
-    return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList);
+    const double bytes = PreparePart(root.get());
+    return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes));
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const { return GetAsXml(false); }
@@ -420,14 +435,12 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 const double bytes = PreparePart(tree);
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
-                return Adopt(
-                    BeginWithPart(TransformPart(*tree, path, unitSystem, separator, pageList, written != nullptr,
-                                                [&] {
-                                                    signal.Send();
-                                                    if (written) written();
-                                                }),
-                                  module, bytes),
-                    report);
+                Result result = TransformPart(*tree, path, unitSystem, separator, pageList, PartOperations(bytes),
+                                              written != nullptr, [&] {
+                                                  signal.Send();
+                                                  if (written) written();
+                                              });
+                return Adopt(BeginWithPart(std::move(result), module, bytes), report);
             } catch (const XsltStylesheetError&) {
                 throw;
             } catch (const std::exception& failure) {

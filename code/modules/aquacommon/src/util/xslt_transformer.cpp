@@ -33,6 +33,8 @@ IPOParser::~IPOParser() = default;
 
 XsltStylesheetError::~XsltStylesheetError() = default;
 
+XsltOperationLimitError::~XsltOperationLimitError() = default;
+
 namespace {
 
 // Options for XML that comes from files and databases: no entity
@@ -469,6 +471,8 @@ struct XsltInMemoryTransformer::Impl {
     int rawResultLength = 0;
     wxXmlDocument resultTree;
     bool freeWhileCopying = false;
+    unsigned long operationLimit = 0;
+    unsigned long operations = 0;
 
     ~Impl() {
         stylesheet.reset();
@@ -546,11 +550,24 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
     xsltQuoteOneUserParam(context, BAD_CAST "decsep", BAD_CAST separator.c_str());
     xsltEvalOneUserParam(context, BAD_CAST "pagelist", BAD_CAST pages.c_str());
 
+    // libxslt counts the instructions it carries out on the transform
+    // context and libxml2 the steps of XPath on the XPath context, each
+    // against its own limit; either stops the run once reached.
+    const unsigned long limit = m_impl->operationLimit;
+    context->opLimit = limit;
+    if (context->xpathCtxt) context->xpathCtxt->opLimit = limit;
+
     xmlResetLastError();
     m_impl->result =
         xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr, context);
+    const unsigned long xpathOperations = context->xpathCtxt ? context->xpathCtxt->opCount : 0;
+    m_impl->operations = context->opCount + xpathOperations;
+    // A limit reached anywhere stops the run, also where libxslt passes an
+    // evaluation's failure over and goes on: every later one fails too.
+    const bool stopped = limit != 0 && (context->opCount >= limit || xpathOperations >= limit);
     const bool failed = !m_impl->result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
     xsltFreeTransformContext(context);
+    if (stopped) throw XsltOperationLimitError("XSLT transformation reached its limit of operations");
     if (failed) {
         std::string message = "XSLT transformation failed";
         const xmlError* error = xmlGetLastError();
@@ -574,6 +591,10 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
 }
 
 void XsltInMemoryTransformer::FreeResultWhileCopying(bool free) { m_impl->freeWhileCopying = free; }
+
+void XsltInMemoryTransformer::LimitOperations(unsigned long operations) { m_impl->operationLimit = operations; }
+
+unsigned long XsltInMemoryTransformer::Operations() const { return m_impl->operations; }
 
 void XsltInMemoryTransformer::SerialiseResult() {
     if (xsltSaveResultToString(&m_impl->rawResult, &m_impl->rawResultLength, m_impl->result,

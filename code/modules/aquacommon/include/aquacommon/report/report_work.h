@@ -65,6 +65,19 @@ inline constexpr WorkRate kReportWork{80, 24e6, 1.2e9, 10e-9, 8, 0.125};
 inline constexpr double kAppendixRows = 10000;
 inline constexpr double kBytesPerDetail = 256;
 
+/// The operations of the stylesheet processor of each kind (instructions
+/// carried out, steps of XPath expressions: XsltInMemoryTransformer::
+/// LimitOperations) a part's stylesheet may take for each unit of the
+/// part's budget, before the report's bound shares it out; a part that
+/// reaches them is left out, and its line says it reached the work its
+/// project data may cost. Counted, so that a part ends or stops the same on
+/// every machine. Measured, both kinds added up: the sample report's parts
+/// take 0.0003 to 0.002 operations a unit, a general part of 10,000
+/// details 0.014, the largest project a load accepts (310,000 details, at
+/// the cap) 0.033; hostile parts at the cap: a UF part of 100,000 picture
+/// values 0.089, a design table of 300,000 short values 0.12 (stopped).
+inline constexpr double kOperationsPerUnit = 0.1;
+
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
 inline constexpr double kWorkPerElement = 48;
