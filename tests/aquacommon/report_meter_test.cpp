@@ -386,6 +386,7 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
 #else
     constexpr unsigned kSlow = 1;
 #endif
+    using testsupport::reportwork::Combining;
     using testsupport::reportwork::Words;
     const struct {
         const char* name;
@@ -427,6 +428,18 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
              return RoPart("", p + "</stages></pass>");
          },
          "ROCC", 5, 512},
+        // The document places each mark on its own: 2,000 texts of letters
+        // under combining marks. Before their glyphs were priced, the pages
+        // held back were written after the part's ceiling of processor
+        // time, 17 s of it on a busy machine.
+        {"2,000 system values of 4,000 letters and combining marks", [] { return std::string(); },
+         [] {
+             std::string s;
+             for (int i = 0; i < 2000; ++i)
+                 s += Detail("system", fmt::format("t{:05}", i), "string", Combining(4000, static_cast<unsigned>(i)));
+             return RoPart(s, "");
+         },
+         "ROCC", 30, 1024},
     };
     aquacommon::WorkRate rate = aquacommon::report::kReportWork;
     rate.perByte = 0;

@@ -62,6 +62,22 @@ inline std::string Words(std::size_t length, unsigned seed = 1) {
     return text;
 }
 
+/// Letters each with a run of combining marks (Latin and Devanagari, with
+/// joiners), `length` of them drawn at random with no blank between them,
+/// the same every time: each mark is a glyph placed on its own.
+inline std::string Combining(std::size_t length, unsigned seed = 1) {
+    static const char* const pieces[] = {
+        "a",        "e",        "\xcc\x81",     "\xcc\x82",     "\xcc\x83",     "\xcc\x84",
+        "\xcc\xa3", "\xcd\x85", "\xe0\xa4\x95", "\xe0\xa5\x8d", "\xe0\xa4\xb7", "\xe2\x80\x8d"};
+    std::string text;
+    unsigned state = seed * 2654435761u + 1;
+    for (std::size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += pieces[(state >> 16) % (sizeof pieces / sizeof *pieces)];
+    }
+    return text;
+}
+
 inline std::string Repeat(const std::string& unit, int times) {
     std::string text;
     text.reserve(unit.size() * static_cast<std::size_t>(times));
@@ -92,6 +108,8 @@ inline std::vector<Row> Rows() {
         {"markup nodes", R"(<xmlcell width="270">)" + Repeat("<i/>", 2000) + "</xmlcell>", "markup node"},
         {"shaped text", R"(<xmlcell width="270">)" + Words(20000, 7) + "</xmlcell>",
          "markup node, character, shaped byte, line"},
+        {"combining marks", R"(<xmlcell width="270">)" + Combining(2000, 3) + "</xmlcell>",
+         "markup node, character, shaped byte, line, positioned glyph"},
         {"lines", R"(<xmlcell width="270">)" + Repeat("ab<br/>", 500) + "</xmlcell>", "markup node, line"},
         {"table cells",
          R"(<xmlcell width="270"><table>)" + Repeat("<tr>" + Repeat("<td>1.5</td>", 8) + "</tr>", 200) +

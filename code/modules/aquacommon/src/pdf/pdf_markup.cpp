@@ -321,7 +321,29 @@ struct Slice {
     double height = 0;
     std::function<void(double)> draw;
     double left = 0, right = 0;
+    double positionedGlyphs = 0; ///< what drawing it costs beyond a line (PositionedGlyphs)
 };
+
+/// The glyphs of a shaped line the document places one by one: a mark on
+/// its letter (no advance of its own, or moved off the pen). A run of
+/// letters is written as one string, each such glyph with a position of
+/// its own; a line of stacked marks holds hundreds of them.
+double PositionedGlyphs(PangoLayoutLine* line) {
+    double count = 0;
+    for (GSList* run = line->runs; run; run = run->next) {
+        const PangoGlyphString* glyphs = static_cast<const PangoGlyphItem*>(run->data)->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const PangoGlyphGeometry& g = glyphs->glyphs[i].geometry;
+            if (g.width == 0 || g.x_offset != 0 || g.y_offset != 0) ++count;
+        }
+    }
+    return count;
+}
+
+/// What drawing a line costs: the line and its glyphs placed one by one.
+double LineWork(const Slice& slice) {
+    return work::kWorkPerLine + work::kWorkPerPositionedGlyph * slice.positionedGlyphs;
+}
 
 /// The base direction of a paragraph: that of its first letter of a strong
 /// direction outside isolates, as the bidirectional algorithm finds it;
@@ -405,7 +427,7 @@ public:
             } else {
                 Paragraph paragraph(*this, block, left, right, x);
                 for (Slice line; paragraph.Next(line);) {
-                    if (line.draw && !Charge(work::kWorkPerLine)) return y;
+                    if (line.draw && !Charge(LineWork(line))) return y;
                     BreakIfNeeded(y, line.height);
                     // A line that starts below the page is not seen, nor is any after it.
                     if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) return y;
@@ -736,6 +758,7 @@ private:
             for (size_t i = m_lineSpan; i < spans.size() && spans[i].begin < end; ++i)
                 if (!spans[i].run->style.href.empty()) links.push_back(i);
             slice.height = h;
+            slice.positionedGlyphs = PositionedGlyphs(pangoLine);
             slice.left = x + from;
             slice.right = slice.left + width;
             if (window != m_window) { // stretched over the room
@@ -911,7 +934,7 @@ private:
         }
         for (const Slice& slice : slices) {
             if (slice.draw) {
-                if (!Charge(work::kWorkPerLine)) break;
+                if (!Charge(LineWork(slice))) break;
                 slice.draw(y);
             }
             y += slice.height;

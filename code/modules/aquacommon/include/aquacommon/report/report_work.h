@@ -109,6 +109,18 @@ inline constexpr double kWorkPerShapedByte = 256;
 /// A line of markup text drawn: its glyphs shown through the graphics
 /// library and written into the page.
 inline constexpr double kWorkPerLine = 4096;
+/// A glyph of a line drawn that the document places on its own (a mark
+/// on its letter), besides the line: each is written into the page with a
+/// position of its own, which the document's writer formats and compresses.
+/// Letters in a run cost nothing here: the run is written as one string.
+/// Measured (the row "combining marks": letters and marks with no blank):
+/// priced by their bytes alone a unit of it cost 2.7 times the cells' on a
+/// machine busy on every core (28.6 ns against 10.4), some 1,000 to 1,400
+/// units a mark short; at 1,024 a mark it cost 1.0 to 1.5 times the
+/// cells', at 1,536 1.5 times; 2,048 leaves room for a busy machine. A part
+/// of 2,000 texts of 4,000 letters and marks went past its ceiling of
+/// memory at 467 of its 720 million units and 5.8 s; its budget cuts it.
+inline constexpr double kWorkPerPositionedGlyph = 2048;
 /// A cell of a markup table laid out (its columns shared out, its frame
 /// drawn on each page its row stands on).
 inline constexpr double kWorkPerTableCell = 1024;
