@@ -117,10 +117,12 @@ inline constexpr double kWorkPerLine = 4096;
 /// priced by their bytes alone a unit of it cost 2.7 times the cells' on a
 /// machine busy on every core (28.6 ns against 10.4), some 1,000 to 1,400
 /// units a mark short; at 1,024 a mark it cost 1.0 to 1.5 times the
-/// cells', at 1,536 1.5 times; 2,048 leaves room for a busy machine. A part
+/// cells', at 2,048 1.3 times on one machine and 2.9 times on another beside
+/// a full test run (19.5 ns against 6.7); at 6,144 0.6 times (5.4 ns against
+/// the cells' 8.8 on that machine). A part
 /// of 2,000 texts of 4,000 letters and marks went past its ceiling of
 /// memory at 467 of its 720 million units and 5.8 s; its budget cuts it.
-inline constexpr double kWorkPerPositionedGlyph = 2048;
+inline constexpr double kWorkPerPositionedGlyph = 6144;
 /// A cell of a markup table laid out (its columns shared out, its frame
 /// drawn on each page its row stands on).
 inline constexpr double kWorkPerTableCell = 1024;
