@@ -88,6 +88,10 @@ struct WorkRate {
     /// The most bytes of memory one unit may keep, as the prices were set;
     /// 0 for a meter without a ceiling of memory.
     double unitBytes = 0;
+
+    /// The budget of a reading of `bytes`: its bytes' units and the base, at
+    /// most the cap.
+    double Budget(double bytes) const noexcept { return std::fmin(cap, perByte * bytes + base); }
 };
 
 /// What the allowance of a meter is, times what its budget's units are meant
@@ -141,7 +145,7 @@ public:
     /// rate.cap, and whose allowances of processor time and of memory follow
     /// from it (see Allowance and MemoryAllowance), counted from now.
     WorkMeter(std::size_t inputBytes, const WorkRate& rate) noexcept
-        : m_budget(std::fmin(rate.cap, rate.perByte * static_cast<double>(inputBytes) + rate.base)),
+        : m_budget(rate.Budget(static_cast<double>(inputBytes))),
           m_allowance(AllowanceOf(rate, m_budget)),
           m_memoryAllowance(MemoryAllowanceOf(rate, m_budget)) {
         if (std::isfinite(m_allowance)) m_start = ThreadSeconds();

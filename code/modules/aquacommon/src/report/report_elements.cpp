@@ -190,8 +190,7 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
 double DelvarisReport::PartBudget(const wxXmlNode* part) const {
     double bytes = 0;
     if (!part->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
-    const aquacommon::WorkRate& rate = m_config.workRate;
-    return std::fmin(rate.cap, rate.perByte * bytes + rate.base);
+    return m_config.workRate.Budget(bytes);
 }
 
 void DelvarisReport::ShareReport(const wxXmlNode* root) {

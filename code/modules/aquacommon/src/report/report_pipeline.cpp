@@ -154,6 +154,41 @@ double XPathNumber(const wxString& text) {
     return begin < i ? -value : value;
 }
 
+/// Whether a pass is a closed circuit: its stages numbered above 100 are
+/// then its cycle's, whose table has headings of its own.
+bool IsClosedCircuit(const wxXmlNode* pass) {
+    bool closed = false;
+    ForEachChild(pass, wxS("details"), [&closed](const wxXmlNode* details) {
+        ForEachChild(details, wxS("detail"), [&closed](const wxXmlNode* d) {
+            closed = closed || (d->GetAttribute(wxS("class")) == wxS("pass") &&
+                                d->GetAttribute(wxS("name")) == wxS("ccd.cycle.count.rounded"));
+        });
+    });
+    return closed;
+}
+
+/// Marks the first of each class and name among a pass's stage details
+/// (MarkStageHeadings), and the pass as marked.
+void MarkPassHeadings(wxXmlNode* pass) {
+    const bool closed = IsClosedCircuit(pass);
+    std::set<std::pair<wxString, wxString>> seen[2];
+    const auto mark = [&seen](wxXmlNode* d, bool cycle) {
+        d->DeleteAttribute(wxS("heading"));
+        if (seen[cycle].emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
+            d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
+    };
+    ForEachChild(pass, wxS("stages"), [&](wxXmlNode* stages) {
+        ForEachChild(stages, wxS("stage"), [&](wxXmlNode* stage) {
+            const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
+            ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
+                ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) { mark(d, cycle); });
+            });
+        });
+    });
+    pass->DeleteAttribute(wxS("headings"));
+    pass->AddAttribute(wxS("headings"), wxS("marked"));
+}
+
 /// Marks, in each pass, the stage details that open a heading of the
 /// stylesheets' stage tables: the first detail of each class and name among
 /// the pass's ordinary stages, and among its cycle stages (in a
@@ -174,34 +209,8 @@ double XPathNumber(const wxString& text) {
 /// be printable already, as the stylesheets see them.
 void MarkStageHeadings(wxXmlNode* root) {
     ForEachChild(root, wxS("project"), [](wxXmlNode* project) {
-        ForEachChild(project, wxS("passes"), [](wxXmlNode* passes) {
-            ForEachChild(passes, wxS("pass"), [](wxXmlNode* pass) {
-                bool closed = false;
-                ForEachChild(pass, wxS("details"), [&closed](wxXmlNode* details) {
-                    ForEachChild(details, wxS("detail"), [&closed](wxXmlNode* d) {
-                        closed = closed || (d->GetAttribute(wxS("class")) == wxS("pass") &&
-                                            d->GetAttribute(wxS("name")) == wxS("ccd.cycle.count.rounded"));
-                    });
-                });
-                std::set<std::pair<wxString, wxString>> seen[2];
-                ForEachChild(pass, wxS("stages"), [&](wxXmlNode* stages) {
-                    ForEachChild(stages, wxS("stage"), [&](wxXmlNode* stage) {
-                        const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
-                        ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
-                            ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) {
-                                d->DeleteAttribute(wxS("heading"));
-                                if (seen[cycle]
-                                        .emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name")))
-                                        .second)
-                                    d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
-                            });
-                        });
-                    });
-                });
-                pass->DeleteAttribute(wxS("headings"));
-                pass->AddAttribute(wxS("headings"), wxS("marked"));
-            });
-        });
+        ForEachChild(project, wxS("passes"),
+                     [](wxXmlNode* passes) { ForEachChild(passes, wxS("pass"), MarkPassHeadings); });
     });
 }
 
@@ -223,9 +232,8 @@ double PreparePart(wxXmlNode* root) {
 /// (XsltInMemoryTransformer::LimitOperations): kOperationsPerUnit for each
 /// unit of the budget its project data pays for.
 unsigned long PartOperations(double bytes) {
-    const aquacommon::WorkRate& rate = aquacommon::report::kReportWork;
-    const double budget = std::fmin(rate.cap, rate.perByte * bytes + rate.base);
-    return static_cast<unsigned long>(aquacommon::report::kOperationsPerUnit * budget);
+    return static_cast<unsigned long>(aquacommon::report::kOperationsPerUnit *
+                                      aquacommon::report::kReportWork.Budget(bytes));
 }
 
 /// Begins a part's result with the element that tells the report which part
