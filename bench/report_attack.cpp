@@ -1,0 +1,591 @@
+// What a report costs for projects a hostile sender writes, made the way a
+// user meets them: each case's project documents are read into the project
+// model, written as exchange files, and in a process of its own each file
+// is loaded again (within the load's own bounds, which refuse what a user
+// could never open) and the report of the loaded projects is made through
+// the report pipeline with every page of every part chosen. Printed for
+// each: the bytes of the exchange files and of the project documents, the
+// processor seconds of the report (user and system, every thread), the
+// peak memory the report added (kernel's high-water mark less what the
+// process held after loading), the pages, and whether the report said it
+// was whole (and why not).
+//   bench_report_attack                 the list of cases
+//   bench_report_attack NAME...         the cases whose names contain NAME
+//   ATTACK_XSLT=1 bench_report_attack   the stylesheets alone (no document)
+//   ATTACK_PDF=DIR                      keeps each report as DIR/<n>.pdf
+#include <aquacommon/ipoparser.h>
+#include <aquacommon/report/project_data_to_xml_converter.h>
+#include <aquacommon/report/report_controller.h>
+#include <aquaproject/logger.h>
+#include <aquaproject/project_data.h>
+#include <aquaproject/ro_project_data.h>
+#include <aquaproject/user_profile.h>
+
+#include <testsupport/paths.h>
+
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <wx/init.h>
+#include <wx/mstream.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+namespace {
+
+class QuietLogger : public ILogger {
+public:
+    void Log(const std::string&, const LogLocation&) override {}
+};
+
+class NoTranslation : public ITranslationProvider {
+public:
+    std::string Translate(const std::string&) const override { return {}; }
+};
+
+class NoParser : public IPOParser {
+public:
+    std::string GetTranslation(const std::string&, const std::string&) const override { return {}; }
+};
+
+class PlainFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
+const UserProfile kProfile("Attack", "Delvaris bench", "bench@example.org");
+
+std::string Esc(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    return out;
+}
+
+std::string D(const std::string& cls, const std::string& name, const std::string& type, const std::string& unit,
+              const std::string& value) {
+    return fmt::format(R"(<detail class="{}" name="{}" type="{}" unit="{}" value="{}" rangeflag="0"/>)", Esc(cls),
+                       Esc(name), Esc(type), Esc(unit), Esc(value));
+}
+
+std::string Words(size_t length, unsigned seed = 1) {
+    std::string text;
+    unsigned state = seed;
+    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
+    while (text.size() < length) {
+        for (unsigned i = 1 + next() % 10; i > 0; --i) text += static_cast<char>('a' + next() % 26);
+        text += ' ';
+    }
+    text.resize(length);
+    return text;
+}
+
+std::string Repeat(const std::string& piece, size_t times) {
+    std::string out;
+    out.reserve(piece.size() * times);
+    for (size_t i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+/// The general project: its header details, `extra` project details and `liquids` (whole liquid elements).
+std::string General(const std::string& extra = {}, const std::string& liquids = {}) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" +
+           D("project", "prj.no", "string", "n/a", "P-17") +
+           D("project", "prj.title", "string", "n/a", "Desalination North") +
+           D("project", "prj.uuid", "string", "n/a", "6F0C2B4E-1D2A-4C55-9E8B-0A1B2C3D4E5F") +
+           D("project", "mtype", "string", "n/a", "RO") + D("project", "mversion", "long", "n/a", "1") +
+           D("project", "prj.date", "date", "n/a", "2024-03-05") +
+           D("project", "mod.date", "date", "n/a", "2024-03-06") + extra + "</details><liquids>" +
+           (liquids.empty() ? R"(<liquid id="0"><details>)" + D("liquid", "na.meql", "double", "meq/l", "2.5") +
+                                  "</details></liquid>"
+                            : liquids) +
+           "</liquids></project></delvaris>";
+}
+
+/// A module project: its details (mtype, title, messages, `system`) and `passes`.
+/// An RO stage: the count of its elements (none), then `details`.
+std::string Stage(long id, const std::string& details, const char* cls = "stage") {
+    return fmt::format(R"(<stage id="{}"><details>)", id) + D(cls, "element.count", "long", "n/a", "0") + details +
+           "</details></stage>";
+}
+
+/// An RO pass: the count of its stages, `details`, then `stages` (whole stage elements).
+std::string Pass(long id, long stageCount, const std::string& details, const std::string& stages) {
+    return fmt::format(R"(<pass id="{}"><details>)", id) +
+           D("pass", "stage.count", "long", "n/a", std::to_string(stageCount)) + details + "</details><stages>" +
+           stages + "</stages></pass>";
+}
+
+std::string Module(const std::string& mtype, const std::string& system, const std::string& passes = {}) {
+    size_t count = 0;
+    for (size_t at = passes.find("<pass "); at != std::string::npos; at = passes.find("<pass ", at + 1)) ++count;
+    return R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" +
+           D("project", "mtype", "string", "n/a", mtype) + D("project", "title", "string", "n/a", mtype + " part") +
+           D("arrangement", "pass.count", "long", "n/a", std::to_string(count)) +
+           D("messages", "flags1", "long", "n/a", "5") + system + "</details>" +
+           (passes.empty() ? std::string() : "<passes>" + passes + "</passes>") + "</project></delvaris>";
+}
+
+struct ModuleCase {
+    std::string code;
+    std::string xml;
+    bool ro = false;
+};
+
+struct Case {
+    std::string name;
+    std::function<std::string()> general;
+    std::function<std::vector<ModuleCase>()> modules;
+    const char* unitSystem = "iso";
+};
+
+/// `n` details of class `cls` named by number, short numbers in m3/h.
+std::string Numbers(const std::string& cls, int n, const std::string& unit = "m3/h", const std::string& type = "double",
+                    int from = 0) {
+    std::string s;
+    s.reserve(static_cast<size_t>(n) * 100);
+    for (int i = from; i < from + n; ++i)
+        s += D(cls, fmt::format("v{:07}", i), type, unit, fmt::format("{}.{}", 12 + i % 500, i % 10));
+    return s;
+}
+
+/// The details of the "parts" cases: ATTACK_N, else 250,000.
+int PartDetails() {
+    const char* n = std::getenv("ATTACK_N");
+    return n ? std::atoi(n) : 250000;
+}
+
+std::vector<Case> Cases() {
+    std::vector<Case> cases;
+    const auto noModules = [] { return std::vector<ModuleCase>{}; };
+    const auto plain = [] { return General(); };
+
+    // The sample-sized report, for a base line.
+    cases.push_back(
+        {"base: small general, one RO module", plain, [] {
+             return std::vector<ModuleCase>{
+                 {"RO", Module("RO", Numbers("system", 5), Pass(1, 1, {}, Stage(1, Numbers("stage", 4)))), true}};
+         }});
+
+    // Many parts, each the largest document a load accepts of the kind the
+    // report prints dearest per byte: short numbers.
+    for (int parts : {1, 4, 8}) {
+        cases.push_back({fmt::format("parts: {} modules of 250,000 system numbers each", parts), plain, [parts] {
+                             std::vector<ModuleCase> m;
+                             for (int p = 0; p < parts; ++p)
+                                 m.push_back({fmt::format("M{}", p),
+                                              Module(fmt::format("M{}", p), Numbers("system", PartDetails())), false});
+                             return m;
+                         }});
+    }
+    cases.push_back({"parts: general of 250,000 project numbers + 4 such modules",
+                     [] { return General(Numbers("result", PartDetails())); },
+                     [] {
+                         std::vector<ModuleCase> m;
+                         for (int p = 0; p < 4; ++p)
+                             m.push_back({fmt::format("M{}", p),
+                                          Module(fmt::format("M{}", p), Numbers("system", PartDetails())), false});
+                         return m;
+                     }});
+    // The same in the US system: every number converted by the stylesheet.
+    cases.push_back({"parts: 4 modules of 250,000 numbers, us units", plain,
+                     [] {
+                         std::vector<ModuleCase> m;
+                         for (int p = 0; p < 4; ++p)
+                             m.push_back({fmt::format("M{}", p),
+                                          Module(fmt::format("M{}", p), Numbers("system", PartDetails(), "°C")),
+                                          false});
+                         return m;
+                     },
+                     "us"});
+
+    // Numbers that print as long texts: the largest doubles, in US units
+    // beyond the largest number once converted.
+    cases.push_back({"numbers: 250,000 of 1.7976931348623157e308 in us units", plain,
+                     [] {
+                         std::string s;
+                         for (int i = 0; i < 250000; ++i)
+                             s += D("system", fmt::format("v{:07}", i), "double", i % 2 ? "m3" : "°C",
+                                    i % 3 ? "1.7976931348623157e308" : "-4.9406564584124654e-324");
+                         return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                     },
+                     "us"});
+
+    // Passes: one pass with 200,000 diagram and overview parameters (the
+    // drawings' parameters, one element each).
+    cases.push_back({"diagram: one pass of 150,000 diagram + 150,000 overview parameters", plain, [] {
+                         std::string d;
+                         for (int i = 0; i < 150000; ++i) {
+                             d += D("diagram", fmt::format("d{:06}", i), "string", "n/a", "TURBO");
+                             d += D("overview", fmt::format("o{:06}", i), "string", "n/a", "NaOH");
+                         }
+                         const std::string p = Pass(1, 1, d, Stage(1, D("stage", "vessels", "long", "n/a", "6")));
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, p), true}};
+                     }});
+    // Drawing parameters whose names are the drawing's own labels, with long values.
+    cases.push_back({"diagram: 20,000 passes of 12 named diagram values of 4,000 chars", plain, [] {
+                         std::string p;
+                         const char* names[] = {"erd.type",         "erd.bp.stage", "feed.flow",     "permeate.flow",
+                                                "concentrate.flow", "recovery",     "feed.pressure", "stage.count",
+                                                "chemical",         "adjust.ph",    "tds",           "temperature"};
+                         const std::string w = Words(4000);
+                         for (int i = 1; i <= 20000; ++i) {
+                             std::string d;
+                             for (const char* n : names) d += D("diagram", n, "string", "n/a", w);
+                             d += D("overview", "chemical", "string", "n/a", w);
+                             p += Pass(i, 1, d, Stage(1, {}));
+                         }
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, p), true}};
+                     }});
+    // UF pictures: 100,000 values of class uf, each a parameter of three pictures.
+    cases.push_back({"uf: 100,000 picture values", plain, [] {
+                         return std::vector<ModuleCase>{{"UF", Module("UF", Numbers("uf", 100000)), false}};
+                     }});
+    cases.push_back({"uf: 30,000 picture values of 4,000 chars", plain, [] {
+                         std::string s;
+                         for (int i = 0; i < 30000; ++i)
+                             s += D("uf", fmt::format("T_{:06}", i), "string", "n/a", Words(4000, i));
+                         return std::vector<ModuleCase>{{"UF", Module("UF", s), false}};
+                     }});
+
+    // Texts that are hard to lay out: combining marks, bidi controls,
+    // markup-like text, in the system table and the waters.
+    cases.push_back({"texts: 2,000 system values of 4,000 combining marks / bidi", plain, [] {
+                         std::string s;
+                         const std::string combining = Repeat("a\xcc\x81\xcc\x82\xcc\x83\xcc\x84", 800);
+                         const std::string bidi =
+                             Repeat("\xe2\x80\xae\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc \xe2\x80\xad", 300);
+                         const std::string markup = Repeat("<b><font size=\"99\">&amp;x</font></b>{nb}", 200);
+                         for (int i = 0; i < 2000; ++i)
+                             s += D("system", fmt::format("t{:05}", i), "string", "n/a",
+                                    i % 3 == 0   ? combining
+                                    : i % 3 == 1 ? bidi
+                                                 : markup);
+                         return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                     }});
+    cases.push_back({"texts: stage table of 7 columns x 20,000 stages of 4,000 combining marks", plain, [] {
+                         const std::string combining = Repeat("\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7\xcc\x81", 450);
+                         std::string st;
+                         for (int s = 1; s <= 20000; ++s) {
+                             std::string d;
+                             for (int c = 0; c < 6; ++c)
+                                 d += D("stage", fmt::format("c{}", c), "string", "n/a", combining);
+                             st += Stage(s, d);
+                         }
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, Pass(1, 20000, {}, st)), true}};
+                     }});
+
+    // Many distinct classes and names of stage details, in many passes.
+    cases.push_back({"stages: 2,000 passes x 50 stages x 5 distinct headings", plain, [] {
+                         std::string p;
+                         for (int i = 1; i <= 2000; ++i) {
+                             std::string st;
+                             for (int s = 1; s <= 50; ++s) {
+                                 std::string d;
+                                 for (int c = 0; c < 5; ++c)
+                                     d += D(fmt::format("k{}", s), fmt::format("n{}", c), "long", "n/a", "6");
+                                 st += Stage(s, d);
+                             }
+                             p += Pass(i, 50, {}, st);
+                         }
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, p), true}};
+                     }});
+    // Closed-circuit passes whose stages are cycles and not, alternating.
+    cases.push_back({"stages: closed pass of 60,000 alternating cycle stages", plain, [] {
+                         std::string st;
+                         for (int s = 1; s <= 3; ++s) st += Stage(s, D("stage", "vessels", "long", "n/a", "6"));
+                         for (int s = 1; s <= 60000; ++s)
+                             st += Stage(100 + s,
+                                         D("cycle", fmt::format("n{}", s % 11), "long", "n/a", "6") +
+                                             D("stage", fmt::format("c{}", s % 13), "double", "bar", "1.5"),
+                                         "cycle");
+                         const std::string p =
+                             Pass(1, 3, D("pass", "ccd.cycle.count.rounded", "long", "n/a", "60000"), st);
+                         return std::vector<ModuleCase>{{"ROCC", Module("ROCC", {}, p), true}};
+                     }});
+    // Elements of stages: deep details, each group the first of its place.
+    cases.push_back({"appendix: 10,000 groups of one detail (place lines)", plain, [] {
+                         std::string p;
+                         for (int i = 1; i <= 100; ++i) {
+                             std::string st;
+                             for (int s = 1; s <= 100; ++s) st += Stage(s, {});
+                             p += Pass(i, 100, {}, st);
+                         }
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, p), true}};
+                     }});
+    // Waters: many liquids of many classes, each value its own class.
+    cases.push_back({"waters: 50 waters of 200 values, each its own class",
+                     [] {
+                         std::string l;
+                         for (int w = 0; w < 50; ++w) {
+                             l += fmt::format(R"(<liquid id="{}"><details>)", w);
+                             for (int v = 0; v < 200; ++v)
+                                 l += D(fmt::format("c{}_{}", w, v), fmt::format("x{}", v), "double", "mg/l", "1.5");
+                             l += "</details></liquid>";
+                         }
+                         return General({}, l);
+                     },
+                     noModules});
+    cases.push_back({"waters: one water of 250,000 ion values",
+                     [] {
+                         std::string l = R"(<liquid id="0"><details>)";
+                         for (int v = 0; v < 250000; ++v)
+                             l += D("liquid", fmt::format("x{:06}.meql", v), "double", "meq/l", "1.5");
+                         return General({}, l + "</details></liquid>");
+                     },
+                     noModules});
+    cases.push_back({"waters: 50 waters of 5,000 values of other classes",
+                     [] {
+                         std::string l;
+                         for (int w = 0; w < 50; ++w) {
+                             l += fmt::format(R"(<liquid id="{}"><details>)", w);
+                             for (int v = 0; v < 5000; ++v)
+                                 l += D(fmt::format("k{}", v % 7), fmt::format("x{:05}.mgl", v), "double", "mg/l",
+                                        "1.5");
+                             l += "</details></liquid>";
+                         }
+                         return General({}, l);
+                     },
+                     noModules});
+    cases.push_back({"waters: 5,000 waters of 60 values",
+                     [] {
+                         std::string l;
+                         for (int w = 0; w < 5000; ++w) {
+                             l += fmt::format(R"(<liquid id="{}"><details>)", w);
+                             for (int v = 0; v < 60; ++v)
+                                 l += D("liquid", fmt::format("x{}.meql", v), "double", "meq/l", "1.5");
+                             l += "</details></liquid>";
+                         }
+                         return General({}, l);
+                     },
+                     noModules});
+    // Notes: flag words with every bit set, in many modules.
+    cases.push_back({"notes: 16 modules with every note flag set", plain, [] {
+                         std::vector<ModuleCase> m;
+                         for (int p = 0; p < 16; ++p)
+                             m.push_back(
+                                 {fmt::format("N{}", p),
+                                  Module(fmt::format("N{}", p), D("messages", "flags2", "long", "n/a", "-1") +
+                                                                    D("messages", "flags1x", "long", "n/a", "-1")),
+                                  false});
+                         for (auto& x : m) {
+                             const size_t at = x.xml.find(R"(value="5")");
+                             x.xml.replace(at, 9, R"(value="-1")");
+                         }
+                         return m;
+                     }});
+    return cases;
+}
+
+double Seconds(const rusage& u) {
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double ProcessSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage);
+}
+
+double StatusKiB(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(std::strlen(key)));
+    return 0;
+}
+
+double WallSeconds() {
+    timeval t{};
+    gettimeofday(&t, nullptr);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+}
+
+/// Reads the document into the model and writes it as an exchange file.
+bool WriteExchange(const std::string& xml, bool ro, const std::filesystem::path& path) {
+    QuietLogger logger;
+    wxXmlDocument document;
+    wxStringInputStream in(wxString::FromUTF8(xml));
+    if (!document.Load(in)) throw std::runtime_error("a case's document is no XML");
+    wxXmlNode* project = document.GetRoot()->GetChildren();
+    while (project && project->GetName() != wxS("project")) project = project->GetNext();
+    std::unique_ptr<ProjectData> data = ro ? std::make_unique<ROProjectData>(kProfile, LoggerRef(logger))
+                                           : std::make_unique<ProjectData>(kProfile, LoggerRef(logger));
+    if (!data->Load(project)) std::fprintf(stderr, "  (the model read %s with complaints)\n", path.c_str());
+    return data->SaveToFile(wxString::FromUTF8(path.string()));
+}
+
+/// In the child: loads the files, makes the report, prints one line.
+std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& files,
+                       const std::vector<ModuleCase>& mods, const std::string& pdfPath) {
+    QuietLogger logger;
+    const double loadStart = ProcessSeconds();
+    std::vector<std::unique_ptr<ProjectData>> loaded;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const bool ro = i > 0 && mods[i - 1].ro;
+        loaded.push_back(ro ? std::make_unique<ROProjectData>(kProfile, LoggerRef(logger))
+                            : std::make_unique<ProjectData>(kProfile, LoggerRef(logger)));
+        wxString error;
+        if (!loaded.back()->LoadFromFile(wxString::FromUTF8(files[i].string()), 0, error))
+            return fmt::format("load of {} refused: {}", files[i].filename().string(), error.utf8_string());
+    }
+    if (!loaded.front()->ExtractInfo()) std::fprintf(stderr, "  (the general project is incomplete)\n");
+    const auto tree = [](const ProjectData& p) {
+        auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("delvaris"));
+        p.Save(root);
+        return root;
+    };
+    ProjectDataToXmlConverter::Input input;
+    input.root = tree(*loaded.front());
+    std::vector<ProjectDataToXmlConverter::ActiveReport> parts;
+    for (size_t i = 1; i < loaded.size(); ++i) {
+        input.modules.push_back({tree(*loaded[i]), wxString::FromUTF8(mods[i - 1].code)});
+        parts.push_back({mods[i - 1].code, std::getenv("ATTACK_PAGES") ? std::atoi(std::getenv("ATTACK_PAGES")) : -1,
+                         "module_report.xsl"});
+    }
+    const wxString uuid = loaded.front()->GetProjectUuid();
+    loaded.clear();
+    const double loadSeconds = ProcessSeconds() - loadStart;
+    input.unitSystem = wxString::FromUTF8(c.unitSystem);
+    input.decimalSeparator = wxS(".");
+    input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+
+    const double rssKiB = StatusKiB("VmRSS:");
+    const double start = ProcessSeconds(), wallStart = WallSeconds();
+    if (std::getenv("ATTACK_XSLT")) {
+        std::vector<ProjectDataToXmlConverter::MissingPart> missing;
+        const ProjectDataToXmlConverter converter(input, parts);
+        auto result = converter.GetAsXml(true, &missing);
+        size_t elements = 0;
+        for (wxXmlNode* n = result->GetChildren(); n; n = n->GetNext()) ++elements;
+        return fmt::format("load {:6.2f} s | stylesheets alone {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak, "
+                           "{} top elements, {} left out",
+                           loadSeconds, ProcessSeconds() - start, WallSeconds() - wallStart,
+                           (StatusKiB("VmHWM:") - rssKiB) / 1024, elements, missing.size());
+    }
+    DelvarisReportConfig config;
+    config.longTitle = wxS("Desalination North");
+    config.shortTitle = wxS("Attack");
+    config.unitSystem = input.unitSystem;
+    config.projectTitle = wxS("Desalination North");
+    config.resourceDirectory = input.xsltDirectory;
+    config.font = {wxS("UTF"), wxS("DejaVu Sans")};
+    config.diagramFactory = std::make_unique<DelvarisReportDiagramFactory>();
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    (void)uuid;
+    const NoTranslation provider;
+    const NoParser parser;
+    ReportController controller(input, std::move(config), provider);
+    std::string why;
+    int pages = 0;
+    try {
+        const wxMemoryOutputStream& out = controller.CreateReportTranslated(parts, parser, "en_GB");
+        const std::string pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
+        for (size_t at = pdf.find("/Type /Pages"); at != std::string::npos; at = pdf.find("/Type /Pages", at + 1))
+            if (const size_t count = pdf.find("/Count ", at); count != std::string::npos)
+                pages = std::max(pages, std::atoi(pdf.c_str() + count + 7));
+        if (!pdfPath.empty()) std::ofstream(pdfPath, std::ios::binary) << pdf;
+    } catch (const std::exception& e) {
+        why = std::string("FAILED: ") + e.what();
+    }
+    const double seconds = ProcessSeconds() - start, wall = WallSeconds() - wallStart;
+    for (const auto& m : controller.MissingParts())
+        why += fmt::format("[{}: {} {}] ", m.module.empty() ? "general" : m.module, m.reason, m.error);
+    return fmt::format("load {:6.2f} s | report {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak {:6d} pages  {} {}",
+                       loadSeconds, seconds, wall, (StatusKiB("VmHWM:") - rssKiB) / 1024, pages,
+                       controller.IsComplete() ? "whole" : "CUT", why);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    wxInitializer wx;
+    std::vector<std::string> wanted(argv + 1, argv + argc);
+    const std::vector<Case> cases = Cases();
+    if (wanted.empty()) {
+        for (const Case& c : cases) std::printf("%s\n", c.name.c_str());
+        return 0;
+    }
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / fmt::format("report_attack.{}", getpid());
+    std::filesystem::create_directories(dir);
+    const char* keep = std::getenv("ATTACK_PDF");
+    int number = 0;
+    for (const Case& c : cases) {
+        bool chosen = false;
+        for (const std::string& w : wanted) chosen = chosen || c.name.find(w) != std::string::npos;
+        if (!chosen) continue;
+        ++number;
+        // The case's exchange files, written by the model.
+        const std::vector<ModuleCase> mods = c.modules();
+        std::vector<std::filesystem::path> files{dir / "general.dvx"};
+        std::string generalXml = c.general();
+        double documentBytes = static_cast<double>(generalXml.size());
+        bool written = WriteExchange(generalXml, false, files[0]);
+        generalXml.clear();
+        for (size_t i = 0; i < mods.size(); ++i) {
+            files.push_back(dir / fmt::format("module{}.dvx", i));
+            documentBytes += static_cast<double>(mods[i].xml.size());
+            written = WriteExchange(mods[i].xml, mods[i].ro, files.back()) && written;
+        }
+        double fileBytes = 0;
+        for (const auto& f : files) fileBytes += static_cast<double>(std::filesystem::file_size(f));
+        std::printf("%s\n  %zu exchange files, %.1f MB stored, %.1f MB of documents%s\n", c.name.c_str(), files.size(),
+                    fileBytes / 1e6, documentBytes / 1e6, written ? "" : " (a save FAILED)");
+        std::fflush(stdout);
+        int pipe_fds[2];
+        if (pipe(pipe_fds) != 0) return 1;
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipe_fds[0]);
+            // No case may take the machine: a minute of processor time at most.
+            const rlimit cpu{120, 125};
+            setrlimit(RLIMIT_CPU, &cpu);
+            std::string line;
+            try {
+                line = MakeReport(c, files, mods, keep ? fmt::format("{}/{}.pdf", keep, number) : std::string());
+            } catch (const std::exception& e) {
+                line = std::string("failed: ") + e.what();
+            }
+            if (write(pipe_fds[1], line.data(), line.size()) < 0) _exit(2);
+            _exit(0);
+        }
+        close(pipe_fds[1]);
+        std::string line;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+            line.append(buffer, static_cast<size_t>(n));
+        close(pipe_fds[0]);
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        if (line.empty()) line = fmt::format("(the child ended with status {:#x})", status);
+        std::printf("  %s\n  child in all: %.2f cpu s, %.0f MiB peak RSS\n", line.c_str(), Seconds(usage),
+                    static_cast<double>(usage.ru_maxrss) / 1024);
+        std::fflush(stdout);
+        for (const auto& f : files) std::filesystem::remove(f);
+    }
+    std::filesystem::remove_all(dir);
+    return 0;
+}
