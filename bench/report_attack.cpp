@@ -100,11 +100,36 @@ std::string Words(size_t length, unsigned seed = 1) {
     return text;
 }
 
-std::string Repeat(const std::string& piece, size_t times) {
-    std::string out;
-    out.reserve(piece.size() * times);
-    for (size_t i = 0; i < times; ++i) out += piece;
-    return out;
+/// `length` pieces drawn at random from `alphabet` (UTF-8 pieces), the same every time.
+std::string Drawn(const std::vector<std::string>& alphabet, size_t length, unsigned seed) {
+    std::string text;
+    unsigned state = seed * 2654435761u + 1;
+    for (size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += alphabet[(state >> 16) % alphabet.size()];
+    }
+    return text;
+}
+
+/// Letters each with a run of combining marks.
+std::string Combining(size_t length, unsigned seed) {
+    return Drawn({"a", "e", "\xcc\x81", "\xcc\x82", "\xcc\x83", "\xcc\x84", "\xcc\xa3", "\xcd\x85", "\xe0\xa4\x95",
+                  "\xe0\xa5\x8d", "\xe0\xa4\xb7", "\xe2\x80\x8d"},
+                 length, seed);
+}
+
+/// Hebrew, Arabic and Latin words with bidi embeddings and overrides.
+std::string Bidi(size_t length, unsigned seed) {
+    return Drawn({"\xe2\x80\xae", "\xe2\x80\xad", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x81\xa6", "\xe2\x81\xa9",
+                  "\xd7\xa9", "\xd7\x9c", "\xd9\x84", "\xd8\xa7", " ", "a", "1"},
+                 length, seed);
+}
+
+/// Text that looks like the report's markup and placeholders.
+std::string Markup(size_t length, unsigned seed) {
+    return Drawn({"<b>", "</b>", "<font size=\"99\">", "</font>", "<table>", "<tr><td>", "&amp;", "{nb}", "<msg>",
+                  "<page/>", "x", " "},
+                 length, seed);
 }
 
 /// The general project: its header details, `extra` project details and `liquids` (whole liquid elements).
@@ -243,13 +268,13 @@ std::vector<Case> Cases() {
                          return std::vector<ModuleCase>{{"RO", Module("RO", {}, p), true}};
                      }});
     // Drawing parameters whose names are the drawing's own labels, with long values.
-    cases.push_back({"diagram: 20,000 passes of 12 named diagram values of 4,000 chars", plain, [] {
+    cases.push_back({"diagram: 500 passes of 12 named diagram values of 4,000 chars", plain, [] {
                          std::string p;
                          const char* names[] = {"erd.type",         "erd.bp.stage", "feed.flow",     "permeate.flow",
                                                 "concentrate.flow", "recovery",     "feed.pressure", "stage.count",
                                                 "chemical",         "adjust.ph",    "tds",           "temperature"};
                          const std::string w = Words(4000);
-                         for (int i = 1; i <= 20000; ++i) {
+                         for (int i = 1; i <= 500; ++i) {
                              std::string d;
                              for (const char* n : names) d += D("diagram", n, "string", "n/a", w);
                              d += D("overview", "chemical", "string", "n/a", w);
@@ -261,44 +286,51 @@ std::vector<Case> Cases() {
     cases.push_back({"uf: 100,000 picture values", plain, [] {
                          return std::vector<ModuleCase>{{"UF", Module("UF", Numbers("uf", 100000)), false}};
                      }});
-    cases.push_back({"uf: 30,000 picture values of 4,000 chars", plain, [] {
+    cases.push_back({"uf: 3,000 picture values of 4,000 chars", plain, [] {
                          std::string s;
-                         for (int i = 0; i < 30000; ++i)
+                         for (int i = 0; i < 3000; ++i)
                              s += D("uf", fmt::format("T_{:06}", i), "string", "n/a", Words(4000, i));
                          return std::vector<ModuleCase>{{"UF", Module("UF", s), false}};
                      }});
 
     // Texts that are hard to lay out: combining marks, bidi controls,
     // markup-like text, in the system table and the waters.
-    cases.push_back({"texts: 2,000 system values of 4,000 combining marks / bidi", plain, [] {
+    cases.push_back({"texts: 2,000 system values of combining marks / bidi / markup", plain, [] {
                          std::string s;
-                         const std::string combining = Repeat("a\xcc\x81\xcc\x82\xcc\x83\xcc\x84", 800);
-                         const std::string bidi =
-                             Repeat("\xe2\x80\xae\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d abc \xe2\x80\xad", 300);
-                         const std::string markup = Repeat("<b><font size=\"99\">&amp;x</font></b>{nb}", 200);
                          for (int i = 0; i < 2000; ++i)
                              s += D("system", fmt::format("t{:05}", i), "string", "n/a",
-                                    i % 3 == 0   ? combining
-                                    : i % 3 == 1 ? bidi
-                                                 : markup);
+                                    i % 3 == 0   ? Combining(4000, i)
+                                    : i % 3 == 1 ? Bidi(4000, i)
+                                                 : Markup(1000, i));
                          return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
                      }});
-    cases.push_back({"texts: stage table of 7 columns x 20,000 stages of 4,000 combining marks", plain, [] {
-                         const std::string combining = Repeat("\xe0\xa4\x95\xe0\xa5\x8d\xe0\xa4\xb7\xcc\x81", 450);
+    for (const char* kind : {"combining", "bidi", "markup"}) {
+        cases.push_back({fmt::format("texts: 3,000 system values of {} alone", kind), plain, [kind] {
+                             std::string s;
+                             const std::string k = kind;
+                             for (int i = 0; i < 3000; ++i)
+                                 s += D("system", fmt::format("t{:05}", i), "string", "n/a",
+                                        k == "combining" ? Combining(4000, i)
+                                        : k == "bidi"    ? Bidi(4000, i)
+                                                         : Markup(1000, i));
+                             return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                         }});
+    }
+    cases.push_back({"texts: stage table of 7 columns x 1,500 stages of 1,000 combining marks", plain, [] {
                          std::string st;
-                         for (int s = 1; s <= 20000; ++s) {
+                         for (int s = 1; s <= 1500; ++s) {
                              std::string d;
                              for (int c = 0; c < 6; ++c)
-                                 d += D("stage", fmt::format("c{}", c), "string", "n/a", combining);
+                                 d += D("stage", fmt::format("c{}", c), "string", "n/a", Combining(1000, s * 8 + c));
                              st += Stage(s, d);
                          }
-                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, Pass(1, 20000, {}, st)), true}};
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, Pass(1, 1500, {}, st)), true}};
                      }});
 
     // Many distinct classes and names of stage details, in many passes.
-    cases.push_back({"stages: 2,000 passes x 50 stages x 5 distinct headings", plain, [] {
+    cases.push_back({"stages: 800 passes x 50 stages x 5 distinct headings", plain, [] {
                          std::string p;
-                         for (int i = 1; i <= 2000; ++i) {
+                         for (int i = 1; i <= 800; ++i) {
                              std::string st;
                              for (int s = 1; s <= 50; ++s) {
                                  std::string d;
@@ -550,7 +582,13 @@ int main(int argc, char** argv) {
             written = WriteExchange(mods[i].xml, mods[i].ro, files.back()) && written;
         }
         double fileBytes = 0;
-        for (const auto& f : files) fileBytes += static_cast<double>(std::filesystem::file_size(f));
+        for (const auto& f : files)
+            fileBytes += std::filesystem::exists(f) ? static_cast<double>(std::filesystem::file_size(f)) : 0;
+        if (!written) {
+            std::printf("%s\n  a project of the case could not be saved (%.1f MB of documents)\n", c.name.c_str(),
+                        documentBytes / 1e6);
+            continue;
+        }
         std::printf("%s\n  %zu exchange files, %.1f MB stored, %.1f MB of documents%s\n", c.name.c_str(), files.size(),
                     fileBytes / 1e6, documentBytes / 1e6, written ? "" : " (a save FAILED)");
         std::fflush(stdout);
