@@ -268,15 +268,17 @@ std::vector<Case> Cases() {
                          return std::vector<ModuleCase>{{"RO", Module("RO", {}, p), true}};
                      }});
     // Drawing parameters whose names are the drawing's own labels, with long values.
-    cases.push_back({"diagram: 500 passes of 12 named diagram values of 4,000 chars", plain, [] {
+    cases.push_back({"diagram: 200 passes of 12 named diagram values of 4,000 chars", plain, [] {
                          std::string p;
                          const char* names[] = {"erd.type",         "erd.bp.stage", "feed.flow",     "permeate.flow",
                                                 "concentrate.flow", "recovery",     "feed.pressure", "stage.count",
                                                 "chemical",         "adjust.ph",    "tds",           "temperature"};
                          const std::string w = Words(4000);
-                         for (int i = 1; i <= 500; ++i) {
+                         for (int i = 1; i <= 200; ++i) {
                              std::string d;
-                             for (const char* n : names) d += D("diagram", n, "string", "n/a", w);
+                             for (const char* n : names)
+                                 d += D("diagram", n, "string", "n/a",
+                                        Words(4000, i * 16 + static_cast<unsigned>(n[0])));
                              d += D("overview", "chemical", "string", "n/a", w);
                              p += Pass(i, 1, d, Stage(1, {}));
                          }
@@ -305,10 +307,10 @@ std::vector<Case> Cases() {
                          return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
                      }});
     for (const char* kind : {"combining", "bidi", "markup"}) {
-        cases.push_back({fmt::format("texts: 3,000 system values of {} alone", kind), plain, [kind] {
+        cases.push_back({fmt::format("texts: 2,000 system values of {} alone", kind), plain, [kind] {
                              std::string s;
                              const std::string k = kind;
-                             for (int i = 0; i < 3000; ++i)
+                             for (int i = 0; i < 2000; ++i)
                                  s += D("system", fmt::format("t{:05}", i), "string", "n/a",
                                         k == "combining" ? Combining(4000, i)
                                         : k == "bidi"    ? Bidi(4000, i)
