@@ -13,6 +13,10 @@
 //   bench_report_attack NAME...         the cases whose names contain NAME
 //   ATTACK_XSLT=1 bench_report_attack   the stylesheets alone (no document)
 //   ATTACK_PDF=DIR                      keeps each report as DIR/<n>.pdf
+//   ATTACK_PAGES=MASK                   the modules' pages chosen (default -1: all)
+//   ATTACK_N=COUNT                      the details of each part of the "parts" cases
+// Built with -DAQUA_BUILD_BENCH=ON (target bench_report_attack). A case
+// runs in a child process limited to 120 s of processor time.
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
