@@ -4,6 +4,7 @@
 
 #include <aquacommon/pdf/pdf_dc.h>
 #include <aquacommon/pdf/pdf_document.h>
+#include <aquacommon/work_meter.h>
 
 #include <cairo.h>
 
@@ -1855,4 +1856,45 @@ TEST(PdfDocument, PagesWrittenBeforeTheDocumentEndsKeepTheirTotalsLinksAndOutlin
     EXPECT_TRUE(std::regex_search(
         xml, std::regex(R"(<page number="2"[^]*?<a href="https://example.org/a">to an address</a>)")));
     EXPECT_TRUE(std::regex_search(xml, std::regex(R"(<page number="3"[^]*?<a href="[^"]*#350">to a later page</a>)")));
+}
+
+// Writing the finished pages of a long document is work as their drawing
+// was: it counts toward the meter's next reading of its clock, so that a
+// ceiling reached while pages are written is seen between them and the
+// walk stops at its next charge. Here a meter of no processor time is
+// charged, page by page, less than the units between two readings: while
+// no page is written (250 pages) the clock is never read and the meter
+// holds; where the first pages are written (300 pages) the reading comes
+// and the meter is spent by its ceiling of time. Every page drawn is still
+// written. Before, writing was never counted and the meter of 300 pages
+// held too.
+TEST(PdfDocument, WritingFinishedPagesCountsTowardTheMetersReadingOfItsClock) {
+    using aquacommon::WorkMeter;
+    for (const int pages : {250, 300}) {
+        SCOPED_TRACE(pages);
+        // A budget of a billion units meant to cost nothing: any reading of
+        // the clock finds the allowance taken.
+        WorkMeter meter(0, aquacommon::WorkRate{0, 1e9, 1e9, 1e-18});
+        const double perPage = std::floor(WorkMeter::kCheckUnits / 300) - WorkMeter::kUnitsPerCharge - 1;
+        testsupport::TempDir dir;
+        const auto pdf = dir.File("metered.pdf");
+        {
+            PdfDocument doc;
+            doc.SetWorkMeter(&meter);
+            for (int page = 1; page <= pages; ++page) {
+                doc.AddPage();
+                doc.SetFont(wxS("Arial"), wxString(), 10);
+                meter.Charge(perPage);
+                doc.SetXY(20, 40);
+                doc.Cell(80, 8, wxString::Format(wxS("text of page %d"), page), PDF_BORDER_NONE, 1);
+            }
+            EXPECT_EQ(meter.Spent(), pages == 300);
+            EXPECT_EQ(meter.OverTime(), pages == 300);
+            doc.SetWorkMeter(nullptr);
+            ASSERT_TRUE(doc.SaveAsFile(wxString::FromUTF8(pdf.string())));
+        }
+        EXPECT_NE(PdfInfo(pdf).find(fmt::format("Pages:           {}\n", pages)), std::string::npos);
+        EXPECT_NE(PageText(pdf, pages).find(fmt::format("text of page {}", pages)), std::string::npos);
+        EXPECT_NE(PageText(pdf, 1).find("text of page 1\n"), std::string::npos);
+    }
 }

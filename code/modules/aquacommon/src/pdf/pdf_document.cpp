@@ -4,6 +4,7 @@
 
 #include <aquacommon/printable_text.h>
 #include <aquacommon/utf8.h>
+#include <aquacommon/work_meter.h>
 #include <aquadata/file_replacement.h>
 
 #include <cairo-pdf.h>
@@ -281,6 +282,11 @@ double PdfDocument::Impl::PageHeight() const {
 }
 
 void PdfDocument::Impl::BeginPage(int orientation) {
+    // The units the page before was drawn for, where one meter saw all of it.
+    if (!m_pages.empty() && m_meter && m_meter == m_pageMeter)
+        m_pages.back()->units = std::max(0.0, m_meter->Used() - m_pageStartUnits);
+    m_pageMeter = m_meter;
+    m_pageStartUnits = m_meter ? m_meter->Used() : 0;
     auto page = std::make_unique<Canvas>();
     page->orientation = orientation;
     const bool landscape = orientation == wxLANDSCAPE;
@@ -925,6 +931,13 @@ void PdfDocument::Impl::WriteFinishedPages(bool all) {
             if (!page.deferred.empty() || !page.links.empty()) stream.later.push_back(index);
             page.Release();
             page.written = true;
+            // Writing a page is work as its drawing was: it counts toward the
+            // meter's next reading of the clock and the memory as the
+            // drawing's charges did, so that a ceiling reached while pages
+            // are written is seen between them. The pages drawn are written
+            // whatever the reading: the walk stops at its next charge.
+            if (m_meter)
+                m_meter->Done(1 + static_cast<std::size_t>(page.units / aquacommon::WorkMeter::kUnitsPerCharge));
         }
         m_pagesWritten = last;
     }

@@ -207,6 +207,10 @@ struct Canvas {
     /// log, its page-total texts and its links to pages not known when it
     /// was written stay, written when the document ends.
     bool written = false;
+    /// The units of work the document's meter was charged while this page
+    /// was the last one (0 where it is not known): what its writing counts
+    /// toward the meter's next reading of the clock.
+    double units = 0;
 
     Canvas() = default;
     Canvas(const Canvas&) = delete;
@@ -419,6 +423,9 @@ public:
     bool m_translateMessages = false;
     /// What WriteXml charges (SetWorkMeter); null: nothing.
     aquacommon::WorkMeter* m_meter = nullptr;
+    /// The meter and its units used when the last page began.
+    const aquacommon::WorkMeter* m_pageMeter = nullptr;
+    double m_pageStartUnits = 0;
     /// Where WriteXml stops (SetPrintLimit): the page (0: nowhere) and the
     /// height on it, and whether a call stopped there.
     int m_limitPage = 0;

@@ -973,7 +973,11 @@ void PdfDocument::Write(double h, const wxString& text, const PdfLink& link) {
 
 void PdfDocument::SetMessageTranslateMode(bool translate) { m_impl->m_translateMessages = translate; }
 bool PdfDocument::GetMessageTranslateMode() const { return m_impl->m_translateMessages; }
-void PdfDocument::SetWorkMeter(aquacommon::WorkMeter* meter) { m_impl->m_meter = meter; }
+void PdfDocument::SetWorkMeter(aquacommon::WorkMeter* meter) {
+    // The page begun under another meter has no count of its units.
+    if (meter != m_impl->m_meter) m_impl->m_pageMeter = nullptr;
+    m_impl->m_meter = meter;
+}
 aquacommon::WorkMeter* PdfDocument::GetWorkMeter() const { return m_impl->m_meter; }
 void PdfDocument::SetPrintLimit(int page, double y) {
     m_impl->m_limitPage = page;
