@@ -25,6 +25,7 @@
 #include <wx/mstream.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -599,6 +600,71 @@ TEST(ReportMeter, ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut) {
                     return right;
                 }),
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A section whose bound is reached inside one long row (a value of a text
+// that fills pages) stops that row on the bound's last page, at the height
+// the section began, and the line of what it left out stands below the
+// row on that page, before what follows the section. Before, the row went
+// on to the foot of that page and the line stood alone at the top of the
+// next. Short rows before the long one, and a long paragraph (which
+// stopped so before too), end the same way.
+TEST(ReportMeter, ABoundReachedInALongRowStopsItOnTheBoundsLastPageAboveTheLine) {
+    std::string words;
+    for (int i = 1; i <= 4000; ++i) words += fmt::format("w{} ", i);
+    const std::string longRow = R"(<tr><td width="30%">long</td><td width="70%">)" + words + "</td></tr>";
+    std::string shortRows;
+    for (int i = 1; i <= 30; ++i)
+        shortRows += fmt::format(R"(<tr><td width="30%">r{}</td><td width="70%">value</td></tr>)", i);
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"one long row", R"(<table border="1">)" + longRow + "</table>"},
+        {"short rows, then a long row", R"(<table border="1">)" + shortRows + longRow + "</table>"},
+        {"a long paragraph", words},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml =
+            R"(<report><page/><setxy x="10" y="60"/><xmlcell width="277">Section begins</xmlcell><ln/>)"
+            R"(<bound pages="1"><xmlcell width="140"><font size="9">)" +
+            c.body +
+            R"(</font></xmlcell><ln height="2"/><leftout><xmlcell width="140"><font size="9">Leftout line.</font>)"
+            R"(</xmlcell><ln height="4"/></leftout></bound><xmlcell width="277">After the section.</xmlcell></report>)";
+        TableProvider provider;
+        DelvarisReport report(FixtureConfig(), provider);
+        const auto doc = Parse(xml);
+        const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+        testsupport::TempDir dir;
+        const auto pdf = dir.File("report.pdf");
+        ASSERT_TRUE(testsupport::WriteFileBytes(
+            pdf,
+            std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+        const std::vector<pdftest::Word> read = pdftest::Words(pdf);
+        const pdftest::Word* begins = pdftest::FindWord(read, "begins");
+        const pdftest::Word* line = pdftest::FindWord(read, "Leftout");
+        const pdftest::Word* after = pdftest::FindWord(read, "After");
+        ASSERT_NE(begins, nullptr);
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(after, nullptr);
+        // The bound of one page ends on the page after the one the section
+        // begins on, at the height it began.
+        EXPECT_EQ(line->page, begins->page + 1);
+        int lastPage = 0;
+        double lowest = 0;
+        for (const pdftest::Word& w : read) {
+            if (w.text.size() < 2 || (w.text[0] != 'w' && w.text[0] != 'r') || !std::isdigit(w.text[1])) continue;
+            if (w.page > lastPage) lowest = 0;
+            lastPage = std::max(lastPage, w.page);
+            if (w.page == lastPage) lowest = std::max(lowest, w.yMax);
+        }
+        EXPECT_EQ(lastPage, line->page);
+        EXPECT_GT(line->yMin, lowest);
+        // Where the section began, give or take the last line begun above it.
+        EXPECT_LT(lowest, begins->yMax + 20);
+        EXPECT_TRUE(after->page > line->page || (after->page == line->page && after->yMin > line->yMax));
     }
 }
 

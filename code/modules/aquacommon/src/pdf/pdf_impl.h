@@ -440,6 +440,9 @@ public:
         m_limitReached = true;
         return true;
     }
+    /// Whether the current page is the limit's last page (or beyond it): a
+    /// page begun from it would be beyond the limit.
+    bool OnLastPageOfLimit() const { return m_limitPage > 0 && static_cast<int>(m_pages.size()) >= m_limitPage; }
 
     // drawing state
     aquacommon::pdf::DrawState m_state;

@@ -429,8 +429,9 @@ public:
                 for (Slice line; paragraph.Next(line);) {
                     if (line.draw && !Charge(LineWork(line))) return y;
                     BreakIfNeeded(y, line.height);
-                    // A line that starts below the page is not seen, nor is any after it.
-                    if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) return y;
+                    // A line that starts below the page is not seen, nor is any
+                    // after it; nor one the print limit kept from a new page.
+                    if (y >= m_d.PageHeight() || m_d.m_limitReached || m_d.BeyondPrintLimit(y)) return y;
                     if (line.draw) line.draw(y);
                     y += line.height;
                 }
@@ -488,6 +489,13 @@ private:
     /// Starts a new page, the font kept; false when the document refuses.
     bool NewPage(double& y) {
         if (!Breakable() || !m_doc.AcceptPageBreak()) return false;
+        // No page is begun beyond the print limit's last page: what would go
+        // on to it is where the limit is reached, and what is said of it
+        // stands on that last page, not alone at the top of the next one.
+        if (m_d.OnLastPageOfLimit()) {
+            m_d.m_limitReached = true;
+            return false;
+        }
         const aquacommon::pdf::FontSpec font = m_d.m_font;
         m_doc.AddPage(m_d.m_pages.back()->orientation);
         m_d.m_font = font;
@@ -1081,16 +1089,26 @@ private:
                 // lines keep, only where they are drawn moves.
                 y = Rows(block, 0, heads, left, right, y);
             }
-            // A row that starts below the page is not seen, nor is any after it.
-            if (y >= m_d.PageHeight() || m_d.BeyondPrintLimit(y)) {
+            // A row that starts below the page is not seen, nor is any after
+            // it; nor one the print limit kept from a new page.
+            if (y >= m_d.PageHeight() || m_d.m_limitReached || m_d.BeyondPrintLimit(y)) {
                 if (seen) *seen = false;
                 break;
             }
-            for (;;) {
+            bool stopped = false;
+            for (bool first = true;; first = false) {
                 // The part of the row this page holds: of each cell the
                 // lines that end above its bottom; where no page can be
-                // broken, those that start on the page.
-                const double room = breakable ? Bottom() - y : m_d.PageHeight() - y;
+                // broken, those that start on the page. On the print
+                // limit's last page a row that runs over pages (one that
+                // begins there taller than the rest of the page, or the
+                // rest of one begun on a page before) ends at the limit's
+                // height, as a paragraph's lines do: no page is begun
+                // beyond it, and what is said of the rest stands below
+                // the row on that page.
+                const bool capped = breakable && m_d.OnLastPageOfLimit() && !(first && whole);
+                const double room =
+                    breakable ? (capped ? std::min(Bottom(), m_d.m_limitY) : Bottom()) - y : m_d.PageHeight() - y;
                 std::vector<std::vector<Slice>> parts(cells.size());
                 double part = 0;
                 bool any = false;
@@ -1109,6 +1127,11 @@ private:
                     }
                     any = any || !parts[i].empty();
                     part = std::max(part, used);
+                }
+                if (!any && capped) {
+                    // Not a line of it more before the limit.
+                    m_d.m_limitReached = stopped = true;
+                    break;
                 }
                 if (!any) {
                     // A line taller than a whole page: it is drawn as far as
@@ -1130,7 +1153,17 @@ private:
                     DrawInCell(cells[i], parts[i], y);
                 }
                 y += part;
-                if (done || Spent() || !NewPage(y) || m_d.BeyondPrintLimit(y)) break;
+                if (done || Spent()) break;
+                if (capped || !NewPage(y) || m_d.BeyondPrintLimit(y)) {
+                    // A row the print limit cut: no row after it is drawn.
+                    stopped = capped || m_d.m_limitReached;
+                    if (capped) m_d.m_limitReached = true;
+                    break;
+                }
+            }
+            if (stopped) {
+                if (seen) *seen = false;
+                break;
             }
         }
         return y;
