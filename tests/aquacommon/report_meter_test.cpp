@@ -5,6 +5,7 @@
 // whole. The prices are held to what the work costs by the calibration
 // (ReportWork.DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged, run alone
 // by ctest as ReportWorkCalibration).
+#include "report_catalogue_support.h"
 #include "report_test_support.h"
 
 #include <aquacommon/ipoparser.h>
@@ -113,8 +114,8 @@ struct Made {
     const wxMemoryOutputStream* out = nullptr;
 };
 
-Made MakeReport(const std::string& general, const std::string& rocc, const TableProvider& provider, int roccPages = -1,
-                const std::optional<aquacommon::WorkRate>& workRate = std::nullopt) {
+Made MakeReport(const std::string& general, const std::string& rocc, const ITranslationProvider& provider,
+                int roccPages = -1, const std::optional<aquacommon::WorkRate>& workRate = std::nullopt) {
     Input input;
     input.root = TreeOf(general.empty() ? ReadFile(testsupport::Fixture("report/project/general.xml")) : general);
     input.modules = {
@@ -601,6 +602,61 @@ TEST(ReportMeter, ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut) {
                 }),
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// A German report of a section beyond its bound (the first page's waters:
+// a water of 200 values of 4,000 characters each, rows that run over pages)
+// says in German what it left out, as the shipped catalogue has it, on the
+// bound's last page and before what follows; no English of the line is
+// printed. Before, the catalogue had no German for the line and the report
+// printed it in English, alone at the top of the page after the bound.
+TEST(ReportMeter, ASectionsLineOfWhatItLeftOutIsPrintedInGermanOnItsLastPage) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const char* const english = "The rest of the waters is not printed: it would take more than 30 pages.";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(512, 4 * kSlow,
+                           [&] {
+                               const ShippedGerman german;
+                               const std::string line = german.German(english);
+                               if (!german.Loaded() || line.empty()) {
+                                   std::cerr << "no German of the line: " << german.CompilerOutput() << "\n";
+                                   return false;
+                               }
+                               std::string water = R"(<liquid id="0"><details>)";
+                               for (int v = 0; v < 200; ++v)
+                                   water += Detail("liquid", fmt::format("q{:04}", v), "string",
+                                                   testsupport::reportwork::Words(4000, static_cast<unsigned>(v + 1)));
+                               const Made made = MakeReport(General(water + "</details></liquid>"), "", german, 1 | 4);
+                               std::vector<std::string> pages;
+                               for (int p = 1, last = Pages(*made.out); p <= last; ++p)
+                                   pages.push_back(ReportText(*made.out, p, p));
+                               const auto pageOf = [&](const std::string& text) {
+                                   for (std::size_t p = 0; p < pages.size(); ++p)
+                                       if (pages[p].find(text) != std::string::npos) return static_cast<int>(p) + 1;
+                                   return 0;
+                               };
+                               // The section's heading, in German too.
+                               const int begins = pageOf(german.German("Project information"));
+                               const int at = pageOf(line);
+                               const int after = pageOf(german.German("Project details"));
+                               bool right = made.controller->IsComplete() && begins > 0 && at == begins + 30 &&
+                                            pageOf(english) == 0 && after >= at;
+                               if (right && after == at) {
+                                   const std::string& page = pages[static_cast<std::size_t>(at - 1)];
+                                   right = page.find(line) < page.find(german.German("Project details"));
+                               }
+                               if (!right)
+                                   std::cerr << "the section begins on page " << begins << ", the German line is on "
+                                             << at << ", the English on " << pageOf(english) << ", what follows on "
+                                             << after << "\n";
+                               return right;
+                           }),
+        ::testing::ExitedWithCode(0), "");
 }
 
 // A section whose bound is reached inside one long row (a value of a text
