@@ -9,6 +9,7 @@
 #include <cairo.h>
 
 #include <fmt/format.h>
+#include <testsupport/child_process.h>
 #include <testsupport/file_size_limit.h>
 
 #include <algorithm>
@@ -1869,32 +1870,42 @@ TEST(PdfDocument, PagesWrittenBeforeTheDocumentEndsKeepTheirTotalsLinksAndOutlin
 // written. Before, writing was never counted and the meter of 300 pages
 // held too.
 TEST(PdfDocument, WritingFinishedPagesCountsTowardTheMetersReadingOfItsClock) {
-    using aquacommon::WorkMeter;
-    for (const int pages : {250, 300}) {
-        SCOPED_TRACE(pages);
-        // A budget of a billion units meant to cost nothing: any reading of
-        // the clock finds the allowance taken.
-        WorkMeter meter(0, aquacommon::WorkRate{0, 1e9, 1e9, 1e-18});
-        const double perPage = std::floor(WorkMeter::kCheckUnits / 300) - WorkMeter::kUnitsPerCharge - 1;
-        testsupport::TempDir dir;
-        const auto pdf = dir.File("metered.pdf");
-        {
-            PdfDocument doc;
-            doc.SetWorkMeter(&meter);
-            for (int page = 1; page <= pages; ++page) {
-                doc.AddPage();
-                doc.SetFont(wxS("Arial"), wxString(), 10);
-                meter.Charge(perPage);
-                doc.SetXY(20, 40);
-                doc.Cell(80, 8, wxString::Format(wxS("text of page %d"), page), PDF_BORDER_NONE, 1);
+    // A ceiling reached is counted for the whole process
+    // (WorkMeter::CeilingsReached), which the tests after this one hold at
+    // nought: it is reached in a child.
+    const auto check = [] {
+        using aquacommon::WorkMeter;
+        for (const int pages : {250, 300}) {
+            SCOPED_TRACE(pages);
+            // A budget of a billion units meant to cost nothing: any reading of
+            // the clock finds the allowance taken.
+            WorkMeter meter(0, aquacommon::WorkRate{0, 1e9, 1e9, 1e-18});
+            const double perPage = std::floor(WorkMeter::kCheckUnits / 300) - WorkMeter::kUnitsPerCharge - 1;
+            testsupport::TempDir dir;
+            const auto pdf = dir.File("metered.pdf");
+            {
+                PdfDocument doc;
+                doc.SetWorkMeter(&meter);
+                for (int page = 1; page <= pages; ++page) {
+                    doc.AddPage();
+                    doc.SetFont(wxS("Arial"), wxString(), 10);
+                    meter.Charge(perPage);
+                    doc.SetXY(20, 40);
+                    doc.Cell(80, 8, wxString::Format(wxS("text of page %d"), page), PDF_BORDER_NONE, 1);
+                }
+                EXPECT_EQ(meter.Spent(), pages == 300);
+                EXPECT_EQ(meter.OverTime(), pages == 300);
+                doc.SetWorkMeter(nullptr);
+                ASSERT_TRUE(doc.SaveAsFile(wxString::FromUTF8(pdf.string())));
             }
-            EXPECT_EQ(meter.Spent(), pages == 300);
-            EXPECT_EQ(meter.OverTime(), pages == 300);
-            doc.SetWorkMeter(nullptr);
-            ASSERT_TRUE(doc.SaveAsFile(wxString::FromUTF8(pdf.string())));
+            EXPECT_NE(PdfInfo(pdf).find(fmt::format("Pages:           {}\n", pages)), std::string::npos);
+            EXPECT_NE(PageText(pdf, pages).find(fmt::format("text of page {}", pages)), std::string::npos);
+            EXPECT_NE(PageText(pdf, 1).find("text of page 1\n"), std::string::npos);
         }
-        EXPECT_NE(PdfInfo(pdf).find(fmt::format("Pages:           {}\n", pages)), std::string::npos);
-        EXPECT_NE(PageText(pdf, pages).find(fmt::format("text of page {}", pages)), std::string::npos);
-        EXPECT_NE(PageText(pdf, 1).find("text of page 1\n"), std::string::npos);
-    }
+    };
+    const int status = testsupport::InChild([&] {
+        check();
+        return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }

@@ -10,6 +10,7 @@
 #include <aquacommon/report/report_controller.h>
 
 #include <testsupport/allowance_scale.h>
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
 #include <fmt/format.h>
@@ -359,28 +360,42 @@ TEST(ReportCatalogue, EveryTextTheReportsOwnPagesPrintHasItsGerman) {
          {std::pair{16.0, "It reached the work its project data may cost the report."},
           std::pair{1e-9, "It reached the processor time its project data may cost the report."}}) {
         SCOPED_TRACE(reason);
-        const testsupport::AllowanceScale scale(allowance);
-        DelvarisReportConfig config = FixtureConfig();
-        config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
-        const ShippedGerman provider;
-        // Its disclaimer hooks print markers: the disclaimer is no page of
-        // the report's own making.
-        TestReport report(std::move(config), provider);
-        const auto doc = Parse(xml);
-        const std::string text = PdfText(report.CreateReport(doc->GetRoot()));
-        ASSERT_EQ(report.CutParts().size(), 2u);
-        for (const char* line :
-             {"This report is incomplete",
-              "These parts of the report stop where they reached what their project data may cost the report; what "
-              "they would have printed after that is left out:",
-              "General project data", reason}) {
-            SCOPED_TRACE(line);
-            EXPECT_EQ(provider.Asked().count(line), 1u);
-            const std::string translated = provider.German(line);
-            ASSERT_FALSE(translated.empty());
-            // The sentence runs over two lines: its beginning.
-            EXPECT_NE(text.find(translated.substr(0, 40)), std::string::npos) << text;
+        const auto check = [&, allowance = allowance, reason = reason] {
+            const testsupport::AllowanceScale scale(allowance);
+            DelvarisReportConfig config = FixtureConfig();
+            config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
+            const ShippedGerman provider;
+            // Its disclaimer hooks print markers: the disclaimer is no page of
+            // the report's own making.
+            TestReport report(std::move(config), provider);
+            const auto doc = Parse(xml);
+            const std::string text = PdfText(report.CreateReport(doc->GetRoot()));
+            ASSERT_EQ(report.CutParts().size(), 2u);
+            for (const char* line :
+                 {"This report is incomplete",
+                  "These parts of the report stop where they reached what their project data may cost the report; what "
+                  "they would have printed after that is left out:",
+                  "General project data", reason}) {
+                SCOPED_TRACE(line);
+                EXPECT_EQ(provider.Asked().count(line), 1u);
+                const std::string translated = provider.German(line);
+                ASSERT_FALSE(translated.empty());
+                // The sentence runs over two lines: its beginning.
+                EXPECT_NE(text.find(translated.substr(0, 40)), std::string::npos) << text;
+            }
+            EXPECT_EQ(untranslated(provider), std::vector<std::string>{});
+        };
+        if (allowance > 1) {
+            check();
+            continue;
         }
-        EXPECT_EQ(untranslated(provider), std::vector<std::string>{});
+        // A ceiling reached is counted for the whole process
+        // (WorkMeter::CeilingsReached), which the tests after this one hold
+        // at nought: it is reached in a child.
+        const int status = testsupport::InChild([&] {
+            check();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
