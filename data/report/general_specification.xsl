@@ -96,7 +96,7 @@
     <bound pages="{$water-pages}">
       <xsl:for-each select="$waters[1]">
         <xsl:call-template name="water">
-          <xsl:with-param name="waters" select="$waters"/>
+          <xsl:with-param name="waters" select="$waters[position() &lt;= $water-count]"/>
           <xsl:with-param name="feeds" select="$feeds"/>
         </xsl:call-template>
       </xsl:for-each>
@@ -293,7 +293,7 @@
       </xmlcell>
     </xsl:if>
     <ln height="4"/>
-    <xsl:if test="$position &lt; $water-count and $rows &gt; $made">
+    <xsl:if test="$rows &gt; $made">
       <xsl:for-each select="$waters[$position + 1]">
         <xsl:call-template name="water">
           <xsl:with-param name="waters" select="$waters"/>
