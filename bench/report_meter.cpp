@@ -9,6 +9,10 @@
 // said it was whole (and why not).
 //   bench_report_meter            every case
 //   bench_report_meter NAME...    the cases whose names contain one of NAME
+//   METER_STEP=1 bench_report_meter ...   the general part's stylesheet step
+//                                 alone (readied and transformed on this
+//                                 thread, as ConvertPart does): its
+//                                 processor seconds and peak memory
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
@@ -288,8 +292,22 @@ Figures Run(const Case& c, size_t& textBytes) {
     const NoTranslation provider;
     const NoParser parser;
     Figures figures;
+    if (std::getenv("METER_STEP"))
+        for (auto& module : input.modules) delete module.root;
     const double rssKiB = StatusKiB("VmRSS:");
     const double start = ProcessSeconds();
+    if (std::getenv("METER_STEP")) {
+        const auto result =
+            ProjectDataToXmlConverter::ConvertPart(std::unique_ptr<wxXmlNode>(input.root),
+                                                   wxString::FromUTF8((testsupport::SourceDir() / "data" / "report" /
+                                                                       ProjectDataToXmlConverter::kGeneralStylesheet)
+                                                                          .string()),
+                                                   input.unitSystem, input.decimalSeparator, -1);
+        figures.seconds = ProcessSeconds() - start;
+        figures.peakMiB = (StatusKiB("VmHWM:") - rssKiB) / 1024;
+        figures.complete = result != nullptr;
+        return figures;
+    }
     ReportController controller(input, std::move(config), provider);
     const wxMemoryOutputStream& out = controller.CreateReportTranslated(
         {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", c.roPages, "module_report.xsl"}}, parser, "en_GB");

@@ -22,7 +22,28 @@
        (some three pages in the value's column) fourteen.
        The first page's 50 waters of 200 short rows would take some 250. -->
   <xsl:variable name="water-pages" select="30"/>
+  <!-- The rows the waters' tables make in all: more than their pages can
+       ever show, so that the page bound is always reached first and says
+       what it left out. A row is at least one line of the tables' 9 pt
+       font (3.2 mm), and a page has at most 180 mm for rows (the A4
+       landscape page's 210 mm less the top margin of 25 mm and the
+       bottom one of 5 mm): at most 57 rows a page, 1,767 over the bound's
+       30 pages and the page it begins on. Beyond these a project's waters
+       would only cost the report rows no page shows. -->
+  <xsl:variable name="water-made-rows" select="2000"/>
+  <!-- The details of a water that are read for its rows (the first ones in
+       the order they stand): a full analysis with every ion in both
+       concentrations, each value with its entered form and unit, the
+       switches and the summary has some 260. Details beyond these are
+       counted among the values not printed, so that a water of a
+       hostile project's thousands of values costs no more than this. The
+       key water-detail holds the same details. -->
+  <xsl:variable name="water-details" select="1000"/>
   <xsl:variable name="details" select="$project/details/detail"/>
+  <!-- The project's own details, found once for the first page: the
+       project's other details (some hundred thousand results in the
+       largest project) are passed over once, not once for each row. -->
+  <xsl:variable name="project-details" select="$details[@class = 'project']"/>
 
   <xsl:template match="/">
     <report>
@@ -55,13 +76,13 @@
     <xmlcell width="160">
       <font size="9">
         <table border="1">
-          <xsl:for-each select="$details[@class = 'project' and @name = 'prj.no']"><xsl:call-template name="row"/></xsl:for-each>
-          <xsl:for-each select="$details[@class = 'project' and @name = 'prj.title']"><xsl:call-template name="row"/></xsl:for-each>
-          <xsl:for-each select="$details[@class = 'project' and @name = 'customer']"><xsl:call-template name="row"/></xsl:for-each>
-          <xsl:for-each select="$details[@class = 'project' and @name = 'location']"><xsl:call-template name="row"/></xsl:for-each>
-          <xsl:for-each select="$details[@class = 'project' and @name = 'ac.agent']"><xsl:call-template name="row"/></xsl:for-each>
-          <xsl:for-each select="$details[@class = 'project' and @name = 'prj.date']"><xsl:call-template name="row"/></xsl:for-each>
-          <xsl:for-each select="$details[@class = 'project' and @name = 'mod.date']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'prj.no']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'prj.title']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'customer']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'location']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'ac.agent']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'prj.date']"><xsl:call-template name="row"/></xsl:for-each>
+          <xsl:for-each select="$project-details[@name = 'mod.date']"><xsl:call-template name="row"/></xsl:for-each>
           <tr>
             <td width="55%"><msg>Unit system</msg></td>
             <td width="45%" align="right"><xsl:value-of select="$unitsystem"/></td>
@@ -73,20 +94,11 @@
     <xsl:variable name="waters" select="$project/liquids/liquid"/>
     <xsl:variable name="feeds" select="boolean($waters[@id &gt; 0])"/>
     <bound pages="{$water-pages}">
-      <xsl:for-each select="$waters[position() &lt;= $water-count]">
-        <xsl:call-template name="heading">
-          <xsl:with-param name="text">
-            <!-- Liquid 0 is the blend of the feeds 1 to n, or the only raw water. -->
-            <xsl:choose>
-              <xsl:when test="@id = 0 and not($feeds)">Feed water</xsl:when>
-              <xsl:when test="@id = 0">Blend</xsl:when>
-              <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="concat('Feed ', number(@id))"/></xsl:when>
-              <xsl:otherwise><xsl:value-of select="concat('Water ', position())"/></xsl:otherwise>
-            </xsl:choose>
-          </xsl:with-param>
-          <xsl:with-param name="level" select="1"/>
+      <xsl:for-each select="$waters[1]">
+        <xsl:call-template name="water">
+          <xsl:with-param name="waters" select="$waters[position() &lt;= $water-count]"/>
+          <xsl:with-param name="feeds" select="$feeds"/>
         </xsl:call-template>
-        <xsl:call-template name="water"/>
       </xsl:for-each>
       <xsl:variable name="waters-left" select="count($waters) - $water-count"/>
       <xsl:if test="$waters-left &gt; 0">
@@ -108,7 +120,7 @@
          waters whatever their length: without "y" it stands at the current
          y, and where it does not fit above the page's bottom margin it
          begins the next page. -->
-    <plantoverview projectuuid="{$details[@class = 'project' and @name = 'prj.uuid']/@value}" stepid="1"
+    <plantoverview projectuuid="{$project-details[@name = 'prj.uuid']/@value}" stepid="1"
                    x="0" w="150" h="80"/>
   </xsl:template>
 
@@ -125,8 +137,13 @@
        "a b" + "c" apart from "a" + "b c"). A group of the key is built and
        copied whole for each detail that asks for it: a key of the name
        alone grouped a name's details of every class, and a water of some
-       thousands of classes of one name took minutes. -->
-  <xsl:key name="water-detail" match="/*/project/liquids/liquid/details/detail"
+       thousands of classes of one name took minutes. It holds the details
+       a water's rows are read from: those of the first $water-count
+       waters, the first $water-details of each (the same numbers, as a
+       key can't name a variable); building it for every detail of a
+       project's waters cost seconds for some hundred thousand. -->
+  <xsl:key name="water-detail"
+           match="/*/project/liquids/liquid[position() &lt;= 50]/details/detail[position() &lt;= 1000]"
            use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
 
   <!-- The water that is the current node: one row for each ion, with its
@@ -141,10 +158,29 @@
        the TDS or conductivity given for a short analysis where the water's
        analysis is not of that kind; the summary's third anion figure where
        it is 0 (no calculation sets it).
-       At most $water-rows rows, then how many more there are. -->
+       At most $water-rows rows, then how many more there are. The waters
+       are made one after the other (the water at `position` of
+       `waters`, then the next), as long as there are waters to show and
+       rows left to make of $water-made-rows. -->
   <xsl:template name="water">
+    <xsl:param name="waters"/>
+    <xsl:param name="feeds"/>
+    <xsl:param name="position" select="1"/>
+    <xsl:param name="rows" select="$water-made-rows"/>
+    <xsl:call-template name="heading">
+      <xsl:with-param name="text">
+        <!-- Liquid 0 is the blend of the feeds 1 to n, or the only raw water. -->
+        <xsl:choose>
+          <xsl:when test="@id = 0 and not($feeds)">Feed water</xsl:when>
+          <xsl:when test="@id = 0">Blend</xsl:when>
+          <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="concat('Feed ', number(@id))"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="concat('Water ', $position)"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:with-param>
+      <xsl:with-param name="level" select="1"/>
+    </xsl:call-template>
     <xsl:variable name="water" select="generate-id()"/>
-    <xsl:variable name="all" select="details/detail"/>
+    <xsl:variable name="all" select="details/detail[position() &lt;= $water-details]"/>
     <xsl:variable name="analysis" select="string($all[@class = 'liquid' and @name = 'analysis.type']/@value)"/>
     <!-- Its concentrations: "<ion>.meql" and "<ion>.mgl" of the class
          "liquid", where the ion's key has no point but for the ions written
@@ -184,8 +220,15 @@
                             not(@class = 'liquid' and @name = 'tds.short' and $analysis and $analysis != 'SHORT_TDS')][
                             not(@class = 'liquid' and @name = 'cond.short' and $analysis and $analysis != 'SHORT_COND')][
                             not(@class = 'summary' and @name = 'a3' and number(@value) = 0)]"/>
-    <xsl:variable name="shown-ions" select="$ions[position() &lt;= $water-rows]"/>
-    <xsl:variable name="shown-properties" select="$properties[position() &lt;= $water-rows - count($shown-ions)]"/>
+    <xsl:variable name="room">
+      <xsl:choose>
+        <xsl:when test="$rows &lt; $water-rows"><xsl:value-of select="$rows"/></xsl:when>
+        <xsl:otherwise><xsl:value-of select="$water-rows"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="shown-ions" select="$ions[position() &lt;= $room]"/>
+    <xsl:variable name="ion-rows" select="count($shown-ions)"/>
+    <xsl:variable name="shown-properties" select="$properties[position() &lt;= $room - $ion-rows]"/>
     <xsl:if test="$shown-ions">
       <xmlcell width="140">
         <font size="9">
@@ -241,13 +284,25 @@
         </font>
       </xmlcell>
     </xsl:if>
-    <xsl:variable name="rows-left" select="count($ions) + count($properties) - count($shown-ions) - count($shown-properties)"/>
+    <xsl:variable name="made" select="$ion-rows + count($shown-properties)"/>
+    <xsl:variable name="rows-left"
+                  select="count($ions) + count($properties) - $made + count(details/detail) - count($all)"/>
     <xsl:if test="$rows-left &gt; 0">
       <xmlcell width="140">
         <font size="9"><xsl:value-of select="concat($rows-left, ' ')"/><msg>more values are not printed.</msg></font>
       </xmlcell>
     </xsl:if>
     <ln height="4"/>
+    <xsl:if test="$rows &gt; $made">
+      <xsl:for-each select="$waters[$position + 1]">
+        <xsl:call-template name="water">
+          <xsl:with-param name="waters" select="$waters"/>
+          <xsl:with-param name="feeds" select="$feeds"/>
+          <xsl:with-param name="position" select="$position + 1"/>
+          <xsl:with-param name="rows" select="$rows - $made"/>
+        </xsl:call-template>
+      </xsl:for-each>
+    </xsl:if>
   </xsl:template>
 
   <!-- The English label of a water's value; the translation happens later

@@ -25,6 +25,8 @@
 
 #include <wx/mstream.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -990,6 +992,111 @@ TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
                     }
                     std::cerr << "missing: " << c.last << "\n";
                     return false;
+                }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The general part's stylesheet step costs what the first page prints of
+// a project's waters, however many waters and values the project holds:
+// the waters' tables make no more rows than their pages can show, a water
+// is read up to its first thousand details and the key of the waters'
+// details holds no more. Each hostile general part is made in a child
+// process, then its step (the part readied and transformed, as
+// ConvertPart does it) runs under a limit of processor time of its own.
+// Before, the step took the seconds beside each case on a machine busy on
+// every core, as the key of every water detail was built and asked once
+// for each detail, and 200 rows were made for each of 50 waters; now
+// those in brackets, most of it making the stylesheet's document of the
+// part's tree. A water's count of values not printed stays exact.
+TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 5;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const auto waters = [](int count, int values, const std::function<std::string(int, int)>& detail) {
+        std::string xml;
+        for (int w = 0; w < count; ++w) {
+            xml += fmt::format(R"(<liquid id="{}"><details>)", w);
+            for (int v = 0; v < values; ++v) xml += detail(w, v);
+            xml += "</details></liquid>";
+        }
+        return General(xml);
+    };
+    const struct {
+        const char* name;
+        std::function<std::string()> general;
+        /// A text the result holds where the step came to its end.
+        const char* last;
+        unsigned seconds;
+    } cases[] = {
+        // 8.5 s (2.8 s).
+        {"50 waters of 5,000 values of other classes",
+         [&] {
+             return waters(50, 5000, [](int, int v) {
+                 return Detail(fmt::format("k{}", v % 7), fmt::format("x{:05}.mgl", v), "double", "1.5");
+             });
+         },
+         "4800 more values are not printed.", 6},
+        // 6.0 s (1.8 s).
+        {"one water of 250,000 ion values",
+         [&] {
+             return waters(1, 250000,
+                           [](int, int v) { return Detail("liquid", fmt::format("x{:06}.meql", v), "double", "1.5"); });
+         },
+         "249800 more values are not printed.", 4},
+        // 7.2 s (2.4 s).
+        {"5,000 waters of 60 values",
+         [&] {
+             return waters(5000, 60,
+                           [](int, int v) { return Detail("liquid", fmt::format("x{}.meql", v), "double", "1.5"); });
+         },
+         "4950 more waters are not printed.", 5},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(
+            pdftest::RunWithin(
+                2048, 120,
+                [&] {
+                    auto tree = std::unique_ptr<wxXmlNode>(TreeOf(c.general()));
+                    // The step's own limit, beyond what making the part took.
+                    rusage usage{};
+                    getrusage(RUSAGE_SELF, &usage);
+                    const auto used = static_cast<rlim_t>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + 1);
+                    const rlimit step{used + c.seconds * kSlow, used + c.seconds * kSlow};
+                    if (setrlimit(RLIMIT_CPU, &step) != 0) return false;
+                    const auto result = ProjectDataToXmlConverter::ConvertPart(
+                        std::move(tree),
+                        wxString::FromUTF8(
+                            (testsupport::SourceDir() / "data" / "report" / "general_specification.xsl").string()),
+                        wxS("iso"), wxS("."), -1);
+                    // The rows the waters' tables made, and the text, in
+                    // document order.
+                    int rows = 0;
+                    std::string text;
+                    std::vector<const wxXmlNode*> next{result.get()};
+                    while (!next.empty()) {
+                        const wxXmlNode* node = next.back();
+                        next.pop_back();
+                        rows += node->GetName() == wxS("tr");
+                        if (node->GetType() == wxXML_TEXT_NODE) text += node->GetContent().utf8_string();
+                        std::vector<const wxXmlNode*> children;
+                        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                            children.push_back(child);
+                        next.insert(next.end(), children.rbegin(), children.rend());
+                    }
+                    const bool found = text.find(c.last) != std::string::npos;
+                    // The project table's rows, each table's headings and
+                    // the rows the waters' pages could show at most.
+                    if (!found || rows > 10 + 2 * 50 + 2000) {
+                        std::cerr << "rows made: " << rows << (found ? "" : ", missing: ") << (found ? "" : c.last)
+                                  << "\n";
+                        return false;
+                    }
+                    return true;
                 }),
             ::testing::ExitedWithCode(0), "");
     }

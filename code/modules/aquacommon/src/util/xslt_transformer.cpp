@@ -5,6 +5,7 @@
 #include <locale.h>
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <libxml/parser.h>
@@ -394,6 +396,23 @@ private:
         return Made(xmlDictLookup(m_doc->dict, BAD_CAST m_text.data(), static_cast<int>(m_text.size())));
     }
 
+    /// The name of the `index`th attribute or of an element (index -1):
+    /// the dictionary's name of the one before at that place where the
+    /// name is the same. A project's elements of one kind (its hundreds of
+    /// thousands of details) each have the same attributes in the same
+    /// order, whose names are then compared, not converted and looked up
+    /// again.
+    const xmlChar* CachedName(const wxString& name, std::ptrdiff_t index) {
+        const auto at = static_cast<std::size_t>(index + 1);
+        if (at >= m_names.size()) m_names.resize(at + 1);
+        auto& [known, dictName] = m_names[at];
+        if (!dictName || known != name) {
+            dictName = Name(name);
+            known = name;
+        }
+        return dictName;
+    }
+
     /// A text node of m_text; one shorter than two pointers is kept inside
     /// the node, in place of its attributes and namespaces, as the parser
     /// keeps short texts (and as the library frees them).
@@ -416,13 +435,14 @@ private:
     /// whatever was made when memory runs out.
     xmlNodePtr Element(const wxXmlNode& node, xmlNodePtr parent) {
         xmlNodePtr element =
-            Made(xmlNewDocNodeEatName(m_doc, nullptr, const_cast<xmlChar*>(Name(node.GetName())), nullptr));
+            Made(xmlNewDocNodeEatName(m_doc, nullptr, const_cast<xmlChar*>(CachedName(node.GetName(), -1)), nullptr));
         Append(parent, element);
         xmlAttrPtr last = nullptr;
+        std::ptrdiff_t index = 0;
         for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) {
             // Made here and linked at the end of the list: the library's
             // own calls look for the end of the list for each attribute.
-            const xmlChar* name = Name(a->GetName());
+            const xmlChar* name = CachedName(a->GetName(), index++);
             auto* attribute = static_cast<xmlAttrPtr>(Made(xmlMalloc(sizeof(xmlAttr))));
             std::memset(attribute, 0, sizeof(xmlAttr));
             attribute->type = XML_ATTRIBUTE_NODE;
@@ -457,6 +477,8 @@ private:
 
     xmlDocPtr m_doc;
     std::string m_text;
+    /// The names of the last element and of its attributes (CachedName).
+    std::vector<std::pair<wxString, const xmlChar*>> m_names;
 };
 
 xmlDocPtr DocumentOf(const wxXmlNode& root) { return DocumentBuilder().Build(root); }
