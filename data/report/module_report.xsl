@@ -163,11 +163,9 @@
             <xsl:for-each select="$passes[position() &lt;= 2]">
               <xsl:variable name="pass" select="position()"/>
               <xsl:variable name="read"
-                            select="details/detail[@class = 'overview' and (@name = 'permeate.blending'
-                                    or @name = 'permeate.recirculation' or @name = 'concentrate.recirculation'
-                                    or @name = 'concentrate.recirculation.local' or @name = 'interpass.recirculation'
-                                    or @name = 'partial' or @name = 'split.partial' or @name = 'adjust.ph'
-                                    or @name = 'chemical')]"/>
+                            select="details/detail[@class = 'overview' and contains(
+                                    ' permeate.blending permeate.recirculation concentrate.recirculation concentrate.recirculation.local interpass.recirculation partial split.partial adjust.ph chemical ',
+                                    concat(' ', @name, ' '))]"/>
               <xsl:for-each select="$read[@name = 'permeate.blending'][last()]
                                     | $read[@name = 'permeate.recirculation'][last()]
                                     | $read[@name = 'concentrate.recirculation'][last()]
@@ -303,13 +301,9 @@
          other (a value named "stage.count" stands for the count): it is
          given those alone. -->
     <xsl:variable name="read"
-                  select="details/detail[@class = 'diagram' and (@name = 'stage.count' or @name = 'throttling.perm'
-                          or @name = 'throttling.stages' or @name = 'blending.perm' or @name = 'recirculation.perm'
-                          or @name = 'recirculation.conc' or @name = 'recirculation.conc.local'
-                          or @name = 'recirculation.interpass' or @name = 'partial' or @name = 'split.partial'
-                          or @name = 'erd.type' or @name = 'erd.bp.stage' or @name = 'booster'
-                          or @name = 'booster.stage' or @name = 'booster2' or @name = 'booster2.stage'
-                          or @name = 'diagram.mode')]"/>
+                  select="details/detail[@class = 'diagram' and contains(
+                          ' stage.count throttling.perm throttling.stages blending.perm recirculation.perm recirculation.conc recirculation.conc.local recirculation.interpass partial split.partial erd.type erd.bp.stage booster booster.stage booster2 booster2.stage diagram.mode ',
+                          concat(' ', @name, ' '))]"/>
     <diagram type="pass" x="{$x}" width="135">
       <parameter name="stage.count" value="{count(stages/stage[not($closed and @id &gt; 100)])}"/>
       <xsl:for-each select="$read[@name = 'stage.count'][last()] | $read[@name = 'throttling.perm'][last()]
