@@ -13,13 +13,17 @@
 
   <xsl:variable name="project" select="/*/project[1]"/>
   <xsl:variable name="details" select="$project/details/detail"/>
-  <xsl:variable name="mtype" select="string($details[@class = 'project' and @name = 'mtype']/@value)"/>
+  <!-- The part's own details, those its pages are headed and noted by,
+       taken in one look at each detail: a part may hold any number of
+       others, and each look among all of them costs their number. -->
+  <xsl:variable name="own" select="$details[@class = 'project' or @class = 'messages']"/>
+  <xsl:variable name="mtype" select="string($own[@class = 'project' and @name = 'mtype']/@value)"/>
   <!-- The part's title: the one its tree gives ("project/title"), else the
        name of its kind of module, so that its pages are headed by what
        they show (a module's own tree, as its project writes it, need not
        carry a title); that name is the report's own, in the printout
        language. -->
-  <xsl:variable name="given-title" select="string($details[@class = 'project' and @name = 'title']/@value)"/>
+  <xsl:variable name="given-title" select="string($own[@class = 'project' and @name = 'title']/@value)"/>
   <xsl:variable name="named" select="normalize-space($given-title) != ''"/>
   <xsl:variable name="title">
     <xsl:choose>
@@ -647,8 +651,8 @@
       <xsl:with-param name="text" select="concat($title, ': notes')"/>
     </xsl:call-template>
     <!-- Without a flag set no note is printed: the page says so. -->
-    <xsl:variable name="flags1" select="$details[@class = 'messages' and @name = 'flags1']/@value"/>
-    <xsl:variable name="flags2" select="$details[@class = 'messages' and @name = 'flags2']/@value"/>
+    <xsl:variable name="flags1" select="$own[@class = 'messages' and @name = 'flags1']/@value"/>
+    <xsl:variable name="flags2" select="$own[@class = 'messages' and @name = 'flags2']/@value"/>
     <xsl:choose>
       <xsl:when test="(not($flags1) or number($flags1) = 0) and (not($flags2) or number($flags2) = 0)">
         <xmlcell width="270"><msg>The design calculation raised no notes.</msg></xmlcell>
@@ -657,7 +661,6 @@
         <xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell>
       </xsl:otherwise>
     </xsl:choose>
-    <notes mtype="{$mtype}" flags1="{$details[@class = 'messages' and @name = 'flags1']/@value}"
-           flags2="{$details[@class = 'messages' and @name = 'flags2']/@value}"/>
+    <notes mtype="{$mtype}" flags1="{$flags1}" flags2="{$flags2}"/>
   </xsl:template>
 </xsl:stylesheet>
