@@ -13,13 +13,17 @@
 
   <xsl:variable name="project" select="/*/project[1]"/>
   <xsl:variable name="details" select="$project/details/detail"/>
-  <xsl:variable name="mtype" select="string($details[@class = 'project' and @name = 'mtype']/@value)"/>
+  <!-- The part's own details, those its pages are headed and noted by,
+       taken in one look at each detail: a part may hold any number of
+       others, and each look among all of them costs their number. -->
+  <xsl:variable name="own" select="$details[@class = 'project' or @class = 'messages']"/>
+  <xsl:variable name="mtype" select="string($own[@class = 'project' and @name = 'mtype']/@value)"/>
   <!-- The part's title: the one its tree gives ("project/title"), else the
        name of its kind of module, so that its pages are headed by what
        they show (a module's own tree, as its project writes it, need not
        carry a title); that name is the report's own, in the printout
        language. -->
-  <xsl:variable name="given-title" select="string($details[@class = 'project' and @name = 'title']/@value)"/>
+  <xsl:variable name="given-title" select="string($own[@class = 'project' and @name = 'title']/@value)"/>
   <xsl:variable name="named" select="normalize-space($given-title) != ''"/>
   <xsl:variable name="title">
     <xsl:choose>
@@ -102,6 +106,23 @@
   <xsl:variable name="drawing-pages" select="10"/>
   <xsl:variable name="pass-height" select="135 * 180 div 460"/>
   <xsl:variable name="picture-height" select="88 * 360 div 640"/>
+  <!-- What a bound's pages can show is all that is made of its rows: rows
+       after those are never printed, yet formatting each of them would
+       cost the stylesheet as much as printing it. A page is 210 mm high
+       (its body less: from 30 mm to 5 mm above its foot), and a row of a
+       table in 9-point type is at least a line of that type high, 9 pt =
+       3.175 mm, so a page shows fewer than 210 div 3.175 = 67 such rows; a
+       bound of n pages reaches from a point of a page to the same point n
+       pages on, n page bodies. Made 70 a page, the rows made always take
+       more room than the bound gives: the walk stops at the bound first,
+       and its leftout line says what is not printed, as it would for all
+       the rows. -->
+  <xsl:variable name="rows-a-page" select="70"/>
+  <!-- A row of pass drawings is at least its drawings high (52.2 mm), so a
+       page shows fewer than five rows of two drawings: rows beyond five a
+       page (and a page more for where the section begins) are never
+       printed. -->
+  <xsl:variable name="drawing-rows" select="5 * ($drawing-pages + 1)"/>
 
   <xsl:template name="design-page">
     <page/>
@@ -111,7 +132,8 @@
     </xsl:call-template>
     <bound pages="{$system-pages}">
       <xsl:call-template name="detail-table">
-        <xsl:with-param name="details" select="$details[@class = 'system']"/>
+        <xsl:with-param name="details"
+                        select="$details[@class = 'system'][position() &lt;= $system-pages * $rows-a-page]"/>
         <xsl:with-param name="width" select="120"/>
       </xsl:call-template>
       <leftout>
@@ -135,13 +157,36 @@
           <cell width="140" height="5"/>
           <cell width="135" height="5"><msg>Pass 1</msg></cell>
           <ln height="{$label-height}"/>
+          <!-- The overview draws passes 1 and 2, each from the last value of
+               each name it reads, and takes the pass count from the last
+               value so named of any pass that is a whole number (an
+               optional sign and digits, within 32 bits): it is given those
+               alone. -->
           <diagram type="overview" x="10" width="135">
             <parameter name="pass.count" value="{count($passes)}"/>
-            <xsl:for-each select="$passes">
+            <xsl:for-each select="$passes[position() &lt;= 2]">
               <xsl:variable name="pass" select="position()"/>
-              <xsl:for-each select="details/detail[@class = 'overview']">
+              <xsl:variable name="read"
+                            select="details/detail[@class = 'overview' and contains(
+                                    ' permeate.blending permeate.recirculation concentrate.recirculation concentrate.recirculation.local interpass.recirculation partial split.partial adjust.ph chemical ',
+                                    concat(' ', @name, ' '))]"/>
+              <xsl:for-each select="$read[@name = 'permeate.blending'][last()]
+                                    | $read[@name = 'permeate.recirculation'][last()]
+                                    | $read[@name = 'concentrate.recirculation'][last()]
+                                    | $read[@name = 'concentrate.recirculation.local'][last()]
+                                    | $read[@name = 'interpass.recirculation'][last()]
+                                    | $read[@name = 'partial'][last()] | $read[@name = 'split.partial'][last()]
+                                    | $read[@name = 'adjust.ph'][last()] | $read[@name = 'chemical'][last()]">
                 <parameter name="{@name}" value="{@value}" pass="{$pass}"/>
               </xsl:for-each>
+            </xsl:for-each>
+            <xsl:for-each select="($passes/details/detail[@class = 'overview' and @name = 'pass.count']
+                                  [translate(substring(@value, 1 + (starts-with(@value, '+') or starts-with(@value, '-'))),
+                                             '0123456789', '') = ''
+                                   and substring(@value, 1 + (starts-with(@value, '+') or starts-with(@value, '-'))) != ''
+                                   and substring(@value, 1 + (starts-with(@value, '+') or starts-with(@value, '-')))
+                                       &lt;= 2147483647 + starts-with(@value, '-')])[last()]">
+              <parameter name="{@name}" value="{@value}" pass="{count(../../preceding-sibling::pass) + 1}"/>
             </xsl:for-each>
           </diagram>
           <xsl:apply-templates select="$passes[1]" mode="pass-diagram">
@@ -153,7 +198,7 @@
                for among all of them: libxml2 copies a node-set variable each
                time it is named. -->
           <xsl:variable name="pass-count" select="count($passes)"/>
-          <xsl:for-each select="$passes">
+          <xsl:for-each select="$passes[position() &lt;= 2 * $drawing-rows]">
             <xsl:variable name="number" select="position()"/>
             <xsl:choose>
               <xsl:when test="$number mod 2 = 0">
@@ -188,7 +233,15 @@
         </bound>
       </xsl:when>
       <xsl:when test="$mtype = 'UF'">
-        <xsl:variable name="uf" select="$details[@class = 'uf']"/>
+        <!-- A picture reads the last value of each name it draws and no
+             other: it is given those alone (a project may hold any number
+             of values, each formatted here). The values of those names are
+             taken in one look at each value, so that each name's last is
+             looked for among them alone. -->
+        <xsl:variable name="uf"
+                      select="$details[@class = 'uf' and contains(
+                              ' feed bw treated airscour acid acidtank acidflow base basetank baseflow chlorite chloritetank chloriteflow ',
+                              concat(' ', @name, ' '))]"/>
         <xsl:call-template name="drawing-row-room">
           <xsl:with-param name="height" select="$label-height + $picture-height"/>
         </xsl:call-template>
@@ -196,20 +249,35 @@
         <cell width="93" height="5"><msg>Backwash</msg></cell>
         <cell width="88" height="5"><msg>Plant overview</msg></cell>
         <ln height="{$label-height}"/>
+        <xsl:variable name="feed" select="$uf[@name = 'feed'][last()]"/>
         <diagram type="uf_design" x="10" width="88">
-          <xsl:apply-templates select="$uf" mode="parameter"/>
+          <xsl:apply-templates select="$feed" mode="parameter"/>
         </diagram>
         <diagram type="uf_backwash" x="103" width="88">
-          <xsl:apply-templates select="$uf" mode="parameter"/>
+          <xsl:apply-templates select="$uf[@name = 'bw'][last()]" mode="parameter"/>
         </diagram>
+        <xsl:variable name="seawater"
+                      select="$details[@class = 'system' and @name = 'seawater']/@value = 'true'"/>
+        <xsl:variable name="overview"
+                      select="$feed | $uf[@name = 'treated'][last()] | $uf[@name = 'airscour'][last()]
+                              | $uf[@name = 'chlorite'][last()] | $uf[@name = 'chloritetank'][last()]
+                              | $uf[@name = 'chloriteflow'][last()]"/>
         <diagram x="196" width="88">
           <xsl:attribute name="type">
             <xsl:choose>
-              <xsl:when test="$details[@class = 'system' and @name = 'seawater']/@value = 'true'">uf_overview_seawater</xsl:when>
+              <xsl:when test="$seawater">uf_overview_seawater</xsl:when>
               <xsl:otherwise>uf_overview</xsl:otherwise>
             </xsl:choose>
           </xsl:attribute>
-          <xsl:apply-templates select="$uf" mode="parameter"/>
+          <xsl:choose>
+            <xsl:when test="$seawater"><xsl:apply-templates select="$overview" mode="parameter"/></xsl:when>
+            <xsl:otherwise>
+              <xsl:apply-templates mode="parameter"
+                                   select="$overview | $uf[@name = 'acid'][last()] | $uf[@name = 'acidtank'][last()]
+                                           | $uf[@name = 'acidflow'][last()] | $uf[@name = 'base'][last()]
+                                           | $uf[@name = 'basetank'][last()] | $uf[@name = 'baseflow'][last()]"/>
+            </xsl:otherwise>
+          </xsl:choose>
         </diagram>
         <ln/>
       </xsl:when>
@@ -233,9 +301,24 @@
     <xsl:param name="x"/>
     <xsl:variable name="closed"
                   select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
+    <!-- The drawing reads the last value of each of these names and no
+         other (a value named "stage.count" stands for the count): it is
+         given those alone. -->
+    <xsl:variable name="read"
+                  select="details/detail[@class = 'diagram' and contains(
+                          ' stage.count throttling.perm throttling.stages blending.perm recirculation.perm recirculation.conc recirculation.conc.local recirculation.interpass partial split.partial erd.type erd.bp.stage booster booster.stage booster2 booster2.stage diagram.mode ',
+                          concat(' ', @name, ' '))]"/>
     <diagram type="pass" x="{$x}" width="135">
       <parameter name="stage.count" value="{count(stages/stage[not($closed and @id &gt; 100)])}"/>
-      <xsl:for-each select="details/detail[@class = 'diagram']">
+      <xsl:for-each select="$read[@name = 'stage.count'][last()] | $read[@name = 'throttling.perm'][last()]
+                            | $read[@name = 'throttling.stages'][last()] | $read[@name = 'blending.perm'][last()]
+                            | $read[@name = 'recirculation.perm'][last()] | $read[@name = 'recirculation.conc'][last()]
+                            | $read[@name = 'recirculation.conc.local'][last()]
+                            | $read[@name = 'recirculation.interpass'][last()] | $read[@name = 'partial'][last()]
+                            | $read[@name = 'split.partial'][last()] | $read[@name = 'erd.type'][last()]
+                            | $read[@name = 'erd.bp.stage'][last()] | $read[@name = 'booster'][last()]
+                            | $read[@name = 'booster.stage'][last()] | $read[@name = 'booster2'][last()]
+                            | $read[@name = 'booster2.stage'][last()] | $read[@name = 'diagram.mode'][last()]">
         <parameter name="{@name}" value="{@value}"/>
       </xsl:for-each>
     </diagram>
@@ -320,29 +403,10 @@
       <xsl:with-param name="text" select="concat($title, ': stages')"/>
     </xsl:call-template>
     <bound pages="{$stage-pages}">
-      <xsl:for-each select="$project/passes/pass">
-        <xsl:variable name="pass" select="position()"/>
-        <xsl:call-template name="heading">
-          <xsl:with-param name="text" select="concat('Pass ', $pass)"/>
-          <xsl:with-param name="level" select="1"/>
-        </xsl:call-template>
-        <xsl:variable name="closed"
-                      select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
-        <xsl:call-template name="stage-table">
-          <xsl:with-param name="pass" select="$pass"/>
-          <xsl:with-param name="stages" select="stages/stage[not($closed and @id &gt; 100)]"/>
-          <xsl:with-param name="cycles" select="false()"/>
-          <xsl:with-param name="closed" select="$closed"/>
-        </xsl:call-template>
-        <xsl:if test="$closed and stages/stage[@id &gt; 100]">
-          <xsl:call-template name="stage-table">
-            <xsl:with-param name="pass" select="$pass"/>
-            <xsl:with-param name="stages" select="stages/stage[@id &gt; 100]"/>
-            <xsl:with-param name="cycles" select="true()"/>
-            <xsl:with-param name="closed" select="$closed"/>
-          </xsl:call-template>
-        </xsl:if>
-      </xsl:for-each>
+      <xsl:apply-templates select="($project/passes/pass)[1]" mode="stage-tables">
+        <xsl:with-param name="number" select="1"/>
+        <xsl:with-param name="rows" select="$stage-pages * $rows-a-page"/>
+      </xsl:apply-templates>
       <leftout>
         <xsl:call-template name="left-out">
           <xsl:with-param name="text"
@@ -353,13 +417,98 @@
     </bound>
   </xsl:template>
 
+  <!-- The tables of the pass that is the current node, its number given,
+       then those of the passes after it: its ordinary stages' table (with
+       the pass's heading) or, for cycles true, its cycle stages' table,
+       within the rows the bound's pages can still show (rows-a-page: the
+       rows of a table, each at least a line of 9-point type, and the gap
+       of 4 mm below a table, counted as one such row; what a table takes
+       besides, the pass's heading and the gaps between bands, is not
+       counted, so that the rows made always reach beyond the bound).
+       Passes are taken one after the other, each with what its
+       predecessors left: a pass takes at least two rows, so that no more
+       passes are nested than the bound's rows allow for, however many the
+       project holds. -->
+  <xsl:template match="pass" mode="stage-tables">
+    <xsl:param name="number"/>
+    <xsl:param name="rows"/>
+    <xsl:param name="cycles" select="false()"/>
+    <xsl:variable name="closed"
+                  select="boolean(details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded'])"/>
+    <xsl:variable name="stages"
+                  select="stages/stage[not($closed) or ($cycles and @id &gt; 100) or (not($cycles) and not(@id &gt; 100))]"/>
+    <xsl:if test="not($cycles)">
+      <xsl:call-template name="heading">
+        <xsl:with-param name="text" select="concat('Pass ', $number)"/>
+        <xsl:with-param name="level" select="1"/>
+      </xsl:call-template>
+    </xsl:if>
+    <xsl:if test="not($cycles) or $stages">
+      <!-- (A pass's cycles table is asked for only where it has stages.) -->
+      <xsl:call-template name="stage-table">
+        <xsl:with-param name="pass" select="$number"/>
+        <xsl:with-param name="stages" select="$stages"/>
+        <xsl:with-param name="cycles" select="$cycles"/>
+        <xsl:with-param name="closed" select="$closed"/>
+        <xsl:with-param name="rows" select="$rows - 1"/>
+      </xsl:call-template>
+    </xsl:if>
+    <!-- The rows the table took: the gap below it, and in each of its
+         bands a row of headings and one of each stage. The bands are
+         counted by the marked headings (the report pipeline marks them);
+         in data without marks by the first band alone, fewer than it
+         takes. -->
+    <xsl:variable name="used">
+      <xsl:choose>
+        <xsl:when test="$cycles and not($stages)">0</xsl:when>
+        <xsl:otherwise>
+          <xsl:variable name="count" select="count($stages)"/>
+          <xsl:variable name="most" select="4 * (count($stages/details/detail) + $count) div $count"/>
+          <xsl:variable name="marked" select="count($stages/details/detail[@heading])"/>
+          <!-- As the table takes them: those within $most (none where
+               there are no stages). -->
+          <xsl:variable name="shown">
+            <xsl:choose>
+              <xsl:when test="$marked &lt;= $most"><xsl:value-of select="$marked"/></xsl:when>
+              <xsl:when test="$marked &gt; $most"><xsl:value-of select="floor($most)"/></xsl:when>
+              <xsl:otherwise>0</xsl:otherwise>
+            </xsl:choose>
+          </xsl:variable>
+          <xsl:value-of select="1 + (ceiling($shown div $band-columns) + ($shown = 0)) * ($count + 1)"/>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:if test="$rows - $used &gt; 0">
+      <xsl:choose>
+        <xsl:when test="not($cycles) and $closed and stages/stage[@id &gt; 100]">
+          <xsl:apply-templates select="." mode="stage-tables">
+            <xsl:with-param name="number" select="$number"/>
+            <xsl:with-param name="rows" select="$rows - $used"/>
+            <xsl:with-param name="cycles" select="true()"/>
+          </xsl:apply-templates>
+        </xsl:when>
+        <xsl:otherwise>
+          <xsl:variable name="next" select="following-sibling::pass[1]"/>
+          <xsl:apply-templates select="$next | ../following-sibling::passes[not($next)][pass][1]/pass[1]"
+                               mode="stage-tables">
+            <xsl:with-param name="number" select="$number + 1"/>
+            <xsl:with-param name="rows" select="$rows - $used"/>
+          </xsl:apply-templates>
+        </xsl:otherwise>
+      </xsl:choose>
+    </xsl:if>
+  </xsl:template>
+
   <!-- The table of the stages given, of the pass that is the current node:
-       its ordinary stages, or its cycle stages. -->
+       its ordinary stages, or its cycle stages, as far as the rows given
+       (rows-a-page) reach. -->
   <xsl:template name="stage-table">
     <xsl:param name="pass"/>
     <xsl:param name="stages"/>
     <xsl:param name="cycles"/>
     <xsl:param name="closed"/>
+    <xsl:param name="rows"/>
+    <xsl:variable name="band-rows" select="count($stages) + 1"/>
     <xsl:variable name="marked" select="$stages/details/detail[@heading]"/>
     <!-- Taken once: a node-set variable is copied each time it is named,
          in a predicate for each node the predicate is asked of, in the
@@ -385,15 +534,18 @@
     <xsl:if test="not($headings)">
       <xsl:call-template name="stage-band">
         <xsl:with-param name="pass" select="$pass"/>
-        <xsl:with-param name="stages" select="$stages"/>
+        <xsl:with-param name="stages" select="$stages[position() &lt; $rows]"/>
         <xsl:with-param name="cycles" select="$cycles"/>
         <xsl:with-param name="banded" select="false()"/>
         <xsl:with-param name="headings" select="/.."/>
       </xsl:call-template>
     </xsl:if>
     <!-- A band of each run of $band-columns headings, from its first. -->
-    <xsl:for-each select="$headings[position() mod $band-columns = 1]">
+    <xsl:for-each select="$headings[position() mod $band-columns = 1][(position() - 1) * $band-rows &lt; $rows]">
       <xsl:variable name="band" select="position() - 1"/>
+      <!-- The band's stages as far as its rows reach: its row of headings
+           first. -->
+      <xsl:variable name="shown" select="$rows - $band * $band-rows - 1"/>
       <xsl:if test="$band &gt; 0"><ln height="2"/></xsl:if>
       <xsl:choose>
         <xsl:when test="not($unmarked)">
@@ -401,7 +553,7 @@
                all its stages, whatever their ids: both keys. -->
           <xsl:call-template name="stage-band">
             <xsl:with-param name="pass" select="$pass"/>
-            <xsl:with-param name="stages" select="$stages"/>
+            <xsl:with-param name="stages" select="$stages[position() &lt;= $shown]"/>
             <xsl:with-param name="cycles" select="$cycles"/>
             <xsl:with-param name="banded" select="$banded"/>
             <xsl:with-param name="headings"
@@ -413,7 +565,7 @@
         <xsl:otherwise>
           <xsl:call-template name="stage-band">
             <xsl:with-param name="pass" select="$pass"/>
-            <xsl:with-param name="stages" select="$stages"/>
+            <xsl:with-param name="stages" select="$stages[position() &lt;= $shown]"/>
             <xsl:with-param name="cycles" select="$cycles"/>
             <xsl:with-param name="banded" select="$banded"/>
             <xsl:with-param name="headings"
@@ -499,8 +651,8 @@
       <xsl:with-param name="text" select="concat($title, ': notes')"/>
     </xsl:call-template>
     <!-- Without a flag set no note is printed: the page says so. -->
-    <xsl:variable name="flags1" select="$details[@class = 'messages' and @name = 'flags1']/@value"/>
-    <xsl:variable name="flags2" select="$details[@class = 'messages' and @name = 'flags2']/@value"/>
+    <xsl:variable name="flags1" select="$own[@class = 'messages' and @name = 'flags1']/@value"/>
+    <xsl:variable name="flags2" select="$own[@class = 'messages' and @name = 'flags2']/@value"/>
     <xsl:choose>
       <xsl:when test="(not($flags1) or number($flags1) = 0) and (not($flags2) or number($flags2) = 0)">
         <xmlcell width="270"><msg>The design calculation raised no notes.</msg></xmlcell>
@@ -509,7 +661,6 @@
         <xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell>
       </xsl:otherwise>
     </xsl:choose>
-    <notes mtype="{$mtype}" flags1="{$details[@class = 'messages' and @name = 'flags1']/@value}"
-           flags2="{$details[@class = 'messages' and @name = 'flags2']/@value}"/>
+    <notes mtype="{$mtype}" flags1="{$flags1}" flags2="{$flags2}"/>
   </xsl:template>
 </xsl:stylesheet>

@@ -117,11 +117,12 @@ struct Made {
 };
 
 Made MakeReport(const std::string& general, const std::string& rocc, const ITranslationProvider& provider,
-                int roccPages = -1, const std::optional<aquacommon::WorkRate>& workRate = std::nullopt) {
+                int roccPages = -1, const std::optional<aquacommon::WorkRate>& workRate = std::nullopt,
+                const std::string& uf = {}) {
     Input input;
     input.root = TreeOf(general.empty() ? ReadFile(testsupport::Fixture("report/project/general.xml")) : general);
     input.modules = {
-        {TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+        {TreeOf(uf.empty() ? ReadFile(testsupport::Fixture("report/project/uf.xml")) : uf), wxS("UF")},
         {TreeOf(rocc.empty() ? ReadFile(testsupport::Fixture("report/project/rocc.xml")) : rocc), wxS("ROCC")}};
     input.unitSystem = wxS("iso");
     input.decimalSeparator = wxS(".");
@@ -1104,6 +1105,81 @@ TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
                     return true;
                 }),
             ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// A module part's stylesheet makes what its report can print, not all that
+// its project holds: the drawings are given only the values they draw (the
+// last of each name they read), and the design page's system values and
+// the stage tables only the rows their bounds' pages can show, so that the
+// walk still stops at each bound and prints its line. Each report of a
+// hostile part in a child process under a limit of processor time and
+// memory, read back with poppler: it is whole, and the line of the bound
+// whose rows were cut stands in it, before what follows the section. Before,
+// the stylesheet formatted each value for each drawing and every row of the
+// section (processor seconds of the whole child beside each case, on a
+// machine busy on every core; now those in brackets). (The stage tables'
+// rows: ReportStylesheets.ATableOfManyStagesCostsInProportionToThem.)
+TEST(ReportMeter, AModulePartsStylesheetMakesWhatItsReportCanPrint) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 5;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const auto numbers = [](const char* cls, int count) {
+        std::string s;
+        for (int i = 0; i < count; ++i)
+            s += fmt::format(R"(<detail class="{}" name="v{:07}" type="double" unit="m3/h" value="{}.{}"/>)", cls, i,
+                             12 + i % 500, i % 10);
+        return s;
+    };
+    const struct {
+        const char* name;
+        std::function<std::string()> uf, rocc;
+        int roccPages;
+        const char* shown; ///< a text the report prints: the bound's line where rows were cut
+        const char* after; ///< what follows the section, printed
+        unsigned seconds;
+    } cases[] = {
+        // 10.4 s (2.1 s): each of the three pictures had every value.
+        {"a UF part of 60,000 picture values",
+         [&] {
+             return R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" +
+                    Detail("project", "mtype", "string", "UF") + Detail("project", "title", "string", "UF") +
+                    numbers("uf", 60000) +
+                    R"(<detail class="uf" name="feed" type="double" unit="m3/h" value="98.5"/>)" +
+                    "</details></project></delvaris>";
+         },
+         [] { return std::string(); }, 1 | 4, "UF: design", "UF: notes", 7},
+        // 9.7 s (3.1 s): every system value was formatted, though 20 pages
+        // show some 1,100 of them.
+        {"a design table of 100,000 system values", [] { return std::string(); },
+         [&] { return RoPart(numbers("system", 100000), ""); }, 1 | 4,
+         "The rest of the system values is not printed: it would take more than 20 pages.", "ROCC: notes", 7},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(1536, c.seconds * kSlow,
+                                       [&] {
+                                           TableProvider provider;
+                                           const Made made =
+                                               MakeReport("", c.rocc(), provider, c.roccPages, std::nullopt, c.uf());
+                                           bool right =
+                                               made.controller->IsComplete() && made.controller->MissingParts().empty();
+                                           const std::string text = ReportText(*made.out);
+                                           for (const char* expected : {c.shown, c.after, "Disclaimer"})
+                                               if (text.find(expected) == std::string::npos) {
+                                                   std::cerr << "missing: " << expected << "\n";
+                                                   right = false;
+                                               }
+                                           right = right && text.find(c.shown) < text.find(c.after);
+                                           for (const auto& part : made.controller->MissingParts())
+                                               std::cerr << "left out or cut: " << part.module << ": " << part.reason
+                                                         << " (" << part.error << ")\n";
+                                           return right;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
     }
 }
 

@@ -1181,8 +1181,10 @@ TEST(ReportStylesheets, LargeNumbersAreShownWithTheDigitsTheyHave) {
 // it within four value cells for each of its stages and their details, so
 // that the report costs in proportion to the project (the appendix still
 // lists every detail). Here 2,000 stages of two details each: 12 headings,
-// not 4,000 (8 million cells). In a child process with 512 MiB and 60 s of
-// processor time.
+// not 4,000 (8 million cells), in two bands of columns; the rows beyond
+// what the stage tables' 30 pages can show (a row at least a line of
+// 9-point type) are not made, so the second band stops after some of its
+// stages. In a child process with 512 MiB and 60 s of processor time.
 TEST(ReportStylesheets, AStageTableCostsInProportionToItsStagesAndDetails) {
     constexpr int kStages = 2000;
     std::string project = R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>
@@ -1207,12 +1209,15 @@ TEST(ReportStylesheets, AStageTableCostsInProportionToItsStagesAndDetails) {
                 const auto tree = ProjectDataToXmlConverter(input, {{"ROCC", 2, "module_report.xsl"}}).GetAsXml();
                 FreeUnconverted(input, {"ROCC"});
                 const auto tables = StageTables(tree.get());
-                const std::vector<std::string> headings{"Stage", "a1", "b1", "a2", "b2", "a3", "b3",
-                                                        "a4",    "b4", "a5", "b5", "a6", "b6"};
-                bool right =
-                    tables.size() == 1 && tables[0].size() == kStages + 1 && tables[0][0] == headings &&
-                    tables[0][1] == std::vector<std::string>{"1.1", "1", "1", "", "", "", "", "", "", "", "", "", ""} &&
-                    tables[0][kStages].size() == headings.size();
+                // The bands are not joined where the second is cut short.
+                const std::vector<std::string> first{"Stage", "a1", "b1", "a2", "b2", "a3", "b3", "a4"},
+                    second{"Stage", "b4", "a5", "b5", "a6", "b6"};
+                bool right = tables.size() == 2 && tables[0].size() == kStages + 1 && tables[0][0] == first &&
+                             tables[0][1] == std::vector<std::string>{"1.1", "1", "1", "", "", "", "", ""} &&
+                             tables[0][kStages].size() == first.size() && tables[1][0] == second &&
+                             tables[1].size() > 1 && tables[1].size() < kStages + 1;
+                for (size_t r = 1; right && r < tables[1].size(); ++r)
+                    right = tables[1][r].size() == second.size() && tables[1][r][0] == fmt::format("1.{}", r);
                 if (!right) std::cerr << "tables: " << tables.size() << "\n";
                 return right;
             }),
@@ -1366,8 +1371,11 @@ TEST(ReportStylesheets, TheFirstPageShowsABoundedShareOfTheWaters) {
 // of 12,000 stages of three details makes its table in a moment, whether
 // its stages carry the same details or two sets of them by turns. Before,
 // each detail asked for all the others of its name, and 12,000 stages took
-// about a minute. In a child process with 1 GiB and 40 s of processor time
-// (the sanitizer build takes some 12 s).
+// about a minute. The table's rows end where the 30 pages of the stage
+// tables do (a row is at least a line of 9-point type, a page body 175 mm
+// high: some 1,650 rows); the stages after those are not made. In a child
+// process with 1 GiB and 40 s of processor time (the sanitizer build takes
+// some 12 s).
 TEST(ReportStylesheets, ATableOfManyStagesCostsInProportionToThem) {
     constexpr int kStages = 12000;
     const struct {
@@ -1405,11 +1413,13 @@ TEST(ReportStylesheets, ATableOfManyStagesCostsInProportionToThem) {
                     const auto tree = ProjectDataToXmlConverter(input, {{"ROCC", 2, "module_report.xsl"}}).GetAsXml();
                     FreeUnconverted(input, {"ROCC"});
                     const auto tables = StageTables(tree.get());
-                    std::vector<std::string> last{fmt::format("1.{}", kStages)};
+                    // The last stage made, each of its values under its heading.
+                    const int made = tables.empty() ? 0 : static_cast<int>(tables[0].size()) - 1;
+                    std::vector<std::string> last{fmt::format("1.{}", made)};
                     for (size_t h = 1; h < c.headings.size(); ++h)
-                        last.push_back(!c.byTurns || h > 3 ? std::to_string(kStages) : "");
-                    const bool right = tables.size() == 1 && tables[0].size() == kStages + 1 &&
-                                       tables[0][0] == c.headings && tables[0][kStages] == last;
+                        last.push_back(!c.byTurns || (h > 3) == (made % 2 == 0) ? std::to_string(made) : "");
+                    const bool right = tables.size() == 1 && made >= 1650 && made < kStages &&
+                                       tables[0][0] == c.headings && tables[0].back() == last;
                     if (!right) std::cerr << "tables: " << tables.size() << "\n";
                     return right;
                 }),

@@ -137,8 +137,9 @@ std::vector<std::string> Lines(const wxXmlNode* report) {
 // 6.894757 kPa, a degree Fahrenheit 5/9 of one Celsius from 32), with one
 // decimal, and a value below 1 with its first two significant digits, in
 // each of the three drawings; units the system does not convert stay as
-// they are. Before, the drawings printed the ISO number beside the US unit
-// ("120 gpm" for 120 m³/h, "2 gal" for 2 m³) and 0.04 l/h as "0".
+// they are (each drawing is given the values it draws). Before, the
+// drawings printed the ISO number beside the US unit ("120 gpm" for
+// 120 m³/h, "2 gal" for 2 m³) and 0.04 l/h as "0".
 TEST(ReportValues, UfDrawingValuesAreConvertedWithTheirDigits) {
     const struct {
         const char* unit;
@@ -168,8 +169,11 @@ TEST(ReportValues, UfDrawingValuesAreConvertedWithTheirDigits) {
         for (const bool us : {false, true}) {
             const auto tree = ReportTree(
                 kNoWaters,
-                ModuleTree(fmt::format(R"(<detail class="uf" name="feed" type="double" unit="{}" value="{}"/>)", c.unit,
-                                       c.value)),
+                // The feed, which the filtration and the overview draw, and
+                // the backwash, which its own drawing draws.
+                ModuleTree(fmt::format(R"(<detail class="uf" name="feed" type="double" unit="{0}" value="{1}"/>)"
+                                       R"(<detail class="uf" name="bw" type="double" unit="{0}" value="{1}"/>)",
+                                       c.unit, c.value)),
                 1 | 8, us ? wxS("us") : wxS("iso"));
             int drawings = 0;
             for (const wxXmlNode* diagram = tree->GetChildren(); diagram; diagram = diagram->GetNext()) {
