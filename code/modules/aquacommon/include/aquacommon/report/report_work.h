@@ -123,6 +123,18 @@ inline constexpr double kWorkPerLine = 4096;
 /// of 2,000 texts of 4,000 letters and marks went past its ceiling of
 /// memory at 467 of its 720 million units and 5.8 s; its budget cuts it.
 inline constexpr double kWorkPerPositionedGlyph = 6144;
+/// A character of a line drawn that no installed font has, besides the
+/// line: the text library draws it as a box of its code, a frame and a
+/// string for each digit (four, six beyond the first plane), each set in a
+/// font of its own and written into the page on its own. Measured (the row
+/// "missing glyphs": letters no installed font has, with no blank): a box
+/// costs 33 to 49 us beyond laying its letter out on a machine busy on
+/// every core where a unit of the cells' cost 11 to 14 ns, some 3,300 to
+/// 3,900 units; unpriced, a unit of the row cost 37 to 54 ns, four times
+/// the cells', and a part of such texts reached its ceiling of processor
+/// time long before its budget. At 4,096 a box the row costs 0.9 to 1.2
+/// times the cells' on that machine.
+inline constexpr double kWorkPerMissingGlyph = 4096;
 /// A cell of a markup table laid out (its columns shared out, its frame
 /// drawn on each page its row stands on).
 inline constexpr double kWorkPerTableCell = 1024;
