@@ -129,6 +129,8 @@ inline std::vector<Row> Rows() {
          "markup node, character, shaped byte, line, positioned glyph"},
         {"missing glyphs", R"(<xmlcell width="270">)" + NoFont(2000, 5) + "</xmlcell>",
          "markup node, character, shaped byte, line, missing glyph"},
+        {"missing glyphs, cells", R"(<cell width="157" height="5" ln="1">)" + NoFont(400, 9) + "</cell>",
+         "cell, character, cell character, missing glyph"},
         {"lines", R"(<xmlcell width="270">)" + Repeat("ab<br/>", 500) + "</xmlcell>", "markup node, line"},
         {"table cells",
          R"(<xmlcell width="270"><table>)" + Repeat("<tr>" + Repeat("<td>1.5</td>", 8) + "</tr>", 200) +

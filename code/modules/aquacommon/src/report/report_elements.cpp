@@ -323,8 +323,15 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     cell.border = XMLHelpers::AttributeAsBorderType(node);
     const wxString printed = PrintedText(node);
     const double characters = static_cast<double>(printed.length());
+    // Characters no installed font has among those laid out to fit the
+    // text to the cell: the text library looks for a font for each of them
+    // every time it lays them out.
+    std::vector<std::size_t> missing;
+    aquacommon::svg::TextShapingWork(printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut)), 1, nullptr,
+                                     &missing);
     if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
-                    work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut)))
+                    work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut) +
+                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size())))
         return;
     cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
     const wxString repeat = node->GetAttribute(wxS("repeat"));
