@@ -481,9 +481,10 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
 // project in a child process under a limit of processor time and memory;
 // the part is cut short by the work its data may cost, and the report's
 // last page says so. Before the boxes were priced, a box was charged as a
-// letter of its line: a unit of such lines cost four times a unit of the
-// cells', one of the appendix's cells eight times, and each part ran into
-// its ceiling of processor time long before its budget.
+// letter of its line or its cell: the appendix's part ran into its ceiling
+// of processor time at half its budget (5.8 to 6.1 of 12 million units),
+// and a unit of lines of such letters cost three to five times a unit of
+// the cells' (the calibration's row "missing glyphs").
 TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;

@@ -8,14 +8,12 @@
 // the part: each element of the stylesheet's result walked, each cell and
 // its text, each page begun with its header, each table's cells, each
 // text laid out by the bytes the text library shapes and the lines drawn,
-// each diagram, picture and drawing placed, each message. A part whose
-// meter runs out stops where it is: what it printed stays, the rest of its
-// elements are passed over, and the report's last page and the pipeline
-// (ReportController::MissingParts) say which part was cut short and why.
-// One part never costs the others: each has its own budget, from the size
-// of the project data its stylesheet read. A plant drawing has meters of
-// its own (aquacommon/svg/svg_work.h), which bound it; the part it is
-// drawn into pays for the units they counted.
+// each box drawn for a character no installed font has, each diagram, picture and drawing placed, each message. A part
+// whose meter runs out stops where it is: what it printed stays, the rest of its elements are passed over, and the
+// report's last page and the pipeline (ReportController::MissingParts) say which part was cut short and why. One part
+// never costs the others: each has its own budget, from the size of the project data its stylesheet read. A plant
+// drawing has meters of its own (aquacommon/svg/svg_work.h), which bound it; the part it is drawn into pays for the
+// units they counted.
 //
 // A unit is some ten nanoseconds of processor time of the report's own
 // work and of the libraries' on its behalf (the text library's shaping,
