@@ -122,6 +122,15 @@ std::string Combining(size_t length, unsigned seed) {
                  length, seed);
 }
 
+/// Combining marks and letters of scripts no installed font has (Han,
+/// Thai, Ethiopic, Hangul, Tamil): each such letter is drawn as a box of
+/// its code.
+std::string NoFont(size_t length, unsigned seed) {
+    return Drawn({"a", "\xcc\x81", "\xcc\xa3", "\xe4\xb8\x80", "\xe4\xb8\xad", "\xe0\xb8\x81", "\xe1\x88\x80",
+                  "\xea\xb0\x80", "\xe0\xae\x95", "\xe2\x80\x8d"},
+                 length, seed);
+}
+
 /// Hebrew, Arabic and Latin words with bidi embeddings and overrides.
 std::string Bidi(size_t length, unsigned seed) {
     return Drawn({"\xe2\x80\xae", "\xe2\x80\xad", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x81\xa6", "\xe2\x81\xa9",
@@ -308,6 +317,12 @@ std::vector<Case> Cases() {
                                     i % 3 == 0   ? Combining(4000, i)
                                     : i % 3 == 1 ? Bidi(4000, i)
                                                  : Markup(1000, i));
+                         return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                     }});
+    cases.push_back({"texts: 2,000 system values of combining marks and letters no font has", plain, [] {
+                         std::string s;
+                         for (int i = 0; i < 2000; ++i)
+                             s += D("system", fmt::format("t{:05}", i), "string", "n/a", NoFont(4000, i));
                          return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
                      }});
     for (const char* kind : {"combining", "bidi", "markup"}) {

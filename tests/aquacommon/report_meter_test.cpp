@@ -482,6 +482,72 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
     }
 }
 
+// A character no installed font has is drawn as a box of its code: a frame
+// and a string for each digit, each set and written into the page on its
+// own, many times what a letter costs. A part of texts of such letters ends
+// by its budget (not by a ceiling) wherever they are printed: in the lines
+// of the design page's table of system values, with combining marks among
+// them or not, and in the one-line cells of the appendix. Each hostile
+// project in a child process under a limit of processor time and memory;
+// the part is cut short by the work its data may cost, and the report's
+// last page says so. Before the boxes were priced, a box was charged as a
+// letter of its line or its cell: the appendix's part ran into its ceiling
+// of processor time at half its budget (5.8 to 6.1 of 12 million units),
+// and a unit of lines of such letters cost three to five times a unit of
+// the cells' (the calibration's row "missing glyphs").
+TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    using testsupport::reportwork::NoFont;
+    const struct {
+        const char* name;
+        int roccPages;
+        bool marks;
+    } cases[] = {
+        {"the design page's system values: letters no installed font has", 1, false},
+        {"the design page's system values: those letters among combining marks", 1, true},
+        {"the appendix's cells: letters no installed font has", 8, false},
+    };
+    aquacommon::WorkRate rate = aquacommon::report::kReportWork;
+    rate.perByte = 0;
+    rate.base = 12e6;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(1024, 30 * kSlow,
+                                       [&] {
+                                           std::string s;
+                                           for (int i = 0; i < 200; ++i)
+                                               s += Detail("system", fmt::format("t{:05}", i), "string",
+                                                           NoFont(4000, static_cast<unsigned>(i), c.marks));
+                                           TableProvider provider;
+                                           const Made made = MakeReport("", RoPart(s, ""), provider, c.roccPages, rate);
+                                           const ReportController& controller = *made.controller;
+                                           bool right = !controller.IsComplete() &&
+                                                        controller.MissingParts().size() == 1 &&
+                                                        controller.MissingParts()[0].module == "ROCC" &&
+                                                        controller.MissingParts()[0].cutShort;
+                                           const int pages = Pages(*made.out);
+                                           const std::string last = ReportText(*made.out, pages, pages);
+                                           if (pages < 2 || last.find(kCutWork) == std::string::npos) {
+                                               std::cerr << "the last page (" << pages
+                                                         << ") does not say the part reached its work: " << last
+                                                         << "\n";
+                                               right = false;
+                                           }
+                                           if (!right)
+                                               for (const auto& part : controller.MissingParts())
+                                                   std::cerr << "left out or cut: " << part.module << ": "
+                                                             << part.reason << " (" << part.error << ")\n";
+                                           return right;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // Rows alone do not bound what a section of the report prints: a value may
 // be a text that fills a page. Each section whose rows a project may make
 // long (the first page's waters, the design page's system values and its

@@ -78,6 +78,23 @@ inline std::string Combining(std::size_t length, unsigned seed = 1) {
     return text;
 }
 
+/// Letters of scripts no installed font has (Han, Thai, Ethiopic, Hangul,
+/// Tamil), `length` of them drawn at random with no blank between them,
+/// the same every time, and with `marks` combining marks and joiners among
+/// them: the text library draws each such letter as a box of its code.
+inline std::string NoFont(std::size_t length, unsigned seed = 1, bool marks = false) {
+    static const char* const pieces[] = {"\xe4\xb8\x80", "\xe4\xb8\xad", "\xe0\xb8\x81", "\xe1\x88\x80", "\xea\xb0\x80",
+                                         "\xe0\xae\x95", "\xcc\x81",     "\xcc\xa3",     "\xe2\x80\x8d", "a"};
+    const unsigned choices = marks ? sizeof pieces / sizeof *pieces : 6;
+    std::string text;
+    unsigned state = seed * 2654435761u + 7;
+    for (std::size_t i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        text += pieces[(state >> 16) % choices];
+    }
+    return text;
+}
+
 inline std::string Repeat(const std::string& unit, int times) {
     std::string text;
     text.reserve(unit.size() * static_cast<std::size_t>(times));
@@ -110,6 +127,10 @@ inline std::vector<Row> Rows() {
          "markup node, character, shaped byte, line"},
         {"combining marks", R"(<xmlcell width="270">)" + Combining(2000, 3) + "</xmlcell>",
          "markup node, character, shaped byte, line, positioned glyph"},
+        {"missing glyphs", R"(<xmlcell width="270">)" + NoFont(2000, 5) + "</xmlcell>",
+         "markup node, character, shaped byte, line, missing glyph"},
+        {"missing glyphs, cells", R"(<cell width="157" height="5" ln="1">)" + NoFont(400, 9) + "</cell>",
+         "cell, character, cell character, missing glyph"},
         {"lines", R"(<xmlcell width="270">)" + Repeat("ab<br/>", 500) + "</xmlcell>", "markup node, line"},
         {"table cells",
          R"(<xmlcell width="270"><table>)" + Repeat("<tr>" + Repeat("<td>1.5</td>", 8) + "</tr>", 200) +

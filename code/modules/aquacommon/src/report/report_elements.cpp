@@ -2,6 +2,7 @@
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/report/report_work.h>
+#include <aquacommon/svg/svg_work.h>
 #include <aquacommon/xml_helpers.h>
 
 #include <fmt/format.h>
@@ -330,8 +331,15 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     cell.border = XMLHelpers::AttributeAsBorderType(node);
     const wxString printed = PrintedText(node);
     const double characters = static_cast<double>(printed.length());
+    // Characters no installed font has among those laid out to fit the
+    // text to the cell: the text library looks for a font for each of them
+    // every time it lays them out.
+    std::vector<std::size_t> missing;
+    aquacommon::svg::TextShapingWork(printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut)), 1, nullptr,
+                                     &missing);
     if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
-                    work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut)))
+                    work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut) +
+                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size())))
         return;
     cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
     const wxString repeat = node->GetAttribute(wxS("repeat"));
@@ -359,8 +367,13 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // A text wider than the cell is cut with an ellipsis, so that it never
     // runs over the cell's neighbours (a width of 0 reaches the right margin).
     const double width = cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX();
-    Cell(cell.width, cell.height, FittingText(cell.text, width - 2 * GetCellMargin()), cell.border, cell.ln, cell.align,
-         cell.fill);
+    const wxString shown = FittingText(cell.text, width - 2 * GetCellMargin());
+    // Each character of it no installed font has is drawn as a box of its
+    // code, many times what a letter costs: charged as the line drawn is.
+    std::vector<std::size_t> boxed;
+    aquacommon::svg::TextShapingWork(shown, 1, nullptr, &boxed);
+    if (!boxed.empty() && !ChargePart(work::kWorkPerMissingGlyph * static_cast<double>(boxed.size()))) return;
+    Cell(cell.width, cell.height, shown, cell.border, cell.ln, cell.align, cell.fill);
 }
 
 void DelvarisReport::AddRunningHead() {

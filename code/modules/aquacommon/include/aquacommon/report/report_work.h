@@ -8,14 +8,12 @@
 // the part: each element of the stylesheet's result walked, each cell and
 // its text, each page begun with its header, each table's cells, each
 // text laid out by the bytes the text library shapes and the lines drawn,
-// each diagram, picture and drawing placed, each message. A part whose
-// meter runs out stops where it is: what it printed stays, the rest of its
-// elements are passed over, and the report's last page and the pipeline
-// (ReportController::MissingParts) say which part was cut short and why.
-// One part never costs the others: each has its own budget, from the size
-// of the project data its stylesheet read. A plant drawing has meters of
-// its own (aquacommon/svg/svg_work.h), which bound it; the part it is
-// drawn into pays for the units they counted.
+// each box drawn for a character no installed font has, each diagram, picture and drawing placed, each message. A part
+// whose meter runs out stops where it is: what it printed stays, the rest of its elements are passed over, and the
+// report's last page and the pipeline (ReportController::MissingParts) say which part was cut short and why. One part
+// never costs the others: each has its own budget, from the size of the project data its stylesheet read. A plant
+// drawing has meters of its own (aquacommon/svg/svg_work.h), which bound it; the part it is drawn into pays for the
+// units they counted.
 //
 // A unit is some ten nanoseconds of processor time of the report's own
 // work and of the libraries' on its behalf (the text library's shaping,
@@ -100,6 +98,15 @@ inline constexpr double kWorkPerCell = 3072;
 /// reaches.
 inline constexpr double kWorkPerCellCharacter = 64;
 inline constexpr double kCellCharactersLaidOut = 256;
+/// A character of a cell's text no installed font has, among those laid
+/// out (kCellCharactersLaidOut), besides its box if it is drawn
+/// (kWorkPerMissingGlyph): the text library looks through the installed
+/// fonts for it each of the times it lays it out to fit the text to the
+/// cell. Measured (the row "missing glyphs, cells": cells of such letters,
+/// cut to their width): with their boxes alone priced a unit of the row
+/// cost 1.2 to 1.8 times the cells' on a machine busy on every core, at 512
+/// a character 0.7 to 1.6 times, at 1,024 0.5 to 1.0 times.
+inline constexpr double kWorkPerMissingCellCharacter = 1024;
 /// A node of a cell's markup read into blocks and runs of text.
 inline constexpr double kWorkPerMarkupNode = 64;
 /// A byte of text the text library lays out (itemizes, shapes, breaks into
@@ -123,6 +130,18 @@ inline constexpr double kWorkPerLine = 4096;
 /// of 2,000 texts of 4,000 letters and marks went past its ceiling of
 /// memory at 467 of its 720 million units and 5.8 s; its budget cuts it.
 inline constexpr double kWorkPerPositionedGlyph = 6144;
+/// A character no installed font has, drawn in a line of markup or a
+/// cell, besides the line or the cell: the text library draws it as a box
+/// of its code, a frame and a string for each digit (four, six beyond the
+/// first plane), each set in a font of its own and written into the page on
+/// its own. Measured (the row "missing glyphs": letters no installed font
+/// has, with no blank): a box costs 33 to 49 us beyond laying its letter
+/// out on a machine busy on every core where a unit of the cells' cost 11
+/// to 14 ns, some 3,300 to 3,900 units; unpriced, a unit of the row cost 37
+/// to 54 ns, four times the cells', and a part of such texts reached its
+/// ceiling of processor time long before its budget. At 4,096 a box the row
+/// costs 0.9 to 1.5 times the cells' on that machine.
+inline constexpr double kWorkPerMissingGlyph = 4096;
 /// A cell of a markup table laid out (its columns shared out, its frame
 /// drawn on each page its row stands on).
 inline constexpr double kWorkPerTableCell = 1024;
