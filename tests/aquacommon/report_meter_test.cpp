@@ -989,7 +989,9 @@ TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
         const char* stylesheet;
         int pages;
         std::function<std::string()> part;
-        /// A text the result holds when the stylesheet came to its end.
+        /// A text the result holds when the stylesheet came to its end (the
+        /// line of the section's bound, written after its rows: the rows
+        /// beyond what the bound's pages show are not made).
         const char* last;
         unsigned seconds;
     } cases[] = {
@@ -1005,7 +1007,7 @@ TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
                                   Detail("stage", "vessels", "long", "6"));
              return RoPart("", p);
          },
-         "Pass 8000", 6},
+         "The rest of the pass drawings is not printed", 6},
         // 26 s (7.5 s): each band of seven headings tested whether the
         // table's headings were marked, copying all of them.
         {"a stage of 64,000 distinct texts", "module_report.xsl", 2,
@@ -1014,7 +1016,7 @@ TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
              for (int d = 0; d < 64000; ++d) p += Detail("stage", fmt::format("d{:05}", d), "string", "x");
              return RoPart("", p + "</details></stage></stages></pass>");
          },
-         "d63999", 20},
+         "The rest of the stage tables is not printed", 20},
         // 36 s (0.8 s): the key of the stage details asked each of them
         // whether its pass was closed-circuit, through the pass's details.
         {"a pass of 6,000 details and 6,000 stages numbered from 101", "module_report.xsl", 2,
@@ -1027,7 +1029,7 @@ TEST(ReportMeter, AHostilePartsStylesheetCostsInProportionToThePart) {
                                   Detail("stage", "v", "string", "x"));
              return RoPart("", p + "</stages></pass>");
          },
-         "1.6000", 6},
+         "The rest of the stage tables is not printed", 6},
         // 25 s (1.0 s): the key of a water's details grouped a name's
         // details of every class, and a group was copied for each detail
         // asking for a value's other forms or its switch.
