@@ -455,11 +455,6 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
         EXPECT_EXIT(pdftest::RunWithin(
                         c.memoryMiB, c.seconds * kSlow,
                         [&] {
-                            // The budget is to end the part: the ceiling of
-                            // processor time of so small a rate (0.48 s)
-                            // is below what the stylesheet step of these
-                            // projects takes, which counts against it.
-                            const testsupport::AllowanceScale allowance(16);
                             TableProvider provider;
                             const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages, rate);
                             const ReportController& controller = *made.controller;
@@ -1315,95 +1310,6 @@ TEST(ReportMeter, AStylesheetStopsAtTheOperationsItsPartPaysFor) {
                         return right;
                     }),
                 ::testing::ExitedWithCode(0), "");
-}
-
-// What a part's stylesheet takes on its own thread counts against the
-// part's allowance of processor time, so that the stylesheet and the walk
-// together cost no more than the part may. The pipeline says on each part
-// the seconds its stylesheet step took (here a stylesheet that translates
-// a text of a million characters some hundred times, in few operations of
-// the stylesheet processor, before it makes the module's pages); a part
-// whose step took its allowance prints nothing more and is said to be cut
-// short by its processor time, and the part after it prints whole.
-// Before, the step's seconds were counted nowhere: a part could cost its
-// stylesheet's time and the walk's allowance besides.
-TEST(ReportMeter, APartsStylesheetTimeCountsAgainstItsAllowance) {
-    testsupport::TempDir folder;
-    std::filesystem::copy(testsupport::SourceDir() / "data" / "report", folder.Path(),
-                          std::filesystem::copy_options::recursive);
-    {
-        std::ofstream sheet(folder.File("slow.xsl"), std::ios::binary);
-        sheet << R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
-              <xsl:import href="module_report.xsl"/>
-              <xsl:template match="/">
-                <xsl:variable name="slow"><xsl:call-template name="slow"/></xsl:variable>
-                <xsl:if test="string-length($slow) &gt; 0"><xsl:apply-imports/></xsl:if>
-              </xsl:template>
-              <xsl:template name="slow"><xsl:param name="text" select="'abcdefgh'"/><xsl:param name="times" select="0"/>
-                <xsl:choose>
-                  <xsl:when test="string-length($text) &lt; 200000">
-                    <xsl:call-template name="slow"><xsl:with-param name="text" select="concat($text, $text)"/></xsl:call-template>
-                  </xsl:when>
-                  <xsl:when test="$times &lt; 40">
-                    <xsl:call-template name="slow">
-                      <xsl:with-param name="text" select="translate($text, 'abcdefgh', 'bcdefgha')"/>
-                      <xsl:with-param name="times" select="$times + 1"/>
-                    </xsl:call-template>
-                  </xsl:when>
-                  <xsl:otherwise><xsl:value-of select="substring($text, 1, 1)"/></xsl:otherwise>
-                </xsl:choose>
-              </xsl:template>
-            </xsl:stylesheet>)xsl";
-    }
-    // The pipeline says what each part's step took.
-    double slowSeconds = 0, quickSeconds = 0;
-    {
-        Input input;
-        input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
-        input.modules = {{TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
-                         {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
-        input.unitSystem = wxS("iso");
-        input.decimalSeparator = wxS(".");
-        input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
-        const auto tree =
-            ProjectDataToXmlConverter(input, {{"UF", -1, "module_report.xsl"}, {"ROCC", -1, "slow.xsl"}}).GetAsXml();
-        for (const wxXmlNode* part = tree->GetChildren(); part; part = part->GetNext()) {
-            if (part->GetName() != wxS("reportpart")) continue;
-            double seconds = 0;
-            EXPECT_TRUE(part->GetAttribute(wxS("seconds")).ToCDouble(&seconds));
-            (part->GetAttribute(wxS("module")) == wxS("ROCC") ? slowSeconds : quickSeconds) += seconds;
-        }
-    }
-    std::cerr << "stylesheet steps: " << slowSeconds << " s slow, " << quickSeconds << " s the others\n";
-    EXPECT_GT(slowSeconds, 0.3);
-    EXPECT_LT(quickSeconds, slowSeconds / 3);
-    EXPECT_LT(quickSeconds, 1.0);
-
-    // The walk counts them. A ceiling reached is counted for the whole
-    // process, which the tests after this one hold at nought: in a child.
-    const int status = testsupport::InChild([&] {
-        std::string xml = R"(<report><reportpart module="RO" bytes="0" seconds="1000"/><page/><setxy x="10" y="33"/>)"
-                          R"(<cell width="60" height="5" ln="1">RO row.</cell>)"
-                          R"(<reportpart module="UF" bytes="0" seconds="0.001"/><page/><setxy x="10" y="33"/>)"
-                          R"(<cell width="60" height="5" ln="1">UF printed whole.</cell></report>)";
-        DelvarisReportConfig config = FixtureConfig();
-        config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
-        TableProvider provider;
-        DelvarisReport report(std::move(config), provider);
-        const auto doc = Parse(xml);
-        const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
-        EXPECT_EQ(report.CutParts().size(), 1u);
-        if (!report.CutParts().empty()) {
-            EXPECT_EQ(report.CutParts()[0].module, "RO");
-            EXPECT_EQ(report.CutParts()[0].reason,
-                      std::string("It reached the processor time its project data may cost the report."));
-        }
-        const std::string text = ReportText(out);
-        EXPECT_EQ(text.find("RO row."), std::string::npos) << text;
-        EXPECT_NE(text.find("UF printed whole."), std::string::npos) << text;
-        return ::testing::Test::HasFailure() ? 1 : 0;
-    });
-    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }
 
 // ---- Calibration -------------------------------------------------------------

@@ -180,16 +180,6 @@ public:
         return m_untilCheck > 0 || WithinCeilings();
     }
 
-    /// Counts `seconds` of processor time that the reading took before this
-    /// meter was made (its input prepared on another thread) against its
-    /// allowance of processor time, as if taken since; the clock is read
-    /// at the next charge.
-    void TakeSeconds(double seconds) noexcept {
-        if (!std::isfinite(m_allowance) || !(seconds > 0) || !std::isfinite(seconds)) return;
-        m_start -= seconds;
-        m_untilCheck = 0;
-    }
-
     /// Whether a charge failed: the input asked more than its budget, or
     /// the reading took more than an allowance.
     bool Spent() const noexcept { return m_spent; }

@@ -185,14 +185,6 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / (m_partsBudget * m_partsShare));
     m_partStart = aquacommon::WorkMeter::ThreadSeconds();
     m_partMeter.emplace(0, aquacommon::WorkRate{0, budget, budget, rate.unitSeconds, ceiling, rate.unitBytes});
-    // What the part's stylesheet took on its own thread counts against the
-    // same allowance: the part's pages cost its project data whoever made
-    // them, and a part whose stylesheet took the part's time prints no more.
-    double seconds = 0;
-    if (node->GetAttribute(wxS("seconds")).ToCDouble(&seconds) && seconds > 0 && std::isfinite(seconds)) {
-        m_partMeter->TakeSeconds(seconds);
-        m_partStart -= seconds;
-    }
     SetWorkMeter(&*m_partMeter);
 }
 

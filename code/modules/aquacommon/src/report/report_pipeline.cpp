@@ -237,14 +237,12 @@ unsigned long PartOperations(double bytes) {
 }
 
 /// Begins a part's result with the element that tells the report which part
-/// its elements are, what its project data weighed and the processor
-/// seconds its stylesheet step took: the report's meter of the part follows
-/// from it (DelvarisReport::CreateReportPartFromXML).
-Result BeginWithPart(Result result, const std::string& module, double bytes, double seconds = 0) {
+/// its elements are and what its project data weighed: the report's meter
+/// of the part follows from it (DelvarisReport::CreateReportPartFromXML).
+Result BeginWithPart(Result result, const std::string& module, double bytes) {
     auto* marker = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("reportpart"));
     marker->AddAttribute(wxS("module"), wxString::FromUTF8(module));
     marker->AddAttribute(wxS("bytes"), wxString::Format(wxS("%.0f"), bytes));
-    if (seconds > 0) marker->AddAttribute(wxS("seconds"), wxString::FromCDouble(seconds, 4));
     marker->SetParent(result.get());
     marker->SetNext(result->GetChildren());
     result->SetChildren(marker);
@@ -438,7 +436,6 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                    unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
                    pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr] {
             SignalOnce signal(*done);
-            const double start = aquacommon::WorkMeter::ThreadSeconds();
             // Faults of the installation or the host fail the report.
             if (refused) std::rethrow_exception(refused);
             if (!tree) throw std::runtime_error("Unable to save project data structure to stream");
@@ -451,9 +448,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                                                   signal.Send();
                                                   if (written) written();
                                               });
-                return Adopt(
-                    BeginWithPart(std::move(result), module, bytes, aquacommon::WorkMeter::ThreadSeconds() - start),
-                    report);
+                return Adopt(BeginWithPart(std::move(result), module, bytes), report);
             } catch (const XsltStylesheetError&) {
                 throw;
             } catch (const std::exception& failure) {
