@@ -26,6 +26,7 @@
 #include <aquaproject/user_profile.h>
 
 #include <testsupport/paths.h>
+#include <testsupport/report_work.h>
 
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -92,17 +93,7 @@ std::string D(const std::string& cls, const std::string& name, const std::string
                        Esc(name), Esc(type), Esc(unit), Esc(value));
 }
 
-std::string Words(size_t length, unsigned seed = 1) {
-    std::string text;
-    unsigned state = seed;
-    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 16; };
-    while (text.size() < length) {
-        for (unsigned i = 1 + next() % 10; i > 0; --i) text += static_cast<char>('a' + next() % 26);
-        text += ' ';
-    }
-    text.resize(length);
-    return text;
-}
+using testsupport::reportwork::Words;
 
 /// `length` pieces drawn at random from `alphabet` (UTF-8 pieces), the same every time.
 std::string Drawn(const std::vector<std::string>& alphabet, size_t length, unsigned seed) {
