@@ -69,11 +69,14 @@ inline constexpr double kBytesPerDetail = 256;
 /// part's budget, before the report's bound shares it out; a part that
 /// reaches them is left out, and its line says it reached the work its
 /// project data may cost. Counted, so that a part ends or stops the same on
-/// every machine. Measured, both kinds added up: the sample report's parts
-/// take 0.0003 to 0.002 operations a unit, a general part of 10,000
-/// details 0.014, the largest project a load accepts (310,000 details, at
-/// the cap) 0.033; hostile parts at the cap: a UF part of 100,000 picture
-/// values 0.089, a design table of 300,000 short values 0.12 (stopped).
+/// every machine. Measured, both kinds added up, since the stylesheets make
+/// only the rows their pages can show: the sample report's parts take
+/// 0.0002 to 0.0006 operations a unit, the largest project a load accepts
+/// (310,000 details, at the cap) 0.0076, an RO part of 4 passes of 12
+/// stages of 48 values each in US units 0.031 (the most of any honest part
+/// measured: stage tables cost the most operations a byte); the hostile
+/// parts of the report's attack bench at most 0.029, ended first by the
+/// stylesheets' own bounds. An operation costs 84 to 340 ns of the step.
 inline constexpr double kOperationsPerUnit = 0.1;
 
 /// An element of the stylesheet's result walked: its name looked up among
