@@ -237,6 +237,7 @@ template <class Work>
         std::cerr << "exception: " << e.what() << std::endl;
     }
     std::cerr.flush();
+    testsupport::RemoveOwnTempDirs();
     _exit(code);
 }
 

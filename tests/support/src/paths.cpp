@@ -5,7 +5,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <algorithm>
+#include <mutex>
 #include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -14,15 +19,59 @@ std::filesystem::path Fixture(const std::string& relative) { return FixturesDir(
 std::filesystem::path BinaryDir() { return AQUA_BINARY_DIR; }
 std::filesystem::path SourceDir() { return AQUA_SOURCE_DIR; }
 
+namespace {
+
+// The scratch directories alive now, each with the process that made it. A
+// test that runs again in a death test's child process (googletest's
+// "threadsafe" style runs the test binary again up to the statement) makes
+// its directories again there, and the child ends through _exit, which runs
+// no destructor: the child removes what it made itself before it ends. A
+// child forked from the test inherits the list and leaves the test's own
+// directories alone.
+struct LiveDirs {
+    std::mutex mutex;
+    std::vector<std::pair<pid_t, std::filesystem::path>> dirs;
+};
+
+LiveDirs& Live() {
+    static LiveDirs* live = [] {
+        auto* made = new LiveDirs;
+        std::atexit(RemoveOwnTempDirs);
+        return made;
+    }();
+    return *live;
+}
+
+} // namespace
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "aquatest-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot create a temporary directory");
     m_path = pattern;
+    LiveDirs& live = Live();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    live.dirs.emplace_back(getpid(), m_path);
 }
 
 TempDir::~TempDir() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+    LiveDirs& live = Live();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    live.dirs.erase(
+        std::remove_if(live.dirs.begin(), live.dirs.end(), [this](const auto& dir) { return dir.second == m_path; }),
+        live.dirs.end());
+}
+
+void RemoveOwnTempDirs() {
+    LiveDirs& live = Live();
+    const std::lock_guard<std::mutex> lock(live.mutex);
+    const pid_t self = getpid();
+    for (const auto& [owner, path] : live.dirs)
+        if (owner == self) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
 }
 
 std::string ReadFileBytes(const std::filesystem::path& path) {

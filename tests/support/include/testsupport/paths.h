@@ -31,6 +31,12 @@ private:
     std::filesystem::path m_path;
 };
 
+/// Removes the scratch directories this process made that are still alive,
+/// for a child process about to end through _exit (which runs no
+/// destructor); a directory made by another process, such as the test a
+/// child was forked from, is left alone.
+void RemoveOwnTempDirs();
+
 /// Whole file as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const std::filesystem::path& path);
 /// Writes bytes, replacing the file; false when it failed.

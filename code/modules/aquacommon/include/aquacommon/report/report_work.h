@@ -143,8 +143,10 @@ inline constexpr double kWorkPerPositionedGlyph = 6144;
 /// to 14 ns, some 3,300 to 3,900 units; unpriced, a unit of the row cost 37
 /// to 54 ns, four times the cells', and a part of such texts reached its
 /// ceiling of processor time long before its budget. At 4,096 a box the row
-/// costs 0.9 to 1.5 times the cells' on that machine.
-inline constexpr double kWorkPerMissingGlyph = 4096;
+/// cost 0.9 to 1.5 times the cells' on that machine, but 1.7 to 2.9 times
+/// on a machine of two cores busy with a full test run, where a box cost
+/// 57 to 81 us. At 8,192 it costs about what the cells' do on both.
+inline constexpr double kWorkPerMissingGlyph = 8192;
 /// A cell of a markup table laid out (its columns shared out, its frame
 /// drawn on each page its row stands on).
 inline constexpr double kWorkPerTableCell = 1024;
