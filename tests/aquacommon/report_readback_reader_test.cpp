@@ -263,3 +263,45 @@ TEST(ReportReadBackReader, FindsNumbersWithTheirUnitsLabelsAndHeadings) {
         }
     }
 }
+
+// A table wider than a page is printed in bands of columns, one under the
+// other, each with its row of headings; a band may begin at the top of a
+// page, just under the page's header, and a heading wider than its column
+// is wrapped onto a second line while its neighbours take one. Each number
+// is given the heading of its own band's column: the whole of a wrapped
+// one, nothing of the page's header, and nothing of the band above where
+// its own band leaves the column's heading empty.
+TEST(ReportReadBackReader, ReadsEachColumnsHeadingInItsOwnBand) {
+    Drawing drawing;
+    PdfDocument& d = drawing.doc;
+    const auto cell = [&d](double x, double baseline, const char* text) {
+        d.SetXY(x, baseline - 3.5);
+        d.Cell(30, 5, wxString::FromUTF8(text), PDF_BORDER_NONE, 0, PDF_ALIGN_RIGHT);
+    };
+    // The page's header, a line above the first band, over its columns.
+    d.Text(10.5, 25, wxS("2026-12-17 01:28:43 Reverse osmosis Design report"));
+    // The first band: one heading wrapped, "concentrate.hco" over "3".
+    d.Text(11, 29.5, wxS("Stage"));
+    cell(40, 29.5, "Feed flow");
+    cell(75, 29.5, "concentrate.hco");
+    cell(75, 34, "3");
+    d.Text(11, 38.5, wxS("1.1"));
+    cell(40, 38.5, "12.60 bar");
+    cell(75, 38.5, "3.05 mg/l");
+    d.Text(11, 43, wxS("1.2"));
+    cell(40, 43, "11.20 bar");
+    cell(75, 43, "3.50 mg/l");
+    // The second band, 2 mm below: the heading of its second column left
+    // empty.
+    d.Text(11, 50, wxS("Stage"));
+    cell(40, 50, "Recovery");
+    d.Text(11, 54.5, wxS("1.1"));
+    cell(40, 54.5, "11.10 %");
+    cell(75, 54.5, "7.50 mg/l");
+    const readback::Document document = drawing.Read();
+    const auto quantities = readback::Quantities(document.pages.at(0), {"bar", "mg/l", "%"}, '.');
+    std::vector<std::string> read;
+    for (const readback::Quantity& q : quantities) read.push_back(q.rowFirst + " " + q.number + " '" + q.heading + "'");
+    EXPECT_EQ(Joined(read), Joined({"1.1 12.60 'Feed flow'", "1.1 3.05 'concentrate.hco 3'", "1.2 11.20 'Feed flow'",
+                                    "1.2 3.50 'concentrate.hco 3'", "1.1 11.10 'Recovery'", "1.1 7.50 ''"}));
+}

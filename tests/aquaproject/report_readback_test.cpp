@@ -1,7 +1,8 @@
 // The report read back as its reader reads it. Small honest projects, as
 // the project model writes them (every module's part: ion exchange, reverse
 // osmosis of one to four passes, a closed-circuit pass, ultrafiltration with
-// the values of its drawings; long texts and a right-to-left one), are
+// the values of its drawings; long texts and a right-to-left one) and a
+// large plant whose stage tables are printed in bands of columns, are
 // printed in both unit systems through the report pipeline and the
 // stylesheets installed with the data; an independent reader (poppler) then
 // reads the finished document. On every page: no word beyond its page, none
@@ -361,6 +362,48 @@ Part ReverseOsmosis(int passes, bool closedCircuit, bool analyses = false) {
     return part;
 }
 
+/// A large plant: reverse osmosis of four passes of twelve stages, each
+/// stage with six process values and the analyses of its feed, permeate
+/// and concentrate of fourteen ions, eight element positions each with its
+/// permeate flow. Its stage tables of 48 columns are printed in bands of
+/// columns over several pages: bands begin at the top of a page and go on
+/// over a page break, and a heading wider than its column is wrapped.
+Part LargeReverseOsmosis() {
+    Part part = ReverseOsmosis(4, false);
+    const char* const ions[] = {"na", "ca", "mg", "k", "nh4", "cl", "so4", "hco3", "no3", "sio2", "b", "f", "sr", "ba"};
+    double flow = 118.4;
+    for (int p = 1; p <= 4; ++p) {
+        Pass& pass = part.passes[static_cast<size_t>(p - 1)];
+        pass.details.front() = Long("pass", "stage.count", 12);
+        pass.stages.clear();
+        double stageFeed = flow;
+        for (int s = 1; s <= 12; ++s) {
+            // Values that differ from stage to stage and pass to pass, so
+            // that a value under another stage's or column's heading shows.
+            const double permeate = stageFeed * (0.11 + 0.001 * s);
+            Stage stage{s,
+                        {Long("stage", "element.count", 8), Long("stage", "vessels", 13 - s + p),
+                         Double("stage", "feed.flow", "m3/h", stageFeed),
+                         Double("stage", "permeate.flow", "m3/h", permeate),
+                         Double("stage", "recovery", "%", 100 * permeate / stageFeed),
+                         Double("stage", "feed.pressure", "bar", 15.4 - 0.31 * s - 1.7 * (p - 1))},
+                        8};
+            for (size_t i = 0; i < std::size(ions); ++i) {
+                const std::string ion = ions[i];
+                const double feedValue = 1811.01 / static_cast<double>(i + 1) + 40.0 * s + 7.0 * p;
+                stage.details.push_back({"stage", "feed." + ion, "double", "mg/l", Number(feedValue)});
+                stage.details.push_back({"stage", "permeate." + ion, "double", "mg/l", Number(feedValue * 0.012)});
+                stage.details.push_back(
+                    {"stage", "concentrate." + ion, "double", "mg/l", Number(feedValue * 1.13 + 0.01 * s)});
+            }
+            pass.stages.push_back(std::move(stage));
+            stageFeed -= permeate;
+        }
+        flow *= 0.72;
+    }
+    return part;
+}
+
 Part Ultrafiltration(const std::string& remark) {
     Part part{"UF", "Ultrafiltration", {}, {}};
     part.details = {Text("project", "mtype", "UF"),
@@ -461,6 +504,8 @@ std::vector<Row> Rows() {
     both("ro_three_passes", [] { return Make("RO, three passes", ReverseOsmosis(3, false), 2); });
     both("ro_four_passes", [] { return Make("RO, four passes", ReverseOsmosis(4, false), 3); });
     both("ro_stage_analyses", [] { return Make("RO, stages with their analyses", ReverseOsmosis(1, false, true), 1); });
+    both("ro_large",
+         [] { return Make("RO, four passes of twelve stages with their analyses", LargeReverseOsmosis(), 3); });
     both("closed_circuit", [] { return Make("closed-circuit RO", ReverseOsmosis(1, true), 1); });
     both("ultrafiltration", [] { return Make("ultrafiltration", Ultrafiltration({}), 1); });
     both("long_texts", [] {
@@ -1054,7 +1099,14 @@ struct Reader {
             found.Add("sections", "no page starts with '" + heading + "'");
             return;
         }
-        // (table, row, column) -> the detail.
+        // (table, row, column) -> the detail. A heading wider than its
+        // column is wrapped, a word broken where the column ends
+        // ("concentrate.hco" over "3"): headings are compared without
+        // their blanks.
+        const auto unbroken = [](std::string heading) {
+            heading.erase(std::remove(heading.begin(), heading.end(), ' '), heading.end());
+            return heading;
+        };
         std::map<std::tuple<std::string, std::string, std::string>, const Entry*> cells;
         std::map<std::pair<long, long>, int> places; // (pass, stage id) -> place among its kind
         for (const Entry& e : report.part) {
@@ -1069,7 +1121,7 @@ struct Reader {
             const std::string row = StageRow(e.pass, cycle ? e.stage - 100 : places[{e.pass, e.stage}]);
             std::string column = Label(e.name);
             if (e.cls != (cycle ? "cycle" : "stage")) column += " (" + e.cls + ")";
-            if (HasUnit(e, system)) cells[{cycle ? kCycleColumn : kStageColumn, row, column}] = &e;
+            if (HasUnit(e, system)) cells[{cycle ? kCycleColumn : kStageColumn, row, unbroken(column)}] = &e;
         }
         std::set<const Entry*> printed;
         for (int p = s->first; p <= s->last; ++p) {
@@ -1080,7 +1132,7 @@ struct Reader {
                     if (line.box.y1 <= q.numberWord.box.y0 && !line.words.empty() &&
                         (line.words.front().text == kStageColumn || line.words.front().text == kCycleColumn))
                         table = line.words.front().text;
-                const auto it = cells.find({table, q.rowFirst, q.heading});
+                const auto it = cells.find({table, q.rowFirst, unbroken(q.heading)});
                 const std::string at = fmt::format("p{} '{} {}' in row '{}' of the {} table under '{}'",
                                                    q.numberWord.page, q.number, q.unit, q.rowFirst, table, q.heading);
                 if (it == cells.end()) {
@@ -1095,7 +1147,7 @@ struct Reader {
         for (const auto& [cell, e] : cells)
             if (!printed.count(e))
                 found.Add("values", e->Where() + " is not printed in row '" + std::get<1>(cell) + "' under '" +
-                                        std::get<2>(cell) + "'");
+                                        Label(e->name) + "'");
     }
 
     // -- An appendix: every detail in the order of the project, a row each,

@@ -626,14 +626,30 @@ std::vector<Quantity> Quantities(const Page& page, const std::vector<std::string
                 q.rowLabel += line.words[k].text;
             }
             if (q.inGrid) {
-                // The heading of its column: the words above it that are no
-                // numbers, from the nearest line of them upwards.
+                // The heading of its column: the grid's rows are walked
+                // upwards from the number's to the first that holds words
+                // over the column that are no numbers. A row starts with a
+                // line whose first word stands in the column of the rows'
+                // labels (where the number's line starts) and goes on with
+                // the lines below it that start elsewhere: the cells of a
+                // row of several lines, a heading wrapped onto a second line
+                // in one column ("concentrate.hco" over "3") while its
+                // neighbours' headings take one. So a heading's row is read
+                // whole, and what stands above it (the band above, or the
+                // page's header over a table that goes on at the top of a
+                // page) never is. A gap of half a line ends the grid: its
+                // rows stand closer (the bands of a table stand apart by
+                // more, so a column whose heading is missing is not given
+                // the heading of the band above).
                 const Box span{number.box.x0, number.box.y0, unit.box.x1, unit.box.y1};
-                std::vector<std::string> heading;
+                const double labelX = line.words.front().box.x0;
+                std::vector<std::string> row; // the row's words over the column, from its top
+                bool rowText = false;
                 double lastTop = line.box.y0;
-                bool inHeading = false;
                 for (size_t k = l; k-- > 0;) {
                     const Line& above = page.lines[k];
+                    if (lastTop - above.box.y1 > 0.5 * above.box.Height()) break;
+                    lastTop = above.box.y0;
                     // The words over the column, and those a blank apart
                     // from them: a heading wider than its column's numbers.
                     std::vector<bool> over(above.words.size());
@@ -647,29 +663,22 @@ std::vector<Quantity> Quantities(const Page& page, const std::vector<std::string
                     for (size_t i = over.size(); i-- > 1;)
                         if (over[i] && near(i - 1, i)) over[i - 1] = true;
                     std::string text;
-                    bool numeric = false;
                     for (size_t i = 0; i < above.words.size(); ++i) {
                         if (!over[i]) continue;
                         const Word& word = above.words[i];
-                        if (Number(word.text, separator) || isUnit(word.text))
-                            numeric = true;
-                        else
-                            text += (text.empty() ? "" : " ") + word.text;
+                        text += (text.empty() ? "" : " ") + word.text;
+                        rowText = rowText || !(Number(word.text, separator) || isUnit(word.text));
                     }
-                    if (!inHeading) {
-                        if (text.empty() && numeric) {
-                            lastTop = above.box.y0;
-                            continue;
-                        }
-                        if (text.empty() || lastTop - above.box.y1 > 1.5 * above.box.Height()) break;
-                        inHeading = true;
-                    } else if (text.empty() || numeric || lastTop - above.box.y1 > 0.8 * above.box.Height()) {
+                    if (!text.empty()) row.insert(row.begin(), text);
+                    if (std::abs(above.words.front().box.x0 - labelX) > 0.5 * above.box.Height()) continue;
+                    // The row is whole: a heading, or a row of numbers to
+                    // pass over.
+                    if (rowText) {
+                        for (const std::string& part : row) q.heading += (q.heading.empty() ? "" : " ") + part;
                         break;
                     }
-                    heading.insert(heading.begin(), text);
-                    lastTop = above.box.y0;
+                    row.clear();
                 }
-                for (const std::string& part : heading) q.heading += (q.heading.empty() ? "" : " ") + part;
             }
             found.push_back(std::move(q));
         }

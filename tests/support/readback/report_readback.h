@@ -131,7 +131,10 @@ struct Quantity {
     std::string rowLabel; ///< the words left of it on its line that are no numbers, joined by blanks
     std::string rowFirst; ///< the first word of its line
     bool inGrid = false;  ///< other numbers stand left of it on its line
-    std::string heading;  ///< in a grid: the words of its column above the numbers
+    /// In a grid: the words over its column in the nearest row above that
+    /// holds words, not numbers, there (its heading's row; the lines of a
+    /// wrapped heading joined by blanks)
+    std::string heading;
 };
 
 /// Every number on the page followed by one of the units, with the decimal
