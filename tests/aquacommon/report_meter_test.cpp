@@ -543,6 +543,62 @@ TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
     }
 }
 
+// A module message is drawn as the printout language has it, completed
+// with the project's values: in a script no installed font has, each of its
+// letters is drawn as a box of its code, as in lines and cells. A part of
+// such messages (every message of the closed-circuit module, completed with
+// long values in such letters, the flags of its notes many times over) ends
+// by its budget, not by its ceiling of processor time, in a child process
+// under a limit of processor time and memory, and the report's last page
+// says it reached the work its project data may cost. Before the messages'
+// boxes were priced, a message was charged for the bytes of its text alone:
+// the part reached its ceiling of processor time at 1.2 to 1.8 million of
+// its 12 million units on a machine busy on every core, and a unit of
+// messages in such letters cost ten times a unit of the cells' (the
+// calibration's row "missing glyphs, messages": 81 ns against 8).
+TEST(ReportMeter, MessagesInLettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    std::string xml = R"(<report><reportpart module="ROCC" bytes="0"/><page/><setxy x="10" y="33"/>)";
+    // Each of some 41 messages, 4,100 characters, drawn as 16,400 letters.
+    for (int i = 0; i < 20; ++i) xml += R"(<notes mtype="ROCC" flags1="-1" flags2="-1"/>)";
+    xml += "</report>";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 30 * kSlow,
+                                   [&] {
+                                       DelvarisReportConfig config = FixtureConfig();
+                                       config.messageFormatter =
+                                           std::make_unique<testsupport::reportwork::NoFontFormatter>(4);
+                                       config.workRate = {0, 12e6, 12e6, 10e-9, 8, 0.125};
+                                       TableProvider provider;
+                                       DelvarisReport report(std::move(config), provider);
+                                       const auto doc = Parse(xml);
+                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                                       bool right = report.CutParts().size() == 1 &&
+                                                    report.CutParts()[0].module == "ROCC" &&
+                                                    report.CutParts()[0].reason == kCutWork;
+                                       const int pages = Pages(out);
+                                       const std::string last = ReportText(out, pages, pages);
+                                       if (pages < 2 || last.find(kCutWork) == std::string::npos) {
+                                           std::cerr << "the last page (" << pages
+                                                     << ") does not say the part reached its work: " << last << "\n";
+                                           right = false;
+                                       }
+                                       if (!right) {
+                                           for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                               std::cerr << "cut: " << cut.module << ": " << cut.reason << "\n";
+                                           for (const DelvarisReport::PartWork& part : report.PartsWork())
+                                               std::cerr << "work: " << part.module << ": " << part.used << " of "
+                                                         << part.budget << "\n";
+                                       }
+                                       return right;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
 // Rows alone do not bound what a section of the report prints: a value may
 // be a text that fills a page. Each section whose rows a project may make
 // long (the first page's waters, the design page's system values and its

@@ -46,6 +46,9 @@ struct Row {
     std::string name;
     std::string unit;  ///< the report's elements of one repeat
     std::string price; ///< what is charged for it, by name
+    /// Its messages are printed in a language whose letters no installed
+    /// font has (NoFontFormatter), not as the catalogue has them.
+    bool noFontMessages = false;
 };
 
 /// A text of `length` letters in words of one to ten, the same every time.
@@ -143,6 +146,8 @@ inline std::vector<Row> Rows() {
          R"(<replacement element="T_FEED" value="120.5 m3/h"/></plantoverview_xml>)",
          "drawing"},
         {"messages", R"(<notes mtype="ROCC" flags1="-1" flags2="-1"/>)", "message, shaped byte"},
+        {"missing glyphs, messages", R"(<notes mtype="ROCC" flags1="-1" flags2="-1"/>)",
+         "message, shaped byte, missing glyph", true},
     };
 }
 
@@ -173,6 +178,23 @@ public:
 class PlainFormatter : public MessageTextFormatter {
 public:
     std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
+/// Each message as a language no installed font has prints it: letters of
+/// such scripts (NoFont), `perCharacter` of them for each character of the
+/// text it is given (more than one: completed with long values of the
+/// project's in them).
+class NoFontFormatter : public MessageTextFormatter {
+public:
+    explicit NoFontFormatter(std::size_t perCharacter = 1) : m_perCharacter(perCharacter) {}
+    std::string Format(const std::string&, const std::string& text, const std::string&) override {
+        const auto characters = static_cast<std::size_t>(std::count_if(
+            text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+        return NoFont(characters * m_perCharacter, static_cast<unsigned>(text.size()));
+    }
+
+private:
+    std::size_t m_perCharacter;
 };
 
 inline double ProcessSeconds() {
@@ -215,7 +237,10 @@ inline Measure Read(const Row& row, double units, const std::filesystem::path& d
     config.projectTitle = wxS("Desalination North");
     config.resourceDirectory = wxString::FromUTF8(testsupport::Fixture("report").string());
     config.font = {wxS("UTF"), wxS("DejaVu Sans")};
-    config.messageFormatter = std::make_unique<PlainFormatter>();
+    if (row.noFontMessages)
+        config.messageFormatter = std::make_unique<NoFontFormatter>();
+    else
+        config.messageFormatter = std::make_unique<PlainFormatter>();
     config.diagramFactory = std::make_unique<DelvarisReportDiagramFactory>();
     config.workRate = RateOf(units);
     NoTranslation provider;

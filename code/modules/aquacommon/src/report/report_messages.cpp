@@ -2,12 +2,16 @@
 #include <aquacommon/messages/message_catalogues.h>
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/report/report_work.h>
+#include <aquacommon/svg/svg_work.h>
 #include <aquacommon/xml_helpers.h>
 
 #include <wx/xml/xml.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -115,6 +119,20 @@ void DelvarisReport::PrintMessages(const std::vector<std::string>& texts, const 
         const wxString translated = TranslateText(wxString::FromUTF8(text));
         const wxString formatted =
             wxString::FromUTF8(formatter->Format(moduleType, translated.utf8_string(), unitSystem));
+        // Each character of it no installed font has is drawn as a box of
+        // its code, many times what a letter costs, and looked for through
+        // the installed fonts each time it is laid out (its words measured
+        // to break it into lines, then drawn): charged as a cell's are. Its
+        // line breaks only break it.
+        std::vector<std::size_t> boxed;
+        aquacommon::svg::TextShapingWork(formatted, 1, nullptr, &boxed);
+        const auto boxes = std::count_if(boxed.begin(), boxed.end(), [&formatted](std::size_t at) {
+            return formatted[at] != '\n' && formatted[at] != '\r';
+        });
+        if (boxes > 0 &&
+            !ChargePart((aquacommon::report::kWorkPerMissingCellCharacter + aquacommon::report::kWorkPerMissingGlyph) *
+                        static_cast<double>(boxes)))
+            return;
         Write(5, wxS("-"));
         SetXY(GetX() + 2, GetY());
         MultiCell(250, 5, formatted, PDF_BORDER_NONE, PDF_ALIGN_LEFT, 0);

@@ -164,7 +164,15 @@ inline constexpr double kWorkPerPicture = 2097152;
 /// price of a unit, since its ceiling of processor time sees that work.
 inline constexpr double kWorkPerDrawing = 262144;
 /// A module message printed: translated, completed and laid out as a
-/// bulleted paragraph (its characters besides, kWorkPerShapedByte).
+/// bulleted paragraph (its characters besides, kWorkPerShapedByte, and
+/// each of them no installed font has, as a cell's: kWorkPerMissingCellCharacter
+/// and kWorkPerMissingGlyph; its words are measured to break it into lines,
+/// then drawn). Measured (the row "missing glyphs, messages": every message
+/// in letters no installed font has): with only their bytes priced a unit
+/// of the row cost ten times the cells' on a machine busy on every core (81
+/// ns against 8), and a part of messages completed with long values in such
+/// letters reached its ceiling of processor time at a tenth of its budget;
+/// priced so, 1.2 times the cells'.
 inline constexpr double kWorkPerMessage = 32768;
 
 } // namespace aquacommon::report
