@@ -567,7 +567,9 @@ TEST(ReportPipeline, AControllerMakesOneReport) {
     }
     if (started) _exit(3);
     const auto tree = converter.GetAsXml();
-    _exit(Parts(tree.get()) == std::vector<std::string>{"G general_specification.xsl -1", "A a.xsl 7"} ? 0 : 1);
+    const bool right = Parts(tree.get()) == std::vector<std::string>{"G general_specification.xsl -1", "A a.xsl 7"};
+    testsupport::RemoveOwnTempDirs();
+    _exit(right ? 0 : 1);
 }
 
 TEST(ReportPipeline, PartsRunOnTheCallingThreadWhenNoThreadCanBeStarted) {
