@@ -32,6 +32,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -139,6 +140,25 @@ Made MakeReport(const std::string& general, const std::string& rocc, const ITran
 }
 
 const char* const kCutWork = "It reached the work its project data may cost the report.";
+
+/// Whether `text` holds each of `expected`; each it lacks is named on the
+/// error stream, for the test's failure message from its child process.
+bool HoldsAll(const std::string& text, std::initializer_list<const char*> expected) {
+    bool all = true;
+    for (const char* one : expected)
+        if (text.find(one) == std::string::npos) {
+            std::cerr << "missing: " << one << "\n";
+            all = false;
+        }
+    return all;
+}
+
+/// Names each part the report left out or cut short, with its reason and
+/// what stopped it, on the error stream.
+void TellMissingParts(const ReportController& controller) {
+    for (const auto& part : controller.MissingParts())
+        std::cerr << "left out or cut: " << part.module << ": " << part.reason << " (" << part.error << ")\n";
+}
 
 } // namespace
 
@@ -452,28 +472,22 @@ TEST(ReportMeter, AHostileProjectCostsItsReportWhatItsDataPaysFor) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EXIT(pdftest::RunWithin(
-                        c.memoryMiB, c.seconds * kSlow,
-                        [&] {
-                            TableProvider provider;
-                            const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages, rate);
-                            const ReportController& controller = *made.controller;
-                            bool right = !controller.IsComplete() && controller.MissingParts().size() == 1 &&
-                                         controller.MissingParts()[0].module == c.cut &&
-                                         controller.MissingParts()[0].cutShort;
-                            const std::string text = ReportText(*made.out);
-                            for (const char* expected : {"Project information", "This report is incomplete", kCutWork})
-                                if (text.find(expected) == std::string::npos) {
-                                    std::cerr << "missing: " << expected << "\n";
-                                    right = false;
-                                }
-                            if (!right)
-                                for (const auto& part : controller.MissingParts())
-                                    std::cerr << "left out or cut: " << part.module << ": " << part.reason << " ("
-                                              << part.error << ")\n";
-                            return right;
-                        }),
-                    ::testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(
+            pdftest::RunWithin(c.memoryMiB, c.seconds * kSlow,
+                               [&] {
+                                   TableProvider provider;
+                                   const Made made = MakeReport(c.general(), c.rocc(), provider, c.roccPages, rate);
+                                   const ReportController& controller = *made.controller;
+                                   bool right = !controller.IsComplete() && controller.MissingParts().size() == 1 &&
+                                                controller.MissingParts()[0].module == c.cut &&
+                                                controller.MissingParts()[0].cutShort;
+                                   right = HoldsAll(ReportText(*made.out),
+                                                    {"Project information", "This report is incomplete", kCutWork}) &&
+                                           right;
+                                   if (!right) TellMissingParts(controller);
+                                   return right;
+                               }),
+            ::testing::ExitedWithCode(0), "");
     }
 }
 
@@ -533,10 +547,7 @@ TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
                                                          << "\n";
                                                right = false;
                                            }
-                                           if (!right)
-                                               for (const auto& part : controller.MissingParts())
-                                                   std::cerr << "left out or cut: " << part.module << ": "
-                                                             << part.reason << " (" << part.error << ")\n";
+                                           if (!right) TellMissingParts(controller);
                                            return right;
                                        }),
                     ::testing::ExitedWithCode(0), "");
@@ -720,9 +731,7 @@ TEST(ReportMeter, ASectionOfLongRowsStopsAtItsPagesAndSaysWhatItLeftOut) {
                         const std::string& page = pages[static_cast<std::size_t>(leftOut - 1)];
                         right = right && page.find(c.german) < page.find(c.after);
                     }
-                    if (!right)
-                        for (const auto& part : made.controller->MissingParts())
-                            std::cerr << "left out or cut: " << part.module << ": " << part.reason << "\n";
+                    if (!right) TellMissingParts(*made.controller);
                     return right;
                 }),
             ::testing::ExitedWithCode(0), "");
@@ -1287,15 +1296,9 @@ TEST(ReportMeter, AModulePartsStylesheetMakesWhatItsReportCanPrint) {
                                            bool right =
                                                made.controller->IsComplete() && made.controller->MissingParts().empty();
                                            const std::string text = ReportText(*made.out);
-                                           for (const char* expected : {c.shown, c.after, "Disclaimer"})
-                                               if (text.find(expected) == std::string::npos) {
-                                                   std::cerr << "missing: " << expected << "\n";
-                                                   right = false;
-                                               }
-                                           right = right && text.find(c.shown) < text.find(c.after);
-                                           for (const auto& part : made.controller->MissingParts())
-                                               std::cerr << "left out or cut: " << part.module << ": " << part.reason
-                                                         << " (" << part.error << ")\n";
+                                           right = HoldsAll(text, {c.shown, c.after, "Disclaimer"}) && right &&
+                                                   text.find(c.shown) < text.find(c.after);
+                                           TellMissingParts(*made.controller);
                                            return right;
                                        }),
                     ::testing::ExitedWithCode(0), "");
@@ -1330,42 +1333,36 @@ TEST(ReportMeter, AStylesheetStopsAtTheOperationsItsPartPaysFor) {
             </xsl:stylesheet>)";
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(pdftest::RunWithin(
-                    1024, kSeconds,
-                    [&] {
-                        Input input;
-                        input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
-                        input.modules = {
-                            {TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
-                            {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
-                        input.unitSystem = wxS("iso");
-                        input.decimalSeparator = wxS(".");
-                        input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
-                        DelvarisReportConfig config = FixtureConfig();
-                        config.messageFormatter = std::make_unique<PlainFormatter>();
-                        TableProvider provider;
-                        ReportController controller(std::move(input), std::move(config), provider);
-                        static const NoParser parser;
-                        const wxMemoryOutputStream& out = controller.CreateReportTranslated(
-                            {{"UF", -1, "runaway.xsl"}, {"ROCC", -1, "module_report.xsl"}}, parser, "en_GB");
-                        const auto& missing = controller.MissingParts();
-                        bool right = !controller.IsComplete() && missing.size() == 1 && missing[0].module == "UF" &&
-                                     missing[0].reason == kCutWork && !missing[0].cutShort &&
-                                     missing[0].error.find("limit of operations") != std::string::npos;
-                        const std::string text = ReportText(out);
-                        for (const char* expected :
-                             {"Project information", "A part of this report could not be made and is left out: UF.",
-                              kCutWork, "Pass 1"})
-                            if (text.find(expected) == std::string::npos) {
-                                std::cerr << "missing: " << expected << "\n";
-                                right = false;
-                            }
-                        for (const auto& part : missing)
-                            std::cerr << "left out or cut: " << part.module << ": " << part.reason << " (" << part.error
-                                      << ")\n";
-                        return right;
-                    }),
-                ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            1024, kSeconds,
+            [&] {
+                Input input;
+                input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+                input.modules = {{TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+                                 {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+                input.unitSystem = wxS("iso");
+                input.decimalSeparator = wxS(".");
+                input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
+                DelvarisReportConfig config = FixtureConfig();
+                config.messageFormatter = std::make_unique<PlainFormatter>();
+                TableProvider provider;
+                ReportController controller(std::move(input), std::move(config), provider);
+                static const NoParser parser;
+                const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+                    {{"UF", -1, "runaway.xsl"}, {"ROCC", -1, "module_report.xsl"}}, parser, "en_GB");
+                const auto& missing = controller.MissingParts();
+                bool right = !controller.IsComplete() && missing.size() == 1 && missing[0].module == "UF" &&
+                             missing[0].reason == kCutWork && !missing[0].cutShort &&
+                             missing[0].error.find("limit of operations") != std::string::npos;
+                right = HoldsAll(ReportText(out),
+                                 {"Project information", "A part of this report could not be made and is left out: UF.",
+                                  kCutWork, "Pass 1"}) &&
+                        right;
+                TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
 }
 
 // ---- Calibration -------------------------------------------------------------
