@@ -406,7 +406,10 @@
        $band-columns * 2100 div 2 = 7350 of a table (a band takes its row
        of headings and one of at least one stage). The band key indexes
        the marks themselves, so that finding them asks no detail whether it
-       has one.
+       has one. A cell shows the first of its stage's details of its class
+       and name: the pipeline marks the others (repeated="true", a stage
+       of 100,000 details of one name took 5.6 s in the first pass), and the
+       cell key leaves them out.
        Unmarked data and a project after the first (never printed) are as
        before. A key may not name a variable: the numbers stand here as
        they are, and the stage page stops should its bound be changed
@@ -415,7 +418,7 @@
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', string-length(@class), ' ', @class, ' ',
                        @name)"/>
   <xsl:key name="stage-cell"
-           match="/*/project[1]/passes/pass[not(@row &gt; 2100)]/stages/stage[not(@row &gt; 2100)]/details/detail"
+           match="/*/project[1]/passes/pass[not(@row &gt; 2100)]/stages/stage[not(@row &gt; 2100)]/details/detail[not(@repeated)]"
            use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
   <xsl:key name="stage-band"
            match="/*/project[1]/passes/pass[not(@row &gt; 2100)]/stages/stage/details/detail/@heading[. &lt;= 7350]"

@@ -1172,18 +1172,19 @@ TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
 }
 
 // The stage tables' step costs what their 30 pages can print, however many
-// passes and stages the part holds: the keys of the stage details index
-// only the stages whose rows the tables' bound can reach, as the report
-// pipeline marks them (the least row each stage's own row can take), and
-// the headings of no pass beyond it. Each hostile module part is made in a
+// stages the part holds and whatever details they carry: the keys of the
+// stage details index only the stages whose rows the tables' bound can
+// reach, as the report pipeline marks them (the least row each stage's own
+// row can take), and of a stage's details of one class and name only the
+// first, the one its cell shows. Each hostile module part is made in a
 // child process, then its step for the stage page alone (the part readied
 // and transformed, as ConvertPart does it) runs under a limit of processor
 // time of its own. Before, the step took the seconds beside each case on a
 // machine busy on every core, libxslt building the keys over every stage
-// detail of every pass when the first was asked for; now those in
-// brackets, most of it making the stylesheet's document of the part's
-// tree. The tables print the same: the last pass and stage the bound
-// reaches, then its line.
+// detail of every pass when the first was asked for, a group of one
+// stage's details of one name in the square of its size; now those in
+// brackets, most of it readying the part's tree. The tables print the
+// same: the last pass and stage the bound reaches, then its line.
 TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 5;
@@ -1197,7 +1198,16 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
         std::vector<std::string> shown;
         unsigned seconds;
     } cases[] = {
-        // 5.5 s (0.5 s).
+        // 5.6 s (0.7 s).
+        {"a stage of 100,000 details of one name",
+         [] {
+             std::string p = R"(<pass id="1"><details/><stages><stage id="1"><details>)";
+             for (int d = 0; d < 100000; ++d) p += fmt::format(R"(<detail class="stage" name="v" value="{}"/>)", d);
+             return RoPart("", p + "</details></stage></stages></pass>");
+         },
+         {"Pass 1", "1.1", "The rest of the stage tables is not printed"},
+         2},
+        // 5.5 s (0.8 s).
         {"a closed-circuit pass's 2,101st cycle stage of 100,000 details of one name",
          [] {
              std::string p = R"(<pass id="1"><details>)" + Detail("pass", "ccd.cycle.count.rounded", "long", "2101") +
@@ -1215,7 +1225,7 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
          },
          {"Cycle", "1.2093", "The rest of the stage tables is not printed"},
          2},
-        // 6.3 s (0.5 s).
+        // 6.3 s (0.7 s).
         {"a stage of 100,000 details of one name after the rows of 2,100 stages",
          [] {
              std::string p = R"(<pass id="1"><details/><stages>)";

@@ -169,10 +169,11 @@ bool IsClosedCircuit(const wxXmlNode* pass) {
 }
 
 /// Marks the first of each class and name among a pass's stage details
-/// (MarkStageHeadings), and the pass as marked; marks the pass and each of
-/// its stages with the least row of the stage tables their own row can
-/// take, the rows of the passes before taken as at least `before`. Returns
-/// the least rows of the tables so far with this pass's.
+/// (MarkStageHeadings), and the pass as marked; marks a stage's details of
+/// a class and name it has before (repeated="true"); marks the pass and
+/// each of its stages with the least row of the stage tables their own row
+/// can take, the rows of the passes before taken as at least `before`.
+/// Returns the least rows of the tables so far with this pass's.
 size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
     const bool closed = IsClosedCircuit(pass);
     std::set<std::pair<wxString, wxString>> seen[2];
@@ -192,8 +193,14 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
             const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
             stages.emplace_back(stage, cycle);
             ++count[cycle];
+            std::set<std::pair<wxString, wxString>> own;
             ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
-                ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) { mark(d, cycle); });
+                ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) {
+                    mark(d, cycle);
+                    d->DeleteAttribute(wxS("repeated"));
+                    if (!own.emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
+                        d->AddAttribute(wxS("repeated"), wxS("true"));
+                });
             });
         });
     });
@@ -227,10 +234,13 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
 /// (row="n"): the tables print a project's passes one after the other, each
 /// table at least its gap, its row of headings and a row of each stage, so
 /// that the stylesheets index only the stages whose rows their bound can
-/// reach. Every element the stylesheets read is walked (every "passes" of
-/// each project, every "stages" and "details" of a pass or stage), so that
-/// no stage detail of a pass said to be marked is left unmarked. Texts must
-/// be printable already, as the stylesheets see them.
+/// reach, and each stage detail of a class and name its stage has before
+/// says so (repeated="true"): a stage's cell shows the first, and libxslt
+/// builds a key's group in the square of its size. Every element the
+/// stylesheets read is walked (every "passes" of each project, every
+/// "stages" and "details" of a pass or stage), so that no stage detail of
+/// a pass said to be marked is left unmarked. Texts must be printable
+/// already, as the stylesheets see them.
 void MarkStageHeadings(wxXmlNode* root) {
     ForEachChild(root, wxS("project"), [](wxXmlNode* project) {
         size_t rows = 0;
