@@ -388,13 +388,41 @@
        out. Four passes of three stages, or a stage's analysis in bands of
        columns, take a page or two. -->
   <xsl:variable name="stage-pages" select="30"/>
-  <xsl:key name="stage-heading" match="/*/project/passes/pass[not(@headings)]/stages/stage/details/detail"
+  <!-- The keys index only the details the tables can print. libxslt
+       indexes every node a key's pattern matches, some 10 us a stage
+       detail, and a group of one stage's details of one class and name in
+       the square of its size, while the tables print at most
+       $stage-pages * $rows-a-page = 2100 rows, the passes one after the
+       other: 800 passes of 50 stages took 4.7 s of the step's 7.4 s
+       indexing all of them, though the rows reach 11 passes; a stage of
+       100,000 details of one name beyond the rows took 6 s. The report
+       pipeline marks each pass and stage with the least row of the tables
+       its own row can take (row="n", counted from the project's first
+       pass: a table takes at least its gap, its row of headings and a row
+       of each of its stages, a closed-circuit pass's cycles' table comes
+       after its ordinary one). A stage whose row lies beyond the rows is
+       never shown: its details are not indexed, nor are the headings of a
+       pass whose heading lies beyond them, nor a heading past the first
+       $band-columns * 2100 div 2 = 7350 of a table (a band takes its row
+       of headings and one of at least one stage). The band key indexes
+       the marks themselves, so that finding them asks no detail whether it
+       has one. A cell shows the first of its stage's details of its class
+       and name: the pipeline marks the others (repeated="true", a stage
+       of 100,000 details of one name took 5.6 s in the first pass), and the
+       cell key leaves them out.
+       Unmarked data and a project after the first (never printed) are as
+       before. A key may not name a variable: the numbers stand here as
+       they are, and the stage page stops should its bound be changed
+       without them. -->
+  <xsl:key name="stage-heading" match="/*/project[1]/passes/pass[not(@headings)]/stages/stage/details/detail"
            use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', string-length(@class), ' ', @class, ' ',
                        @name)"/>
-  <xsl:key name="stage-cell" match="/*/project/passes/pass/stages/stage/details/detail"
+  <xsl:key name="stage-cell"
+           match="/*/project[1]/passes/pass[not(@row &gt; 2100)]/stages/stage[not(@row &gt; 2100)]/details/detail[not(@repeated)]"
            use="concat(generate-id(../..), ' ', string-length(@class), ' ', @class, ' ', @name)"/>
-  <xsl:key name="stage-band" match="/*/project/passes/pass/stages/stage/details/detail[@heading]"
-           use="concat(generate-id(../../../..), ' ', ../../@id &gt; 100, ' ', floor((@heading - 1) div 7))"/>
+  <xsl:key name="stage-band"
+           match="/*/project[1]/passes/pass[not(@row &gt; 2100)]/stages/stage/details/detail/@heading[. &lt;= 7350]"
+           use="concat(generate-id(../../../../..), ' ', ../../../@id &gt; 100, ' ', floor((. - 1) div 7))"/>
 
   <xsl:template name="stage-page">
     <page/>
@@ -402,6 +430,9 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="concat($title, ': stages')"/>
     </xsl:call-template>
+    <xsl:if test="$stage-pages * $rows-a-page != 2100 or $band-columns != 7">
+      <xsl:message terminate="yes">The stage keys' bounds are not those of the stage tables.</xsl:message>
+    </xsl:if>
     <bound pages="{$stage-pages}">
       <xsl:apply-templates select="($project/passes/pass)[1]" mode="stage-tables">
         <xsl:with-param name="number" select="1"/>
@@ -464,7 +495,7 @@
         <xsl:otherwise>
           <xsl:variable name="count" select="count($stages)"/>
           <xsl:variable name="most" select="4 * (count($stages/details/detail) + $count) div $count"/>
-          <xsl:variable name="marked" select="count($stages/details/detail[@heading])"/>
+          <xsl:variable name="marked" select="count($stages/details/detail/@heading)"/>
           <!-- As the table takes them: those within $most (none where
                there are no stages). -->
           <xsl:variable name="shown">
@@ -509,7 +540,11 @@
     <xsl:param name="closed"/>
     <xsl:param name="rows"/>
     <xsl:variable name="band-rows" select="count($stages) + 1"/>
-    <xsl:variable name="marked" select="$stages/details/detail[@heading]"/>
+    <!-- The marks themselves, not their details: of marked headings the
+         table takes only their count and places (a band's are found with
+         its key), and a step to an attribute asks no predicate of each
+         detail. Unmarked data's headings are the details. -->
+    <xsl:variable name="marked" select="$stages/details/detail/@heading"/>
     <!-- Taken once: a node-set variable is copied each time it is named,
          in a predicate for each node the predicate is asked of, in the
          loop of bands below for each band (a stage of 64,000 headings took
@@ -517,7 +552,7 @@
     <xsl:variable name="unmarked" select="not($marked)"/>
     <xsl:variable name="passId" select="generate-id()"/>
     <xsl:variable name="named"
-                  select="$marked | $stages/details/detail[$unmarked][generate-id() = generate-id(
+                  select="$marked | $stages[$unmarked]/details/detail[generate-id() = generate-id(
                           (key('stage-heading', concat($passId, ' ', $cycles, ' ', string-length(@class), ' ', @class,
                                                        ' ', @name))[1]
                            | key('stage-heading', concat($passId, ' ', $cycles or not($closed), ' ',
@@ -559,7 +594,7 @@
             <xsl:with-param name="headings"
                             select="(key('stage-band', concat($passId, ' ', $cycles, ' ', $band))
                                     | key('stage-band', concat($passId, ' ', $cycles or not($closed), ' ', $band)))
-                                    [@heading &lt;= $most]"/>
+                                    [. &lt;= $most]/.."/>
           </xsl:call-template>
         </xsl:when>
         <xsl:otherwise>

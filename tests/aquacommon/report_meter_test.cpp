@@ -1236,6 +1236,129 @@ TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
     }
 }
 
+// The stage tables' step costs what their 30 pages can print, however many
+// stages the part holds and whatever details they carry: the keys of the
+// stage details index only the stages whose rows the tables' bound can
+// reach, as the report pipeline marks them (the least row each stage's own
+// row can take), and of a stage's details of one class and name only the
+// first, the one its cell shows. Each hostile module part is made in a
+// child process, then its step for the stage page alone (the part readied
+// and transformed, as ConvertPart does it) runs under a limit of processor
+// time of its own. Before, the step took the seconds beside each case on a
+// machine busy on every core, libxslt building the keys over every stage
+// detail of every pass when the first was asked for, a group of one
+// stage's details of one name in the square of its size; now those in
+// brackets, most of it readying the part's tree. The tables print the
+// same: the last pass and stage the bound reaches, then its line.
+TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 5;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const struct {
+        const char* name;
+        std::function<std::string()> part;
+        /// Texts the result holds, in this order.
+        std::vector<std::string> shown;
+        unsigned seconds;
+    } cases[] = {
+        // 5.6 s (0.7 s).
+        {"a stage of 100,000 details of one name",
+         [] {
+             std::string p = R"(<pass id="1"><details/><stages><stage id="1"><details>)";
+             for (int d = 0; d < 100000; ++d) p += fmt::format(R"(<detail class="stage" name="v" value="{}"/>)", d);
+             return RoPart("", p + "</details></stage></stages></pass>");
+         },
+         {"Pass 1", "1.1", "The rest of the stage tables is not printed"},
+         2},
+        // 5.5 s (0.8 s).
+        {"a closed-circuit pass's 2,101st cycle stage of 100,000 details of one name",
+         [] {
+             std::string p = R"(<pass id="1"><details>)" + Detail("pass", "ccd.cycle.count.rounded", "long", "2101") +
+                             "</details><stages>";
+             for (int s = 1; s <= 3; ++s)
+                 p += fmt::format(
+                     R"(<stage id="{}"><details><detail class="stage" name="v" value="1"/></details></stage>)", s);
+             for (int s = 1; s <= 2100; ++s)
+                 p += fmt::format(
+                     R"(<stage id="{}"><details><detail class="cycle" name="v" value="1"/></details></stage>)",
+                     100 + s);
+             p += R"(<stage id="2201"><details>)";
+             for (int d = 0; d < 100000; ++d) p += R"(<detail class="cycle" name="v" value="2"/>)";
+             return RoPart("", p + "</details></stage></stages></pass>");
+         },
+         {"Cycle", "1.2093", "The rest of the stage tables is not printed"},
+         2},
+        // 6.3 s (0.7 s).
+        {"a stage of 100,000 details of one name after the rows of 2,100 stages",
+         [] {
+             std::string p = R"(<pass id="1"><details/><stages>)";
+             for (int s = 1; s <= 2100; ++s)
+                 p += fmt::format(
+                     R"(<stage id="{}"><details><detail class="stage" name="v" value="1"/></details></stage>)", s);
+             p += R"(</stages></pass><pass id="2"><details/><stages><stage id="1"><details>)";
+             for (int d = 0; d < 100000; ++d) p += R"(<detail class="stage" name="v" value="2"/>)";
+             return RoPart("", p + "</details></stage></stages></pass>");
+         },
+         {"Pass 1", "1.2098", "The rest of the stage tables is not printed"},
+         2},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(
+                        2048, 120,
+                        [&] {
+                            auto tree = std::unique_ptr<wxXmlNode>(TreeOf(c.part()));
+                            // The step's own limit, beyond what making the part took:
+                            // the processor's, whole seconds, and the step's seconds
+                            // as measured.
+                            const auto seconds = [] {
+                                rusage usage{};
+                                getrusage(RUSAGE_SELF, &usage);
+                                return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+                            };
+                            const double before = seconds();
+                            const auto used = static_cast<rlim_t>(before + 1);
+                            const rlimit step{used + c.seconds * kSlow, used + c.seconds * kSlow};
+                            if (setrlimit(RLIMIT_CPU, &step) != 0) return false;
+                            const auto result = ProjectDataToXmlConverter::ConvertPart(
+                                std::move(tree),
+                                wxString::FromUTF8(
+                                    (testsupport::SourceDir() / "data" / "report" / "module_report.xsl").string()),
+                                wxS("iso"), wxS("."), 2);
+                            const double took = seconds() - before;
+                            if (took > c.seconds * kSlow) {
+                                std::cerr << "the step took " << took << " s\n";
+                                return false;
+                            }
+                            std::string text;
+                            std::vector<const wxXmlNode*> next{result.get()};
+                            while (!next.empty()) {
+                                const wxXmlNode* node = next.back();
+                                next.pop_back();
+                                if (node->GetType() == wxXML_TEXT_NODE) text += node->GetContent().utf8_string() + "\n";
+                                std::vector<const wxXmlNode*> children;
+                                for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
+                                    children.push_back(child);
+                                next.insert(next.end(), children.rbegin(), children.rend());
+                            }
+                            size_t at = 0;
+                            for (const std::string& expected : c.shown) {
+                                at = text.find(expected, at);
+                                if (at == std::string::npos) {
+                                    std::cerr << "missing: " << expected << "\n";
+                                    return false;
+                                }
+                            }
+                            return true;
+                        }),
+                    ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // A module part's stylesheet makes what its report can print, not all that
 // its project holds: the drawings are given only the values they draw (the
 // last of each name they read), and the design page's system values and

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <exception>
 #include <functional>
@@ -168,8 +169,12 @@ bool IsClosedCircuit(const wxXmlNode* pass) {
 }
 
 /// Marks the first of each class and name among a pass's stage details
-/// (MarkStageHeadings), and the pass as marked.
-void MarkPassHeadings(wxXmlNode* pass) {
+/// (MarkStageHeadings), and the pass as marked; marks a stage's details of
+/// a class and name it has before (repeated="true"); marks the pass and
+/// each of its stages with the least row of the stage tables their own row
+/// can take, the rows of the passes before taken as at least `before`.
+/// Returns the least rows of the tables so far with this pass's.
+size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
     const bool closed = IsClosedCircuit(pass);
     std::set<std::pair<wxString, wxString>> seen[2];
     const auto mark = [&seen](wxXmlNode* d, bool cycle) {
@@ -177,16 +182,37 @@ void MarkPassHeadings(wxXmlNode* pass) {
         if (seen[cycle].emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
             d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
     };
-    ForEachChild(pass, wxS("stages"), [&](wxXmlNode* stages) {
-        ForEachChild(stages, wxS("stage"), [&](wxXmlNode* stage) {
+    const auto setRow = [](wxXmlNode* node, size_t row) {
+        node->DeleteAttribute(wxS("row"));
+        node->AddAttribute(wxS("row"), wxString::Format(wxS("%zu"), row));
+    };
+    std::vector<std::pair<wxXmlNode*, bool>> stages;
+    size_t count[2] = {0, 0};
+    ForEachChild(pass, wxS("stages"), [&](wxXmlNode* stagesNode) {
+        ForEachChild(stagesNode, wxS("stage"), [&](wxXmlNode* stage) {
             const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
+            stages.emplace_back(stage, cycle);
+            ++count[cycle];
+            std::set<std::pair<wxString, wxString>> own;
             ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
-                ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) { mark(d, cycle); });
+                ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) {
+                    mark(d, cycle);
+                    d->DeleteAttribute(wxS("repeated"));
+                    if (!own.emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
+                        d->AddAttribute(wxS("repeated"), wxS("true"));
+                });
             });
         });
     });
+    // A table takes at least its gap, its row of headings and a row of each
+    // of its stages; the pass's heading row is its first. The cycles'
+    // table follows its ordinary one.
+    setRow(pass, before + 1);
+    size_t place[2] = {0, 0};
+    for (const auto& [stage, cycle] : stages) setRow(stage, before + 2 + ++place[cycle] + (cycle ? count[0] + 2 : 0));
     pass->DeleteAttribute(wxS("headings"));
     pass->AddAttribute(wxS("headings"), wxS("marked"));
+    return before + count[0] + 2 + (count[1] > 0 ? count[1] + 2 : 0);
 }
 
 /// Marks, in each pass, the stage details that open a heading of the
@@ -203,14 +229,24 @@ void MarkPassHeadings(wxXmlNode* pass) {
 /// that its details are marked (headings="marked"), so that the stylesheets
 /// leave them out of that key, whose groups libxslt builds in the square of
 /// their size: every key of a stylesheet is built when the first is asked
-/// for. Every element the stylesheets read is walked (every "passes" of
-/// each project, every "stages" and "details" of a pass or stage), so that
-/// no stage detail of a pass said to be marked is left unmarked. Texts must
-/// be printable already, as the stylesheets see them.
+/// for. Each pass and stage also says the least row of the stage tables,
+/// counted from the first pass of its project, that its own row can take
+/// (row="n"): the tables print a project's passes one after the other, each
+/// table at least its gap, its row of headings and a row of each stage, so
+/// that the stylesheets index only the stages whose rows their bound can
+/// reach, and each stage detail of a class and name its stage has before
+/// says so (repeated="true"): a stage's cell shows the first, and libxslt
+/// builds a key's group in the square of its size. Every element the
+/// stylesheets read is walked (every "passes" of each project, every
+/// "stages" and "details" of a pass or stage), so that no stage detail of
+/// a pass said to be marked is left unmarked. Texts must be printable
+/// already, as the stylesheets see them.
 void MarkStageHeadings(wxXmlNode* root) {
     ForEachChild(root, wxS("project"), [](wxXmlNode* project) {
-        ForEachChild(project, wxS("passes"),
-                     [](wxXmlNode* passes) { ForEachChild(passes, wxS("pass"), MarkPassHeadings); });
+        size_t rows = 0;
+        ForEachChild(project, wxS("passes"), [&rows](wxXmlNode* passes) {
+            ForEachChild(passes, wxS("pass"), [&rows](wxXmlNode* pass) { rows = MarkPassHeadings(pass, rows); });
+        });
     });
 }
 
