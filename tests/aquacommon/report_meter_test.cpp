@@ -573,41 +573,61 @@ TEST(ReportMeter, MessagesInLettersNoInstalledFontHasCostTheirPartWhatTheirBoxes
 #else
     constexpr unsigned kSlow = 1;
 #endif
+    /// Completes each message with a value of ordinary words far longer
+    /// than the catalogue's text.
+    class LongValueFormatter : public MessageTextFormatter {
+    public:
+        std::string Format(const std::string&, const std::string& text, const std::string&) override {
+            return text + " " + testsupport::reportwork::Words(40000);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<MessageTextFormatter>()> formatter;
+    } cases[] = {
+        // Each of some 41 messages, 4,100 characters, drawn as 16,400 letters.
+        {"letters no installed font has", [] { return std::make_unique<testsupport::reportwork::NoFontFormatter>(4); }},
+        // Before the text laid out was charged for, only the catalogue's
+        // bytes were: the part reached its ceiling of processor time.
+        {"long values of ordinary words", [] { return std::make_unique<LongValueFormatter>(); }},
+    };
     std::string xml = R"(<report><reportpart module="ROCC" bytes="0"/><page/><setxy x="10" y="33"/>)";
-    // Each of some 41 messages, 4,100 characters, drawn as 16,400 letters.
     for (int i = 0; i < 20; ++i) xml += R"(<notes mtype="ROCC" flags1="-1" flags2="-1"/>)";
     xml += "</report>";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(pdftest::RunWithin(1024, 30 * kSlow,
-                                   [&] {
-                                       DelvarisReportConfig config = FixtureConfig();
-                                       config.messageFormatter =
-                                           std::make_unique<testsupport::reportwork::NoFontFormatter>(4);
-                                       config.workRate = {0, 12e6, 12e6, 10e-9, 8, 0.125};
-                                       TableProvider provider;
-                                       DelvarisReport report(std::move(config), provider);
-                                       const auto doc = Parse(xml);
-                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
-                                       bool right = report.CutParts().size() == 1 &&
-                                                    report.CutParts()[0].module == "ROCC" &&
-                                                    report.CutParts()[0].reason == kCutWork;
-                                       const int pages = Pages(out);
-                                       const std::string last = ReportText(out, pages, pages);
-                                       if (pages < 2 || last.find(kCutWork) == std::string::npos) {
-                                           std::cerr << "the last page (" << pages
-                                                     << ") does not say the part reached its work: " << last << "\n";
-                                           right = false;
-                                       }
-                                       if (!right) {
-                                           for (const DelvarisReport::CutPart& cut : report.CutParts())
-                                               std::cerr << "cut: " << cut.module << ": " << cut.reason << "\n";
-                                           for (const DelvarisReport::PartWork& part : report.PartsWork())
-                                               std::cerr << "work: " << part.module << ": " << part.used << " of "
-                                                         << part.budget << "\n";
-                                       }
-                                       return right;
-                                   }),
-                ::testing::ExitedWithCode(0), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(1024, 30 * kSlow,
+                                       [&] {
+                                           DelvarisReportConfig config = FixtureConfig();
+                                           config.messageFormatter = c.formatter();
+                                           config.workRate = {0, 12e6, 12e6, 10e-9, 8, 0.125};
+                                           TableProvider provider;
+                                           DelvarisReport report(std::move(config), provider);
+                                           const auto doc = Parse(xml);
+                                           const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                                           bool right = report.CutParts().size() == 1 &&
+                                                        report.CutParts()[0].module == "ROCC" &&
+                                                        report.CutParts()[0].reason == kCutWork;
+                                           const int pages = Pages(out);
+                                           const std::string last = ReportText(out, pages, pages);
+                                           if (pages < 2 || last.find(kCutWork) == std::string::npos) {
+                                               std::cerr << "the last page (" << pages
+                                                         << ") does not say the part reached its work: " << last
+                                                         << "\n";
+                                               right = false;
+                                           }
+                                           if (!right) {
+                                               for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                                   std::cerr << "cut: " << cut.module << ": " << cut.reason << "\n";
+                                               for (const DelvarisReport::PartWork& part : report.PartsWork())
+                                                   std::cerr << "work: " << part.module << ": " << part.used << " of "
+                                                             << part.budget << "\n";
+                                           }
+                                           return right;
+                                       }),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // Rows alone do not bound what a section of the report prints: a value may

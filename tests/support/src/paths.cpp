@@ -1,12 +1,12 @@
 #include <testsupport/paths.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
-#include <algorithm>
-#include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utility>

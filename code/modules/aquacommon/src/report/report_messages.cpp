@@ -117,8 +117,14 @@ void DelvarisReport::PrintMessages(const std::vector<std::string>& texts, const 
                         aquacommon::report::kWorkPerShapedByte * static_cast<double>(text.size())))
             return;
         const wxString translated = TranslateText(wxString::FromUTF8(text));
-        const wxString formatted =
-            wxString::FromUTF8(formatter->Format(moduleType, translated.utf8_string(), unitSystem));
+        const std::string printed = formatter->Format(moduleType, translated.utf8_string(), unitSystem);
+        // The text laid out is the one completed with the project's values,
+        // which may be far longer than the catalogue's: its bytes beyond
+        // those are charged before it is looked at.
+        if (printed.size() > text.size() &&
+            !ChargePart(aquacommon::report::kWorkPerShapedByte * static_cast<double>(printed.size() - text.size())))
+            return;
+        const wxString formatted = wxString::FromUTF8(printed);
         // Each character of it no installed font has is drawn as a box of
         // its code, many times what a letter costs, and looked for through
         // the installed fonts each time it is laid out (its words measured

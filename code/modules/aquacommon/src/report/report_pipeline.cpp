@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <functional>
 #include <future>
