@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -151,6 +152,20 @@ bool HoldsAll(const std::string& text, std::initializer_list<const char*> expect
             all = false;
         }
     return all;
+}
+
+/// Calls `visit` with each node of the tree from `root`, in document order.
+template <class Visit>
+void InDocumentOrder(const wxXmlNode* root, Visit&& visit) {
+    std::vector<const wxXmlNode*> next{root};
+    while (!next.empty()) {
+        const wxXmlNode* node = next.back();
+        next.pop_back();
+        visit(node);
+        const std::size_t end = next.size();
+        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) next.push_back(child);
+        std::reverse(next.begin() + static_cast<std::ptrdiff_t>(end), next.end());
+    }
 }
 
 /// Names each part the report left out or cut short, with its reason and
@@ -1231,17 +1246,10 @@ TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
                     // document order.
                     int rows = 0;
                     std::string text;
-                    std::vector<const wxXmlNode*> next{result.get()};
-                    while (!next.empty()) {
-                        const wxXmlNode* node = next.back();
-                        next.pop_back();
+                    InDocumentOrder(result.get(), [&](const wxXmlNode* node) {
                         rows += node->GetName() == wxS("tr");
                         if (node->GetType() == wxXML_TEXT_NODE) text += node->GetContent().utf8_string();
-                        std::vector<const wxXmlNode*> children;
-                        for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-                            children.push_back(child);
-                        next.insert(next.end(), children.rbegin(), children.rend());
-                    }
+                    });
                     const bool found = text.find(c.last) != std::string::npos;
                     // The project table's rows, each table's headings and
                     // the rows the waters' pages could show at most.
@@ -1334,13 +1342,8 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
                             // The step's own limit, beyond what making the part took:
                             // the processor's, whole seconds, and the step's seconds
                             // as measured.
-                            const auto seconds = [] {
-                                rusage usage{};
-                                getrusage(RUSAGE_SELF, &usage);
-                                return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-                            };
-                            const double before = seconds();
+                            using testsupport::reportwork::ProcessSeconds;
+                            const double before = ProcessSeconds();
                             const auto used = static_cast<rlim_t>(before + 1);
                             const rlimit step{used + c.seconds * kSlow, used + c.seconds * kSlow};
                             if (setrlimit(RLIMIT_CPU, &step) != 0) return false;
@@ -1349,22 +1352,15 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
                                 wxString::FromUTF8(
                                     (testsupport::SourceDir() / "data" / "report" / "module_report.xsl").string()),
                                 wxS("iso"), wxS("."), 2);
-                            const double took = seconds() - before;
+                            const double took = ProcessSeconds() - before;
                             if (took > c.seconds * kSlow) {
                                 std::cerr << "the step took " << took << " s\n";
                                 return false;
                             }
                             std::string text;
-                            std::vector<const wxXmlNode*> next{result.get()};
-                            while (!next.empty()) {
-                                const wxXmlNode* node = next.back();
-                                next.pop_back();
+                            InDocumentOrder(result.get(), [&text](const wxXmlNode* node) {
                                 if (node->GetType() == wxXML_TEXT_NODE) text += node->GetContent().utf8_string() + "\n";
-                                std::vector<const wxXmlNode*> children;
-                                for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext())
-                                    children.push_back(child);
-                                next.insert(next.end(), children.rbegin(), children.rend());
-                            }
+                            });
                             size_t at = 0;
                             for (const std::string& expected : c.shown) {
                                 at = text.find(expected, at);
