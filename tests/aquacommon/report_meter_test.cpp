@@ -154,6 +154,17 @@ bool HoldsAll(const std::string& text, std::initializer_list<const char*> expect
     return all;
 }
 
+/// Whether the report's last page, beyond its first, says that a part
+/// reached the work its project data may cost; says what it reads
+/// otherwise, on the error stream.
+bool LastPageSaysAPartReachedItsWork(const wxMemoryOutputStream& out) {
+    const int pages = Pages(out);
+    const std::string last = ReportText(out, pages, pages);
+    if (pages >= 2 && last.find(kCutWork) != std::string::npos) return true;
+    std::cerr << "the last page (" << pages << ") does not say the part reached its work: " << last << "\n";
+    return false;
+}
+
 /// Calls `visit` with each node of the tree from `root`, in document order.
 template <class Visit>
 void InDocumentOrder(const wxXmlNode* root, Visit&& visit) {
@@ -554,14 +565,7 @@ TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
                                                         controller.MissingParts().size() == 1 &&
                                                         controller.MissingParts()[0].module == "ROCC" &&
                                                         controller.MissingParts()[0].cutShort;
-                                           const int pages = Pages(*made.out);
-                                           const std::string last = ReportText(*made.out, pages, pages);
-                                           if (pages < 2 || last.find(kCutWork) == std::string::npos) {
-                                               std::cerr << "the last page (" << pages
-                                                         << ") does not say the part reached its work: " << last
-                                                         << "\n";
-                                               right = false;
-                                           }
+                                           right = LastPageSaysAPartReachedItsWork(*made.out) && right;
                                            if (!right) TellMissingParts(controller);
                                            return right;
                                        }),
@@ -624,14 +628,7 @@ TEST(ReportMeter, MessagesInLettersNoInstalledFontHasCostTheirPartWhatTheirBoxes
                                            bool right = report.CutParts().size() == 1 &&
                                                         report.CutParts()[0].module == "ROCC" &&
                                                         report.CutParts()[0].reason == kCutWork;
-                                           const int pages = Pages(out);
-                                           const std::string last = ReportText(out, pages, pages);
-                                           if (pages < 2 || last.find(kCutWork) == std::string::npos) {
-                                               std::cerr << "the last page (" << pages
-                                                         << ") does not say the part reached its work: " << last
-                                                         << "\n";
-                                               right = false;
-                                           }
+                                           right = LastPageSaysAPartReachedItsWork(out) && right;
                                            if (!right) {
                                                for (const DelvarisReport::CutPart& cut : report.CutParts())
                                                    std::cerr << "cut: " << cut.module << ": " << cut.reason << "\n";
