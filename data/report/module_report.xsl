@@ -685,17 +685,15 @@
     <xsl:call-template name="heading">
       <xsl:with-param name="text" select="concat($title, ': notes')"/>
     </xsl:call-template>
-    <!-- Without a flag set no note is printed: the page says so. -->
+    <!-- Which notes the flags switch on only the module's message catalogue
+         knows, and a module type may have none: the report, which reads it,
+         prints the first sentence above the notes it lists and the second
+         where it lists none. -->
     <xsl:variable name="flags1" select="$own[@class = 'messages' and @name = 'flags1']/@value"/>
     <xsl:variable name="flags2" select="$own[@class = 'messages' and @name = 'flags2']/@value"/>
-    <xsl:choose>
-      <xsl:when test="(not($flags1) or number($flags1) = 0) and (not($flags2) or number($flags2) = 0)">
-        <xmlcell width="270"><msg>The design calculation raised no notes.</msg></xmlcell>
-      </xsl:when>
-      <xsl:otherwise>
-        <xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell>
-      </xsl:otherwise>
-    </xsl:choose>
-    <notes mtype="{$mtype}" flags1="{$flags1}" flags2="{$flags2}"/>
+    <notes mtype="{$mtype}" flags1="{$flags1}" flags2="{$flags2}">
+      <some><xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell></some>
+      <none><xmlcell width="270"><msg>The design calculation raised no notes.</msg></xmlcell></none>
+    </notes>
   </xsl:template>
 </xsl:stylesheet>

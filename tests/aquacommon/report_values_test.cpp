@@ -7,10 +7,12 @@
 #include "report_test_support.h"
 
 #include <aquacommon/ipoparser.h>
+#include <aquacommon/messages/message_catalogues.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -434,32 +436,30 @@ void Messages(const wxXmlNode* node, std::vector<std::string>& texts) {
 
 // A part's pages say what they hold, in the printout language: headed by
 // the part's title, or where its tree gives none (an ion-exchange project
-// writes none) by its kind of module; the notes page says whether the
-// calculation raised notes; the module line, the appendix's column
-// headings and a flag's "yes" are the report's own words. Before, a part
-// without a title was headed ": design" and ": notes", a notes page without
-// notes said "The design calculation raised these notes:" above nothing, and
-// those words printed in English whatever the printout language.
+// writes none) by its kind of module; the notes page's two sentences, of
+// which the report prints the true one, the module line, the appendix's
+// column headings and a flag's "yes" are the report's own words. Before, a
+// part without a title was headed ": design" and ": notes", and those words
+// printed in English whatever the printout language.
 TEST(ReportValues, AModulesPagesSayWhatTheyHoldInThePrintoutLanguage) {
     const struct {
         const char* name;
         const char* details;
         const char* heading;
-        const char* notes;
     } cases[] = {
         {"an ion-exchange part without a title, no notes",
          R"(<detail class="project" name="mtype" type="string" unit="n/a" value="IX"/>
   <detail class="messages" name="flags1" type="long" unit="n/a" value="0"/>
   <detail class="messages" name="flags2" type="long" unit="n/a" value="0"/>)",
-         "Ion exchange: design", "The design calculation raised no notes."},
+         "Ion exchange: design"},
         {"a part without flags", R"(<detail class="project" name="mtype" type="string" unit="n/a" value="UF"/>)",
-         "Ultrafiltration: design", "The design calculation raised no notes."},
+         "Ultrafiltration: design"},
         {"a part with a title and notes",
          R"(<detail class="project" name="mtype" type="string" unit="n/a" value="RO"/>
   <detail class="project" name="title" type="string" unit="n/a" value="Line 2"/>
   <detail class="messages" name="flags1" type="long" unit="n/a" value="0"/>
   <detail class="messages" name="flags2" type="long" unit="n/a" value="4"/>)",
-         "Line 2: design", "The design calculation raised these notes:"},
+         "Line 2: design"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,7 +473,12 @@ TEST(ReportValues, AModulesPagesSayWhatTheyHoldInThePrintoutLanguage) {
             return std::find(messages.begin(), messages.end(), text) != messages.end();
         };
         EXPECT_TRUE(has(c.heading));
-        EXPECT_TRUE(has(c.notes));
+        const wxXmlNode* notes = FindElement(tree.get(), wxS("notes"));
+        ASSERT_NE(notes, nullptr);
+        std::vector<std::string> sentences;
+        Messages(notes, sentences);
+        EXPECT_EQ(sentences, (std::vector<std::string>{"The design calculation raised these notes:",
+                                                       "The design calculation raised no notes."}));
         for (const char* word : {"Group", "Name", "Value", "yes"}) EXPECT_TRUE(has(word)) << word;
         const std::string title = std::string(c.heading).substr(0, std::string(c.heading).find(':'));
         const wxXmlNode* line = FindElement(tree.get(), wxS("projecttitle"));
@@ -598,5 +603,94 @@ TEST(ReportValues, WhatTheReportLeavesOutIsSaidInThePrintoutLanguage) {
         SCOPED_TRACE(line.sentence);
         EXPECT_NE(text.find(std::string(line.count) + " " + german.at(line.sentence)), std::string::npos);
         EXPECT_EQ(text.find(line.sentence), std::string::npos);
+    }
+}
+
+namespace {
+
+/// Prints a message as its catalogue gives it.
+class PlainFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
+/// The text of a PDF as one line, its runs of white space single blanks.
+std::string FlatPdfText(const std::filesystem::path& pdf) {
+    std::string flat;
+    for (const char c : Shell("pdftotext " + Quote(pdf) + " -")) {
+        const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f';
+        if (blank && (flat.empty() || flat.back() == ' ')) continue;
+        flat += blank ? ' ' : c;
+    }
+    return flat;
+}
+
+} // namespace
+
+// The notes page says "these notes:" only above notes it lists. Which
+// messages the flags switch on only the module's catalogue tells: flags
+// whose bits select no message, flag texts that are no 32-bit whole number
+// and module types without a catalogue list none. Before, the stylesheet
+// chose the sentence by the flags' value as a number, and each of these
+// printed "The design calculation raised these notes:" above nothing.
+TEST(ReportValues, TheNotesPageSaysTheCalculationRaisedNotesOnlyAboveThem) {
+    const char* const some = "The design calculation raised these notes:";
+    const char* const none = "The design calculation raised no notes.";
+    const auto active = [](const char* type, std::uint32_t first) {
+        auto catalogue = messages::CreateMessageManager(type);
+        catalogue->SetActive({first, 0});
+        return catalogue->ActiveTexts();
+    };
+    const struct {
+        const char* name;
+        const char* type;
+        const char* flags1;
+        const char* flags2;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"messages 0 and 2", "VE", "5", "0", active("VE", 5)},
+        {"a module type without a catalogue", "RO", "-1", "4", {}},
+        {"no flags set", "UF", "0", "0", {}},
+        {"a number beyond 32 bits", "VE", "1e300", "0", {}},
+        {"not a number", "VE", "NaN", "NaN", {}},
+        {"a fraction", "VE", "1.5", "0", {}},
+        {"a bit beyond the catalogue's messages", "VE", "0", "-2147483648", {}},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string module = fmt::format(R"(<delvaris><project id="1"><details>
+  <detail class="project" name="mtype" type="string" unit="n/a" value="{}"/>
+  <detail class="project" name="title" type="string" unit="n/a" value="Line 2"/>
+  <detail class="messages" name="flags1" type="long" unit="n/a" value="{}"/>
+  <detail class="messages" name="flags2" type="long" unit="n/a" value="{}"/>
+</details></project></delvaris>)",
+                                               c.type, c.flags1, c.flags2);
+        Input input;
+        input.root = Parse(kNoWaters)->DetachRoot();
+        input.modules = {{Parse(module)->DetachRoot(), wxString::FromUTF8(c.type)}};
+        input.unitSystem = wxS("iso");
+        input.decimalSeparator = wxS(".");
+        input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+        DelvarisReportConfig config = FixtureConfig();
+        config.messageFormatter = std::make_unique<PlainFormatter>();
+        TableProvider provider;
+        NoParser parser;
+        ReportController controller(std::move(input), std::move(config), provider);
+        const wxMemoryOutputStream& out =
+            controller.CreateReportTranslated({{c.type, 4, "module_report.xsl"}}, parser, "en");
+        const auto pdf = dir.File("notes.pdf");
+        ASSERT_TRUE(testsupport::WriteFileBytes(
+            pdf,
+            std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+        const std::string text = FlatPdfText(pdf);
+        EXPECT_NE(text.find(c.listed.empty() ? none : some), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.listed.empty() ? some : none), std::string::npos) << text;
+        // Each listed note a bullet, its first words after it, in order.
+        size_t at = text.find(some);
+        for (const std::string& note : c.listed) {
+            at = text.find("- " + note.substr(0, note.find(' ', 20)), at);
+            EXPECT_NE(at, std::string::npos) << note;
+        }
     }
 }

@@ -150,7 +150,8 @@ void DelvarisReport::WalkElements(const wxXmlNode* first, bool siblings) {
             continue;
         }
         CallXmlNodeHandler(current);
-        next.push_back(current->GetChildren());
+        // A notes element prints the one of its sentences that is true.
+        if (name.CmpNoCase(wxS("notes")) != 0) next.push_back(current->GetChildren());
     }
 }
 

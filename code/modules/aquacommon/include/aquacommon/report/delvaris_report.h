@@ -295,6 +295,9 @@ protected:
     /// "notes": after a line break of 5, the active messages of the module
     /// "mtype" (exact code; another draws nothing more), switched on by the
     /// 32-bit flag words "flags1" (messages 0 to 31) and "flags2" (32 to 63).
+    /// Before the line break, the elements inside its child "some" where a
+    /// list is printed, or inside its child "none" where no message is
+    /// active; its other children are not walked.
     virtual void AddMessages(const wxXmlNode* node);
     /// Each text translated by the provider and completed by the configured
     /// message formatter, as a bulleted list in the current font; nothing
