@@ -205,9 +205,10 @@
                 <xsl:call-template name="drawing-row-room">
                   <xsl:with-param name="height" select="$label-height + $pass-height"/>
                 </xsl:call-template>
-                <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
+                <!-- The word in the printout language, its number beside it. -->
+                <cell width="140" height="5"><msg>Pass</msg><xsl:value-of select="concat(' ', $number)"/></cell>
                 <xsl:if test="$number &lt; $pass-count">
-                  <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
+                  <cell width="135" height="5"><msg>Pass</msg><xsl:value-of select="concat(' ', $number + 1)"/></cell>
                 </xsl:if>
                 <ln height="{$label-height}"/>
                 <xsl:apply-templates select="." mode="pass-diagram">
@@ -470,7 +471,8 @@
                   select="stages/stage[not($closed) or ($cycles and @id &gt; 100) or (not($cycles) and not(@id &gt; 100))]"/>
     <xsl:if test="not($cycles)">
       <xsl:call-template name="heading">
-        <xsl:with-param name="text" select="concat('Pass ', $number)"/>
+        <xsl:with-param name="text" select="'Pass'"/>
+        <xsl:with-param name="number" select="$number"/>
         <xsl:with-param name="level" select="1"/>
       </xsl:call-template>
     </xsl:if>
