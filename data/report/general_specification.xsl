@@ -173,8 +173,15 @@
         <xsl:choose>
           <xsl:when test="@id = 0 and not($feeds)">Feed water</xsl:when>
           <xsl:when test="@id = 0">Blend</xsl:when>
-          <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="concat('Feed ', number(@id))"/></xsl:when>
-          <xsl:otherwise><xsl:value-of select="concat('Water ', $position)"/></xsl:otherwise>
+          <xsl:when test="@id &gt; 0 and @id = floor(@id)">Feed</xsl:when>
+          <xsl:otherwise>Water</xsl:otherwise>
+        </xsl:choose>
+      </xsl:with-param>
+      <xsl:with-param name="number">
+        <xsl:choose>
+          <xsl:when test="@id = 0"/>
+          <xsl:when test="@id &gt; 0 and @id = floor(@id)"><xsl:value-of select="number(@id)"/></xsl:when>
+          <xsl:otherwise><xsl:value-of select="$position"/></xsl:otherwise>
         </xsl:choose>
       </xsl:with-param>
       <xsl:with-param name="level" select="1"/>

@@ -205,9 +205,10 @@
                 <xsl:call-template name="drawing-row-room">
                   <xsl:with-param name="height" select="$label-height + $pass-height"/>
                 </xsl:call-template>
-                <cell width="140" height="5"><msg><xsl:value-of select="concat('Pass ', $number)"/></msg></cell>
+                <!-- The word in the printout language, its number beside it. -->
+                <cell width="140" height="5"><msg>Pass</msg><xsl:value-of select="concat(' ', $number)"/></cell>
                 <xsl:if test="$number &lt; $pass-count">
-                  <cell width="135" height="5"><msg><xsl:value-of select="concat('Pass ', $number + 1)"/></msg></cell>
+                  <cell width="135" height="5"><msg>Pass</msg><xsl:value-of select="concat(' ', $number + 1)"/></cell>
                 </xsl:if>
                 <ln height="{$label-height}"/>
                 <xsl:apply-templates select="." mode="pass-diagram">
@@ -308,9 +309,15 @@
                   select="details/detail[@class = 'diagram' and contains(
                           ' stage.count throttling.perm throttling.stages blending.perm recirculation.perm recirculation.conc recirculation.conc.local recirculation.interpass partial split.partial erd.type erd.bp.stage booster booster.stage booster2 booster2.stage diagram.mode ',
                           concat(' ', @name, ' '))]"/>
+    <xsl:variable name="stage-count" select="count(stages/stage[not($closed and @id &gt; 100)])"/>
+    <!-- A value named "stage.count" stands for the count only where it is a
+         number from 0 to the stages the pass has: a drawing never shows a
+         stage the pass does not have, and a count that is negative or no
+         number at all says nothing, so that the pass's own stages are drawn. -->
     <diagram type="pass" x="{$x}" width="135">
-      <parameter name="stage.count" value="{count(stages/stage[not($closed and @id &gt; 100)])}"/>
-      <xsl:for-each select="$read[@name = 'stage.count'][last()] | $read[@name = 'throttling.perm'][last()]
+      <parameter name="stage.count" value="{$stage-count}"/>
+      <xsl:for-each select="$read[@name = 'stage.count'][last()][number(@value) &gt;= 0 and number(@value) &lt;= $stage-count]
+                            | $read[@name = 'throttling.perm'][last()]
                             | $read[@name = 'throttling.stages'][last()] | $read[@name = 'blending.perm'][last()]
                             | $read[@name = 'recirculation.perm'][last()] | $read[@name = 'recirculation.conc'][last()]
                             | $read[@name = 'recirculation.conc.local'][last()]
@@ -470,7 +477,8 @@
                   select="stages/stage[not($closed) or ($cycles and @id &gt; 100) or (not($cycles) and not(@id &gt; 100))]"/>
     <xsl:if test="not($cycles)">
       <xsl:call-template name="heading">
-        <xsl:with-param name="text" select="concat('Pass ', $number)"/>
+        <xsl:with-param name="text" select="'Pass'"/>
+        <xsl:with-param name="number" select="$number"/>
         <xsl:with-param name="level" select="1"/>
       </xsl:call-template>
     </xsl:if>

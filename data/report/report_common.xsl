@@ -260,13 +260,28 @@
        never stands alone at the foot of a page. -->
   <xsl:template name="heading">
     <xsl:param name="text"/>
+    <xsl:param name="number"/>
     <xsl:param name="level" select="0"/>
     <xsl:if test="$level &gt; 0">
       <cell width="0" height="22"/>
       <ln height="0"/>
     </xsl:if>
-    <bookmark label="{$text}" level="{$level}" position="-1"/>
-    <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
+    <xsl:choose>
+      <xsl:when test="string($number) = ''">
+        <bookmark label="{$text}" level="{$level}" position="-1"/>
+        <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
+      </xsl:when>
+      <!-- A numbered heading ("Pass 7", "Feed 12"): the word is looked up
+           alone and the number printed beside it, so that the catalogue
+           holds the word once for every number. The label stays whole for
+           readers of the tree; the entry of the outline is its words. -->
+      <xsl:otherwise>
+        <bookmark label="{concat($text, ' ', $number)}" level="{$level}" position="-1">
+          <msg><xsl:value-of select="$text"/></msg><xsl:value-of select="concat(' ', $number)"/>
+        </bookmark>
+        <xmlcell><b><msg><xsl:value-of select="$text"/></msg><xsl:value-of select="concat(' ', $number)"/></b></xmlcell>
+      </xsl:otherwise>
+    </xsl:choose>
     <ln height="2"/>
   </xsl:template>
 

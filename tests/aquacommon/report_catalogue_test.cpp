@@ -399,3 +399,79 @@ TEST(ReportCatalogue, EveryTextTheReportsOwnPagesPrintHasItsGerman) {
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
 }
+
+// A numbered word ("Pass 6", "Feed 6", "Water 8") prints in the printout
+// language whatever its number: the word is looked up alone, the number
+// printed beside it. A plant of six passes drawn and tabled, and six feeds
+// with a water of no feed's number, in German and in English, each read
+// back from the page and from the document's outline. Before, only "Pass 1"
+// to "Pass 4" had their German, and a German report printed "Pass 5",
+// "Feed 1" and "Water 8" in English.
+TEST(ReportCatalogue, ANumberedWordPrintsInThePrintoutLanguageWhateverItsNumber) {
+    std::string general = R"(<delvaris><project id="1"><details/><liquids>)";
+    for (const char* id : {"0", "1", "2", "3", "4", "5", "6", "7.5"})
+        general += fmt::format(R"(<liquid id="{}"><details>)"
+                               R"(<detail class="liquid" name="ph" type="double" unit="" value="7"/>)"
+                               R"(</details></liquid>)",
+                               id);
+    general += "</liquids></project></delvaris>";
+    std::string module = R"(<delvaris><project id="1"><details>
+  <detail class="project" name="mtype" type="string" unit="n/a" value="RO"/>
+  <detail class="project" name="title" type="string" unit="n/a" value="RO"/>
+</details><passes>)";
+    for (int p = 1; p <= 6; ++p) {
+        module += fmt::format(R"(<pass id="{}"><details/><stages>)", p);
+        for (int s = 1; s <= 2; ++s)
+            module += fmt::format(R"(<stage id="{}"><details>)"
+                                  R"(<detail class="stage" name="vessels" type="long" unit="n/a" value="3"/>)"
+                                  R"(</details></stage>)",
+                                  s);
+        module += "</stages></pass>";
+    }
+    module += "</passes></project></delvaris>";
+
+    const ShippedGerman german;
+    ASSERT_TRUE(german.Loaded()) << german.CompilerOutput();
+    const TableProvider english;
+    for (const bool inGerman : {false, true}) {
+        SCOPED_TRACE(inGerman ? "German" : "English");
+        ProjectDataToXmlConverter::Input input;
+        input.root = Parse(general)->DetachRoot();
+        input.modules.push_back({Parse(module)->DetachRoot(), wxS("RO")});
+        input.unitSystem = wxS("iso");
+        input.decimalSeparator = wxS(",");
+        input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+        const ITranslationProvider& provider = inGerman ? static_cast<const ITranslationProvider&>(german) : english;
+        ReportController controller(std::move(input), FixtureConfig(), provider);
+        const wxMemoryOutputStream& out = controller.CreateReportTranslated({{"RO", 1 | 2, "module_report.xsl"}},
+                                                                            german, inGerman ? "de_DE" : "en_GB");
+        testsupport::TempDir dir;
+        const auto pdf = dir.File("report.pdf");
+        ASSERT_TRUE(testsupport::WriteFileBytes(
+            pdf,
+            std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+        std::string text = Shell("pdftotext " + Quote(pdf) + " -");
+        std::replace(text.begin(), text.end(), '\n', ' ');
+        const std::string outline = Shell("pdftohtml -xml -i -q -stdout -enc UTF-8 " + Quote(pdf));
+        const auto word = [&](const std::string& english) { return inGerman ? german.German(english) : english; };
+        ASSERT_FALSE(word("Pass").empty());
+        ASSERT_FALSE(word("Feed").empty());
+        ASSERT_FALSE(word("Water").empty());
+        std::vector<std::string> printed, entries; // each with the number it should have
+        for (int n = 1; n <= 6; ++n) {
+            for (const char* each : {"Pass", "Feed"}) {
+                printed.push_back(fmt::format("{} {}", word(each), n));
+                // The stage tables' headings and the feeds' are outline entries.
+                entries.push_back(fmt::format(">{} {}</item>", word(each), n));
+            }
+        }
+        printed.push_back(word("Water") + " 8");
+        entries.push_back(">" + word("Water") + " 8</item>");
+        for (const std::string& line : printed) EXPECT_NE(text.find(line + " "), std::string::npos) << line;
+        for (const std::string& entry : entries) EXPECT_NE(outline.find(entry), std::string::npos) << entry;
+        if (inGerman) {
+            for (const char* english : {"Pass 5", "Pass 6", "Feed 1", "Feed 6", "Water 8"})
+                EXPECT_EQ(text.find(english), std::string::npos) << english;
+        }
+    }
+}

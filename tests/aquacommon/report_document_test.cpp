@@ -582,6 +582,19 @@ TEST(DelvarisReport, BookmarkLabelsAreInThePrintoutLanguage) {
     EXPECT_NE(xml.find(">Unknown text</item>"), std::string::npos) << xml;
 }
 
+// A label given as words, a marked word and its number, is printed as a
+// cell's words are: the word looked up alone, the number beside it as it
+// stands. The label's attribute, whole, is not looked up.
+TEST(DelvarisReport, ABookmarkGivenAsWordsHasItsMarkedWordInThePrintoutLanguage) {
+    Prepared p;
+    p.Walk(R"(<bookmark label="Results 17" level="1" position="40"><msg>Results</msg> 17</bookmark>)");
+    EXPECT_EQ(p.provider.asked, (std::vector<std::string>{"Results"}));
+    testsupport::TempDir dir;
+    const auto pdf = Save(p.report, dir);
+    const std::string xml = Shell("pdftohtml -xml -i -q -stdout " + Quote(pdf));
+    EXPECT_NE(xml.find(">Ergebnisse 17</item>"), std::string::npos) << xml;
+}
+
 TEST(DelvarisReport, XmlCellWrapsInsideItsWidthAndRestoresMargins) {
     Prepared p;
     p.report.SetX(40);

@@ -4,9 +4,15 @@
 // information pages read back with poppler: drawings below their tables,
 // on the page, and nothing printed over anything else.
 #include "report_test_support.h"
+#include "ro_diagram_layouts.h"
 
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/replacement.h>
+
+#include <testsupport/paths.h>
+
+#include <wx/dcgraph.h>
+#include <wx/graphics.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -474,6 +480,89 @@ TEST(ReportFlow, APassIsDrawnWithItsStagesNotItsCycleStages) {
         const auto passes = DiagramsOf(tree.get(), "pass");
         ASSERT_EQ(passes.size(), 1u);
         EXPECT_EQ(passes[0].at("stage.count"), c.drawn);
+    }
+}
+
+// A pass drawing's count of stages, where the project gives one ("diagram"
+// "stage.count"), is held to the stages the pass has: a count beyond them
+// (2^31 - 1, a number beyond 32 bits, the stages and its cycle stages of a
+// closed circuit) is read as the pass's stages, one that is negative or no
+// number at all says nothing and the pass's stages are drawn; a count
+// within them stands. The drawing shows four stages at most. Before, the
+// count was given as the project had it: 2^31 - 1 drew four stages of a
+// pass of one, a negative or not a number none of a pass of three.
+TEST(ReportFlow, APassDrawingsStageCountIsHeldToTheStagesThePassHas) {
+    const struct {
+        const char* name;
+        int stages;
+        bool closed;
+        std::vector<const char*> counts; // the project's values, in order
+        const char* given;               // the count the drawing reads
+        size_t drawn;                    // the stage boxes it draws
+    } cases[] = {
+        {"no count given", 3, false, {}, "3", 3},
+        {"a count below the stages", 3, false, {"2"}, "2", 2},
+        {"the stages' count", 3, false, {"3"}, "3", 3},
+        {"a count of none", 3, false, {"0"}, "0", 0},
+        {"a count of blanks and a fraction, read as the drawing reads it", 3, false, {" 2.5"}, " 2.5", 2},
+        {"2^31 - 1 of a pass of one stage", 1, false, {"2147483647"}, "1", 1},
+        {"a number beyond 32 bits", 2, false, {"99999999999999999999"}, "2", 2},
+        {"one stage more than the pass has", 2, false, {"3"}, "2", 2},
+        {"negative", 3, false, {"-1"}, "3", 3},
+        {"the least int", 3, false, {"-2147483648"}, "3", 3},
+        {"not a number", 3, false, {"NaN"}, "3", 3},
+        {"infinity", 2, false, {"Infinity"}, "2", 2},
+        {"a word", 2, false, {"three"}, "2", 2},
+        {"empty", 2, false, {""}, "2", 2},
+        {"the last value is the project's: an earlier one does not stand for it", 3, false, {"2", "-1"}, "3", 3},
+        {"a closed circuit's cycle stages are no stages of its drawing", 3, true, {"5"}, "3", 3},
+        {"six stages: four drawn", 6, false, {"6"}, "6", 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxXmlNode* root = ROPart(1);
+        wxXmlNode* pass = Child(Child(Child(root, wxS("project")), wxS("passes")), wxS("pass"));
+        wxXmlNode* details = Child(pass, wxS("details"));
+        if (c.closed) AddDetail(details, "pass", "ccd.cycle.count.rounded", "long", "n/a", "2");
+        for (const char* count : c.counts) AddDetail(details, "diagram", "stage.count", "long", "n/a", count);
+        wxXmlNode* old = Child(pass, wxS("stages"));
+        pass->RemoveChild(old);
+        delete old;
+        wxXmlNode* stages = Append(pass, wxS("stages"));
+        std::vector<int> ids;
+        for (int id = 1; id <= c.stages; ++id) ids.push_back(id);
+        if (c.closed) ids.insert(ids.end(), {101, 102});
+        for (int id : ids) {
+            wxXmlNode* stage = Append(stages, wxS("stage"));
+            stage->AddAttribute(wxS("id"), wxString::Format(wxS("%d"), id));
+            AddDetail(Append(stage, wxS("details")), id > 100 ? "cycle" : "stage", "vessels", "long", "n/a", "3");
+        }
+        const auto tree = ReportTree({{root, wxS("ROCC")}});
+        const auto passes = DiagramsOf(tree.get(), "pass");
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0].at("stage.count"), c.given);
+        // The drawing made of the tree's element, as the report draws it.
+        const std::function<const wxXmlNode*(const wxXmlNode*)> drawing = [&](const wxXmlNode* node) {
+            for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+                if (child->GetName() == wxS("diagram") && child->GetAttribute(wxS("type")) == wxS("pass")) return child;
+                if (const wxXmlNode* found = drawing(child)) return found;
+            }
+            return static_cast<const wxXmlNode*>(nullptr);
+        };
+        const wxXmlNode* element = drawing(tree.get());
+        ASSERT_NE(element, nullptr);
+        ROPassDiagram diagram(element, c.closed);
+        testsupport::TempDir dir;
+        const std::string file = dir.File("pass.svg").string();
+        {
+            svgtest::CairoSvg svg(file, 460, 180);
+            {
+                wxGCDC dc(svg.Context()); // takes the context
+                diagram.Draw(dc, 460, 180, false);
+            }
+            svg.Finish();
+        }
+        EXPECT_EQ(rolayout::CountFilled(svgtest::Read(file), rolayout::kCyan), c.drawn);
     }
 }
 

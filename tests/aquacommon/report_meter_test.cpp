@@ -1284,7 +1284,9 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
     const struct {
         const char* name;
         std::function<std::string()> part;
-        /// Texts the result holds, in this order.
+        /// Texts the result holds, in this order, each text of the result
+        /// on a line of its own (a pass's heading is its word, looked up
+        /// alone, and its number beside it).
         std::vector<std::string> shown;
         unsigned seconds;
     } cases[] = {
@@ -1295,7 +1297,7 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
              for (int d = 0; d < 100000; ++d) p += fmt::format(R"(<detail class="stage" name="v" value="{}"/>)", d);
              return RoPart("", p + "</details></stage></stages></pass>");
          },
-         {"Pass 1", "1.1", "The rest of the stage tables is not printed"},
+         {"Pass\n 1\n", "1.1", "The rest of the stage tables is not printed"},
          2},
         // 5.5 s (0.8 s).
         {"a closed-circuit pass's 2,101st cycle stage of 100,000 details of one name",
@@ -1326,7 +1328,7 @@ TEST(ReportMeter, AHostileModulePartsStageTablesCostWhatTheirPagesPrint) {
              for (int d = 0; d < 100000; ++d) p += R"(<detail class="stage" name="v" value="2"/>)";
              return RoPart("", p + "</details></stage></stages></pass>");
          },
-         {"Pass 1", "1.2098", "The rest of the stage tables is not printed"},
+         {"Pass\n 1\n", "1.2098", "The rest of the stage tables is not printed"},
          2},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -298,8 +298,14 @@ void DelvarisReport::AddCompanyLogo(const wxXmlNode* node) {
 void DelvarisReport::AddBookmark(const wxXmlNode* node) {
     const double position = XMLHelpers::AttributeAsDouble(node, wxS("position"));
     const int level = XMLHelpers::AttributeAsInt(node, wxS("level"));
-    // In the printout language, like every text of the report.
-    const wxString label = TranslateText(XMLHelpers::AttributeAsString(node, wxS("label"), wxString()));
+    // In the printout language, like every text of the report: a label
+    // given as words (a marked word and its number) is printed as a cell's
+    // words are, the label otherwise looked up whole.
+    bool words = false;
+    for (const wxXmlNode* child = node->GetChildren(); child && !words; child = child->GetNext())
+        words = child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg");
+    const wxString label =
+        words ? PrintedText(node) : TranslateText(XMLHelpers::AttributeAsString(node, wxS("label"), wxString()));
     Bookmark(label, level, position);
 }
 
