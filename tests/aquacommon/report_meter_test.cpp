@@ -584,10 +584,11 @@ TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
 // processor time and a margin, in a child process under a limit of
 // processor time and memory. Before, a cell was charged for its characters
 // alone, and the pages a document keeps to the end were written after the
-// meter that paid for them stopped: 7.9 s of walk and 7.4 s of writing on
-// a machine busy on every core. Now the cells' marks are charged before
-// they are drawn, and pages that cost much are written as they finish,
-// within the meter's readings of the clock: 8.3 s and 0.7 s.
+// meter that paid for them stopped: the part reached its ceiling (8 s) and
+// the report took 13 to 15 s on a machine busy on every core. Now the
+// cells' marks are charged before they are drawn, and pages that cost
+// much are written as they finish, within the meter's readings of the
+// clock: the part ends by its budget, in some 2.5 s.
 TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;
@@ -602,9 +603,8 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
     std::string general = ReadFile(testsupport::Fixture("report/project/general.xml"));
     general.insert(general.find("</details>"), details);
     // What a report costs whatever its part holds (fonts, logos, the last
-    // page), the pages written after the part's last reading of the clock
-    // and the overrun of that reading (at most some 64 million units of
-    // pages each): some 1 s.
+    // page) and the pages written after the part's last reading of the
+    // clock (at most some 64 million units of pages): well below 1 s.
     constexpr double kMarginSeconds = 3;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(pdftest::RunWithin(2048, 60 * kSlow,

@@ -144,8 +144,8 @@ inline constexpr double kWorkPerPositionedGlyph = 6144;
 /// on a machine busy on every core, below the cells' 10; but a general part
 /// of 10,000 such details took 7.4 ns a unit of walk and writing, and
 /// reached its ceiling of processor time (8 s) at 1.1 of its 1.2 billion
-/// units. At four times that a unit costs some 2 ns, and the part ends by
-/// its budget.
+/// units. At four times that a unit of the row costs 1.6 to 3.8 ns, and
+/// the part ends by its budget in some 2.5 s.
 inline constexpr double kWorkPerPositionedCellGlyph = 4 * kWorkPerPositionedGlyph;
 /// A character no installed font has, drawn in a line of markup or a
 /// cell, besides the line or the cell: the text library draws it as a box
