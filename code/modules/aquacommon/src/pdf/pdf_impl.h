@@ -149,8 +149,9 @@ constexpr std::size_t kPagesWrittenTogether = 32;
 /// for them stopped, beyond its ceiling of processor time: 54 pages of
 /// such marks took 7 s to write when the document ended. An honest page
 /// costs some 500,000 units (a page of the appendix' rows), a page of
-/// drawings a few million: a report of a few dozen pages stays within it,
-/// and one that is not is written so with the same pages.
+/// drawings a few million (the sample report's 9.8 million units in all
+/// stay within it); a document beyond it is written so, with the same
+/// pages.
 constexpr double kUnitsKept = 64e6;
 
 /// The writer of a document whose pages are written as they finish: the
