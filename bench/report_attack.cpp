@@ -438,6 +438,28 @@ std::vector<Case> Cases() {
                          }
                          return m;
                      }});
+    // Combining marks in the appendix's class and name cells: each mark is
+    // a glyph the document places on its own.
+    for (int length : {100, 300, 600, 1200}) {
+        cases.push_back(
+            {fmt::format("marks: appendix of 10,000 details, classes and names of {} combining marks", length), plain,
+             [length] {
+                 std::string s;
+                 for (int i = 0; i < 10000; ++i)
+                     s += D(Combining(static_cast<size_t>(length), static_cast<unsigned>(i)),
+                            Combining(static_cast<size_t>(length), static_cast<unsigned>(i + 55555)), "double", "m3/h",
+                            "1.5");
+                 return std::vector<ModuleCase>{{"M0", Module("M0", s), false}};
+             }});
+    }
+    cases.push_back({"marks: appendix of 10,000 details, class 'a' + 300 U+0301, name the same", plain, [] {
+                         std::string s, marks = "a";
+                         for (int k = 0; k < 300; ++k) marks += "\xcc\x81";
+                         for (int i = 0; i < 10000; ++i)
+                             s += D(fmt::format("{}{}", marks, i), fmt::format("{}{}", i, marks), "double", "m3/h",
+                                    "1.5");
+                         return std::vector<ModuleCase>{{"M0", Module("M0", s), false}};
+                     }});
     return cases;
 }
 

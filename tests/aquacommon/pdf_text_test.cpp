@@ -111,6 +111,43 @@ TEST(PdfText, TheRunsOfATextAreThoseTheTextLibraryCutsItInto) {
     g_object_unref(fonts);
 }
 
+// A glyph the document places on its own (a mark on its letter: no
+// advance of its own, or moved off the pen) is written with a position of
+// its own, which a report pays for: each is counted, in a text of any
+// length; letters with their accents composed, signs and punctuation are
+// set on the pen and count nothing.
+TEST(PdfText, TheGlyphsATextPlacesOnTheirOwnAreItsMarks) {
+    const wxString acute(wxUniChar(0x301)), circumflex(wxUniChar(0x302)), dotBelow(wxUniChar(0x323));
+    wxString stacked = wxS("x");
+    for (int i = 0; i < 600; ++i) stacked += acute;
+    const struct {
+        const char* name;
+        wxString text;
+        double placed;
+    } cases[] = {
+        {"no text", wxString(), 0},
+        {"letters, digits and signs", wxS("P-101: 12.5 m3/h (max)"), 0},
+        {"precomposed letters and signs of Latin-1",
+         wxString::FromUTF8("M\xc3\xbcller 25 \xc2\xb0"
+                            "C m\xc2\xb3/h"),
+         0},
+        {"punctuation beyond the marks' block", wxString::FromUTF8("feed \xe2\x80\x93 permeate\xe2\x80\xa6"), 0},
+        // The text library sets a letter and its marks as one where the
+        // font has them composed.
+        {"a letter with a mark the font has composed", wxS("Jose") + acute, 0},
+        {"a letter with two marks the font has composed", wxS("e") + dotBelow + circumflex, 0},
+        {"a letter with a mark", wxS("x") + acute, 1},
+        {"a letter with two marks, among words", wxS("a q") + dotBelow + circumflex + wxS(" b"), 2},
+        {"a letter under 600 marks, laid out piece by piece", stacked, 600},
+    };
+    PdfDocument doc(wxPORTRAIT, wxS("pt"));
+    doc.SetFont(wxS("DejaVu Sans"), wxString(), 10);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(doc.PlacedGlyphs(c.text), c.placed);
+    }
+}
+
 TEST(PdfText, FamiliesResolveThroughFontconfig) {
     PdfDocument doc;
     EXPECT_TRUE(doc.AddFont(wxS("Arial")));

@@ -573,6 +573,130 @@ TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
     }
 }
 
+// A mark on its letter is a glyph the document places on its own: each is
+// written into the page with a position of its own, which the document's
+// writer formats, compresses and joins into the page's region, whether it
+// stands in a line or a cell. A general part of 10,000 details whose
+// classes and names are 600 combining marks each (its appendix prints them
+// in its one-line cells, and each class as the place its rows stand in)
+// is cut short by its meter, and the whole report of it, the walk of the
+// part and the writing of the document, stays within the part's ceiling of
+// processor time and a margin, in a child process under a limit of
+// processor time and memory. Before, a cell was charged for its characters
+// alone, and the pages a document keeps to the end were written after the
+// meter that paid for them stopped: the part reached its ceiling (8 s) and
+// the report took 13 to 15 s on a machine busy on every core. Now the
+// cells' marks are charged before they are drawn, and pages that cost
+// much are written as they finish, within the meter's readings of the
+// clock: the part ends by its budget, in some 2.5 s.
+TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    using testsupport::reportwork::Combining;
+    using testsupport::reportwork::ProcessSeconds;
+    std::string details;
+    for (unsigned d = 0; d < 10000; ++d)
+        details += Detail(Combining(600, d), Combining(600, d + 55555), "double", fmt::format("{}.5", d));
+    std::string general = ReadFile(testsupport::Fixture("report/project/general.xml"));
+    general.insert(general.find("</details>"), details);
+    // What a report costs whatever its part holds (fonts, logos, the last
+    // page) and the pages written after the part's last reading of the
+    // clock (at most some 64 million units of pages): well below 1 s.
+    constexpr double kMarginSeconds = 3;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(2048, 60 * kSlow,
+                                   [&] {
+                                       Input input;
+                                       input.root = TreeOf(general);
+                                       input.unitSystem = wxS("iso");
+                                       input.decimalSeparator = wxS(".");
+                                       input.xsltDirectory =
+                                           wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+                                       // The stylesheet's step is made before the clock starts: what is
+                                       // timed is the walk and the writing of the document.
+                                       const ProjectDataToXmlConverter converter(input, {});
+                                       std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+                                       if (!tree) return false;
+                                       DelvarisReportConfig config = FixtureConfig();
+                                       config.messageFormatter = std::make_unique<PlainFormatter>();
+                                       TableProvider provider;
+                                       const double before = ProcessSeconds();
+                                       DelvarisReport report(std::move(config), provider);
+                                       const wxMemoryOutputStream& out = report.CreateReport(tree.get());
+                                       const double took = ProcessSeconds() - before;
+                                       const double ceiling = aquacommon::report::kReportWork.ceilingSeconds;
+                                       bool right =
+                                           report.CutParts().size() == 1 && report.CutParts()[0].module.empty();
+                                       right = took <= (ceiling + kMarginSeconds) * kSlow && right;
+                                       // Its last page says it was cut short, by its budget or its
+                                       // ceiling, whichever the machine reached first.
+                                       const int pages = Pages(out);
+                                       const std::string last = ReportText(out, pages, pages);
+                                       right = (last.find(kCutWork) != std::string::npos ||
+                                                last.find("It reached the processor time its project data may cost the "
+                                                          "report.") != std::string::npos) &&
+                                               right;
+                                       std::cerr << fmt::format("walk and writing: {:.2f} s; the last page ({}): {}\n",
+                                                                took, pages, last);
+                                       for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                           std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
+                                                     << cut.detail << ")\n";
+                                       return right;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+// A part's name in the page header comes from its project data and is
+// drawn on each of its pages: its marks on their letters (and its letters
+// no installed font has) are charged on each page as a cell's are. A part
+// of pages that hold nothing but their header, under a name of 4,000
+// letters and combining marks, is cut short by its budget, and its report,
+// walked and written, stays within the part's ceiling of processor time
+// and a margin, in a child process under a limit of processor time and
+// memory. Before, each page was charged as any page is: the part reached
+// its ceiling of processor time at 7.5 of its 12 million units.
+TEST(ReportMeter, MarksInAPartsNameArePaidForOnEachOfItsPages) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    std::string xml = R"(<report><reportpart module="ROCC" bytes="0"/><projecttitle>)" +
+                      testsupport::reportwork::Combining(4000, 5) + "</projecttitle>";
+    for (int i = 0; i < 400; ++i) xml += "<page/>";
+    xml += "</report>";
+    const aquacommon::WorkRate rate{0, 12e6, 12e6, 10e-9, 8, 0.125};
+    constexpr double kMarginSeconds = 2;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 60 * kSlow,
+                                   [&] {
+                                       DelvarisReportConfig config = FixtureConfig();
+                                       config.messageFormatter = std::make_unique<PlainFormatter>();
+                                       config.workRate = rate;
+                                       TableProvider provider;
+                                       const auto doc = Parse(xml);
+                                       const double before = testsupport::reportwork::ProcessSeconds();
+                                       DelvarisReport report(std::move(config), provider);
+                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                                       const double took = testsupport::reportwork::ProcessSeconds() - before;
+                                       const double ceiling = 4 * rate.base * rate.unitSeconds;
+                                       bool right = report.CutParts().size() == 1 &&
+                                                    report.CutParts()[0].module == "ROCC" &&
+                                                    report.CutParts()[0].reason == kCutWork;
+                                       right = took <= (ceiling + kMarginSeconds) * kSlow && right;
+                                       right = LastPageSaysAPartReachedItsWork(out) && right;
+                                       std::cerr << fmt::format("walk and writing: {:.2f} s\n", took);
+                                       for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                           std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
+                                                     << cut.detail << ")\n";
+                                       return right;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
 // A module message is drawn as the printout language has it, completed
 // with the project's values: in a script no installed font has, each of its
 // letters is drawn as a box of its code, as in lines and cells. A part of

@@ -130,6 +130,10 @@ inline std::vector<Row> Rows() {
          "markup node, character, shaped byte, line"},
         {"combining marks", R"(<xmlcell width="270">)" + Combining(2000, 3) + "</xmlcell>",
          "markup node, character, shaped byte, line, positioned glyph"},
+        {"marks in cells",
+         R"(<cell width="68" height="5">)" + Combining(600, 11) + R"(</cell><cell width="52" height="5">)" +
+             Combining(600, 12) + R"(</cell><cell width="157" height="5" align="right" ln="1">1.5</cell>)",
+         "cell, character, cell character, positioned glyph"},
         {"missing glyphs", R"(<xmlcell width="270">)" + NoFont(2000, 5) + "</xmlcell>",
          "markup node, character, shaped byte, line, missing glyph"},
         {"missing glyphs, cells", R"(<cell width="157" height="5" ln="1">)" + NoFont(400, 9) + "</cell>",

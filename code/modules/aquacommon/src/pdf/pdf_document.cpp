@@ -880,14 +880,21 @@ void PdfDocument::Impl::FindRefused(std::size_t first, std::size_t last, Omissio
 
 void PdfDocument::Impl::WriteFinishedPages(bool all) {
     const std::size_t finished = all ? m_pages.size() : m_pages.size() - 1;
+    // The work the finished pages not yet written cost.
+    const auto unwritten = [&] {
+        double units = 0;
+        for (std::size_t page = m_pagesWritten; page < finished; ++page) units += m_pages[page]->units;
+        return units;
+    };
     if (!m_stream) {
-        if (all || finished <= kPagesKept) return;
+        if (all || (finished <= kPagesKept && unwritten() <= kUnitsKept)) return;
         m_stream = std::make_unique<PageStream>();
         m_stream->pdf = cairo_pdf_surface_create_for_stream(AppendToString, &m_stream->out, m_pages.front()->widthPt,
                                                             m_pages.front()->heightPt);
     }
     PageStream& stream = *m_stream;
-    while (m_pagesWritten < finished && (all || finished - m_pagesWritten >= kPagesWrittenTogether)) {
+    while (m_pagesWritten < finished &&
+           (all || finished - m_pagesWritten >= kPagesWrittenTogether || unwritten() > kUnitsKept)) {
         const std::size_t first = m_pagesWritten;
         const std::size_t last = std::min(finished, first + kPagesWrittenTogether);
         // The pages as they are tried; what the writer refuses, found as

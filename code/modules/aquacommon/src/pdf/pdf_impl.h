@@ -25,6 +25,24 @@ namespace aquacommon::pdf {
 /// piece: such a text is laid out only where it can be seen.
 constexpr std::size_t kLongText = 256;
 
+/// What drawing a shaped line costs beyond the line itself, counted over
+/// its glyphs.
+struct GlyphCounts {
+    /// Glyphs the document places one by one: a mark on its letter (no
+    /// advance of its own, or moved off the pen). A run of letters is
+    /// written as one string, each such glyph with a position of its own;
+    /// a line of stacked marks holds hundreds of them.
+    double positioned = 0;
+    /// Characters no installed font has: the text library draws each as a
+    /// box of its code, a frame and a string of its own for each digit (four,
+    /// six beyond the first plane), each written into the page on its own.
+    double missing = 0;
+};
+
+/// The glyphs of a line of a layout, counted so: one rule for lines of
+/// flowing text and for cells.
+GlyphCounts LineGlyphs(PangoLayoutLine* line);
+
 /// Drawing state that StartTransform/StopTransform save and restore.
 struct DrawState {
     PdfLineStyle lineStyle;
@@ -122,6 +140,19 @@ struct PagePiece {
 /// are moved onto the pages by an update; see MoveLastPagesOnto).
 constexpr std::size_t kPagesKept = 256;
 constexpr std::size_t kPagesWrittenTogether = 32;
+/// The most work (units of the meter that saw them drawn, Canvas::units)
+/// the finished pages a document holds unwritten may have cost: beyond it
+/// they are written as pages beyond kPagesKept are, whatever their number.
+/// Writing a page costs with what it holds (a page of marks on their
+/// letters, each written with a position of its own, some 130 ms), so a few
+/// dear pages kept to the end would be written after the meter that paid
+/// for them stopped, beyond its ceiling of processor time: 54 pages of
+/// such marks took 7 s to write when the document ended. An honest page
+/// costs some 500,000 units (a page of the appendix' rows), a page of
+/// drawings a few million (the sample report's 9.8 million units in all
+/// stay within it); a document beyond it is written so, with the same
+/// pages.
+constexpr double kUnitsKept = 64e6;
 
 /// The writer of a document whose pages are written as they finish: the
 /// file so far, and what it writes when the document ends.

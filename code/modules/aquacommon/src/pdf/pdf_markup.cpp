@@ -325,36 +325,6 @@ struct Slice {
     double missingGlyphs = 0;    ///< characters it draws as boxes of their codes (LineGlyphs)
 };
 
-/// What drawing a shaped line costs beyond the line itself, counted over
-/// its glyphs.
-struct GlyphCounts {
-    /// Glyphs the document places one by one: a mark on its letter (no
-    /// advance of its own, or moved off the pen). A run of letters is
-    /// written as one string, each such glyph with a position of its own;
-    /// a line of stacked marks holds hundreds of them.
-    double positioned = 0;
-    /// Characters no installed font has: the text library draws each as a
-    /// box of its code, a frame and a string of its own for each digit (four,
-    /// six beyond the first plane), each written into the page on its own.
-    double missing = 0;
-};
-
-GlyphCounts LineGlyphs(PangoLayoutLine* line) {
-    GlyphCounts counts;
-    for (GSList* run = line->runs; run; run = run->next) {
-        const PangoGlyphString* glyphs = static_cast<const PangoGlyphItem*>(run->data)->glyphs;
-        for (int i = 0; i < glyphs->num_glyphs; ++i) {
-            const PangoGlyphInfo& glyph = glyphs->glyphs[i];
-            const PangoGlyphGeometry& g = glyph.geometry;
-            if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
-                ++counts.missing;
-            else if (g.width == 0 || g.x_offset != 0 || g.y_offset != 0)
-                ++counts.positioned;
-        }
-    }
-    return counts;
-}
-
 /// What drawing a line costs: the line, its glyphs placed one by one and
 /// the boxes it draws for characters no installed font has.
 double LineWork(const Slice& slice) {

@@ -232,6 +232,22 @@ wxString Part(const wxString& text, size_t begin, size_t end) {
 
 } // namespace
 
+GlyphCounts aquacommon::pdf::LineGlyphs(PangoLayoutLine* line) {
+    GlyphCounts counts;
+    for (GSList* run = line->runs; run; run = run->next) {
+        const PangoGlyphString* glyphs = static_cast<const PangoGlyphItem*>(run->data)->glyphs;
+        for (int i = 0; i < glyphs->num_glyphs; ++i) {
+            const PangoGlyphInfo& glyph = glyphs->glyphs[i];
+            const PangoGlyphGeometry& g = glyph.geometry;
+            if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+                ++counts.missing;
+            else if (g.width == 0 || g.x_offset != 0 || g.y_offset != 0)
+                ++counts.positioned;
+        }
+    }
+    return counts;
+}
+
 // ---------------------------------------------------------------------------
 // Impl: fonts and text drawing
 
@@ -695,6 +711,36 @@ double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
     cairo_surface_destroy(scratch);
     g_object_unref(layout);
     return points;
+}
+
+double PdfDocument::PlacedGlyphs(const wxString& text) const {
+    Impl& d = *m_impl;
+    const wxString line = DrawableText(OneLine(text));
+    // Letters and signs before the combining marks' block (Latin with its
+    // accents precomposed, "°", "³", "µ") are each a glyph set on the pen
+    // with an advance of its own: a text of them alone places none, and is
+    // not laid out again.
+    if (std::all_of(line.begin(), line.end(), [](wxUniChar c) { return c.GetValue() < 0x300; })) return 0;
+    d.EnsureFontMap();
+    // Laid out at the measuring size, where a mark's offset is never
+    // rounded away, piece by piece as a long text is drawn: a run of marks
+    // longer than a piece is counted in pieces of it.
+    PangoLayout* layout = pango_layout_new(d.m_context);
+    pango_layout_set_font_description(layout, d.m_measureDesc);
+    TextPieces pieces(layout, line, 1);
+    double placed = 0;
+    for (size_t begin = 0; begin < pieces.Length();) {
+        const size_t end = pieces.EndOf(begin);
+        // The converted text lives as long as the string it came from.
+        const wxString piece = Part(line, begin, end);
+        const wxScopedCharBuffer utf8 = piece.utf8_str();
+        pango_layout_set_text(layout, utf8.data(), static_cast<int>(utf8.length()));
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l; l = l->next)
+            placed += LineGlyphs(static_cast<PangoLayoutLine*>(l->data)).positioned;
+        begin = end;
+    }
+    g_object_unref(layout);
+    return placed;
 }
 
 std::vector<std::size_t> PdfDocument::TextRuns(const wxString& text) const {

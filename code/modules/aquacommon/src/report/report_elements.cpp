@@ -368,10 +368,16 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     const double width = cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX();
     const wxString shown = FittingText(cell.text, width - 2 * GetCellMargin());
     // Each character of it no installed font has is drawn as a box of its
-    // code, many times what a letter costs: charged as the line drawn is.
+    // code, and each glyph the document places on its own (a mark on its
+    // letter) is written with a position of its own, many times what a
+    // letter costs: counted as in a line of formatted text, and charged
+    // before the cell is drawn, so that what the writer does with them is
+    // paid for while the meter runs.
     std::vector<std::size_t> boxed;
     aquacommon::svg::TextShapingWork(shown, 1, nullptr, &boxed);
-    if (!boxed.empty() && !ChargePart(work::kWorkPerMissingGlyph * static_cast<double>(boxed.size()))) return;
+    const double dear = work::kWorkPerMissingGlyph * static_cast<double>(boxed.size()) +
+                        work::kWorkPerPositionedCellGlyph * PlacedGlyphs(shown);
+    if (dear > 0 && !ChargePart(dear)) return;
     Cell(cell.width, cell.height, shown, cell.border, cell.ln, cell.align, cell.fill);
 }
 

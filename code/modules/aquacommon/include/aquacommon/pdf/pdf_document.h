@@ -160,6 +160,13 @@ public:
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;
+    /// The glyphs of a one-line text, in the current font, that the
+    /// document places each on its own as Text and Cell draw it (a mark on
+    /// its letter: no advance of its own, or moved off the pen), counted as
+    /// in a line of formatted text. Each is written into the page with a
+    /// position of its own, which the writer formats, compresses and joins
+    /// into the page's region; a run of letters is written as one string.
+    double PlacedGlyphs(const wxString& text) const;
     /// The runs the text library lays the text out in as Text draws it, in
     /// the current font (see aquacommon/text_runs.h): where each begins,
     /// the index of its first character. Each run is shaped on its own and

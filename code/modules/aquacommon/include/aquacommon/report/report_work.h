@@ -133,6 +133,20 @@ inline constexpr double kWorkPerLine = 4096;
 /// of 2,000 texts of 4,000 letters and marks went past its ceiling of
 /// memory at 467 of its 720 million units and 5.8 s; its budget cuts it.
 inline constexpr double kWorkPerPositionedGlyph = 6144;
+/// A glyph of a cell's text that the document places on its own, counted
+/// as a line's are (PdfDocument::PlacedGlyphs), besides the cell. Dearer
+/// than in a line: each cell is measured to be cut to its width, its
+/// marks among its letters, and laid out and shown on its own; and a part
+/// of such cells at the largest budget is cut by the budget only where a
+/// unit of it costs well below the ceiling's share. Measured (the row
+/// "marks in cells": the appendix's rows of a class and a name of 600
+/// letters and marks each): at 6,144 a mark a unit of it cost 7.6 to 8 ns
+/// on a machine busy on every core, below the cells' 10; but a general part
+/// of 10,000 such details took 7.4 ns a unit of walk and writing, and
+/// reached its ceiling of processor time (8 s) at 1.1 of its 1.2 billion
+/// units. At four times that a unit of the row costs 1.6 to 3.8 ns, and
+/// the part ends by its budget in some 2.5 s.
+inline constexpr double kWorkPerPositionedCellGlyph = 4 * kWorkPerPositionedGlyph;
 /// A character no installed font has, drawn in a line of markup or a
 /// cell, besides the line or the cell: the text library draws it as a box
 /// of its code, a frame and a string for each digit (four, six beyond the
