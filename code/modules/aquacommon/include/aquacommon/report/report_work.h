@@ -88,8 +88,14 @@ inline constexpr double kOperationsPerUnit = 0.1;
 /// A part whose step reaches it is left out, and its line says it reached
 /// the processor time its project data may cost the report. The parts'
 /// steps run side by side on threads of their own, each slowed by the
-/// others, so a small part's step may take longer than its small share:
-/// FLOOR_MEASUREMENT
+/// others, so a small part's step may take longer than its small share
+/// (the share of a part of the sample report beside four parts at the cap
+/// is some 0.04 s). Measured on a machine busy on every core (six loops
+/// beside the honest report tests): the sample report's parts' steps take
+/// 1 to 6 ms, a general part of 105 KB 34 to 64 ms, one of 3.5 MB 0.53 s;
+/// a second keeps the smallest parts whole with room of a hundred times
+/// and parts of up to some megabytes with room of two, while a report of
+/// many small hostile parts costs at most a second more for each.
 inline constexpr double kStepFloorSeconds = 1;
 
 /// The processor seconds a part of `budget` units may take in a report whose
