@@ -1615,6 +1615,52 @@ TEST(ReportMeter, APartsStylesheetStepStopsAtItsShareOfProcessorTime) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A small honest part keeps its step's floor beside large hostile parts:
+// two module parts of 16 MB each (4,000 system values of 4,000
+// characters), whose stylesheet takes seconds in few operations, take the
+// report's processor time nearly all by their budgets, so that the sample's
+// parts' shares are some 0.08 s (0.02 s at the quarter of the allowance
+// this test runs with, which scales the floor too). The hostile parts'
+// steps stop at their shares and are left out; the sample's parts take
+// their steps side by side with them and print whole, their walks given
+// what their steps left of the floor. Before, the hostile parts' steps ran
+// for as long as their stylesheet took.
+TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 16;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const auto hostile = [] {
+        std::string system;
+        for (int i = 0; i < 4000; ++i)
+            system += Detail("system", fmt::format("v{:05}", i), "string", std::string(4000, 'a' + i % 26));
+        return RoPart(system, "");
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            3072, 20 * kSlow,
+            [&] {
+                const testsupport::AllowanceScale allowance(0.25);
+                testsupport::TempDir folder;
+                TableProvider provider;
+                const Made made = MakeReportWithSheets({{"slow.xsl", kSlowSheet}}, "module_report.xsl", provider,
+                                                       folder, {{"H1", hostile()}, {"H2", hostile()}});
+                const ReportController& controller = *made.controller;
+                std::vector<std::string> missing;
+                for (const auto& part : controller.MissingParts()) missing.push_back(part.module + ": " + part.reason);
+                const std::vector<std::string> expected{std::string("H1: ") + kCutTime, std::string("H2: ") + kCutTime};
+                bool right = missing == expected;
+                right = HoldsAll(ReportText(*made.out), {"Project information", "Ultrafiltration: notes",
+                                                         "Closed-circuit RO: stages", "Disclaimer"}) &&
+                        right;
+                TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
 // ---- Calibration -------------------------------------------------------------
 
 namespace {

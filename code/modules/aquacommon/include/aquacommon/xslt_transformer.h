@@ -111,7 +111,8 @@ public:
     /// Bounds the runs that follow by the processor time of the thread
     /// that runs them: each may take at most `seconds` of it, counted from
     /// the moment it is asked for (Transform), the reading of its input
-    /// included; 0 or less, infinity or no number for no bound. A run that
+    /// included, what the `read` of Transform takes not; 0 or less,
+    /// infinity or no number for no bound. A run that
     /// reaches it stops where it is, at the stylesheet's next instruction or
     /// the next step of the XPath expression it evaluates, and throws
     /// XsltTimeLimitError. A timer on the thread's processor-time clock

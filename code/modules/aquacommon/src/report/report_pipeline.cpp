@@ -546,12 +546,17 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 const double seconds = StepSeconds(bytes, partsBudget) - weighed.seconds;
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
+                // Freeing the trees once the document is made is not the
+                // part's work (the general part frees all of them).
+                double freeing = 0;
                 Result result = TransformPart(*tree, path, unitSystem, separator, pageList, PartOperations(bytes),
                                               std::fmax(seconds, 1e-9), written != nullptr, [&] {
+                                                  const double before = aquacommon::WorkMeter::ThreadSeconds();
                                                   signal.Send();
                                                   if (written) written();
+                                                  freeing = aquacommon::WorkMeter::ThreadSeconds() - before;
                                               });
-                const double took = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start;
+                const double took = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
                 return Adopt(BeginWithPart(std::move(result), module, bytes, took), report);
             } catch (const XsltStylesheetError&) {
                 throw;

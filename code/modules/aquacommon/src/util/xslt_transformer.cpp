@@ -646,7 +646,12 @@ wxXmlNode* XsltInMemoryTransformer::Transform(const wxXmlNode& root, const wxStr
         LoadStylesheet(stylesheetPath);
         if (root.GetType() != wxXML_ELEMENT_NODE) throw std::runtime_error("Failed to parse XML document");
         m_impl->input = DocumentOf(root);
-        if (read) read();
+        if (read) {
+            // What the caller does then is none of the run's work.
+            const double before = aquacommon::WorkMeter::ThreadSeconds();
+            read();
+            m_impl->runStart += aquacommon::WorkMeter::ThreadSeconds() - before;
+        }
         Apply(unitSystem, decimalSeparator, pageList);
     }
     ConvertResultStringToXmlDoc();
