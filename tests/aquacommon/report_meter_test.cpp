@@ -1538,9 +1538,13 @@ Made MakeReportWithSheets(const std::vector<std::pair<std::string, std::string>>
 }
 
 /// A module stylesheet that takes processor seconds in few of the
-/// processor's operations: for each element of its part, nested twice, it
-/// translates a text of a million characters (some milliseconds each),
-/// before it makes the module's pages. Tens of minutes for a small part.
+/// processor's operations: for each element of its part, nested thrice, it
+/// looks through a text of a million characters (a fragment of the result
+/// tree made a text each time: a millisecond), before it makes the module's
+/// pages. Hours for a small part. (A call of an XPath function is not
+/// stopped within: the text library's translate() of such a text takes
+/// minutes in the sanitizers' build, whose allocator copies a buffer at
+/// each of the many times it grows.)
 const char* const kSlowSheet = R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
   <xsl:import href="module_report.xsl"/>
   <xsl:template name="long"><xsl:param name="text" select="'abcdefgh'"/>
@@ -1554,9 +1558,9 @@ const char* const kSlowSheet = R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="ht
   <xsl:variable name="long"><xsl:call-template name="long"/></xsl:variable>
   <xsl:template match="/">
     <xsl:variable name="found">
-      <xsl:for-each select="//*"><xsl:for-each select="//*">
-        <xsl:if test="contains(translate($long, 'abcdefgh', 'bcdefgha'), 'z')">z</xsl:if>
-      </xsl:for-each></xsl:for-each>
+      <xsl:for-each select="//*"><xsl:for-each select="//*"><xsl:for-each select="//*">
+        <xsl:if test="contains($long, 'z')">z</xsl:if>
+      </xsl:for-each></xsl:for-each></xsl:for-each>
     </xsl:variable>
     <xsl:if test="string-length($found) = 0"><xsl:apply-imports/></xsl:if>
   </xsl:template>

@@ -647,27 +647,22 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
         // The next instruction or step after the clock's signal ends it.
         EXPECT_LT(took, kLimit + 0.25);
     }
-    // Within its limit a run is what it is without one; the transformer
-    // runs again, bounded the same.
+    // Within its limit a run is what it is without one, every time.
     const auto sheet = SimpleSheet("quick.xsl", "<r><xsl:for-each select=\"/a/v\"><x><xsl:value-of "
                                                 "select=\"count(/a/v[. = current()])\"/></x></xsl:for-each></r>");
-    const auto written = [](wxXmlNode* root) {
+    const auto run = [&](double limit) {
+        XsltInMemoryTransformer transformer;
+        transformer.LimitSeconds(limit);
         wxXmlDocument doc;
-        doc.SetRoot(root);
+        doc.SetRoot(transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"),
+                                          wxS("."), -1));
         wxString text;
         wxStringOutputStream out(&text);
         doc.Save(out);
         return text;
     };
-    XsltInMemoryTransformer unbounded;
-    const wxString whole = written(
-        unbounded.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1));
-    XsltInMemoryTransformer bounded;
-    bounded.LimitSeconds(30);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(written(bounded.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"),
-                                            wxS("."), -1)),
-                  whole);
+    const wxString whole = run(0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(run(30), whole);
 }
 
 // The clock of a run ends with the run: many runs, each with a limit that
