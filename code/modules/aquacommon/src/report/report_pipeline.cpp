@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -271,6 +272,17 @@ double PreparePart(wxXmlNode* root) {
 unsigned long PartOperations(double bytes) {
     return static_cast<unsigned long>(aquacommon::report::kOperationsPerUnit *
                                       aquacommon::report::kReportWork.Budget(bytes));
+}
+
+/// Has the C library's allocator sort out the memory this thread freed
+/// (the project trees, millions of small blocks), as it otherwise does at
+/// the next request for a larger block: the part whose thread freed them
+/// would pay for that out of its step's clock (some 0.4 to 1 s after four
+/// trees of 28 MB). The memory stays the thread's, for the report to take
+/// up again.
+void SortFreedMemory() {
+    void* volatile block = std::malloc(64 * 1024);
+    std::free(block);
 }
 
 /// The processor seconds a part's stylesheet step may take, its tree made
@@ -553,7 +565,10 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                                               std::fmax(seconds, 1e-9), written != nullptr, [&] {
                                                   const double before = aquacommon::WorkMeter::ThreadSeconds();
                                                   signal.Send();
-                                                  if (written) written();
+                                                  if (written) {
+                                                      written();
+                                                      SortFreedMemory();
+                                                  }
                                                   freeing = aquacommon::WorkMeter::ThreadSeconds() - before;
                                               });
                 const double took = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
