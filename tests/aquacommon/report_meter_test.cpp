@@ -1627,6 +1627,170 @@ TEST(ReportMeter, AStylesheetStopsAtTheOperationsItsPartPaysFor) {
         ::testing::ExitedWithCode(0), "");
 }
 
+namespace {
+
+/// The report of the sample's general part, UF part and ROCC part, the UF
+/// part through `ufSheet`, the others through their own stylesheets, from
+/// a copy of the installed stylesheets with `sheets` (name, text) added.
+Made MakeReportWithSheets(const std::vector<std::pair<std::string, std::string>>& sheets, const std::string& ufSheet,
+                          const ITranslationProvider& provider, testsupport::TempDir& folder,
+                          std::vector<std::pair<std::string, std::string>> extraModules = {}) {
+    std::filesystem::copy(testsupport::SourceDir() / "data" / "report", folder.Path(),
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing);
+    for (const auto& [name, text] : sheets) {
+        std::ofstream sheet(folder.File(name), std::ios::binary);
+        sheet << text;
+    }
+    Input input;
+    input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+    input.modules = {{TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+                     {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+    std::vector<ProjectDataToXmlConverter::ActiveReport> reports{{"UF", -1, ufSheet},
+                                                                 {"ROCC", -1, "module_report.xsl"}};
+    for (const auto& [module, xml] : extraModules) {
+        input.modules.push_back({TreeOf(xml), wxString::FromUTF8(module)});
+        reports.push_back({module, -1, "slow.xsl"});
+    }
+    input.unitSystem = wxS("iso");
+    input.decimalSeparator = wxS(".");
+    input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
+    DelvarisReportConfig config = FixtureConfig();
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    Made made;
+    made.controller = std::make_unique<ReportController>(std::move(input), std::move(config), provider);
+    static const NoParser parser;
+    made.out = &made.controller->CreateReportTranslated(reports, parser, "en_GB");
+    return made;
+}
+
+/// A module stylesheet that takes processor seconds in few of the
+/// processor's operations: for each element of its part, nested thrice, it
+/// looks through a text of a million characters (a fragment of the result
+/// tree made a text each time: a millisecond), before it makes the module's
+/// pages. Hours for a small part. (A call of an XPath function is not
+/// stopped within: the text library's translate() of such a text takes
+/// minutes in the sanitizers' build, whose allocator copies a buffer at
+/// each of the many times it grows.)
+const char* const kSlowSheet = R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+  <xsl:import href="module_report.xsl"/>
+  <xsl:template name="long"><xsl:param name="text" select="'abcdefgh'"/>
+    <xsl:choose>
+      <xsl:when test="string-length($text) &lt; 1000000">
+        <xsl:call-template name="long"><xsl:with-param name="text" select="concat($text, $text)"/></xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+  <xsl:variable name="long"><xsl:call-template name="long"/></xsl:variable>
+  <xsl:template match="/">
+    <xsl:variable name="found">
+      <xsl:for-each select="//*"><xsl:for-each select="//*"><xsl:for-each select="//*">
+        <xsl:if test="contains($long, 'z')">z</xsl:if>
+      </xsl:for-each></xsl:for-each></xsl:for-each>
+    </xsl:variable>
+    <xsl:if test="string-length($found) = 0"><xsl:apply-imports/></xsl:if>
+  </xsl:template>
+</xsl:stylesheet>)xsl";
+
+const char* const kCutTime = "It reached the processor time its project data may cost the report.";
+
+} // namespace
+
+// A part's stylesheet step may take the part's share of the report's
+// processor time and no more (or the step's floor, where that is more): a
+// stylesheet that takes seconds in few operations of the stylesheet
+// processor, far within its bound of operations, stops once its thread
+// has taken that time. The part is left out with a line saying why, the
+// other parts print whole, and the report costs little more than the
+// part's allowance: the report is made in a child process under a limit
+// of processor time. Before, the step's seconds were counted nowhere: the
+// part's step ran for as long as its stylesheet took.
+TEST(ReportMeter, APartsStylesheetStepStopsAtItsShareOfProcessorTime) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 16;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            1024, 8 * kSlow,
+            [&] {
+                testsupport::TempDir folder;
+                TableProvider provider;
+                using testsupport::reportwork::ProcessSeconds;
+                const double before = ProcessSeconds();
+                const Made made = MakeReportWithSheets({{"slow.xsl", kSlowSheet}}, "slow.xsl", provider, folder);
+                const double took = ProcessSeconds() - before;
+                const ReportController& controller = *made.controller;
+                const auto& missing = controller.MissingParts();
+                bool right = !controller.IsComplete() && missing.size() == 1 && missing[0].module == "UF" &&
+                             missing[0].reason == kCutTime && !missing[0].cutShort &&
+                             missing[0].error.find("limit of processor time") != std::string::npos;
+                right = HoldsAll(ReportText(*made.out),
+                                 {"Project information", "A part of this report could not be made and is left out: UF.",
+                                  kCutTime, "Pass 1", "Disclaimer"}) &&
+                        right;
+                // The sample's parts are small: each may take about a
+                // second; the step's floor is no more. The others'
+                // steps and the walk besides.
+                const double allowed = std::fmax(aquacommon::report::StepFloorSeconds(), 1.2 * kSlow);
+                if (took > allowed + 2.0 * kSlow) {
+                    std::cerr << "the report took " << took << " s\n";
+                    right = false;
+                }
+                TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A small honest part keeps its step's floor beside large hostile parts:
+// two module parts of 16 MB each (4,000 system values of 4,000
+// characters), whose stylesheet takes seconds in few operations, take the
+// report's processor time nearly all by their budgets, so that the sample's
+// parts' shares are some 0.08 s (0.02 s at the quarter of the allowance
+// this test runs with, which scales the floor too). The hostile parts'
+// steps stop at their shares and are left out; the sample's parts take
+// their steps side by side with them and print whole, their walks given
+// what their steps left of the floor. Before, the hostile parts' steps ran
+// for as long as their stylesheet took.
+TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 16;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const auto hostile = [] {
+        std::string system;
+        for (int i = 0; i < 4000; ++i)
+            system += Detail("system", fmt::format("v{:05}", i), "string", std::string(4000, 'a' + i % 26));
+        return RoPart(system, "");
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            3072, 20 * kSlow,
+            [&] {
+                const testsupport::AllowanceScale allowance(0.25);
+                testsupport::TempDir folder;
+                TableProvider provider;
+                const Made made = MakeReportWithSheets({{"slow.xsl", kSlowSheet}}, "module_report.xsl", provider,
+                                                       folder, {{"H1", hostile()}, {"H2", hostile()}});
+                const ReportController& controller = *made.controller;
+                std::vector<std::string> missing;
+                for (const auto& part : controller.MissingParts()) missing.push_back(part.module + ": " + part.reason);
+                const std::vector<std::string> expected{std::string("H1: ") + kCutTime, std::string("H2: ") + kCutTime};
+                bool right = missing == expected;
+                right = HoldsAll(ReportText(*made.out), {"Project information", "Ultrafiltration: notes",
+                                                         "Closed-circuit RO: stages", "Disclaimer"}) &&
+                        right;
+                TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
 // ---- Calibration -------------------------------------------------------------
 
 namespace {

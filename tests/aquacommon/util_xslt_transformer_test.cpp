@@ -4,9 +4,12 @@
 #include "report/xml_text.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
 #include <clocale>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -585,4 +588,109 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfOperations) {
             EXPECT_STREQ(stopped.what(), "XSLT transformation reached its limit of operations");
         }
     }
+}
+
+namespace {
+
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// Takes `seconds` of this thread's processor time.
+void Spin(double seconds) {
+    const double until = ThreadSeconds() + seconds;
+    volatile unsigned long sink = 0;
+    while (ThreadSeconds() < until)
+        for (int i = 0; i < 1000; ++i) sink = sink + static_cast<unsigned long>(i);
+}
+
+} // namespace
+
+// A run may take the processor time it is allowed and no more: one that
+// goes on past it, whether in the instructions it carries out (loops over
+// nodes, nested, a thousand million trips) or within one XPath expression
+// (a predicate that walks the nodes for each node, for each node), stops
+// soon after and fails with its own error, never handing out what it made;
+// one within it makes what an unbounded run makes. Its thread's processor
+// time is the clock, so a busy machine lengthens neither.
+TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
+    std::string xml = "<a>";
+    for (int i = 0; i < 1000; ++i) xml += "<v>" + std::to_string(i % 7) + "</v>";
+    xml += "</a>";
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"instructions", "<r><xsl:for-each select=\"/a/v\"><xsl:for-each select=\"/a/v\">"
+                         "<xsl:for-each select=\"/a/v\"><xsl:if test=\". = 9\"><x/></xsl:if></xsl:for-each>"
+                         "</xsl:for-each></xsl:for-each></r>"},
+        {"XPath", "<r><xsl:value-of select=\"count(/a/v[count(/a/v[count(/a/v[. = 9]) = 0]) &gt; 0])\"/></r>"},
+    };
+    constexpr double kLimit = 0.3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheet = SimpleSheet(std::string(c.name) + ".xsl", c.body);
+        XsltInMemoryTransformer transformer;
+        transformer.LimitSeconds(kLimit);
+        const double start = ThreadSeconds();
+        try {
+            std::unique_ptr<wxXmlNode> root(transformer.Transform(
+                wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1));
+            ADD_FAILURE() << "not stopped";
+        } catch (const XsltTimeLimitError& stopped) {
+            EXPECT_STREQ(stopped.what(), "XSLT transformation reached its limit of processor time");
+        }
+        const double took = ThreadSeconds() - start;
+        EXPECT_GE(took, kLimit);
+        // The next instruction or step after the clock's signal ends it.
+        EXPECT_LT(took, kLimit + 0.25);
+    }
+    // Within its limit a run is what it is without one, every time.
+    const auto sheet = SimpleSheet("quick.xsl", "<r><xsl:for-each select=\"/a/v\"><x><xsl:value-of "
+                                                "select=\"count(/a/v[. = current()])\"/></x></xsl:for-each></r>");
+    const auto run = [&](double limit) {
+        XsltInMemoryTransformer transformer;
+        transformer.LimitSeconds(limit);
+        wxXmlDocument doc;
+        doc.SetRoot(transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"),
+                                          wxS("."), -1));
+        wxString text;
+        wxStringOutputStream out(&text);
+        doc.Save(out);
+        return text;
+    };
+    const wxString whole = run(0);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(run(30), whole);
+}
+
+// The clock of a run ends with the run: many runs, each with a limit that
+// its thread passes soon after it ends, on two threads at once, and not
+// one signal of their clocks arrives afterwards (in a child, the signal's
+// handler taken away after the first run: its default ends the process).
+TEST_F(XsltTest, ARunsClockEndsWithTheRun) {
+    const auto sheet = SimpleSheet("small.xsl", "<r><xsl:for-each select=\"/a/v\"><x/></xsl:for-each></r>");
+    const std::string xml = "<a><v/><v/><v/></a>";
+    const auto run = [&](double limit) {
+        XsltInMemoryTransformer transformer;
+        transformer.LimitSeconds(limit);
+        delete transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."),
+                                     -1);
+    };
+    const int status = testsupport::InChild([&] {
+        run(10);
+        signal(SIGRTMIN + 5, SIG_DFL);
+        const auto runs = [&] {
+            for (int i = 0; i < 40; ++i) {
+                run(0.02);
+                Spin(0.03);
+            }
+        };
+        std::thread other(runs);
+        runs();
+        other.join();
+        return 0;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }

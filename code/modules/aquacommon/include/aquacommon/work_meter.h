@@ -180,6 +180,17 @@ public:
         return m_untilCheck > 0 || WithinCeilings();
     }
 
+    /// Allows the reading `seconds` of processor time in all, counted from
+    /// when the meter was made, in place of its allowance: the share of a
+    /// larger allowance that the work before it (on another thread) left.
+    /// The clock is read at the next charge. A meter without an allowance
+    /// of processor time keeps none.
+    void Reallow(double seconds) noexcept {
+        if (!std::isfinite(m_allowance)) return;
+        m_allowance = seconds > 0 ? seconds : 0;
+        m_untilCheck = 0;
+    }
+
     /// Whether a charge failed: the input asked more than its budget, or
     /// the reading took more than an allowance.
     bool Spent() const noexcept { return m_spent; }

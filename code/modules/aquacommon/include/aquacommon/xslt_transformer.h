@@ -33,6 +33,15 @@ public:
     ~XsltOperationLimitError() override;
 };
 
+/// A run stopped by its allowance of processor time (LimitSeconds): its
+/// result, whatever was made of it, is never handed out. Its text is "XSLT
+/// transformation reached its limit of processor time".
+class AQUACOMMON_EXPORT XsltTimeLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    ~XsltTimeLimitError() override;
+};
+
 /// One XSLT run: a stylesheet file applied to an XML text held in memory,
 /// or to a toolkit tree handed over as it is.
 /// Each run (each report task) uses its own transformer; several run at once
@@ -99,6 +108,21 @@ public:
     /// same on every machine, so a part's stylesheet ends or stops the same
     /// wherever it runs.
     void LimitOperations(unsigned long operations);
+    /// Bounds the runs that follow by the processor time of the thread
+    /// that runs them: each may take at most `seconds` of it, counted from
+    /// the moment it is asked for (Transform), the reading of its input
+    /// included, what the `read` of Transform takes not; 0 or less,
+    /// infinity or no number for no bound. A run that
+    /// reaches it stops where it is, at the stylesheet's next instruction or
+    /// the next step of the XPath expression it evaluates, and throws
+    /// XsltTimeLimitError. A timer on the thread's processor-time clock
+    /// tells the run, through a realtime signal whose handler the first
+    /// bounded run installs (SIGRTMIN + 5, restarting calls it interrupts);
+    /// the timer is deleted before the run ends, so that no signal of it
+    /// reaches the thread afterwards. Counted on the machine the run takes
+    /// place on: where every machine must agree, the bound of operations
+    /// decides.
+    void LimitSeconds(double seconds);
     /// The operations the last run took, both kinds added up (counted only
     /// under a bound).
     unsigned long Operations() const;

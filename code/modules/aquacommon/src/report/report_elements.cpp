@@ -186,6 +186,17 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / (m_partsBudget * m_partsShare));
     m_partStart = aquacommon::WorkMeter::ThreadSeconds();
     m_partMeter.emplace(0, aquacommon::WorkRate{0, budget, budget, rate.unitSeconds, ceiling, rate.unitBytes});
+    // The part's stylesheet step took its seconds of the same share (or of
+    // the step's floor, where that is more) on a thread of its own: the
+    // walk gets what the step left, and at least its own share or the
+    // floor, whichever is less, so that a part's step and walk together
+    // cost no more than the part may.
+    double step = 0;
+    if (node->GetAttribute(wxS("seconds")).ToCDouble(&step) && step > 0 && std::isfinite(step)) {
+        const double share = m_partMeter->Allowance();
+        const double floor = aquacommon::report::StepFloorSeconds();
+        m_partMeter->Reallow(std::fmax(std::fmin(share, floor), std::fmax(share, floor) - step));
+    }
     SetWorkMeter(&*m_partMeter);
 }
 

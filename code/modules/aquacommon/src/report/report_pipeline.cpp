@@ -6,6 +6,7 @@
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/report/report_work.h>
+#include <aquacommon/work_meter.h>
 #include <aquacommon/xslt_transformer.h>
 
 #include <wx/filename.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstddef>
 #include <exception>
 #include <functional>
@@ -272,13 +274,36 @@ unsigned long PartOperations(double bytes) {
                                       aquacommon::report::kReportWork.Budget(bytes));
 }
 
+/// Has the C library's allocator sort out the memory this thread freed
+/// (the project trees, millions of small blocks), as it otherwise does at
+/// the next request for a larger block: the part whose thread freed them
+/// would pay for that out of its step's clock (some 0.4 to 1 s after four
+/// trees of 28 MB). The memory stays the thread's, for the report to take
+/// up again.
+void SortFreedMemory() {
+    void* volatile block = std::malloc(64 * 1024);
+    std::free(block);
+}
+
+/// The processor seconds a part's stylesheet step may take, its tree made
+/// ready for it included: the part's share of the report's ceiling by its
+/// budget, as its walk's (PartSeconds), or the step's floor, whichever is
+/// more. `bytes` is what the part weighs, `partsBudget` the budgets of the
+/// report's parts added up.
+double StepSeconds(double bytes, double partsBudget) {
+    using namespace aquacommon::report;
+    return std::fmax(StepFloorSeconds(), PartSeconds(kReportWork.Budget(bytes), partsBudget));
+}
+
 /// Begins a part's result with the element that tells the report which part
-/// its elements are and what its project data weighed: the report's meter
-/// of the part follows from it (DelvarisReport::CreateReportPartFromXML).
-Result BeginWithPart(Result result, const std::string& module, double bytes) {
+/// its elements are, what its project data weighed and the processor
+/// seconds its stylesheet step took: the report's meter of the part follows
+/// from it (DelvarisReport::CreateReportPartFromXML).
+Result BeginWithPart(Result result, const std::string& module, double bytes, double seconds = 0) {
     auto* marker = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("reportpart"));
     marker->AddAttribute(wxS("module"), wxString::FromUTF8(module));
     marker->AddAttribute(wxS("bytes"), wxString::Format(wxS("%.0f"), bytes));
+    if (seconds > 0) marker->AddAttribute(wxS("seconds"), wxString::FromCDouble(seconds, 4));
     marker->SetParent(result.get());
     marker->SetNext(result->GetChildren());
     result->SetChildren(marker);
@@ -288,9 +313,10 @@ Result BeginWithPart(Result result, const std::string& module, double bytes) {
 /// The part's tree through its stylesheet: the stylesheet reads a document
 /// made from the tree as it is, never the tree written as text and parsed
 /// again (whose parser refuses a text of more than 10 MB). The stylesheet
-/// may take `operations` (PartOperations of the tree's weight).
+/// may take `operations` (PartOperations of the tree's weight) and `seconds`
+/// of this thread's processor time from now.
 Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, const wxString& unitSystem,
-                     const wxString& decimalSeparator, int pageList, unsigned long operations,
+                     const wxString& decimalSeparator, int pageList, unsigned long operations, double seconds,
                      bool freeWhileCopying = false, const std::function<void()>& read = {}) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
@@ -298,6 +324,7 @@ Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, cons
     XsltInMemoryTransformer transformer;
     transformer.FreeResultWhileCopying(freeWhileCopying);
     transformer.LimitOperations(operations);
+    transformer.LimitSeconds(seconds);
     return Result(transformer.Transform(root, stylesheetPath, unitSystem, decimalSeparator, pageList, read));
 }
 
@@ -329,11 +356,13 @@ AdoptedPart Adopt(Result result, wxXmlNode* report) {
 constexpr const char* kNoMemoryForPart = "There was not enough memory to make it.";
 constexpr const char* kStylesheetFailedOnPart = "Its stylesheet could not make it from the project's data.";
 constexpr const char* kStylesheetStoppedOnPart = "It reached the work its project data may cost the report.";
+constexpr const char* kStylesheetTimedOnPart = "It reached the processor time its project data may cost the report.";
 
 /// Why a failure left a part out: the text of the report's line.
 const char* ReasonOf(const std::exception& failure) {
     if (dynamic_cast<const std::bad_alloc*>(&failure)) return kNoMemoryForPart;
     if (dynamic_cast<const XsltOperationLimitError*>(&failure)) return kStylesheetStoppedOnPart;
+    if (dynamic_cast<const XsltTimeLimitError*>(&failure)) return kStylesheetTimedOnPart;
     return kStylesheetFailedOnPart;
 }
 
@@ -379,8 +408,12 @@ ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const s
 
 Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
                                               const wxString& decimalSeparator, int pageList) {
+    const double start = aquacommon::WorkMeter::ThreadSeconds();
     const double bytes = PreparePart(root.get());
-    return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes));
+    const double seconds = StepSeconds(bytes, aquacommon::report::kReportWork.Budget(bytes)) -
+                           (aquacommon::WorkMeter::ThreadSeconds() - start);
+    return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes),
+                         std::fmax(seconds, 1e-9));
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const { return GetAsXml(false); }
@@ -443,6 +476,47 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
             owned[freed].reset();
         }
     };
+    // Each part's tree is made ready for its stylesheet and weighed first,
+    // side by side as the parts are transformed after: the report's ceiling
+    // of processor time is shared among the parts' steps by their budgets,
+    // as among their walks. What failed is rethrown by the part's task.
+    struct Weighed {
+        double bytes = 0;
+        double seconds = 0;
+        std::exception_ptr failure;
+    };
+    std::vector<std::future<Weighed>> weighing(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if ((i > 0 && parts[i].pageList == 0) || !owned[i] || (i == 0 && generalHere)) continue;
+        weighing[i] = Start([tree = owned[i].get()] {
+            Weighed weighed;
+            const double start = aquacommon::WorkMeter::ThreadSeconds();
+            try {
+                weighed.bytes = PreparePart(tree);
+            } catch (...) {
+                weighed.failure = std::current_exception();
+            }
+            weighed.seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
+            return weighed;
+        });
+    }
+    std::vector<Weighed> weights(parts.size());
+    if (generalHere && owned[0]) {
+        const double start = aquacommon::WorkMeter::ThreadSeconds();
+        try {
+            weights[0].bytes = PreparePart(owned[0].get());
+        } catch (...) {
+            weights[0].failure = std::current_exception();
+        }
+        weights[0].seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
+    }
+    double partsBudget = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (weighing[i].valid()) weights[i] = weighing[i].get();
+        if ((i == 0 || parts[i].pageList != 0) && owned[i])
+            partsBudget += aquacommon::report::kReportWork.Budget(weights[i].failure ? 0 : weights[i].bytes);
+    }
+
     std::vector<std::function<AdoptedPart()>> work(parts.size());
     std::vector<std::future<AdoptedPart>> tasks(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
@@ -470,21 +544,35 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         // to convert from several threads at once.
         work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
                    unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
-                   pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr] {
+                   pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr,
+                   weighed = weights[i], partsBudget] {
             SignalOnce signal(*done);
+            const double start = aquacommon::WorkMeter::ThreadSeconds();
             // Faults of the installation or the host fail the report.
             if (refused) std::rethrow_exception(refused);
             if (!tree) throw std::runtime_error("Unable to save project data structure to stream");
             try {
-                const double bytes = PreparePart(tree);
+                if (weighed.failure) std::rethrow_exception(weighed.failure);
+                const double bytes = weighed.bytes;
+                // The step's clock counts what making the tree ready took.
+                const double seconds = StepSeconds(bytes, partsBudget) - weighed.seconds;
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
+                // Freeing the trees once the document is made is not the
+                // part's work (the general part frees all of them).
+                double freeing = 0;
                 Result result = TransformPart(*tree, path, unitSystem, separator, pageList, PartOperations(bytes),
-                                              written != nullptr, [&] {
+                                              std::fmax(seconds, 1e-9), written != nullptr, [&] {
+                                                  const double before = aquacommon::WorkMeter::ThreadSeconds();
                                                   signal.Send();
-                                                  if (written) written();
+                                                  if (written) {
+                                                      written();
+                                                      SortFreedMemory();
+                                                  }
+                                                  freeing = aquacommon::WorkMeter::ThreadSeconds() - before;
                                               });
-                return Adopt(BeginWithPart(std::move(result), module, bytes), report);
+                const double took = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
+                return Adopt(BeginWithPart(std::move(result), module, bytes, took), report);
             } catch (const XsltStylesheetError&) {
                 throw;
             } catch (const std::exception& failure) {
@@ -492,7 +580,11 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 if (!leaveOut) throw;
                 signal.Send();
                 const char* reason = ReasonOf(failure);
-                AdoptedPart part = Adopt(BeginWithPart(MissingPartLines(module, reason), module, 0), report);
+                // It weighs what its data weighed, so that the report shares
+                // its ceiling among the parts as their steps were.
+                AdoptedPart part =
+                    Adopt(BeginWithPart(MissingPartLines(module, reason), module, weighed.failure ? 0 : weighed.bytes),
+                          report);
                 part.missing = true;
                 part.reason = reason;
                 part.error = failure.what();

@@ -2,17 +2,26 @@
 #include <aquacommon/utf8.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include <aquacommon/work_meter.h>
+
 #include <locale.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -36,6 +45,8 @@ IPOParser::~IPOParser() = default;
 XsltStylesheetError::~XsltStylesheetError() = default;
 
 XsltOperationLimitError::~XsltOperationLimitError() = default;
+
+XsltTimeLimitError::~XsltTimeLimitError() = default;
 
 namespace {
 
@@ -483,6 +494,92 @@ private:
 
 xmlDocPtr DocumentOf(const wxXmlNode& root) { return DocumentBuilder().Build(root); }
 
+// ---- The clock of a run ----------------------------------------------------
+
+/// The run of this thread that its clock may stop, while the stylesheet is
+/// applied (null otherwise): set before the clock's timer is armed and
+/// cleared only after the timer is deleted. In the initial block of
+/// thread-local storage, which a signal handler reads without a call.
+struct ClockedRun {
+    xsltTransformContextPtr context;
+    volatile sig_atomic_t stopped;
+};
+thread_local ClockedRun* t_clockedRun __attribute__((tls_model("initial-exec"))) = nullptr;
+
+int ClockSignal() { return SIGRTMIN + 5; }
+
+/// Stops the live run of the thread the signal reached: the stylesheet
+/// processor ends its work at the next instruction (its bound of
+/// operations, which it checks before each, reached; the run marked
+/// stopped for its loops over nodes) and the XPath evaluator at its next
+/// step (the same bound of its own). Only writes to the run's own
+/// transform context, on the thread that uses it: async-signal-safe.
+extern "C" void OnRunClock(int, siginfo_t*, void*) {
+    ClockedRun* run = t_clockedRun;
+    if (!run) return;
+    run->stopped = 1;
+    xsltTransformContextPtr context = run->context;
+    context->state = XSLT_STATE_STOPPED;
+    context->opLimit = 1;
+    if (context->xpathCtxt) context->xpathCtxt->opLimit = 1;
+}
+
+/// Installs the clock's handler once for the process; false where it can't.
+bool ClockHandlerInstalled() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_sigaction = OnRunClock;
+        action.sa_flags = SA_SIGINFO | SA_RESTART;
+        sigemptyset(&action.sa_mask);
+        return sigaction(ClockSignal(), &action, nullptr) == 0;
+    }();
+    return installed;
+}
+
+/// A timer on this thread's processor-time clock that stops `run` once the
+/// thread has taken `seconds` more, its signal let through to this thread
+/// meanwhile; deleted, and the thread's signal mask put back, when it goes.
+class RunClock {
+public:
+    RunClock(ClockedRun& run, double seconds) {
+        if (!ClockHandlerInstalled()) throw std::runtime_error("XSLT transformation could not start its clock");
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = ClockSignal();
+        event._sigev_un._tid = gettid();
+        if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &m_timer) != 0)
+            throw std::runtime_error("XSLT transformation could not start its clock");
+        sigset_t clock;
+        sigemptyset(&clock);
+        sigaddset(&clock, ClockSignal());
+        pthread_sigmask(SIG_UNBLOCK, &clock, &m_mask);
+        t_clockedRun = &run;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        itimerspec when{};
+        // No run takes days: the bound stays within what the timer holds.
+        const double whole = std::floor(std::fmin(seconds, 1e6));
+        when.it_value.tv_sec = static_cast<time_t>(whole);
+        when.it_value.tv_nsec = static_cast<long>((std::fmin(seconds, 1e6) - whole) * 1e9);
+        // A zero time would disarm the timer: the least it can be is 1 ns.
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec <= 0) when.it_value.tv_nsec = 1;
+        timer_settime(m_timer, 0, &when, nullptr);
+    }
+    ~RunClock() {
+        // The signal, when the timer fires, reaches this thread before it
+        // goes on (it is let through here): none is left once it is gone.
+        timer_delete(m_timer);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        t_clockedRun = nullptr;
+        pthread_sigmask(SIG_SETMASK, &m_mask, nullptr);
+    }
+    RunClock(const RunClock&) = delete;
+    RunClock& operator=(const RunClock&) = delete;
+
+private:
+    timer_t m_timer{};
+    sigset_t m_mask{};
+};
+
 } // namespace
 
 struct XsltInMemoryTransformer::Impl {
@@ -495,6 +592,10 @@ struct XsltInMemoryTransformer::Impl {
     bool freeWhileCopying = false;
     unsigned long operationLimit = 0;
     unsigned long operations = 0;
+    /// The processor seconds a run may take (infinite: no bound), and the
+    /// thread's processor time when the run was asked for.
+    double secondsLimit = std::numeric_limits<double>::infinity();
+    double runStart = 0;
 
     ~Impl() {
         stylesheet.reset();
@@ -524,6 +625,7 @@ wxXmlNode* XsltInMemoryTransformer::Transform(std::string_view utf8Xml, const wx
 
 void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxString& stylesheetPath,
                                           const wxString& unitSystem, const wxString& decimalSeparator, int pageList) {
+    m_impl->runStart = aquacommon::WorkMeter::ThreadSeconds();
     const ThreadCLocale cLocale;
     LoadStylesheet(stylesheetPath);
     // libxml2 takes sizes as int.
@@ -538,12 +640,18 @@ void XsltInMemoryTransformer::DoTransform(std::string_view utf8Xml, const wxStri
 wxXmlNode* XsltInMemoryTransformer::Transform(const wxXmlNode& root, const wxString& stylesheetPath,
                                               const wxString& unitSystem, const wxString& decimalSeparator,
                                               int pageList, const std::function<void()>& read) {
+    m_impl->runStart = aquacommon::WorkMeter::ThreadSeconds();
     {
         const ThreadCLocale cLocale;
         LoadStylesheet(stylesheetPath);
         if (root.GetType() != wxXML_ELEMENT_NODE) throw std::runtime_error("Failed to parse XML document");
         m_impl->input = DocumentOf(root);
-        if (read) read();
+        if (read) {
+            // What the caller does then is none of the run's work.
+            const double before = aquacommon::WorkMeter::ThreadSeconds();
+            read();
+            m_impl->runStart += aquacommon::WorkMeter::ThreadSeconds() - before;
+        }
         Apply(unitSystem, decimalSeparator, pageList);
     }
     ConvertResultStringToXmlDoc();
@@ -579,9 +687,27 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
     context->opLimit = limit;
     if (context->xpathCtxt) context->xpathCtxt->opLimit = limit;
 
+    // The clock runs while the stylesheet is applied, with what the run's
+    // allowance of processor time has left.
+    ClockedRun run{context, 0};
+    std::optional<RunClock> clock;
+    if (std::isfinite(m_impl->secondsLimit)) {
+        const double left = m_impl->runStart + m_impl->secondsLimit - aquacommon::WorkMeter::ThreadSeconds();
+        if (!(left > 0)) {
+            xsltFreeTransformContext(context);
+            throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
+        }
+        try {
+            clock.emplace(run, left);
+        } catch (...) {
+            xsltFreeTransformContext(context);
+            throw;
+        }
+    }
     xmlResetLastError();
     m_impl->result =
         xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr, context);
+    clock.reset();
     const unsigned long xpathOperations = context->xpathCtxt ? context->xpathCtxt->opCount : 0;
     m_impl->operations = context->opCount + xpathOperations;
     // A limit reached anywhere stops the run, also where libxslt passes an
@@ -589,6 +715,7 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
     const bool stopped = limit != 0 && (context->opCount >= limit || xpathOperations >= limit);
     const bool failed = !m_impl->result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
     xsltFreeTransformContext(context);
+    if (run.stopped) throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
     if (stopped) throw XsltOperationLimitError("XSLT transformation reached its limit of operations");
     if (failed) {
         std::string message = "XSLT transformation failed";
@@ -615,6 +742,10 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
 void XsltInMemoryTransformer::FreeResultWhileCopying(bool free) { m_impl->freeWhileCopying = free; }
 
 void XsltInMemoryTransformer::LimitOperations(unsigned long operations) { m_impl->operationLimit = operations; }
+
+void XsltInMemoryTransformer::LimitSeconds(double seconds) {
+    m_impl->secondsLimit = seconds > 0 ? seconds : std::numeric_limits<double>::infinity();
+}
 
 unsigned long XsltInMemoryTransformer::Operations() const { return m_impl->operations; }
 

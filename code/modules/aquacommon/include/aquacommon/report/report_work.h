@@ -79,6 +79,41 @@ inline constexpr double kBytesPerDetail = 256;
 /// stylesheets' own bounds. An operation costs 84 to 340 ns of the step.
 inline constexpr double kOperationsPerUnit = 0.1;
 
+/// The processor seconds a part's stylesheet step may take, on the thread
+/// it runs on, at the least (XsltInMemoryTransformer::LimitSeconds), and
+/// that its walk keeps at the least where its share is no less: a step may
+/// take its share of the report's ceiling of processor time by its budget
+/// (PartSeconds) or this, whichever is more, and the walk of the part what
+/// the step left of that, at least its share or this, whichever is less.
+/// A part whose step reaches it is left out, and its line says it reached
+/// the processor time its project data may cost the report. The parts'
+/// steps run side by side on threads of their own, each slowed by the
+/// others, so a small part's step may take longer than its small share
+/// (the share of a part of the sample report beside four parts at the cap
+/// is some 0.04 s). Measured on a machine busy on every core (six loops
+/// beside the honest report tests): the sample report's parts' steps take
+/// 1 to 6 ms, a general part of 105 KB 34 to 64 ms, one of 3.5 MB 0.53 s;
+/// a second keeps the smallest parts whole with room of a hundred times
+/// and parts of up to some megabytes with room of two, while a report of
+/// many small hostile parts costs at most a second more for each.
+inline constexpr double kStepFloorSeconds = 1;
+
+/// The processor seconds a part of `budget` units may take in a report whose
+/// parts' budgets add up to `partsBudget` (both before the report's cap
+/// shares them out): kAllowanceFactor times what its units, shared out, are
+/// meant to cost, at most its share by budget of the ceiling, times the
+/// allowance's scale of the build and of the tests (as a WorkMeter's).
+inline double PartSeconds(double budget, double partsBudget) {
+    const WorkRate& rate = kReportWork;
+    const double shared = partsBudget > rate.cap ? budget * rate.cap / partsBudget : budget;
+    double seconds = kAllowanceFactor * rate.unitSeconds * shared;
+    if (partsBudget > 0) seconds = std::fmin(seconds, rate.ceilingSeconds * std::fmin(1, budget / partsBudget));
+    return seconds * kSlowBuildAllowance * WorkMeter::AllowanceScale();
+}
+
+/// kStepFloorSeconds scaled as PartSeconds is.
+inline double StepFloorSeconds() { return kStepFloorSeconds * kSlowBuildAllowance * WorkMeter::AllowanceScale(); }
+
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
 inline constexpr double kWorkPerElement = 48;
