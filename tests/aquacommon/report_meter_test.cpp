@@ -649,54 +649,6 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
                 ::testing::ExitedWithCode(0), "");
 }
 
-// A part's name in the page header comes from its project data and is
-// drawn on each of its pages: its marks on their letters (and its letters
-// no installed font has) are charged on each page as a cell's are. A part
-// of pages that hold nothing but their header, under a name of 4,000
-// letters and combining marks, is cut short by its budget, and its report,
-// walked and written, stays within the part's ceiling of processor time
-// and a margin, in a child process under a limit of processor time and
-// memory. Before, each page was charged as any page is: the part reached
-// its ceiling of processor time at 7.5 of its 12 million units.
-TEST(ReportMeter, MarksInAPartsNameArePaidForOnEachOfItsPages) {
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr unsigned kSlow = 30;
-#else
-    constexpr unsigned kSlow = 1;
-#endif
-    std::string xml = R"(<report><reportpart module="ROCC" bytes="0"/><projecttitle>)" +
-                      testsupport::reportwork::Combining(4000, 5) + "</projecttitle>";
-    for (int i = 0; i < 400; ++i) xml += "<page/>";
-    xml += "</report>";
-    const aquacommon::WorkRate rate{0, 12e6, 12e6, 10e-9, 8, 0.125};
-    constexpr double kMarginSeconds = 2;
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(pdftest::RunWithin(1024, 60 * kSlow,
-                                   [&] {
-                                       DelvarisReportConfig config = FixtureConfig();
-                                       config.messageFormatter = std::make_unique<PlainFormatter>();
-                                       config.workRate = rate;
-                                       TableProvider provider;
-                                       const auto doc = Parse(xml);
-                                       const double before = testsupport::reportwork::ProcessSeconds();
-                                       DelvarisReport report(std::move(config), provider);
-                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
-                                       const double took = testsupport::reportwork::ProcessSeconds() - before;
-                                       const double ceiling = 4 * rate.base * rate.unitSeconds;
-                                       bool right = report.CutParts().size() == 1 &&
-                                                    report.CutParts()[0].module == "ROCC" &&
-                                                    report.CutParts()[0].reason == kCutWork;
-                                       right = took <= (ceiling + kMarginSeconds) * kSlow && right;
-                                       right = LastPageSaysAPartReachedItsWork(out) && right;
-                                       std::cerr << fmt::format("walk and writing: {:.2f} s\n", took);
-                                       for (const DelvarisReport::CutPart& cut : report.CutParts())
-                                           std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
-                                                     << cut.detail << ")\n";
-                                       return right;
-                                   }),
-                ::testing::ExitedWithCode(0), "");
-}
-
 // A module message is drawn as the printout language has it, completed
 // with the project's values: in a script no installed font has, each of its
 // letters is drawn as a box of its code, as in lines and cells. A part of

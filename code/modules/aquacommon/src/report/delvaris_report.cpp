@@ -3,7 +3,6 @@
 #include <aquacommon/pdf/pdf_font_manager.h>
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
-#include <aquacommon/svg/svg_work.h>
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -11,7 +10,6 @@
 
 #include <iostream>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -242,23 +240,10 @@ std::pair<wxString, double> FittingTitle(const PdfDocument& doc, const wxString&
 
 } // namespace
 
-void DelvarisReport::ChargeTitle(const wxString& shown) {
-    // A title comes from the project (its name, its parts' names) and is
-    // drawn on every page: its marks on their letters and its characters
-    // no installed font has are charged on each page as a cell's are (the
-    // page is still made whole).
-    std::vector<std::size_t> boxed;
-    aquacommon::svg::TextShapingWork(shown, 1, nullptr, &boxed);
-    const double dear = aquacommon::report::kWorkPerMissingGlyph * static_cast<double>(boxed.size()) +
-                        aquacommon::report::kWorkPerPositionedCellGlyph * PlacedGlyphs(shown);
-    if (dear > 0) ChargePart(dear);
-}
-
 void DelvarisReport::AddLongTitle() {
     if (!HasLongTitle()) return;
     SetFont(m_defaultFont, kRegular, 10);
     const auto [shown, size] = FittingTitle(*this, m_config.longTitle, kLongTitleWidth);
-    ChargeTitle(shown);
     SetFontSize(size);
     SetXY(45, 17.5);
     Cell(206, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
@@ -268,7 +253,6 @@ void DelvarisReport::AddShortTitle() {
     if (!HasShortTitle()) return;
     SetFont(m_defaultFont, kRegular, 10);
     const auto [shown, size] = FittingTitle(*this, m_config.shortTitle, kShortTitleWidth);
-    ChargeTitle(shown);
     SetFontSize(size);
     SetXY(90, 23.5);
     Cell(120, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
@@ -279,7 +263,6 @@ void DelvarisReport::AddModuleType() {
     // Fitted between the cell's margins as the titles are, so that a long
     // name of a module stays clear of the title and the page number.
     const auto [shown, size] = FittingTitle(*this, m_moduleType, kModuleTypeWidth - 2 * GetCellMargin());
-    ChargeTitle(shown);
     SetFontSize(size);
     SetXY(45, 23.5);
     Cell(kModuleTypeWidth, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_LEFT);

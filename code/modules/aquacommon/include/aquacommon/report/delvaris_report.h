@@ -347,9 +347,6 @@ protected:
     // ---- Page header parts --------------------------------------------------------
     void AddHeaderLogos();
     void AddMainTitle();
-    /// Charges the part that begins the page for a title of its header as
-    /// it is shown (its marks, its boxes).
-    void ChargeTitle(const wxString& shown);
     void AddLongTitle();
     void AddShortTitle();
     void AddModuleType();
