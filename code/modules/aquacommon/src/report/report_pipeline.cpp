@@ -485,31 +485,24 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         double seconds = 0;
         std::exception_ptr failure;
     };
+    const auto weigh = [](wxXmlNode* tree) {
+        Weighed weighed;
+        const double start = aquacommon::WorkMeter::ThreadSeconds();
+        try {
+            weighed.bytes = PreparePart(tree);
+        } catch (...) {
+            weighed.failure = std::current_exception();
+        }
+        weighed.seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
+        return weighed;
+    };
     std::vector<std::future<Weighed>> weighing(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
         if ((i > 0 && parts[i].pageList == 0) || !owned[i] || (i == 0 && generalHere)) continue;
-        weighing[i] = Start([tree = owned[i].get()] {
-            Weighed weighed;
-            const double start = aquacommon::WorkMeter::ThreadSeconds();
-            try {
-                weighed.bytes = PreparePart(tree);
-            } catch (...) {
-                weighed.failure = std::current_exception();
-            }
-            weighed.seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
-            return weighed;
-        });
+        weighing[i] = Start([&weigh, tree = owned[i].get()] { return weigh(tree); });
     }
     std::vector<Weighed> weights(parts.size());
-    if (generalHere && owned[0]) {
-        const double start = aquacommon::WorkMeter::ThreadSeconds();
-        try {
-            weights[0].bytes = PreparePart(owned[0].get());
-        } catch (...) {
-            weights[0].failure = std::current_exception();
-        }
-        weights[0].seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
-    }
+    if (generalHere && owned[0]) weights[0] = weigh(owned[0].get());
     double partsBudget = 0;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (weighing[i].valid()) weights[i] = weighing[i].get();
