@@ -333,6 +333,60 @@ TEST(ReportMeter, AReportOfManyPartsCostsNoMoreThanOnePartMayAtMost) {
     }
 }
 
+// The report's ceiling of processor time is the whole report's: each part
+// may take, its stylesheet step and its walk together, what its units may
+// cost where the parts fit within the ceiling, else its share of the
+// ceiling by its budget, with a floor for the smallest parts that the
+// others pay for, never adding up to more than the ceiling. Before, each
+// step took its share or a second, whichever was more, and each walk kept
+// its share or a second besides what the step took: the floors added up
+// with the parts, and eight parts of a second's share took twice the
+// ceiling.
+TEST(ReportMeter, TheReportsProcessorTimeIsSharedAmongItsPartsWithinItsCeiling) {
+    using aquacommon::report::kPartFloorSeconds;
+    using aquacommon::report::kReportWork;
+    using aquacommon::report::PartsSeconds;
+    const double scale = aquacommon::kSlowBuildAllowance * aquacommon::WorkMeter::AllowanceScale();
+    const double ceiling = kReportWork.ceilingSeconds * scale;
+    const double cost = aquacommon::kAllowanceFactor * kReportWork.unitSeconds * scale; // a unit's, at most
+    const double least = kReportWork.base;
+    const double cap = kReportWork.cap;
+    const struct {
+        const char* name;
+        std::vector<double> budgets;
+        std::vector<double> seconds; ///< unscaled; empty: every part the same share
+    } cases[] = {
+        {"the sample report's parts: what their units cost, the floor at the least",
+         {24.6e6, 26e6, 31e6},
+         {kPartFloorSeconds, 1.04, 1.24}},
+        {"one part at the cap: the ceiling", {cap}, {8}},
+        {"the largest project beside two small parts: the rest",
+         {cap, least, least},
+         {8 - 2 * kPartFloorSeconds, kPartFloorSeconds, kPartFloorSeconds}},
+        {"four parts of a quarter of the cap: a quarter each", std::vector<double>(4, cap / 4), {}},
+        {"sixteen parts at the cap: a sixteenth each", std::vector<double>(16, cap), {}},
+        {"a hundred of the least: an equal share, below the floor", std::vector<double>(100, least), {}},
+        {"a small part beside six large: the floor, the rest by budget",
+         {least, cap, cap, cap, cap, cap, cap},
+         {kPartFloorSeconds, 7.0 / 6, 7.0 / 6, 7.0 / 6, 7.0 / 6, 7.0 / 6, 7.0 / 6}},
+        {"no parts", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<double> seconds = PartsSeconds(c.budgets);
+        ASSERT_EQ(seconds.size(), c.budgets.size());
+        double total = 0;
+        for (size_t i = 0; i < seconds.size(); ++i) {
+            total += seconds[i];
+            const double expected = c.seconds.empty() ? 8.0 / c.budgets.size() : c.seconds[i];
+            EXPECT_NEAR(seconds[i], expected * scale, 1e-6 * scale) << "part " << i;
+            // Never more than its units may cost, unless it is the floor.
+            EXPECT_LE(seconds[i], std::fmax(kPartFloorSeconds * scale, cost * c.budgets[i]) * (1 + 1e-9));
+        }
+        EXPECT_LE(total, ceiling * (1 + 1e-9));
+    }
+}
+
 // What a "bound" element holds prints over at most the pages it names, from
 // where it begins: cells, the lines of a text and the rows of a table stop
 // there, and only then its "leftout" child says what was left out; a bound
@@ -1684,9 +1738,9 @@ TEST(ReportMeter, APartsStylesheetStepStopsAtItsShareOfProcessorTime) {
                                   kCutTime, "Pass 1", "Disclaimer"}) &&
                         right;
                 // The sample's parts are small: each may take about a
-                // second; the step's floor is no more. The others'
-                // steps and the walk besides.
-                const double allowed = std::fmax(aquacommon::report::StepFloorSeconds(), 1.2 * kSlow);
+                // second, its step and walk together. The others' steps
+                // and walks besides.
+                const double allowed = 1.2 * kSlow;
                 if (took > allowed + 2.0 * kSlow) {
                     std::cerr << "the report took " << took << " s\n";
                     right = false;

@@ -186,17 +186,19 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / (m_partsBudget * m_partsShare));
     m_partStart = aquacommon::WorkMeter::ThreadSeconds();
     m_partMeter.emplace(0, aquacommon::WorkRate{0, budget, budget, rate.unitSeconds, ceiling, rate.unitBytes});
-    // The part's stylesheet step took its seconds of the same share (or of
-    // the step's floor, where that is more) on a thread of its own: the
-    // walk gets what the step left, and at least its own share or the
-    // floor, whichever is less, so that a part's step and walk together
-    // cost no more than the part may.
+    // A part made by the pipeline says what it may take in all, its
+    // stylesheet step and its walk together (the report's ceiling shared
+    // among its parts), and what its step took of that on a thread of its
+    // own: the walk gets what is left, so that the parts together take no
+    // more than the report may. A part that says only what its step took
+    // has its share by budget for both.
+    double allowance = m_partMeter->Allowance();
+    double given = 0;
+    if (node->GetAttribute(wxS("allowance")).ToCDouble(&given) && given >= 0 && std::isfinite(given))
+        allowance = given;
     double step = 0;
-    if (node->GetAttribute(wxS("seconds")).ToCDouble(&step) && step > 0 && std::isfinite(step)) {
-        const double share = m_partMeter->Allowance();
-        const double floor = aquacommon::report::StepFloorSeconds();
-        m_partMeter->Reallow(std::fmax(std::fmin(share, floor), std::fmax(share, floor) - step));
-    }
+    if (!node->GetAttribute(wxS("seconds")).ToCDouble(&step) || !(step > 0) || !std::isfinite(step)) step = 0;
+    if (step > 0 || allowance != m_partMeter->Allowance()) m_partMeter->Reallow(allowance - step);
     SetWorkMeter(&*m_partMeter);
 }
 

@@ -23,6 +23,8 @@
 #include <future>
 #include <limits>
 #include <new>
+#include <optional>
+#include <semaphore>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -285,25 +287,20 @@ void SortFreedMemory() {
     std::free(block);
 }
 
-/// The processor seconds a part's stylesheet step may take, its tree made
-/// ready for it included: the part's share of the report's ceiling by its
-/// budget, as its walk's (PartSeconds), or the step's floor, whichever is
-/// more. `bytes` is what the part weighs, `partsBudget` the budgets of the
-/// report's parts added up.
-double StepSeconds(double bytes, double partsBudget) {
-    using namespace aquacommon::report;
-    return std::fmax(StepFloorSeconds(), PartSeconds(kReportWork.Budget(bytes), partsBudget));
-}
+/// The parts whose steps may run at once, each on a thread of its own
+/// besides the general part's when that runs on the caller's thread: each
+/// step holds a document of its part's tree and what its stylesheet makes
+/// of it (some 400 MB for a module part of 250,000 details), so that eight
+/// such parts at once took 3 GB.
+constexpr std::ptrdiff_t kStepsAtOnce = 2;
 
 /// Begins a part's result with the element that tells the report which part
-/// its elements are, what its project data weighed and the processor
-/// seconds its stylesheet step took: the report's meter of the part follows
-/// from it (DelvarisReport::CreateReportPartFromXML).
-Result BeginWithPart(Result result, const std::string& module, double bytes, double seconds = 0) {
+/// its elements are and what its project data weighed: the report's meter
+/// of the part follows from it (DelvarisReport::CreateReportPartFromXML).
+Result BeginWithPart(Result result, const std::string& module, double bytes) {
     auto* marker = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("reportpart"));
     marker->AddAttribute(wxS("module"), wxString::FromUTF8(module));
     marker->AddAttribute(wxS("bytes"), wxString::Format(wxS("%.0f"), bytes));
-    if (seconds > 0) marker->AddAttribute(wxS("seconds"), wxString::FromCDouble(seconds, 4));
     marker->SetParent(result.get());
     marker->SetNext(result->GetChildren());
     result->SetChildren(marker);
@@ -328,12 +325,37 @@ Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, cons
     return Result(transformer.Transform(root, stylesheetPath, unitSystem, decimalSeparator, pageList, read));
 }
 
+/// Tells the walk of a part made (its "reportpart" element) the processor
+/// seconds the part may take, its step and its walk together, and those
+/// its step took: the walk may take what is left
+/// (DelvarisReport::CreateReportPartFromXML).
+void TellSeconds(wxXmlNode& marker, double allowance, double took) {
+    marker.AddAttribute(wxS("allowance"), wxString::FromCDouble(allowance, 4));
+    marker.AddAttribute(wxS("seconds"), wxString::FromCDouble(took, 4));
+}
+
+/// A turn among the steps that may run at once (kStepsAtOnce), held while
+/// it lives.
+class StepTurn {
+public:
+    explicit StepTurn(std::counting_semaphore<>& turns) : m_turns(turns) { m_turns.acquire(); }
+    ~StepTurn() { m_turns.release(); }
+    StepTurn(const StepTurn&) = delete;
+    StepTurn& operator=(const StepTurn&) = delete;
+
+private:
+    std::counting_semaphore<>& m_turns;
+};
+
 /// A part's result whose children already name the report root as their
 /// parent; `last` is its last child (null when it has none). A part left
 /// out has the lines that say so for its result, and why.
 struct AdoptedPart {
     Result root;
     wxXmlNode* last = nullptr;
+    /// The processor seconds the part's step took, its tree made ready and
+    /// its document made included.
+    double seconds = 0;
     bool missing = false;
     std::string reason;
     std::string error;
@@ -410,7 +432,7 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
                                               const wxString& decimalSeparator, int pageList) {
     const double start = aquacommon::WorkMeter::ThreadSeconds();
     const double bytes = PreparePart(root.get());
-    const double seconds = StepSeconds(bytes, aquacommon::report::kReportWork.Budget(bytes)) -
+    const double seconds = aquacommon::report::PartsSeconds({aquacommon::report::kReportWork.Budget(bytes)})[0] -
                            (aquacommon::WorkMeter::ThreadSeconds() - start);
     return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes),
                          std::fmax(seconds, 1e-9));
@@ -469,12 +491,25 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     std::vector<std::promise<void>> read(parts.size());
     std::vector<std::future<void>> wasRead;
     for (std::promise<void>& promise : read) wasRead.push_back(promise.get_future());
+    // What freeing each tree took is its part's, and the allocator's
+    // sorting of the blocks freed (SortFreedMemory) the trees' by what
+    // each took: the part's walk gets that less.
     size_t freed = 0;
+    std::vector<double> freedSeconds(parts.size());
     const auto freeTrees = [&] {
+        const size_t first = freed;
+        double all = 0;
         for (; freed < parts.size(); ++freed) {
             wasRead[freed].wait();
+            const double before = aquacommon::WorkMeter::ThreadSeconds();
             owned[freed].reset();
+            freedSeconds[freed] = aquacommon::WorkMeter::ThreadSeconds() - before;
+            all += freedSeconds[freed];
         }
+        const double before = aquacommon::WorkMeter::ThreadSeconds();
+        SortFreedMemory();
+        const double sorting = aquacommon::WorkMeter::ThreadSeconds() - before;
+        for (size_t i = first; i < parts.size() && all > 0; ++i) freedSeconds[i] *= 1 + sorting / all;
     };
     // Each part's tree is made ready for its stylesheet and weighed first,
     // side by side as the parts are transformed after: the report's ceiling
@@ -503,12 +538,19 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     }
     std::vector<Weighed> weights(parts.size());
     if (generalHere && owned[0]) weights[0] = weigh(owned[0].get());
-    double partsBudget = 0;
+    // The report's ceiling of processor time shared among the parts it
+    // prints: what each part's step and walk may take together.
+    std::vector<double> budgets;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (weighing[i].valid()) weights[i] = weighing[i].get();
         if ((i == 0 || parts[i].pageList != 0) && owned[i])
-            partsBudget += aquacommon::report::kReportWork.Budget(weights[i].failure ? 0 : weights[i].bytes);
+            budgets.push_back(aquacommon::report::kReportWork.Budget(weights[i].failure ? 0 : weights[i].bytes));
     }
+    const std::vector<double> shares = aquacommon::report::PartsSeconds(budgets);
+    std::vector<double> allowances(parts.size());
+    for (size_t i = 0, printed = 0; i < parts.size(); ++i)
+        if ((i == 0 || parts[i].pageList != 0) && owned[i]) allowances[i] = shares[printed++];
+    std::counting_semaphore<> steps(kStepsAtOnce);
 
     std::vector<std::function<AdoptedPart()>> work(parts.size());
     std::vector<std::future<AdoptedPart>> tasks(parts.size());
@@ -538,7 +580,11 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
                    unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
                    pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr,
-                   weighed = weights[i], partsBudget] {
+                   weighed = weights[i], allowance = allowances[i], steps = &steps, ownThread = !written] {
+            // A part on a thread of its own waits for its turn first; the
+            // general part on the caller's thread has its turn already.
+            std::optional<StepTurn> turn;
+            if (ownThread) turn.emplace(*steps);
             SignalOnce signal(*done);
             const double start = aquacommon::WorkMeter::ThreadSeconds();
             // Faults of the installation or the host fail the report.
@@ -548,7 +594,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 if (weighed.failure) std::rethrow_exception(weighed.failure);
                 const double bytes = weighed.bytes;
                 // The step's clock counts what making the tree ready took.
-                const double seconds = StepSeconds(bytes, partsBudget) - weighed.seconds;
+                const double seconds = allowance - weighed.seconds;
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
                 // Freeing the trees once the document is made is not the
@@ -558,14 +604,12 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                                               std::fmax(seconds, 1e-9), written != nullptr, [&] {
                                                   const double before = aquacommon::WorkMeter::ThreadSeconds();
                                                   signal.Send();
-                                                  if (written) {
-                                                      written();
-                                                      SortFreedMemory();
-                                                  }
+                                                  if (written) written();
                                                   freeing = aquacommon::WorkMeter::ThreadSeconds() - before;
                                               });
-                const double took = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
-                return Adopt(BeginWithPart(std::move(result), module, bytes, took), report);
+                AdoptedPart part = Adopt(BeginWithPart(std::move(result), module, bytes), report);
+                part.seconds = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
+                return part;
             } catch (const XsltStylesheetError&) {
                 throw;
             } catch (const std::exception& failure) {
@@ -615,6 +659,10 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     for (size_t i = 0; i < results.size(); ++i) {
         AdoptedPart& part = results[i];
         if (part.missing && missing) missing->push_back(MissingPart{parts[i].module, part.reason, part.error});
+        // A part made tells its walk what the part may take, and what its
+        // step and its tree's freeing took of that.
+        if (!part.missing && part.root && part.root->GetChildren())
+            TellSeconds(*part.root->GetChildren(), allowances[i], part.seconds + freedSeconds[i]);
         wxXmlNode* first = part.root ? part.root->GetChildren() : nullptr;
         if (!first) continue;
         part.root->SetChildren(nullptr);

@@ -315,10 +315,12 @@ constexpr std::size_t kMaxDepth = 257;
 /// short texts inside their node, as the parser keeps them, and each list
 /// of children or attributes grows at its end, so that building costs the
 /// same for each node whatever the shape of the tree. Walked without
-/// recursion, however deep the tree.
+/// recursion, however deep the tree. Building stops, and the run with
+/// it, once the thread's processor time passes the run's deadline: the
+/// document of a large tree takes seconds.
 class DocumentBuilder {
 public:
-    DocumentBuilder() : m_doc(xmlNewDoc(BAD_CAST "1.0")) {
+    explicit DocumentBuilder(double deadline) : m_doc(xmlNewDoc(BAD_CAST "1.0")), m_deadline(deadline) {
         if (!m_doc) throw std::bad_alloc();
         m_doc->dict = xmlDictCreate();
         if (!m_doc->dict) throw std::bad_alloc();
@@ -339,7 +341,16 @@ public:
             const wxXmlNode* next;
         };
         std::vector<Open> open{{top, root.GetChildren()}};
+        // The clock is read every so many nodes: a read costs about what
+        // making a node does.
+        constexpr unsigned kNodesPerReading = 1024;
+        unsigned untilReading = kNodesPerReading;
         while (!open.empty()) {
+            if (--untilReading == 0) {
+                untilReading = kNodesPerReading;
+                if (aquacommon::WorkMeter::ThreadSeconds() > m_deadline)
+                    throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
+            }
             Open& frame = open.back();
             const wxXmlNode* node = frame.next;
             if (!node) {
@@ -487,12 +498,14 @@ private:
     }
 
     xmlDocPtr m_doc;
+    /// The thread's processor time by which the document must be made.
+    double m_deadline;
     std::string m_text;
     /// The names of the last element and of its attributes (CachedName).
     std::vector<std::pair<wxString, const xmlChar*>> m_names;
 };
 
-xmlDocPtr DocumentOf(const wxXmlNode& root) { return DocumentBuilder().Build(root); }
+xmlDocPtr DocumentOf(const wxXmlNode& root, double deadline) { return DocumentBuilder(deadline).Build(root); }
 
 // ---- The clock of a run ----------------------------------------------------
 
@@ -645,7 +658,7 @@ wxXmlNode* XsltInMemoryTransformer::Transform(const wxXmlNode& root, const wxStr
         const ThreadCLocale cLocale;
         LoadStylesheet(stylesheetPath);
         if (root.GetType() != wxXML_ELEMENT_NODE) throw std::runtime_error("Failed to parse XML document");
-        m_impl->input = DocumentOf(root);
+        m_impl->input = DocumentOf(root, m_impl->runStart + m_impl->secondsLimit);
         if (read) {
             // What the caller does then is none of the run's work.
             const double before = aquacommon::WorkMeter::ThreadSeconds();

@@ -30,6 +30,10 @@
 // repriced, on an idle machine every row costs 4 to 12 ns a unit.
 #include <aquacommon/work_meter.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace aquacommon::report {
 
 /// The budget of one part: 24 million units plus 80 for each byte of its
@@ -79,24 +83,14 @@ inline constexpr double kBytesPerDetail = 256;
 /// stylesheets' own bounds. An operation costs 84 to 340 ns of the step.
 inline constexpr double kOperationsPerUnit = 0.1;
 
-/// The processor seconds a part's stylesheet step may take, on the thread
-/// it runs on, at the least (XsltInMemoryTransformer::LimitSeconds), and
-/// that its walk keeps at the least where its share is no less: a step may
-/// take its share of the report's ceiling of processor time by its budget
-/// (PartSeconds) or this, whichever is more, and the walk of the part what
-/// the step left of that, at least its share or this, whichever is less.
-/// A part whose step reaches it is left out, and its line says it reached
-/// the processor time its project data may cost the report. The parts'
-/// steps run side by side on threads of their own, each slowed by the
-/// others, so a small part's step may take longer than its small share
-/// (the share of a part of the sample report beside four parts at the cap
-/// is some 0.04 s). Measured on a machine busy on every core (six loops
-/// beside the honest report tests): the sample report's parts' steps take
-/// 1 to 6 ms, a general part of 105 KB 34 to 64 ms, one of 3.5 MB 0.53 s;
-/// a second keeps the smallest parts whole with room of a hundred times
-/// and parts of up to some megabytes with room of two, while a report of
-/// many small hostile parts costs at most a second more for each.
-inline constexpr double kStepFloorSeconds = 1;
+/// The processor seconds every part may take at the least, its stylesheet
+/// step and its walk together, where the report's ceiling leaves each of
+/// its parts that much (PartsSeconds): a small part beside large ones keeps
+/// this, not its small share by budget. Measured on a machine busy on every
+/// core (six loops beside the honest report tests): the sample report's
+/// parts' steps take 1 to 6 ms and their walks 3 to 110 ms, a general part
+/// of 105 KB its step in 34 to 64 ms.
+inline constexpr double kPartFloorSeconds = 1;
 
 /// The processor seconds a part of `budget` units may take in a report whose
 /// parts' budgets add up to `partsBudget` (both before the report's cap
@@ -111,8 +105,55 @@ inline double PartSeconds(double budget, double partsBudget) {
     return seconds * kSlowBuildAllowance * WorkMeter::AllowanceScale();
 }
 
-/// kStepFloorSeconds scaled as PartSeconds is.
-inline double StepFloorSeconds() { return kStepFloorSeconds * kSlowBuildAllowance * WorkMeter::AllowanceScale(); }
+/// The processor seconds each part of a report whose parts have these
+/// budgets may take, its stylesheet step and its walk together, so that the
+/// report's parts together take at most the report's ceiling
+/// (kReportWork.ceilingSeconds): each part what its units may cost (as
+/// PartSeconds of it alone) where they all fit, else each its share of the
+/// ceiling by its budget, at least kPartFloorSeconds or an equal share of
+/// the ceiling, whichever is less, and at most what its units may cost;
+/// what a part can't take goes to the others by their budgets. Scaled as
+/// PartSeconds is.
+inline std::vector<double> PartsSeconds(const std::vector<double>& budgets) {
+    const WorkRate& rate = kReportWork;
+    const double scale = kSlowBuildAllowance * WorkMeter::AllowanceScale();
+    double total = 0;
+    for (double budget : budgets) total += budget;
+    const double ceiling = rate.ceilingSeconds * scale;
+    const double floor = budgets.empty() ? 0 : std::fmin(kPartFloorSeconds * scale, ceiling / budgets.size());
+    // What each part's units may cost, with the budgets shared out by the
+    // report's cap; never less than the floor.
+    std::vector<double> most(budgets.size());
+    for (size_t i = 0; i < budgets.size(); ++i) {
+        const double shared = total > rate.cap ? budgets[i] * rate.cap / total : budgets[i];
+        most[i] = std::fmax(floor, std::fmin(ceiling, kAllowanceFactor * rate.unitSeconds * shared * scale));
+    }
+    const auto given = [&](double perUnit, std::vector<double>* seconds) {
+        double sum = 0;
+        for (size_t i = 0; i < budgets.size(); ++i) {
+            const double part = std::clamp(perUnit * budgets[i], floor, most[i]);
+            if (seconds) (*seconds)[i] = part;
+            sum += part;
+        }
+        return sum;
+    };
+    std::vector<double> seconds(budgets.size());
+    // The seconds of a unit of budget that share the ceiling out, between
+    // none (each part its floor: they fit) and enough for every part's most.
+    double low = 0, high = 1;
+    while (given(high, nullptr) < ceiling && high < 1e30) {
+        low = high;
+        high *= 2;
+    }
+    if (given(high, nullptr) <= ceiling) low = high;
+    for (int step = 0; step < 100 && low < high; ++step) {
+        const double middle = (low + high) / 2;
+        if (middle <= low || middle >= high) break;
+        (given(middle, nullptr) <= ceiling ? low : high) = middle;
+    }
+    given(low, &seconds);
+    return seconds;
+}
 
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
