@@ -433,7 +433,7 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     const double start = aquacommon::WorkMeter::ThreadSeconds();
     const double bytes = PreparePart(root.get());
     const double seconds = aquacommon::report::PartsSeconds({aquacommon::report::kReportWork.Budget(bytes)})[0] -
-                           (aquacommon::WorkMeter::ThreadSeconds() - start);
+                           aquacommon::report::FreeingSeconds(bytes) - (aquacommon::WorkMeter::ThreadSeconds() - start);
     return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes),
                          std::fmax(seconds, 1e-9));
 }
@@ -593,8 +593,9 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
             try {
                 if (weighed.failure) std::rethrow_exception(weighed.failure);
                 const double bytes = weighed.bytes;
-                // The step's clock counts what making the tree ready took.
-                const double seconds = allowance - weighed.seconds;
+                // The step's clock counts what making the tree ready took,
+                // and leaves room for freeing the tree and its document.
+                const double seconds = allowance - weighed.seconds - aquacommon::report::FreeingSeconds(bytes);
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
                 // Freeing the trees once the document is made is not the

@@ -92,6 +92,23 @@ inline constexpr double kOperationsPerUnit = 0.1;
 /// of 105 KB its step in 34 to 64 ms.
 inline constexpr double kPartFloorSeconds = 1;
 
+/// The processor seconds that freeing a part's project tree, and the
+/// document its stylesheet read, take for each byte the part weighs, the
+/// allocator's sorting of the blocks freed included: the part pays for them
+/// out of what it may take, its stylesheet step's clock leaving them room
+/// (FreeingSeconds). A part whose room for them leaves its step nothing is
+/// left out before its document is made. Measured with eight module parts
+/// of 250,000 details (23 MB each) side by side: freeing a tree took 0.1 to
+/// 0.4 s and the allocator's sorting after them 0.2 s a tree, freeing a
+/// document and sorting after it 0.3 s: some 30 ns a byte.
+inline constexpr double kFreeingSecondsPerByte = 30e-9;
+
+/// kFreeingSecondsPerByte for a part that weighs `bytes`, scaled as
+/// PartSeconds is.
+inline double FreeingSeconds(double bytes) {
+    return kFreeingSecondsPerByte * bytes * kSlowBuildAllowance * WorkMeter::AllowanceScale();
+}
+
 /// The processor seconds a part of `budget` units may take in a report whose
 /// parts' budgets add up to `partsBudget` (both before the report's cap
 /// shares them out): kAllowanceFactor times what its units, shared out, are
