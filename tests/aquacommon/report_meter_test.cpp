@@ -1751,16 +1751,16 @@ TEST(ReportMeter, APartsStylesheetStepStopsAtItsShareOfProcessorTime) {
         ::testing::ExitedWithCode(0), "");
 }
 
-// A small honest part keeps its step's floor beside large hostile parts:
-// two module parts of 16 MB each (4,000 system values of 4,000
-// characters), whose stylesheet takes seconds in few operations, take the
-// report's processor time nearly all by their budgets, so that the sample's
-// parts' shares are some 0.08 s (0.02 s at the quarter of the allowance
-// this test runs with, which scales the floor too). The hostile parts'
-// steps stop at their shares and are left out; the sample's parts take
-// their steps side by side with them and print whole, their walks given
-// what their steps left of the floor. Before, the hostile parts' steps ran
-// for as long as their stylesheet took.
+// A small honest part keeps its floor beside large hostile parts: two
+// module parts of 16 MB each (4,000 system values of 4,000 characters),
+// whose stylesheet takes seconds in few operations, take the report's
+// processor time nearly all by their budgets, so that the sample's parts'
+// shares are some 0.08 s (0.02 s at the quarter of the allowance this test
+// runs with, which scales the floor too). The hostile parts' steps stop at
+// their shares and are left out; the sample's parts take their steps side
+// by side with them and print whole, their walks given what their steps
+// left of the floor. Before, the hostile parts' steps ran for as long as
+// their stylesheet took.
 TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 16;
@@ -1792,6 +1792,57 @@ TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts
                                                          "Closed-circuit RO: stages", "Disclaimer"}) &&
                         right;
                 TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// Many parts together take no more than the report's ceiling of processor
+// time: 24 small module parts whose stylesheet takes seconds in few
+// operations, beside the sample's parts, each get a share of the ceiling
+// (a quarter of it, as this test runs with: 2 s in all), their steps stop
+// there and they are left out; the sample's parts print whole. Before,
+// each step took its share or the step's floor (a quarter of a second
+// here), whichever was more, so that the 24 steps took 6 s.
+TEST(ReportMeter, ManyPartsTogetherTakeNoMoreThanTheReportsCeiling) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 16;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    constexpr int kParts = 24;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            2048, 20 * kSlow,
+            [&] {
+                const testsupport::AllowanceScale allowance(0.25);
+                testsupport::TempDir folder;
+                TableProvider provider;
+                std::vector<std::pair<std::string, std::string>> slow;
+                for (int p = 1; p <= kParts; ++p)
+                    slow.emplace_back(fmt::format("S{}", p), RoPart(Detail("system", "v", "double", "1.5"), ""));
+                using testsupport::reportwork::ProcessSeconds;
+                const double before = ProcessSeconds();
+                const Made made = MakeReportWithSheets({{"slow.xsl", kSlowSheet}}, "module_report.xsl", provider,
+                                                       folder, slow);
+                const double took = ProcessSeconds() - before;
+                const ReportController& controller = *made.controller;
+                int cut = 0;
+                for (const auto& part : controller.MissingParts())
+                    cut += part.module.starts_with("S") && part.reason == kCutTime && !part.cutShort;
+                bool right = cut == kParts && controller.MissingParts().size() == kParts;
+                right = HoldsAll(ReportText(*made.out), {"Project information", "Ultrafiltration: notes",
+                                                         "Closed-circuit RO: stages", "Disclaimer"}) &&
+                        right;
+                // The ceiling, and what the sample's parts and the report's
+                // own pages take besides.
+                const double ceiling = aquacommon::report::kReportWork.ceilingSeconds * 0.25 * kSlow;
+                if (took > ceiling + 1.0 * kSlow) {
+                    std::cerr << "the report took " << took << " s\n";
+                    right = false;
+                }
+                if (!right) TellMissingParts(controller);
                 return right;
             }),
         ::testing::ExitedWithCode(0), "");

@@ -9,6 +9,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -663,6 +664,56 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
     };
     const wxString whole = run(0);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(run(30), whole);
+}
+
+// Making the document of a large tree is part of the run and stops at its
+// clock too: a tree of 300,000 elements, whose document takes a good part
+// of a second to make, given 20 ms, fails within a little more, never
+// after the whole document is made. Before, the clock began only with the
+// stylesheet, and the document was made whole first.
+TEST_F(XsltTest, MakingTheDocumentOfALargeTreeStopsAtTheRunsClock) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kSlow = 4;
+#else
+    constexpr double kSlow = 1;
+#endif
+    const auto sheet = SimpleSheet("count.xsl", "<r><xsl:value-of select=\"count(/a/v)\"/></r>");
+    wxXmlNode root(wxXML_ELEMENT_NODE, wxS("a"));
+    wxXmlNode* last = nullptr;
+    for (int i = 0; i < 300000; ++i) {
+        auto* v = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("v"));
+        v->AddAttribute(wxS("class"), wxS("system"));
+        v->AddAttribute(wxS("name"), wxString::Format(wxS("v%06d"), i));
+        v->SetParent(&root);
+        if (last)
+            last->SetNext(v);
+        else
+            root.SetChildren(v);
+        last = v;
+    }
+    const auto run = [&](double limit) {
+        XsltInMemoryTransformer transformer;
+        transformer.LimitSeconds(limit);
+        const double start = ThreadSeconds();
+        bool stopped = false;
+        try {
+            delete transformer.Transform(root, wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1);
+        } catch (const XsltTimeLimitError&) {
+            stopped = true;
+        }
+        return std::pair(stopped, ThreadSeconds() - start);
+    };
+    const auto [wholeStopped, whole] = run(0);
+    ASSERT_FALSE(wholeStopped);
+    // The allocator sorts the blocks the whole run freed at its next
+    // request for a large block, which the next run would pay for.
+    void* volatile block = std::malloc(1 << 16);
+    std::free(block);
+    constexpr double kLimit = 0.02;
+    const auto [stopped, took] = run(kLimit);
+    EXPECT_TRUE(stopped);
+    EXPECT_LT(took, (kLimit + 0.1) * kSlow);
+    EXPECT_LT(took, whole / 3) << "the whole run took " << whole << " s";
 }
 
 // The clock of a run ends with the run: many runs, each with a limit that

@@ -716,11 +716,17 @@ double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
 double PdfDocument::PlacedGlyphs(const wxString& text) const {
     Impl& d = *m_impl;
     const wxString line = DrawableText(OneLine(text));
-    // Letters and signs before the combining marks' block (Latin with its
-    // accents precomposed, "°", "³", "µ") are each a glyph set on the pen
-    // with an advance of its own: a text of them alone places none, and is
-    // not laid out again.
-    if (std::all_of(line.begin(), line.end(), [](wxUniChar c) { return c.GetValue() < 0x300; })) return 0;
+    // Letters, digits, signs and spaces of any script are each a glyph set
+    // on the pen with an advance of its own: only a mark or a character of
+    // no width of its own (a joiner, a direction's mark, a variation
+    // selector) is placed on its own, and a text without either is not
+    // laid out again. Those before the combining marks' block (Latin with
+    // its accents precomposed, "°", "³", "µ") are never either.
+    const auto alone = [](wxUniChar c) {
+        const auto code = static_cast<gunichar>(c.GetValue());
+        return code >= 0x300 && (g_unichar_ismark(code) || g_unichar_iszerowidth(code));
+    };
+    if (std::none_of(line.begin(), line.end(), alone)) return 0;
     d.EnsureFontMap();
     // Laid out at the measuring size, where a mark's offset is never
     // rounded away, piece by piece as a long text is drawn: a run of marks
