@@ -278,10 +278,11 @@ unsigned long PartOperations(double bytes) {
 
 /// Has the C library's allocator sort out the memory this thread freed
 /// (the project trees, millions of small blocks), as it otherwise does at
-/// the next request for a larger block: the part whose thread freed them
-/// would pay for that out of its step's clock (some 0.4 to 1 s after four
-/// trees of 28 MB). The memory stays the thread's, for the report to take
-/// up again.
+/// the next request for a larger block: the step that made that request
+/// would pay for it out of its clock (some 0.4 to 1 s after four trees of
+/// 28 MB). The parts whose trees were freed pay for it instead, by what
+/// freeing each took. The memory stays the thread's, for the report to
+/// take up again.
 void SortFreedMemory() {
     void* volatile block = std::malloc(64 * 1024);
     std::free(block);
@@ -513,8 +514,9 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     };
     // Each part's tree is made ready for its stylesheet and weighed first,
     // side by side as the parts are transformed after: the report's ceiling
-    // of processor time is shared among the parts' steps by their budgets,
-    // as among their walks. What failed is rethrown by the part's task.
+    // of processor time is shared among the parts by their budgets, each
+    // part's step and walk taking their part's share together. What failed
+    // is rethrown by the part's task.
     struct Weighed {
         double bytes = 0;
         double seconds = 0;
