@@ -15,11 +15,16 @@
 //   ATTACK_PDF=DIR                      keeps each report as DIR/<n>.pdf
 //   ATTACK_PAGES=MASK                   the modules' pages chosen (default -1: all)
 //   ATTACK_N=COUNT                      the details of each part of the "parts" cases
+//   ATTACK_M=COUNT                      the details of each small part of the "many" cases
+// Each case's line also gives what each part weighs and the processor
+// seconds the report's ceiling shares out to it (PartsSeconds), less the
+// room its step leaves for freeing (FreeingSeconds): "weight/allowance/room".
 // Built with -DAQUA_BUILD_BENCH=ON (target bench_report_attack). A case
 // runs in a child process limited to 120 s of processor time.
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/report/report_work.h>
 #include <aquaproject/logger.h>
 #include <aquaproject/project_data.h>
 #include <aquaproject/ro_project_data.h>
@@ -195,6 +200,16 @@ std::string Numbers(const std::string& cls, int n, const std::string& unit = "m3
     s.reserve(static_cast<size_t>(n) * 100);
     for (int i = from; i < from + n; ++i)
         s += D(cls, fmt::format("v{:07}", i), type, unit, fmt::format("{}.{}", 12 + i % 500, i % 10));
+    return s;
+}
+
+/// The number in base 36, lower case: the shortest names that differ.
+std::string Base36(int n) {
+    std::string s;
+    do {
+        s.insert(s.begin(), "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36]);
+        n /= 36;
+    } while (n > 0);
     return s;
 }
 
@@ -460,6 +475,94 @@ std::vector<Case> Cases() {
                                     "1.5");
                          return std::vector<ModuleCase>{{"M0", Module("M0", s), false}};
                      }});
+    // Many module parts: honest small ones, small beside one large, and
+    // parts whose allowance falls to the floor.
+    const auto small = [] {
+        const char* m = std::getenv("ATTACK_M");
+        return m ? std::atoi(m) : 2000;
+    };
+    for (int parts : {16, 32, 64}) {
+        cases.push_back({fmt::format("many: {} modules of ATTACK_M (2,000) system numbers", parts), plain,
+                         [parts, small] {
+                             std::vector<ModuleCase> m;
+                             for (int p = 0; p < parts; ++p)
+                                 m.push_back({fmt::format("M{}", p),
+                                              Module(fmt::format("M{}", p), Numbers("system", small())), false});
+                             return m;
+                         }});
+    }
+    cases.push_back({"many: 1 module of ATTACK_N (250,000) + 15 of ATTACK_M (2,000) system numbers", plain,
+                     [small] {
+                         std::vector<ModuleCase> m;
+                         m.push_back({"L0", Module("L0", Numbers("system", PartDetails())), false});
+                         for (int p = 1; p < 16; ++p)
+                             m.push_back({fmt::format("M{}", p),
+                                          Module(fmt::format("M{}", p), Numbers("system", small())), false});
+                         return m;
+                     }});
+    for (int parts : {16, 24}) {
+        cases.push_back({fmt::format("many: {} modules of ATTACK_N/8 system numbers", parts), plain, [parts] {
+                             std::vector<ModuleCase> m;
+                             for (int p = 0; p < parts; ++p)
+                                 m.push_back({fmt::format("M{}", p),
+                                              Module(fmt::format("M{}", p), Numbers("system", PartDetails() / 8)),
+                                              false});
+                             return m;
+                         }});
+    }
+    // Trees dear to free and to make documents of for what they weigh:
+    // details of one-letter classes, names and values; passes of empty stages.
+    cases.push_back({"free: 4 modules of ATTACK_N (250,000) details of one-letter classes, short names", plain, [] {
+                         std::vector<ModuleCase> m;
+                         for (int p = 0; p < 4; ++p) {
+                             std::string s;
+                             for (int i = 0; i < PartDetails(); ++i)
+                                 s += D(std::string(1, static_cast<char>('a' + i % 26)), Base36(i / 26), "long",
+                                        "n/a", std::to_string(i % 10));
+                             m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), s), false});
+                         }
+                         return m;
+                     }});
+    cases.push_back({"free: 4 RO modules of 100 passes x 100 empty stages", plain, [] {
+                         std::vector<ModuleCase> m;
+                         for (int k = 0; k < 4; ++k) {
+                             std::string p;
+                             for (int i = 1; i <= 100; ++i) {
+                                 std::string st;
+                                 for (int s = 1; s <= 100; ++s) st += Stage(s, {});
+                                 p += Pass(i, 100, {}, st);
+                             }
+                             m.push_back({fmt::format("R{}", k), Module("RO", {}, p), true});
+                         }
+                         return m;
+                     }});
+    // An honest general part as large as a load accepts, beside hostile modules.
+    const auto largest = [] {
+        std::string d;
+        d.reserve(310000 * 110);
+        for (int i = 0; i < 310000; ++i)
+            d += D("result", fmt::format("value{:06}", i), "double", "m3/h",
+                   fmt::format("{}.{}", 12 + i % 500, i % 10));
+        return General(d);
+    };
+    cases.push_back({"honest: general of 310,000 details alone", largest, noModules});
+    for (int parts : {1, 2, 3, 4, 8}) {
+        cases.push_back({fmt::format("honest: general of 310,000 details + {} modules of ATTACK_N numbers", parts),
+                         largest, [parts] {
+                             std::vector<ModuleCase> m;
+                             for (int p = 0; p < parts; ++p)
+                                 m.push_back({fmt::format("M{}", p),
+                                              Module(fmt::format("M{}", p), Numbers("system", PartDetails())), false});
+                             return m;
+                         }});
+    }
+    cases.push_back({"honest: general of 310,000 details + 31 modules of ATTACK_M numbers", largest, [small] {
+                         std::vector<ModuleCase> m;
+                         for (int p = 0; p < 31; ++p)
+                             m.push_back({fmt::format("M{}", p),
+                                          Module(fmt::format("M{}", p), Numbers("system", small())), false});
+                         return m;
+                     }});
     return cases;
 }
 
@@ -502,6 +605,52 @@ bool WriteExchange(const std::string& xml, bool ro, const std::filesystem::path&
     return data->SaveToFile(wxString::FromUTF8(path.string()));
 }
 
+/// What the pipeline weighs a part's tree as (PreparePart): its size as
+/// text, and the row each of its details up to the appendix's bound prints.
+double Weight(const wxXmlNode* root) {
+    double bytes = 0, details = 0;
+    std::vector<const wxXmlNode*> next{root};
+    while (!next.empty()) {
+        const wxXmlNode* node = next.back();
+        if (!node) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = node->GetNext();
+        bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
+        for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
+            bytes += static_cast<double>(a->GetName().length() + a->GetValue().length()) + 4;
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            bytes += static_cast<double>(node->GetContent().length());
+        next.push_back(node->GetChildren());
+    }
+    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
+}
+
+/// "weight MB/allowance s/freeing room s" of each part, or of the first,
+/// the least and the greatest of many.
+std::string Shares(const std::vector<double>& weights) {
+    std::vector<double> budgets;
+    for (double w : weights) budgets.push_back(aquacommon::report::kReportWork.Budget(w));
+    const std::vector<double> seconds = aquacommon::report::PartsSeconds(budgets);
+    const auto one = [&](size_t i) {
+        return fmt::format("{:.1f}/{:.2f}/{:.2f}", weights[i] / 1e6, seconds[i],
+                           aquacommon::report::FreeingSeconds(weights[i]));
+    };
+    std::string out;
+    if (weights.size() <= 10) {
+        for (size_t i = 0; i < weights.size(); ++i) out += (i ? " " : "") + one(i);
+        return out;
+    }
+    double sum = 0;
+    for (double s : seconds) sum += s;
+    const auto [lo, hi] = std::minmax_element(weights.begin() + 1, weights.end());
+    return fmt::format("general {} modules least {} greatest {} (sum {:.2f} s)", one(0),
+                       one(static_cast<size_t>(lo - weights.begin())), one(static_cast<size_t>(hi - weights.begin())),
+                       sum);
+}
+
 /// In the child: loads the files, makes the report, prints one line.
 std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& files,
                        const std::vector<ModuleCase>& mods, const std::string& pdfPath) {
@@ -530,6 +679,9 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
         parts.push_back({mods[i - 1].code, std::getenv("ATTACK_PAGES") ? std::atoi(std::getenv("ATTACK_PAGES")) : -1,
                          "module_report.xsl"});
     }
+    std::vector<double> weights{Weight(input.root)};
+    for (const auto& module : input.modules) weights.push_back(Weight(module.root));
+    const std::string shares = Shares(weights);
     const wxString uuid = loaded.front()->GetProjectUuid();
     loaded.clear();
     const double loadSeconds = ProcessSeconds() - loadStart;
@@ -578,9 +730,10 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
     const double seconds = ProcessSeconds() - start, wall = WallSeconds() - wallStart;
     for (const auto& m : controller.MissingParts())
         why += fmt::format("[{}: {} {}] ", m.module.empty() ? "general" : m.module, m.reason, m.error);
-    return fmt::format("load {:6.2f} s | report {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak {:6d} pages  {} {}",
+    return fmt::format("load {:6.2f} s | report {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak {:6d} pages  {} {}\n"
+                       "  weight MB/allowance s/freeing room s: {}",
                        loadSeconds, seconds, wall, (StatusKiB("VmHWM:") - rssKiB) / 1024, pages,
-                       controller.IsComplete() ? "whole" : "CUT", why);
+                       controller.IsComplete() ? "whole" : "CUT", why, shares);
 }
 
 } // namespace
