@@ -512,15 +512,30 @@ std::vector<Case> Cases() {
     }
     // Trees dear to free and to make documents of for what they weigh:
     // details of one-letter classes, names and values; passes of empty stages.
-    cases.push_back({"free: 4 modules of ATTACK_N (250,000) details of one-letter classes, short names", plain, [] {
+    const auto shortDetails = [] {
+        std::string s;
+        for (int i = 0; i < PartDetails(); ++i)
+            s += D(std::string(1, static_cast<char>('a' + i % 26)), Base36(i / 26), "long", "n/a",
+                   std::to_string(i % 10));
+        return s;
+    };
+    for (int parts : {1, 2, 3, 4, 6, 8}) {
+        cases.push_back({fmt::format("free: {} modules of ATTACK_N (250,000) details of one-letter classes, short names",
+                                     parts),
+                         plain, [parts, shortDetails] {
+                             std::vector<ModuleCase> m;
+                             for (int p = 0; p < parts; ++p)
+                                 m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), shortDetails()),
+                                              false});
+                             return m;
+                         }});
+    }
+    cases.push_back({"free: general and 2 modules of ATTACK_N details of one-letter classes, short names",
+                     [shortDetails] { return General(shortDetails()); },
+                     [shortDetails] {
                          std::vector<ModuleCase> m;
-                         for (int p = 0; p < 4; ++p) {
-                             std::string s;
-                             for (int i = 0; i < PartDetails(); ++i)
-                                 s += D(std::string(1, static_cast<char>('a' + i % 26)), Base36(i / 26), "long",
-                                        "n/a", std::to_string(i % 10));
-                             m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), s), false});
-                         }
+                         for (int p = 0; p < 2; ++p)
+                             m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), shortDetails()), false});
                          return m;
                      }});
     cases.push_back({"free: 4 RO modules of 100 passes x 100 empty stages", plain, [] {
