@@ -711,11 +711,20 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
         const ProjectDataToXmlConverter converter(input, parts);
         auto result = converter.GetAsXml(true, &missing);
         size_t elements = 0;
-        for (wxXmlNode* n = result->GetChildren(); n; n = n->GetNext()) ++elements;
+        // Each part made says what it may take, its step and walk together,
+        // and what its step and its tree's freeing took of that.
+        std::string steps;
+        for (wxXmlNode* n = result->GetChildren(); n; n = n->GetNext()) {
+            ++elements;
+            if (n->GetName() == wxS("reportpart") && n->HasAttribute(wxS("seconds")))
+                steps += fmt::format(" {}:{}/{}", n->GetAttribute(wxS("module")).utf8_string(),
+                                     n->GetAttribute(wxS("seconds")).utf8_string(),
+                                     n->GetAttribute(wxS("allowance")).utf8_string());
+        }
         return fmt::format("load {:6.2f} s | stylesheets alone {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak, "
-                           "{} top elements, {} left out",
+                           "{} top elements, {} left out\n  step s/allowance s:{}\n  weight MB/allowance s/freeing room s: {}",
                            loadSeconds, ProcessSeconds() - start, WallSeconds() - wallStart,
-                           (StatusKiB("VmHWM:") - rssKiB) / 1024, elements, missing.size());
+                           (StatusKiB("VmHWM:") - rssKiB) / 1024, elements, missing.size(), steps, shares);
     }
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination North");
