@@ -337,19 +337,26 @@ TEST(ReportMeter, AReportOfManyPartsCostsNoMoreThanOnePartMayAtMost) {
 // may take, its stylesheet step and its walk together, what its units may
 // cost where the parts fit within the ceiling, else its share of the
 // ceiling by its budget, with a floor for the smallest parts that the
-// others pay for, never adding up to more than the ceiling. Before, each
+// others pay for, never adding up to more than the ceiling less what the
+// report's own work takes besides its parts. Before, each
 // step took its share or a second, whichever was more, and each walk kept
 // its share or a second besides what the step took: the floors added up
 // with the parts, and eight parts of a second's share took twice the
 // ceiling.
 TEST(ReportMeter, TheReportsProcessorTimeIsSharedAmongItsPartsWithinItsCeiling) {
     using aquacommon::report::kPartFloorSeconds;
+    using aquacommon::report::kPartOwnSeconds;
+    using aquacommon::report::kReportOwnSeconds;
     using aquacommon::report::kReportWork;
     using aquacommon::report::PartsSeconds;
     const double scale = aquacommon::kSlowBuildAllowance * aquacommon::WorkMeter::AllowanceScale();
-    const double ceiling = kReportWork.ceilingSeconds * scale;
     const double cost = aquacommon::kAllowanceFactor * kReportWork.unitSeconds * scale; // a unit's, at most
     const double least = kReportWork.base;
+    // What the parts share: the ceiling less the report's own work.
+    const auto shared = [&](size_t parts) {
+        const double ceiling = kReportWork.ceilingSeconds;
+        return ceiling - std::fmin(ceiling / 2, kReportOwnSeconds + kPartOwnSeconds * static_cast<double>(parts));
+    };
     const double cap = kReportWork.cap;
     const struct {
         const char* name;
@@ -359,16 +366,17 @@ TEST(ReportMeter, TheReportsProcessorTimeIsSharedAmongItsPartsWithinItsCeiling) 
         {"the sample report's parts: what their units cost, the floor at the least",
          {24.6e6, 26e6, 31e6},
          {kPartFloorSeconds, 1.04, 1.24}},
-        {"one part at the cap: the ceiling", {cap}, {8}},
+        {"one part at the cap: the ceiling less the report's own work", {cap}, {shared(1)}},
         {"the largest project beside two small parts: the rest",
          {cap, least, least},
-         {8 - 2 * kPartFloorSeconds, kPartFloorSeconds, kPartFloorSeconds}},
+         {shared(3) - 2 * kPartFloorSeconds, kPartFloorSeconds, kPartFloorSeconds}},
         {"four parts of a quarter of the cap: a quarter each", std::vector<double>(4, cap / 4), {}},
         {"sixteen parts at the cap: a sixteenth each", std::vector<double>(16, cap), {}},
         {"a hundred of the least: an equal share, below the floor", std::vector<double>(100, least), {}},
         {"a small part beside six large: the floor, the rest by budget",
          {least, cap, cap, cap, cap, cap, cap},
-         {kPartFloorSeconds, 7.0 / 6, 7.0 / 6, 7.0 / 6, 7.0 / 6, 7.0 / 6, 7.0 / 6}},
+         {kPartFloorSeconds, (shared(7) - 1) / 6, (shared(7) - 1) / 6, (shared(7) - 1) / 6, (shared(7) - 1) / 6,
+          (shared(7) - 1) / 6, (shared(7) - 1) / 6}},
         {"no parts", {}, {}},
     };
     for (const auto& c : cases) {
@@ -378,12 +386,12 @@ TEST(ReportMeter, TheReportsProcessorTimeIsSharedAmongItsPartsWithinItsCeiling) 
         double total = 0;
         for (size_t i = 0; i < seconds.size(); ++i) {
             total += seconds[i];
-            const double expected = c.seconds.empty() ? 8.0 / c.budgets.size() : c.seconds[i];
+            const double expected = c.seconds.empty() ? shared(c.budgets.size()) / c.budgets.size() : c.seconds[i];
             EXPECT_NEAR(seconds[i], expected * scale, 1e-6 * scale) << "part " << i;
             // Never more than its units may cost, unless it is the floor.
             EXPECT_LE(seconds[i], std::fmax(kPartFloorSeconds * scale, cost * c.budgets[i]) * (1 + 1e-9));
         }
-        EXPECT_LE(total, ceiling * (1 + 1e-9));
+        EXPECT_LE(total, shared(c.budgets.size()) * scale * (1 + 1e-9));
     }
 }
 
@@ -1670,10 +1678,14 @@ Made MakeReportWithSheets(const std::vector<std::pair<std::string, std::string>>
 }
 
 /// A module stylesheet that takes processor seconds in few of the
-/// processor's operations: for each element of its part, nested thrice, it
-/// looks through a text of a million characters (a fragment of the result
-/// tree made a text each time: a millisecond), before it makes the module's
-/// pages. Hours for a small part. (A call of an XPath function is not
+/// processor's operations: for each element of its part, nested four
+/// times, it looks through a text of a million characters (a fragment of
+/// the result tree made a text each time: a millisecond), before it makes
+/// the module's pages. Minutes for a part of ten elements, hours for the
+/// sample's, in either build: the work is the stylesheet processor's, which
+/// the sanitizers do not slow, while they give the step sixteen times the
+/// time (nested thrice, the sample's UF part took some 10 s of its 16 in
+/// that build, and ended). (A call of an XPath function is not
 /// stopped within: the text library's translate() of such a text takes
 /// minutes in the sanitizers' build, whose allocator copies a buffer at
 /// each of the many times it grows.)
@@ -1690,9 +1702,9 @@ const char* const kSlowSheet = R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="ht
   <xsl:variable name="long"><xsl:call-template name="long"/></xsl:variable>
   <xsl:template match="/">
     <xsl:variable name="found">
-      <xsl:for-each select="//*"><xsl:for-each select="//*"><xsl:for-each select="//*">
+      <xsl:for-each select="//*"><xsl:for-each select="//*"><xsl:for-each select="//*"><xsl:for-each select="//*">
         <xsl:if test="contains($long, 'z')">z</xsl:if>
-      </xsl:for-each></xsl:for-each></xsl:for-each>
+      </xsl:for-each></xsl:for-each></xsl:for-each></xsl:for-each>
     </xsl:variable>
     <xsl:if test="string-length($found) = 0"><xsl:apply-imports/></xsl:if>
   </xsl:template>

@@ -14,6 +14,7 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -23,8 +24,6 @@
 #include <future>
 #include <limits>
 #include <new>
-#include <optional>
-#include <semaphore>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -54,7 +53,12 @@ template <class Task, class Value = std::invoke_result_t<Task>>
 std::future<Value> RunHere(Task task) {
     std::promise<Value> done;
     try {
-        done.set_value(task());
+        if constexpr (std::is_void_v<Value>) {
+            task();
+            done.set_value();
+        } else {
+            done.set_value(task());
+        }
     } catch (...) {
         done.set_exception(std::current_exception());
     }
@@ -288,12 +292,15 @@ void SortFreedMemory() {
     std::free(block);
 }
 
-/// The parts whose steps may run at once, each on a thread of its own
-/// besides the general part's when that runs on the caller's thread: each
-/// step holds a document of its part's tree and what its stylesheet makes
-/// of it (some 400 MB for a module part of 250,000 details), so that eight
-/// such parts at once took 3 GB.
-constexpr std::ptrdiff_t kStepsAtOnce = 2;
+/// The threads the parts' steps run on, one part after another, besides
+/// the general part's when that runs on the caller's thread: each step
+/// holds a document of its part's tree and what its stylesheet makes of it
+/// (some 400 MB for a module part of 250,000 details), so that eight such
+/// parts at once took 3 GB; and the C library's allocator keeps what a
+/// thread freed for that thread's heap, so that a thread for each part
+/// kept each part's memory (four parts of 250,000 short details grew the
+/// report by 1.1 to 1.2 GB, where two threads keep two parts' memory).
+constexpr std::size_t kStepThreads = 2;
 
 /// Begins a part's result with the element that tells the report which part
 /// its elements are and what its project data weighed: the report's meter
@@ -334,19 +341,6 @@ void TellSeconds(wxXmlNode& marker, double allowance, double took) {
     marker.AddAttribute(wxS("allowance"), wxString::FromCDouble(allowance, 4));
     marker.AddAttribute(wxS("seconds"), wxString::FromCDouble(took, 4));
 }
-
-/// A turn among the steps that may run at once (kStepsAtOnce), held while
-/// it lives.
-class StepTurn {
-public:
-    explicit StepTurn(std::counting_semaphore<>& turns) : m_turns(turns) { m_turns.acquire(); }
-    ~StepTurn() { m_turns.release(); }
-    StepTurn(const StepTurn&) = delete;
-    StepTurn& operator=(const StepTurn&) = delete;
-
-private:
-    std::counting_semaphore<>& m_turns;
-};
 
 /// A part's result whose children already name the report root as their
 /// parent; `last` is its last child (null when it has none). A part left
@@ -552,7 +546,6 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     std::vector<double> allowances(parts.size());
     for (size_t i = 0, printed = 0; i < parts.size(); ++i)
         if ((i == 0 || parts[i].pageList != 0) && owned[i]) allowances[i] = shares[printed++];
-    std::counting_semaphore<> steps(kStepsAtOnce);
 
     std::vector<std::function<AdoptedPart()>> work(parts.size());
     std::vector<std::future<AdoptedPart>> tasks(parts.size());
@@ -582,11 +575,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
                    unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
                    pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr,
-                   weighed = weights[i], allowance = allowances[i], steps = &steps, ownThread = !written] {
-            // A part on a thread of its own waits for its turn first; the
-            // general part on the caller's thread has its turn already.
-            std::optional<StepTurn> turn;
-            if (ownThread) turn.emplace(*steps);
+                   weighed = weights[i], allowance = allowances[i]] {
             SignalOnce signal(*done);
             const double start = aquacommon::WorkMeter::ThreadSeconds();
             // Faults of the installation or the host fail the report.
@@ -632,8 +621,26 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
             }
         };
     }
-    for (size_t i = generalHere ? 1 : 0; i < parts.size(); ++i)
-        if (work[i]) tasks[i] = Start(work[i]);
+    // The steps run on kStepThreads threads, each taking the next part in
+    // order, so that the trees are freed in order as their documents are
+    // made. Where no thread can be started the parts run here and now.
+    const size_t first = generalHere ? 1 : 0;
+    std::vector<std::promise<AdoptedPart>> made(parts.size());
+    for (size_t i = first; i < parts.size(); ++i)
+        if (work[i]) tasks[i] = made[i].get_future();
+    std::atomic<size_t> next{first};
+    const auto step = [&] {
+        for (size_t i = next++; i < parts.size(); i = next++) {
+            if (!work[i]) continue;
+            try {
+                made[i].set_value(work[i]());
+            } catch (...) {
+                made[i].set_exception(std::current_exception());
+            }
+        }
+    };
+    std::vector<std::future<void>> stepThreads;
+    for (size_t t = 0; t < kStepThreads; ++t) stepThreads.push_back(Start(step));
     if (generalHere) tasks[0] = RunHere(work[0]);
     freeTrees();
 

@@ -109,6 +109,18 @@ inline double FreeingSeconds(double bytes) {
     return kFreeingSecondsPerByte * bytes * kSlowBuildAllowance * WorkMeter::AllowanceScale();
 }
 
+/// The processor seconds of the report's ceiling that its own work takes
+/// besides its parts' steps and walks, kept from what the parts share
+/// (PartsSeconds): a share of the whole, and a share for each part. The
+/// report translates its parts' pages, starts a thread to weigh each part,
+/// prints a page for each part left out and the pages it ends with, and
+/// writes the document; a walk cut short stops at its meter's next reading
+/// of the clock. Measured on a machine busy on every core: 32 module parts
+/// of 2,000 details each, sharing the whole ceiling, took 8.6 to 8.8 s, 64
+/// such parts 8.0 to 8.4 s, a general part and 31 modules 8.9 to 9.2 s.
+inline constexpr double kReportOwnSeconds = 0.5;
+inline constexpr double kPartOwnSeconds = 0.02;
+
 /// The processor seconds a part of `budget` units may take in a report whose
 /// parts' budgets add up to `partsBudget` (both before the report's cap
 /// shares them out): kAllowanceFactor times what its units, shared out, are
@@ -125,7 +137,9 @@ inline double PartSeconds(double budget, double partsBudget) {
 /// The processor seconds each part of a report whose parts have these
 /// budgets may take, its stylesheet step and its walk together, so that the
 /// report's parts together take at most the report's ceiling
-/// (kReportWork.ceilingSeconds): each part what its units may cost (as
+/// (kReportWork.ceilingSeconds) less what the report's own work takes
+/// (kReportOwnSeconds, kPartOwnSeconds; at most half of it): each part
+/// what its units may cost (as
 /// PartSeconds of it alone) where they all fit, else each its share of the
 /// ceiling by its budget, at least kPartFloorSeconds or an equal share of
 /// the ceiling, whichever is less, and at most what its units may cost;
@@ -136,7 +150,9 @@ inline std::vector<double> PartsSeconds(const std::vector<double>& budgets) {
     const double scale = kSlowBuildAllowance * WorkMeter::AllowanceScale();
     double total = 0;
     for (double budget : budgets) total += budget;
-    const double ceiling = rate.ceilingSeconds * scale;
+    const double whole = rate.ceilingSeconds * scale;
+    const double own = std::fmin(whole / 2, (kReportOwnSeconds + kPartOwnSeconds * budgets.size()) * scale);
+    const double ceiling = whole - own;
     const double floor = budgets.empty() ? 0 : std::fmin(kPartFloorSeconds * scale, ceiling / budgets.size());
     // What each part's units may cost, with the budgets shared out by the
     // report's cap; never less than the floor.
