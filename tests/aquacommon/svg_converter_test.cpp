@@ -1037,6 +1037,12 @@ TEST(SvgConverter, TheCeilingStopsALongTextUnderAClipBetweenItsRuns) {
                         PlainReport report;
                         report.AddPage();
                         SvgToPdfConverter converter;
+#if defined(__SANITIZE_ADDRESS__)
+                        // There both texts were once drawn whole within the
+                        // sixteen-fold allowance (0.76 of 0.8 s): at half of
+                        // it the ceiling comes first on a quick machine too.
+                        const testsupport::AllowanceScale half(0.5);
+#endif
                         const double start = aquacommon::WorkMeter::ThreadSeconds();
                         aquacommon::WorkMeter meter(0, kRate);
                         converter.SetWorkMeter(&meter);
