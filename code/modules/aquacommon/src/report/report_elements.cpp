@@ -192,13 +192,12 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     // own: the walk gets what is left, so that the parts together take no
     // more than the report may. A part that says only what its step took
     // has its share by budget for both.
-    double allowance = m_partMeter->Allowance();
-    double given = 0;
-    if (node->GetAttribute(wxS("allowance")).ToCDouble(&given) && given >= 0 && std::isfinite(given))
-        allowance = given;
+    double allowance = 0;
+    const bool given = node->GetAttribute(wxS("allowance")).ToCDouble(&allowance) && allowance >= 0 &&
+                       std::isfinite(allowance);
     double step = 0;
     if (!node->GetAttribute(wxS("seconds")).ToCDouble(&step) || !(step > 0) || !std::isfinite(step)) step = 0;
-    if (step > 0 || allowance != m_partMeter->Allowance()) m_partMeter->Reallow(allowance - step);
+    if (given || step > 0) m_partMeter->Reallow((given ? allowance : m_partMeter->Allowance()) - step);
     SetWorkMeter(&*m_partMeter);
 }
 

@@ -104,7 +104,7 @@ inline constexpr double kPartFloorSeconds = 1;
 inline constexpr double kFreeingSecondsPerByte = 30e-9;
 
 /// kFreeingSecondsPerByte for a part that weighs `bytes`, scaled as
-/// PartSeconds is.
+/// the parts' allowances are (PartsSeconds).
 inline double FreeingSeconds(double bytes) {
     return kFreeingSecondsPerByte * bytes * kSlowBuildAllowance * WorkMeter::AllowanceScale();
 }
@@ -121,30 +121,18 @@ inline double FreeingSeconds(double bytes) {
 inline constexpr double kReportOwnSeconds = 0.5;
 inline constexpr double kPartOwnSeconds = 0.02;
 
-/// The processor seconds a part of `budget` units may take in a report whose
-/// parts' budgets add up to `partsBudget` (both before the report's cap
-/// shares them out): kAllowanceFactor times what its units, shared out, are
-/// meant to cost, at most its share by budget of the ceiling, times the
-/// allowance's scale of the build and of the tests (as a WorkMeter's).
-inline double PartSeconds(double budget, double partsBudget) {
-    const WorkRate& rate = kReportWork;
-    const double shared = partsBudget > rate.cap ? budget * rate.cap / partsBudget : budget;
-    double seconds = kAllowanceFactor * rate.unitSeconds * shared;
-    if (partsBudget > 0) seconds = std::fmin(seconds, rate.ceilingSeconds * std::fmin(1, budget / partsBudget));
-    return seconds * kSlowBuildAllowance * WorkMeter::AllowanceScale();
-}
-
 /// The processor seconds each part of a report whose parts have these
 /// budgets may take, its stylesheet step and its walk together, so that the
 /// report's parts together take at most the report's ceiling
 /// (kReportWork.ceilingSeconds) less what the report's own work takes
 /// (kReportOwnSeconds, kPartOwnSeconds; at most half of it): each part
-/// what its units may cost (as
-/// PartSeconds of it alone) where they all fit, else each its share of the
-/// ceiling by its budget, at least kPartFloorSeconds or an equal share of
-/// the ceiling, whichever is less, and at most what its units may cost;
-/// what a part can't take goes to the others by their budgets. Scaled as
-/// PartSeconds is.
+/// what its units may cost (kAllowanceFactor times what they are meant to
+/// cost, the budgets shared out by the cap) where they all fit, else its
+/// share of the ceiling by its budget, at least kPartFloorSeconds or an
+/// equal share of the ceiling, whichever is less, and at most what its
+/// units may cost;
+/// what a part can't take goes to the others by their budgets. Times the
+/// allowance's scale of the build and of the tests (as a WorkMeter's).
 inline std::vector<double> PartsSeconds(const std::vector<double>& budgets) {
     const WorkRate& rate = kReportWork;
     const double scale = kSlowBuildAllowance * WorkMeter::AllowanceScale();
