@@ -635,6 +635,76 @@ TEST(ReportMeter, LettersNoInstalledFontHasCostTheirPartWhatTheirBoxesDo) {
     }
 }
 
+// A page header's titles are fitted once for all the pages that show
+// them, but laid out, drawn and written on each: beyond plain letters, a
+// page's part pays for what they hold. A part of pages under titles of
+// stacked marks, of letters and marks of scripts no installed font has, of
+// zero-width blanks or of letters of two scripts by turns prints the pages
+// its budget pays for at that price, a fraction of the pages it prints
+// under plain titles, and says it reached its work. Before, the titles
+// were fitted again on every page and charged nowhere: such a page cost 8
+// to 40 ms against a plain one's 0.6, and the part printed as many pages
+// as under plain titles until its ceiling of processor time. The host's
+// titles are in no part's data: each part's budget holds them on the pages
+// its constant pays for, so that a part of a few pages under them prints
+// whole with the report's own rate.
+TEST(ReportMeter, TheHeadersTitlesCostEachPageWhatTheyHoldBeyondPlainLetters) {
+    using testsupport::reportwork::Combining;
+    using testsupport::reportwork::NoFont;
+    using testsupport::reportwork::Repeat;
+    struct Printed {
+        int rows = 0;
+        std::vector<DelvarisReport::CutPart> cut;
+    };
+    const auto print = [](const std::string& titles, const aquacommon::WorkRate& rate, int pages) {
+        std::string xml = R"(<report><reportpart module="RO" bytes="0"/><projecttitle>RO</projecttitle>)";
+        for (int i = 0; i < pages; ++i)
+            xml += fmt::format(R"(<page/><setxy x="10" y="33"/><cell width="60" height="5">Row {}.</cell>)", i);
+        xml += "</report>";
+        DelvarisReportConfig config = FixtureConfig();
+        if (!titles.empty()) config.longTitle = config.shortTitle = wxString::FromUTF8(titles);
+        config.workRate = rate;
+        TableProvider provider;
+        DelvarisReport report(std::move(config), provider);
+        const auto doc = Parse(xml);
+        const std::string text = ReportText(report.CreateReport(doc->GetRoot()));
+        Printed printed{0, report.CutParts()};
+        for (std::size_t at = text.find("Row "); at != std::string::npos; at = text.find("Row ", at + 1))
+            ++printed.rows;
+        return printed;
+    };
+    const struct {
+        const char* name;
+        std::string titles;
+    } cases[] = {
+        {"a letter under 100,000 marks", "a" + Repeat("\xcc\x81", 100000)},
+        {"letters and marks of scripts no installed font has", NoFont(600, 3, true)},
+        {"letters and marks", Combining(600, 13)},
+        {"a letter and 5,000 zero-width blanks", "x" + Repeat("\xe2\x80\x8b", 5000)},
+        {"letters of two scripts by turns", Repeat("a\xd7\x90 ", 2000)},
+    };
+    // Eight million units, no more than a part's constant: some 60 pages of
+    // a row under plain titles. The ceiling of processor time well beyond
+    // what they may cost.
+    const aquacommon::WorkRate small{0, 8e6, 8e6, 10e-9, 8, 0.125};
+    const testsupport::AllowanceScale allowance(4);
+    const Printed plain = print("", small, 400);
+    ASSERT_EQ(plain.cut.size(), 1u);
+    EXPECT_GT(plain.rows, 40);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Printed printed = print(c.titles, small, 400);
+        ASSERT_EQ(printed.cut.size(), 1u);
+        EXPECT_EQ(printed.cut[0].reason, "It reached the work its project data may cost the report.");
+        EXPECT_GE(printed.rows, 1);
+        EXPECT_LE(printed.rows * 4, plain.rows);
+        // The report's own rate: a part without data prints 30 pages whole.
+        const Printed whole = print(c.titles, aquacommon::report::kReportWork, 30);
+        EXPECT_TRUE(whole.cut.empty()) << whole.cut.front().reason << " " << whole.cut.front().detail;
+        EXPECT_EQ(whole.rows, 30);
+    }
+}
+
 // A mark on its letter is a glyph the document places on its own: each is
 // written into the page with a position of its own, which the document's
 // writer formats, compresses and joins into the page's region, whether it

@@ -49,6 +49,8 @@ struct Row {
     /// Its messages are printed in a language whose letters no installed
     /// font has (NoFontFormatter), not as the catalogue has them.
     bool noFontMessages = false;
+    /// The headers' long and short titles, where not the plain ones.
+    std::string titles = {};
 };
 
 /// A text of `length` letters in words of one to ten, the same every time.
@@ -150,6 +152,16 @@ inline std::vector<Row> Rows() {
          R"(<replacement element="T_FEED" value="120.5 m3/h"/></plantoverview_xml>)",
          "drawing"},
         {"messages", R"(<notes mtype="ROCC" flags1="-1" flags2="-1"/>)", "message, shaped byte"},
+        // Pages under a long and a short title of one kind each.
+        {"letters in titles", "<page/>", "page, title character", false, Words(4096)},
+        {"zero-width blanks in titles", "<page/>", "page, title character", false,
+         "x" + Repeat("\xe2\x80\x8b", 5000)},
+        {"runs in titles", "<page/>", "page, title character, title run", false, Repeat("a\xd7\x90 ", 2000)},
+        {"stacked marks in titles", "<page/>", "page, title character, title glyph", false,
+         "a" + Repeat("\xcc\x81", 100000)},
+        {"marks in titles", "<page/>", "page, title character, title run, title glyph, missing glyph", false,
+         Combining(600, 13)},
+        {"missing glyphs in titles", "<page/>", "page, title character, title run, missing glyph", false, NoFont(600, 3)},
         {"missing glyphs, messages", R"(<notes mtype="ROCC" flags1="-1" flags2="-1"/>)",
          "message, shaped byte, missing glyph", true},
     };
@@ -237,6 +249,7 @@ inline Measure Read(const Row& row, double units, const std::filesystem::path& d
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination plant North - seawater reverse osmosis");
     config.shortTitle = wxS("Calibration");
+    if (!row.titles.empty()) config.longTitle = config.shortTitle = wxString::FromUTF8(row.titles);
     config.unitSystem = wxS("METRIC");
     config.projectTitle = wxS("Desalination North");
     config.resourceDirectory = wxString::FromUTF8(testsupport::Fixture("report").string());

@@ -31,7 +31,9 @@ struct GlyphCounts {
     /// Glyphs the document places one by one: a mark on its letter (no
     /// advance of its own, or moved off the pen). A run of letters is
     /// written as one string, each such glyph with a position of its own;
-    /// a line of stacked marks holds hundreds of them.
+    /// a line of stacked marks holds hundreds of them. Not the empty glyphs
+    /// of characters that show nothing (a zero-width blank, a joiner, a
+    /// direction's mark), which are shaped but never drawn or written.
     double positioned = 0;
     /// Characters no installed font has: the text library draws each as a
     /// box of its code, a frame and a string of its own for each digit (four,

@@ -241,6 +241,8 @@ GlyphCounts aquacommon::pdf::LineGlyphs(PangoLayoutLine* line) {
             const PangoGlyphGeometry& g = glyph.geometry;
             if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
                 ++counts.missing;
+            else if (glyph.glyph == PANGO_GLYPH_EMPTY)
+                continue;
             else if (g.width == 0 || g.x_offset != 0 || g.y_offset != 0)
                 ++counts.positioned;
         }
@@ -719,8 +721,9 @@ double PdfDocument::PlacedGlyphs(const wxString& text) const {
     // Letters, digits, signs and spaces of any script are each a glyph set
     // on the pen with an advance of its own: only a mark or a character of
     // no width of its own (a joiner, a direction's mark, a variation
-    // selector) is placed on its own, and a text without either is not
-    // laid out again. Those before the combining marks' block (Latin with
+    // selector) may be placed on its own, and a text without either is not
+    // laid out again. Of the latter only those the font draws count: most
+    // show nothing, and their empty glyphs are never written. Those before the combining marks' block (Latin with
     // its accents precomposed, "°", "³", "µ") are never either.
     const auto alone = [](wxUniChar c) {
         const auto code = static_cast<gunichar>(c.GetValue());

@@ -3,11 +3,14 @@
 #include <aquacommon/pdf/pdf_font_manager.h>
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
+#include <aquacommon/report/report_work.h>
+#include <aquacommon/svg/svg_work.h>
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
 
+#include <cmath>
 #include <iostream>
 #include <utility>
 
@@ -240,32 +243,63 @@ std::pair<wxString, double> FittingTitle(const PdfDocument& doc, const wxString&
 
 } // namespace
 
+const DelvarisReport::FittedTitle& DelvarisReport::FitTitle(FittedTitle& title, const wxString& text, double limit) {
+    const wxString family = GetFontFamily();
+    const double fontSize = GetFontSize();
+    if (title.text == text && title.family == family && title.fontSize == fontSize && title.limit == limit &&
+        title.fitted)
+        return title;
+    const auto [shown, size] = FittingTitle(*this, text, limit);
+    namespace work = aquacommon::report;
+    std::vector<std::size_t> boxed;
+    aquacommon::svg::TextShapingWork(shown, 1, nullptr, &boxed);
+    const std::size_t runs = TextRuns(shown).size();
+    const double characters = static_cast<double>(shown.length());
+    const double drawing = work::kWorkPerTitleCharacter * std::fmax(0, characters - work::kPlainTitleCharacters) +
+                           work::kWorkPerTitleRun * static_cast<double>(runs > 1 ? runs - 1 : 0) +
+                           work::kWorkPerTitleGlyph * PlacedGlyphs(shown) +
+                           work::kWorkPerMissingGlyph * static_cast<double>(boxed.size());
+    title = {text, family, fontSize, limit, shown, size, drawing, true};
+    // Fitting it measured it about as drawing it does.
+    ChargePart(drawing);
+    return title;
+}
+
+double DelvarisReport::HostTitlesWork() {
+    SetFont(m_defaultFont, kRegular, 10);
+    double work = 0;
+    if (HasLongTitle()) work += FitTitle(m_longTitle, m_config.longTitle, kLongTitleWidth).work;
+    if (HasShortTitle()) work += FitTitle(m_shortTitle, m_config.shortTitle, kShortTitleWidth).work;
+    return work;
+}
+
+void DelvarisReport::DrawTitle(const FittedTitle& title, double x, double y, double width, int align) {
+    // A title is laid out, drawn and written again on every page that shows
+    // it: the page's part pays for what it holds beyond plain letters.
+    ChargePart(title.work);
+    SetFontSize(title.size);
+    SetXY(x, y);
+    Cell(width, 5, title.shown, PDF_BORDER_NONE, 0, align);
+}
+
 void DelvarisReport::AddLongTitle() {
     if (!HasLongTitle()) return;
     SetFont(m_defaultFont, kRegular, 10);
-    const auto [shown, size] = FittingTitle(*this, m_config.longTitle, kLongTitleWidth);
-    SetFontSize(size);
-    SetXY(45, 17.5);
-    Cell(206, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+    DrawTitle(FitTitle(m_longTitle, m_config.longTitle, kLongTitleWidth), 45, 17.5, 206, PDF_ALIGN_CENTER);
 }
 
 void DelvarisReport::AddShortTitle() {
     if (!HasShortTitle()) return;
     SetFont(m_defaultFont, kRegular, 10);
-    const auto [shown, size] = FittingTitle(*this, m_config.shortTitle, kShortTitleWidth);
-    SetFontSize(size);
-    SetXY(90, 23.5);
-    Cell(120, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_CENTER);
+    DrawTitle(FitTitle(m_shortTitle, m_config.shortTitle, kShortTitleWidth), 90, 23.5, 120, PDF_ALIGN_CENTER);
 }
 
 void DelvarisReport::AddModuleType() {
     SetFont(m_defaultFont, kRegular, 9);
     // Fitted between the cell's margins as the titles are, so that a long
     // name of a module stays clear of the title and the page number.
-    const auto [shown, size] = FittingTitle(*this, m_moduleType, kModuleTypeWidth - 2 * GetCellMargin());
-    SetFontSize(size);
-    SetXY(45, 23.5);
-    Cell(kModuleTypeWidth, 5, shown, PDF_BORDER_NONE, 0, PDF_ALIGN_LEFT);
+    DrawTitle(FitTitle(m_moduleTitle, m_moduleType, kModuleTypeWidth - 2 * GetCellMargin()), 45, 23.5,
+              kModuleTypeWidth, PDF_ALIGN_LEFT);
 }
 
 void DelvarisReport::AddHeaderLine() {

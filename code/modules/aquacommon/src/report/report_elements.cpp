@@ -204,12 +204,16 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
 double DelvarisReport::PartBudget(const wxXmlNode* part) const {
     double bytes = 0;
     if (!part->GetAttribute(wxS("bytes")).ToCDouble(&bytes) || !(bytes >= 0)) bytes = 0;
-    return m_config.workRate.Budget(bytes);
+    return std::fmin(m_config.workRate.cap, m_config.workRate.Budget(bytes) + m_titlesRoom);
 }
 
 void DelvarisReport::ShareReport(const wxXmlNode* root) {
     m_partsBudget = 0;
     m_partsShare = 1;
+    // The host's titles stand on every page of every part, whatever the
+    // part's data: each part's budget pays for them on the pages its
+    // constant pays for, as they are fitted for the headers.
+    m_titlesRoom = work::kPagesOfAPart * HostTitlesWork();
     if (!root) return;
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("reportpart"))

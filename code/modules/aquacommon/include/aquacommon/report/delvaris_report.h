@@ -392,11 +392,36 @@ private:
     /// or at the top of the next page (BeginDrawing, EndDrawing).
     void PlaceTemplate(int id, double x, double y, double width);
 
+    /// A title of the page header as it is shown (FitTitle): fitted once
+    /// for every page that shows it, where fitting a title of many marks
+    /// costs more than drawing it.
+    struct FittedTitle {
+        wxString text;      ///< as given
+        wxString family;    ///< the font it was fitted in, at `fontSize`
+        double fontSize = 0;
+        double limit = 0;   ///< the width it fits
+        wxString shown;     ///< what the header shows of it
+        double size = 0;    ///< at this size
+        double work = 0;    ///< drawing it on a page (kWorkPerTitleCharacter and after)
+        bool fitted = false;
+    };
+    /// `text` fitted in `limit` in the current font, from `title` when it
+    /// was fitted so before.
+    const FittedTitle& FitTitle(FittedTitle& title, const wxString& text, double limit);
+    /// What the host's long and short title cost a page that shows them,
+    /// fitted as the header fits them.
+    double HostTitlesWork();
+    /// Draws a fitted title at (x, y) in a cell of `width`.
+    void DrawTitle(const FittedTitle& title, double x, double y, double width, int align);
+
     std::unordered_map<wxString, XmlHandler, aquadata::KeyedHash, wxStringEqual> m_xmlHandlers;
     std::unordered_map<wxString, DiagramHandler, aquadata::KeyedHash, wxStringEqual> m_diagramHandlers;
     DelvarisReportConfig m_config;
     wxString m_defaultFont = wxS("Arial");
     wxString m_moduleType;
+    FittedTitle m_longTitle, m_shortTitle, m_moduleTitle;
+    /// What each part's budget holds for the host's titles (ShareReport).
+    double m_titlesRoom = 0;
     wxString m_timeStamp;
     wxString m_currentComponentType;
     wxString m_corvantLogoFilePath;

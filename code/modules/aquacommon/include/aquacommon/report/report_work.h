@@ -184,7 +184,7 @@ inline constexpr double kWorkPerElement = 48;
 /// diagram's parameter).
 inline constexpr double kWorkPerCharacter = 4;
 /// A page begun: the page itself and its header (two logos placed, three
-/// titles measured and fitted, the line, the time and the page number).
+/// titles of plain letters drawn, the line, the time and the page number).
 inline constexpr double kWorkPerPage = 131072;
 /// A cell element drawn: its frame and its one line of text, measured to
 /// be cut to its width (and again where it is placed right or centred),
@@ -244,6 +244,33 @@ inline constexpr double kWorkPerPositionedGlyph = 6144;
 /// units. At four times that a unit of the row costs 1.6 to 3.8 ns, and
 /// the part ends by its budget in some 2.5 s.
 inline constexpr double kWorkPerPositionedCellGlyph = 4 * kWorkPerPositionedGlyph;
+/// A page header's title (the long and the short title, the module's
+/// name) is fitted to its width once for all the pages that show it
+/// (DelvarisReport::FitTitle), but laid out, drawn and written on each.
+/// The page's price pays for titles of plain letters of up to
+/// kPlainTitleCharacters each; beyond them a page's part pays for each
+/// title, besides the page, for each further character shown, each run
+/// beyond the first, each glyph placed on its own and each character no
+/// installed font has (kWorkPerMissingGlyph). Measured (the rows "... in
+/// titles": pages under a long and a short title of one kind, unpriced,
+/// against the plain titles' pages at 4.5 ns a unit): letters under 1 us a
+/// character, zero-width blanks 2.7 us; letters of two scripts by turns
+/// 12 us a run beyond the character; a letter under 512 marks 3.8 us a mark
+/// beyond the character; characters no installed font has 25 us a box
+/// beyond the character and its run. Unpriced, a page under titles of such
+/// kinds cost 8 to 22 ms, and a part of such pages reached its ceiling of
+/// processor time at a budget of 8 million units after some 20 to 40 pages;
+/// priced so, a unit of each row costs 3.2 to 5.1 ns where the plain pages'
+/// cost 3.6.
+inline constexpr double kPlainTitleCharacters = 64;
+inline constexpr double kWorkPerTitleCharacter = 512;
+inline constexpr double kWorkPerTitleRun = 4096;
+inline constexpr double kWorkPerTitleGlyph = 1024;
+/// The pages a part's budget pays for whatever its data (kReportWork's
+/// constant at kWorkPerPage): its budget pays for the host's long and
+/// short title on each of them too, as the part's data doesn't hold them.
+inline constexpr double kPagesOfAPart = kReportWork.base / kWorkPerPage;
+
 /// A character no installed font has, drawn in a line of markup or a
 /// cell, besides the line or the cell: the text library draws it as a box
 /// of its code, a frame and a string for each digit (four, six beyond the
