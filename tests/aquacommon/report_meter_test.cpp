@@ -277,6 +277,41 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
     }
 }
 
+// The pipeline tells a part's walk whether the other parts left it less of
+// the report's processor time than it would have had alone: a part cut
+// short by its clock is then told it reached its share of what the parts
+// may take together, not that its own data cost too much, on the last page
+// and to the host.
+TEST(ReportMeter, APartTheOthersLeftLessTimeIsNotToldItsDataCostTooMuch) {
+    const struct {
+        const char* shared;
+        const char* reason;
+    } cases[] = {
+        {"", "It reached the processor time its project data may cost the report."},
+        {R"( shared="1")", "It reached its share of the processor time the report's parts may take together."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        // A ceiling reached is counted for the whole process: in a child.
+        const int status = testsupport::InChild([&] {
+            std::string xml = fmt::format(
+                R"(<report><reportpart module="RO" bytes="0" allowance="0.000001" seconds="0"{}/><page/>)", c.shared);
+            for (int i = 0; i < 2000; ++i)
+                xml += fmt::format(R"(<cell width="60" height="5" ln="1">RO row {}.</cell>)", i);
+            xml += "</report>";
+            TableProvider provider;
+            DelvarisReport report(FixtureConfig(), provider);
+            const auto doc = Parse(xml);
+            const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+            EXPECT_TRUE(report.CutParts().size() == 1 && report.CutParts()[0].reason == c.reason);
+            const std::string last = ReportText(out, Pages(out), Pages(out));
+            EXPECT_NE(last.find(std::string("RO: ") + c.reason), std::string::npos) << last;
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        });
+        EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+    }
+}
+
 // A report of many large parts costs no more than one part may at most:
 // where the parts' budgets together exceed one part's cap, each part gets
 // its share of the cap by its budget (and of the ceiling of processor
@@ -1781,6 +1816,9 @@ const char* const kSlowSheet = R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="ht
 </xsl:stylesheet>)xsl";
 
 const char* const kCutTime = "It reached the processor time its project data may cost the report.";
+/// What a part is told that the other parts left less processor time than
+/// it would have had alone.
+const char* const kCutShare = "It reached its share of the processor time the report's parts may take together.";
 
 } // namespace
 
@@ -1868,7 +1906,7 @@ TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts
                 const ReportController& controller = *made.controller;
                 std::vector<std::string> missing;
                 for (const auto& part : controller.MissingParts()) missing.push_back(part.module + ": " + part.reason);
-                const std::vector<std::string> expected{std::string("H1: ") + kCutTime, std::string("H2: ") + kCutTime};
+                const std::vector<std::string> expected{std::string("H1: ") + kCutShare, std::string("H2: ") + kCutShare};
                 bool right = missing == expected;
                 right = HoldsAll(ReportText(*made.out), {"Project information", "Ultrafiltration: notes",
                                                          "Closed-circuit RO: stages", "Disclaimer"}) &&
@@ -1912,7 +1950,7 @@ TEST(ReportMeter, ManyPartsTogetherTakeNoMoreThanTheReportsCeiling) {
                 const ReportController& controller = *made.controller;
                 int cut = 0;
                 for (const auto& part : controller.MissingParts())
-                    cut += part.module.starts_with("S") && part.reason == kCutTime && !part.cutShort;
+                    cut += part.module.starts_with("S") && part.reason == kCutShare && !part.cutShort;
                 bool right = cut == kParts && controller.MissingParts().size() == kParts;
                 right = HoldsAll(ReportText(*made.out), {"Project information", "Ultrafiltration: notes",
                                                          "Closed-circuit RO: stages", "Disclaimer"}) &&

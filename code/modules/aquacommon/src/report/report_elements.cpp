@@ -163,9 +163,14 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
     if (m_partMeter && m_partMeter->Spent()) {
         const aquacommon::WorkMeter& meter = *m_partMeter;
-        const char* reason = meter.OverTime() ? "It reached the processor time its project data may cost the report."
-                             : meter.OverMemory() ? "It reached the memory its project data may cost the report."
-                                                  : "It reached the work its project data may cost the report.";
+        // A part the others left less time than it would have had alone is
+        // not told its data cost too much.
+        const char* reason =
+            meter.OverTime()
+                ? (m_partShared ? "It reached its share of the processor time the report's parts may take together."
+                                : "It reached the processor time its project data may cost the report.")
+            : meter.OverMemory() ? "It reached the memory its project data may cost the report."
+                                 : "It reached the work its project data may cost the report.";
         m_cutParts.push_back(
             {m_partModule, reason,
              fmt::format("{:.0f} of {:.0f} units of work, {:.2f} of {:.2f} s of processor time", meter.Used(),
@@ -174,6 +179,7 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     SetWorkMeter(nullptr);
     m_partMeter.reset();
     m_partModule.clear();
+    m_partShared = false;
     if (!node) return;
     m_partModule = XMLHelpers::AttributeAsString(node, wxS("module"), wxString()).utf8_string();
     // Each part gets its share of what the whole report may cost: its own
@@ -198,6 +204,7 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     double step = 0;
     if (!node->GetAttribute(wxS("seconds")).ToCDouble(&step) || !(step > 0) || !std::isfinite(step)) step = 0;
     if (given || step > 0) m_partMeter->Reallow((given ? allowance : m_partMeter->Allowance()) - step);
+    m_partShared = given && node->GetAttribute(wxS("shared")) == wxS("1");
     SetWorkMeter(&*m_partMeter);
 }
 

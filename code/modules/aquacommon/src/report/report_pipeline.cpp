@@ -336,10 +336,12 @@ Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, cons
 /// Tells the walk of a part made (its "reportpart" element) the processor
 /// seconds the part may take, its step and its walk together, and those
 /// its step took: the walk may take what is left
-/// (DelvarisReport::CreateReportPartFromXML).
-void TellSeconds(wxXmlNode& marker, double allowance, double took) {
+/// (DelvarisReport::CreateReportPartFromXML); and whether the other parts
+/// left it less than it would have had alone.
+void TellSeconds(wxXmlNode& marker, double allowance, double took, bool shared) {
     marker.AddAttribute(wxS("allowance"), wxString::FromCDouble(allowance, 4));
     marker.AddAttribute(wxS("seconds"), wxString::FromCDouble(took, 4));
+    if (shared) marker.AddAttribute(wxS("shared"), wxS("1"));
 }
 
 /// A part's result whose children already name the report root as their
@@ -374,12 +376,16 @@ constexpr const char* kNoMemoryForPart = "There was not enough memory to make it
 constexpr const char* kStylesheetFailedOnPart = "Its stylesheet could not make it from the project's data.";
 constexpr const char* kStylesheetStoppedOnPart = "It reached the work its project data may cost the report.";
 constexpr const char* kStylesheetTimedOnPart = "It reached the processor time its project data may cost the report.";
+constexpr const char* kStylesheetTimedOnShare =
+    "It reached its share of the processor time the report's parts may take together.";
 
-/// Why a failure left a part out: the text of the report's line.
-const char* ReasonOf(const std::exception& failure) {
+/// Why a failure left a part out: the text of the report's line. A part
+/// whose share of the report's processor time the other parts made smaller
+/// than it would have been alone is not told its data cost too much.
+const char* ReasonOf(const std::exception& failure, bool shared) {
     if (dynamic_cast<const std::bad_alloc*>(&failure)) return kNoMemoryForPart;
     if (dynamic_cast<const XsltOperationLimitError*>(&failure)) return kStylesheetStoppedOnPart;
-    if (dynamic_cast<const XsltTimeLimitError*>(&failure)) return kStylesheetTimedOnPart;
+    if (dynamic_cast<const XsltTimeLimitError*>(&failure)) return shared ? kStylesheetTimedOnShare : kStylesheetTimedOnPart;
     return kStylesheetFailedOnPart;
 }
 
@@ -544,8 +550,13 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     }
     const std::vector<double> shares = aquacommon::report::PartsSeconds(budgets);
     std::vector<double> allowances(parts.size());
+    std::vector<char> shared(parts.size(), 0);
     for (size_t i = 0, printed = 0; i < parts.size(); ++i)
-        if ((i == 0 || parts[i].pageList != 0) && owned[i]) allowances[i] = shares[printed++];
+        if ((i == 0 || parts[i].pageList != 0) && owned[i]) {
+            const double alone = aquacommon::report::PartsSeconds({budgets[printed]})[0];
+            allowances[i] = shares[printed++];
+            shared[i] = allowances[i] < alone * (1 - 1e-6);
+        }
 
     std::vector<std::function<AdoptedPart()>> work(parts.size());
     std::vector<std::future<AdoptedPart>> tasks(parts.size());
@@ -575,7 +586,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
                    unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
                    pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr,
-                   weighed = weights[i], allowance = allowances[i]] {
+                   weighed = weights[i], allowance = allowances[i], shared = shared[i] != 0] {
             SignalOnce signal(*done);
             const double start = aquacommon::WorkMeter::ThreadSeconds();
             // Faults of the installation or the host fail the report.
@@ -608,7 +619,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 // What the part's own data made fail leaves the part out.
                 if (!leaveOut) throw;
                 signal.Send();
-                const char* reason = ReasonOf(failure);
+                const char* reason = ReasonOf(failure, shared);
                 // It weighs what its data weighed, so that the report shares
                 // its ceiling among the parts as their steps were.
                 AdoptedPart part =
@@ -672,7 +683,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         // A part made tells its walk what the part may take, and what its
         // step and its tree's freeing took of that.
         if (!part.missing && part.root && part.root->GetChildren())
-            TellSeconds(*part.root->GetChildren(), allowances[i], part.seconds + freedSeconds[i]);
+            TellSeconds(*part.root->GetChildren(), allowances[i], part.seconds + freedSeconds[i], shared[i] != 0);
         wxXmlNode* first = part.root ? part.root->GetChildren() : nullptr;
         if (!first) continue;
         part.root->SetChildren(nullptr);

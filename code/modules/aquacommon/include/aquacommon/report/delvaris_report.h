@@ -447,6 +447,9 @@ private:
     std::optional<aquacommon::WorkMeter> m_partMeter;
     std::string m_partModule;
     double m_partStart = 0; ///< the thread's processor time when the part began
+    /// The pipeline shared the report's processor time so that the other
+    /// parts left this one less than it would have had alone.
+    bool m_partShared = false;
     /// What the parts of the report pay for together (their budgets added
     /// up), and the share of its own budget each part gets: the whole
     /// report costs no more units than one part may at most, nor more
