@@ -119,8 +119,12 @@ TEST_F(XsltTest, ErrorTexts) {
     EXPECT_EQ(ErrorOf("<a><b></a>", copy), "Failed to parse XML document");
     EXPECT_EQ(ErrorOf("", copy), "Failed to parse XML document");
 
+    // A run that fails on its own says so on the standard error, as the
+    // stylesheet processor does.
     const auto terminate = SimpleSheet("stop.xsl", "<xsl:message terminate=\"yes\">stop</xsl:message><r/>");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ErrorOf("<a/>", terminate).rfind("XSLT transformation failed", 0), 0u);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("stop"), std::string::npos);
 
     const auto unknownFunction = SimpleSheet("fn.xsl", "<r><xsl:value-of select=\"no-such-function(1)\"/></r>");
     const std::string fnError = ErrorOf("<a/>", unknownFunction);
@@ -558,6 +562,8 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfOperations) {
     } cases[] = {
         {"instructions", "<r><xsl:for-each select=\"/a/v\"><x/><y/><z/></xsl:for-each></r>"},
         {"XPath", "<r><xsl:value-of select=\"count(/a/v[. = /a/v[position() mod 3 = 0]])\"/></r>"},
+        {"variables", "<r><xsl:for-each select=\"/a/v\"><xsl:variable name=\"n\" select=\"count(/a/v[. = current()])\"/>"
+                      "<x><xsl:value-of select=\"$n + 1\"/></x></xsl:for-each></r>"},
     };
     const auto run = [&](const std::filesystem::path& sheet, unsigned long limit, unsigned long* operations) {
         XsltInMemoryTransformer transformer;
@@ -582,12 +588,17 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfOperations) {
         EXPECT_EQ(operations, again);
         EXPECT_GT(operations, 1000u);
         EXPECT_EQ(run(sheet, 2 * operations, nullptr), whole);
+        // Each evaluation after the bound fails with an error of the
+        // processor's own, which says nothing of the stylesheet: none
+        // reaches the standard error.
+        ::testing::internal::CaptureStderr();
         try {
             run(sheet, operations / 2, nullptr);
             ADD_FAILURE() << "not stopped";
         } catch (const XsltOperationLimitError& stopped) {
             EXPECT_STREQ(stopped.what(), "XSLT transformation reached its limit of operations");
         }
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
     }
 }
 
@@ -636,6 +647,7 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
         XsltInMemoryTransformer transformer;
         transformer.LimitSeconds(kLimit);
         const double start = ThreadSeconds();
+        ::testing::internal::CaptureStderr();
         try {
             std::unique_ptr<wxXmlNode> root(transformer.Transform(
                 wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1));
@@ -644,6 +656,8 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
             EXPECT_STREQ(stopped.what(), "XSLT transformation reached its limit of processor time");
         }
         const double took = ThreadSeconds() - start;
+        // What the processor says of the evaluations the clock failed.
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_GE(took, kLimit);
         // The next instruction or step after the clock's signal ends it.
         EXPECT_LT(took, kLimit + 0.25);

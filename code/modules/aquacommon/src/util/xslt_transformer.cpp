@@ -11,8 +11,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -593,6 +595,66 @@ private:
     sigset_t m_mask{};
 };
 
+// ---- What a run says ---------------------------------------------------------
+
+/// What the stylesheet processor and the XPath evaluator say during a run
+/// (its messages and errors), kept until the run ends. A run that its clock
+/// or its bound of operations stopped fails at each evaluation after that,
+/// each with an error of its own ("Operation limit exceeded", a variable
+/// not declared), none of which says anything of the stylesheet: those are
+/// dropped. Any other run's are written to the standard error, as the
+/// processor writes them.
+struct RunMessages {
+    /// The most bytes kept: a failing evaluation in a loop over a large
+    /// project says the same thing for each node.
+    static constexpr std::size_t kMost = 64 * 1024;
+    std::string text;
+
+    void Keep(const char* message) {
+        if (message && text.size() < kMost) text.append(message, strnlen(message, kMost - text.size()));
+    }
+};
+
+extern "C" void KeepRunMessage(void* messages, const char* format, ...) {
+    char buffer[1024];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(buffer, sizeof buffer, format, arguments);
+    va_end(arguments);
+    static_cast<RunMessages*>(messages)->Keep(buffer);
+}
+
+extern "C" void KeepRunError(void* messages, xmlError* error) {
+    if (error) static_cast<RunMessages*>(messages)->Keep(error->message);
+}
+
+/// While it lives, what libxml2 says on this thread (the XPath evaluator's
+/// errors among it) goes to `messages`; libxml2 still records its last
+/// error. The thread's own handlers are put back when it goes.
+class KeptLibxmlMessages {
+public:
+    explicit KeptLibxmlMessages(RunMessages& messages)
+        : m_generic(xmlGenericError),
+          m_genericContext(xmlGenericErrorContext),
+          m_structured(xmlStructuredError),
+          m_structuredContext(xmlStructuredErrorContext) {
+        xmlSetGenericErrorFunc(&messages, KeepRunMessage);
+        xmlSetStructuredErrorFunc(&messages, KeepRunError);
+    }
+    ~KeptLibxmlMessages() {
+        xmlSetGenericErrorFunc(m_genericContext, m_generic);
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
+    }
+    KeptLibxmlMessages(const KeptLibxmlMessages&) = delete;
+    KeptLibxmlMessages& operator=(const KeptLibxmlMessages&) = delete;
+
+private:
+    xmlGenericErrorFunc m_generic;
+    void* m_genericContext;
+    xmlStructuredErrorFunc m_structured;
+    void* m_structuredContext;
+};
+
 } // namespace
 
 struct XsltInMemoryTransformer::Impl {
@@ -699,6 +761,8 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
     const unsigned long limit = m_impl->operationLimit;
     context->opLimit = limit;
     if (context->xpathCtxt) context->xpathCtxt->opLimit = limit;
+    RunMessages messages;
+    xsltSetTransformErrorFunc(context, &messages, KeepRunMessage);
 
     // The clock runs while the stylesheet is applied, with what the run's
     // allowance of processor time has left.
@@ -718,8 +782,11 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
         }
     }
     xmlResetLastError();
-    m_impl->result =
-        xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr, context);
+    {
+        const KeptLibxmlMessages kept(messages);
+        m_impl->result =
+            xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr, context);
+    }
     clock.reset();
     const unsigned long xpathOperations = context->xpathCtxt ? context->xpathCtxt->opCount : 0;
     m_impl->operations = context->opCount + xpathOperations;
@@ -730,6 +797,7 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
     xsltFreeTransformContext(context);
     if (run.stopped) throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
     if (stopped) throw XsltOperationLimitError("XSLT transformation reached its limit of operations");
+    if (!messages.text.empty()) std::fputs(messages.text.c_str(), stderr);
     if (failed) {
         std::string message = "XSLT transformation failed";
         const xmlError* error = xmlGetLastError();
