@@ -744,9 +744,7 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
     try {
         const wxMemoryOutputStream& out = controller.CreateReportTranslated(parts, parser, "en_GB");
         const std::string pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
-        for (size_t at = pdf.find("/Type /Pages"); at != std::string::npos; at = pdf.find("/Type /Pages", at + 1))
-            if (const size_t count = pdf.find("/Count ", at); count != std::string::npos)
-                pages = std::max(pages, std::atoi(pdf.c_str() + count + 7));
+        pages = testsupport::reportwork::PdfPages(pdf);
         if (!pdfPath.empty()) std::ofstream(pdfPath, std::ios::binary) << pdf;
     } catch (const std::exception& e) {
         why = std::string("FAILED: ") + e.what();

@@ -314,10 +314,7 @@ Figures Run(const Case& c, size_t& textBytes) {
     figures.seconds = ProcessSeconds() - start;
     figures.peakMiB = (StatusKiB("VmHWM:") - rssKiB) / 1024;
     const std::string pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
-    // The pages the document's page tree counts (the most of its nodes).
-    for (size_t at = pdf.find("/Type /Pages"); at != std::string::npos; at = pdf.find("/Type /Pages", at + 1))
-        if (const size_t count = pdf.find("/Count ", at); count != std::string::npos)
-            figures.pages = std::max(figures.pages, std::atoi(pdf.c_str() + count + 7));
+    figures.pages = testsupport::reportwork::PdfPages(pdf);
     figures.complete = controller.IsComplete();
     if (!controller.MissingParts().empty())
         std::snprintf(figures.why, sizeof figures.why, "%s: %s", controller.MissingParts().front().module.c_str(),

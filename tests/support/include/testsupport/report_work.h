@@ -167,6 +167,16 @@ inline std::vector<Row> Rows() {
     };
 }
 
+/// The pages of a document the report wrote: its page objects, not the
+/// page tree's nodes (nor the outline's count, which a search for a node's
+/// count may reach).
+inline int PdfPages(const std::string& pdf) {
+    int pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
+        pages += at + 11 < pdf.size() && pdf[at + 11] != 's';
+    return pages;
+}
+
 /// What a reading came to, as the child tells it.
 struct Measure {
     bool done = false;
@@ -267,10 +277,7 @@ inline Measure Read(const Row& row, double units, const std::filesystem::path& d
         const wxMemoryOutputStream& out = report.CreateReport(part->GetRoot());
         m.seconds = ProcessSeconds() - start;
         const std::string pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
-        // The pages the document's page tree counts (the most of its nodes).
-        for (std::size_t at = pdf.find("/Type /Pages"); at != std::string::npos; at = pdf.find("/Type /Pages", at + 1))
-            if (const std::size_t count = pdf.find("/Count ", at); count != std::string::npos)
-                m.pages = std::max(m.pages, std::atoi(pdf.c_str() + count + 7));
+        m.pages = PdfPages(pdf);
         m.done = out.GetLength() > 0;
         // AQUA_REPORT_WORK_KEEP names a file to keep the report in, to look at.
         if (const char* keep = std::getenv("AQUA_REPORT_WORK_KEEP"); keep && *keep)
