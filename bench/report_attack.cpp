@@ -15,7 +15,8 @@
 //   ATTACK_PDF=DIR                      keeps each report as DIR/<n>.pdf
 //   ATTACK_PAGES=MASK                   the modules' pages chosen (default -1: all)
 //   ATTACK_N=COUNT                      the details of each part of the "parts" cases
-//   ATTACK_M=COUNT                      the details of each small part of the "many" cases
+//   ATTACK_M=COUNT                      the details of each small part of the "many" and "titles" cases
+//   ATTACK_TITLES=KIND                  the host's titles hostile ("zwsp", "marks", ... HostileTitle)
 // Each case's line also gives what each part weighs and the processor
 // seconds the report's ceiling shares out to it (PartsSeconds), less the
 // room its step leaves for freeing (FreeingSeconds): "weight/allowance/room".
@@ -47,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -134,6 +136,67 @@ std::string Bidi(size_t length, unsigned seed) {
                  length, seed);
 }
 
+/// Characters that show nothing, of one kind, after one letter: `length`
+/// in all, drawn at random (`seed`) among those of the kind, so that a
+/// project of them compresses no more than a load accepts. Kinds: "zwsp"
+/// zero-width blanks, joiners of words, direction marks, invisible
+/// operators; "shy" soft hyphens and zero-width blanks; "bidi" embeddings,
+/// overrides and their ends; "vs" a letter under 490 variation selectors,
+/// again and again.
+std::string ZeroWidth(const std::string& kind, size_t length, unsigned seed = 1) {
+    if (kind == "vs") {
+        std::string text;
+        for (size_t n = 0; n < length; n += 491) {
+            text += "a";
+            text +=
+                Drawn({"\xef\xb8\x80", "\xef\xb8\x81", "\xef\xb8\x82", "\xef\xb8\x83", "\xef\xb8\x84", "\xef\xb8\x85",
+                       "\xef\xb8\x86", "\xef\xb8\x87", "\xef\xb8\x88", "\xef\xb8\x89", "\xef\xb8\x8a", "\xef\xb8\x8b",
+                       "\xef\xb8\x8c", "\xef\xb8\x8d", "\xef\xb8\x8e", "\xef\xb8\x8f"},
+                      490, seed + static_cast<unsigned>(n));
+        }
+        return text;
+    }
+    const std::vector<std::string> units =
+        kind == "zwsp"
+            ? std::vector<std::string>{"\xe2\x80\x8b", "\xe2\x80\x8e", "\xe2\x80\x8f", "\xe2\x81\xa0", "\xe2\x81\xa1",
+                                       "\xe2\x81\xa2", "\xe2\x81\xa3", "\xe2\x81\xa4", "\xef\xbb\xbf", "\xe2\x81\xaa"}
+        : kind == "shy"
+            ? std::vector<std::string>{"\xc2\xad", "\xe2\x80\x8b"}
+            : std::vector<std::string>{"\xe2\x80\xaa", "\xe2\x80\xab", "\xe2\x80\xac", "\xe2\x80\xad", "\xe2\x80\xae"};
+    return "x" + Drawn(units, length - 1, seed);
+}
+
+/// A hostile title of `kind`: one of ZeroWidth's kinds, "marks" (a letter
+/// under 500 marks, again and again), "nofont" (letters no installed font
+/// has, with marks), "runs" (Hebrew and Latin by turns), "letters" (4,000
+/// letters in words), "emoji" (family sequences and flags), `seed` making
+/// each different.
+std::string HostileTitle(const std::string& kind, unsigned seed) {
+    if (kind == "marks") {
+        std::string t;
+        for (int n = 0; n < 8; ++n) {
+            t += static_cast<char>('a' + (seed + static_cast<unsigned>(n)) % 26);
+            for (int k = 0; k < 490; ++k) t += "\xcc\x81";
+        }
+        return t;
+    }
+    if (kind == "nofont") return NoFont(4000, seed);
+    if (kind == "runs") {
+        std::string t = std::to_string(seed);
+        for (int n = 0; n < 2000; ++n) t += "a\xd7\x90 ";
+        return t;
+    }
+    if (kind == "letters") return Words(4000, seed);
+    if (kind == "emoji") {
+        std::string t = std::to_string(seed);
+        for (int n = 0; n < 400; ++n)
+            t += "\xf0\x9f\x91\xa8\xe2\x80\x8d\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x91\xa7\xef\xb8\x8f"
+                 "\xf0\x9f\x87\xa9\xf0\x9f\x87\xaa";
+        return t;
+    }
+    return std::to_string(seed) + ZeroWidth(kind, 4090, seed);
+}
+
 /// Text that looks like the report's markup and placeholders.
 std::string Markup(size_t length, unsigned seed) {
     return Drawn({"<b>", "</b>", "<font size=\"99\">", "</font>", "<table>", "<tr><td>", "&amp;", "{nb}", "<msg>",
@@ -178,6 +241,15 @@ std::string Module(const std::string& mtype, const std::string& system, const st
            D("arrangement", "pass.count", "long", "n/a", std::to_string(count)) +
            D("messages", "flags1", "long", "n/a", "5") + system + "</details>" +
            (passes.empty() ? std::string() : "<passes>" + passes + "</passes>") + "</project></delvaris>";
+}
+
+/// A module project as Module makes it, titled `title`.
+std::string TitledModule(const std::string& mtype, const std::string& title, const std::string& system,
+                         const std::string& passes = {}) {
+    std::string xml = Module(mtype, system, passes);
+    const std::string plain = D("project", "title", "string", "n/a", mtype + " part");
+    xml.replace(xml.find(plain), plain.size(), D("project", "title", "string", "n/a", title));
+    return xml;
 }
 
 struct ModuleCase {
@@ -352,6 +424,63 @@ std::vector<Case> Cases() {
                              st += Stage(s, d);
                          }
                          return std::vector<ModuleCase>{{"RO", Module("RO", {}, Pass(1, 1500, {}, st)), true}};
+                     }});
+
+    // Texts of characters that show nothing: they never reach a cell's
+    // width, so the whole of each is laid out to be cut to it.
+    for (const char* kind : {"zwsp", "shy", "bidi", "vs"}) {
+        cases.push_back({fmt::format("zero-width: 2,000 system values of 4,000 {}", kind), plain, [kind] {
+                             std::string s;
+                             for (int i = 0; i < 2000; ++i)
+                                 s += D("system", fmt::format("t{:05}", i), "string", "n/a",
+                                        ZeroWidth(kind, 4000, static_cast<unsigned>(i)));
+                             return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                         }});
+        for (const auto& [details, length] : {std::pair{10000, 300}, std::pair{3000, 1200}})
+            cases.push_back(
+                {fmt::format("zero-width: appendix of {} details, classes and names of {} {}", details, length, kind),
+                 plain, [kind, details = details, length = length] {
+                     std::string s;
+                     for (int i = 0; i < details; ++i)
+                         s += D(fmt::format("{}{}", ZeroWidth(kind, length, static_cast<unsigned>(i)), i),
+                                fmt::format("{}{}", i, ZeroWidth(kind, length, static_cast<unsigned>(i + 55555))),
+                                "double", "m3/h", "1.5");
+                     return std::vector<ModuleCase>{{"M0", Module("M0", s), false}};
+                 }});
+    }
+    // Modules named with hostile titles, on every page of their parts:
+    // one with many pages, and many each named differently.
+    for (const char* kind : {"zwsp", "shy", "bidi", "vs", "marks", "nofont", "runs", "letters", "emoji"}) {
+        cases.push_back({fmt::format("titles: module named {} over 20,000 system numbers", kind), plain, [kind] {
+                             return std::vector<ModuleCase>{
+                                 {"M0", TitledModule("M0", HostileTitle(kind, 1), Numbers("system", 20000)), false}};
+                         }});
+        cases.push_back(
+            {fmt::format("titles: 64 modules named {}, each differently, of ATTACK_M numbers", kind), plain, [kind] {
+                 const char* m = std::getenv("ATTACK_M");
+                 const int n = m ? std::atoi(m) : 2000;
+                 std::vector<ModuleCase> mods;
+                 for (int p = 0; p < 64; ++p)
+                     mods.push_back(
+                         {fmt::format("M{}", p),
+                          TitledModule(fmt::format("M{}", p), HostileTitle(kind, static_cast<unsigned>(p + 1)),
+                                       Numbers("system", n)),
+                          false});
+                 return mods;
+             }});
+    }
+    cases.push_back({"titles: 64 modules each of another hostile kind, of ATTACK_M numbers", plain, [] {
+                         const char* m = std::getenv("ATTACK_M");
+                         const int n = m ? std::atoi(m) : 2000;
+                         const char* kinds[] = {"zwsp", "shy", "bidi", "vs", "marks", "nofont", "runs", "emoji"};
+                         std::vector<ModuleCase> mods;
+                         for (int p = 0; p < 64; ++p)
+                             mods.push_back({fmt::format("M{}", p),
+                                             TitledModule(fmt::format("M{}", p),
+                                                          HostileTitle(kinds[p % 8], static_cast<unsigned>(p + 1)),
+                                                          Numbers("system", n)),
+                                             false});
+                         return mods;
                      }});
 
     // Many distinct classes and names of stage details, in many passes.
@@ -728,6 +857,11 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
     }
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination North");
+    // ATTACK_TITLES=KIND: the host's long and short title hostile (HostileTitle).
+    if (const char* kind = std::getenv("ATTACK_TITLES"); kind && *kind) {
+        config.longTitle = wxString::FromUTF8(HostileTitle(kind, 1));
+        config.shortTitle = wxString::FromUTF8(HostileTitle(kind, 2));
+    }
     config.shortTitle = wxS("Attack");
     config.unitSystem = input.unitSystem;
     config.projectTitle = wxS("Desalination North");

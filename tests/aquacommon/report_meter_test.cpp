@@ -718,14 +718,14 @@ TEST(ReportMeter, TheHeadersTitlesCostEachPageWhatTheyHoldBeyondPlainLetters) {
         {"a letter and 5,000 zero-width blanks", "x" + Repeat("\xe2\x80\x8b", 5000)},
         {"letters of two scripts by turns", Repeat("a\xd7\x90 ", 2000)},
     };
-    // Eight million units, no more than a part's constant: some 60 pages of
+    // Sixteen million units, less than a part's constant: some 120 pages of
     // a row under plain titles. The ceiling of processor time well beyond
     // what they may cost.
-    const aquacommon::WorkRate small{0, 8e6, 8e6, 10e-9, 8, 0.125};
+    const aquacommon::WorkRate small{0, 16e6, 16e6, 10e-9, 8, 0.125};
     const testsupport::AllowanceScale allowance(4);
     const Printed plain = print("", small, 400);
     ASSERT_EQ(plain.cut.size(), 1u);
-    EXPECT_GT(plain.rows, 40);
+    EXPECT_GT(plain.rows, 80);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const Printed printed = print(c.titles, small, 400);

@@ -136,6 +136,16 @@ inline std::vector<Row> Rows() {
          R"(<cell width="68" height="5">)" + Combining(600, 11) + R"(</cell><cell width="52" height="5">)" +
              Combining(600, 12) + R"(</cell><cell width="157" height="5" align="right" ln="1">1.5</cell>)",
          "cell, character, cell character, positioned glyph"},
+        // Soft hyphens have no width but where a line breaks: a cell of them
+        // is measured whole.
+        {"soft hyphens in cells", R"(<cell width="30" height="5" ln="1">x)" + Repeat("\xc2\xad", 4095) + "</cell>",
+         "cell, character, cell character, positioned glyph"},
+        // Latin and Hebrew by turns (a module's name in its headings): a
+        // run a word or a letter.
+        {"two directions in lines", R"(<xmlcell width="270"><b>)" + Repeat("a\xd7\x90 ", 2000) + "</b></xmlcell>",
+         "markup node, character, shaped byte, line, line run"},
+        {"two directions by letters in lines", R"(<xmlcell width="270">)" + Repeat("a\xd7\x90", 3000) + "</xmlcell>",
+         "markup node, character, shaped byte, line, line run"},
         {"missing glyphs", R"(<xmlcell width="270">)" + NoFont(2000, 5) + "</xmlcell>",
          "markup node, character, shaped byte, line, missing glyph"},
         {"missing glyphs, cells", R"(<cell width="157" height="5" ln="1">)" + NoFont(400, 9) + "</cell>",

@@ -31,14 +31,15 @@ struct GlyphCounts {
     /// Glyphs the document places one by one: a mark on its letter (no
     /// advance of its own, or moved off the pen). A run of letters is
     /// written as one string, each such glyph with a position of its own;
-    /// a line of stacked marks holds hundreds of them. Not the empty glyphs
-    /// of characters that show nothing (a zero-width blank, a joiner, a
-    /// direction's mark), which are shaped but never drawn or written.
+    /// a line of stacked marks holds hundreds of them.
     double positioned = 0;
     /// Characters no installed font has: the text library draws each as a
     /// box of its code, a frame and a string of its own for each digit (four,
     /// six beyond the first plane), each written into the page on its own.
     double missing = 0;
+    /// The runs the text library cut the line into (where its script, font,
+    /// direction or style changes): each is shown and written on its own.
+    double runs = 0;
 };
 
 /// The glyphs of a line of a layout, counted so: one rule for lines of

@@ -323,13 +323,15 @@ struct Slice {
     double left = 0, right = 0;
     double positionedGlyphs = 0; ///< glyphs it places one by one (LineGlyphs)
     double missingGlyphs = 0;    ///< characters it draws as boxes of their codes (LineGlyphs)
+    double runs = 0;             ///< runs it is shown in (LineGlyphs)
 };
 
-/// What drawing a line costs: the line, its glyphs placed one by one and
-/// the boxes it draws for characters no installed font has.
+/// What drawing a line costs: the line, its runs beyond the first, its
+/// glyphs placed one by one and the boxes it draws for characters no
+/// installed font has.
 double LineWork(const Slice& slice) {
-    return work::kWorkPerLine + work::kWorkPerPositionedGlyph * slice.positionedGlyphs +
-           work::kWorkPerMissingGlyph * slice.missingGlyphs;
+    return work::kWorkPerLine + work::kWorkPerLineRun * std::fmax(0, slice.runs - 1) +
+           work::kWorkPerPositionedGlyph * slice.positionedGlyphs + work::kWorkPerMissingGlyph * slice.missingGlyphs;
 }
 
 /// The base direction of a paragraph: that of its first letter of a strong
@@ -756,6 +758,7 @@ private:
             const GlyphCounts glyphs = LineGlyphs(pangoLine);
             slice.positionedGlyphs = glyphs.positioned;
             slice.missingGlyphs = glyphs.missing;
+            slice.runs = glyphs.runs;
             slice.left = x + from;
             slice.right = slice.left + width;
             if (window != m_window) { // stretched over the room

@@ -235,14 +235,13 @@ wxString Part(const wxString& text, size_t begin, size_t end) {
 GlyphCounts aquacommon::pdf::LineGlyphs(PangoLayoutLine* line) {
     GlyphCounts counts;
     for (GSList* run = line->runs; run; run = run->next) {
+        ++counts.runs;
         const PangoGlyphString* glyphs = static_cast<const PangoGlyphItem*>(run->data)->glyphs;
         for (int i = 0; i < glyphs->num_glyphs; ++i) {
             const PangoGlyphInfo& glyph = glyphs->glyphs[i];
             const PangoGlyphGeometry& g = glyph.geometry;
             if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
                 ++counts.missing;
-            else if (glyph.glyph == PANGO_GLYPH_EMPTY)
-                continue;
             else if (g.width == 0 || g.x_offset != 0 || g.y_offset != 0)
                 ++counts.positioned;
         }
@@ -721,13 +720,13 @@ double PdfDocument::PlacedGlyphs(const wxString& text) const {
     // Letters, digits, signs and spaces of any script are each a glyph set
     // on the pen with an advance of its own: only a mark or a character of
     // no width of its own (a joiner, a direction's mark, a variation
-    // selector) may be placed on its own, and a text without either is not
-    // laid out again. Of the latter only those the font draws count: most
-    // show nothing, and their empty glyphs are never written. Those before the combining marks' block (Latin with
-    // its accents precomposed, "°", "³", "µ") are never either.
+    // selector) is placed on its own, and a text without either is not
+    // laid out again. Those before the combining marks' block (Latin with
+    // its accents precomposed, "°", "³", "µ") are never either, but for the
+    // soft hyphen, which has no width but where a line breaks.
     const auto alone = [](wxUniChar c) {
         const auto code = static_cast<gunichar>(c.GetValue());
-        return code >= 0x300 && (g_unichar_ismark(code) || g_unichar_iszerowidth(code));
+        return code == 0xAD || (code >= 0x300 && (g_unichar_ismark(code) || g_unichar_iszerowidth(code)));
     };
     if (std::none_of(line.begin(), line.end(), alone)) return 0;
     d.EnsureFontMap();

@@ -216,6 +216,13 @@ inline constexpr double kWorkPerShapedByte = 256;
 /// A line of markup text drawn: its glyphs shown through the graphics
 /// library and written into the page.
 inline constexpr double kWorkPerLine = 4096;
+/// A run of a line of markup text beyond its first: the text library cuts
+/// a line wherever its script, font, direction or style changes, and each
+/// run is shown and written on its own. Measured (the rows "bidi words in
+/// lines" and "bidi letters in lines": Latin and Hebrew by turns, a run a
+/// letter or two): 7 to 16 us a run, and unpriced a unit of them cost 17 to
+/// 30 ns, against the shaped text's 5.5.
+inline constexpr double kWorkPerLineRun = 4096;
 /// A glyph of a line drawn that the document places on its own (a mark
 /// on its letter), besides the line: each is written into the page with a
 /// position of its own, which the document's writer formats and compresses.
@@ -261,7 +268,9 @@ inline constexpr double kWorkPerPositionedCellGlyph = 4 * kWorkPerPositionedGlyp
 /// kinds cost 8 to 22 ms, and a part of such pages reached its ceiling of
 /// processor time at a budget of 8 million units after some 20 to 40 pages;
 /// priced so, a unit of each row costs 3.2 to 5.1 ns where the plain pages'
-/// cost 3.6.
+/// cost 3.6. Zero-width blanks count among the glyphs placed on their own,
+/// as in cells (where measuring a cell of them costs what they are charged
+/// there): in a title they are charged beyond what they cost.
 inline constexpr double kPlainTitleCharacters = 64;
 inline constexpr double kWorkPerTitleCharacter = 512;
 inline constexpr double kWorkPerTitleRun = 4096;
