@@ -246,9 +246,7 @@ std::pair<wxString, double> FittingTitle(const PdfDocument& doc, const wxString&
 const DelvarisReport::FittedTitle& DelvarisReport::FitTitle(FittedTitle& title, const wxString& text, double limit) {
     const wxString family = GetFontFamily();
     const double fontSize = GetFontSize();
-    if (title.text == text && title.family == family && title.fontSize == fontSize && title.limit == limit &&
-        title.fitted)
-        return title;
+    if (title.fitted && title.family == family && title.fontSize == fontSize && title.limit == limit) return title;
     const auto [shown, size] = FittingTitle(*this, text, limit);
     namespace work = aquacommon::report;
     std::vector<std::size_t> boxed;
@@ -259,7 +257,7 @@ const DelvarisReport::FittedTitle& DelvarisReport::FitTitle(FittedTitle& title, 
                            work::kWorkPerTitleRun * static_cast<double>(runs > 1 ? runs - 1 : 0) +
                            work::kWorkPerTitleGlyph * PlacedGlyphs(shown) +
                            work::kWorkPerMissingGlyph * static_cast<double>(boxed.size());
-    title = {text, family, fontSize, limit, shown, size, drawing, true};
+    title = {family, fontSize, limit, shown, size, drawing, true};
     // Fitting it measured it about as drawing it does.
     ChargePart(drawing);
     return title;
@@ -374,7 +372,10 @@ bool DelvarisReport::HasCompanyLogo() const { return !m_config.companyLogo.empty
 wxString DelvarisReport::GetDefaultFont() const { return m_defaultFont; }
 void DelvarisReport::SetDefaultFont(const wxString& font) { m_defaultFont = font; }
 wxString DelvarisReport::GetModuleType() const { return m_moduleType; }
-void DelvarisReport::SetModuleType(const wxString& moduleType) { m_moduleType = moduleType; }
+void DelvarisReport::SetModuleType(const wxString& moduleType) {
+    m_moduleType = moduleType;
+    m_moduleTitle.fitted = false;
+}
 wxString DelvarisReport::GetTimeStamp() const { return m_timeStamp; }
 wxString DelvarisReport::GetCurrentComponenType() const { return m_currentComponentType; }
 void DelvarisReport::SetCurrentComponentType(const wxString& type) { m_currentComponentType = type; }

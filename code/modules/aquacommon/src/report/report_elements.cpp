@@ -307,7 +307,10 @@ void DelvarisReport::GetProjectTypeFromXML(const wxXmlNode* node) {
     m_hasROCC = m_currentComponentType == wxS("ROCC");
 }
 
-void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) { m_moduleType = PrintedText(node); }
+void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) {
+    m_moduleType = PrintedText(node);
+    m_moduleTitle.fitted = false;
+}
 
 void DelvarisReport::AddPage(const wxXmlNode*) { AddPage(-1, true); }
 

@@ -394,9 +394,10 @@ private:
 
     /// A title of the page header as it is shown (FitTitle): fitted once
     /// for every page that shows it, where fitting a title of many marks
-    /// costs more than drawing it.
+    /// costs more than drawing it. Its text is not kept to be compared on
+    /// each page (a project's title may be megabytes long): whoever changes
+    /// the text marks it not fitted.
     struct FittedTitle {
-        wxString text;      ///< as given
         wxString family;    ///< the font it was fitted in, at `fontSize`
         double fontSize = 0;
         double limit = 0;   ///< the width it fits
@@ -406,7 +407,7 @@ private:
         bool fitted = false;
     };
     /// `text` fitted in `limit` in the current font, from `title` when it
-    /// was fitted so before.
+    /// was fitted so before (from the same text).
     const FittedTitle& FitTitle(FittedTitle& title, const wxString& text, double limit);
     /// What the host's long and short title cost a page that shows them,
     /// fitted as the header fits them.

@@ -218,9 +218,9 @@ inline constexpr double kWorkPerShapedByte = 256;
 inline constexpr double kWorkPerLine = 4096;
 /// A run of a line of markup text beyond its first: the text library cuts
 /// a line wherever its script, font, direction or style changes, and each
-/// run is shown and written on its own. Measured (the rows "bidi words in
-/// lines" and "bidi letters in lines": Latin and Hebrew by turns, a run a
-/// letter or two): 7 to 16 us a run, and unpriced a unit of them cost 17 to
+/// run is shown and written on its own. Measured (the rows "two directions
+/// in lines" and "two directions by letters in lines": Latin and Hebrew by
+/// turns, a run a word or a letter): 7 to 16 us a run, and unpriced a unit of them cost 17 to
 /// 30 ns, against the shaped text's 5.5.
 inline constexpr double kWorkPerLineRun = 4096;
 /// A glyph of a line drawn that the document places on its own (a mark
