@@ -398,20 +398,22 @@ TEST(ReportMeter, TheReportsProcessorTimeIsSharedAmongItsPartsWithinItsCeiling) 
         std::vector<double> budgets;
         std::vector<double> seconds; ///< unscaled; empty: every part the same share
     } cases[] = {
-        {"the sample report's parts: what their units cost, the floor at the least",
+        {"the sample report's parts: what their units cost, above the floor",
          {24.6e6, 26e6, 31e6},
-         {kPartFloorSeconds, 1.04, 1.24}},
+         {0.984, 1.04, 1.24}},
         {"one part at the cap: the ceiling less the report's own work", {cap}, {shared(1)}},
-        {"the largest project beside two small parts: the rest",
+        // Its report takes 3.9 to 5.5 s whole on an idle machine.
+        {"the largest project beside two small parts: the rest, 6.44 s",
          {cap, least, least},
-         {shared(3) - 2 * kPartFloorSeconds, kPartFloorSeconds, kPartFloorSeconds}},
+         {6.44, kPartFloorSeconds, kPartFloorSeconds}},
         {"four parts of a quarter of the cap: a quarter each", std::vector<double>(4, cap / 4), {}},
         {"sixteen parts at the cap: a sixteenth each", std::vector<double>(16, cap), {}},
         {"a hundred of the least: an equal share, below the floor", std::vector<double>(100, least), {}},
         {"a small part beside six large: the floor, the rest by budget",
          {least, cap, cap, cap, cap, cap, cap},
-         {kPartFloorSeconds, (shared(7) - 1) / 6, (shared(7) - 1) / 6, (shared(7) - 1) / 6, (shared(7) - 1) / 6,
-          (shared(7) - 1) / 6, (shared(7) - 1) / 6}},
+         {kPartFloorSeconds, (shared(7) - kPartFloorSeconds) / 6, (shared(7) - kPartFloorSeconds) / 6,
+          (shared(7) - kPartFloorSeconds) / 6, (shared(7) - kPartFloorSeconds) / 6, (shared(7) - kPartFloorSeconds) / 6,
+          (shared(7) - kPartFloorSeconds) / 6}},
         {"no parts", {}, {}},
     };
     for (const auto& c : cases) {
@@ -1875,17 +1877,22 @@ TEST(ReportMeter, APartsStylesheetStepStopsAtItsShareOfProcessorTime) {
 // module parts of 16 MB each (4,000 system values of 4,000 characters),
 // whose stylesheet takes seconds in few operations, take the report's
 // processor time nearly all by their budgets, so that the sample's parts'
-// shares are some 0.08 s (0.02 s at the quarter of the allowance this test
-// runs with, which scales the floor too). The hostile parts' steps stop at
-// their shares and are left out; the sample's parts take their steps side
-// by side with them and print whole, their walks given what their steps
-// left of the floor. Before, the hostile parts' steps ran for as long as
-// their stylesheet took.
+// shares are some 0.08 s (0.04 s at the half of the allowance this test
+// runs with, which scales the floor too: a quarter of a second, where the
+// sample's parts take some 0.1 s at most on a busy machine; a quarter in
+// the sanitizers' build, whose floor is 2 s). The hostile
+// parts' steps stop at their shares and are left out; the sample's parts
+// take their steps side by side with them and print whole, their walks
+// given what their steps left of the floor. Before, the hostile parts'
+// steps ran for as long as their stylesheet took.
 TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 16;
+    // The sanitizers' build scales the floor sixteen times besides.
+    constexpr double kScale = 0.25;
 #else
     constexpr unsigned kSlow = 1;
+    constexpr double kScale = 0.5;
 #endif
     const auto hostile = [] {
         std::string system;
@@ -1898,7 +1905,7 @@ TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts
         pdftest::RunWithin(
             3072, 20 * kSlow,
             [&] {
-                const testsupport::AllowanceScale allowance(0.25);
+                const testsupport::AllowanceScale allowance(kScale);
                 testsupport::TempDir folder;
                 TableProvider provider;
                 const Made made = MakeReportWithSheets({{"slow.xsl", kSlowSheet}}, "module_report.xsl", provider,

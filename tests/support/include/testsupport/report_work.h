@@ -177,14 +177,26 @@ inline std::vector<Row> Rows() {
     };
 }
 
-/// The pages of a document the report wrote: its page objects, not the
-/// page tree's nodes (nor the outline's count, which a search for a node's
-/// count may reach).
+/// The pages of a document the report wrote: the count of the page tree the
+/// last revision's catalogue names. The PDF layer appends a revision that
+/// writes each page object again (and the outline has a count of its own),
+/// so neither the page objects nor the counts in the file can be added up.
 inline int PdfPages(const std::string& pdf) {
-    int pages = 0;
-    for (std::size_t at = pdf.find("/Type /Page"); at != std::string::npos; at = pdf.find("/Type /Page", at + 1))
-        pages += at + 11 < pdf.size() && pdf[at + 11] != 's';
-    return pages;
+    // The object that `key` in `text` refers to (as "/Root 3418 0 R"
+    // does), as the last revision defines it.
+    const auto object = [&](const std::string& text, const char* key) -> std::string {
+        const std::size_t from = text.find(key);
+        if (from == std::string::npos) return {};
+        const long number = std::strtol(text.c_str() + from + std::strlen(key), nullptr, 10);
+        const std::size_t defined = pdf.rfind("\n" + std::to_string(number) + " 0 obj");
+        if (defined == std::string::npos) return {};
+        return pdf.substr(defined, pdf.find("endobj", defined) - defined);
+    };
+    const std::size_t trailer = pdf.rfind("trailer");
+    if (trailer == std::string::npos) return 0;
+    const std::string tree = object(object(pdf.substr(trailer), "/Root "), "/Pages ");
+    const std::size_t count = tree.find("/Count ");
+    return count == std::string::npos ? 0 : std::atoi(tree.c_str() + count + 7);
 }
 
 /// What a reading came to, as the child tells it.

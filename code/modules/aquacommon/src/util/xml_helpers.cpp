@@ -133,8 +133,12 @@ wxString AttributeAsString(const wxXmlNode* node, const wxString& name, const wx
 
 wxPoint AttributePairAsPoint(const wxXmlNode* node, const std::pair<wxString, wxString>& names,
                              const wxPoint& defaultPoint) {
+    // A cell of the report reads its size here: the fallback is taken as it
+    // is, not written out to be read back.
     const auto read = [node](const wxString& name, int fallback) {
-        const double value = wxPdfUtility::String2Double(Attribute(node, name, wxString::Format(wxS("%d"), fallback)));
+        wxString text;
+        if (!node->GetAttribute(name, &text)) return fallback;
+        const double value = wxPdfUtility::String2Double(text);
         // Truncation toward zero, kept inside int so an absurd value can't overflow.
         const double truncated = std::trunc(value);
         if (!(truncated >= INT32_MIN && truncated <= INT32_MAX)) return 0;

@@ -89,8 +89,13 @@ inline constexpr double kOperationsPerUnit = 0.1;
 /// this, not its small share by budget. Measured on a machine busy on every
 /// core (six loops beside the honest report tests): the sample report's
 /// parts' steps take 1 to 6 ms and their walks 3 to 110 ms, a general part
-/// of 105 KB its step in 34 to 64 ms.
-inline constexpr double kPartFloorSeconds = 1;
+/// of 105 KB its step in 34 to 64 ms. What the floors keep is taken from
+/// the large parts beside: the general part of the largest project a load
+/// accepts, beside the sample's two module parts, takes 3.9 to 5.5 s on
+/// its own (its step 2.1 to 3.1 s, its walk 1.3 to 2.5 s), which a floor
+/// of a second each (5.44 s left to it) cut short in two reports of five
+/// on an idle machine.
+inline constexpr double kPartFloorSeconds = 0.5;
 
 /// The processor seconds that freeing a part's project tree, and the
 /// document its stylesheet read, take for each byte the part weighs, the
