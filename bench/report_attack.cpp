@@ -680,6 +680,31 @@ std::vector<Case> Cases() {
                          }
                          return m;
                      }});
+    // Parts whose texts are dear to make printable while they are weighed
+    // (one word longer than any place shows, cut where a cursor may stand),
+    // a cost each part's share must hold before its step begins.
+    for (int parts : {1, 4, 12})
+        for (const char* kind : {"letters", "marks"}) {
+            cases.push_back({fmt::format("weigh: {} modules of ATTACK_M (2,000) system values of a 4,500-piece {} word",
+                                         parts, kind),
+                             plain, [parts, kind] {
+                                 const char* m = std::getenv("ATTACK_M");
+                                 const int n = m ? std::atoi(m) : 2000;
+                                 const bool marks = std::string(kind) == "marks";
+                                 std::vector<ModuleCase> mods;
+                                 for (int p = 0; p < parts; ++p) {
+                                     std::string s;
+                                     for (int i = 0; i < n; ++i) {
+                                         const auto seed = static_cast<unsigned>(p * 100000 + i);
+                                         s += D("system", fmt::format("t{:05}", i), "string", "n/a",
+                                                marks ? Combining(4500, seed)
+                                                      : Drawn({"a", "b", "c", "d", "e", "f", "g", "h"}, 4500, seed));
+                                     }
+                                     mods.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), s), false});
+                                 }
+                                 return mods;
+                             }});
+        }
     // An honest general part as large as a load accepts, beside hostile modules.
     const auto largest = [] {
         std::string d;
@@ -700,6 +725,17 @@ std::vector<Case> Cases() {
                              return m;
                          }});
     }
+    // Beside modules whose documents are the dearest in memory for what
+    // they weigh: the three steps at once hold the most.
+    for (int parts : {1, 2, 4})
+        cases.push_back(
+            {fmt::format("honest: general of 310,000 details + {} modules of ATTACK_N one-letter details", parts),
+             largest, [parts, shortDetails] {
+                 std::vector<ModuleCase> m;
+                 for (int p = 0; p < parts; ++p)
+                     m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), shortDetails()), false});
+                 return m;
+             }});
     cases.push_back({"honest: general of 310,000 details + 31 modules of ATTACK_M numbers", largest, [small] {
                          std::vector<ModuleCase> m;
                          for (int p = 0; p < 31; ++p)

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -115,6 +116,9 @@ struct Case {
     std::function<std::string()> ro;
     /// The RO part's pages (-1 all).
     int roPages = -1;
+    /// Module parts besides the sample's UF and ROCC, after them, every page
+    /// chosen: their codes and project texts.
+    std::function<std::vector<std::pair<std::string, std::string>>()> extra = nullptr;
 };
 
 std::vector<Case> Cases() {
@@ -243,6 +247,78 @@ std::vector<Case> Cases() {
                          return General({}, d);
                      },
                      sample});
+    // Hostile module parts beside the sample's three honest parts: the
+    // report's ceiling shared among many, the honest parts at the floor.
+    const auto numbers = [](int n, int seed) {
+        std::string s;
+        s.reserve(static_cast<size_t>(n) * 100);
+        for (int i = 0; i < n; ++i)
+            s += Detail("system", fmt::format("v{:07}", i), "double", "m3/h",
+                        fmt::format("{}.{}", 12 + (i + seed) % 500, i % 10));
+        return s;
+    };
+    const auto shortDetails = [](int n) {
+        std::string s;
+        s.reserve(static_cast<size_t>(n) * 80);
+        for (int i = 0; i < n; ++i)
+            s += Detail(std::string(1, static_cast<char>('a' + i % 26)), fmt::format("{}", i / 26), "long", "n/a",
+                        std::to_string(i % 10));
+        return s;
+    };
+    const auto moduleText = [](const std::string& code, const std::string& details) {
+        return R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" +
+               Detail("project", "mtype", "string", "n/a", code) + Detail("project", "title", "string", "n/a", code) +
+               Detail("messages", "flags1", "long", "n/a", "5") + details + "</details></project></delvaris>";
+    };
+    struct Crowd {
+        const char* name;
+        int parts;
+        int details;
+        bool dearToFree;
+    };
+    static const Crowd crowds[] = {
+        {"crowd: sample + 61 modules of 2,000 numbers", 61, 2000, false},
+        {"crowd: sample + 61 modules of 20,000 numbers", 61, 20000, false},
+        {"crowd: sample + 13 modules of 250,000 numbers", 13, 250000, false},
+        {"crowd: sample + 5 modules of 250,000 numbers", 5, 250000, false},
+        {"crowd: sample + 8 modules of 250,000 short details", 8, 250000, true},
+        {"crowd: sample + 13 modules of 250,000 short details", 13, 250000, true},
+        {"crowd: sample + 29 modules of 120,000 short details", 29, 120000, true},
+        {"crowd: sample + 61 modules of 60,000 short details", 61, 60000, true},
+    };
+    for (const Crowd& crowd : crowds)
+        cases.push_back({crowd.name, sample, sample, -1, [crowd, numbers, shortDetails, moduleText] {
+                             std::vector<std::pair<std::string, std::string>> parts;
+                             for (int p = 0; p < crowd.parts; ++p) {
+                                 const std::string code = fmt::format("H{}", p);
+                                 parts.emplace_back(code,
+                                                    moduleText(code, crowd.dearToFree ? shortDetails(crowd.details)
+                                                                                      : numbers(crowd.details, p)));
+                             }
+                             return parts;
+                         }});
+    // The largest honest general part beside hostile modules near the floor.
+    static const char* const besideNames[] = {
+        "", "largest beside: 1 module of 250,000 short details", "largest beside: 2 modules of 250,000 short details",
+        "largest beside: 3 modules of 250,000 short details", "largest beside: 4 modules of 250,000 short details"};
+    for (int parts : {1, 2, 3, 4})
+        cases.push_back({besideNames[parts],
+                         [] {
+                             std::string d;
+                             d.reserve(310000 * 110);
+                             for (int i = 0; i < 310000; ++i)
+                                 d += Detail("result", fmt::format("value{:06}", i), "double", "m3/h",
+                                             fmt::format("{}.{}", 12 + i % 500, i % 10));
+                             return General({}, d);
+                         },
+                         sample, -1,
+                         [parts, shortDetails, moduleText] {
+                             std::vector<std::pair<std::string, std::string>> m;
+                             for (int p = 0; p < parts; ++p)
+                                 m.emplace_back(fmt::format("H{}", p),
+                                                moduleText(fmt::format("H{}", p), shortDetails(250000)));
+                             return m;
+                         }});
     return cases;
 }
 
@@ -251,7 +327,7 @@ struct Figures {
     double peakMiB = 0;
     int pages = 0;
     bool complete = false;
-    char why[200] = {};
+    char why[400] = {};
 };
 
 double StatusKiB(const char* key) {
@@ -278,6 +354,14 @@ Figures Run(const Case& c, size_t& textBytes) {
     input.modules = {
         {ParseTree(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
         {ParseTree(ro.empty() ? ReadFile(testsupport::Fixture("report/project/rocc.xml")) : ro), wxS("ROCC")}};
+    std::vector<ProjectDataToXmlConverter::ActiveReport> reports{{"UF", 1 | 4, "module_report.xsl"},
+                                                                 {"ROCC", c.roPages, "module_report.xsl"}};
+    if (c.extra)
+        for (auto& [code, xml] : c.extra()) {
+            textBytes += xml.size();
+            input.modules.push_back({ParseTree(xml), wxString::FromUTF8(code)});
+            reports.push_back({code, -1, "module_report.xsl"});
+        }
     input.unitSystem = wxS("iso");
     input.decimalSeparator = wxS(".");
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
@@ -309,16 +393,23 @@ Figures Run(const Case& c, size_t& textBytes) {
         return figures;
     }
     ReportController controller(input, std::move(config), provider);
-    const wxMemoryOutputStream& out = controller.CreateReportTranslated(
-        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", c.roPages, "module_report.xsl"}}, parser, "en_GB");
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(reports, parser, "en_GB");
     figures.seconds = ProcessSeconds() - start;
     figures.peakMiB = (StatusKiB("VmHWM:") - rssKiB) / 1024;
     const std::string pdf(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
     figures.pages = testsupport::reportwork::PdfPages(pdf);
     figures.complete = controller.IsComplete();
-    if (!controller.MissingParts().empty())
-        std::snprintf(figures.why, sizeof figures.why, "%s: %s", controller.MissingParts().front().module.c_str(),
-                      controller.MissingParts().front().reason.c_str());
+    // The honest parts cut or left out, each; of the others how many.
+    std::string why;
+    size_t others = 0;
+    for (const auto& m : controller.MissingParts()) {
+        if (m.module.empty() || m.module == "UF" || m.module == "ROCC")
+            why += fmt::format("[{}: {} {}] ", m.module.empty() ? "general" : m.module, m.reason, m.error);
+        else
+            ++others;
+    }
+    if (others > 0) why += fmt::format("+{} other parts cut or left out", others);
+    std::snprintf(figures.why, sizeof figures.why, "%s", why.c_str());
     return figures;
 }
 
