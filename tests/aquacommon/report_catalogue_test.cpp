@@ -356,14 +356,24 @@ TEST(ReportCatalogue, EveryTextTheReportsOwnPagesPrintHasItsGerman) {
     xml += R"(<reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)";
     for (int i = 0; i < 5000; ++i) xml += fmt::format(R"(<cell width="60" height="5" ln="1">RO row {}.</cell>)", i);
     xml += "</report>";
-    for (const auto& [allowance, reason] :
-         {std::pair{16.0, "It reached the work its project data may cost the report."},
-          std::pair{1e-9, "It reached the processor time its project data may cost the report."}}) {
-        SCOPED_TRACE(reason);
-        const auto check = [&, allowance = allowance, reason = reason] {
+    // Each part's own budget (the rate's base) is 8 million units: within
+    // the cap of 16 million the two keep theirs; with a base of 16 million
+    // each gets its share of the cap.
+    const struct {
+        double allowance;
+        double base;
+        const char* reason;
+    } cases[] = {
+        {16.0, 8e6, "It reached the work its project data may cost the report."},
+        {16.0, 16e6, "It reached its share of the work the report's parts may cost together."},
+        {1e-9, 8e6, "It reached the processor time its project data may cost the report."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const auto check = [&, allowance = c.allowance, reason = c.reason] {
             const testsupport::AllowanceScale scale(allowance);
             DelvarisReportConfig config = FixtureConfig();
-            config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
+            config.workRate = {0, c.base, 16e6, 10e-9, 8, 0.125};
             const ShippedGerman provider;
             // Its disclaimer hooks print markers: the disclaimer is no page of
             // the report's own making.
@@ -385,7 +395,7 @@ TEST(ReportCatalogue, EveryTextTheReportsOwnPagesPrintHasItsGerman) {
             }
             EXPECT_EQ(untranslated(provider), std::vector<std::string>{});
         };
-        if (allowance > 1) {
+        if (c.allowance > 1) {
             check();
             continue;
         }

@@ -235,8 +235,9 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
         const auto check = [&] {
             const testsupport::AllowanceScale allowance(c.allowance);
             DelvarisReportConfig config = FixtureConfig();
-            // Sixteen million units: some 3,500 cells with their pages.
-            config.workRate = {0, 16e6, 16e6, 10e-9, 8, 0.125};
+            // Eight million units a part, the two within the cap: some
+            // 1,750 cells with their pages.
+            config.workRate = {0, 8e6, 16e6, 10e-9, 8, 0.125};
             TableProvider provider(c.catalogue);
             DelvarisReport report(std::move(config), provider);
             const auto doc = Parse(xml);
@@ -275,6 +276,45 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
         });
         EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
     }
+}
+
+// Where the parts' budgets together pass the report's cap, each part keeps
+// of its budget what pays for its own pages (the rate's base) and the
+// large parts share what is left: a small honest part beside large ones
+// prints whole, and a large part cut short by its share is told so, not
+// that its own data cost too much. Before, every budget was cut by the
+// same share: here the small part kept a quarter of its units and stopped
+// after some 50 of its 100 rows.
+TEST(ReportMeter, ASmallPartKeepsTheUnitsOfItsOwnPagesBesideLargeParts) {
+    std::string xml = "<report>";
+    for (int p = 1; p <= 4; ++p) {
+        xml += fmt::format(R"(<reportpart module="M{}" bytes="1000000"/><page/><setxy x="10" y="33"/>)", p);
+        for (int i = 0; i < 1000; ++i)
+            xml += fmt::format(R"(<cell width="60" height="5" ln="1">M{} row {}.</cell>)", p, i);
+    }
+    xml += R"(<reportpart module="UF" bytes="0"/><page/><setxy x="10" y="33"/>)";
+    for (int i = 0; i < 100; ++i) xml += fmt::format(R"(<cell width="60" height="5" ln="1">UF row {}.</cell>)", i);
+    xml += "</report>";
+    // Time is no bound here: the units are.
+    const testsupport::AllowanceScale allowance(16);
+    DelvarisReportConfig config = FixtureConfig();
+    // A part's pages a million units (some 200 cells), each large part
+    // eight million alone, the report eight million.
+    config.workRate = {80, 1e6, 8e6, 10e-9, 8, 0.125};
+    TableProvider provider;
+    DelvarisReport report(std::move(config), provider);
+    const auto doc = Parse(xml);
+    const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+    std::vector<std::string> cut;
+    for (const DelvarisReport::CutPart& part : report.CutParts()) cut.push_back(part.module + ": " + part.reason);
+    const std::string share = "It reached its share of the work the report's parts may cost together.";
+    EXPECT_EQ(cut, (std::vector<std::string>{"M1: " + share, "M2: " + share, "M3: " + share, "M4: " + share}));
+    double total = 0;
+    for (const auto& part : report.PartsWork()) total += part.budget;
+    EXPECT_LE(total, 8e6 * (1 + 1e-9));
+    const std::string text = ReportText(out);
+    EXPECT_NE(text.find("UF row 99."), std::string::npos);
+    EXPECT_NE(text.find("M4 row 100."), std::string::npos);
 }
 
 // The pipeline tells a part's walk whether the other parts left it less of
@@ -335,13 +375,16 @@ TEST(ReportMeter, AReportOfManyPartsCostsNoMoreThanOnePartMayAtMost) {
         const char* bytes;
         double budget; ///< each part's
         std::size_t cut;
+        const char* reason; ///< of each part cut
     } cases[] = {
-        // Five parts of 10 million units each (the cap): 2 million each.
-        {"five parts each at the cap", 5, "20000000", 2e6, 5},
+        // Five parts of 10 million units each (the cap): 2 million each,
+        // each cut by its share.
+        {"five parts each at the cap", 5, "20000000", 2e6, 5,
+         "It reached its share of the work the report's parts may cost together."},
         // Two of 3 million: within the cap, each keeps its own.
-        {"two parts within the cap", 2, "2000000", 3e6, 2},
-        // One small part: its own budget, printed whole.
-        {"one small part", 1, "0", 1e6, 1},
+        {"two parts within the cap", 2, "2000000", 3e6, 2, kCutWork},
+        // One small part: its own budget.
+        {"one small part", 1, "0", 1e6, 1, kCutWork},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,7 +404,7 @@ TEST(ReportMeter, AReportOfManyPartsCostsNoMoreThanOnePartMayAtMost) {
         }
         EXPECT_LE(total, 10e6 * (1 + 1e-9));
         ASSERT_EQ(made.CutParts().size(), c.cut);
-        for (const DelvarisReport::CutPart& cut : made.CutParts()) EXPECT_EQ(cut.reason, kCutWork);
+        for (const DelvarisReport::CutPart& cut : made.CutParts()) EXPECT_EQ(cut.reason, c.reason);
         // Each part printed its first rows, within its share.
         const std::string text = ReportText(out);
         for (int p = 0; p < c.parts; ++p) EXPECT_NE(text.find(fmt::format("M{} row 100.", p)), std::string::npos);

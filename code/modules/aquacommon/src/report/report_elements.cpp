@@ -163,13 +163,14 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
     if (m_partMeter && m_partMeter->Spent()) {
         const aquacommon::WorkMeter& meter = *m_partMeter;
-        // A part the others left less time than it would have had alone is
-        // not told its data cost too much.
+        // A part the others left less time, or fewer units, than it would
+        // have had alone is not told its data cost too much.
         const char* reason =
             meter.OverTime()
                 ? (m_partShared ? "It reached its share of the processor time the report's parts may take together."
                                 : "It reached the processor time its project data may cost the report.")
             : meter.OverMemory() ? "It reached the memory its project data may cost the report."
+            : m_partUnitsShared  ? "It reached its share of the work the report's parts may cost together."
                                  : "It reached the work its project data may cost the report.";
         m_cutParts.push_back(
             {m_partModule, reason,
@@ -180,6 +181,7 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     m_partMeter.reset();
     m_partModule.clear();
     m_partShared = false;
+    m_partUnitsShared = false;
     if (!node) return;
     m_partModule = XMLHelpers::AttributeAsString(node, wxS("module"), wxString()).utf8_string();
     // Each part gets its share of what the whole report may cost: its own
@@ -187,9 +189,9 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     // share of the ceiling of processor time by its budget, so that many
     // large parts together take no longer than one part may.
     const aquacommon::WorkRate& rate = m_config.workRate;
-    const double budget = PartBudget(node) * m_partsShare;
+    const double own = PartBudget(node), budget = SharedBudget(own);
     double ceiling = rate.ceilingSeconds;
-    if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / (m_partsBudget * m_partsShare));
+    if (ceiling > 0 && m_partsBudget > 0) ceiling *= std::fmin(1, budget / std::fmin(m_partsBudget, rate.cap));
     m_partStart = aquacommon::WorkMeter::ThreadSeconds();
     m_partMeter.emplace(0, aquacommon::WorkRate{0, budget, budget, rate.unitSeconds, ceiling, rate.unitBytes});
     // A part made by the pipeline says what it may take in all, its
@@ -205,6 +207,7 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (!node->GetAttribute(wxS("seconds")).ToCDouble(&step) || !(step > 0) || !std::isfinite(step)) step = 0;
     if (given || step > 0) m_partMeter->Reallow((given ? allowance : m_partMeter->Allowance()) - step);
     m_partShared = given && node->GetAttribute(wxS("shared")) == wxS("1");
+    m_partUnitsShared = budget < own * (1 - 1e-9);
     SetWorkMeter(&*m_partMeter);
 }
 
@@ -214,19 +217,36 @@ double DelvarisReport::PartBudget(const wxXmlNode* part) const {
     return std::fmin(m_config.workRate.cap, m_config.workRate.Budget(bytes) + m_titlesRoom);
 }
 
+double DelvarisReport::SharedBudget(double budget) const {
+    const double floor = std::fmin(budget, m_config.workRate.base);
+    return floor * m_floorShare + (budget - floor) * m_beyondShare;
+}
+
 void DelvarisReport::ShareReport(const wxXmlNode* root) {
     m_partsBudget = 0;
-    m_partsShare = 1;
+    m_partsFloor = 0;
+    m_floorShare = 1;
+    m_beyondShare = 1;
     // The host's titles stand on every page of every part, whatever the
     // part's data: each part's budget pays for them on the pages its
     // constant pays for, as they are fitted for the headers.
     m_titlesRoom = work::kPagesOfAPart * HostTitlesWork();
     if (!root) return;
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("reportpart"))
-            m_partsBudget += PartBudget(child);
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("reportpart")) {
+            const double budget = PartBudget(child);
+            m_partsBudget += budget;
+            m_partsFloor += std::fmin(budget, m_config.workRate.base);
+        }
     }
-    if (m_partsBudget > m_config.workRate.cap) m_partsShare = m_config.workRate.cap / m_partsBudget;
+    const double cap = m_config.workRate.cap;
+    if (m_partsBudget <= cap) return;
+    if (m_partsFloor >= cap) {
+        m_floorShare = cap / m_partsFloor;
+        m_beyondShare = 0;
+    } else {
+        m_beyondShare = (cap - m_partsFloor) / (m_partsBudget - m_partsFloor);
+    }
 }
 
 void DelvarisReport::WalkBound(const wxXmlNode* node) {

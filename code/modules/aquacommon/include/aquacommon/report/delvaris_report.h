@@ -378,6 +378,8 @@ private:
     /// The budget the project data of a "reportpart" element (its "bytes")
     /// pays for, before the report's bound shares it out.
     double PartBudget(const wxXmlNode* part) const;
+    /// A part's budget (PartBudget) as the report's cap shares it out.
+    double SharedBudget(double budget) const;
     /// Walks `first` and what is below it, and with `siblings` the elements
     /// after it and below them (CreateReportPartFromXML).
     void WalkElements(const wxXmlNode* first, bool siblings);
@@ -451,12 +453,21 @@ private:
     /// The pipeline shared the report's processor time so that the other
     /// parts left this one less than it would have had alone.
     bool m_partShared = false;
+    /// The report's cap left this part fewer units than its own budget.
+    bool m_partUnitsShared = false;
     /// What the parts of the report pay for together (their budgets added
-    /// up), and the share of its own budget each part gets: the whole
-    /// report costs no more units than one part may at most, nor more
-    /// processor time than one part may at most, however many parts it has.
+    /// up), and how the cap shares it out (SharedBudget): the whole report
+    /// costs no more units than one part may at most, nor more processor
+    /// time than one part may at most, however many parts it has. Each
+    /// part keeps of its budget up to the constant that pays for its own
+    /// pages, the parts' m_partsFloor together (or its share of the cap
+    /// where those alone pass it, m_floorShare); what lies beyond goes to
+    /// the parts by what they have beyond it (m_beyondShare), so that large
+    /// parts can't cut a small one short.
     double m_partsBudget = 0;
-    double m_partsShare = 1;
+    double m_partsFloor = 0;
+    double m_floorShare = 1;
+    double m_beyondShare = 1;
     std::vector<CutPart> m_cutParts;
     std::vector<PartWork> m_partsWork;
     /// A cell as it is printed.

@@ -93,8 +93,8 @@ inline constexpr double kOperationsPerUnit = 0.1;
 /// the large parts beside: the general part of the largest project a load
 /// accepts, beside the sample's two module parts, takes 3.9 to 5.5 s on
 /// its own (its step 2.1 to 3.1 s, its walk 1.3 to 2.5 s), which a floor
-/// of a second each (5.44 s left to it) cut short in two reports of five
-/// on an idle machine.
+/// of a second each (5.44 s left to it) cut short in five reports of
+/// seventeen on an idle machine.
 inline constexpr double kPartFloorSeconds = 0.5;
 
 /// The processor seconds that freeing a part's project tree, and the
