@@ -237,16 +237,15 @@ std::vector<Case> Cases() {
                      },
                      sample});
     // The largest honest project a load accepts: 310,000 details.
-    cases.push_back({"largest: 310,000 details",
-                     [] {
-                         std::string d;
-                         d.reserve(310000 * 110);
-                         for (int i = 0; i < 310000; ++i)
-                             d += Detail("result", fmt::format("value{:06}", i), "double", "m3/h",
-                                         fmt::format("{}.{}", 12 + i % 500, i % 10));
-                         return General({}, d);
-                     },
-                     sample});
+    const auto largest = [] {
+        std::string d;
+        d.reserve(310000 * 110);
+        for (int i = 0; i < 310000; ++i)
+            d += Detail("result", fmt::format("value{:06}", i), "double", "m3/h",
+                        fmt::format("{}.{}", 12 + i % 500, i % 10));
+        return General({}, d);
+    };
+    cases.push_back({"largest: 310,000 details", largest, sample});
     // Hostile module parts beside the sample's three honest parts: the
     // report's ceiling shared among many, the honest parts at the floor.
     const auto numbers = [](int n, int seed) {
@@ -302,17 +301,7 @@ std::vector<Case> Cases() {
         "", "largest beside: 1 module of 250,000 short details", "largest beside: 2 modules of 250,000 short details",
         "largest beside: 3 modules of 250,000 short details", "largest beside: 4 modules of 250,000 short details"};
     for (int parts : {1, 2, 3, 4})
-        cases.push_back({besideNames[parts],
-                         [] {
-                             std::string d;
-                             d.reserve(310000 * 110);
-                             for (int i = 0; i < 310000; ++i)
-                                 d += Detail("result", fmt::format("value{:06}", i), "double", "m3/h",
-                                             fmt::format("{}.{}", 12 + i % 500, i % 10));
-                             return General({}, d);
-                         },
-                         sample, -1,
-                         [parts, shortDetails, moduleText] {
+        cases.push_back({besideNames[parts], largest, sample, -1, [parts, shortDetails, moduleText] {
                              std::vector<std::pair<std::string, std::string>> m;
                              for (int p = 0; p < parts; ++p)
                                  m.emplace_back(fmt::format("H{}", p),
