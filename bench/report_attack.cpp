@@ -893,12 +893,12 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
     }
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination North");
+    config.shortTitle = wxS("Attack");
     // ATTACK_TITLES=KIND: the host's long and short title hostile (HostileTitle).
     if (const char* kind = std::getenv("ATTACK_TITLES"); kind && *kind) {
         config.longTitle = wxString::FromUTF8(HostileTitle(kind, 1));
         config.shortTitle = wxString::FromUTF8(HostileTitle(kind, 2));
     }
-    config.shortTitle = wxS("Attack");
     config.unitSystem = input.unitSystem;
     config.projectTitle = wxS("Desalination North");
     config.resourceDirectory = input.xsltDirectory;
