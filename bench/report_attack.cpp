@@ -680,9 +680,9 @@ std::vector<Case> Cases() {
                          }
                          return m;
                      }});
-    // Parts whose texts are dear to make printable while they are weighed
-    // (one word longer than any place shows, cut where a cursor may stand),
-    // a cost each part's share must hold before its step begins.
+    // Parts whose texts are dear to make printable (one word longer than
+    // any place shows, cut where a cursor may stand), a cost each part's
+    // step must hold within its share.
     for (int parts : {1, 4, 12})
         for (const char* kind : {"letters", "marks"}) {
             cases.push_back({fmt::format("weigh: {} modules of ATTACK_M (2,000) system values of a 4,500-piece {} word",
@@ -785,7 +785,7 @@ bool WriteExchange(const std::string& xml, bool ro, const std::filesystem::path&
     return data->SaveToFile(wxString::FromUTF8(path.string()));
 }
 
-/// What the pipeline weighs a part's tree as (PreparePart): its size as
+/// What the pipeline weighs a part's tree as (WeighPart): its size as
 /// text, and the row each of its details up to the appendix's bound prints.
 double Weight(const wxXmlNode* root) {
     double bytes = 0, details = 0;

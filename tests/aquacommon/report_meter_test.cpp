@@ -2018,6 +2018,82 @@ TEST(ReportMeter, ManyPartsTogetherTakeNoMoreThanTheReportsCeiling) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// Making many parts' trees ready for their stylesheets takes no more than
+// the report's ceiling: a project may be made of several documents that
+// each load within their own bounds, and a text that is not printable as
+// it stands (a word of 4,500 letters and marks, longer than any place
+// shows) costs a fraction of a millisecond to make printable. Twelve
+// module parts of 1,000 such values each get a share of the ceiling (an
+// eighth of it, as this test runs with: 1 s in all); the making ready of
+// each stops there, and the part is left out with a line saying it reached
+// its share: some 0.7 s. Before, every part's texts were made printable
+// while it was weighed, before the shares were known and on no clock: 3.8
+// to 4.2 s.
+TEST(ReportMeter, MakingManyPartsReadyTakesNoMoreThanTheReportsCeiling) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 16;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    constexpr int kParts = 12;
+    constexpr double kScale = 0.125;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            2048, 30 * kSlow,
+            [&] {
+                using testsupport::reportwork::Combining;
+                using testsupport::reportwork::ProcessSeconds;
+                const testsupport::AllowanceScale allowance(kScale);
+                Input input;
+                input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+                std::vector<ProjectDataToXmlConverter::ActiveReport> reports;
+                // The trees are made as nodes: parsing their text would take
+                // longer than the report.
+                for (int p = 0; p < kParts; ++p) {
+                    wxXmlNode* part = TreeOf(RoPart("", ""));
+                    wxXmlNode* details = part->GetChildren()->GetChildren();
+                    const wxString value = wxString::FromUTF8(Combining(4500, static_cast<unsigned>(p + 1)));
+                    for (int i = 0; i < 1000; ++i) {
+                        auto* detail = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("detail"));
+                        detail->AddAttribute(wxS("class"), wxS("system"));
+                        detail->AddAttribute(wxS("name"), wxString::Format(wxS("t%04d"), i));
+                        detail->AddAttribute(wxS("type"), wxS("string"));
+                        detail->AddAttribute(wxS("unit"), wxS("n/a"));
+                        detail->AddAttribute(wxS("value"), value);
+                        detail->AddAttribute(wxS("rangeflag"), wxS("0"));
+                        details->AddChild(detail);
+                    }
+                    const std::string module = fmt::format("M{}", p);
+                    input.modules.push_back({part, wxString::FromUTF8(module)});
+                    reports.push_back({module, -1, "module_report.xsl"});
+                }
+                input.unitSystem = wxS("iso");
+                input.decimalSeparator = wxS(".");
+                input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+                std::vector<ProjectDataToXmlConverter::MissingPart> missing;
+                const double before = ProcessSeconds();
+                const std::unique_ptr<wxXmlNode> tree =
+                    ProjectDataToXmlConverter(input, reports).GetAsXml(true, &missing);
+                const double took = ProcessSeconds() - before;
+                int cut = 0;
+                for (const auto& part : missing) {
+                    const bool right = part.module.starts_with("M") && part.reason == kCutShare &&
+                                       part.error.find("limit of processor time") != std::string::npos;
+                    cut += right;
+                    if (!right || cut == 1) std::cerr << part.module << ": " << part.reason << " (" << part.error << ")\n";
+                }
+                bool right = tree && cut == kParts && missing.size() == kParts;
+                // The ceiling, and what the general part and the trees'
+                // freeing take besides.
+                const double ceiling = aquacommon::report::kReportWork.ceilingSeconds * kScale * kSlow;
+                if (took > ceiling + 0.5 * kSlow) right = false;
+                std::cerr << fmt::format("the parts' steps took {:.2f} s\n", took);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
 // ---- Calibration -------------------------------------------------------------
 
 namespace {

@@ -224,7 +224,8 @@ double DelvarisReport::SharedBudget(double budget) const {
 
 void DelvarisReport::ShareReport(const wxXmlNode* root) {
     m_partsBudget = 0;
-    m_partsFloor = 0;
+    // What the parts keep of their budgets before the rest is shared.
+    double partsFloor = 0;
     m_floorShare = 1;
     m_beyondShare = 1;
     // The host's titles stand on every page of every part, whatever the
@@ -236,16 +237,16 @@ void DelvarisReport::ShareReport(const wxXmlNode* root) {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("reportpart")) {
             const double budget = PartBudget(child);
             m_partsBudget += budget;
-            m_partsFloor += std::fmin(budget, m_config.workRate.base);
+            partsFloor += std::fmin(budget, m_config.workRate.base);
         }
     }
     const double cap = m_config.workRate.cap;
     if (m_partsBudget <= cap) return;
-    if (m_partsFloor >= cap) {
-        m_floorShare = cap / m_partsFloor;
+    if (partsFloor >= cap) {
+        m_floorShare = cap / partsFloor;
         m_beyondShare = 0;
     } else {
-        m_beyondShare = (cap - m_partsFloor) / (m_partsBudget - m_partsFloor);
+        m_beyondShare = (cap - partsFloor) / (m_partsBudget - partsFloor);
     }
 }
 

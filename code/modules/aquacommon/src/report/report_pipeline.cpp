@@ -95,20 +95,48 @@ private:
     bool m_sent = false;
 };
 
-/// Makes the texts of a project tree printable (aquacommon::PrintableText,
-/// as flowing text, the most any place of the report shows) before the
-/// stylesheets copy them into every place they print them: a project's
-/// text costs the report what its places show, not as often as it is
-/// printed. Texts the report shows as they are stay as they are. Returns
-/// the size of the tree as text, about: what its stylesheet read; counts
-/// its details into `details`.
-double MakePrintable(wxXmlNode* root, double& details) {
-    using aquacommon::kFlowingText;
+/// The processor time that making a part's tree ready for its stylesheet
+/// may take: the texts made printable and the stage headings marked cost
+/// what the tree holds, and a project can be made of several documents
+/// that each load within their own bounds, so the making ready is clocked
+/// as the stylesheet is. The thread's clock is read after every
+/// kWorkPerReading units of work: a node costs kWorkPerNode, a text read
+/// or made printable a unit for each of its characters.
+class ReadyClock {
+public:
+    static constexpr double kWorkPerNode = 64;
+    static constexpr double kWorkPerReading = 65536;
+
+    explicit ReadyClock(double seconds) : m_end(aquacommon::WorkMeter::ThreadSeconds() + seconds) {}
+
+    /// Counts the work; throws XsltTimeLimitError once the clock has run out.
+    void Charge(double work) {
+        m_work += work;
+        if (m_work < kWorkPerReading) return;
+        m_work = 0;
+        if (aquacommon::WorkMeter::ThreadSeconds() > m_end)
+            throw XsltTimeLimitError(
+                "Making the project data ready for its stylesheet reached its limit of processor time");
+    }
+
+private:
+    double m_end;
+    double m_work = 0;
+};
+
+/// What a part's tree weighs for the budget of its pages, read without
+/// changing it: its size as text, about what its stylesheet reads, and for
+/// each of its details up to the appendix's bound of rows the bytes that
+/// pay for the row it prints there (aquacommon/report/report_work.h).
+/// Throws "Unable to save project data structure to stream" for a part
+/// without a tree.
+double WeighPart(const wxXmlNode* root) {
+    if (!root) throw std::runtime_error("Unable to save project data structure to stream");
     double bytes = 0;
-    details = 0;
-    std::vector<wxXmlNode*> next{root};
+    double details = 0;
+    std::vector<const wxXmlNode*> next{root};
     while (!next.empty()) {
-        wxXmlNode* node = next.back();
+        const wxXmlNode* node = next.back();
         if (!node) {
             next.pop_back();
             continue;
@@ -117,19 +145,43 @@ double MakePrintable(wxXmlNode* root, double& details) {
         // "<name" ... "/>" or "</name>", each attribute ' name=""'.
         bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
         if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
-        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+        for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
             bytes += static_cast<double>(attribute->GetName().length() + attribute->GetValue().length()) + 4;
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            bytes += static_cast<double>(node->GetContent().length());
+        next.push_back(node->GetChildren());
+    }
+    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
+}
+
+/// Makes the texts of a project tree printable (aquacommon::PrintableText,
+/// as flowing text, the most any place of the report shows) before the
+/// stylesheets copy them into every place they print them: a project's
+/// text costs the report what its places show, not as often as it is
+/// printed. Texts the report shows as they are stay as they are.
+void MakePrintable(wxXmlNode* root, ReadyClock& clock) {
+    using aquacommon::kFlowingText;
+    std::vector<wxXmlNode*> next{root};
+    while (!next.empty()) {
+        wxXmlNode* node = next.back();
+        if (!node) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = node->GetNext();
+        clock.Charge(ReadyClock::kWorkPerNode);
+        for (wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) {
+            clock.Charge(ReadyClock::kWorkPerNode + static_cast<double>(attribute->GetValue().length()));
             if (!aquacommon::IsPrintable(attribute->GetValue(), kFlowingText))
                 attribute->SetValue(aquacommon::PrintableText(attribute->GetValue(), kFlowingText));
         }
         if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE) {
-            bytes += static_cast<double>(node->GetContent().length());
+            clock.Charge(static_cast<double>(node->GetContent().length()));
             if (!aquacommon::IsPrintable(node->GetContent(), kFlowingText))
                 node->SetContent(aquacommon::PrintableText(node->GetContent(), kFlowingText));
         }
         next.push_back(node->GetChildren());
     }
-    return bytes;
 }
 
 /// Calls `visit` with each child element of that name, in order.
@@ -182,7 +234,8 @@ bool IsClosedCircuit(const wxXmlNode* pass) {
 /// each of its stages with the least row of the stage tables their own row
 /// can take, the rows of the passes before taken as at least `before`.
 /// Returns the least rows of the tables so far with this pass's.
-size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
+size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
+    clock.Charge(ReadyClock::kWorkPerNode);
     const bool closed = IsClosedCircuit(pass);
     std::set<std::pair<wxString, wxString>> seen[2];
     const auto mark = [&seen](wxXmlNode* d, bool cycle) {
@@ -198,12 +251,15 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
     size_t count[2] = {0, 0};
     ForEachChild(pass, wxS("stages"), [&](wxXmlNode* stagesNode) {
         ForEachChild(stagesNode, wxS("stage"), [&](wxXmlNode* stage) {
+            clock.Charge(ReadyClock::kWorkPerNode);
             const bool cycle = closed && XPathNumber(stage->GetAttribute(wxS("id"))) > 100;
             stages.emplace_back(stage, cycle);
             ++count[cycle];
             std::set<std::pair<wxString, wxString>> own;
             ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
                 ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) {
+                    // Two sets of names and the attributes changed.
+                    clock.Charge(4 * ReadyClock::kWorkPerNode);
                     mark(d, cycle);
                     d->DeleteAttribute(wxS("repeated"));
                     if (!own.emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
@@ -249,27 +305,22 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before) {
 /// "stages" and "details" of a pass or stage), so that no stage detail of
 /// a pass said to be marked is left unmarked. Texts must be printable
 /// already, as the stylesheets see them.
-void MarkStageHeadings(wxXmlNode* root) {
-    ForEachChild(root, wxS("project"), [](wxXmlNode* project) {
+void MarkStageHeadings(wxXmlNode* root, ReadyClock& clock) {
+    ForEachChild(root, wxS("project"), [&clock](wxXmlNode* project) {
         size_t rows = 0;
-        ForEachChild(project, wxS("passes"), [&rows](wxXmlNode* passes) {
-            ForEachChild(passes, wxS("pass"), [&rows](wxXmlNode* pass) { rows = MarkPassHeadings(pass, rows); });
+        ForEachChild(project, wxS("passes"), [&](wxXmlNode* passes) {
+            ForEachChild(passes, wxS("pass"), [&](wxXmlNode* pass) { rows = MarkPassHeadings(pass, rows, clock); });
         });
     });
 }
 
-/// Readies a part's tree for its stylesheet: its texts printable, its stage
-/// headings marked; returns what it weighs for the budget of its pages:
-/// its size as text (MakePrintable), and for each of its details up to the
-/// appendix's bound of rows the bytes that pay for the row it prints there
-/// (aquacommon/report/report_work.h). Throws "Unable to save project data
-/// structure to stream" for a part without a tree.
-double PreparePart(wxXmlNode* root) {
-    if (!root) throw std::runtime_error("Unable to save project data structure to stream");
-    double details = 0;
-    const double bytes = MakePrintable(root, details);
-    MarkStageHeadings(root);
-    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
+/// Readies a part's tree for its stylesheet within `seconds` of this
+/// thread's processor time: its texts printable, its stage headings
+/// marked. Throws XsltTimeLimitError beyond them.
+void PreparePart(wxXmlNode* root, double seconds) {
+    ReadyClock clock(seconds);
+    MakePrintable(root, clock);
+    MarkStageHeadings(root, clock);
 }
 
 /// The operations of the stylesheet processor a part's stylesheet may take
@@ -432,9 +483,13 @@ ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const s
 Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
                                               const wxString& decimalSeparator, int pageList) {
     const double start = aquacommon::WorkMeter::ThreadSeconds();
-    const double bytes = PreparePart(root.get());
-    const double seconds = aquacommon::report::PartsSeconds({aquacommon::report::kReportWork.Budget(bytes)})[0] -
-                           aquacommon::report::FreeingSeconds(bytes) - (aquacommon::WorkMeter::ThreadSeconds() - start);
+    const double bytes = WeighPart(root.get());
+    // Making the tree ready and transforming it share one clock, with room
+    // left for freeing the tree and its document.
+    const double clock = aquacommon::report::PartsSeconds({aquacommon::report::kReportWork.Budget(bytes)})[0] -
+                         aquacommon::report::FreeingSeconds(bytes);
+    PreparePart(root.get(), clock - (aquacommon::WorkMeter::ThreadSeconds() - start));
+    const double seconds = clock - (aquacommon::WorkMeter::ThreadSeconds() - start);
     return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes),
                          std::fmax(seconds, 1e-9));
 }
@@ -512,41 +567,32 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         const double sorting = aquacommon::WorkMeter::ThreadSeconds() - before;
         for (size_t i = first; i < parts.size() && all > 0; ++i) freedSeconds[i] *= 1 + sorting / all;
     };
-    // Each part's tree is made ready for its stylesheet and weighed first,
-    // side by side as the parts are transformed after: the report's ceiling
-    // of processor time is shared among the parts by their budgets, each
-    // part's step and walk taking their part's share together. What failed
-    // is rethrown by the part's task.
-    struct Weighed {
-        double bytes = 0;
-        double seconds = 0;
-        std::exception_ptr failure;
-    };
-    const auto weigh = [](wxXmlNode* tree) {
-        Weighed weighed;
+    // Each printed part's tree is weighed first, here, reading it only: the
+    // report's ceiling of processor time is shared among the parts by their
+    // budgets, each part's step (its tree made ready for its stylesheet and
+    // transformed) and walk taking their part's share together. Weighing
+    // reads what a load has already read, in about its time; making a tree
+    // ready costs more, and is clocked in the part's step. What failed is
+    // rethrown by the part's task.
+    std::vector<double> weights(parts.size());
+    std::vector<double> weighing(parts.size());
+    std::vector<std::exception_ptr> unweighed(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if ((i > 0 && parts[i].pageList == 0) || !owned[i]) continue;
         const double start = aquacommon::WorkMeter::ThreadSeconds();
         try {
-            weighed.bytes = PreparePart(tree);
+            weights[i] = WeighPart(owned[i].get());
         } catch (...) {
-            weighed.failure = std::current_exception();
+            unweighed[i] = std::current_exception();
         }
-        weighed.seconds = aquacommon::WorkMeter::ThreadSeconds() - start;
-        return weighed;
-    };
-    std::vector<std::future<Weighed>> weighing(parts.size());
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if ((i > 0 && parts[i].pageList == 0) || !owned[i] || (i == 0 && generalHere)) continue;
-        weighing[i] = Start([&weigh, tree = owned[i].get()] { return weigh(tree); });
+        weighing[i] = aquacommon::WorkMeter::ThreadSeconds() - start;
     }
-    std::vector<Weighed> weights(parts.size());
-    if (generalHere && owned[0]) weights[0] = weigh(owned[0].get());
     // The report's ceiling of processor time shared among the parts it
     // prints: what each part's step and walk may take together.
     std::vector<double> budgets;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (weighing[i].valid()) weights[i] = weighing[i].get();
         if ((i == 0 || parts[i].pageList != 0) && owned[i])
-            budgets.push_back(aquacommon::report::kReportWork.Budget(weights[i].failure ? 0 : weights[i].bytes));
+            budgets.push_back(aquacommon::report::kReportWork.Budget(weights[i]));
     }
     const std::vector<double> shares = aquacommon::report::PartsSeconds(budgets);
     std::vector<double> allowances(parts.size());
@@ -586,18 +632,21 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
                    unitSystem = wxString(m_input.unitSystem), separator = wxString(m_input.decimalSeparator),
                    pageList = parts[i].pageList, module = parts[i].module, written, leaveOut = missing != nullptr,
-                   weighed = weights[i], allowance = allowances[i], shared = shared[i] != 0] {
+                   bytes = weights[i], weighed = weighing[i], unweighed = unweighed[i], allowance = allowances[i],
+                   shared = shared[i] != 0] {
             SignalOnce signal(*done);
             const double start = aquacommon::WorkMeter::ThreadSeconds();
             // Faults of the installation or the host fail the report.
             if (refused) std::rethrow_exception(refused);
             if (!tree) throw std::runtime_error("Unable to save project data structure to stream");
             try {
-                if (weighed.failure) std::rethrow_exception(weighed.failure);
-                const double bytes = weighed.bytes;
-                // The step's clock counts what making the tree ready took,
-                // and leaves room for freeing the tree and its document.
-                const double seconds = allowance - weighed.seconds - aquacommon::report::FreeingSeconds(bytes);
+                if (unweighed) std::rethrow_exception(unweighed);
+                // The step's clock counts what weighing the tree took, and
+                // leaves room for freeing the tree and its document; making
+                // the tree ready and transforming it share what is left.
+                const double clock = allowance - weighed - aquacommon::report::FreeingSeconds(bytes);
+                PreparePart(tree, clock);
+                const double seconds = clock - (aquacommon::WorkMeter::ThreadSeconds() - start);
                 // Here the result is freed as it is copied: the report built
                 // next takes up its memory.
                 // Freeing the trees once the document is made is not the
@@ -611,7 +660,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                                                   freeing = aquacommon::WorkMeter::ThreadSeconds() - before;
                                               });
                 AdoptedPart part = Adopt(BeginWithPart(std::move(result), module, bytes), report);
-                part.seconds = weighed.seconds + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
+                part.seconds = weighed + aquacommon::WorkMeter::ThreadSeconds() - start - freeing;
                 return part;
             } catch (const XsltStylesheetError&) {
                 throw;
@@ -623,8 +672,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 // It weighs what its data weighed, so that the report shares
                 // its ceiling among the parts as their steps were.
                 AdoptedPart part =
-                    Adopt(BeginWithPart(MissingPartLines(module, reason), module, weighed.failure ? 0 : weighed.bytes),
-                          report);
+                    Adopt(BeginWithPart(MissingPartLines(module, reason), module, bytes), report);
                 part.missing = true;
                 part.reason = reason;
                 part.error = failure.what();

@@ -460,12 +460,11 @@ private:
     /// costs no more units than one part may at most, nor more processor
     /// time than one part may at most, however many parts it has. Each
     /// part keeps of its budget up to the constant that pays for its own
-    /// pages, the parts' m_partsFloor together (or its share of the cap
-    /// where those alone pass it, m_floorShare); what lies beyond goes to
+    /// pages (or its share of the cap where those of all the parts
+    /// together pass it, m_floorShare); what lies beyond goes to
     /// the parts by what they have beyond it (m_beyondShare), so that large
     /// parts can't cut a small one short.
     double m_partsBudget = 0;
-    double m_partsFloor = 0;
     double m_floorShare = 1;
     double m_beyondShare = 1;
     std::vector<CutPart> m_cutParts;

@@ -91,7 +91,9 @@ public:
     /// out, and the others are made: a part whose stylesheet fails on its
     /// tree or makes no report markup of it, whose stylesheet reaches the
     /// operations its data pays for (kOperationsPerUnit of
-    /// aquacommon/report/report_work.h), or for which memory runs out.
+    /// aquacommon/report/report_work.h), whose step reaches the processor
+    /// time the part may take (its tree made ready for its stylesheet and
+    /// transformed: XsltTimeLimitError), or for which memory runs out.
     /// In its place the result holds a page with a line saying which part
     /// is missing (the general part, or a module by its code) and why, its
     /// texts "msg" elements that the report translates, and `missing` gets

@@ -117,7 +117,7 @@ inline double FreeingSeconds(double bytes) {
 /// The processor seconds of the report's ceiling that its own work takes
 /// besides its parts' steps and walks, kept from what the parts share
 /// (PartsSeconds): a share of the whole, and a share for each part. The
-/// report translates its parts' pages, starts a thread to weigh each part,
+/// report translates its parts' pages, weighs each part (reading its tree),
 /// prints a page for each part left out and the pages it ends with, and
 /// writes the document; a walk cut short stops at its meter's next reading
 /// of the clock. Measured on a machine busy on every core: 32 module parts
