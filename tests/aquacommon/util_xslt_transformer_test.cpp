@@ -681,10 +681,13 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
 }
 
 // Making the document of a large tree is part of the run and stops at its
-// clock too: a tree of 300,000 elements, whose document takes a good part
-// of a second to make, given 20 ms, fails within a little more, never
-// after the whole document is made. Before, the clock began only with the
-// stylesheet, and the document was made whole first.
+// clock too: a tree of 300,000 elements, or of ten elements of 10,000
+// attributes each, every one named as no other (each name looked up in
+// the document's dictionary), whose document takes a good part of a
+// second to make, given 20 ms, fails within a little more, never after the
+// whole document is made. Before, the clock began only with the stylesheet, and the
+// document was made whole first; and then an element's attributes were
+// made between two readings of the clock, however many there were.
 TEST_F(XsltTest, MakingTheDocumentOfALargeTreeStopsAtTheRunsClock) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr double kSlow = 4;
@@ -692,42 +695,55 @@ TEST_F(XsltTest, MakingTheDocumentOfALargeTreeStopsAtTheRunsClock) {
     constexpr double kSlow = 1;
 #endif
     const auto sheet = SimpleSheet("count.xsl", "<r><xsl:value-of select=\"count(/a/v)\"/></r>");
-    wxXmlNode root(wxXML_ELEMENT_NODE, wxS("a"));
-    wxXmlNode* last = nullptr;
-    for (int i = 0; i < 300000; ++i) {
-        auto* v = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("v"));
-        v->AddAttribute(wxS("class"), wxS("system"));
-        v->AddAttribute(wxS("name"), wxString::Format(wxS("v%06d"), i));
-        v->SetParent(&root);
-        if (last)
-            last->SetNext(v);
-        else
-            root.SetChildren(v);
-        last = v;
-    }
-    const auto run = [&](double limit) {
-        XsltInMemoryTransformer transformer;
-        transformer.LimitSeconds(limit);
-        const double start = ThreadSeconds();
-        bool stopped = false;
-        try {
-            delete transformer.Transform(root, wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1);
-        } catch (const XsltTimeLimitError&) {
-            stopped = true;
+    const struct {
+        const char* name;
+        int elements;
+        int attributes;
+        bool ownNames; ///< each element's attributes named as no other's
+    } cases[] = {{"many elements", 300000, 2, false}, {"many attributes", 10, 10000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxXmlNode root(wxXML_ELEMENT_NODE, wxS("a"));
+        wxXmlNode* last = nullptr;
+        for (int i = 0; i < c.elements; ++i) {
+            auto* v = new wxXmlNode(wxXML_ELEMENT_NODE, wxS("v"));
+            // Made from the last: AddAttribute walks the list to its end
+            // for each.
+            wxXmlAttribute* first = nullptr;
+            for (int a = c.attributes; a-- > 0;)
+                first = new wxXmlAttribute(wxString::Format(wxS("a%d_%05d"), c.ownNames ? i : 0, a), wxS("1.5"), first);
+            v->SetAttributes(first);
+            v->SetParent(&root);
+            if (last)
+                last->SetNext(v);
+            else
+                root.SetChildren(v);
+            last = v;
         }
-        return std::pair(stopped, ThreadSeconds() - start);
-    };
-    const auto [wholeStopped, whole] = run(0);
-    ASSERT_FALSE(wholeStopped);
-    // The allocator sorts the blocks the whole run freed at its next
-    // request for a large block, which the next run would pay for.
-    void* volatile block = std::malloc(1 << 16);
-    std::free(block);
-    constexpr double kLimit = 0.02;
-    const auto [stopped, took] = run(kLimit);
-    EXPECT_TRUE(stopped);
-    EXPECT_LT(took, (kLimit + 0.1) * kSlow);
-    EXPECT_LT(took, whole / 3) << "the whole run took " << whole << " s";
+        const auto run = [&](double limit) {
+            XsltInMemoryTransformer transformer;
+            transformer.LimitSeconds(limit);
+            const double start = ThreadSeconds();
+            bool stopped = false;
+            try {
+                delete transformer.Transform(root, wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1);
+            } catch (const XsltTimeLimitError&) {
+                stopped = true;
+            }
+            return std::pair(stopped, ThreadSeconds() - start);
+        };
+        const auto [wholeStopped, whole] = run(0);
+        ASSERT_FALSE(wholeStopped);
+        // The allocator sorts the blocks the whole run freed at its next
+        // request for a large block, which the next run would pay for.
+        void* volatile block = std::malloc(1 << 16);
+        std::free(block);
+        constexpr double kLimit = 0.02;
+        const auto [stopped, took] = run(kLimit);
+        EXPECT_TRUE(stopped);
+        EXPECT_LT(took, (kLimit + 0.1) * kSlow);
+        EXPECT_LT(took, whole / 3) << "the whole run took " << whole << " s";
+    }
 }
 
 // The clock of a run ends with the run: many runs, each with a limit that

@@ -215,12 +215,21 @@ double XPathNumber(const wxString& text) {
     return begin < i ? -value : value;
 }
 
+/// The attributes of a node.
+double AttributeCount(const wxXmlNode* node) {
+    double count = 0;
+    for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext()) ++count;
+    return count;
+}
+
 /// Whether a pass is a closed circuit: its stages numbered above 100 are
 /// then its cycle's, whose table has headings of its own.
-bool IsClosedCircuit(const wxXmlNode* pass) {
+bool IsClosedCircuit(const wxXmlNode* pass, ReadyClock& clock) {
     bool closed = false;
-    ForEachChild(pass, wxS("details"), [&closed](const wxXmlNode* details) {
-        ForEachChild(details, wxS("detail"), [&closed](const wxXmlNode* d) {
+    ForEachChild(pass, wxS("details"), [&](const wxXmlNode* details) {
+        ForEachChild(details, wxS("detail"), [&](const wxXmlNode* d) {
+            // Two looks through its attributes.
+            clock.Charge(ReadyClock::kWorkPerNode + 2 * AttributeCount(d));
             closed = closed || (d->GetAttribute(wxS("class")) == wxS("pass") &&
                                 d->GetAttribute(wxS("name")) == wxS("ccd.cycle.count.rounded"));
         });
@@ -236,7 +245,7 @@ bool IsClosedCircuit(const wxXmlNode* pass) {
 /// Returns the least rows of the tables so far with this pass's.
 size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
     clock.Charge(ReadyClock::kWorkPerNode);
-    const bool closed = IsClosedCircuit(pass);
+    const bool closed = IsClosedCircuit(pass, clock);
     std::set<std::pair<wxString, wxString>> seen[2];
     const auto mark = [&seen](wxXmlNode* d, bool cycle) {
         d->DeleteAttribute(wxS("heading"));
@@ -258,8 +267,9 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
             std::set<std::pair<wxString, wxString>> own;
             ForEachChild(stage, wxS("details"), [&](wxXmlNode* details) {
                 ForEachChild(details, wxS("detail"), [&](wxXmlNode* d) {
-                    // Two sets of names and the attributes changed.
-                    clock.Charge(4 * ReadyClock::kWorkPerNode);
+                    // Two sets of names and the attributes changed: some
+                    // eight looks through its attributes.
+                    clock.Charge(4 * ReadyClock::kWorkPerNode + 8 * AttributeCount(d));
                     mark(d, cycle);
                     d->DeleteAttribute(wxS("repeated"));
                     if (!own.emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)

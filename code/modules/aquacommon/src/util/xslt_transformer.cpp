@@ -343,16 +343,8 @@ public:
             const wxXmlNode* next;
         };
         std::vector<Open> open{{top, root.GetChildren()}};
-        // The clock is read every so many nodes: a read costs about what
-        // making a node does.
-        constexpr unsigned kNodesPerReading = 1024;
-        unsigned untilReading = kNodesPerReading;
         while (!open.empty()) {
-            if (--untilReading == 0) {
-                untilReading = kNodesPerReading;
-                if (aquacommon::WorkMeter::ThreadSeconds() > m_deadline)
-                    throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
-            }
+            Tick();
             Open& frame = open.back();
             const wxXmlNode* node = frame.next;
             if (!node) {
@@ -373,8 +365,10 @@ public:
                 // A run of texts reads back as one text.
                 m_text.clear();
                 for (; node && (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE);
-                     node = node->GetNext())
+                     node = node->GetNext()) {
+                    Tick();
                     AppendDocumentText(m_text, node->GetContent());
+                }
                 if (!m_text.empty()) Append(parent, Text());
                 frame.next = node;
                 continue;
@@ -464,6 +458,8 @@ private:
         xmlAttrPtr last = nullptr;
         std::ptrdiff_t index = 0;
         for (const wxXmlAttribute* a = node.GetAttributes(); a; a = a->GetNext()) {
+            // An element of many attributes costs what as many nodes do.
+            Tick();
             // Made here and linked at the end of the list: the library's
             // own calls look for the end of the list for each attribute.
             const xmlChar* name = CachedName(a->GetName(), index++);
@@ -488,6 +484,16 @@ private:
         return element;
     }
 
+    /// Counts a node, an attribute or a piece of a run of texts made; reads
+    /// the clock every so many of them (a read costs about what making a
+    /// node does) and throws XsltTimeLimitError past the deadline.
+    void Tick() {
+        if (--m_untilReading != 0) return;
+        m_untilReading = kNodesPerReading;
+        if (aquacommon::WorkMeter::ThreadSeconds() > m_deadline)
+            throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
+    }
+
     static void Append(xmlNodePtr parent, xmlNodePtr child) {
         child->parent = parent;
         if (parent->last) {
@@ -502,6 +508,8 @@ private:
     xmlDocPtr m_doc;
     /// The thread's processor time by which the document must be made.
     double m_deadline;
+    static constexpr unsigned kNodesPerReading = 1024;
+    unsigned m_untilReading = kNodesPerReading;
     std::string m_text;
     /// The names of the last element and of its attributes (CachedName).
     std::vector<std::pair<wxString, const xmlChar*>> m_names;
