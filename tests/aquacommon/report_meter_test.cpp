@@ -1970,10 +1970,13 @@ TEST(ReportMeter, TheStepsFloorKeepsASmallHonestPartWholeBesideLargeHostileParts
 // Many parts together take no more than the report's ceiling of processor
 // time: 24 small module parts whose stylesheet takes seconds in few
 // operations, beside the sample's parts, each get a share of the ceiling
-// (a quarter of it, as this test runs with: 2 s in all), their steps stop
-// there and they are left out; the sample's parts print whole. Before,
-// each step took its share or the step's floor (a quarter of a second
-// here), whichever was more, so that the 24 steps took 6 s.
+// (half of it, as this test runs with: 4 s in all, some 0.13 s a part),
+// their steps stop there and they are left out; the sample's parts print
+// whole (its UF part takes some 0.07 s, its step and walk together: at a
+// quarter of the ceiling, 0.064 s a part, it was once cut on a busy
+// machine). Before, each step took its share or the step's floor (a
+// quarter of a second here), whichever was more, so that the 24 steps
+// took 6 s.
 TEST(ReportMeter, ManyPartsTogetherTakeNoMoreThanTheReportsCeiling) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 16;
@@ -1986,7 +1989,7 @@ TEST(ReportMeter, ManyPartsTogetherTakeNoMoreThanTheReportsCeiling) {
         pdftest::RunWithin(
             2048, 20 * kSlow,
             [&] {
-                const testsupport::AllowanceScale allowance(0.25);
+                const testsupport::AllowanceScale allowance(0.5);
                 testsupport::TempDir folder;
                 TableProvider provider;
                 std::vector<std::pair<std::string, std::string>> slow;
@@ -2007,7 +2010,7 @@ TEST(ReportMeter, ManyPartsTogetherTakeNoMoreThanTheReportsCeiling) {
                         right;
                 // The ceiling, and what the sample's parts and the report's
                 // own pages take besides.
-                const double ceiling = aquacommon::report::kReportWork.ceilingSeconds * 0.25 * kSlow;
+                const double ceiling = aquacommon::report::kReportWork.ceilingSeconds * 0.5 * kSlow;
                 if (took > ceiling + 1.0 * kSlow) {
                     std::cerr << "the report took " << took << " s\n";
                     right = false;
