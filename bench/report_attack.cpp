@@ -785,29 +785,6 @@ bool WriteExchange(const std::string& xml, bool ro, const std::filesystem::path&
     return data->SaveToFile(wxString::FromUTF8(path.string()));
 }
 
-/// What the pipeline weighs a part's tree as (WeighPart): its size as
-/// text, and the row each of its details up to the appendix's bound prints.
-double Weight(const wxXmlNode* root) {
-    double bytes = 0, details = 0;
-    std::vector<const wxXmlNode*> next{root};
-    while (!next.empty()) {
-        const wxXmlNode* node = next.back();
-        if (!node) {
-            next.pop_back();
-            continue;
-        }
-        next.back() = node->GetNext();
-        bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
-        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
-        for (const wxXmlAttribute* a = node->GetAttributes(); a; a = a->GetNext())
-            bytes += static_cast<double>(a->GetName().length() + a->GetValue().length()) + 4;
-        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
-            bytes += static_cast<double>(node->GetContent().length());
-        next.push_back(node->GetChildren());
-    }
-    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
-}
-
 /// "weight MB/allowance s/freeing room s" of each part, or of the first,
 /// the least and the greatest of many.
 std::string Shares(const std::vector<double>& weights) {
@@ -859,8 +836,8 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
         parts.push_back({mods[i - 1].code, std::getenv("ATTACK_PAGES") ? std::atoi(std::getenv("ATTACK_PAGES")) : -1,
                          "module_report.xsl"});
     }
-    std::vector<double> weights{Weight(input.root)};
-    for (const auto& module : input.modules) weights.push_back(Weight(module.root));
+    std::vector<double> weights{ProjectDataToXmlConverter::WeighPart(input.root)};
+    for (const auto& module : input.modules) weights.push_back(ProjectDataToXmlConverter::WeighPart(module.root));
     const std::string shares = Shares(weights);
     const wxString uuid = loaded.front()->GetProjectUuid();
     loaded.clear();

@@ -124,36 +124,6 @@ private:
     double m_work = 0;
 };
 
-/// What a part's tree weighs for the budget of its pages, read without
-/// changing it: its size as text, about what its stylesheet reads, and for
-/// each of its details up to the appendix's bound of rows the bytes that
-/// pay for the row it prints there (aquacommon/report/report_work.h).
-/// Throws "Unable to save project data structure to stream" for a part
-/// without a tree.
-double WeighPart(const wxXmlNode* root) {
-    if (!root) throw std::runtime_error("Unable to save project data structure to stream");
-    double bytes = 0;
-    double details = 0;
-    std::vector<const wxXmlNode*> next{root};
-    while (!next.empty()) {
-        const wxXmlNode* node = next.back();
-        if (!node) {
-            next.pop_back();
-            continue;
-        }
-        next.back() = node->GetNext();
-        // "<name" ... "/>" or "</name>", each attribute ' name=""'.
-        bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
-        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
-        for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
-            bytes += static_cast<double>(attribute->GetName().length() + attribute->GetValue().length()) + 4;
-        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
-            bytes += static_cast<double>(node->GetContent().length());
-        next.push_back(node->GetChildren());
-    }
-    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
-}
-
 /// Makes the texts of a project tree printable (aquacommon::PrintableText,
 /// as flowing text, the most any place of the report shows) before the
 /// stylesheets copy them into every place they print them: a project's
@@ -502,6 +472,30 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     const double seconds = clock - (aquacommon::WorkMeter::ThreadSeconds() - start);
     return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes),
                          std::fmax(seconds, 1e-9));
+}
+
+double ProjectDataToXmlConverter::WeighPart(const wxXmlNode* root) {
+    if (!root) throw std::runtime_error("Unable to save project data structure to stream");
+    double bytes = 0;
+    double details = 0;
+    std::vector<const wxXmlNode*> next{root};
+    while (!next.empty()) {
+        const wxXmlNode* node = next.back();
+        if (!node) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = node->GetNext();
+        // "<name" ... "/>" or "</name>", each attribute ' name=""'.
+        bytes += 2 * static_cast<double>(node->GetName().length()) + 5;
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("detail")) ++details;
+        for (const wxXmlAttribute* attribute = node->GetAttributes(); attribute; attribute = attribute->GetNext())
+            bytes += static_cast<double>(attribute->GetName().length() + attribute->GetValue().length()) + 4;
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            bytes += static_cast<double>(node->GetContent().length());
+        next.push_back(node->GetChildren());
+    }
+    return bytes + aquacommon::report::kBytesPerDetail * std::min(details, aquacommon::report::kAppendixRows);
 }
 
 Result ProjectDataToXmlConverter::GetAsXml() const { return GetAsXml(false); }

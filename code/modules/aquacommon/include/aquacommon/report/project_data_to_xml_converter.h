@@ -109,6 +109,14 @@ public:
                                                   const wxString& unitSystem, const wxString& decimalSeparator,
                                                   int pageList);
 
+    /// What a part's tree weighs for the budget of its pages, read without
+    /// changing it: its size as text, about what its stylesheet reads, and
+    /// for each of its details up to the appendix's bound of rows the bytes
+    /// that pay for the row it prints there (aquacommon/report/
+    /// report_work.h). Throws "Unable to save project data structure to
+    /// stream" for a part without a tree.
+    static double WeighPart(const wxXmlNode* root);
+
 private:
     Input m_input;
     std::vector<ActiveReport> m_reports;
