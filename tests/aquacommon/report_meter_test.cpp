@@ -1500,13 +1500,13 @@ TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
                            [](int, int v) { return Detail("liquid", fmt::format("x{:06}.meql", v), "double", "1.5"); });
          },
          "249800 more values are not printed.", 4},
-        // 7.2 s (2.4 s).
+        // 7.2 s (2.4 s; up to 4.6 s seen beside a sanitized test run).
         {"5,000 waters of 60 values",
          [&] {
              return waters(5000, 60,
                            [](int, int v) { return Detail("liquid", fmt::format("x{}.meql", v), "double", "1.5"); });
          },
-         "4950 more waters are not printed.", 5},
+         "4950 more waters are not printed.", 6},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {

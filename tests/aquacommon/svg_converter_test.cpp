@@ -1012,7 +1012,8 @@ TEST(SvgConverter, TheCeilingStopsALongTextUnderAClipBetweenItsRuns) {
     // read with a budget of a billion units meant to cost so little that the
     // ceiling of processor time comes first (0.05 s): each text is measured
     // and drawn in pieces, each charged as it goes, so the ceiling stops it
-    // within a piece of its allowance (a few milliseconds) and the drawing
+    // within a piece of its allowance (a few milliseconds, up to 33 seen
+    // with every core busy; 50 allowed) and the drawing
     // keeps the pieces drawn, if any (measuring the first text takes most of
     // the allowance; the sanitizers' build, whose allowance is sixteen times
     // as large, draws the first text whole). Before, a text
@@ -1057,7 +1058,7 @@ TEST(SvgConverter, TheCeilingStopsALongTextUnderAClipBetweenItsRuns) {
                                   << " pieces drawn" << std::endl;
                         return converted && Balanced(ops) && meter.OverTime() && log.warnings == expected &&
                                seconds >= meter.Allowance() &&
-                               seconds <= meter.Allowance() + 0.02 * aquacommon::kSlowBuildAllowance && pieces < 128;
+                               seconds <= meter.Allowance() + 0.05 * aquacommon::kSlowBuildAllowance && pieces < 128;
                     }),
                 ::testing::ExitedWithCode(4), "");
 }

@@ -750,14 +750,19 @@ TEST_F(XsltTest, MakingTheDocumentOfALargeTreeStopsAtTheRunsClock) {
 // its thread passes soon after it ends, on two threads at once, and not
 // one signal of their clocks arrives afterwards (in a child, the signal's
 // handler taken away after the first run: its default ends the process).
+// A run its own clock stopped (a sanitized build on a busy machine may
+// take the 20 ms) ends its clock as well.
 TEST_F(XsltTest, ARunsClockEndsWithTheRun) {
     const auto sheet = SimpleSheet("small.xsl", "<r><xsl:for-each select=\"/a/v\"><x/></xsl:for-each></r>");
     const std::string xml = "<a><v/><v/><v/></a>";
     const auto run = [&](double limit) {
         XsltInMemoryTransformer transformer;
         transformer.LimitSeconds(limit);
-        delete transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."),
-                                     -1);
+        try {
+            delete transformer.Transform(wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"),
+                                         wxS("."), -1);
+        } catch (const XsltTimeLimitError&) {
+        }
     };
     const int status = testsupport::InChild([&] {
         run(10);
