@@ -1493,13 +1493,14 @@ TEST(ReportMeter, AHostileGeneralPartsStylesheetStepCostsWhatItsWatersPrint) {
              });
          },
          "4800 more values are not printed.", 6},
-        // 6.0 s (1.8 s).
+        // 6.0 s (1.8 s; 2.2 s beside a sanitized test run, and past 4 s in
+        // a full test run on a slower machine).
         {"one water of 250,000 ion values",
          [&] {
              return waters(1, 250000,
                            [](int, int v) { return Detail("liquid", fmt::format("x{:06}.meql", v), "double", "1.5"); });
          },
-         "249800 more values are not printed.", 4},
+         "249800 more values are not printed.", 5},
         // 7.2 s (2.4 s; up to 4.6 s seen beside a sanitized test run).
         {"5,000 waters of 60 values",
          [&] {
