@@ -659,8 +659,14 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
         // What the processor says of the evaluations the clock failed.
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_GE(took, kLimit);
-        // The next instruction or step after the clock's signal ends it.
+        // The next instruction or step after the clock's signal ends it
+        // (one took 0.26 s beyond it in the sanitizers' build on a busy
+        // machine).
+#if defined(__SANITIZE_ADDRESS__)
+        EXPECT_LT(took, kLimit + 0.5);
+#else
         EXPECT_LT(took, kLimit + 0.25);
+#endif
     }
     // Within its limit a run is what it is without one, every time.
     const auto sheet = SimpleSheet("quick.xsl", "<r><xsl:for-each select=\"/a/v\"><x><xsl:value-of "
