@@ -33,7 +33,7 @@ run_ctest() {
 }
 
 # The tests within the parts a test program runs in (ctest tests named
-# <program>.part<i>of<n>), from ctest's log of their output: each part's last
+# <program>.part<i>of<n>, and <program>.alone for those that run alone), from ctest's log of their output: each part's last
 # googletest summary gives its passed, skipped and failed tests. A part that
 # ended without one (a crash, a sanitizer's report, a test beyond its limit)
 # is counted apart, by name. Leaves parts_passed, parts_skipped, parts_failed,
@@ -50,7 +50,7 @@ count_parts() {
     /^[0-9]+\/[0-9]+ Test: / {
       finish()
       n = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", n)
-      if (n ~ /\.part[0-9]+of[0-9]+$/) { name = n; summed = 0 }
+      if (n ~ /\.(part[0-9]+of[0-9]+|alone)$/) { name = n; summed = 0 }
       next
     }
     name == "" { next }
@@ -131,10 +131,11 @@ if [ -n "$gui_unsummed" ]; then echo "GUI test parts that ended before their sum
 if [ -n "$parts_skips" ]; then echo "skipped in the sanitizer build's parts: $parts_skips"; fi
 if [ -n "$parts_unsummed" ]; then echo "parts of the sanitizer build that ended before their summary: $parts_unsummed"; fi
 # ctest counts each test of the normal build, each part of the GUI test
-# programs and of the sanitizer build's test programs, and the tests run alone;
+# programs and of the sanitizer build's test programs, the calibrations and
+# each program's tests run alone (one ctest test);
 # the parts' own tests are counted from their output.
 echo "normal build: $normal_passed passed, $normal_skipped skipped, $normal_failed failed" \
-  "(within the GUI tests' parts: $gui_passed tests passed, $gui_skipped skipped, $gui_failed failed);" \
+  "(within the GUI tests' parts and the tests run alone: $gui_passed tests passed, $gui_skipped skipped, $gui_failed failed);" \
   "sanitizer build: $asan_passed passed, $asan_skipped skipped, $asan_failed failed" \
-  "(within its parts: $parts_passed tests passed, $parts_skipped skipped, $parts_failed failed)"
+  "(within its parts and the tests run alone: $parts_passed tests passed, $parts_skipped skipped, $parts_failed failed)"
 exit $status

@@ -359,6 +359,7 @@ TEST(SvgConverter, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     // sanitizer): its budget ends it, never its ceiling, also where it had
     // but half its allowance of processor time (as on a machine twice as
     // slow: work priced at a half to a third of what it costs reached it).
+    // It runs with no other test beside it (tests/CMakeLists.txt, ALONE).
     struct Case {
         const char* name;
         std::function<std::string()> body; ///< made in the child only

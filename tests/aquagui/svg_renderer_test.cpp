@@ -794,7 +794,8 @@ TEST(SvgRenderer, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     // its budget ends it (the canvas's, or that of the views' reader of
     // texts), never its ceiling, also where it had but half its allowance
     // of processor time (as on a machine twice as slow: work priced at a
-    // half to a third of what it costs reached it).
+    // half to a third of what it costs reached it). It runs with no other
+    // test beside it (tests/CMakeLists.txt, ALONE).
     enum Ending { kCanvasStop, kReaderStop };
     struct Case {
         const char* name;

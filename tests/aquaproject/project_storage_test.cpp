@@ -2101,7 +2101,9 @@ TEST(ProjectStorageTest, TheLargestDocumentOfOrdinaryDetailsLoadsInEveryFormWith
     // fixed ceiling of 4 s it took 2.1 to 3.6 s and was refused so. In a
     // child limited in processor time and address space (its tree and
     // project take some 700 MB); not in the sanitizers' builds, where the
-    // address space can't be limited and the load takes minutes.
+    // address space can't be limited and the load takes minutes. It runs
+    // with no other test beside it (tests/CMakeLists.txt, ALONE): loads of
+    // hundreds of megabytes beside it stretched it past its halved allowance.
     constexpr std::size_t kMiB = 1024 * 1024;
     const int status = InChild([] {
         if (!testsupport::LimitResource(RLIMIT_CPU, 240)) return 5;
