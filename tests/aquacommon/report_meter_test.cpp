@@ -2170,9 +2170,25 @@ TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         if (!kJudgeSlopes || slope <= kReferenceShare * reference) continue;
         // A machine whose load changed since the reference was read makes
         // a row look dear: the row and the reference are read again side
-        // by side and judged by each other. A row priced at half of what
-        // it costs is twice the reference on any machine, and still fails.
-        const double again = slopeOf(*cells), rowAgain = slopeOf(row);
+        // by side and judged by each other. A machine that slows and
+        // quickens by the second (the reference was read at 1.4 and at 4.0
+        // ns a unit within one run with nothing beside it) slows one
+        // reading or another: each budget of each is read in turn three
+        // times more, and each slope is that of the quickest readings,
+        // which such a machine only makes slower. A row priced at half of
+        // what it costs is twice the reference on any machine, and still
+        // fails.
+        rw::Measure cellsLower, cellsUpper, rowLower, rowUpper;
+        const auto keepQuicker = [](rw::Measure& best, const rw::Measure& m) {
+            if (m.done && (!best.done || m.seconds < best.seconds)) best = m;
+        };
+        for (int round = 0; round < 3; ++round) {
+            keepQuicker(cellsLower, Best(*cells, kUpperUnits / 4));
+            keepQuicker(rowLower, Best(row, kUpperUnits / 4));
+            keepQuicker(cellsUpper, Best(*cells, kUpperUnits));
+            keepQuicker(rowUpper, Best(row, kUpperUnits));
+        }
+        const double again = rw::Slope(cellsLower, cellsUpper), rowAgain = rw::Slope(rowLower, rowUpper);
         std::cout << fmt::format("{:<22} again: {:7.2f} ns/unit (reference {:.2f})\n", row.name, rowAgain * 1e9,
                                  again * 1e9);
         EXPECT_LE(rowAgain, kReferenceShare * again);
