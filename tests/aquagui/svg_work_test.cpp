@@ -362,8 +362,8 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         SCOPED_TRACE(kind.name);
         ++rows;
         std::ofstream(dir.File("drawing.svg")) << work::Document(kind);
-        const Readings report = ReportReadingsOf(kind, dir);
-        const Readings view = ViewReadingsOf(kind, dir);
+        Readings report = ReportReadingsOf(kind, dir);
+        Readings view = ViewReadingsOf(kind, dir);
         std::cerr << kind.name << ": report " << Describe(report) << "; view " << Describe(view) << "\n";
         // A reading may cost what it was charged, whatever ended it, and
         // ends as its row says; the work its units pay for costs what a
@@ -378,8 +378,18 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
             double perUnit = SlopePerUnit();
 #if !defined(__SANITIZE_ADDRESS__)
             // Beyond: judged again by the reference read beside it, as the
-            // machine is now (and the rows after it so).
+            // machine is now (and the rows after it so). Still beyond, the
+            // row is read again, twice at most: a row whose whole work is a
+            // tenth of a second (the views' text replacement: 36 ms between
+            // its readings, told in ticks of 4 ms) was read once at 15.7 ns
+            // a unit where 12.4 were allowed, on a machine whose speed
+            // changed by the second. Work priced too low is beyond at every
+            // reading.
             if (!SlopeWithin(*r)) perUnit = SlopePerUnitReadAgain();
+            for (int again = 0; again < 2 && !SlopeWithin(*r, 1, perUnit); ++again) {
+                *r = r == &report ? ReportReadingsOf(kind, dir) : ViewReadingsOf(kind, dir);
+                std::cerr << kind.name << ": " << reader << " read again: " << Describe(*r) << "\n";
+            }
 #endif
             const auto& [lower, upper] = r->precise ? *r->precise : std::pair(r->lower, r->upper);
             EXPECT_TRUE(SlopeWithin(*r, 1, perUnit))
