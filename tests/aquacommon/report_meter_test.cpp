@@ -2133,13 +2133,15 @@ constexpr bool kJudgeSlopes = true;
 #endif
 constexpr double kUpperUnits = 32e6;
 
+/// Keeps `m` in `best` where it is done and the quicker.
+void KeepQuicker(rw::Measure& best, const rw::Measure& m) {
+    if (m.done && (!best.done || m.seconds < best.seconds)) best = m;
+}
+
 /// The quicker of two readings of the row at `units`.
 rw::Measure Best(const rw::Row& row, double units) {
     rw::Measure best;
-    for (int reading = 0; reading < 2; ++reading) {
-        const rw::Measure m = rw::InChild(row, units, 60);
-        if (m.done && (!best.done || m.seconds < best.seconds)) best = m;
-    }
+    for (int reading = 0; reading < 2; ++reading) KeepQuicker(best, rw::InChild(row, units, 60));
     return best;
 }
 
@@ -2179,14 +2181,11 @@ TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         // what it costs is twice the reference on any machine, and still
         // fails.
         rw::Measure cellsLower, cellsUpper, rowLower, rowUpper;
-        const auto keepQuicker = [](rw::Measure& best, const rw::Measure& m) {
-            if (m.done && (!best.done || m.seconds < best.seconds)) best = m;
-        };
         for (int round = 0; round < 3; ++round) {
-            keepQuicker(cellsLower, Best(*cells, kUpperUnits / 4));
-            keepQuicker(rowLower, Best(row, kUpperUnits / 4));
-            keepQuicker(cellsUpper, Best(*cells, kUpperUnits));
-            keepQuicker(rowUpper, Best(row, kUpperUnits));
+            KeepQuicker(cellsLower, Best(*cells, kUpperUnits / 4));
+            KeepQuicker(rowLower, Best(row, kUpperUnits / 4));
+            KeepQuicker(cellsUpper, Best(*cells, kUpperUnits));
+            KeepQuicker(rowUpper, Best(row, kUpperUnits));
         }
         const double again = rw::Slope(cellsLower, cellsUpper), rowAgain = rw::Slope(rowLower, rowUpper);
         std::cout << fmt::format("{:<22} again: {:7.2f} ns/unit (reference {:.2f})\n", row.name, rowAgain * 1e9,

@@ -362,8 +362,8 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         SCOPED_TRACE(kind.name);
         ++rows;
         std::ofstream(dir.File("drawing.svg")) << work::Document(kind);
-        Readings report = ReportReadingsOf(kind, dir);
-        Readings view = ViewReadingsOf(kind, dir);
+        const Readings report = ReportReadingsOf(kind, dir);
+        const Readings view = ViewReadingsOf(kind, dir);
         std::cerr << kind.name << ": report " << Describe(report) << "; view " << Describe(view) << "\n";
         // A reading may cost what it was charged, whatever ended it, and
         // ends as its row says; the work its units pay for costs what a
@@ -376,6 +376,7 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
             if (!m.done) continue;
             EXPECT_LE(m.seconds, Allowed(m)) << reader << ": " << m.units / 1e6 << " M units";
             double perUnit = SlopePerUnit();
+            const Readings* judged = r;
 #if !defined(__SANITIZE_ADDRESS__)
             // Beyond: judged again by the reference read beside it, as the
             // machine is now (and the rows after it so). Still beyond, the
@@ -386,14 +387,22 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
             // changed by the second. Work priced too low is beyond at every
             // reading.
             if (!SlopeWithin(*r)) perUnit = SlopePerUnitReadAgain();
-            for (int again = 0; again < 2 && !SlopeWithin(*r, 1, perUnit); ++again) {
-                *r = r == &report ? ReportReadingsOf(kind, dir) : ViewReadingsOf(kind, dir);
-                std::cerr << kind.name << ": " << reader << " read again: " << Describe(*r) << "\n";
+            // A reading again takes the first's place in the judgement of
+            // the slope only where it is as whole as the first must be.
+            Readings again[2];
+            for (int time = 0; time < 2 && !SlopeWithin(*judged, 1, perUnit); ++time) {
+                again[time] = r == &report ? ReportReadingsOf(kind, dir) : ViewReadingsOf(kind, dir);
+                std::cerr << kind.name << ": " << reader << " read again: " << Describe(again[time]) << "\n";
+                const work::Measure& a = again[time].upper;
+                if (a.done && a.seconds <= Allowed(a) && work::EndedAs(a, *expected) &&
+                    work::WarningsOf(a).find("ceiling") == std::string::npos)
+                    judged = &again[time];
             }
 #endif
-            const auto& [lower, upper] = r->precise ? *r->precise : std::pair(r->lower, r->upper);
-            EXPECT_TRUE(SlopeWithin(*r, 1, perUnit))
-                << reader << ": " << r->slope * 1e9 << " ns a unit from " << lower.units / 1e6 << " to "
+            const auto& [lower, upper] =
+                judged->precise ? *judged->precise : std::pair(judged->lower, judged->upper);
+            EXPECT_TRUE(SlopeWithin(*judged, 1, perUnit))
+                << reader << ": " << judged->slope * 1e9 << " ns a unit from " << lower.units / 1e6 << " to "
                 << upper.units / 1e6 << " M units (" << lower.seconds << " s to " << upper.seconds
                 << " s), where a unit may cost " << perUnit * 1e9 << " ns";
             EXPECT_TRUE(work::EndedAs(m, *expected))
