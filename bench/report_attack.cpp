@@ -846,6 +846,9 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
     input.decimalSeparator = wxS(".");
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
 
+    // The load's own peak is not the report's: the kernel's high-water mark
+    // starts again from what the process holds now.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const double rssKiB = StatusKiB("VmRSS:");
     const double start = ProcessSeconds(), wallStart = WallSeconds();
     if (std::getenv("ATTACK_XSLT")) {
@@ -863,10 +866,13 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
                                      n->GetAttribute(wxS("seconds")).utf8_string(),
                                      n->GetAttribute(wxS("allowance")).utf8_string());
         }
+        std::string why;
+        for (const auto& m : missing)
+            why += fmt::format(" [{}: {} {}]", m.module.empty() ? "general" : m.module, m.reason, m.error);
         return fmt::format("load {:6.2f} s | stylesheets alone {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak, "
-                           "{} top elements, {} left out\n  step s/allowance s:{}\n  weight MB/allowance s/freeing room s: {}",
+                           "{} top elements, {} left out{}\n  step s/allowance s:{}\n  weight MB/allowance s/freeing room s: {}",
                            loadSeconds, ProcessSeconds() - start, WallSeconds() - wallStart,
-                           (StatusKiB("VmHWM:") - rssKiB) / 1024, elements, missing.size(), steps, shares);
+                           (StatusKiB("VmHWM:") - rssKiB) / 1024, elements, missing.size(), why, steps, shares);
     }
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination North");

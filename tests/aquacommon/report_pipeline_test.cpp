@@ -1,6 +1,7 @@
 // The report pipeline with small stylesheets: which parts run, in which
 // order, with which parameters; who frees which tree; the errors that reach
 // the caller; the locale; translation of the marked texts.
+#include "report/step_turns.h"
 #include "report_test_support.h"
 
 #include <aquacommon/ipoparser.h>
@@ -14,10 +15,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
+#include <future>
 #include <limits>
 #include <locale.h>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -537,6 +543,107 @@ TEST(ReportPipeline, AControllerMakesOneReport) {
         ADD_FAILURE() << "a second report";
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "The report of this controller was already created");
+    }
+}
+
+// The parts' steps run at once only while their parts weigh no more than
+// kStepsAtOnceBytes together, or one alone; a thread that ends a step takes
+// the next part before a thread that waits for it, and a part run apart
+// (the general part's, on the caller's thread) waits its turn as well.
+TEST(ReportPipeline, HeavyPartsStepsTakeTurnsAndLightOnesRunBeside) {
+    using aquacommon::report::kStepsAtOnceBytes;
+    using aquacommon::report::StepTurns;
+    constexpr double kHeavy = kStepsAtOnceBytes * 0.75;
+    constexpr double kLight = kStepsAtOnceBytes * 0.05;
+
+    // Light parts beside a heavy one, and a part heavier than the limit
+    // alone: nothing waits.
+    {
+        StepTurns turns({1, 2, 3}, {kHeavy, kLight, kLight, kStepsAtOnceBytes * 3});
+        turns.Begin(0);
+        EXPECT_EQ(turns.Next(StepTurns::kNone), 1U);
+        EXPECT_EQ(turns.Next(StepTurns::kNone), 2U);
+        turns.End(0);
+        // Part 3 waits while part 2 runs; whichever thread ends the last
+        // step before it takes it.
+        auto other = std::async(std::launch::async, [&] { return turns.Next(1); });
+        EXPECT_EQ(other.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        const size_t here = turns.Next(2);
+        const size_t there = other.get();
+        EXPECT_EQ(std::min(here, there), 3U);
+        EXPECT_EQ(std::max(here, there), StepTurns::kNone);
+        EXPECT_EQ(turns.Next(3), StepTurns::kNone);
+    }
+    {
+        StepTurns turns({1}, {0, kStepsAtOnceBytes * 3});
+        EXPECT_EQ(turns.Next(StepTurns::kNone), 1U);
+        EXPECT_EQ(turns.Next(1), StepTurns::kNone);
+    }
+
+    // Two heavy parts: the second waits, and the thread that ended the first
+    // takes it, however the waiting thread is scheduled.
+    {
+        StepTurns turns({1, 2}, {0, kHeavy, kHeavy});
+        EXPECT_EQ(turns.Next(StepTurns::kNone), 1U);
+        auto waiting = std::async(std::launch::async, [&] { return turns.Next(StepTurns::kNone); });
+        EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        EXPECT_EQ(turns.Next(1), 2U);
+        EXPECT_EQ(waiting.get(), StepTurns::kNone);
+        EXPECT_EQ(turns.Next(2), StepTurns::kNone);
+    }
+
+    // The general part waits for a heavy module part's step to end.
+    {
+        StepTurns turns({1}, {kHeavy, kHeavy});
+        EXPECT_EQ(turns.Next(StepTurns::kNone), 1U);
+        auto general = std::async(std::launch::async, [&] { turns.Begin(0); });
+        EXPECT_EQ(general.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+        EXPECT_EQ(turns.Next(1), StepTurns::kNone);
+        general.get();
+        turns.End(0);
+    }
+
+    // Many parts of many weights on three threads and the caller's: at no
+    // time do the steps running weigh more than the limit, unless one runs
+    // alone, and every part runs once.
+    {
+        constexpr size_t kParts = 60;
+        std::vector<double> bytes(kParts);
+        std::vector<size_t> order;
+        for (size_t i = 0; i < kParts; ++i) {
+            bytes[i] = kStepsAtOnceBytes * static_cast<double>((i * 37) % 23) / 10;
+            if (i > 0) order.push_back(i);
+        }
+        StepTurns turns(order, bytes);
+        std::mutex mutex;
+        size_t running = 0;
+        double held = 0;
+        bool beyond = false;
+        std::vector<int> runs(kParts);
+        const auto step = [&](size_t part) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++running;
+                held += bytes[part];
+                ++runs[part];
+                beyond = beyond || (running > 1 && held > kStepsAtOnceBytes);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const std::lock_guard<std::mutex> lock(mutex);
+            --running;
+            held -= bytes[part];
+        };
+        const auto thread = [&] {
+            for (size_t i = turns.Next(StepTurns::kNone); i != StepTurns::kNone; i = turns.Next(i)) step(i);
+        };
+        std::vector<std::future<void>> threads;
+        for (int t = 0; t < 3; ++t) threads.push_back(std::async(std::launch::async, thread));
+        turns.Begin(0);
+        step(0);
+        turns.End(0);
+        for (auto& t : threads) t.get();
+        EXPECT_FALSE(beyond);
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), static_cast<long>(kParts));
     }
 }
 

@@ -9,6 +9,8 @@
 #include <aquacommon/work_meter.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include "report/step_turns.h"
+
 #include <wx/filename.h>
 #include <wx/mstream.h>
 #include <wx/xml/xml.h>
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstddef>
@@ -545,27 +548,34 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     // the parts is then a pointer change per part.
     auto report = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, wxString());
     // A task only reads its project tree. The tree is freed here, by the
-    // thread that made it, as soon as its task has made the stylesheet's
-    // document of it: freed by the tasks at once, each free would wait for
-    // this thread's heap.
+    // thread that made it, once its task has made the stylesheet's document
+    // of it: freed by the tasks at once, each free would wait for this
+    // thread's heap.
     std::vector<std::promise<void>> read(parts.size());
     std::vector<std::future<void>> wasRead;
     for (std::promise<void>& promise : read) wasRead.push_back(promise.get_future());
     // What freeing each tree took is its part's, and the allocator's
     // sorting of the blocks freed (SortFreedMemory) the trees' by what
     // each took: the part's walk gets that less.
+    // The trees are freed in order; `waiting` waits for each task to have
+    // read its tree, else the trees read by now are freed and the rest left
+    // for later (a step that holds the gate below waits for no other).
     size_t freed = 0;
     std::vector<double> freedSeconds(parts.size());
-    const auto freeTrees = [&] {
+    const auto freeTrees = [&](bool waiting) {
         const size_t first = freed;
         double all = 0;
         for (; freed < parts.size(); ++freed) {
-            wasRead[freed].wait();
+            if (waiting)
+                wasRead[freed].wait();
+            else if (wasRead[freed].wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                break;
             const double before = aquacommon::WorkMeter::ThreadSeconds();
             owned[freed].reset();
             freedSeconds[freed] = aquacommon::WorkMeter::ThreadSeconds() - before;
             all += freedSeconds[freed];
         }
+        if (freed == first) return;
         const double before = aquacommon::WorkMeter::ThreadSeconds();
         SortFreedMemory();
         const double sorting = aquacommon::WorkMeter::ThreadSeconds() - before;
@@ -628,9 +638,9 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
             refused = std::current_exception();
         }
         // The general part on this thread: once its document is made, the
-        // trees are freed before it is transformed.
+        // trees read by then are freed before it is transformed.
         std::function<void()> written;
-        if (i == 0 && generalHere) written = freeTrees;
+        if (i == 0 && generalHere) written = [&freeTrees] { freeTrees(false); };
         // Each task gets its own copies of the texts: a wxString is not safe
         // to convert from several threads at once.
         work[i] = [tree = owned[i].get(), done = &read[i], report = report.get(), path, refused,
@@ -685,16 +695,21 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         };
     }
     // The steps run on kStepThreads threads, each taking the next part in
-    // order, so that the trees are freed in order as their documents are
-    // made. Where no thread can be started the parts run here and now.
+    // order as its turn comes (StepTurns), so that the trees are freed in
+    // order as their documents are made. Where no thread can be started
+    // the parts run here and now.
+    using aquacommon::report::StepTurns;
     const size_t first = generalHere ? 1 : 0;
     std::vector<std::promise<AdoptedPart>> made(parts.size());
+    std::vector<size_t> order;
     for (size_t i = first; i < parts.size(); ++i)
-        if (work[i]) tasks[i] = made[i].get_future();
-    std::atomic<size_t> next{first};
+        if (work[i]) {
+            tasks[i] = made[i].get_future();
+            order.push_back(i);
+        }
+    StepTurns turns(std::move(order), weights);
     const auto step = [&] {
-        for (size_t i = next++; i < parts.size(); i = next++) {
-            if (!work[i]) continue;
+        for (size_t i = turns.Next(StepTurns::kNone); i != StepTurns::kNone; i = turns.Next(i)) {
             try {
                 made[i].set_value(work[i]());
             } catch (...) {
@@ -704,8 +719,16 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     };
     std::vector<std::future<void>> stepThreads;
     for (size_t t = 0; t < kStepThreads; ++t) stepThreads.push_back(Start(step));
-    if (generalHere) tasks[0] = RunHere(work[0]);
-    freeTrees();
+    if (generalHere)
+        tasks[0] = RunHere([&] {
+            turns.Begin(0);
+            struct Ended {
+                StepTurns& turns;
+                ~Ended() { turns.End(0); }
+            } ended{turns};
+            return work[0]();
+        });
+    freeTrees(true);
 
     // Every task is waited for, in start order; the first failure in that
     // order is the one reported, and the results already made are freed.

@@ -108,6 +108,16 @@ inline constexpr double kPartFloorSeconds = 0.5;
 /// document and sorting after it 0.3 s: some 30 ns a byte.
 inline constexpr double kFreeingSecondsPerByte = 30e-9;
 
+/// The weight of the parts (ProjectDataToXmlConverter::WeighPart) whose
+/// stylesheet steps may run at once: a step holds a document of its part's
+/// tree and what its stylesheet makes of it, some 18 bytes of memory for
+/// each byte its part weighs. Two module parts of 360,000 one-letter
+/// details (33 MB each) grew the report by 1,111 MiB side by side, and by
+/// 612 MiB one after the other. A part of more runs alone. The general
+/// part of the largest project a load accepts (35 MB) still runs beside
+/// small module parts, and two parts of more than 20 MB never run at once.
+inline constexpr double kStepsAtOnceBytes = 40e6;
+
 /// kFreeingSecondsPerByte for a part that weighs `bytes`, scaled as
 /// the parts' allowances are (PartsSeconds).
 inline double FreeingSeconds(double bytes) {
