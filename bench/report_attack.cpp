@@ -869,10 +869,11 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
         std::string why;
         for (const auto& m : missing)
             why += fmt::format(" [{}: {} {}]", m.module.empty() ? "general" : m.module, m.reason, m.error);
-        return fmt::format("load {:6.2f} s | stylesheets alone {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak, "
-                           "{} top elements, {} left out{}\n  step s/allowance s:{}\n  weight MB/allowance s/freeing room s: {}",
-                           loadSeconds, ProcessSeconds() - start, WallSeconds() - wallStart,
-                           (StatusKiB("VmHWM:") - rssKiB) / 1024, elements, missing.size(), why, steps, shares);
+        return fmt::format(
+            "load {:6.2f} s | stylesheets alone {:7.2f} cpu s {:7.2f} wall s {:8.0f} MiB peak, "
+            "{} top elements, {} left out{}\n  step s/allowance s:{}\n  weight MB/allowance s/freeing room s: {}",
+            loadSeconds, ProcessSeconds() - start, WallSeconds() - wallStart, (StatusKiB("VmHWM:") - rssKiB) / 1024,
+            elements, missing.size(), why, steps, shares);
     }
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination North");

@@ -399,8 +399,7 @@ TEST(SvgWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
                     judged = &again[time];
             }
 #endif
-            const auto& [lower, upper] =
-                judged->precise ? *judged->precise : std::pair(judged->lower, judged->upper);
+            const auto& [lower, upper] = judged->precise ? *judged->precise : std::pair(judged->lower, judged->upper);
             EXPECT_TRUE(SlopeWithin(*judged, 1, perUnit))
                 << reader << ": " << judged->slope * 1e9 << " ns a unit from " << lower.units / 1e6 << " to "
                 << upper.units / 1e6 << " M units (" << lower.seconds << " s to " << upper.seconds

@@ -16,7 +16,6 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -556,10 +555,11 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     for (std::promise<void>& promise : read) wasRead.push_back(promise.get_future());
     // What freeing each tree took is its part's, and the allocator's
     // sorting of the blocks freed (SortFreedMemory) the trees' by what
-    // each took: the part's walk gets that less.
-    // The trees are freed in order; `waiting` waits for each task to have
-    // read its tree, else the trees read by now are freed and the rest left
-    // for later (a step that holds the gate below waits for no other).
+    // each took: the part's walk gets that less. The trees are freed in
+    // order; `waiting` waits for each task to have read its tree, else the
+    // trees read by now are freed and the rest left for later: the general
+    // part's step frees them, and a step that waits for its turn behind it
+    // (StepTurns) has not read its tree.
     size_t freed = 0;
     std::vector<double> freedSeconds(parts.size());
     const auto freeTrees = [&](bool waiting) {

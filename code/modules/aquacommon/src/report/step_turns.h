@@ -14,15 +14,13 @@ namespace aquacommon::report {
 /// Hands the parts' steps out in order, to the threads they run on and to
 /// a part run apart (the general part's on the caller's thread), so that
 /// the parts whose steps run at once weigh no more together than
-/// kStepsAtOnceBytes, or one runs alone: each step holds a document of its
-/// part's tree, some 18 bytes of memory for each byte the part weighs, so
-/// that two module parts of 360,000 short details grew the report by 1.1 GB
-/// side by side. A thread that ends a step takes the next part before any
-/// that waits, so that a part that had to wait runs where the memory of
-/// the last one went back to the heap: the allocator keeps what a thread
-/// freed for that thread. A step waits before its clock starts, so that
-/// waiting costs it no processor time, and none waits for anything while
-/// it runs, so that every part gets its turn.
+/// kStepsAtOnceBytes, or one runs alone (a step's document weighs some 18
+/// bytes of memory for each byte its part weighs). A thread that ends a
+/// step takes the next part before any that waits, so that a part that had
+/// to wait runs where the memory of the last one went back to the heap: the
+/// allocator keeps what a thread freed for that thread. A step waits before
+/// its clock starts, so that waiting costs it no processor time, and none
+/// waits for anything while it runs, so that every part gets its turn.
 class StepTurns {
 public:
     static constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();

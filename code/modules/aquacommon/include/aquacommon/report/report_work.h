@@ -113,7 +113,7 @@ inline constexpr double kFreeingSecondsPerByte = 30e-9;
 /// tree and what its stylesheet makes of it, some 18 bytes of memory for
 /// each byte its part weighs. Two module parts of 360,000 one-letter
 /// details (33 MB each) grew the report by 1,111 MiB side by side, and by
-/// 612 MiB one after the other. A part of more runs alone. The general
+/// 613 MiB one after the other. A part of more runs alone. The general
 /// part of the largest project a load accepts (35 MB) still runs beside
 /// small module parts, and two parts of more than 20 MB never run at once.
 inline constexpr double kStepsAtOnceBytes = 40e6;
