@@ -306,7 +306,7 @@ TEST(ReportCatalogue, EveryTextTheStylesheetsMarkHasItsGerman) {
 
 // The texts the report's own code prints: the page of a part that could
 // not be made (the general part's, a module part's, and why), and the last
-// page of a report whose parts were cut short (its heading, its sentence,
+// page of a report whose parts were left out or cut short (its heading, its sentences,
 // the general part's name and why each part stopped: its work, its
 // processor time). Each is asked of the catalogue and has its German there,
 // and the German stands in the report as poppler reads it. Before, the
@@ -348,6 +348,16 @@ TEST(ReportCatalogue, EveryTextTheReportsOwnPagesPrintHasItsGerman) {
             EXPECT_EQ(text.find(line), std::string::npos);
         }
         EXPECT_EQ(untranslated(parser), std::vector<std::string>{});
+        // The last page names both parts among what the report lacks.
+        for (const char* line :
+             {"This report is incomplete", "These parts of the report could not be made and are left out:",
+              "General project data", "Its stylesheet could not make it from the project's data."}) {
+            SCOPED_TRACE(line);
+            EXPECT_EQ(provider.Asked().count(line), 1u);
+            const std::string translated = provider.German(line);
+            ASSERT_FALSE(translated.empty());
+            EXPECT_NE(text.find(translated), std::string::npos) << text;
+        }
     }
     // A general part and a module part each far beyond their budget; the
     // second case leaves them no processor time.

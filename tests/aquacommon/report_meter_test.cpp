@@ -191,7 +191,8 @@ void TellMissingParts(const ReportController& controller) {
 // A part whose meter runs out stops at the row it reached: its first rows
 // stay printed, the part after it prints whole with its own budget, and
 // the last page names the part cut short and why, in the printout
-// language where the report's catalogue has it.
+// language where the report's catalogue has it, after any part the
+// pipeline left out.
 TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
     std::string xml = R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)";
     for (int i = 0; i < 5000; ++i) xml += fmt::format(R"(<cell width="60" height="5" ln="1">RO row {}.</cell>)", i);
@@ -206,7 +207,9 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
         /// load; nothing where the ceiling is.
         double allowance;
         const char* reason;
+        /// What the last page holds, in its order.
         std::vector<std::string> lastPage;
+        std::vector<DelvarisReport::CutPart> leftOut = {};
     } cases[] = {
         {"English",
          {},
@@ -224,6 +227,24 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
          kCutWork,
          {"Dieser Bericht ist unvollst\u00e4ndig", "Diese Teile des Berichts enden dort",
           "RO: Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+        {"German, after a part left out",
+         {{"This report is incomplete", "Dieser Bericht ist unvollst\u00e4ndig"},
+          {"These parts of the report could not be made and are left out:",
+           "Diese Teile des Berichts konnten nicht erstellt werden und fehlen:"},
+          {"Its stylesheet could not make it from the project's data.",
+           "Sein Stylesheet konnte ihn nicht aus den Projektdaten erstellen."},
+          {"These parts of the report stop where they reached what their project data may cost the report; what "
+           "they would have printed after that is left out:",
+           "Diese Teile des Berichts enden dort, wo sie erreicht haben, was ihre Projektdaten den Bericht kosten "
+           "d\u00fcrfen; was sie danach gedruckt h\u00e4tten, fehlt:"},
+          {kCutWork, "Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+         16,
+         kCutWork,
+         {"Dieser Bericht ist unvollst\u00e4ndig", "Diese Teile des Berichts konnten nicht erstellt werden und fehlen:",
+          "ROCC: Sein Stylesheet konnte ihn nicht aus den Projektdaten erstellen.",
+          "Diese Teile des Berichts enden dort",
+          "RO: Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."},
+         {{"ROCC", "Its stylesheet could not make it from the project's data.", "stopped"}}},
         {"English, by the ceiling of processor time",
          {},
          1e-9,
@@ -240,6 +261,7 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
             config.workRate = {0, 8e6, 16e6, 10e-9, 8, 0.125};
             TableProvider provider(c.catalogue);
             DelvarisReport report(std::move(config), provider);
+            report.SetPartsLeftOut(c.leftOut);
             const auto doc = Parse(xml);
             const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
             // Where the ceiling is nothing the part after it reaches it too.
@@ -254,7 +276,11 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
             EXPECT_EQ(text.find("RO row 4999."), std::string::npos);
             EXPECT_EQ(text.find("This report is incomplete"), std::string::npos);
             const std::string last = ReportText(out, pages, pages);
-            for (const std::string& expected : c.lastPage) EXPECT_NE(last.find(expected), std::string::npos) << last;
+            size_t at = 0;
+            for (const std::string& expected : c.lastPage) {
+                at = last.find(expected, at);
+                ASSERT_NE(at, std::string::npos) << expected << "\n" << last;
+            }
             if (byWork) {
                 EXPECT_GT(report.PartsWork()[0].used, 0.9 * report.PartsWork()[0].budget);
                 EXPECT_NE(text.find("RO row 0."), std::string::npos);

@@ -1495,8 +1495,11 @@ double ProcessorSeconds() {
 // A part whose stylesheet fails on the project's data (here the
 // closed-circuit part's, which stops) leaves the other parts printed: in its
 // place a page says which part is missing and why, in the printout language
-// through the message catalogue, and the controller tells the host that the
-// report is incomplete and what it left out. Before, no report was made.
+// through the message catalogue, the report's last page names it among what
+// the report lacks, and the controller tells the host that the report is
+// incomplete and what it left out. Before, no report was made; then the
+// last page was printed only for parts cut short, so a report whose only
+// fault was a part left out ended on its disclaimer as a whole one does.
 TEST(ReportStylesheets, APartThatCannotBeMadeLeavesTheOthersPrinted) {
     testsupport::TempDir sheets;
     for (const char* name : {"general_specification.xsl", "module_report.xsl", "report_common.xsl"})
@@ -1516,8 +1519,15 @@ TEST(ReportStylesheets, APartThatCannotBeMadeLeavesTheOthersPrinted) {
     ASSERT_TRUE(testsupport::WriteFileBytes(
         pdf, std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
     // The general part (two pages), the UF design and notes, the line's
-    // page and the disclaimer.
-    EXPECT_NE(PdfInfo(pdf).find("Pages:           6\n"), std::string::npos) << PdfInfo(pdf);
+    // page, the disclaimer and the last page.
+    EXPECT_NE(PdfInfo(pdf).find("Pages:           7\n"), std::string::npos) << PdfInfo(pdf);
+    const std::string last = PageText(pdf, 7);
+    for (const char* expected :
+         {"This report is incomplete", "These parts of the report could not be made and are left out:",
+          "ROCC: Its stylesheet could not make it from the project's data."})
+        EXPECT_NE(last.find(expected), std::string::npos) << expected << "\n" << last;
+    // No part was cut short.
+    EXPECT_EQ(last.find("stop where they reached"), std::string::npos) << last;
     // The line, and the page header's module line naming the part.
     const std::string missing = PageText(pdf, 5);
     EXPECT_NE(missing.find("Ein Teil fehlt: ROCC. Ohne Stil."), std::string::npos) << missing;

@@ -48,7 +48,7 @@ void DelvarisReport::BuildPages(wxXmlNode* root) {
     CreateReportPartFromXML(root);
     StartPart(nullptr);
     AddDisclaimer();
-    if (!m_cutParts.empty()) AddCutPartsPage();
+    if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
@@ -73,7 +73,7 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNo
     }
     StartPart(nullptr);
     AddDisclaimer();
-    if (!m_cutParts.empty()) AddCutPartsPage();
+    if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
     return CloseAndGetBuffer();
 }
 

@@ -174,11 +174,17 @@ void DelvarisReport::AddCutPartsPage() {
     Cell(0, 5, heading, PDF_BORDER_NONE, 1, PDF_ALIGN_LEFT, 0);
     SetFont(m_defaultFont, kRegular, 11);
     SetXY(10, 45);
-    MultiCell(275, 5,
-              TranslateText(wxS("These parts of the report stop where they reached what their project data may cost "
-                                "the report; what they would have printed after that is left out:")),
-              PDF_BORDER_NONE, PDF_ALIGN_LEFT, 0);
-    for (const CutPart& part : m_cutParts) {
+    AddPartsLines("These parts of the report could not be made and are left out:", m_leftOutParts);
+    if (!m_leftOutParts.empty() && !m_cutParts.empty()) SetXY(10, GetY() + 5);
+    AddPartsLines("These parts of the report stop where they reached what their project data may cost the report; "
+                  "what they would have printed after that is left out:",
+                  m_cutParts);
+}
+
+void DelvarisReport::AddPartsLines(const char* sentence, const std::vector<CutPart>& parts) {
+    if (parts.empty()) return;
+    MultiCell(275, 5, TranslateText(wxString::FromUTF8(sentence)), PDF_BORDER_NONE, PDF_ALIGN_LEFT, 0);
+    for (const CutPart& part : parts) {
         const wxString name = part.module.empty()
                                   ? TranslateText(wxS("General project data"))
                                   : aquacommon::PrintableText(wxString::FromUTF8(part.module), aquacommon::kPageLine);

@@ -790,6 +790,10 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     Result tree = converter.GetAsXml(true, &m_missing);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
+    std::vector<DelvarisReport::CutPart> leftOut;
+    for (const ProjectDataToXmlConverter::MissingPart& part : m_missing)
+        leftOut.push_back({part.module, part.reason, part.error});
+    m_report.SetPartsLeftOut(std::move(leftOut));
     const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree));
     // A document the writer refused whole is a failure, never an empty report.
     if (bytes.GetLength() == 0) throw std::runtime_error("The report document could not be written");

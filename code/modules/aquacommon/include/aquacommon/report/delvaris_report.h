@@ -124,6 +124,11 @@ public:
     /// The parts cut short by their meters, in part order; empty when every
     /// part printed all it had (and for a report of elements without parts).
     const std::vector<CutPart>& CutParts() const { return m_cutParts; }
+    /// The parts of the report that could not be made at all (the pipeline
+    /// left them out, a line in each one's place), which the report's last
+    /// page names before the parts cut short: a reader who turns to it sees
+    /// everything the report lacks. Set before the report is built.
+    void SetPartsLeftOut(std::vector<CutPart> parts) { m_leftOutParts = std::move(parts); }
     /// What each part walked cost its meter, in part order: the units
     /// charged and its budget.
     struct PartWork {
@@ -386,8 +391,10 @@ private:
     /// Walks a "bound" element's children within its pages.
     void WalkBound(const wxXmlNode* node);
     /// The last page, after the disclaimer, of a report whose parts were
-    /// cut short: which, and why.
+    /// left out or cut short: which, and why.
     void AddCutPartsPage();
+    /// One line of that page for each of `parts`, below `sentence`.
+    void AddPartsLines(const char* sentence, const std::vector<CutPart>& parts);
     void BuildPages(wxXmlNode* root);
     void AddUFDiagram(const wxXmlNode* node, const wxPoint& position, double width, int diagramType);
     /// Places a recorded template as a diagram: at (x, y) scaled to width,
@@ -468,6 +475,7 @@ private:
     double m_floorShare = 1;
     double m_beyondShare = 1;
     std::vector<CutPart> m_cutParts;
+    std::vector<CutPart> m_leftOutParts;
     std::vector<PartWork> m_partsWork;
     /// A cell as it is printed.
     struct PrintedCell {
