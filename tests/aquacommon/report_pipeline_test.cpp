@@ -380,6 +380,57 @@ TEST(ReportPipeline, APartWithoutAChosenPageIsFreedUnread) {
     EXPECT_TRUE(missing.empty());
 }
 
+// Freeing the tree of a part that prints nothing is the report's work, on
+// no part's clock: the parts share what the report's ceiling of processor
+// time leaves after it. Here a general part whose units could take more
+// than the whole ceiling (its 3 MB of texts) beside a module with no page
+// chosen whose tree takes 0.3 s of processor time to free: the general
+// part is told that much less, and that it has a share. Before, it was
+// told the whole ceiling, and the report's parts with the freeing could
+// take more than the report's 8 s.
+TEST(ReportPipeline, FreeingAPartThatPrintsNothingIsTakenFromWhatThePartsShare) {
+    constexpr double kBurn = 0.3;
+    struct Burning : wxXmlNode {
+        Burning() : wxXmlNode(wxXML_ELEMENT_NODE, wxS("module")) { AddAttribute(wxS("code"), wxS("A")); }
+        ~Burning() override {
+            const double start = aquacommon::WorkMeter::ThreadSeconds();
+            while (aquacommon::WorkMeter::ThreadSeconds() - start < kBurn) {
+            }
+        }
+    };
+    SheetFolder sheets;
+    const auto generalAllowance = [&](bool withUnread) {
+        Input input = MakeInput(sheets, withUnread ? std::vector<std::string>{"A"} : std::vector<std::string>{});
+        delete input.root;
+        std::string general = "<general code=\"G\">";
+        for (int d = 0; d < 30000; ++d) general += "<d>" + std::string(100, 'x') + "</d>";
+        input.root = Tree(general + "</general>");
+        if (withUnread) {
+            delete input.modules[0].root;
+            input.modules[0].root = new Burning;
+        }
+        const auto tree = ProjectDataToXmlConverter(input, {{"A", 0, "a.xsl"}}).GetAsXml(true, nullptr);
+        for (const wxXmlNode* child = tree->GetChildren(); child; child = child->GetNext())
+            if (child->GetName() == wxS("reportpart")) {
+                double allowance = 0;
+                EXPECT_TRUE(child->GetAttribute(wxS("allowance")).ToCDouble(&allowance));
+                return std::make_pair(allowance, child->GetAttribute(wxS("shared")) == wxS("1"));
+            }
+        ADD_FAILURE() << "no part";
+        return std::make_pair(0.0, false);
+    };
+    const auto [alone, aloneShared] = generalAllowance(false);
+    const auto [beside, besideShared] = generalAllowance(true);
+    // The ceiling less the report's own work.
+    const double scale = aquacommon::kSlowBuildAllowance * aquacommon::WorkMeter::AllowanceScale();
+    EXPECT_NEAR(alone, (8 - 0.5 - 0.02) * scale, 1e-3);
+    EXPECT_FALSE(aloneShared);
+    EXPECT_LE(beside, alone - kBurn);
+    // What the freeing took, and no more: the allocator's sorting after it.
+    EXPECT_GT(beside, alone - kBurn - 0.2);
+    EXPECT_TRUE(besideShared);
+}
+
 // A tree given twice, or still part of another tree, would be freed twice:
 // refused before anything is taken over.
 TEST(ReportPipeline, SharedTreesAreRefusedAndStayTheCallers) {

@@ -581,6 +581,22 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         const double sorting = aquacommon::WorkMeter::ThreadSeconds() - before;
         for (size_t i = first; i < parts.size() && all > 0; ++i) freedSeconds[i] *= 1 + sorting / all;
     };
+    // A module part none of whose pages is chosen prints nothing: its tree
+    // is freed unread, first. That is the report's work, on no part's
+    // clock: the parts share what the report's ceiling leaves after it
+    // (some 0.15 s for a tree of 250,000 details).
+    double unread = 0;
+    {
+        const double before = aquacommon::WorkMeter::ThreadSeconds();
+        bool any = false;
+        for (size_t i = 1; i < parts.size(); ++i)
+            if (parts[i].pageList == 0 && owned[i]) {
+                owned[i].reset();
+                any = true;
+            }
+        if (any) SortFreedMemory();
+        unread = aquacommon::WorkMeter::ThreadSeconds() - before;
+    }
     // Each printed part's tree is weighed first, here, reading it only: the
     // report's ceiling of processor time is shared among the parts by their
     // budgets, each part's step (its tree made ready for its stylesheet and
@@ -608,7 +624,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         if ((i == 0 || parts[i].pageList != 0) && owned[i])
             budgets.push_back(aquacommon::report::kReportWork.Budget(weights[i]));
     }
-    const std::vector<double> shares = aquacommon::report::PartsSeconds(budgets);
+    const std::vector<double> shares = aquacommon::report::PartsSeconds(budgets, unread);
     std::vector<double> allowances(parts.size());
     std::vector<char> shared(parts.size(), 0);
     for (size_t i = 0, printed = 0; i < parts.size(); ++i)
@@ -621,8 +637,8 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
     std::vector<std::function<AdoptedPart()>> work(parts.size());
     std::vector<std::future<AdoptedPart>> tasks(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
-        // A module part none of whose pages is chosen prints nothing: its
-        // tree is freed unread.
+        // A module part none of whose pages is chosen prints nothing (its
+        // tree was freed above).
         if (i > 0 && parts[i].pageList == 0) {
             read[i].set_value();
             tasks[i] = RunHere([] { return AdoptedPart{}; });

@@ -148,14 +148,17 @@ inline constexpr double kPartOwnSeconds = 0.02;
 /// units may cost;
 /// what a part can't take goes to the others by their budgets. Times the
 /// allowance's scale of the build and of the tests (as a WorkMeter's).
-inline std::vector<double> PartsSeconds(const std::vector<double>& budgets) {
+/// `taken`: the processor seconds the report has already spent on no
+/// part's clock (the trees of the parts it does not print, freed), which
+/// the parts' ceiling gives up.
+inline std::vector<double> PartsSeconds(const std::vector<double>& budgets, double taken = 0) {
     const WorkRate& rate = kReportWork;
     const double scale = kSlowBuildAllowance * WorkMeter::AllowanceScale();
     double total = 0;
     for (double budget : budgets) total += budget;
     const double whole = rate.ceilingSeconds * scale;
     const double own = std::fmin(whole / 2, (kReportOwnSeconds + kPartOwnSeconds * budgets.size()) * scale);
-    const double ceiling = whole - own;
+    const double ceiling = std::fmax(0.0, whole - own - taken);
     const double floor = budgets.empty() ? 0 : std::fmin(kPartFloorSeconds * scale, ceiling / budgets.size());
     // What each part's units may cost, with the budgets shared out by the
     // report's cap; never less than the floor.
