@@ -13,7 +13,8 @@
 //   bench_report_attack NAME...         the cases whose names contain NAME
 //   ATTACK_XSLT=1 bench_report_attack   the stylesheets alone (no document)
 //   ATTACK_PDF=DIR                      keeps each report as DIR/<n>.pdf
-//   ATTACK_PAGES=MASK                   the modules' pages chosen (default -1: all)
+//   ATTACK_PAGES=MASK                   the modules' pages chosen (default -1: all; 1 design, 2 stages,
+//                                       4 notes, 8 appendix), where a case doesn't choose them itself
 //   ATTACK_N=COUNT                      the details of each part of the "parts" cases
 //   ATTACK_M=COUNT                      the details of each small part of the "many" and "titles" cases
 //   ATTACK_TITLES=KIND                  the host's titles hostile ("zwsp", "marks", ... HostileTitle)
@@ -166,10 +167,13 @@ std::string ZeroWidth(const std::string& kind, size_t length, unsigned seed = 1)
     return "x" + Drawn(units, length - 1, seed);
 }
 
+std::string Astral(const std::string& kind, size_t length, unsigned seed);
+
 /// A hostile title of `kind`: one of ZeroWidth's kinds, "marks" (a letter
 /// under 500 marks, again and again), "nofont" (letters no installed font
 /// has, with marks), "runs" (Hebrew and Latin by turns), "letters" (4,000
-/// letters in words), "emoji" (family sequences and flags), `seed` making
+/// letters in words), "emoji" (family sequences and flags), "astral-KIND"
+/// (4,000 characters beyond the first plane, Astral's KIND), `seed` making
 /// each different.
 std::string HostileTitle(const std::string& kind, unsigned seed) {
     if (kind == "marks") {
@@ -187,6 +191,7 @@ std::string HostileTitle(const std::string& kind, unsigned seed) {
         return t;
     }
     if (kind == "letters") return Words(4000, seed);
+    if (kind.rfind("astral-", 0) == 0) return std::to_string(seed) + Astral(kind.substr(7), 4000, seed);
     if (kind == "emoji") {
         std::string t = std::to_string(seed);
         for (int n = 0; n < 400; ++n)
@@ -202,6 +207,61 @@ std::string Markup(size_t length, unsigned seed) {
     return Drawn({"<b>", "</b>", "<font size=\"99\">", "</font>", "<table>", "<tr><td>", "&amp;", "{nb}", "<msg>",
                   "<page/>", "x", " "},
                  length, seed);
+}
+
+/// The code point in UTF-8.
+std::string Utf8(char32_t c) {
+    std::string s;
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xc0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xe0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        s += static_cast<char>(0xf0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        s += static_cast<char>(0x80 | (c & 0x3f));
+    }
+    return s;
+}
+
+/// `length` characters beyond the first plane (four bytes each in UTF-8),
+/// drawn at random (`seed`) from ranges of one kind: "emoji" (faces and
+/// symbols), "hanb" (the second plane's Han letters), "math" (styled
+/// mathematical letters), "tags" (a letter under a run of invisible tag
+/// characters), "vss" (a letter under runs of variation selectors of the
+/// fourteenth plane), "mixed" (all of them and plain letters by turns).
+std::string Astral(const std::string& kind, size_t length, unsigned seed) {
+    struct Range {
+        char32_t first, count;
+    };
+    const auto ranges = [&]() -> std::vector<Range> {
+        if (kind == "emoji") return {{0x1F300, 0x350}};
+        if (kind == "hanb") return {{0x20000, 0xA6E0}};
+        if (kind == "math") return {{0x1D400, 0x2A4}};
+        if (kind == "tags") return {{0xE0020, 0x5F}};
+        if (kind == "vss") return {{0xE0100, 0xF0}};
+        return {{0x1F300, 0x350}, {0x20000, 0xA6E0}, {0x1D400, 0x2A4}, {0xE0100, 0xF0}, {'a', 26}};
+    }();
+    std::string text;
+    text.reserve(length * 4 + 16);
+    unsigned state = seed * 2654435761u + 7;
+    const auto next = [&state] { return (state = state * 1103515245u + 12345u) >> 8; };
+    const bool marks = kind == "tags" || kind == "vss";
+    for (size_t i = 0; i < length; ++i) {
+        if (marks && i % 2000 == 0) {
+            text += static_cast<char>('a' + next() % 26);
+            continue;
+        }
+        const Range& r = ranges[next() % ranges.size()];
+        text += Utf8(r.first + static_cast<char32_t>(next() % r.count));
+    }
+    return text;
 }
 
 /// The general project: its header details, `extra` project details and `liquids` (whole liquid elements).
@@ -252,10 +312,16 @@ std::string TitledModule(const std::string& mtype, const std::string& title, con
     return xml;
 }
 
+/// A module's pages as ATTACK_PAGES chooses them (else every page).
+constexpr int kChosenPages = -2;
+
 struct ModuleCase {
     std::string code;
     std::string xml;
     bool ro = false;
+    /// The module's pages chosen (the stylesheet's mask: 1 design, 2 stages,
+    /// 4 notes, 8 appendix; -1 all, 0 none), or kChosenPages.
+    int pages = kChosenPages;
 };
 
 struct Case {
@@ -450,7 +516,8 @@ std::vector<Case> Cases() {
     }
     // Modules named with hostile titles, on every page of their parts:
     // one with many pages, and many each named differently.
-    for (const char* kind : {"zwsp", "shy", "bidi", "vs", "marks", "nofont", "runs", "letters", "emoji"}) {
+    for (const char* kind :
+         {"zwsp", "shy", "bidi", "vs", "marks", "nofont", "runs", "letters", "emoji", "astral-mixed", "astral-tags"}) {
         cases.push_back({fmt::format("titles: module named {} over 20,000 system numbers", kind), plain, [kind] {
                              return std::vector<ModuleCase>{
                                  {"M0", TitledModule("M0", HostileTitle(kind, 1), Numbers("system", 20000)), false}};
@@ -743,6 +810,262 @@ std::vector<Case> Cases() {
                                           Module(fmt::format("M{}", p), Numbers("system", small())), false});
                          return m;
                      }});
+
+    // Texts of characters beyond the first plane: four bytes each in the
+    // files, one character each where the report weighs its parts; most
+    // are drawn as boxes of six digits, or show nothing.
+    for (const char* kind : {"emoji", "hanb", "math", "tags", "vss", "mixed"})
+        cases.push_back({fmt::format("astral: 2,000 system values of 4,000 {}", kind), plain, [kind] {
+                             std::string s;
+                             for (int i = 0; i < 2000; ++i)
+                                 s += D("system", fmt::format("t{:05}", i), "string", "n/a",
+                                        Astral(kind, 4000, static_cast<unsigned>(i)));
+                             return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                         }});
+    cases.push_back({"astral: 200,000 system values of 8 mixed", plain, [] {
+                         std::string s;
+                         for (int i = 0; i < 200000; ++i)
+                             s += D("system", fmt::format("t{:06}", i), "string", "n/a",
+                                    Astral("mixed", 8, static_cast<unsigned>(i)));
+                         return std::vector<ModuleCase>{{"RO", Module("RO", s), false}};
+                     }});
+    for (const char* kind : {"mixed", "vss", "hanb"})
+        cases.push_back({fmt::format("astral: appendix of 10,000 details, classes, names and values of 250 {}", kind),
+                         plain, [kind] {
+                             std::string s;
+                             for (int i = 0; i < 10000; ++i)
+                                 s += D(Astral(kind, 250, static_cast<unsigned>(i)) + std::to_string(i),
+                                        Astral(kind, 250, static_cast<unsigned>(i + 55555)), "string", "n/a",
+                                        Astral(kind, 250, static_cast<unsigned>(i + 99999)));
+                             return std::vector<ModuleCase>{{"M0", Module("M0", s), false}};
+                         }});
+    cases.push_back({"astral: stage table of 7 columns x 1,500 stages of 1,000 mixed", plain, [] {
+                         std::string st;
+                         for (int s = 1; s <= 1500; ++s) {
+                             std::string d;
+                             for (int c = 0; c < 6; ++c)
+                                 d += D(c % 2 ? "stage" : Astral("mixed", 40, static_cast<unsigned>(c)),
+                                        fmt::format("c{}", c), "string", "n/a",
+                                        Astral("mixed", 1000, static_cast<unsigned>(s * 8 + c)));
+                             st += Stage(s, d);
+                         }
+                         return std::vector<ModuleCase>{{"RO", Module("RO", {}, Pass(1, 1500, {}, st)), true}};
+                     }});
+    cases.push_back(
+        {"astral: 50 waters of 200 values of 300 mixed, their names too",
+         [] {
+             std::string l;
+             for (int w = 0; w < 50; ++w) {
+                 l += fmt::format(R"(<liquid id="{}"><details>)", w);
+                 for (int v = 0; v < 200; ++v)
+                     l += D("liquid", fmt::format("x{}.", v) + Astral("mixed", 30, static_cast<unsigned>(w * 1000 + v)),
+                            "string", "mg/l", Astral("mixed", 300, static_cast<unsigned>(w * 1000 + v + 7)));
+                 l += "</details></liquid>";
+             }
+             return General({}, l);
+         },
+         noModules});
+    cases.push_back({"astral: general of 10,000 project details of 700 mixed, beside 4 such modules",
+                     [] {
+                         std::string s;
+                         for (int i = 0; i < 10000; ++i)
+                             s += D("result", fmt::format("r{:05}", i), "string", "n/a",
+                                    Astral("mixed", 700, static_cast<unsigned>(i)));
+                         return General(s);
+                     },
+                     [] {
+                         std::vector<ModuleCase> m;
+                         for (int p = 0; p < 4; ++p) {
+                             std::string s;
+                             for (int i = 0; i < 10000; ++i)
+                                 s += D("system", fmt::format("r{:05}", i), "string", "n/a",
+                                        Astral("mixed", 700, static_cast<unsigned>(p * 100000 + i)));
+                             m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), s), false});
+                         }
+                         return m;
+                     }});
+
+    // Modules of which some or none of the pages are chosen, beside the
+    // largest honest general part and honest small modules: a part that
+    // prints nothing costs nothing beyond its load, and one that prints
+    // few pages costs what those pages do.
+    struct PagesMix {
+        const char* name;
+        std::vector<int> heavy; ///< the pages chosen of each heavy module
+        int honest;             ///< small honest modules beside, all pages chosen
+    };
+    for (const PagesMix& mix : std::vector<PagesMix>{
+             {"4 honest modules alone", {}, 4},
+             {"8 heavy modules, none of their pages chosen", {0, 0, 0, 0, 0, 0, 0, 0}, 0},
+             {"8 heavy modules, none of their pages chosen, 4 honest modules", {0, 0, 0, 0, 0, 0, 0, 0}, 4},
+             {"4 heavy modules, their notes alone chosen, 4 honest modules", {4, 4, 4, 4}, 4},
+             {"4 heavy modules none chosen and 4 all chosen, by turns", {0, -1, 0, -1, 0, -1, 0, -1}, 0},
+             {"4 heavy modules, their design alone chosen", {1, 1, 1, 1}, 0},
+         })
+        cases.push_back({fmt::format("pages: largest general + {}", mix.name), largest, [mix, shortDetails] {
+                             std::vector<ModuleCase> m;
+                             for (size_t p = 0; p < mix.heavy.size(); ++p)
+                                 m.push_back({fmt::format("H{}", p), Module(fmt::format("H{}", p), shortDetails()),
+                                              false, mix.heavy[p]});
+                             for (int p = 0; p < mix.honest; ++p)
+                                 m.push_back({fmt::format("S{}", p),
+                                              Module(fmt::format("S{}", p), Numbers("system", 2000)), false, -1});
+                             return m;
+                         }});
+
+    // RO parts whose stage details each open a heading of their pass's
+    // tables (or share the headings of their pass): the steps mark each
+    // with attributes of its own after the part is weighed. The parts, in
+    // the order given, each weighing about that many megabytes:
+    // ATTACK_SIZES (e.g. "19.9,19.9,33") or the case's own.
+    const auto stageHeavy = [](double megabytes, bool ownHeadings, unsigned seed) {
+        std::string passes;
+        std::string pass;
+        // The model writes such a document back some 1.25 times as long:
+        // the part weighs about `megabytes`.
+        const size_t target = static_cast<size_t>(megabytes * 1e6 / 1.246);
+        long passId = 1, stageId = 0, detail = 0;
+        const auto endPass = [&] {
+            passes += Pass(passId++, stageId, {}, pass);
+            pass.clear();
+            stageId = 0;
+            detail = 0;
+        };
+        while (passes.size() + pass.size() < target) {
+            std::string d;
+            for (int k = 0; k < 30; ++k, ++detail) {
+                const long n = ownHeadings ? detail : k;
+                d += D(std::string(1, static_cast<char>('a' + n % 26)),
+                       Base36(static_cast<int>(n / 26 + static_cast<long>(seed % 7))), "long", "n/a",
+                       std::to_string((n + static_cast<long>(seed)) % 10));
+            }
+            pass += Stage(++stageId, d);
+            if (stageId == 1000) endPass();
+        }
+        if (stageId > 0) endPass();
+        return Module("RO", {}, passes);
+    };
+    const auto sizes = [](std::vector<double> own) {
+        const char* given = std::getenv("ATTACK_SIZES");
+        if (!given) return own;
+        std::vector<double> out;
+        for (const char* at = given; *at;) {
+            char* end = nullptr;
+            out.push_back(std::strtod(at, &end));
+            if (end == at) break;
+            at = *end == ',' ? end + 1 : end;
+        }
+        return out;
+    };
+    struct HeadingsMix {
+        std::vector<double> megabytes;
+        bool ownHeadings;
+        /// The general part: 0 plain, -1 the largest honest one, else
+        /// that many details of one-letter classes (ATTACK_G, where given).
+        int general;
+    };
+    for (const HeadingsMix& mix : std::vector<HeadingsMix>{
+             {{19.9}, true, 0},
+             {{19.9}, false, 0},
+             {{33}, true, 0},
+             {{19.9, 19.9, 33}, true, 0},
+             {{33, 19.9, 19.9}, true, 0},
+             {{19.9, 33, 19.9}, true, 0},
+             {{19.9, 19.9, 19.9, 19.9}, true, 0},
+             {{19.9, 19.9, 19.9, 19.9}, false, 0},
+             {{19.9, 19.9, 33}, true, -1},
+             {{13.3, 13.3}, true, 126000},
+             {{13.3, 13.3, 13.3, 13.3}, true, 126000},
+         }) {
+        std::string list;
+        for (double mb : mix.megabytes) list += fmt::format("{}{}", list.empty() ? "" : ", ", mb);
+        const std::string general = mix.general < 0 ? "largest general + "
+                                    : mix.general == 0
+                                        ? ""
+                                        : fmt::format("general of ATTACK_G ({}) one-letter details + ", mix.general);
+        cases.push_back(
+            {fmt::format("headings: {}RO parts weighing {} MB of stage details (ATTACK_SIZES), {}", general, list,
+                         mix.ownHeadings ? "each its own heading" : "the same headings in every stage"),
+             [mix, largest] {
+                 if (mix.general < 0) return largest();
+                 if (mix.general == 0) return General();
+                 const char* g = std::getenv("ATTACK_G");
+                 const int n = g ? std::atoi(g) : mix.general;
+                 std::string s;
+                 for (int i = 0; i < n; ++i)
+                     s += D(std::string(1, static_cast<char>('a' + i % 26)), Base36(i / 26), "long", "n/a",
+                            std::to_string(i % 10));
+                 return General(s);
+             },
+             [mix, stageHeavy, sizes] {
+                 std::vector<ModuleCase> m;
+                 unsigned seed = 0;
+                 for (double mb : sizes(mix.megabytes))
+                     m.push_back({fmt::format("R{}", seed), stageHeavy(mb, mix.ownHeadings, seed), true}), ++seed;
+                 return m;
+             }});
+    }
+
+    // Three steps at once (the general part's on the caller's thread, two
+    // modules' on the step threads), together just within the weight that
+    // may run at once: parts of the details dearest in memory for what they
+    // weigh, ATTACK_G of them each.
+    for (int modules : {2, 4})
+        cases.push_back({fmt::format("steps: general and {} modules of ATTACK_G (126,000) one-letter details", modules),
+                         [] {
+                             const char* g = std::getenv("ATTACK_G");
+                             const int n = g ? std::atoi(g) : 126000;
+                             std::string s;
+                             for (int i = 0; i < n; ++i)
+                                 s += D(std::string(1, static_cast<char>('a' + i % 26)), Base36(i / 26), "long", "n/a",
+                                        std::to_string(i % 10));
+                             return General(s);
+                         },
+                         [modules] {
+                             const char* g = std::getenv("ATTACK_G");
+                             const int n = g ? std::atoi(g) : 126000;
+                             std::vector<ModuleCase> m;
+                             for (int p = 0; p < modules; ++p) {
+                                 std::string s;
+                                 for (int i = 0; i < n; ++i)
+                                     s += D(std::string(1, static_cast<char>('a' + (i + p) % 26)), Base36(i / 26),
+                                            "long", "n/a", std::to_string(i % 10));
+                                 m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), s), false});
+                             }
+                             return m;
+                         }});
+
+    // Parts whose texts the stylesheets copy whole into what they make
+    // (the appendix's rows print each detail's class, name and value):
+    // every step's result is kept until the walk, four bytes a character.
+    for (int parts : {4, 8, 12})
+        for (const bool system : {false, true})
+            cases.push_back(
+                {fmt::format("held: {} modules of 10,000 details of ATTACK_L (3,100) letters{}", parts,
+                             system ? ", system values" : ", in class, name and value"),
+                 plain, [parts, system] {
+                     const char* l = std::getenv("ATTACK_L");
+                     const size_t letters = l ? static_cast<size_t>(std::atol(l)) : 3100;
+                     const std::vector<std::string> abc = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k",
+                                                           "l", "m", "n", "o", "p", "q", "r", "s", "t", " "};
+                     std::vector<ModuleCase> m;
+                     for (int p = 0; p < parts; ++p) {
+                         std::string s;
+                         s.reserve(10000 * (letters + 120));
+                         for (int i = 0; i < 10000; ++i) {
+                             const auto seed = static_cast<unsigned>(p * 1000003 + i * 3);
+                             if (system)
+                                 s += D("system", fmt::format("{:05}", i) + Drawn(abc, letters / 2 - 5, seed), "string",
+                                        "n/a", Drawn(abc, letters / 2, seed + 1));
+                             else
+                                 s += D(fmt::format("{:05}", i) + Drawn(abc, letters / 3 - 5, seed),
+                                        Drawn(abc, letters / 3, seed + 1), "string", "n/a",
+                                        Drawn(abc, letters / 3, seed + 2));
+                         }
+                         m.push_back({fmt::format("M{}", p), Module(fmt::format("M{}", p), s), false});
+                     }
+                     return m;
+                 }});
     return cases;
 }
 
@@ -792,7 +1115,7 @@ std::string Shares(const std::vector<double>& weights) {
     for (double w : weights) budgets.push_back(aquacommon::report::kReportWork.Budget(w));
     const std::vector<double> seconds = aquacommon::report::PartsSeconds(budgets);
     const auto one = [&](size_t i) {
-        return fmt::format("{:.1f}/{:.2f}/{:.2f}", weights[i] / 1e6, seconds[i],
+        return fmt::format("{:.2f}/{:.2f}/{:.2f}", weights[i] / 1e6, seconds[i],
                            aquacommon::report::FreeingSeconds(weights[i]));
     };
     std::string out;
@@ -833,8 +1156,9 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
     std::vector<ProjectDataToXmlConverter::ActiveReport> parts;
     for (size_t i = 1; i < loaded.size(); ++i) {
         input.modules.push_back({tree(*loaded[i]), wxString::FromUTF8(mods[i - 1].code)});
-        parts.push_back({mods[i - 1].code, std::getenv("ATTACK_PAGES") ? std::atoi(std::getenv("ATTACK_PAGES")) : -1,
-                         "module_report.xsl"});
+        const int chosen = std::getenv("ATTACK_PAGES") ? std::atoi(std::getenv("ATTACK_PAGES")) : -1;
+        parts.push_back(
+            {mods[i - 1].code, mods[i - 1].pages == kChosenPages ? chosen : mods[i - 1].pages, "module_report.xsl"});
     }
     std::vector<double> weights{ProjectDataToXmlConverter::WeighPart(input.root)};
     for (const auto& module : input.modules) weights.push_back(ProjectDataToXmlConverter::WeighPart(module.root));
