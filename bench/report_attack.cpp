@@ -27,6 +27,7 @@
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/report/report_work.h>
+#include <aquacommon/utf8.h>
 #include <aquaproject/logger.h>
 #include <aquaproject/project_data.h>
 #include <aquaproject/ro_project_data.h>
@@ -41,6 +42,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,27 +211,6 @@ std::string Markup(size_t length, unsigned seed) {
                  length, seed);
 }
 
-/// The code point in UTF-8.
-std::string Utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xc0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xe0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        s += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        s += static_cast<char>(0xf0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        s += static_cast<char>(0x80 | (c & 0x3f));
-    }
-    return s;
-}
-
 /// `length` characters beyond the first plane (four bytes each in UTF-8),
 /// drawn at random (`seed`) from ranges of one kind: "emoji" (faces and
 /// symbols), "hanb" (the second plane's Han letters), "math" (styled
@@ -259,7 +240,7 @@ std::string Astral(const std::string& kind, size_t length, unsigned seed) {
             continue;
         }
         const Range& r = ranges[next() % ranges.size()];
-        text += Utf8(r.first + static_cast<char32_t>(next() % r.count));
+        aquacommon::AppendUtf8(text, r.first + static_cast<std::uint32_t>(next() % r.count));
     }
     return text;
 }
