@@ -199,6 +199,17 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
     xml += R"(<reportpart module="UF" bytes="0"/><page/><setxy x="10" y="33"/>)"
            R"(<cell width="60" height="5" ln="1">UF printed whole.</cell></report>)";
     const char* const kCutTime = "It reached the processor time its project data may cost the report.";
+    const std::map<std::string, std::string> german{
+        {"This report is incomplete", "Dieser Bericht ist unvollst\u00e4ndig"},
+        {"These parts of the report could not be made and are left out:",
+         "Diese Teile des Berichts konnten nicht erstellt werden und fehlen:"},
+        {"Its stylesheet could not make it from the project's data.",
+         "Sein Stylesheet konnte ihn nicht aus den Projektdaten erstellen."},
+        {"These parts of the report stop where they reached what their project data may cost the report; what they "
+         "would have printed after that is left out:",
+         "Diese Teile des Berichts enden dort, wo sie erreicht haben, was ihre Projektdaten den Bericht kosten "
+         "d\u00fcrfen; was sie danach gedruckt h\u00e4tten, fehlt:"},
+        {kCutWork, "Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}};
     const struct {
         const char* language;
         std::map<std::string, std::string> catalogue;
@@ -217,27 +228,13 @@ TEST(ReportMeter, APartCutShortKeepsWhatItPrintedAndTheLastPageSaysWhy) {
          kCutWork,
          {"This report is incomplete", "RO: It reached the work its project data may cost the report."}},
         {"German",
-         {{"This report is incomplete", "Dieser Bericht ist unvollst\u00e4ndig"},
-          {"These parts of the report stop where they reached what their project data may cost the report; what "
-           "they would have printed after that is left out:",
-           "Diese Teile des Berichts enden dort, wo sie erreicht haben, was ihre Projektdaten den Bericht kosten "
-           "d\u00fcrfen; was sie danach gedruckt h\u00e4tten, fehlt:"},
-          {kCutWork, "Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+         german,
          16,
          kCutWork,
          {"Dieser Bericht ist unvollst\u00e4ndig", "Diese Teile des Berichts enden dort",
           "RO: Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
         {"German, after a part left out",
-         {{"This report is incomplete", "Dieser Bericht ist unvollst\u00e4ndig"},
-          {"These parts of the report could not be made and are left out:",
-           "Diese Teile des Berichts konnten nicht erstellt werden und fehlen:"},
-          {"Its stylesheet could not make it from the project's data.",
-           "Sein Stylesheet konnte ihn nicht aus den Projektdaten erstellen."},
-          {"These parts of the report stop where they reached what their project data may cost the report; what "
-           "they would have printed after that is left out:",
-           "Diese Teile des Berichts enden dort, wo sie erreicht haben, was ihre Projektdaten den Bericht kosten "
-           "d\u00fcrfen; was sie danach gedruckt h\u00e4tten, fehlt:"},
-          {kCutWork, "Er hat die Arbeit erreicht, die seine Projektdaten den Bericht kosten d\u00fcrfen."}},
+         german,
          16,
          kCutWork,
          {"Dieser Bericht ist unvollst\u00e4ndig", "Diese Teile des Berichts konnten nicht erstellt werden und fehlen:",
