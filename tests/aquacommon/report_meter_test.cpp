@@ -2195,22 +2195,26 @@ TEST(ReportWork, DISABLED_EveryKindOfWorkCostsAboutWhatItIsCharged) {
         if (!kJudgeSlopes || slope <= kReferenceShare * reference) continue;
         // A machine whose load changed since the reference was read makes
         // a row look dear: the row and the reference are read again side
-        // by side and judged by each other. A machine that slows and
-        // quickens by the second (the reference was read at 1.4 and at 4.0
-        // ns a unit within one run with nothing beside it) slows one
-        // reading or another: each budget of each is read in turn three
-        // times more, and each slope is that of the quickest readings,
-        // which such a machine only makes slower. A row priced at half of
-        // what it costs is twice the reference on any machine, and still
-        // fails.
-        rw::Measure cellsLower, cellsUpper, rowLower, rowUpper;
-        for (int round = 0; round < 3; ++round) {
-            KeepQuicker(cellsLower, Best(*cells, kUpperUnits / 4));
-            KeepQuicker(rowLower, Best(row, kUpperUnits / 4));
-            KeepQuicker(cellsUpper, Best(*cells, kUpperUnits));
-            KeepQuicker(rowUpper, Best(row, kUpperUnits));
+        // by side and judged by each other. A machine whose speed changes
+        // by the second (a reading of 32 million units of cells took 0.11 s
+        // or 0.18 s by turns, its pages the same; the reference's slope was
+        // read at 0.8 and at 4.6 ns a unit within one run with nothing
+        // beside it) makes a slope too steep or too flat, whichever of its
+        // two readings it slows, and may keep doing so for one row and not
+        // for the other: each is read in five rounds, the row's and the
+        // reference's readings by turns, and judged by the mean of its
+        // rounds' slopes, so that both meet the machine's changes alike. A
+        // row priced at half of what it costs is twice the reference on
+        // any machine, and still fails.
+        double cellsSlopes = 0, rowSlopes = 0;
+        constexpr int kRounds = 5;
+        for (int round = 0; round < kRounds; ++round) {
+            const rw::Measure cellsLower = Best(*cells, kUpperUnits / 4), rowLower = Best(row, kUpperUnits / 4);
+            const rw::Measure cellsUpper = Best(*cells, kUpperUnits), rowUpper = Best(row, kUpperUnits);
+            cellsSlopes += rw::Slope(cellsLower, cellsUpper);
+            rowSlopes += rw::Slope(rowLower, rowUpper);
         }
-        const double again = rw::Slope(cellsLower, cellsUpper), rowAgain = rw::Slope(rowLower, rowUpper);
+        const double again = cellsSlopes / kRounds, rowAgain = rowSlopes / kRounds;
         std::cout << fmt::format("{:<22} again: {:7.2f} ns/unit (reference {:.2f})\n", row.name, rowAgain * 1e9,
                                  again * 1e9);
         EXPECT_LE(rowAgain, kReferenceShare * again);
