@@ -18,7 +18,7 @@
 //   ATTACK_N=COUNT                      the details of each part of the "parts" cases
 //   ATTACK_M=COUNT                      the details of each small part of the "many" and "titles" cases
 //   ATTACK_TITLES=KIND                  the host's titles hostile ("zwsp", "marks", ... HostileTitle)
-// Each case's line also gives what each part weighs and the processor
+// Each case's line also gives what each part it prints weighs and the processor
 // seconds the report's ceiling shares out to it (PartsSeconds), less the
 // room its step leaves for freeing (FreeingSeconds): "weight/allowance/room".
 // Built with -DAQUA_BUILD_BENCH=ON (target bench_report_attack). A case
@@ -1141,9 +1141,17 @@ std::string MakeReport(const Case& c, const std::vector<std::filesystem::path>& 
         parts.push_back(
             {mods[i - 1].code, mods[i - 1].pages == kChosenPages ? chosen : mods[i - 1].pages, "module_report.xsl"});
     }
+    // The pipeline shares the ceiling among the parts it prints only.
     std::vector<double> weights{ProjectDataToXmlConverter::WeighPart(input.root)};
-    for (const auto& module : input.modules) weights.push_back(ProjectDataToXmlConverter::WeighPart(module.root));
-    const std::string shares = Shares(weights);
+    size_t unread = 0;
+    for (size_t i = 0; i < input.modules.size(); ++i) {
+        if (parts[i].pageList == 0)
+            ++unread;
+        else
+            weights.push_back(ProjectDataToXmlConverter::WeighPart(input.modules[i].root));
+    }
+    std::string shares = Shares(weights);
+    if (unread > 0) shares += fmt::format(" ({} modules print nothing: freed unread)", unread);
     const wxString uuid = loaded.front()->GetProjectUuid();
     loaded.clear();
     const double loadSeconds = ProcessSeconds() - loadStart;
