@@ -40,12 +40,24 @@
        key water-detail holds the same details. -->
   <xsl:variable name="water-details" select="1000"/>
   <xsl:variable name="details" select="$project/details/detail"/>
+  <!-- The report pipeline hands this stylesheet only what its pages can
+       print: the project details the appendix lists and, after them, those
+       the first page prints; the waters and their values the first page
+       shows. What it left out it counts in "unprinted" (of the project:
+       @details, @waters; of a water: @details). Data not handed over by the
+       pipeline has none: its counts are 0. -->
+  <xsl:variable name="unprinted" select="$project/unprinted"/>
   <!-- The project's own details, found once for the first page: the
-       project's other details (some hundred thousand results in the
-       largest project) are passed over once, not once for each row. -->
+       project's other details are passed over once, not once for each
+       row. -->
   <xsl:variable name="project-details" select="$details[@class = 'project']"/>
 
   <xsl:template match="/">
+    <!-- The pipeline chose what to hand over by these bounds: other bounds
+         here would print what it left out as missing. -->
+    <xsl:if test="$unprinted and string($unprinted/@within) != concat($appendix-rows, ' ', $water-count, ' ', $water-details)">
+      <xsl:message terminate="yes">The report pipeline chose the project data for other bounds than these pages'.</xsl:message>
+    </xsl:if>
     <report>
       <projecttitle><msg>General project data</msg></projecttitle>
       <xsl:variable name="information">
@@ -61,6 +73,7 @@
         <xsl:call-template name="detail-appendix">
           <xsl:with-param name="root" select="$project/details"/>
           <xsl:with-param name="title" select="'Project details'"/>
+          <xsl:with-param name="unlisted" select="sum($unprinted/@details)"/>
         </xsl:call-template>
       </xsl:if>
     </report>
@@ -100,7 +113,7 @@
           <xsl:with-param name="feeds" select="$feeds"/>
         </xsl:call-template>
       </xsl:for-each>
-      <xsl:variable name="waters-left" select="count($waters) - $water-count"/>
+      <xsl:variable name="waters-left" select="count($waters) + sum($unprinted/@waters) - $water-count"/>
       <xsl:if test="$waters-left &gt; 0">
         <xmlcell width="140">
           <font size="9"><xsl:value-of select="concat($waters-left, ' ')"/><msg>more waters are not printed.</msg></font>
@@ -293,7 +306,8 @@
     </xsl:if>
     <xsl:variable name="made" select="$ion-rows + count($shown-properties)"/>
     <xsl:variable name="rows-left"
-                  select="count($ions) + count($properties) - $made + count(details/detail) - count($all)"/>
+                  select="count($ions) + count($properties) - $made + count(details/detail) - count($all)
+                          + sum(unprinted/@details)"/>
     <xsl:if test="$rows-left &gt; 0">
       <xmlcell width="140">
         <font size="9"><xsl:value-of select="concat($rows-left, ' ')"/><msg>more values are not printed.</msg></font>

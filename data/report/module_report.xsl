@@ -37,8 +37,19 @@
     </xsl:choose>
   </xsl:variable>
   <xsl:variable name="ro" select="boolean($project/passes/pass)"/>
+  <!-- The report pipeline hands this stylesheet only the project's details
+       its pages can print: those the appendix lists and, after them, those
+       the other pages print; it counts what it left out in the project's
+       "unprinted" (@details). Data not handed over by the pipeline has
+       none: the count is 0. -->
+  <xsl:variable name="unprinted" select="$project/unprinted"/>
 
   <xsl:template match="/">
+    <!-- The pipeline chose what to hand over by these bounds: other bounds
+         here would print what it left out as missing. -->
+    <xsl:if test="$unprinted and string($unprinted/@within) != concat($appendix-rows, ' ', $system-pages * $rows-a-page)">
+      <xsl:message terminate="yes">The report pipeline chose the project data for other bounds than these pages'.</xsl:message>
+    </xsl:if>
     <report>
       <projecttype><xsl:value-of select="$mtype"/></projecttype>
       <projecttitle>
@@ -66,6 +77,7 @@
         <xsl:call-template name="detail-appendix">
           <xsl:with-param name="root" select="$project"/>
           <xsl:with-param name="title" select="concat($title, ': all values')"/>
+          <xsl:with-param name="unlisted" select="sum($unprinted/@details)"/>
         </xsl:call-template>
       </xsl:if>
     </report>

@@ -364,6 +364,10 @@
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
+    <!-- Details below the element that were not handed over (the report
+         pipeline hands over no more than the appendix lists): they count
+         among those not printed. -->
+    <xsl:param name="unlisted" select="0"/>
     <page/>
     <setxy x="10" y="33"/>
     <xsl:call-template name="heading">
@@ -393,7 +397,7 @@
       <cell width="52" height="5"><xsl:value-of select="@name"/></cell>
       <cell width="157" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
     </xsl:for-each>
-    <xsl:variable name="left" select="count($all) - $appendix-rows"/>
+    <xsl:variable name="left" select="count($all) + $unlisted - $appendix-rows"/>
     <xsl:if test="$left &gt; 0">
       <xmlcell width="277"><xsl:value-of select="concat($left, ' ')"/><msg>more details are not printed.</msg></xmlcell>
     </xsl:if>

@@ -402,9 +402,11 @@ TEST(ReportPipeline, FreeingAPartThatPrintsNothingIsTakenFromWhatThePartsShare) 
     const auto generalAllowance = [&](bool withUnread) {
         Input input = MakeInput(sheets, withUnread ? std::vector<std::string>{"A"} : std::vector<std::string>{});
         delete input.root;
-        std::string general = "<general code=\"G\">";
+        // Elements among the project's details before the appendix's rows
+        // are handed over whole.
+        std::string general = "<general code=\"G\"><project><details>";
         for (int d = 0; d < 30000; ++d) general += "<d>" + std::string(100, 'x') + "</d>";
-        input.root = Tree(general + "</general>");
+        input.root = Tree(general + "</details></project></general>");
         if (withUnread) {
             delete input.modules[0].root;
             input.modules[0].root = new Burning;
@@ -514,13 +516,17 @@ TEST(ReportPipeline, ManySiblingsAreMergedTranslatedAndWalked) {
     const std::string many = R"(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
       <xsl:template match="/"><report><xsl:for-each select="/*/n"><item><msg>Flow</msg></item><ln height="0"/></xsl:for-each></report></xsl:template>
     </xsl:stylesheet>)";
-    sheets.Write("general_specification.xsl", many);
+    // The general part's tree is handed over as far as its pages print it:
+    // elements among the project's details before the appendix's rows.
+    std::string general = many;
+    general.replace(general.find("/*/n"), 4, "/*/project/details/n");
+    sheets.Write("general_specification.xsl", general);
     sheets.Write("a.xsl", many);
     std::string items;
     for (int i = 0; i < 15000; ++i) items += "<n/>";
     Input input = MakeInput(sheets, {});
     delete input.root;
-    input.root = Tree("<g>" + items + "</g>");
+    input.root = Tree("<g><project><details>" + items + "</details></project></g>");
     input.modules.push_back({Tree("<m>" + items + "</m>"), wxS("A")});
 
     TableProvider provider;

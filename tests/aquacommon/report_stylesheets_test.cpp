@@ -13,6 +13,9 @@
 
 #include "report/xml_text.h"
 
+#include <testsupport/allowance_scale.h>
+#include <testsupport/busy_cores.h>
+
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -1291,6 +1294,67 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
                 return whole;
             }),
         ::testing::ExitedWithCode(0), "");
+}
+
+// No clock decides an honest report: the sample report and that of the
+// largest project a load accepts are made whole with every ceiling of
+// processor time beneath their meters scaled to a third, while a loop keeps
+// every core of the machine busy, each in a child under a bound on its
+// processor time and address space: a machine three times slower, or as
+// busy, prints them as this one does. Before the report's pipeline handed
+// each stylesheet only what its pages print, the largest project's report
+// took 4.1 to 4.6 s of processor time on a busy machine and was cut at
+// 140 to 264 of its 303 pages where the ceiling left it 2.5 s.
+TEST(ReportStylesheets, HonestReportsAreWholeWithAThirdOfTheirCeilingsOnABusyMachine) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr int kDetails = 30000;
+    constexpr unsigned kSeconds = 240;
+#else
+    constexpr int kDetails = 310000;
+    constexpr unsigned kSeconds = 60;
+#endif
+    const struct {
+        const char* name;
+        int details; ///< added to the project's details
+        int pages;
+    } cases[] = {{"the sample report", 0, 9}, {"the largest project", kDetails, 303}};
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const testsupport::OneHeapInChildren oneHeap;
+    // In this process, not the child: its processor time is the report's.
+    const testsupport::BusyCores busy;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(
+                        1024, kSeconds,
+                        [&] {
+                            const testsupport::AllowanceScale third(1.0 / 3);
+                            SampleReport report;
+                            const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig&) {
+                                wxXmlNode* list = ProjectDetails(input.root);
+                                std::vector<std::vector<std::pair<const char*, wxString>>> rows;
+                                for (int i = 0; i < c.details; ++i) {
+                                    rows.push_back({{"class", wxS("result")},
+                                                    {"name", wxString::Format(wxS("value%06d"), i)},
+                                                    {"type", wxS("double")},
+                                                    {"unit", wxS("m3/h")},
+                                                    {"value", wxString::Format(wxS("%d.%d"), 12 + i % 500, i % 10)}});
+                                    if (rows.size() == 10000 || i + 1 == c.details) {
+                                        AppendDetails(list, rows);
+                                        rows.clear();
+                                    }
+                                }
+                            });
+                            bool whole = WrittenWithItsPages(out, c.pages);
+                            if (!report.Controller().IsComplete()) {
+                                for (const auto& part : report.Controller().MissingParts())
+                                    std::cerr << "missing: " << part.module << ": " << part.reason << " ("
+                                              << part.error << ")\n";
+                                whole = false;
+                            }
+                            return whole;
+                        }),
+                    ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // The first page's waters of a project the loader accepts in 100 to 300 KB:

@@ -9,6 +9,7 @@
 #include <aquacommon/work_meter.h>
 #include <aquacommon/xslt_transformer.h>
 
+#include "report/printed_data.h"
 #include "report/step_turns.h"
 
 #include <wx/filename.h>
@@ -16,7 +17,6 @@
 #include <wx/xml/xml.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -38,6 +38,7 @@
 namespace {
 
 using Result = std::unique_ptr<wxXmlNode>;
+using aquacommon::report::XPathNumber;
 
 /// The stylesheet's full path: a plain file name inside the folder. Names
 /// come from the catalogue, so one that would reach elsewhere is refused.
@@ -163,28 +164,14 @@ void ForEachChild(const wxXmlNode* node, const wxString& name, Visit visit) {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name) visit(child);
 }
 
-/// The text as XPath's number() reads it: blanks around an optional minus,
-/// digits and at most one point; anything else is not a number.
-double XPathNumber(const wxString& text) {
-    const std::string s = text.utf8_string();
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    size_t begin = 0, end = s.size();
-    while (begin < end && blank(s[begin])) ++begin;
-    while (end > begin && blank(s[end - 1])) --end;
-    size_t i = begin + (begin < end && s[begin] == '-');
-    size_t digits = 0, points = 0;
-    for (size_t j = i; j < end; ++j) {
-        if (s[j] >= '0' && s[j] <= '9')
-            ++digits;
-        else if (s[j] == '.' && points == 0)
-            ++points;
-        else
-            return std::numeric_limits<double>::quiet_NaN();
-    }
-    if (digits == 0) return std::numeric_limits<double>::quiet_NaN();
-    double value = 0;
-    std::from_chars(s.data() + i, s.data() + end, value);
-    return begin < i ? -value : value;
+/// Leaves in a part's tree what its pages can print, where its stylesheet
+/// is the report's own (the general part's always is): the stylesheet then
+/// reads no more than it prints. Whether it chose.
+bool ChoosePrinted(wxXmlNode* root, const wxString& stylesheet, bool general) {
+    if (general) return aquacommon::report::ChooseGeneralPrinted(root) > 0;
+    if (stylesheet == wxString::FromUTF8(aquacommon::report::kModuleStylesheet))
+        return aquacommon::report::ChooseModulePrinted(root) > 0;
+    return false;
 }
 
 /// The attributes of a node.
@@ -465,6 +452,10 @@ ProjectDataToXmlConverter::ProjectDataToXmlConverter(const Input& input, const s
 Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& stylesheetPath, const wxString& unitSystem,
                                               const wxString& decimalSeparator, int pageList) {
     const double start = aquacommon::WorkMeter::ThreadSeconds();
+    if (root) {
+        const wxString name = wxFileName(stylesheetPath).GetFullName();
+        ChoosePrinted(root.get(), name, name == wxString::FromUTF8(kGeneralStylesheet));
+    }
     const double bytes = WeighPart(root.get());
     // Making the tree ready and transforming it share one clock, with room
     // left for freeing the tree and its document.
@@ -597,13 +588,16 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         if (any) SortFreedMemory();
         unread = aquacommon::WorkMeter::ThreadSeconds() - before;
     }
-    // Each printed part's tree is weighed first, here, reading it only: the
+    // Each printed part's tree is first left with only what its pages can
+    // print (ChoosePrinted: what it frees, its stylesheet would have read
+    // and its pages never shown), then weighed, here, reading it only: the
     // report's ceiling of processor time is shared among the parts by their
     // budgets, each part's step (its tree made ready for its stylesheet and
-    // transformed) and walk taking their part's share together. Weighing
-    // reads what a load has already read, in about its time; making a tree
-    // ready costs more, and is clocked in the part's step. What failed is
-    // rethrown by the part's task.
+    // transformed) and walk taking their part's share together. Choosing
+    // and weighing read what a load has already read, in about its time,
+    // and the part's clock counts them; making a tree ready costs more, and
+    // is clocked in the part's step. What failed is rethrown by the part's
+    // task.
     std::vector<double> weights(parts.size());
     std::vector<double> weighing(parts.size());
     std::vector<std::exception_ptr> unweighed(parts.size());
@@ -611,6 +605,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         if ((i > 0 && parts[i].pageList == 0) || !owned[i]) continue;
         const double start = aquacommon::WorkMeter::ThreadSeconds();
         try {
+            if (ChoosePrinted(owned[i].get(), parts[i].stylesheet, i == 0)) SortFreedMemory();
             weights[i] = WeighPart(owned[i].get());
         } catch (...) {
             unweighed[i] = std::current_exception();
