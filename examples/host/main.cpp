@@ -374,11 +374,12 @@ void WriteSampleReport(const std::filesystem::path& dir) {
         throw std::runtime_error("writing " + target.string() + " failed");
     std::printf("  wrote report.pdf (%ju bytes) from the general part and the parts UF and ROCC\n",
                 static_cast<std::uintmax_t>(std::filesystem::file_size(target)));
-    // A part its data kept from being made is left out, and the report says so on a page of its own.
+    // A part its data kept from being made is left out, one whose pages reached what its data may cost is cut
+    // short, and the report says so on its last page.
     for (const ProjectDataToXmlConverter::MissingPart& part : controller.MissingParts()) {
         const std::string name = part.module.empty() ? std::string("the general part") : "the part " + part.module;
-        std::printf("  the report is incomplete: %s is left out: %s (%s)\n", name.c_str(), part.reason.c_str(),
-                    part.error.c_str());
+        std::printf("  the report is incomplete: %s is %s: %s (%s)\n", name.c_str(),
+                    part.cutShort ? "cut short" : "left out", part.reason.c_str(), part.error.c_str());
     }
 }
 // ---- End of the sample report -------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <aquacommon/report/report_controller.h>
 #include <aquacommon/work_meter.h>
 
+#include <testsupport/hostile_drawings.h>
 #include <testsupport/paths.h>
 
 #include "log_capture.h"
@@ -271,4 +272,27 @@ TEST_F(PlantOverview, ReplacementsArriveTranslatedThroughThePipeline) {
     EXPECT_TRUE(Has(page, "Feed 12")) << page;
     EXPECT_TRUE(Has(page, "RO plant")) << page;
     EXPECT_FALSE(Has(page, "Recovery")) << page;
+}
+
+// A plant drawing its meter stops is not drawn whole: the report says so on
+// its last page, and the host learns it as of a part cut short.
+TEST_F(PlantOverview, ADrawingItsMeterStopsMakesTheReportIncomplete) {
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        m_dir.Path() / "data" / "fanout.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>" +
+            testsupport::hostile::Fanout("<rect id='l0' width='10' height='10' fill='#036'/>", 7) + "</svg>"));
+    TableProvider provider;
+    DelvarisReport report(FixtureConfig(), provider);
+    auto doc = Parse(Overview("fanout.svg"));
+    const wxMemoryOutputStream& bytes = report.CreateReport(doc->GetRoot());
+    ASSERT_EQ(report.CutParts().size(), 1u);
+    EXPECT_EQ(report.CutParts()[0].module, "");
+    EXPECT_EQ(report.CutParts()[0].reason, "Its plant drawing stops where it reached the work the drawing may cost.");
+    const auto path = m_out.File("fanout.pdf");
+    const auto* start = static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart());
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, std::string(start, bytes.GetLength())));
+    std::string last = pdftest::Shell("pdftotext " + pdftest::Quote(path) + " -");
+    std::replace(last.begin(), last.end(), '\n', ' ');
+    EXPECT_TRUE(Has(last, "This report is incomplete")) << last;
+    EXPECT_TRUE(Has(last, "Its plant drawing stops where it reached the work the drawing may cost.")) << last;
 }

@@ -18,6 +18,11 @@
 
 namespace {
 
+/// Why the report is incomplete where a plant drawing is not drawn whole,
+/// as its last page says it: texts of the message catalogue.
+constexpr const char* kDrawingCutShort = "Its plant drawing stops where it reached the work the drawing may cost.";
+constexpr const char* kDrawingWithoutMemory = "Its plant drawing is left out: there was not enough memory to draw it.";
+
 /// The required "stepid": a decimal whole number.
 int ReadStepId(const wxXmlNode* node) {
     const wxString text = XMLHelpers::AttributeAsString(node, wxS("stepid"), wxString());
@@ -136,20 +141,26 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     // made, then its values put in and the copy drawn. A copy its budget's
     // allowances cut short is drawn as far as it was copied, with the
     // copy's warning: the drawing's budget is its own.
+    // The host is told of a drawing that is not drawn whole, as of a part
+    // cut short: the report is then incomplete, and its last page says why.
     wxXmlNode* root = nullptr;
     std::optional<aquacommon::WorkMeter> meter;
     double copied = 0;
+    std::string cut;
     try {
         const aquacommon::svg::LoadedDrawingSize size = aquacommon::svg::SizeOfLoaded(graphic.GetDocument().get());
         aquacommon::WorkMeter copying = aquacommon::svg::CopyMeter(size, aquacommon::svg::kDrawingWork);
-        if (!graphic.ResetWorkingDocument(&copying) && copying.TakeReport())
-            wxLogWarning("%s", wxString::FromUTF8(aquacommon::svg::SpentWarning("SVG drawing", copying)));
+        if (!graphic.ResetWorkingDocument(&copying) && copying.TakeReport()) {
+            cut = aquacommon::svg::SpentWarning("SVG drawing", copying);
+            wxLogWarning("%s", wxString::FromUTF8(cut));
+        }
         copied = copying.Used();
         meter.emplace(aquacommon::svg::DrawingMeter(size, aquacommon::svg::kDrawingWork));
         root = graphic.GetWorkingDocument().GetRoot();
         if (root) graphic.ReplaceTexts(root, &*meter);
     } catch (const std::bad_alloc&) {
         wxLogWarning("%s", wxS("SVG drawing: left out: there is not enough memory to draw it"));
+        m_cutParts.push_back({m_partModule, kDrawingWithoutMemory, "not enough memory to draw the plant drawing"});
         return;
     }
     if (!root) {
@@ -175,6 +186,8 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     wxLogDebug("ConvertSvgToPdf returned: %s", converted ? "true" : "false");
     EndDrawing(inFlow, startX + x, top, w, h);
     ChargePart(copied + meter->Used());
+    if (meter->Spent() && cut.empty()) cut = aquacommon::svg::SpentWarning("SVG drawing", *meter);
+    if (!cut.empty()) m_cutParts.push_back({m_partModule, kDrawingCutShort, cut});
 }
 
 template void DelvarisReport::DrawSvgPlantOverview<FileLoadPolicy>(const wxXmlNode*, SvgGraphicInfo<FileLoadPolicy>&);

@@ -44,11 +44,14 @@ public:
 
     /// True once CreateReportTranslated has returned a report with every
     /// part it was asked for, each whole; false before, after it threw, and
-    /// when a part was left out or cut short (see MissingParts).
+    /// when a part was left out or cut short, or a plant drawing in it was
+    /// not drawn whole (see MissingParts).
     bool IsComplete() const;
     /// The parts the report left out, in part order, then those cut short
-    /// by what their project data may cost the report (cutShort: the
-    /// report's last page names them); empty for a complete report.
+    /// by what their project data may cost the report, and those whose plant
+    /// drawing its meter stopped or memory kept from being drawn (cutShort:
+    /// the report's last page names them, with the reason); empty for a
+    /// complete report.
     const std::vector<ProjectDataToXmlConverter::MissingPart>& MissingParts() const;
     /// What each part of the report cost its meter (DelvarisReport::PartsWork).
     const std::vector<DelvarisReport::PartWork>& PartsWork() const { return m_report.PartsWork(); }
