@@ -26,9 +26,10 @@ wxString Stylesheet(const char* name) {
 wxString GeneralStylesheet() { return Stylesheet(ProjectDataToXmlConverter::kGeneralStylesheet); }
 
 /// What the stylesheet makes of the tree, as text.
-std::string Printed(const wxXmlNode& root, const wxString& units, const wxString& stylesheet = GeneralStylesheet()) {
+std::string Printed(const wxXmlNode& root, const wxString& units, const wxString& stylesheet = GeneralStylesheet(),
+                    int pageList = -1) {
     XsltInMemoryTransformer transformer;
-    std::unique_ptr<wxXmlNode> result(transformer.Transform(root, stylesheet, units, wxS("."), -1));
+    std::unique_ptr<wxXmlNode> result(transformer.Transform(root, stylesheet, units, wxS("."), pageList));
     std::string text;
     EXPECT_TRUE(result && aquacommon::report::AppendXmlDocumentText(*result, 1, text));
     return text;
@@ -202,21 +203,27 @@ TEST(ReportPrintedData, TheChosenModuleTreePrintsWhatTheWholeTreePrints) {
     };
     std::string rocc = testsupport::ReadFileBytes(testsupport::Fixture("report/project/rocc.xml"));
     rocc.insert(rocc.find("</details>"), Results(0, 10010));
+    const std::string uf =
+        R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" + Detail("uf", "feed", "100") +
+        Results(0, 8999) + system(0, 2000) + text("project", "mtype", "UF") + text("project", "title", "Plant") +
+        text("project", "mtype", "RO") + Detail("messages", "flags1", "3") + Detail("uf", "feed", "120") +
+        Detail("uf", "bw", "30") + Detail("uf", "bw", "35") + Detail("uf", "feed", "125") +
+        Detail("system", "seawater", "true", {}, "bool") + Detail("system", "seawater", "true", {}, "bool") +
+        Results(20000, 50) + "</details></project><project id='2'><details>" + Results(0, 10) +
+        "</details></project></delvaris>";
     const struct {
         const char* name;
         std::string xml;
-        size_t most; ///< the project's details the chosen tree may hold
+        size_t most;      ///< the project's details the chosen tree may hold
+        int pages = -1;   ///< the page list
+        bool listed = true; ///< the appendix says how many details it left out
     } cases[] = {
-        {"UF: what the other pages print after the appendix's rows",
-         R"(<?xml version="1.0" encoding="UTF-8"?><delvaris><project id="1"><details>)" + Detail("uf", "feed", "100") +
-             Results(0, 8999) + system(0, 2000) + text("project", "mtype", "UF") + text("project", "title", "Plant") +
-             text("project", "mtype", "RO") + Detail("messages", "flags1", "3") + Detail("uf", "feed", "120") +
-             Detail("uf", "bw", "30") + Detail("uf", "bw", "35") + Detail("uf", "feed", "125") +
-             Detail("system", "seawater", "true", {}, "bool") + Detail("system", "seawater", "true", {}, "bool") +
-             Results(20000, 50) + "</details></project><project id='2'><details>" + Results(0, 10) +
-             "</details></project></delvaris>",
-         10000 + 400 + 2 + 1 + 2 + 1},
+        {"UF: what the other pages print after the appendix's rows", uf, 10000 + 400 + 2 + 1 + 2 + 1},
+        {"UF: the design page and the notes", uf, 1400 + 3 + 2 + 1 + 1, 1 | 4, false},
+        {"UF: the notes alone", uf, 3, 4, false},
         {"ROCC: passes after the project's details", rocc, 10000 + 3 * 20 + 80},
+        {"ROCC: the stage tables", rocc, 3 + 3 * 20 + 80, 2, false},
+        {"ROCC: the notes alone", rocc, 4, 4, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -224,12 +231,12 @@ TEST(ReportPrintedData, TheChosenModuleTreePrintsWhatTheWholeTreePrints) {
             SCOPED_TRACE(units.utf8_string());
             const auto whole = Parse(c.xml);
             const auto chosen = Parse(c.xml);
-            aquacommon::report::ChooseModulePrinted(chosen->GetRoot());
+            aquacommon::report::ChooseModulePrinted(chosen->GetRoot(), c.pages);
             EXPECT_LE(Count(chosen->GetRoot()).details, c.most);
             const wxString stylesheet = Stylesheet(aquacommon::report::kModuleStylesheet);
-            const std::string expected = Printed(*whole->GetRoot(), units, stylesheet);
-            EXPECT_TRUE(SameText(Printed(*chosen->GetRoot(), units, stylesheet), expected));
-            EXPECT_NE(expected.find("more details are not printed."), std::string::npos);
+            const std::string expected = Printed(*whole->GetRoot(), units, stylesheet, c.pages);
+            EXPECT_TRUE(SameText(Printed(*chosen->GetRoot(), units, stylesheet, c.pages), expected));
+            EXPECT_EQ(expected.find("more details are not printed.") != std::string::npos, c.listed);
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -129,6 +130,7 @@ bool IsInformation(const wxXmlNode* node) {
 
 /// What is chosen of a part's project.
 struct Chosen {
+    double rows = kAppendixRows; ///< details the appendix lists (0: it is not printed)
     double listed = 0;  ///< details of the project the appendix reaches
     double left = 0;    ///< details of the project not handed over
     double walked = 0;  ///< nodes visited
@@ -159,7 +161,7 @@ void ChooseListed(wxXmlNode* top, Chosen& chosen, bool prune, Seen&& seen) {
             continue;
         }
         const bool own = frames.size() == 1 && IsElement(node, wxS("detail"));
-        const bool listed = chosen.listed < kAppendixRows;
+        const bool listed = chosen.listed < chosen.rows;
         if (listed || !prune || (own && seen(node, false))) {
             if (listed && own) seen(node, true);
             ++chosen.walked;
@@ -294,9 +296,13 @@ double ChooseGeneralPrinted(wxXmlNode* root) {
     return chosen.walked;
 }
 
-double ChooseModulePrinted(wxXmlNode* root) {
+double ChooseModulePrinted(wxXmlNode* root, int pageList) {
     if (!root) return 0;
+    // The pages chosen, as the stylesheet reads its page list: -1 all.
+    const auto bits = static_cast<std::uint32_t>(pageList);
+    const bool design = bits & 1, stages = bits & 2, appendix = bits & 8;
     Chosen chosen;
+    if (!appendix) chosen.rows = 0;
     wxXmlNode* project = FirstProject(root, chosen);
     if (!project) return chosen.walked;
     // The drawings read the last of each of these values, wherever it
@@ -330,11 +336,11 @@ double ChooseModulePrinted(wxXmlNode* root) {
             const int which = cls == wxS("project") ? (name == wxS("mtype") ? 0 : name == wxS("title") ? 1 : -1)
                                                     : (name == wxS("flags1") ? 2 : name == wxS("flags2") ? 3 : -1);
             if (which >= 0 && !own[which]) keep = own[which] = true;
-        } else if (cls == wxS("system")) {
+        } else if (cls == wxS("system") && design) {
             keep = ++system <= kModuleSystemRows;
             if (name == wxS("seawater") && detail->GetAttribute(wxS("value")) == wxS("true") && !seawater)
                 keep = seawater = true;
-        } else if (cls == wxS("uf")) {
+        } else if (cls == wxS("uf") && design) {
             keep = std::find(lastDrawn.begin(), lastDrawn.end(), detail) != lastDrawn.end();
         }
         return keep;
@@ -345,12 +351,18 @@ double ChooseModulePrinted(wxXmlNode* root) {
             chosen.walked += Free(child.TakeOut()).nodes;
             continue;
         }
-        // Only the project's details are chosen; what else it holds (an RO
-        // part's passes) its pages read whole, and the appendix counts its
-        // details where they stand.
+        // Of the project's details what its pages print is chosen; what
+        // else it holds the appendix lists where it stands, and an RO
+        // part's passes its design and stage pages read whole. Without
+        // those pages they print nothing.
+        const bool details = IsElement(node, wxS("details"));
+        const bool passes = IsElement(node, wxS("passes")) && (design || stages);
+        if (node->GetType() == wxXML_ELEMENT_NODE && !details && !passes && !appendix) {
+            chosen.walked += Free(child.TakeOut()).nodes;
+            continue;
+        }
         ++chosen.walked;
-        if (node->GetType() == wxXML_ELEMENT_NODE)
-            ChooseListed(node, chosen, IsElement(node, wxS("details")), printedElsewhere);
+        if (node->GetType() == wxXML_ELEMENT_NODE) ChooseListed(node, chosen, details, printedElsewhere);
         child.Keep();
     }
     AppendUnprinted(project, chosen, Whole(kAppendixRows) + wxS(" ") + Whole(kModuleSystemRows), false);

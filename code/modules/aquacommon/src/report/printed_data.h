@@ -53,10 +53,14 @@ AQUACOMMON_EXPORT double ChooseGeneralPrinted(wxXmlNode* root);
 /// print: the first of its type, title and note flags, the first
 /// kModuleSystemRows system values, the first that says the plant treats
 /// seawater, the last of each value the UF drawings read. Its other
-/// elements stay whole. project/unprinted @details counts the details left
-/// out, @within the bounds ("10000 1400"). Exported for the library's tests
-/// only.
-AQUACOMMON_EXPORT double ChooseModulePrinted(wxXmlNode* root);
+/// elements stay whole. Of those, what only pages left out of `pageList`
+/// (the stylesheet's page list: 1 design, 2 stages, 4 notes, 8 appendix;
+/// -1 all) print is left out too: without the appendix its details are
+/// not listed, without the design page its system and drawing values go,
+/// and without the design and stage pages its passes. project/unprinted
+/// @details counts the details left out, @within the bounds ("10000
+/// 1400"). Exported for the library's tests only.
+AQUACOMMON_EXPORT double ChooseModulePrinted(wxXmlNode* root, int pageList);
 
 /// The text as XPath's number() reads it: blanks around an optional minus,
 /// digits and at most one point; anything else is not a number (NaN).

@@ -167,10 +167,10 @@ void ForEachChild(const wxXmlNode* node, const wxString& name, Visit visit) {
 /// Leaves in a part's tree what its pages can print, where its stylesheet
 /// is the report's own (the general part's always is): the stylesheet then
 /// reads no more than it prints. Whether it chose.
-bool ChoosePrinted(wxXmlNode* root, const wxString& stylesheet, bool general) {
+bool ChoosePrinted(wxXmlNode* root, const wxString& stylesheet, bool general, int pageList) {
     if (general) return aquacommon::report::ChooseGeneralPrinted(root) > 0;
     if (stylesheet == wxString::FromUTF8(aquacommon::report::kModuleStylesheet))
-        return aquacommon::report::ChooseModulePrinted(root) > 0;
+        return aquacommon::report::ChooseModulePrinted(root, pageList) > 0;
     return false;
 }
 
@@ -454,7 +454,7 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     const double start = aquacommon::WorkMeter::ThreadSeconds();
     if (root) {
         const wxString name = wxFileName(stylesheetPath).GetFullName();
-        ChoosePrinted(root.get(), name, name == wxString::FromUTF8(kGeneralStylesheet));
+        ChoosePrinted(root.get(), name, name == wxString::FromUTF8(kGeneralStylesheet), pageList);
     }
     const double bytes = WeighPart(root.get());
     // Making the tree ready and transforming it share one clock, with room
@@ -605,7 +605,7 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
         if ((i > 0 && parts[i].pageList == 0) || !owned[i]) continue;
         const double start = aquacommon::WorkMeter::ThreadSeconds();
         try {
-            if (ChoosePrinted(owned[i].get(), parts[i].stylesheet, i == 0)) SortFreedMemory();
+            if (ChoosePrinted(owned[i].get(), parts[i].stylesheet, i == 0, parts[i].pageList)) SortFreedMemory();
             weights[i] = WeighPart(owned[i].get());
         } catch (...) {
             unweighed[i] = std::current_exception();
