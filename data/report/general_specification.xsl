@@ -322,6 +322,8 @@
       <xsl:when test="$n = 'temp'">Temperature</xsl:when>
       <xsl:when test="$n = 'ph'">pH</xsl:when>
       <xsl:when test="$n = 'flow.rate'">Flow</xsl:when>
+      <!-- The unit in the label only where the value prints none. -->
+      <xsl:when test="$n = 'flow.fraction' and string(@unit) != '' and @unit != 'n/a'">Share of the blend</xsl:when>
       <xsl:when test="$n = 'flow.fraction'">Share of the blend (%)</xsl:when>
       <xsl:when test="$n = 'sum.c.meql'">Sum of cations</xsl:when>
       <xsl:when test="$n = 'sum.a.meql'">Sum of anions</xsl:when>

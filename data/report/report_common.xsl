@@ -62,7 +62,11 @@
        A smaller number keeps two significant digits: a double below 0.1
        (a figure below 1) gets as many more decimals as that takes, so that
        0.004 mg/l is not "0.00" nor 0.04 l/h "0"; one below 0.00001 is
-       written in exponent form. -->
+       written in exponent form with two significant digits too ("4.4E-6",
+       not the 15 digits of a conversion). A converted number is no more
+       exact than the stored one: one smaller than the stored number's last
+       written digit, converted, is that rounding's noise and printed as 0
+       ("0.00 °F" for -17.777778 °C, not "-4E-7 °F"). -->
   <xsl:template name="detail-number">
     <xsl:param name="detail" select="."/>
     <xsl:param name="form" select="'table'"/>
@@ -88,7 +92,25 @@
         <xsl:otherwise><xsl:value-of select="$detail/@value"/></xsl:otherwise>
       </xsl:choose>
     </xsl:variable>
-    <xsl:variable name="n" select="number($value)"/>
+    <!-- Half a unit of the stored number's last written decimal, in the
+         unit it is printed in; nothing for a number written with an
+         exponent (whose digits are not counted here) or not converted. -->
+    <xsl:variable name="stored" select="normalize-space($detail/@value)"/>
+    <xsl:variable name="resolution">
+      <xsl:if test="$converted and not(contains(translate($stored, 'E', 'e'), 'e'))">
+        <xsl:value-of select="number(concat('0.', substring('000000000000000000000000', 1,
+                                     string-length(substring-after($stored, '.'))), '5')) div $divisor"/>
+      </xsl:if>
+    </xsl:variable>
+    <xsl:variable name="noise" select="string($resolution) != '' and
+                                       number($value) * (1 - 2 * (number($value) &lt; 0)) &lt; number($resolution)"/>
+    <xsl:variable name="shown">
+      <xsl:choose>
+        <xsl:when test="$noise">0</xsl:when>
+        <xsl:otherwise><xsl:value-of select="$value"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="n" select="number($shown)"/>
     <xsl:variable name="size" select="$n * (1 - 2 * ($n &lt; 0))"/>
     <xsl:variable name="double" select="$detail/@type = 'double'"/>
     <!-- The decimals a number below 1 needs for two significant digits. -->
@@ -98,11 +120,12 @@
       <xsl:when test="$size &gt; 0 and $size &lt; 0.00001 and ($double or $form = 'figure')">
         <xsl:call-template name="exponent-form">
           <xsl:with-param name="text" select="string($n)"/>
+          <xsl:with-param name="digits" select="2"/>
         </xsl:call-template>
       </xsl:when>
       <xsl:otherwise>
         <xsl:call-template name="number">
-          <xsl:with-param name="value" select="$value"/>
+          <xsl:with-param name="value" select="$shown"/>
           <xsl:with-param name="pattern">
             <xsl:choose>
               <xsl:when test="$form = 'figure'"><xsl:value-of select="concat('0.#', substring('#####', 1, $small))"/></xsl:when>
@@ -185,12 +208,25 @@
   <!-- A number in the report's exponent form ("2.5E+100") from the text the
        XSLT processor writes for it (15 significant digits in exponent form,
        "2.5e+100", its mantissa between 1 and 10), the power of ten raised
-       by shift. -->
+       by shift; with digits, the mantissa rounded to that many significant
+       digits (a mantissa rounded up to 10 moves to the next power). -->
   <xsl:template name="exponent-form">
     <xsl:param name="text"/>
     <xsl:param name="shift" select="0"/>
-    <xsl:variable name="power" select="number(translate(substring-after($text, 'e'), '+', '')) + $shift"/>
-    <xsl:value-of select="concat(translate(substring-before($text, 'e'), '.', $decsep),
+    <xsl:param name="digits" select="0"/>
+    <xsl:variable name="written" select="number(substring-before($text, 'e'))"/>
+    <xsl:variable name="scale" select="number(concat('1', substring('00000000000000', 1, $digits - 1)))"/>
+    <xsl:variable name="rounded" select="round($written * $scale) div $scale"/>
+    <xsl:variable name="carry" select="$digits &gt; 0 and ($rounded &gt;= 10 or $rounded &lt;= -10)"/>
+    <xsl:variable name="mantissa">
+      <xsl:choose>
+        <xsl:when test="$digits &lt;= 0"><xsl:value-of select="substring-before($text, 'e')"/></xsl:when>
+        <xsl:when test="$carry"><xsl:value-of select="$rounded div 10"/></xsl:when>
+        <xsl:otherwise><xsl:value-of select="$rounded"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="power" select="number(translate(substring-after($text, 'e'), '+', '')) + $shift + $carry"/>
+    <xsl:value-of select="concat(translate($mantissa, '.', $decsep),
                                  'E', substring('+', 1, $power &gt;= 0), $power)"/>
   </xsl:template>
 
@@ -249,7 +285,33 @@
       <xsl:when test="$unit = 'g/cm3'">g/cm³</xsl:when>
       <xsl:when test="$unit = 'EUR/m3'">EUR/m³</xsl:when>
       <xsl:when test="$unit = 'uS/cm'">µS/cm</xsl:when>
-      <xsl:otherwise><xsl:value-of select="$unit"/></xsl:otherwise>
+      <xsl:otherwise>
+        <xsl:call-template name="unit-powers"><xsl:with-param name="text" select="$unit"/></xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A unit's squares and cubes of metres written as such, wherever they
+       stand in it ("l/m2h" reads "l/m²h", "kWh/m3" "kWh/m³"), as the units
+       named above are. -->
+  <xsl:template name="unit-powers">
+    <xsl:param name="text"/>
+    <xsl:variable name="square" select="substring-before(concat($text, 'm2'), 'm2')"/>
+    <xsl:variable name="cube" select="substring-before(concat($text, 'm3'), 'm3')"/>
+    <xsl:choose>
+      <xsl:when test="string-length($square) &lt; string-length($text) and string-length($square) &lt;= string-length($cube)">
+        <xsl:value-of select="concat($square, 'm²')"/>
+        <xsl:call-template name="unit-powers">
+          <xsl:with-param name="text" select="substring($text, string-length($square) + 3)"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:when test="string-length($cube) &lt; string-length($text)">
+        <xsl:value-of select="concat($cube, 'm³')"/>
+        <xsl:call-template name="unit-powers">
+          <xsl:with-param name="text" select="substring($text, string-length($cube) + 3)"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 

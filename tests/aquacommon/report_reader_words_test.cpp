@@ -1,0 +1,164 @@
+// The report as its reader reads it, in the printout language and the unit
+// system: finished documents read back with poppler, in English and German
+// (the catalogue the library ships), in ISO and US units.
+#include "report_catalogue_support.h"
+#include "report_test_support.h"
+
+#include <aquacommon/report/project_data_to_xml_converter.h>
+#include <aquacommon/report/report_controller.h>
+
+#include <testsupport/paths.h>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace reporttest;
+using pdftest::Quote;
+using pdftest::Shell;
+
+namespace {
+
+/// A finished report as poppler reads it.
+struct Printed {
+    std::string text;    ///< every page, lines joined by blanks
+    std::string layout;  ///< every page as laid out, a line a line
+    std::string rows;    ///< the same, blanks between words one
+    std::string outline; ///< the document's outline and words as XML
+    int pages = 0;
+    std::filesystem::path pdf;
+    testsupport::TempDir dir;
+};
+
+/// The report of the general tree and one part (module type, its tree,
+/// its pages), in the language ("de_DE" German, else English) and the unit
+/// system.
+std::unique_ptr<Printed> Print(const std::string& general, const std::string& module, const std::string& type,
+                               int pages, const std::string& system, bool german, const ShippedGerman& catalogue) {
+    ProjectDataToXmlConverter::Input input;
+    input.root = Parse(general)->DetachRoot();
+    if (!module.empty()) input.modules.push_back({Parse(module)->DetachRoot(), wxString::FromUTF8(type)});
+    input.unitSystem = wxString::FromUTF8(system);
+    input.decimalSeparator = german ? wxS(",") : wxS(".");
+    input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    const TableProvider english;
+    const ITranslationProvider& provider = german ? static_cast<const ITranslationProvider&>(catalogue) : english;
+    ReportController controller(std::move(input), FixtureConfig(), provider);
+    std::vector<ProjectDataToXmlConverter::ActiveReport> reports;
+    if (!module.empty()) reports.push_back({type, pages, "module_report.xsl"});
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(reports, catalogue, german ? "de_DE" : "en_GB");
+    auto printed = std::make_unique<Printed>();
+    printed->pdf = printed->dir.File("report.pdf");
+    EXPECT_TRUE(testsupport::WriteFileBytes(
+        printed->pdf,
+        std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+    printed->layout = Shell("pdftotext -layout " + Quote(printed->pdf) + " -");
+    // A table's row on a line, its cells apart by one blank.
+    printed->rows = printed->layout;
+    printed->rows.erase(std::unique(printed->rows.begin(), printed->rows.end(),
+                                    [](char a, char b) { return a == ' ' && b == ' '; }),
+                        printed->rows.end());
+    printed->text = Shell("pdftotext " + Quote(printed->pdf) + " -");
+    std::replace(printed->text.begin(), printed->text.end(), '\n', ' ');
+    // Words apart by one blank, however far apart they stand.
+    printed->text.erase(std::unique(printed->text.begin(), printed->text.end(),
+                                    [](char a, char b) { return a == ' ' && b == ' '; }),
+                        printed->text.end());
+    printed->outline = Shell("pdftohtml -xml -i -q -stdout -enc UTF-8 " + Quote(printed->pdf));
+    printed->pages = static_cast<int>(std::count(printed->layout.begin(), printed->layout.end(), '\f'));
+    return printed;
+}
+
+std::string Detail(const char* cls, const char* name, const char* type, const char* unit, const char* value) {
+    return fmt::format(R"(<detail class="{}" name="{}" type="{}" unit="{}" value="{}"/>)", cls, name, type, unit,
+                       value);
+}
+
+/// A part's tree: its module type and title, its own details and what
+/// follows them (passes, stages).
+std::string PartTree(const std::string& type, const std::string& title, const std::string& details,
+                     const std::string& below = {}) {
+    return "<delvaris><project id=\"1\"><details>" + Detail("project", "mtype", "string", "n/a", type.c_str()) +
+           Detail("project", "title", "string", "n/a", title.c_str()) + details + "</details>" + below +
+           "</project></delvaris>";
+}
+
+constexpr const char* kNoWaters =
+    R"(<delvaris><project id="1"><details><detail class="project" name="prj.no" type="string" unit="n/a" value="P-1"/></details></project></delvaris>)";
+
+struct Language {
+    bool german;
+    const char* name;
+};
+constexpr Language kLanguages[] = {{false, "English"}, {true, "German"}};
+
+} // namespace
+
+// A number is printed with the digits it carries: a value below 0.00001 in
+// exponent form with two significant digits, as every other small value
+// has, converted or not; a converted value smaller than the stored value's
+// last written digit (converted) is that rounding's noise and printed as
+// 0; a unit once, beside the value, not in the label as well; squares and
+// cubes of metres as superscripts in every unit. Before, 0.000001 m³/h
+// printed "4.40286767577458E-6 gpm", -17.777778 °C "-3.99999997569012E-7
+// °F", the blend's share "Share of the blend (%) 48.00 %", and "l/m2h",
+// "kWh/m3", "m2" beside "m³".
+TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids>
+      <liquid id="0"><details>)" + Detail("liquid", "ph", "double", "", "7") +
+                                R"(</details></liquid>
+      <liquid id="1"><details>)" + Detail("liquid", "flow.fraction", "double", "%", "48") +
+                                R"(</details></liquid>
+      <liquid id="2"><details>)" + Detail("liquid", "flow.fraction", "double", "", "52") +
+                                R"(</details></liquid></liquids></project></delvaris>)";
+    const std::string part = PartTree("M", "Values",
+                                      Detail("system", "tiny", "double", "m3/h", "0.000001") +
+                                          Detail("system", "noise", "double", "°C", "-17.777778") +
+                                          Detail("system", "small", "double", "mg/l", "0.0000012345") +
+                                          Detail("system", "cold", "double", "°C", "-17.78") +
+                                          Detail("system", "flux", "double", "l/m2h", "58.5") +
+                                          Detail("system", "energy", "double", "kWh/m3", "3.1") +
+                                          Detail("system", "area", "double", "m2", "1200"));
+    const struct {
+        const char* system;
+        std::vector<std::string> shown; ///< with "." for the decimal separator
+        std::vector<std::string> never;
+    } cases[] = {
+        {"iso",
+         {"1E-6 m³/h", "-17.78 °C", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
+         {"1.2345E-6", "m2", "m3"}},
+        {"us",
+         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
+         {"4.40286767577458", "-0.00", "E-7", "m2", "m3"}},
+    };
+    for (const auto& c : cases) {
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(std::string(c.system) + ", " + language.name);
+            const auto printed = Print(general, part, "M", -1, c.system, language.german, catalogue);
+            const auto local = [&](std::string text) {
+                if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                return text;
+            };
+            for (const std::string& shown : c.shown)
+                EXPECT_NE(printed->text.find(" " + local(shown) + " "), std::string::npos) << shown;
+            for (const std::string& never : c.never)
+                EXPECT_EQ(printed->text.find(local(never)), std::string::npos) << never;
+            // The blend's share: its unit once, beside the value where it
+            // has one, in the label where it has none.
+            const std::string share = language.german ? "Anteil an der Mischung" : "Share of the blend";
+            EXPECT_NE(printed->rows.find(share + " " + local("48.00 %") + "\n"), std::string::npos) << printed->rows;
+            EXPECT_NE(printed->rows.find(share + " (%) " + local("52.00") + "\n"), std::string::npos);
+            EXPECT_EQ(printed->rows.find("(%) " + local("48.00")), std::string::npos);
+        }
+    }
+}
