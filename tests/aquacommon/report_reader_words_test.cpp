@@ -162,3 +162,51 @@ TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce)
         }
     }
 }
+
+// The drawings speak the report's language, through the provider the
+// report is made with: the RO overview's passes ("Passage 1" in German, as
+// the label above the drawing says) and the UF pictures' words ("Feed",
+// "BW", "Permeate", "Air scour"), whatever the user interface's language.
+// Before, the overview asked the process's catalogue ("Pass 1" in a German
+// report under an English interface) and the UF pictures did too, so that
+// the report's provider was never asked for their words.
+TEST(ReportReaderWords, TheDrawingsSpeakTheReportsLanguage) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    std::string passes = "<passes>";
+    for (int p = 1; p <= 2; ++p)
+        passes += fmt::format(R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)",
+                              p, Detail("stage", "vessels", "long", "n/a", "3"));
+    passes += "</passes>";
+    const std::string ro = PartTree("RO", "", "", passes);
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto printed = Print(kNoWaters, ro, "RO", 1, "iso", language.german, catalogue);
+        const std::string word = language.german ? catalogue.German("Pass") : "Pass";
+        ASSERT_FALSE(word.empty());
+        for (int p = 1; p <= 2; ++p) {
+            // The label above the pass's drawing, and the overview's box.
+            const std::string pass = fmt::format("{} {}", word, p);
+            size_t times = 0;
+            for (size_t at = printed->text.find(pass); at != std::string::npos; at = printed->text.find(pass, at + 1))
+                ++times;
+            EXPECT_EQ(times, 2u) << pass;
+            if (language.german) {
+                EXPECT_EQ(printed->text.find(fmt::format("Pass {}", p)), std::string::npos);
+            }
+        }
+    }
+    const std::string uf = PartTree("UF", "Ultrafiltration",
+                                    Detail("uf", "feed", "double", "m3/h", "120") +
+                                        Detail("uf", "bw", "double", "m3/h", "35") +
+                                        Detail("uf", "treated", "double", "m3/h", "110") +
+                                        Detail("uf", "airscour", "double", "Nm3/h", "12"));
+    const ShippedGerman fresh; // asked by the UF part alone
+    ASSERT_TRUE(fresh.Loaded());
+    Print(kNoWaters, uf, "UF", 1, "iso", true, fresh);
+    const std::set<std::string> asked = fresh.Asked();
+    for (const char* word : {"Feed", "BW", "Permeate", "Air scour"}) {
+        EXPECT_EQ(asked.count(word), 1u) << word;
+        EXPECT_FALSE(fresh.German(word).empty()) << word;
+    }
+}
