@@ -324,11 +324,20 @@
     <xsl:param name="text"/>
     <xsl:param name="number"/>
     <xsl:param name="level" select="0"/>
+    <!-- A part's own title (a name, not the report's word): printed as it
+         is, the text after it ("Seawater RO: design"). -->
+    <xsl:param name="part" select="''"/>
     <xsl:if test="$level &gt; 0">
       <cell width="0" height="22"/>
       <ln height="0"/>
     </xsl:if>
     <xsl:choose>
+      <xsl:when test="string($part) != ''">
+        <bookmark label="{concat($part, ': ', $text)}" level="{$level}" position="-1">
+          <xsl:value-of select="concat($part, ': ')"/><msg><xsl:value-of select="$text"/></msg>
+        </bookmark>
+        <xmlcell><b><xsl:value-of select="concat($part, ': ')"/><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
+      </xsl:when>
       <xsl:when test="string($number) = ''">
         <bookmark label="{$text}" level="{$level}" position="-1"/>
         <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
@@ -395,6 +404,8 @@
       <xsl:when test="$n = 'recovery'">Recovery</xsl:when>
       <xsl:when test="$n = 'temperature'">Temperature</xsl:when>
       <xsl:when test="$n = 'feed.pressure'">Feed pressure</xsl:when>
+      <!-- An ion exchanger's vessels hold resin, not pressure tubes. -->
+      <xsl:when test="$n = 'vessels' and ancestor::project[1]/details/detail[@class = 'project' and @name = 'mtype']/@value = 'IX'">Vessels</xsl:when>
       <xsl:when test="$n = 'vessels'">Pressure vessels</xsl:when>
       <xsl:when test="$n = 'elements'">Elements per vessel</xsl:when>
       <xsl:when test="$n = 'element.type'">Element type</xsl:when>
@@ -426,11 +437,25 @@
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
+    <!-- A part of its own title: the title and the word after it, the
+         word alone looked up (see the heading template). -->
+    <xsl:param name="part" select="''"/>
+    <xsl:param name="word" select="''"/>
     <page/>
     <setxy x="10" y="33"/>
-    <xsl:call-template name="heading">
-      <xsl:with-param name="text" select="$title"/>
-    </xsl:call-template>
+    <xsl:choose>
+      <xsl:when test="string($part) != ''">
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="$word"/>
+          <xsl:with-param name="part" select="$part"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="$title"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
     <cell width="68" height="5" border="B" repeat="head"><msg>Group</msg></cell>
     <cell width="52" height="5" border="B" repeat="head"><msg>Name</msg></cell>
     <cell width="157" height="5" border="B" align="right" ln="1" repeat="head"><msg>Value</msg></cell>
@@ -448,7 +473,7 @@
         <xsl:if test="string($place) != ''">
           <cell width="0" height="10" repeat="place"/>
           <ln height="0"/>
-          <cell width="277" height="5" ln="1" repeat="place"><xsl:value-of select="$place"/></cell>
+          <cell width="277" height="5" ln="1" repeat="place"><xsl:copy-of select="$place"/></cell>
         </xsl:if>
       </xsl:if>
       <cell width="68" height="5"><xsl:value-of select="@class"/></cell>
@@ -463,31 +488,45 @@
 
   <!-- Where a detail stands below the part's element (top): the elements
        with an id that hold it, outermost first, each named with its id
-       ("pass 2, stage 1"), found from the detail's parent (node) up.
-       Nothing for a detail of the part itself. Twelve levels at most, so
-       that a row costs the same however deep its detail stands. -->
+       ("pass 2, stage 1"), the element's name a word in the printout
+       language; a closed-circuit pass's cycle stage (id from 101 on) named
+       as its stage page names it, with the pass's place and its own
+       ("Cycle 1.1" for stage 101 of the first pass), found from the
+       detail's parent (node) up. Nothing for a detail of the part itself.
+       Twelve levels at most, so that a row costs the same however deep its
+       detail stands. -->
   <xsl:template name="place">
     <xsl:param name="node"/>
     <xsl:param name="top"/>
     <xsl:param name="levels" select="12"/>
     <xsl:param name="inner" select="''"/>
+    <xsl:variable name="cycle"
+                  select="name($node) = 'stage' and $node/@id &gt; 100 and name($node/../..) = 'pass'
+                          and $node/../../details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded']"/>
     <xsl:choose>
       <xsl:when test="$levels &gt; 0 and $node/.. and generate-id($node) != $top">
         <xsl:call-template name="place">
-          <xsl:with-param name="node" select="$node/.."/>
+          <xsl:with-param name="node" select="($node/..)[not($cycle)] | ($node/../../..)[$cycle]"/>
           <xsl:with-param name="top" select="$top"/>
-          <xsl:with-param name="levels" select="$levels - 1"/>
+          <xsl:with-param name="levels" select="$levels - 1 - 2 * $cycle"/>
           <xsl:with-param name="inner">
             <xsl:choose>
-              <xsl:when test="$node/@id">
-                <xsl:value-of select="concat(name($node), ' ', $node/@id, substring(', ', 1, 2 * ($inner != '')), $inner)"/>
+              <xsl:when test="$cycle">
+                <msg>Cycle</msg>
+                <xsl:value-of select="concat(' ', count($node/../../preceding-sibling::pass) + 1, '.', $node/@id - 100)"/>
+                <xsl:if test="string($inner) != ''">, <xsl:copy-of select="$inner"/></xsl:if>
               </xsl:when>
-              <xsl:otherwise><xsl:value-of select="$inner"/></xsl:otherwise>
+              <xsl:when test="$node/@id">
+                <msg><xsl:value-of select="name($node)"/></msg>
+                <xsl:value-of select="concat(' ', $node/@id)"/>
+                <xsl:if test="string($inner) != ''">, <xsl:copy-of select="$inner"/></xsl:if>
+              </xsl:when>
+              <xsl:otherwise><xsl:copy-of select="$inner"/></xsl:otherwise>
             </xsl:choose>
           </xsl:with-param>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="$inner != ''"><xsl:value-of select="$inner"/></xsl:when>
+      <xsl:when test="string($inner) != ''"><xsl:copy-of select="$inner"/></xsl:when>
     </xsl:choose>
   </xsl:template>
 

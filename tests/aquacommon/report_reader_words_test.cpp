@@ -63,15 +63,15 @@ std::unique_ptr<Printed> Print(const std::string& general, const std::string& mo
     printed->layout = Shell("pdftotext -layout " + Quote(printed->pdf) + " -");
     // A table's row on a line, its cells apart by one blank.
     printed->rows = printed->layout;
-    printed->rows.erase(std::unique(printed->rows.begin(), printed->rows.end(),
-                                    [](char a, char b) { return a == ' ' && b == ' '; }),
-                        printed->rows.end());
+    printed->rows.erase(
+        std::unique(printed->rows.begin(), printed->rows.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        printed->rows.end());
     printed->text = Shell("pdftotext " + Quote(printed->pdf) + " -");
     std::replace(printed->text.begin(), printed->text.end(), '\n', ' ');
     // Words apart by one blank, however far apart they stand.
-    printed->text.erase(std::unique(printed->text.begin(), printed->text.end(),
-                                    [](char a, char b) { return a == ' ' && b == ' '; }),
-                        printed->text.end());
+    printed->text.erase(
+        std::unique(printed->text.begin(), printed->text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        printed->text.end());
     printed->outline = Shell("pdftohtml -xml -i -q -stdout -enc UTF-8 " + Quote(printed->pdf));
     printed->pages = static_cast<int>(std::count(printed->layout.begin(), printed->layout.end(), '\f'));
     return printed;
@@ -115,20 +115,22 @@ TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce)
     const ShippedGerman catalogue;
     ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
     const std::string general = R"(<delvaris><project id="1"><details/><liquids>
-      <liquid id="0"><details>)" + Detail("liquid", "ph", "double", "", "7") +
+      <liquid id="0"><details>)" +
+                                Detail("liquid", "ph", "double", "", "7") +
                                 R"(</details></liquid>
-      <liquid id="1"><details>)" + Detail("liquid", "flow.fraction", "double", "%", "48") +
+      <liquid id="1"><details>)" +
+                                Detail("liquid", "flow.fraction", "double", "%", "48") +
                                 R"(</details></liquid>
-      <liquid id="2"><details>)" + Detail("liquid", "flow.fraction", "double", "", "52") +
+      <liquid id="2"><details>)" +
+                                Detail("liquid", "flow.fraction", "double", "", "52") +
                                 R"(</details></liquid></liquids></project></delvaris>)";
-    const std::string part = PartTree("M", "Values",
-                                      Detail("system", "tiny", "double", "m3/h", "0.000001") +
-                                          Detail("system", "noise", "double", "°C", "-17.777778") +
-                                          Detail("system", "small", "double", "mg/l", "0.0000012345") +
-                                          Detail("system", "cold", "double", "°C", "-17.78") +
-                                          Detail("system", "flux", "double", "l/m2h", "58.5") +
-                                          Detail("system", "energy", "double", "kWh/m3", "3.1") +
-                                          Detail("system", "area", "double", "m2", "1200"));
+    const std::string part = PartTree(
+        "M", "Values",
+        Detail("system", "tiny", "double", "m3/h", "0.000001") +
+            Detail("system", "noise", "double", "°C", "-17.777778") +
+            Detail("system", "small", "double", "mg/l", "0.0000012345") +
+            Detail("system", "cold", "double", "°C", "-17.78") + Detail("system", "flux", "double", "l/m2h", "58.5") +
+            Detail("system", "energy", "double", "kWh/m3", "3.1") + Detail("system", "area", "double", "m2", "1200"));
     const struct {
         const char* system;
         std::vector<std::string> shown; ///< with "." for the decimal separator
@@ -175,8 +177,9 @@ TEST(ReportReaderWords, TheDrawingsSpeakTheReportsLanguage) {
     ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
     std::string passes = "<passes>";
     for (int p = 1; p <= 2; ++p)
-        passes += fmt::format(R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)",
-                              p, Detail("stage", "vessels", "long", "n/a", "3"));
+        passes += fmt::format(
+            R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)", p,
+            Detail("stage", "vessels", "long", "n/a", "3"));
     passes += "</passes>";
     const std::string ro = PartTree("RO", "", "", passes);
     for (const Language& language : kLanguages) {
@@ -196,11 +199,10 @@ TEST(ReportReaderWords, TheDrawingsSpeakTheReportsLanguage) {
             }
         }
     }
-    const std::string uf = PartTree("UF", "Ultrafiltration",
-                                    Detail("uf", "feed", "double", "m3/h", "120") +
-                                        Detail("uf", "bw", "double", "m3/h", "35") +
-                                        Detail("uf", "treated", "double", "m3/h", "110") +
-                                        Detail("uf", "airscour", "double", "Nm3/h", "12"));
+    const std::string uf = PartTree(
+        "UF", "Ultrafiltration",
+        Detail("uf", "feed", "double", "m3/h", "120") + Detail("uf", "bw", "double", "m3/h", "35") +
+            Detail("uf", "treated", "double", "m3/h", "110") + Detail("uf", "airscour", "double", "Nm3/h", "12"));
     const ShippedGerman fresh; // asked by the UF part alone
     ASSERT_TRUE(fresh.Loaded());
     Print(kNoWaters, uf, "UF", 1, "iso", true, fresh);
@@ -208,5 +210,84 @@ TEST(ReportReaderWords, TheDrawingsSpeakTheReportsLanguage) {
     for (const char* word : {"Feed", "BW", "Permeate", "Air scour"}) {
         EXPECT_EQ(asked.count(word), 1u) << word;
         EXPECT_FALSE(fresh.German(word).empty()) << word;
+    }
+}
+
+// The report says what it knows and what it does not: an ion exchanger's
+// vessels are vessels, not the pressure tubes of reverse osmosis; the
+// overview of a plant of more than two passes, which draws passes 1 and 2,
+// says so above it, each pass's drawing under its label. Before, an IX
+// part printed "Pressure vessels" ("Druckrohre") and the overview of four
+// passes drew two with nothing said of the others.
+TEST(ReportReaderWords, TheReportSaysWhatItDraws) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string ix = PartTree("IX", "", Detail("system", "vessels", "long", "n/a", "4"));
+    std::string passes = "<passes>";
+    for (int p = 1; p <= 4; ++p)
+        passes += fmt::format(
+            R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)", p,
+            Detail("stage", "vessels", "long", "n/a", "3"));
+    passes += "</passes>";
+    const std::string ro = PartTree("RO", "", "", passes);
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const char* english) { return language.german ? catalogue.German(english) : english; };
+        const auto exchanger = Print(kNoWaters, ix, "IX", 1, "iso", language.german, catalogue);
+        EXPECT_NE(exchanger->text.find(word("Vessels") + " 4"), std::string::npos) << exchanger->text;
+        EXPECT_EQ(exchanger->text.find(word("Pressure vessels")), std::string::npos);
+        const auto plant = Print(kNoWaters, ro, "RO", 1, "iso", language.german, catalogue);
+        EXPECT_NE(plant->text.find(word("Overview of passes 1 and 2 of") + " 4"), std::string::npos) << plant->text;
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_NE(plant->text.find(fmt::format("{} {}", word("Pass"), p)), std::string::npos) << p;
+    }
+}
+
+// Every heading and place line in the printout language: a part of its own
+// title is headed by the title and the word after it ("Seawater RO:
+// Auslegung"), in the page and in the outline; a part titled with its
+// kind's name is that name in the printout language, in the headings and
+// the page header; the appendix names where a value stands in the printout
+// language, a cycle stage as its stage page does ("Cycle 1.1"). Before, a
+// titled part's headings were looked up whole and printed in English, a
+// part titled "Closed-circuit RO" kept its English header, and the
+// appendix said "pass 1, stage 101".
+TEST(ReportReaderWords, HeadingsAndPlacesAreInThePrintoutLanguage) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string stages =
+        "<passes><pass id=\"1\"><details>" + Detail("pass", "ccd.cycle.count.rounded", "long", "n/a", "2") +
+        "</details><stages><stage id=\"1\"><details>" + Detail("stage", "vessels", "long", "n/a", "3") +
+        "</details></stage><stage id=\"101\"><details>" + Detail("cycle", "duration", "double", "min", "12") +
+        "</details></stage></stages></pass></passes>";
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const char* english) {
+            const std::string german = catalogue.German(english);
+            EXPECT_FALSE(german.empty()) << english;
+            return language.german ? german : english;
+        };
+        const auto titled = Print(kNoWaters, PartTree("ROCC", "Seawater RO", "", stages), "ROCC", -1, "iso",
+                                  language.german, catalogue);
+        for (const char* section : {"design", "stages", "notes", "all values"}) {
+            const std::string heading = "Seawater RO: " + word(section);
+            EXPECT_NE(titled->text.find(heading), std::string::npos) << heading;
+            EXPECT_NE(titled->outline.find(">" + heading + "</item>"), std::string::npos) << heading;
+        }
+        EXPECT_NE(titled->text.find(word("pass") + " 1, " + word("stage") + " 1"), std::string::npos);
+        EXPECT_NE(titled->text.find(word("Cycle") + " 1.1"), std::string::npos);
+        EXPECT_EQ(titled->text.find("101"), std::string::npos);
+        if (language.german) {
+            for (const char* english : {": design", ": stages", ": notes", ": all values", "pass 1", "stage 1"})
+                EXPECT_EQ(titled->text.find(english), std::string::npos) << english;
+        }
+        const auto kind = Print(kNoWaters, PartTree("ROCC", "Closed-circuit RO", "", stages), "ROCC", -1, "iso",
+                                language.german, catalogue);
+        EXPECT_NE(kind->text.find(word("Closed-circuit RO: design")), std::string::npos);
+        // In the page header and the headings; the appendix prints the
+        // title as the project holds it.
+        const size_t first = kind->text.find("Closed-circuit RO");
+        EXPECT_EQ(first != kind->text.rfind("Closed-circuit RO"), !language.german);
+        EXPECT_EQ(kind->text.find("Closed-circuit RO:") == std::string::npos, language.german);
     }
 }

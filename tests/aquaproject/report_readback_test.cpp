@@ -641,17 +641,22 @@ std::vector<Entry> Entries(const wxXmlNode* root) {
 }
 
 /// Where the appendix says a detail stands: the numbered elements that
-/// hold it, outermost first ("pass 2, stage 101, element 3"); nothing for a
-/// detail of the tree's top. The projects number their passes from 1 in
-/// their order.
+/// hold it, outermost first ("pass 2, stage 1, element 3"), a cycle stage
+/// as the stage page names it ("Cycle 2.1, element 3" for stage 101 of pass
+/// 2; the projects have stages from 101 on in closed-circuit passes alone);
+/// nothing for a detail of the tree's top. The projects number their passes
+/// from 1 in their order.
 std::string PlaceOf(const Entry& e) {
     std::string place;
     const auto add = [&place](const char* element, long id) {
         place += fmt::format("{}{} {}", place.empty() ? "" : ", ", element, id);
     };
     if (e.liquid >= 0) add("liquid", e.liquid);
-    if (e.pass > 0) add("pass", e.pass);
-    if (e.stage >= 0) add("stage", e.stage);
+    if (e.stage > 100 && e.pass > 0)
+        place += fmt::format("{}Cycle {}.{}", place.empty() ? "" : ", ", e.pass, e.stage - 100);
+    else if (e.pass > 0)
+        add("pass", e.pass);
+    if (e.stage >= 0 && e.stage <= 100) add("stage", e.stage);
     if (e.element >= 0) add("element", e.element);
     return place;
 }

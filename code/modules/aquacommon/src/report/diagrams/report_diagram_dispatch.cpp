@@ -67,8 +67,8 @@ void DelvarisReport::AddUFDiagram(const wxXmlNode* node, const wxPoint& position
     // configured without one draws with a default one rather than failing.
     const DelvarisReportDiagramFactory fallback;
     const DelvarisReportDiagramFactory& factory = m_config.diagramFactory ? *m_config.diagramFactory : fallback;
-    const auto diagram = factory.Create(
-        {node, diagramType, width, [this](const wxString& text) { return TranslateText(text); }});
+    const auto diagram =
+        factory.Create({node, diagramType, width, [this](const wxString& text) { return TranslateText(text); }});
     DrawDiagram(diagram.get(), position.x, position.y, static_cast<int>(width));
 }
 

@@ -159,8 +159,12 @@ void UFOverviewDiagram::Create() {
 
 // ---- UFOverviewSeawaterDiagram -------------------------------------------------------------
 
-UFOverviewSeawaterDiagram::UFOverviewSeawaterDiagram(const wxXmlNode* element, double width, DiagramTranslator translate)
-    : m_element(element), m_width(width), m_translate(std::move(translate)), m_name(wxS("uf_overview_diagram_seawater")) {
+UFOverviewSeawaterDiagram::UFOverviewSeawaterDiagram(const wxXmlNode* element, double width,
+                                                     DiagramTranslator translate)
+    : m_element(element),
+      m_width(width),
+      m_translate(std::move(translate)),
+      m_name(wxS("uf_overview_diagram_seawater")) {
     Create();
 }
 
