@@ -41,6 +41,12 @@ struct Printed {
 /// The report of the general tree and one part (module type, its tree,
 /// its pages), in the language ("de_DE" German, else English) and the unit
 /// system.
+/// Prints a module's notes as the catalogue writes them, placeholders and all.
+class PlainFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
 std::unique_ptr<Printed> Print(const std::string& general, const std::string& module, const std::string& type,
                                int pages, const std::string& system, bool german, const ShippedGerman& catalogue) {
     ProjectDataToXmlConverter::Input input;
@@ -51,7 +57,9 @@ std::unique_ptr<Printed> Print(const std::string& general, const std::string& mo
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
     const TableProvider english;
     const ITranslationProvider& provider = german ? static_cast<const ITranslationProvider&>(catalogue) : english;
-    ReportController controller(std::move(input), FixtureConfig(), provider);
+    DelvarisReportConfig config = FixtureConfig();
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    ReportController controller(std::move(input), std::move(config), provider);
     std::vector<ProjectDataToXmlConverter::ActiveReport> reports;
     if (!module.empty()) reports.push_back({type, pages, "module_report.xsl"});
     const wxMemoryOutputStream& out = controller.CreateReportTranslated(reports, catalogue, german ? "de_DE" : "en_GB");
@@ -289,5 +297,48 @@ TEST(ReportReaderWords, HeadingsAndPlacesAreInThePrintoutLanguage) {
         const size_t first = kind->text.find("Closed-circuit RO");
         EXPECT_EQ(first != kind->text.rfind("Closed-circuit RO"), !language.german);
         EXPECT_EQ(kind->text.find("Closed-circuit RO:") == std::string::npos, language.german);
+    }
+}
+
+// A German report prints its notes, its disclaimer and the closed-circuit
+// note in German: the catalogue the library ships holds them (the notes
+// those the sample plant raises), the note's web link kept as a link.
+// Before, all of them printed in English in a German report.
+TEST(ReportReaderWords, NotesAndDisclaimerPrintInThePrintoutLanguage) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* type;
+        const char* flags;
+        std::vector<std::string> german; ///< beginnings of what the report prints
+        std::vector<std::string> english;
+    } cases[] = {
+        {"UF",
+         "65",
+         {"Wasseranalyse: SDI über dem empfohlenen Grenzwert von 20.",
+          "Auslegung: Die Rückspülhäufigkeit weicht von den Auslegungsrichtlinien ab.", "Haftungsausschluss",
+          "Dieses Delvaris-Softwareprogramm dient"},
+         {"Water analysis", "Design:", "Disclaimer", "This Delvaris software"}},
+        {"ROCC",
+         "132129",
+         {"Wasseranalyse: Eine Vorbehandlung wird empfohlen", "Wasseranalyse: Unpolare organische Stoffe",
+          "Auslegung: Der Zulaufstrom je Druckrohr", "Haftungsausschluss",
+          "Hinweis:", "Die vom Delvaris-System empfohlenen Corvant-Membranen",
+          "Weitere Informationen finden Sie unter www.closed-circuit-licensor.example."},
+         {"Water analysis", "Design:", "Disclaimer", "Corvant membranes recommended", "Please visit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string part = PartTree(c.type, "",
+                                          Detail("messages", "flags1", "long", "n/a", c.flags) +
+                                              Detail("messages", "flags2", "long", "n/a", "0"));
+        const auto printed = Print(kNoWaters, part, c.type, 4, "iso", true, catalogue);
+        for (const std::string& text : c.german) EXPECT_NE(printed->text.find(text), std::string::npos) << text;
+        for (const std::string& text : c.english) EXPECT_EQ(printed->text.find(text), std::string::npos) << text;
+        // The link stays a link.
+        if (std::string(c.type) == "ROCC") {
+            EXPECT_NE(Shell("pdfinfo -url " + Quote(printed->pdf)).find("www.closed-circuit-licensor.example"),
+                      std::string::npos);
+        }
     }
 }
