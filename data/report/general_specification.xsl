@@ -85,7 +85,14 @@
           <xsl:for-each select="$project-details[@name = 'mod.date']"><xsl:call-template name="row"/></xsl:for-each>
           <tr>
             <td width="55%"><msg>Unit system</msg></td>
-            <td width="45%" align="right"><xsl:value-of select="$unitsystem"/></td>
+            <td width="45%" align="right">
+              <!-- The system by its name in the printout language. -->
+              <xsl:choose>
+                <xsl:when test="$unitsystem = 'us'"><msg>US units</msg></xsl:when>
+                <xsl:when test="$unitsystem = 'iso'"><msg>ISO units</msg></xsl:when>
+                <xsl:otherwise><xsl:value-of select="$unitsystem"/></xsl:otherwise>
+              </xsl:choose>
+            </td>
           </tr>
         </table>
       </font>
@@ -284,7 +291,15 @@
             <xsl:for-each select="$shown-properties">
               <tr>
                 <td width="60%"><msg><xsl:call-template name="water-label"/></msg></td>
-                <td width="40%" align="right"><xsl:call-template name="detail-value"/></td>
+                <td width="40%" align="right">
+                  <!-- The kind of analysis in words, not its key. -->
+                  <xsl:choose>
+                    <xsl:when test="@name = 'analysis.type' and @value = 'FULL'"><msg>Full</msg></xsl:when>
+                    <xsl:when test="@name = 'analysis.type' and @value = 'SHORT_TDS'"><msg>Short, from TDS</msg></xsl:when>
+                    <xsl:when test="@name = 'analysis.type' and @value = 'SHORT_COND'"><msg>Short, from conductivity</msg></xsl:when>
+                    <xsl:otherwise><xsl:call-template name="detail-value"/></xsl:otherwise>
+                  </xsl:choose>
+                </td>
               </tr>
             </xsl:for-each>
           </table>

@@ -413,6 +413,27 @@
       <xsl:when test="$n = 'flux'">Average flux</xsl:when>
       <xsl:when test="$n = 'modules'">Modules</xsl:when>
       <xsl:when test="$n = 'module.type'">Module type</xsl:when>
+      <xsl:when test="$n = 'element.count'">Elements</xsl:when>
+      <xsl:when test="$n = 'feed.tds'">Feed TDS</xsl:when>
+      <xsl:when test="$n = 'permeate.tds'">Permeate TDS</xsl:when>
+      <xsl:when test="$n = 'concentrate.tds'">Concentrate TDS</xsl:when>
+      <xsl:when test="$n = 'conc.pressure'">Concentrate pressure</xsl:when>
+      <xsl:when test="$n = 'net.flow'">Net flow</xsl:when>
+      <xsl:when test="$n = 'tmp'">Transmembrane pressure</xsl:when>
+      <xsl:when test="$n = 'energy'">Specific energy</xsl:when>
+      <xsl:when test="$n = 'seawater'">Seawater</xsl:when>
+      <xsl:when test="$n = 'backwash.flow'">Backwash flow</xsl:when>
+      <xsl:when test="$n = 'backwash.interval'">Backwash interval</xsl:when>
+      <xsl:when test="$n = 'ceb.interval'">CEB interval</xsl:when>
+      <xsl:when test="$n = 'pressure.drop'">Pressure drop</xsl:when>
+      <xsl:when test="$n = 'regeneration.time'">Regeneration time</xsl:when>
+      <xsl:when test="$n = 'resin.type'">Resin type</xsl:when>
+      <xsl:when test="$n = 'resin.volume'">Resin volume</xsl:when>
+      <xsl:when test="$n = 'run.time'">Run time</xsl:when>
+      <xsl:when test="$n = 'service.flow'">Service flow</xsl:when>
+      <xsl:when test="$n = 'throughput'">Throughput</xsl:when>
+      <xsl:when test="$n = 'duration'">Duration</xsl:when>
+      <xsl:when test="$n = 'remark'">Remark</xsl:when>
       <xsl:otherwise><xsl:value-of select="$n"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>

@@ -342,3 +342,74 @@ TEST(ReportReaderWords, NotesAndDisclaimerPrintInThePrintoutLanguage) {
         }
     }
 }
+
+// A value is labelled by what it is, in the printout language, never by its
+// detail's name: the design values of the modules (ion exchange, reverse
+// osmosis, ultrafiltration) and the stage tables' columns; the unit system
+// and the kind of a water's analysis are said in words. Before, the design
+// table printed "pressure.drop", "tmp", "seawater yes", the stage tables
+// "element.count" and "permeate.tds", the project table "Unit system iso"
+// and a water "Analysis FULL", in English and German alike.
+TEST(ReportReaderWords, ValuesAreLabelledByWhatTheyAre) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* name;
+        const char* type;
+        const char* value;
+        const char* english;
+    } values[] = {
+        {"feed.tds", "double", "2.5", "Feed TDS"},
+        {"concentrate.tds", "double", "2.5", "Concentrate TDS"},
+        {"conc.pressure", "double", "2.5", "Concentrate pressure"},
+        {"net.flow", "double", "2.5", "Net flow"},
+        {"tmp", "double", "2.5", "Transmembrane pressure"},
+        {"energy", "double", "2.5", "Specific energy"},
+        {"seawater", "bool", "true", "Seawater"},
+        {"backwash.flow", "double", "2.5", "Backwash flow"},
+        {"backwash.interval", "double", "2.5", "Backwash interval"},
+        {"ceb.interval", "double", "2.5", "CEB interval"},
+        {"pressure.drop", "double", "2.5", "Pressure drop"},
+        {"regeneration.time", "double", "2.5", "Regeneration time"},
+        {"resin.type", "string", "SAC gel", "Resin type"},
+        {"resin.volume", "double", "2.5", "Resin volume"},
+        {"run.time", "double", "2.5", "Run time"},
+        {"service.flow", "double", "2.5", "Service flow"},
+        {"throughput", "double", "2.5", "Throughput"},
+        {"remark", "string", "Rinse weekly", "Remark"},
+    };
+    std::string system;
+    for (const auto& v : values) system += Detail("system", v.name, v.type, "n/a", v.value);
+    const std::string stages = "<passes><pass id=\"1\"><details/><stages><stage id=\"1\"><details>" +
+                               Detail("stage", "element.count", "long", "n/a", "6") +
+                               Detail("stage", "permeate.tds", "double", "mg/l", "80") +
+                               "</details></stage></stages></pass></passes>";
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" +
+                                Detail("liquid", "analysis.type", "string", "n/a", "FULL") +
+                                "</details></liquid></liquids></project></delvaris>";
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const char* english) {
+            const std::string german = catalogue.German(english);
+            EXPECT_FALSE(german.empty()) << english;
+            return language.german ? german : english;
+        };
+        // The design and stage pages, not the appendix, which names each
+        // value by its detail.
+        const auto printed =
+            Print(general, PartTree("RO", "", system, stages), "RO", 1 | 2, "iso", language.german, catalogue);
+        for (const auto& v : values) {
+            EXPECT_NE(printed->rows.find(word(v.english) + " "), std::string::npos) << v.english;
+            // No row opens with the name.
+            for (const char* before : {"\n", "\n "})
+                EXPECT_EQ(printed->rows.find(before + std::string(v.name) + " "), std::string::npos) << v.name;
+        }
+        for (const char* label : {"Elements", "Permeate TDS"})
+            EXPECT_NE(printed->text.find(word(label)), std::string::npos) << label;
+        for (const char* name : {"element.count", "permeate.tds"})
+            EXPECT_EQ(printed->text.find(name), std::string::npos) << name;
+        EXPECT_NE(printed->rows.find(word("Unit system") + " " + word("ISO units") + "\n"), std::string::npos)
+            << printed->rows;
+        EXPECT_NE(printed->rows.find(word("Analysis") + " " + word("Full") + "\n"), std::string::npos);
+    }
+}

@@ -248,6 +248,7 @@ TEST(ReportValues, ValuesBeyondTheLargestNumberAreWrittenInExponentForm) {
 // were headed "Feed water", "Water 2" to "Water 4"; later a flag read "true",
 // a summary figure "gh" or "a2_a1a2" without a unit, and a full analysis
 // printed the stale "Conductivity of a short analysis".
+// The kind of analysis is said in words ("Full"), not by its key ("FULL").
 TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
     const Table ions{{"Ion", "Equivalent concentration", "Mass concentration"}};
     const auto with = [](Table table, const Table& rows) {
@@ -273,7 +274,7 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Sum of anions", "2.50 meq/l"},
                               {"Osmotic pressure", "12.50 kPa"},
                               {"Balanced automatically", "yes"},
-                              {"Analysis", "FULL"},
+                              {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},
                               {"Weak-acid anions, % of total anions", "12.50"}})}},
           {"Feed 1",
@@ -312,7 +313,7 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Sum of anions", "2.50 meq/l"},
                               {"Osmotic pressure", "1.81 psi"},
                               {"Balanced automatically", "yes"},
-                              {"Analysis", "FULL"},
+                              {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},
                               {"Weak-acid anions, % of total anions", "12.50"}})}},
           {"Feed 1",
