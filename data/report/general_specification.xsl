@@ -408,11 +408,7 @@
   <xsl:template name="ion-name">
     <xsl:param name="ion"/>
     <xsl:param name="named" select="/.."/>
-    <xsl:variable name="known"
-                  select="concat('|na Na|ca Ca|mg Mg|k K|sr Sr|ba Ba|nh4 NH4|fe2 Fe2+|mn Mn|al Al|x1 X1|x2 X2',
-                                 '|na.plus Na (make-up)|h.plus H+|cl Cl|so4 SO4|co3 CO3|hco3 HCO3|no3 NO3|no2 NO2|f F',
-                                 '|sio2 SiO2|b B|po4 PO4|br Br|as3 As(III)|as5 As(V)|y1 Y1|y2 Y2|oh.minus OH-|co2 CO2',
-                                 '|cl.plus Cl (make-up)|')"/>
+    <xsl:variable name="known" select="$ion-formulae"/>
     <xsl:choose>
       <xsl:when test="string($named/@value) != ''"><xsl:value-of select="$named/@value"/></xsl:when>
       <xsl:when test="contains($known, concat('|', $ion, ' '))">

@@ -690,7 +690,7 @@
           <xsl:for-each select="$headings">
             <th align="right">
               <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
-              <msg><xsl:call-template name="detail-label"/></msg>
+              <xsl:call-template name="label-words"/>
               <!-- A detail of another class than the table's kind says so. -->
               <xsl:if test="@class != substring('stagecycle', 1 + 5 * $cycles, 5)">
                 <xsl:value-of select="concat(' (', @class, ')')"/>

@@ -377,7 +377,7 @@
         <table border="1">
           <xsl:for-each select="$details">
             <tr>
-              <td width="55%"><msg><xsl:call-template name="detail-label"/></msg></td>
+              <td width="55%"><xsl:call-template name="label-words"/></td>
               <td width="45%" align="right"><xsl:call-template name="detail-value"/></td>
             </tr>
           </xsl:for-each>
@@ -385,6 +385,38 @@
       </font>
     </xmlcell>
     <ln height="3"/>
+  </xsl:template>
+
+  <!-- The ions by their keys and as chemists write them ("|key formula|"),
+       for a water's rows and the analyses of the stage tables. -->
+  <xsl:variable name="ion-formulae"
+                select="concat('|na Na|ca Ca|mg Mg|k K|sr Sr|ba Ba|nh4 NH4|fe2 Fe2+|mn Mn|al Al|x1 X1|x2 X2',
+                               '|na.plus Na (make-up)|h.plus H+|cl Cl|so4 SO4|co3 CO3|hco3 HCO3|no3 NO3|no2 NO2|f F',
+                               '|sio2 SiO2|b B|po4 PO4|br Br|as3 As(III)|as5 As(V)|y1 Y1|y2 Y2|oh.minus OH-|co2 CO2',
+                               '|cl.plus Cl (make-up)|')"/>
+
+  <!-- The label of the detail that is the current node as printed, in the
+       printout language: an ion of a stage's feed, permeate or concentrate
+       ("feed.na", "concentrate.hco3") as the side's word and the ion's
+       formula ("Feed Na", "Concentrate HCO3"), the word looked up alone;
+       every other detail by its label (detail-label). -->
+  <xsl:template name="label-words">
+    <xsl:variable name="side" select="substring-before(@name, '.')"/>
+    <xsl:variable name="ion" select="substring-after(@name, '.')"/>
+    <xsl:choose>
+      <xsl:when test="($side = 'feed' or $side = 'permeate' or $side = 'concentrate')
+                      and contains($ion-formulae, concat('|', $ion, ' '))">
+        <msg>
+          <xsl:choose>
+            <xsl:when test="$side = 'feed'">Feed</xsl:when>
+            <xsl:when test="$side = 'permeate'">Permeate</xsl:when>
+            <xsl:otherwise>Concentrate</xsl:otherwise>
+          </xsl:choose>
+        </msg>
+        <xsl:value-of select="concat(' ', substring-before(substring-after($ion-formulae, concat('|', $ion, ' ')), '|'))"/>
+      </xsl:when>
+      <xsl:otherwise><msg><xsl:call-template name="detail-label"/></msg></xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <!-- The English label of a detail; the translation happens later through the msg element. -->

@@ -346,10 +346,14 @@ TEST(ReportReaderWords, NotesAndDisclaimerPrintInThePrintoutLanguage) {
 // A value is labelled by what it is, in the printout language, never by its
 // detail's name: the design values of the modules (ion exchange, reverse
 // osmosis, ultrafiltration) and the stage tables' columns; the unit system
-// and the kind of a water's analysis are said in words. Before, the design
+// and the kind of a water's analysis are said in words; an ion of a
+// stage's feed, permeate or concentrate by the side and the ion's formula
+// ("Concentrate HCO3"). Before, the design
 // table printed "pressure.drop", "tmp", "seawater yes", the stage tables
 // "element.count" and "permeate.tds", the project table "Unit system iso"
-// and a water "Analysis FULL", in English and German alike.
+// and a water "Analysis FULL", the analyses' columns "feed.na" and
+// "concentrate.hco3" (broken as "concentrate.hco" over "3"), in English
+// and German alike.
 TEST(ReportReaderWords, ValuesAreLabelledByWhatTheyAre) {
     const ShippedGerman catalogue;
     ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
@@ -380,10 +384,11 @@ TEST(ReportReaderWords, ValuesAreLabelledByWhatTheyAre) {
     };
     std::string system;
     for (const auto& v : values) system += Detail("system", v.name, v.type, "n/a", v.value);
-    const std::string stages = "<passes><pass id=\"1\"><details/><stages><stage id=\"1\"><details>" +
-                               Detail("stage", "element.count", "long", "n/a", "6") +
-                               Detail("stage", "permeate.tds", "double", "mg/l", "80") +
-                               "</details></stage></stages></pass></passes>";
+    const std::string stages =
+        "<passes><pass id=\"1\"><details/><stages><stage id=\"1\"><details>" +
+        Detail("stage", "element.count", "long", "n/a", "6") + Detail("stage", "permeate.tds", "double", "mg/l", "80") +
+        Detail("stage", "feed.na", "double", "mg/l", "410") +
+        Detail("stage", "concentrate.hco3", "double", "mg/l", "95") + "</details></stage></stages></pass></passes>";
     const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" +
                                 Detail("liquid", "analysis.type", "string", "n/a", "FULL") +
                                 "</details></liquid></liquids></project></delvaris>";
@@ -406,7 +411,10 @@ TEST(ReportReaderWords, ValuesAreLabelledByWhatTheyAre) {
         }
         for (const char* label : {"Elements", "Permeate TDS"})
             EXPECT_NE(printed->text.find(word(label)), std::string::npos) << label;
-        for (const char* name : {"element.count", "permeate.tds"})
+        // An ion of a stage's side: the side's word and the ion's formula.
+        for (const auto& [side, ion] : {std::pair{"Feed", "Na"}, std::pair{"Concentrate", "HCO3"}})
+            EXPECT_NE(printed->text.find(word(side) + " " + ion), std::string::npos) << side << " " << ion;
+        for (const char* name : {"element.count", "permeate.tds", "feed.na", "concentrate.hco"})
             EXPECT_EQ(printed->text.find(name), std::string::npos) << name;
         EXPECT_NE(printed->rows.find(word("Unit system") + " " + word("ISO units") + "\n"), std::string::npos)
             << printed->rows;

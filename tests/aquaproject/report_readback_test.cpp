@@ -124,9 +124,24 @@ const std::map<std::string, std::string> kLabels = {
     {"remark", "Remark"},
 };
 
+/// The sides of a stage whose ions the stage tables label by the side and
+/// the ion's formula ("concentrate.hco3" under "Concentrate HCO3").
+const std::map<std::string, std::string> kSides = {
+    {"feed", "Feed"}, {"permeate", "Permeate"}, {"concentrate", "Concentrate"}};
+
 std::string Label(const std::string& name) {
     const auto it = kLabels.find(name);
-    return it == kLabels.end() ? name : it->second;
+    if (it != kLabels.end()) return it->second;
+    const auto dot = name.find('.');
+    const auto side = kSides.find(name.substr(0, dot));
+    if (dot != std::string::npos && side != kSides.end()) {
+        const auto ion = kLabels.find(name.substr(dot + 1) + ".meql");
+        if (ion != kLabels.end()) return side->second + " " + ion->second;
+        for (const auto& [key, formula] :
+             std::map<std::string, std::string>{{"sio2", "SiO2"}, {"b", "B"}, {"f", "F"}, {"sr", "Sr"}, {"ba", "Ba"}})
+            if (name.substr(dot + 1) == key) return side->second + " " + formula;
+    }
+    return name;
 }
 
 /// The heading of a water: its role as the project numbers it (0 the blend
