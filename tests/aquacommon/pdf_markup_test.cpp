@@ -693,6 +693,46 @@ TEST(PdfMarkup, ARowTallerThanAPageGoesOnOverThePagesItNeeds) {
     }
 }
 
+// A row taller than a page goes on below the table's headings on every page
+// it goes on to, and the rows after it stand below them too: a long water
+// comment in a "Property | Value" table. Before, the headings stood on the
+// first page alone, and the rest of the row and the rows after it had none.
+TEST(PdfMarkup, ATallRowGoesOnBelowItsTablesHeadings) {
+    std::string remark;
+    for (int i = 0; i < 133; ++i) remark += fmt::format("Sentence r{} of the long remark. ", i);
+    testsupport::TempDir dir;
+    int pages = 0;
+    const auto page = WriteMarkup(dir,
+                                  wxString::FromUTF8("<table border=\"1\"><tr><th>Property</th><th>Value</th></tr>"
+                                                     "<tr><td>pH</td><td>7.2</td></tr><tr><td>Comments</td><td>" +
+                                                     remark + "</td></tr><tr><td>Next</td><td>row</td></tr></table>"),
+                                  10, 200, 80, &pages);
+    ASSERT_GE(pages, 3);
+    std::map<int, const Word*> headings; // the page's "Property"
+    for (const Word& w : page.words)
+        if (w.text == "Property") {
+            EXPECT_EQ(headings.count(w.page), 0u) << w.page;
+            headings[w.page] = &w;
+        }
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(headings.count(p), 1u);
+        // Above every word of the table on its page.
+        for (const Word& w : page.words)
+            if (w.page == p && w.text != "Property" && w.text != "Value") {
+                EXPECT_GT(w.yMin, headings[p]->yMax) << w.text;
+            }
+    }
+    const Word* next = FindWord(page.words, "Next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->page, pages);
+    for (int i = 0; i < 133; ++i) {
+        int times = 0;
+        for (const Word& w : page.words) times += w.text == fmt::format("r{}", i);
+        EXPECT_EQ(times, 1) << i;
+    }
+}
+
 // A table that goes on over pages repeats its column headings (its first
 // rows of <th> cells) at the top of each page it goes on to, and leaves no
 // row alone: its headings start a page with its first two rows (a table of

@@ -1152,6 +1152,15 @@ private:
                     if (capped) m_d.m_limitReached = true;
                     break;
                 }
+                // The rest of the row, and the rows after it on this page,
+                // below the table's headings drawn again, as a row that
+                // starts a page has them: where they take at most half a
+                // page, so that the row goes on on every page it needs.
+                if (heads > 0) {
+                    const double headings = RowsHeight(block, 0, heads, left, right);
+                    if (headings > 0 && headings <= (Bottom() - m_d.m_tMargin) / 2)
+                        y = Rows(block, 0, heads, left, right, y);
+                }
             }
             if (stopped) {
                 if (seen) *seen = false;
