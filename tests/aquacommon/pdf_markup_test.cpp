@@ -733,6 +733,38 @@ TEST(PdfMarkup, ATallRowGoesOnBelowItsTablesHeadings) {
     }
 }
 
+// A table whose heading row is taller than a page (a heading of 55 lines
+// over 60 rows) is printed as a table without headings to repeat: the
+// heading row goes on over the pages it needs once, the rows follow it,
+// every word within the page's margins, no page empty. Before, such a
+// table took 63 pages: the first empty, the headings alone on the second,
+// then one row a page drawn into the bottom margin.
+TEST(PdfMarkup, AHeadingRowTallerThanAPageIsNotRepeated) {
+    std::string heading;
+    for (int i = 0; i < 55; ++i) heading += fmt::format("h{}<br/>", i);
+    std::string rows;
+    for (int i = 0; i < 60; ++i) rows += fmt::format("<tr><td>row{}</td><td>{}</td></tr>", i, i);
+    testsupport::TempDir dir;
+    int pages = 0;
+    const auto page = WriteMarkup(
+        dir,
+        wxString::FromUTF8("<table border=\"1\"><tr><th>" + heading + "</th><th>Value</th></tr>" + rows + "</table>"),
+        10, 100, 80, &pages);
+    EXPECT_LE(pages, 4);
+    std::set<int> used;
+    for (const Word& w : page.words) {
+        used.insert(w.page);
+        EXPECT_LE(w.yMax, (297 - 10) * kMm + 0.5) << w.text << " p" << w.page;
+    }
+    for (int p = 1; p <= pages; ++p) EXPECT_EQ(used.count(p), 1u) << "page " << p << " is empty";
+    for (int i = 0; i < 60; ++i) EXPECT_NE(FindWord(page.words, fmt::format("row{}", i)), nullptr) << i;
+    for (int i = 0; i < 55; ++i) {
+        int times = 0;
+        for (const Word& w : page.words) times += w.text == fmt::format("h{}", i);
+        EXPECT_EQ(times, 1) << i;
+    }
+}
+
 // A table that goes on over pages repeats its column headings (its first
 // rows of <th> cells) at the top of each page it goes on to, and leaves no
 // row alone: its headings start a page with its first two rows (a table of
