@@ -98,7 +98,14 @@
           <xsl:for-each select="$project-details[@name = 'mod.date']"><xsl:call-template name="row"/></xsl:for-each>
           <tr>
             <td width="55%"><msg>Unit system</msg></td>
-            <td width="45%" align="right"><xsl:value-of select="$unitsystem"/></td>
+            <td width="45%" align="right">
+              <!-- The system by its name in the printout language. -->
+              <xsl:choose>
+                <xsl:when test="$unitsystem = 'us'"><msg>US units</msg></xsl:when>
+                <xsl:when test="$unitsystem = 'iso'"><msg>ISO units</msg></xsl:when>
+                <xsl:otherwise><xsl:value-of select="$unitsystem"/></xsl:otherwise>
+              </xsl:choose>
+            </td>
           </tr>
         </table>
       </font>
@@ -297,7 +304,15 @@
             <xsl:for-each select="$shown-properties">
               <tr>
                 <td width="60%"><msg><xsl:call-template name="water-label"/></msg></td>
-                <td width="40%" align="right"><xsl:call-template name="detail-value"/></td>
+                <td width="40%" align="right">
+                  <!-- The kind of analysis in words, not its key. -->
+                  <xsl:choose>
+                    <xsl:when test="@name = 'analysis.type' and @value = 'FULL'"><msg>Full</msg></xsl:when>
+                    <xsl:when test="@name = 'analysis.type' and @value = 'SHORT_TDS'"><msg>Short, from TDS</msg></xsl:when>
+                    <xsl:when test="@name = 'analysis.type' and @value = 'SHORT_COND'"><msg>Short, from conductivity</msg></xsl:when>
+                    <xsl:otherwise><xsl:call-template name="detail-value"/></xsl:otherwise>
+                  </xsl:choose>
+                </td>
               </tr>
             </xsl:for-each>
           </table>
@@ -336,6 +351,8 @@
       <xsl:when test="$n = 'temp'">Temperature</xsl:when>
       <xsl:when test="$n = 'ph'">pH</xsl:when>
       <xsl:when test="$n = 'flow.rate'">Flow</xsl:when>
+      <!-- The unit in the label only where the value prints none. -->
+      <xsl:when test="$n = 'flow.fraction' and string(@unit) != '' and @unit != 'n/a'">Share of the blend</xsl:when>
       <xsl:when test="$n = 'flow.fraction'">Share of the blend (%)</xsl:when>
       <xsl:when test="$n = 'sum.c.meql'">Sum of cations</xsl:when>
       <xsl:when test="$n = 'sum.a.meql'">Sum of anions</xsl:when>
@@ -405,11 +422,7 @@
   <xsl:template name="ion-name">
     <xsl:param name="ion"/>
     <xsl:param name="named" select="/.."/>
-    <xsl:variable name="known"
-                  select="concat('|na Na|ca Ca|mg Mg|k K|sr Sr|ba Ba|nh4 NH4|fe2 Fe2+|mn Mn|al Al|x1 X1|x2 X2',
-                                 '|na.plus Na (make-up)|h.plus H+|cl Cl|so4 SO4|co3 CO3|hco3 HCO3|no3 NO3|no2 NO2|f F',
-                                 '|sio2 SiO2|b B|po4 PO4|br Br|as3 As(III)|as5 As(V)|y1 Y1|y2 Y2|oh.minus OH-|co2 CO2',
-                                 '|cl.plus Cl (make-up)|')"/>
+    <xsl:variable name="known" select="$ion-formulae"/>
     <xsl:choose>
       <xsl:when test="string($named/@value) != ''"><xsl:value-of select="$named/@value"/></xsl:when>
       <xsl:when test="contains($known, concat('|', $ion, ' '))">

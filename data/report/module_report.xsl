@@ -24,10 +24,8 @@
        carry a title); that name is the report's own, in the printout
        language. -->
   <xsl:variable name="given-title" select="string($own[@class = 'project' and @name = 'title']/@value)"/>
-  <xsl:variable name="named" select="normalize-space($given-title) != ''"/>
-  <xsl:variable name="title">
+  <xsl:variable name="kind-title">
     <xsl:choose>
-      <xsl:when test="$named"><xsl:value-of select="$given-title"/></xsl:when>
       <xsl:when test="$mtype = 'IX'">Ion exchange</xsl:when>
       <xsl:when test="$mtype = 'RO'">Reverse osmosis</xsl:when>
       <xsl:when test="$mtype = 'ROCC'">Closed-circuit RO</xsl:when>
@@ -36,6 +34,36 @@
       <xsl:otherwise>Calculation module</xsl:otherwise>
     </xsl:choose>
   </xsl:variable>
+  <!-- A title that is the name of the module's kind is that name, in the
+       printout language like it. -->
+  <xsl:variable name="named" select="normalize-space($given-title) != '' and $given-title != $kind-title"/>
+  <xsl:variable name="title">
+    <xsl:choose>
+      <xsl:when test="$named"><xsl:value-of select="$given-title"/></xsl:when>
+      <xsl:otherwise><xsl:value-of select="$kind-title"/></xsl:otherwise>
+    </xsl:choose>
+  </xsl:variable>
+  <!-- The heading of one of the part's sections (design, stages, notes,
+       all values), as the parameters of the heading template: a part of
+       its own title is headed by that title followed by the word in the
+       printout language; the name of a module's kind and the word are one
+       text of the catalogue. -->
+  <xsl:template name="section-heading">
+    <xsl:param name="word"/>
+    <xsl:choose>
+      <xsl:when test="$named">
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="$word"/>
+          <xsl:with-param name="part" select="$title"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="concat($title, ': ', $word)"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
   <xsl:variable name="ro" select="boolean($project/passes/pass)"/>
   <!-- The report pipeline hands this stylesheet only the project's details
        its pages can print: those the appendix lists and, after them, those
@@ -78,6 +106,8 @@
           <xsl:with-param name="root" select="$project"/>
           <xsl:with-param name="title" select="concat($title, ': all values')"/>
           <xsl:with-param name="unlisted" select="sum($unprinted/@details)"/>
+          <xsl:with-param name="word" select="'all values'"/>
+          <xsl:with-param name="part" select="substring($title, 1, string-length($title) * $named)"/>
         </xsl:call-template>
       </xsl:if>
     </report>
@@ -139,8 +169,8 @@
   <xsl:template name="design-page">
     <page/>
     <setxy x="10" y="33"/>
-    <xsl:call-template name="heading">
-      <xsl:with-param name="text" select="concat($title, ': design')"/>
+    <xsl:call-template name="section-heading">
+      <xsl:with-param name="word" select="'design'"/>
     </xsl:call-template>
     <bound pages="{$system-pages}">
       <xsl:call-template name="detail-table">
@@ -166,7 +196,13 @@
           <xsl:call-template name="drawing-row-room">
             <xsl:with-param name="height" select="$label-height + $pass-height"/>
           </xsl:call-template>
-          <cell width="140" height="5"/>
+          <!-- The overview draws passes 1 and 2 alone: where there are more,
+               its label says so. -->
+          <cell width="140" height="5">
+            <xsl:if test="count($passes) &gt; 2">
+              <msg>Overview of passes 1 and 2 of</msg><xsl:value-of select="concat(' ', count($passes))"/>
+            </xsl:if>
+          </cell>
           <cell width="135" height="5"><msg>Pass 1</msg></cell>
           <ln height="{$label-height}"/>
           <!-- The overview draws passes 1 and 2, each from the last value of
@@ -446,8 +482,8 @@
   <xsl:template name="stage-page">
     <page/>
     <setxy x="10" y="33"/>
-    <xsl:call-template name="heading">
-      <xsl:with-param name="text" select="concat($title, ': stages')"/>
+    <xsl:call-template name="section-heading">
+      <xsl:with-param name="word" select="'stages'"/>
     </xsl:call-template>
     <xsl:if test="$stage-pages * $rows-a-page != 2100 or $band-columns != 7">
       <xsl:message terminate="yes">The stage keys' bounds are not those of the stage tables.</xsl:message>
@@ -666,7 +702,7 @@
           <xsl:for-each select="$headings">
             <th align="right">
               <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
-              <msg><xsl:call-template name="detail-label"/></msg>
+              <xsl:call-template name="label-words"/>
               <!-- A detail of another class than the table's kind says so. -->
               <xsl:if test="@class != substring('stagecycle', 1 + 5 * $cycles, 5)">
                 <xsl:value-of select="concat(' (', @class, ')')"/>
@@ -702,18 +738,20 @@
   <xsl:template name="notes-page">
     <page/>
     <setxy x="10" y="33"/>
-    <xsl:call-template name="heading">
-      <xsl:with-param name="text" select="concat($title, ': notes')"/>
+    <xsl:call-template name="section-heading">
+      <xsl:with-param name="word" select="'notes'"/>
     </xsl:call-template>
     <!-- Which notes the flags switch on only the module's message catalogue
          knows, and a module type may have none: the report, which reads it,
-         prints the first sentence above the notes it lists and the second
-         where it lists none. -->
+         prints the first sentence above the notes it lists, the second
+         where it lists none, and the third where the module type has no
+         catalogue, whose notes it cannot know. -->
     <xsl:variable name="flags1" select="$own[@class = 'messages' and @name = 'flags1']/@value"/>
     <xsl:variable name="flags2" select="$own[@class = 'messages' and @name = 'flags2']/@value"/>
     <notes mtype="{$mtype}" flags1="{$flags1}" flags2="{$flags2}">
       <some><xmlcell width="270"><msg>The design calculation raised these notes:</msg></xmlcell></some>
       <none><xmlcell width="270"><msg>The design calculation raised no notes.</msg></xmlcell></none>
+      <unknown><xmlcell width="270"><msg>The notes of this module cannot be shown: the report has no catalogue of them.</msg></xmlcell></unknown>
     </notes>
   </xsl:template>
 </xsl:stylesheet>

@@ -62,7 +62,11 @@
        A smaller number keeps two significant digits: a double below 0.1
        (a figure below 1) gets as many more decimals as that takes, so that
        0.004 mg/l is not "0.00" nor 0.04 l/h "0"; one below 0.00001 is
-       written in exponent form. -->
+       written in exponent form with two significant digits too ("4.4E-6",
+       not the 15 digits of a conversion). A converted number is no more
+       exact than the stored one: one smaller than the stored number's last
+       written digit, converted, is that rounding's noise and printed as 0
+       ("0.00 °F" for -17.777778 °C, not "-4E-7 °F"). -->
   <xsl:template name="detail-number">
     <xsl:param name="detail" select="."/>
     <xsl:param name="form" select="'table'"/>
@@ -88,7 +92,25 @@
         <xsl:otherwise><xsl:value-of select="$detail/@value"/></xsl:otherwise>
       </xsl:choose>
     </xsl:variable>
-    <xsl:variable name="n" select="number($value)"/>
+    <!-- Half a unit of the stored number's last written decimal, in the
+         unit it is printed in; nothing for a number written with an
+         exponent (whose digits are not counted here) or not converted. -->
+    <xsl:variable name="stored" select="normalize-space($detail/@value)"/>
+    <xsl:variable name="resolution">
+      <xsl:if test="$converted and not(contains(translate($stored, 'E', 'e'), 'e'))">
+        <xsl:value-of select="number(concat('0.', substring('000000000000000000000000', 1,
+                                     string-length(substring-after($stored, '.'))), '5')) div $divisor"/>
+      </xsl:if>
+    </xsl:variable>
+    <xsl:variable name="noise" select="string($resolution) != '' and
+                                       number($value) * (1 - 2 * (number($value) &lt; 0)) &lt; number($resolution)"/>
+    <xsl:variable name="shown">
+      <xsl:choose>
+        <xsl:when test="$noise">0</xsl:when>
+        <xsl:otherwise><xsl:value-of select="$value"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="n" select="number($shown)"/>
     <xsl:variable name="size" select="$n * (1 - 2 * ($n &lt; 0))"/>
     <xsl:variable name="double" select="$detail/@type = 'double'"/>
     <!-- The decimals a number below 1 needs for two significant digits. -->
@@ -98,11 +120,12 @@
       <xsl:when test="$size &gt; 0 and $size &lt; 0.00001 and ($double or $form = 'figure')">
         <xsl:call-template name="exponent-form">
           <xsl:with-param name="text" select="string($n)"/>
+          <xsl:with-param name="digits" select="2"/>
         </xsl:call-template>
       </xsl:when>
       <xsl:otherwise>
         <xsl:call-template name="number">
-          <xsl:with-param name="value" select="$value"/>
+          <xsl:with-param name="value" select="$shown"/>
           <xsl:with-param name="pattern">
             <xsl:choose>
               <xsl:when test="$form = 'figure'"><xsl:value-of select="concat('0.#', substring('#####', 1, $small))"/></xsl:when>
@@ -185,12 +208,25 @@
   <!-- A number in the report's exponent form ("2.5E+100") from the text the
        XSLT processor writes for it (15 significant digits in exponent form,
        "2.5e+100", its mantissa between 1 and 10), the power of ten raised
-       by shift. -->
+       by shift; with digits, the mantissa rounded to that many significant
+       digits (a mantissa rounded up to 10 moves to the next power). -->
   <xsl:template name="exponent-form">
     <xsl:param name="text"/>
     <xsl:param name="shift" select="0"/>
-    <xsl:variable name="power" select="number(translate(substring-after($text, 'e'), '+', '')) + $shift"/>
-    <xsl:value-of select="concat(translate(substring-before($text, 'e'), '.', $decsep),
+    <xsl:param name="digits" select="0"/>
+    <xsl:variable name="written" select="number(substring-before($text, 'e'))"/>
+    <xsl:variable name="scale" select="number(concat('1', substring('00000000000000', 1, $digits - 1)))"/>
+    <xsl:variable name="rounded" select="round($written * $scale) div $scale"/>
+    <xsl:variable name="carry" select="$digits &gt; 0 and ($rounded &gt;= 10 or $rounded &lt;= -10)"/>
+    <xsl:variable name="mantissa">
+      <xsl:choose>
+        <xsl:when test="$digits &lt;= 0"><xsl:value-of select="substring-before($text, 'e')"/></xsl:when>
+        <xsl:when test="$carry"><xsl:value-of select="$rounded div 10"/></xsl:when>
+        <xsl:otherwise><xsl:value-of select="$rounded"/></xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <xsl:variable name="power" select="number(translate(substring-after($text, 'e'), '+', '')) + $shift + $carry"/>
+    <xsl:value-of select="concat(translate($mantissa, '.', $decsep),
                                  'E', substring('+', 1, $power &gt;= 0), $power)"/>
   </xsl:template>
 
@@ -249,7 +285,33 @@
       <xsl:when test="$unit = 'g/cm3'">g/cm³</xsl:when>
       <xsl:when test="$unit = 'EUR/m3'">EUR/m³</xsl:when>
       <xsl:when test="$unit = 'uS/cm'">µS/cm</xsl:when>
-      <xsl:otherwise><xsl:value-of select="$unit"/></xsl:otherwise>
+      <xsl:otherwise>
+        <xsl:call-template name="unit-powers"><xsl:with-param name="text" select="$unit"/></xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
+
+  <!-- A unit's squares and cubes of metres written as such, wherever they
+       stand in it ("l/m2h" reads "l/m²h", "kWh/m3" "kWh/m³"), as the units
+       named above are. -->
+  <xsl:template name="unit-powers">
+    <xsl:param name="text"/>
+    <xsl:variable name="square" select="substring-before(concat($text, 'm2'), 'm2')"/>
+    <xsl:variable name="cube" select="substring-before(concat($text, 'm3'), 'm3')"/>
+    <xsl:choose>
+      <xsl:when test="string-length($square) &lt; string-length($text) and string-length($square) &lt;= string-length($cube)">
+        <xsl:value-of select="concat($square, 'm²')"/>
+        <xsl:call-template name="unit-powers">
+          <xsl:with-param name="text" select="substring($text, string-length($square) + 3)"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:when test="string-length($cube) &lt; string-length($text)">
+        <xsl:value-of select="concat($cube, 'm³')"/>
+        <xsl:call-template name="unit-powers">
+          <xsl:with-param name="text" select="substring($text, string-length($cube) + 3)"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
 
@@ -262,11 +324,20 @@
     <xsl:param name="text"/>
     <xsl:param name="number"/>
     <xsl:param name="level" select="0"/>
+    <!-- A part's own title (a name, not the report's word): printed as it
+         is, the text after it ("Seawater RO: design"). -->
+    <xsl:param name="part" select="''"/>
     <xsl:if test="$level &gt; 0">
       <cell width="0" height="22"/>
       <ln height="0"/>
     </xsl:if>
     <xsl:choose>
+      <xsl:when test="string($part) != ''">
+        <bookmark label="{concat($part, ': ', $text)}" level="{$level}" position="-1">
+          <xsl:value-of select="concat($part, ': ')"/><msg><xsl:value-of select="$text"/></msg>
+        </bookmark>
+        <xmlcell><b><xsl:value-of select="concat($part, ': ')"/><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
+      </xsl:when>
       <xsl:when test="string($number) = ''">
         <bookmark label="{$text}" level="{$level}" position="-1"/>
         <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
@@ -306,7 +377,7 @@
         <table border="1">
           <xsl:for-each select="$details">
             <tr>
-              <td width="55%"><msg><xsl:call-template name="detail-label"/></msg></td>
+              <td width="55%"><xsl:call-template name="label-words"/></td>
               <td width="45%" align="right"><xsl:call-template name="detail-value"/></td>
             </tr>
           </xsl:for-each>
@@ -314,6 +385,38 @@
       </font>
     </xmlcell>
     <ln height="3"/>
+  </xsl:template>
+
+  <!-- The ions by their keys and as chemists write them ("|key formula|"),
+       for a water's rows and the analyses of the stage tables. -->
+  <xsl:variable name="ion-formulae"
+                select="concat('|na Na|ca Ca|mg Mg|k K|sr Sr|ba Ba|nh4 NH4|fe2 Fe2+|mn Mn|al Al|x1 X1|x2 X2',
+                               '|na.plus Na (make-up)|h.plus H+|cl Cl|so4 SO4|co3 CO3|hco3 HCO3|no3 NO3|no2 NO2|f F',
+                               '|sio2 SiO2|b B|po4 PO4|br Br|as3 As(III)|as5 As(V)|y1 Y1|y2 Y2|oh.minus OH-|co2 CO2',
+                               '|cl.plus Cl (make-up)|')"/>
+
+  <!-- The label of the detail that is the current node as printed, in the
+       printout language: an ion of a stage's feed, permeate or concentrate
+       ("feed.na", "concentrate.hco3") as the side's word and the ion's
+       formula ("Feed Na", "Concentrate HCO3"), the word looked up alone;
+       every other detail by its label (detail-label). -->
+  <xsl:template name="label-words">
+    <xsl:variable name="side" select="substring-before(@name, '.')"/>
+    <xsl:variable name="ion" select="substring-after(@name, '.')"/>
+    <xsl:choose>
+      <xsl:when test="($side = 'feed' or $side = 'permeate' or $side = 'concentrate')
+                      and contains($ion-formulae, concat('|', $ion, ' '))">
+        <msg>
+          <xsl:choose>
+            <xsl:when test="$side = 'feed'">Feed</xsl:when>
+            <xsl:when test="$side = 'permeate'">Permeate</xsl:when>
+            <xsl:otherwise>Concentrate</xsl:otherwise>
+          </xsl:choose>
+        </msg>
+        <xsl:value-of select="concat(' ', substring-before(substring-after($ion-formulae, concat('|', $ion, ' ')), '|'))"/>
+      </xsl:when>
+      <xsl:otherwise><msg><xsl:call-template name="detail-label"/></msg></xsl:otherwise>
+    </xsl:choose>
   </xsl:template>
 
   <!-- The English label of a detail; the translation happens later through the msg element. -->
@@ -333,6 +436,8 @@
       <xsl:when test="$n = 'recovery'">Recovery</xsl:when>
       <xsl:when test="$n = 'temperature'">Temperature</xsl:when>
       <xsl:when test="$n = 'feed.pressure'">Feed pressure</xsl:when>
+      <!-- An ion exchanger's vessels hold resin, not pressure tubes. -->
+      <xsl:when test="$n = 'vessels' and ancestor::project[1]/details/detail[@class = 'project' and @name = 'mtype']/@value = 'IX'">Vessels</xsl:when>
       <xsl:when test="$n = 'vessels'">Pressure vessels</xsl:when>
       <xsl:when test="$n = 'elements'">Elements per vessel</xsl:when>
       <xsl:when test="$n = 'element.type'">Element type</xsl:when>
@@ -340,6 +445,27 @@
       <xsl:when test="$n = 'flux'">Average flux</xsl:when>
       <xsl:when test="$n = 'modules'">Modules</xsl:when>
       <xsl:when test="$n = 'module.type'">Module type</xsl:when>
+      <xsl:when test="$n = 'element.count'">Elements</xsl:when>
+      <xsl:when test="$n = 'feed.tds'">Feed TDS</xsl:when>
+      <xsl:when test="$n = 'permeate.tds'">Permeate TDS</xsl:when>
+      <xsl:when test="$n = 'concentrate.tds'">Concentrate TDS</xsl:when>
+      <xsl:when test="$n = 'conc.pressure'">Concentrate pressure</xsl:when>
+      <xsl:when test="$n = 'net.flow'">Net flow</xsl:when>
+      <xsl:when test="$n = 'tmp'">Transmembrane pressure</xsl:when>
+      <xsl:when test="$n = 'energy'">Specific energy</xsl:when>
+      <xsl:when test="$n = 'seawater'">Seawater</xsl:when>
+      <xsl:when test="$n = 'backwash.flow'">Backwash flow</xsl:when>
+      <xsl:when test="$n = 'backwash.interval'">Backwash interval</xsl:when>
+      <xsl:when test="$n = 'ceb.interval'">CEB interval</xsl:when>
+      <xsl:when test="$n = 'pressure.drop'">Pressure drop</xsl:when>
+      <xsl:when test="$n = 'regeneration.time'">Regeneration time</xsl:when>
+      <xsl:when test="$n = 'resin.type'">Resin type</xsl:when>
+      <xsl:when test="$n = 'resin.volume'">Resin volume</xsl:when>
+      <xsl:when test="$n = 'run.time'">Run time</xsl:when>
+      <xsl:when test="$n = 'service.flow'">Service flow</xsl:when>
+      <xsl:when test="$n = 'throughput'">Throughput</xsl:when>
+      <xsl:when test="$n = 'duration'">Duration</xsl:when>
+      <xsl:when test="$n = 'remark'">Remark</xsl:when>
       <xsl:otherwise><xsl:value-of select="$n"/></xsl:otherwise>
     </xsl:choose>
   </xsl:template>
@@ -368,11 +494,25 @@
          pipeline hands over no more than the appendix lists): they count
          among those not printed. -->
     <xsl:param name="unlisted" select="0"/>
+    <!-- A part of its own title: the title and the word after it, the
+         word alone looked up (see the heading template). -->
+    <xsl:param name="part" select="''"/>
+    <xsl:param name="word" select="''"/>
     <page/>
     <setxy x="10" y="33"/>
-    <xsl:call-template name="heading">
-      <xsl:with-param name="text" select="$title"/>
-    </xsl:call-template>
+    <xsl:choose>
+      <xsl:when test="string($part) != ''">
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="$word"/>
+          <xsl:with-param name="part" select="$part"/>
+        </xsl:call-template>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:call-template name="heading">
+          <xsl:with-param name="text" select="$title"/>
+        </xsl:call-template>
+      </xsl:otherwise>
+    </xsl:choose>
     <cell width="68" height="5" border="B" repeat="head"><msg>Group</msg></cell>
     <cell width="52" height="5" border="B" repeat="head"><msg>Name</msg></cell>
     <cell width="157" height="5" border="B" align="right" ln="1" repeat="head"><msg>Value</msg></cell>
@@ -390,7 +530,7 @@
         <xsl:if test="string($place) != ''">
           <cell width="0" height="10" repeat="place"/>
           <ln height="0"/>
-          <cell width="277" height="5" ln="1" repeat="place"><xsl:value-of select="$place"/></cell>
+          <cell width="277" height="5" ln="1" repeat="place"><xsl:copy-of select="$place"/></cell>
         </xsl:if>
       </xsl:if>
       <cell width="68" height="5"><xsl:value-of select="@class"/></cell>
@@ -405,31 +545,45 @@
 
   <!-- Where a detail stands below the part's element (top): the elements
        with an id that hold it, outermost first, each named with its id
-       ("pass 2, stage 1"), found from the detail's parent (node) up.
-       Nothing for a detail of the part itself. Twelve levels at most, so
-       that a row costs the same however deep its detail stands. -->
+       ("pass 2, stage 1"), the element's name a word in the printout
+       language; a closed-circuit pass's cycle stage (id from 101 on) named
+       as its stage page names it, with the pass's place and its own
+       ("Cycle 1.1" for stage 101 of the first pass), found from the
+       detail's parent (node) up. Nothing for a detail of the part itself.
+       Twelve levels at most, so that a row costs the same however deep its
+       detail stands. -->
   <xsl:template name="place">
     <xsl:param name="node"/>
     <xsl:param name="top"/>
     <xsl:param name="levels" select="12"/>
     <xsl:param name="inner" select="''"/>
+    <xsl:variable name="cycle"
+                  select="name($node) = 'stage' and $node/@id &gt; 100 and name($node/../..) = 'pass'
+                          and $node/../../details/detail[@class = 'pass' and @name = 'ccd.cycle.count.rounded']"/>
     <xsl:choose>
       <xsl:when test="$levels &gt; 0 and $node/.. and generate-id($node) != $top">
         <xsl:call-template name="place">
-          <xsl:with-param name="node" select="$node/.."/>
+          <xsl:with-param name="node" select="($node/..)[not($cycle)] | ($node/../../..)[$cycle]"/>
           <xsl:with-param name="top" select="$top"/>
-          <xsl:with-param name="levels" select="$levels - 1"/>
+          <xsl:with-param name="levels" select="$levels - 1 - 2 * $cycle"/>
           <xsl:with-param name="inner">
             <xsl:choose>
-              <xsl:when test="$node/@id">
-                <xsl:value-of select="concat(name($node), ' ', $node/@id, substring(', ', 1, 2 * ($inner != '')), $inner)"/>
+              <xsl:when test="$cycle">
+                <msg>Cycle</msg>
+                <xsl:value-of select="concat(' ', count($node/../../preceding-sibling::pass) + 1, '.', $node/@id - 100)"/>
+                <xsl:if test="string($inner) != ''">, <xsl:copy-of select="$inner"/></xsl:if>
               </xsl:when>
-              <xsl:otherwise><xsl:value-of select="$inner"/></xsl:otherwise>
+              <xsl:when test="$node/@id">
+                <msg><xsl:value-of select="name($node)"/></msg>
+                <xsl:value-of select="concat(' ', $node/@id)"/>
+                <xsl:if test="string($inner) != ''">, <xsl:copy-of select="$inner"/></xsl:if>
+              </xsl:when>
+              <xsl:otherwise><xsl:copy-of select="$inner"/></xsl:otherwise>
             </xsl:choose>
           </xsl:with-param>
         </xsl:call-template>
       </xsl:when>
-      <xsl:when test="$inner != ''"><xsl:value-of select="$inner"/></xsl:when>
+      <xsl:when test="string($inner) != ''"><xsl:copy-of select="$inner"/></xsl:when>
     </xsl:choose>
   </xsl:template>
 

@@ -693,6 +693,78 @@ TEST(PdfMarkup, ARowTallerThanAPageGoesOnOverThePagesItNeeds) {
     }
 }
 
+// A row taller than a page goes on below the table's headings on every page
+// it goes on to, and the rows after it stand below them too: a long water
+// comment in a "Property | Value" table. Before, the headings stood on the
+// first page alone, and the rest of the row and the rows after it had none.
+TEST(PdfMarkup, ATallRowGoesOnBelowItsTablesHeadings) {
+    std::string remark;
+    for (int i = 0; i < 133; ++i) remark += fmt::format("Sentence r{} of the long remark. ", i);
+    testsupport::TempDir dir;
+    int pages = 0;
+    const auto page = WriteMarkup(dir,
+                                  wxString::FromUTF8("<table border=\"1\"><tr><th>Property</th><th>Value</th></tr>"
+                                                     "<tr><td>pH</td><td>7.2</td></tr><tr><td>Comments</td><td>" +
+                                                     remark + "</td></tr><tr><td>Next</td><td>row</td></tr></table>"),
+                                  10, 200, 80, &pages);
+    ASSERT_GE(pages, 3);
+    std::map<int, const Word*> headings; // the page's "Property"
+    for (const Word& w : page.words)
+        if (w.text == "Property") {
+            EXPECT_EQ(headings.count(w.page), 0u) << w.page;
+            headings[w.page] = &w;
+        }
+    for (int p = 1; p <= pages; ++p) {
+        SCOPED_TRACE(p);
+        ASSERT_EQ(headings.count(p), 1u);
+        // Above every word of the table on its page.
+        for (const Word& w : page.words)
+            if (w.page == p && w.text != "Property" && w.text != "Value") {
+                EXPECT_GT(w.yMin, headings[p]->yMax) << w.text;
+            }
+    }
+    const Word* next = FindWord(page.words, "Next");
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->page, pages);
+    for (int i = 0; i < 133; ++i) {
+        int times = 0;
+        for (const Word& w : page.words) times += w.text == fmt::format("r{}", i);
+        EXPECT_EQ(times, 1) << i;
+    }
+}
+
+// A table whose heading row is taller than a page (a heading of 55 lines
+// over 60 rows) is printed as a table without headings to repeat: the
+// heading row goes on over the pages it needs once, the rows follow it,
+// every word within the page's margins, no page empty. Before, such a
+// table took 63 pages: the first empty, the headings alone on the second,
+// then one row a page drawn into the bottom margin.
+TEST(PdfMarkup, AHeadingRowTallerThanAPageIsNotRepeated) {
+    std::string heading;
+    for (int i = 0; i < 55; ++i) heading += fmt::format("h{}<br/>", i);
+    std::string rows;
+    for (int i = 0; i < 60; ++i) rows += fmt::format("<tr><td>row{}</td><td>{}</td></tr>", i, i);
+    testsupport::TempDir dir;
+    int pages = 0;
+    const auto page = WriteMarkup(
+        dir,
+        wxString::FromUTF8("<table border=\"1\"><tr><th>" + heading + "</th><th>Value</th></tr>" + rows + "</table>"),
+        10, 100, 80, &pages);
+    EXPECT_LE(pages, 4);
+    std::set<int> used;
+    for (const Word& w : page.words) {
+        used.insert(w.page);
+        EXPECT_LE(w.yMax, (297 - 10) * kMm + 0.5) << w.text << " p" << w.page;
+    }
+    for (int p = 1; p <= pages; ++p) EXPECT_EQ(used.count(p), 1u) << "page " << p << " is empty";
+    for (int i = 0; i < 60; ++i) EXPECT_NE(FindWord(page.words, fmt::format("row{}", i)), nullptr) << i;
+    for (int i = 0; i < 55; ++i) {
+        int times = 0;
+        for (const Word& w : page.words) times += w.text == fmt::format("h{}", i);
+        EXPECT_EQ(times, 1) << i;
+    }
+}
+
 // A table that goes on over pages repeats its column headings (its first
 // rows of <th> cells) at the top of each page it goes on to, and leaves no
 // row alone: its headings start a page with its first two rows (a table of

@@ -203,7 +203,11 @@ TEST(ReportStylesheets, NumbersInTheUnitSystemWithTheDecimalSeparator) {
         FreeUnconverted(input, {"ROCC"});
         const std::string text = Texts(tree.get());
         for (const std::string& shown : c.shown) EXPECT_NE(text.find(shown), std::string::npos) << shown;
-        EXPECT_NE(text.find("Unit system " + std::string(c.unitSystem)), std::string::npos) << text;
+        // The system in words.
+        EXPECT_NE(
+            text.find(std::string("Unit system ") + (c.unitSystem == std::string("us") ? "US units" : "ISO units")),
+            std::string::npos)
+            << text;
     }
 }
 
@@ -997,9 +1001,9 @@ TEST(ReportStylesheets, EachStageValueStandsUnderItsOwnHeading) {
          {"1.1", "6", "110.00 m³/h", "61.20 m³/h", ""},
          {"1.2", "3", "", "32.30 m³/h", ""},
          {"1.3", "2", "20.00 m³/h", "10.00 m³/h", "50.00 %"}},
-        {{"Stage", "Pressure vessels", "element.count"}, {"2.1", "4", "6"}, {"2.2", "2", "6"}, {"2.3", "1", "6"}},
+        {{"Stage", "Pressure vessels", "Elements"}, {"2.1", "4", "6"}, {"2.2", "2", "6"}, {"2.3", "1", "6"}},
         // A detail of another class under a name the cycles use has a heading of its own.
-        {{"Cycle", "element.count", "Recovery", "Recovery (stage)"},
+        {{"Cycle", "Elements", "Recovery", "Recovery (stage)"},
          {"2.1", "1", "1.40 %", ""},
          {"2.2", "1", "1.50 %", "7.00 %"}},
     };

@@ -248,6 +248,7 @@ TEST(ReportValues, ValuesBeyondTheLargestNumberAreWrittenInExponentForm) {
 // were headed "Feed water", "Water 2" to "Water 4"; later a flag read "true",
 // a summary figure "gh" or "a2_a1a2" without a unit, and a full analysis
 // printed the stale "Conductivity of a short analysis".
+// The kind of analysis is said in words ("Full"), not by its key ("FULL").
 TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
     const Table ions{{"Ion", "Equivalent concentration", "Mass concentration"}};
     const auto with = [](Table table, const Table& rows) {
@@ -273,7 +274,7 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Sum of anions", "2.50 meq/l"},
                               {"Osmotic pressure", "12.50 kPa"},
                               {"Balanced automatically", "yes"},
-                              {"Analysis", "FULL"},
+                              {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},
                               {"Weak-acid anions, % of total anions", "12.50"}})}},
           {"Feed 1",
@@ -312,7 +313,7 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Sum of anions", "2.50 meq/l"},
                               {"Osmotic pressure", "1.81 psi"},
                               {"Balanced automatically", "yes"},
-                              {"Analysis", "FULL"},
+                              {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},
                               {"Weak-acid anions, % of total anions", "12.50"}})}},
           {"Feed 1",
@@ -371,7 +372,9 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
 // class only: "stage | feed.flow | 111.00 m³/h" stood there once for each
 // stage of each pass; later the place led every row's group cell, where a
 // deep ion-exchange place ("step 1, filter 1, compartment 1, component 1,
-// regseqstep 0: regseqstep") was cut with its class and ids.
+// regseqstep 0: regseqstep") was cut with its class and ids. A cycle stage
+// of a closed-circuit pass is named as its stage page names it ("Cycle
+// 2.1"), not "pass 2, stage 101".
 TEST(ReportValues, TheAppendixSaysWhereEachValueStands) {
     const std::string project = R"(<delvaris><project id="1"><details>
   <detail class="project" name="mtype" type="string" unit="n/a" value="ROCC"/>
@@ -412,7 +415,7 @@ TEST(ReportValues, TheAppendixSaysWhereEachValueStands) {
         {"stage", "feed.flow", "121.00 m³/h"},
         {"", "pass 2, stage 2"},
         {"stage", "feed.flow", "122.00 m³/h"},
-        {"", "pass 2, stage 101"},
+        {"", "Cycle 2.1"},
         {"cycle", "recovery", "9.00 %"},
     };
     const auto tree = ReportTree(kNoWaters, project, 8, wxS("iso"));
@@ -440,26 +443,29 @@ void Messages(const wxXmlNode* node, std::vector<std::string>& texts) {
 // which the report prints the true one, the module line, the appendix's
 // column headings and a flag's "yes" are the report's own words. Before, a
 // part without a title was headed ": design" and ": notes", and those words
-// printed in English whatever the printout language.
+// printed in English whatever the printout language; later a part's own
+// title and the word after it were looked up as one text ("Line 2:
+// design"), which no catalogue holds: now the word alone is.
 TEST(ReportValues, AModulesPagesSayWhatTheyHoldInThePrintoutLanguage) {
     const struct {
         const char* name;
         const char* details;
         const char* heading;
+        const char* marked; ///< the heading's text looked up
     } cases[] = {
         {"an ion-exchange part without a title, no notes",
          R"(<detail class="project" name="mtype" type="string" unit="n/a" value="IX"/>
   <detail class="messages" name="flags1" type="long" unit="n/a" value="0"/>
   <detail class="messages" name="flags2" type="long" unit="n/a" value="0"/>)",
-         "Ion exchange: design"},
+         "Ion exchange: design", "Ion exchange: design"},
         {"a part without flags", R"(<detail class="project" name="mtype" type="string" unit="n/a" value="UF"/>)",
-         "Ultrafiltration: design"},
+         "Ultrafiltration: design", "Ultrafiltration: design"},
         {"a part with a title and notes",
          R"(<detail class="project" name="mtype" type="string" unit="n/a" value="RO"/>
   <detail class="project" name="title" type="string" unit="n/a" value="Line 2"/>
   <detail class="messages" name="flags1" type="long" unit="n/a" value="0"/>
   <detail class="messages" name="flags2" type="long" unit="n/a" value="4"/>)",
-         "Line 2: design"},
+         "Line 2: design", "design"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,13 +478,15 @@ TEST(ReportValues, AModulesPagesSayWhatTheyHoldInThePrintoutLanguage) {
         const auto has = [&messages](const std::string& text) {
             return std::find(messages.begin(), messages.end(), text) != messages.end();
         };
-        EXPECT_TRUE(has(c.heading));
+        EXPECT_TRUE(has(c.marked));
         const wxXmlNode* notes = FindElement(tree.get(), wxS("notes"));
         ASSERT_NE(notes, nullptr);
         std::vector<std::string> sentences;
         Messages(notes, sentences);
-        EXPECT_EQ(sentences, (std::vector<std::string>{"The design calculation raised these notes:",
-                                                       "The design calculation raised no notes."}));
+        EXPECT_EQ(sentences,
+                  (std::vector<std::string>{
+                      "The design calculation raised these notes:", "The design calculation raised no notes.",
+                      "The notes of this module cannot be shown: the report has no catalogue of them."}));
         for (const char* word : {"Group", "Name", "Value", "yes"}) EXPECT_TRUE(has(word)) << word;
         const std::string title = std::string(c.heading).substr(0, std::string(c.heading).find(':'));
         const wxXmlNode* line = FindElement(tree.get(), wxS("projecttitle"));
@@ -630,12 +638,16 @@ std::string FlatPdfText(const std::filesystem::path& pdf) {
 // The notes page says "these notes:" only above notes it lists. Which
 // messages the flags switch on only the module's catalogue tells: flags
 // whose bits select no message, flag texts that are no 32-bit whole number
-// and module types without a catalogue list none. Before, the stylesheet
-// chose the sentence by the flags' value as a number, and each of these
-// printed "The design calculation raised these notes:" above nothing.
+// and module types without a catalogue list none; a module type without a
+// catalogue (plain RO, IX) says that its notes cannot be shown, not that
+// there are none. Before, the stylesheet chose the sentence by the flags'
+// value as a number, and each of these printed "The design calculation
+// raised these notes:" above nothing; later a plain RO part with its flags
+// set said "The design calculation raised no notes.".
 TEST(ReportValues, TheNotesPageSaysTheCalculationRaisedNotesOnlyAboveThem) {
     const char* const some = "The design calculation raised these notes:";
     const char* const none = "The design calculation raised no notes.";
+    const char* const unknown = "The notes of this module cannot be shown: the report has no catalogue of them.";
     const auto active = [](const char* type, std::uint32_t first) {
         auto catalogue = messages::CreateMessageManager(type);
         catalogue->SetActive({first, 0});
@@ -647,9 +659,11 @@ TEST(ReportValues, TheNotesPageSaysTheCalculationRaisedNotesOnlyAboveThem) {
         const char* flags1;
         const char* flags2;
         std::vector<std::string> listed;
+        bool catalogued = true;
     } cases[] = {
         {"messages 0 and 2", "VE", "5", "0", active("VE", 5)},
-        {"a module type without a catalogue", "RO", "-1", "4", {}},
+        {"a module type without a catalogue", "RO", "-1", "4", {}, false},
+        {"an ion exchanger, without a catalogue", "IX", "1", "0", {}, false},
         {"no flags set", "UF", "0", "0", {}},
         {"a number beyond 32 bits", "VE", "1e300", "0", {}},
         {"not a number", "VE", "NaN", "NaN", {}},
@@ -684,8 +698,9 @@ TEST(ReportValues, TheNotesPageSaysTheCalculationRaisedNotesOnlyAboveThem) {
             pdf,
             std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
         const std::string text = FlatPdfText(pdf);
-        EXPECT_NE(text.find(c.listed.empty() ? none : some), std::string::npos) << text;
-        EXPECT_EQ(text.find(c.listed.empty() ? some : none), std::string::npos) << text;
+        const char* const said = !c.catalogued ? unknown : c.listed.empty() ? none : some;
+        for (const char* sentence : {some, none, unknown})
+            EXPECT_EQ(text.find(sentence) != std::string::npos, sentence == said) << sentence << "\n" << text;
         // Each listed note a bullet, its first words after it, in order.
         size_t at = text.find(some);
         for (const std::string& note : c.listed) {

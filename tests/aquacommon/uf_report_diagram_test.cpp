@@ -59,7 +59,7 @@ bool SamePixels(const wxImage& a, const wxImage& b) {
 }
 
 std::unique_ptr<DelvarisReportDiagram> Make(int type, const wxXmlNode* node, double width = 100) {
-    return DelvarisReportDiagramFactory().Create({node, type, width});
+    return DelvarisReportDiagramFactory().Create({node, type, width, {}});
 }
 
 using Strings = std::vector<wxString>;

@@ -101,11 +101,47 @@ const std::map<std::string, std::string> kLabels = {
     {"element.type", "Element type"},
     {"modules", "Modules"},
     {"module.type", "Module type"},
+    {"element.count", "Elements"},
+    {"feed.tds", "Feed TDS"},
+    {"permeate.tds", "Permeate TDS"},
+    {"concentrate.tds", "Concentrate TDS"},
+    {"conc.pressure", "Concentrate pressure"},
+    {"net.flow", "Net flow"},
+    {"tmp", "Transmembrane pressure"},
+    {"energy", "Specific energy"},
+    {"seawater", "Seawater"},
+    {"backwash.flow", "Backwash flow"},
+    {"backwash.interval", "Backwash interval"},
+    {"ceb.interval", "CEB interval"},
+    {"pressure.drop", "Pressure drop"},
+    {"regeneration.time", "Regeneration time"},
+    {"resin.type", "Resin type"},
+    {"resin.volume", "Resin volume"},
+    {"run.time", "Run time"},
+    {"service.flow", "Service flow"},
+    {"throughput", "Throughput"},
+    {"duration", "Duration"},
+    {"remark", "Remark"},
 };
+
+/// The sides of a stage whose ions the stage tables label by the side and
+/// the ion's formula ("concentrate.hco3" under "Concentrate HCO3").
+const std::map<std::string, std::string> kSides = {
+    {"feed", "Feed"}, {"permeate", "Permeate"}, {"concentrate", "Concentrate"}};
 
 std::string Label(const std::string& name) {
     const auto it = kLabels.find(name);
-    return it == kLabels.end() ? name : it->second;
+    if (it != kLabels.end()) return it->second;
+    const auto dot = name.find('.');
+    const auto side = kSides.find(name.substr(0, dot));
+    if (dot != std::string::npos && side != kSides.end()) {
+        const auto ion = kLabels.find(name.substr(dot + 1) + ".meql");
+        if (ion != kLabels.end()) return side->second + " " + ion->second;
+        for (const auto& [key, formula] :
+             std::map<std::string, std::string>{{"sio2", "SiO2"}, {"b", "B"}, {"f", "F"}, {"sr", "Sr"}, {"ba", "Ba"}})
+            if (name.substr(dot + 1) == key) return side->second + " " + formula;
+    }
+    return name;
 }
 
 /// The heading of a water: its role as the project numbers it (0 the blend
@@ -641,17 +677,22 @@ std::vector<Entry> Entries(const wxXmlNode* root) {
 }
 
 /// Where the appendix says a detail stands: the numbered elements that
-/// hold it, outermost first ("pass 2, stage 101, element 3"); nothing for a
-/// detail of the tree's top. The projects number their passes from 1 in
-/// their order.
+/// hold it, outermost first ("pass 2, stage 1, element 3"), a cycle stage
+/// as the stage page names it ("Cycle 2.1, element 3" for stage 101 of pass
+/// 2; the projects have stages from 101 on in closed-circuit passes alone);
+/// nothing for a detail of the tree's top. The projects number their passes
+/// from 1 in their order.
 std::string PlaceOf(const Entry& e) {
     std::string place;
     const auto add = [&place](const char* element, long id) {
         place += fmt::format("{}{} {}", place.empty() ? "" : ", ", element, id);
     };
     if (e.liquid >= 0) add("liquid", e.liquid);
-    if (e.pass > 0) add("pass", e.pass);
-    if (e.stage >= 0) add("stage", e.stage);
+    if (e.stage > 100 && e.pass > 0)
+        place += fmt::format("{}Cycle {}.{}", place.empty() ? "" : ", ", e.pass, e.stage - 100);
+    else if (e.pass > 0)
+        add("pass", e.pass);
+    if (e.stage >= 0 && e.stage <= 100) add("stage", e.stage);
     if (e.element >= 0) add("element", e.element);
     return place;
 }

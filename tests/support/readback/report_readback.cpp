@@ -652,11 +652,15 @@ std::vector<Quantity> Quantities(const Page& page, const std::vector<std::string
                     lastTop = above.box.y0;
                     // The words over the column, and those a blank apart
                     // from them: a heading wider than its column's numbers.
+                    // A blank is narrower than the margins of two cells
+                    // side by side (2 mm, some 0.6 of a line of 9-point
+                    // type), so that headings of several words in
+                    // neighbouring columns ("Feed Na", "Feed NH4") stay apart.
                     std::vector<bool> over(above.words.size());
                     for (size_t i = 0; i < above.words.size(); ++i)
                         over[i] = Overlap(above.words[i].box.x0, above.words[i].box.x1, span.x0, span.x1) > 0;
                     const auto near = [&](size_t a, size_t b) {
-                        return above.words[b].box.x0 - above.words[a].box.x1 < 0.8 * above.box.Height();
+                        return above.words[b].box.x0 - above.words[a].box.x1 < 0.45 * above.box.Height();
                     };
                     for (size_t i = 1; i < over.size(); ++i)
                         if (over[i - 1] && near(i - 1, i)) over[i] = true;

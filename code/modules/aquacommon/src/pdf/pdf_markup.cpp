@@ -1002,9 +1002,17 @@ private:
     /// or ends: the heading rows start a page together with the first two
     /// rows below them (all of three or fewer), and the last two rows share
     /// a page where two rows or more stand above them on it. Rows are kept
-    /// together so only where they take at most half a page.
+    /// together so only where they take at most half a page, and headings
+    /// are drawn again only where they do.
     double Table(const Block& block, double left, double right, double y) {
-        const size_t heads = HeadingRows(block);
+        // Headings taller than half a page are not drawn again above the
+        // rows of each page: they would leave a page little or no room for
+        // a row. They are printed once, as a row, over the pages they need.
+        size_t heads = HeadingRows(block);
+        if (heads > 0) {
+            const double headings = RowsHeight(block, 0, heads, left, right);
+            if (headings < 0 || headings > (Bottom() - m_d.m_tMargin) / 2) heads = 0;
+        }
         const size_t rows = block.rows.size();
         const bool breakable = Breakable() && m_doc.AcceptPageBreak();
         // The body rows drawn on the current page.
@@ -1069,9 +1077,10 @@ private:
                 whole = whole && cell.ended && cell.height <= limit;
             }
             double needed = height;
-            if (!whole) {
+            if (!whole || (breakable && height > (Bottom() - m_d.m_tMargin) / 2)) {
                 // A row taller than a page starts here, unless not even its
-                // first lines fit.
+                // first lines fit; so does one taller than half a page, so
+                // that it never leaves the rest of a page empty.
                 needed = least;
                 for (const Cell& cell : cells)
                     if (!cell.slices.empty()) needed = std::max(needed, cell.slices.front().height);
@@ -1151,6 +1160,15 @@ private:
                     stopped = capped || m_d.m_limitReached;
                     if (capped) m_d.m_limitReached = true;
                     break;
+                }
+                // The rest of the row, and the rows after it on this page,
+                // below the table's headings drawn again, as a row that
+                // starts a page has them: where they take at most half a
+                // page, so that the row goes on on every page it needs.
+                if (heads > 0) {
+                    const double headings = RowsHeight(block, 0, heads, left, right);
+                    if (headings > 0 && headings <= (Bottom() - m_d.m_tMargin) / 2)
+                        y = Rows(block, 0, heads, left, right, y);
                 }
             }
             if (stopped) {

@@ -100,17 +100,22 @@ wxString WebSentenceMarkup(const wxString& translated) {
 void DelvarisReport::AddMessages(const wxXmlNode* node) {
     const std::string moduleType = XMLHelpers::AttributeAsString(node, wxS("mtype"), wxString()).utf8_string();
     std::vector<std::string> texts;
-    if (const std::unique_ptr<messages::IMessageManager> catalogue = messages::CreateMessageManager(moduleType)) {
+    const std::unique_ptr<messages::IMessageManager> catalogue = messages::CreateMessageManager(moduleType);
+    if (catalogue) {
         // The flag words are 32-bit patterns: -1 switches on all 32 messages of its word.
         catalogue->SetActive({static_cast<std::uint32_t>(XMLHelpers::AttributeAsInt(node, wxS("flags1"))),
                               static_cast<std::uint32_t>(XMLHelpers::AttributeAsInt(node, wxS("flags2")))});
         texts = catalogue->ActiveTexts();
     }
     // Only here is it known whether a note is listed: flags may be set that
-    // select no message, or a module type may have no catalogue. The
-    // sentence the stylesheet gives for the case is printed, a list's lead
-    // only above a list (without a formatter none is printed).
-    const wxString sentence = texts.empty() ? wxS("none") : m_config.messageFormatter ? wxS("some") : wxString();
+    // select no message, or a module type may have no catalogue, so that
+    // its notes are not known (not that there are none). The sentence the
+    // stylesheet gives for the case is printed, a list's lead only above a
+    // list (without a formatter none is printed).
+    const wxString sentence = !catalogue                  ? wxS("unknown")
+                              : texts.empty()             ? wxS("none")
+                              : m_config.messageFormatter ? wxS("some")
+                                                          : wxString();
     for (const wxXmlNode* child = node->GetChildren(); child && !sentence.empty(); child = child->GetNext())
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == sentence)
             WalkElements(child->GetChildren(), true);

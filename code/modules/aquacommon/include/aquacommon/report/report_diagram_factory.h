@@ -3,6 +3,7 @@
 // configuration. Stateless; the report owns it for its whole life.
 #include <aquacommon/aquacommon_export.h>
 #include <aquacommon/report/report_diagram.h>
+#include <aquacommon/report/uf_report_diagrams.h>
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,9 @@ public:
         /// 0 UF design, 1 UF backwash, 2 UF overview, 3 UF seawater overview.
         std::int32_t diagramType = 0;
         double width = 0; ///< width on the page; kept by the diagram
+        /// The picture's words in the report's language; empty: the
+        /// toolkit's current catalogue.
+        DiagramTranslator translate;
     };
 
     DelvarisReportDiagramFactory() = default;

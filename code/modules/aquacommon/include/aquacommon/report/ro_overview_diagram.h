@@ -1,6 +1,6 @@
 #pragma once
 // An RO plant of one or two passes as one flow line: each pass a box titled
-// with the translated "Pass" and its number, feed from the left, the
+// with the translated "Pass" (SetPassWord) and its number, feed from the left, the
 // permeate of pass 1 feeding pass 2, and labelled connection points (F feed,
 // P permeate, C concentrate, with pass and point number, such as "F1.1").
 // Optional lines show permeate blending and recirculation, partial and
@@ -75,6 +75,10 @@ public:
     /// Added to the y of the permeate and concentrate point labels.
     void SetLabelOffset(int value) { m_labelOffset = value; }
     void SetPassCount(int value) { m_passCount = value; }
+    /// The word each pass's box is titled with, in the language the
+    /// drawing is made for (the report's); until set, "Pass" through the
+    /// toolkit's current catalogue.
+    void SetPassWord(const wxString& word) { m_passWord = word; }
 
     /// Pass number 1 or 2; any other number selects pass 1.
     void UpdatePermeateBlending(int passNumber, bool value);
@@ -118,4 +122,5 @@ private:
     int m_feedFirstStage = 70;
     int m_concentrateLastStage = 30;
     int m_concentrateOffset = 10;
+    wxString m_passWord;
 };

@@ -2,10 +2,13 @@
 // The UF pictures of the report: each reads the "parameter" children of its
 // report "diagram" element (attributes "name", "value" and "unit", the unit
 // "1" when absent and stripped of markup), turns them into label texts
-// translated through the toolkit's current catalogue, and paints the
+// translated (see below), and paints the
 // matching UF drawing (uf_graphs.h) into a white 640 x 360 RGB picture when
 // it is made. A null element gives the white picture. Parameter names are
 // case-sensitive; a later parameter of a name replaces an earlier one.
+// The report gives the pictures its own translation (its printout
+// language, not the user interface's); without one, the toolkit's current
+// catalogue translates.
 //
 //   class                       type  name                             reads
 //   UFDesignDiagram             0     "uf_design_diagram"              "feed"
@@ -24,12 +27,18 @@
 #include <wx/image.h>
 #include <wx/string.h>
 
+#include <functional>
+
+/// A picture's words in the language it is drawn for: the text's
+/// translation, or the text itself.
+using DiagramTranslator = std::function<wxString(const wxString&)>;
+
 class wxXmlNode;
 
 class AQUACOMMON_EXPORT UFDesignDiagram final : public DelvarisReportDiagram {
 public:
     /// The element is read only here; width is kept and not used.
-    UFDesignDiagram(const wxXmlNode* element, double width);
+    UFDesignDiagram(const wxXmlNode* element, double width, DiagramTranslator translate = {});
     UFDesignDiagram(const UFDesignDiagram&) = default;
     UFDesignDiagram& operator=(const UFDesignDiagram&) = default;
     ~UFDesignDiagram() override;
@@ -40,13 +49,14 @@ private:
     void Create() override;
     const wxXmlNode* m_element;
     double m_width;
+    DiagramTranslator m_translate;
     wxImage m_image;
     wxString m_name;
 };
 
 class AQUACOMMON_EXPORT UFBackwashDiagram final : public DelvarisReportDiagram {
 public:
-    UFBackwashDiagram(const wxXmlNode* element, double width);
+    UFBackwashDiagram(const wxXmlNode* element, double width, DiagramTranslator translate = {});
     UFBackwashDiagram(const UFBackwashDiagram&) = default;
     UFBackwashDiagram& operator=(const UFBackwashDiagram&) = default;
     ~UFBackwashDiagram() override;
@@ -57,13 +67,14 @@ private:
     void Create() override;
     const wxXmlNode* m_element;
     double m_width;
+    DiagramTranslator m_translate;
     wxImage m_image;
     wxString m_name;
 };
 
 class AQUACOMMON_EXPORT UFOverviewDiagram final : public DelvarisReportDiagram {
 public:
-    UFOverviewDiagram(const wxXmlNode* element, double width);
+    UFOverviewDiagram(const wxXmlNode* element, double width, DiagramTranslator translate = {});
     UFOverviewDiagram(const UFOverviewDiagram&) = default;
     UFOverviewDiagram& operator=(const UFOverviewDiagram&) = default;
     ~UFOverviewDiagram() override;
@@ -74,13 +85,14 @@ private:
     void Create() override;
     const wxXmlNode* m_element;
     double m_width;
+    DiagramTranslator m_translate;
     wxImage m_image;
     wxString m_name;
 };
 
 class AQUACOMMON_EXPORT UFOverviewSeawaterDiagram final : public DelvarisReportDiagram {
 public:
-    UFOverviewSeawaterDiagram(const wxXmlNode* element, double width);
+    UFOverviewSeawaterDiagram(const wxXmlNode* element, double width, DiagramTranslator translate = {});
     UFOverviewSeawaterDiagram(const UFOverviewSeawaterDiagram&) = default;
     UFOverviewSeawaterDiagram& operator=(const UFOverviewSeawaterDiagram&) = default;
     ~UFOverviewSeawaterDiagram() override;
@@ -91,6 +103,7 @@ private:
     void Create() override;
     const wxXmlNode* m_element;
     double m_width;
+    DiagramTranslator m_translate;
     wxImage m_image;
     wxString m_name;
 };

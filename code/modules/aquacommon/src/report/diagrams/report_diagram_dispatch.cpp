@@ -41,6 +41,8 @@ void DelvarisReport::AddROPassDiagram(const wxXmlNode* node, const wxPoint& posi
 
 void DelvarisReport::AddROOverviewDiagram(const wxXmlNode* node, const wxPoint& position, double width) {
     ROOverviewDiagram diagram(node);
+    // The drawing's words are the report's, in its printout language.
+    diagram.SetPassWord(TranslateText(wxS("Pass")));
     DrawDiagram(diagram, position.x, position.y, width, kOverviewTemplateWidth, kOverviewTemplateHeight);
 }
 
@@ -65,7 +67,8 @@ void DelvarisReport::AddUFDiagram(const wxXmlNode* node, const wxPoint& position
     // configured without one draws with a default one rather than failing.
     const DelvarisReportDiagramFactory fallback;
     const DelvarisReportDiagramFactory& factory = m_config.diagramFactory ? *m_config.diagramFactory : fallback;
-    const auto diagram = factory.Create({node, diagramType, width});
+    const auto diagram =
+        factory.Create({node, diagramType, width, [this](const wxString& text) { return TranslateText(text); }});
     DrawDiagram(diagram.get(), position.x, position.y, static_cast<int>(width));
 }
 

@@ -266,7 +266,8 @@ void ROOverviewDiagram::DrawPass(wxDC& dc, int x, int y, int w, int h, int numbe
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(x, y - h / 2, w, h);
     dc.DrawLine(x, y - h / 2, x + w, y + h / 2);
-    dc.DrawText(wxGetTranslation(wxS("Pass")) + wxString::Format(wxS(" %d"), number), x + 20, y - h / 2 - 16);
+    const wxString word = m_passWord.empty() ? wxString(wxGetTranslation(wxS("Pass"))) : m_passWord;
+    dc.DrawText(word + wxString::Format(wxS(" %d"), number), x + 20, y - h / 2 - 16);
     dc.SetPen(saved);
 }
 

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 using namespace aquacommon::diagrams;
 
@@ -22,14 +23,11 @@ namespace {
 constexpr int kPictureWidth = 640;
 constexpr int kPictureHeight = 360;
 
-/// Translation through the toolkit's current catalogue; the text itself
-/// when there is none.
-wxString T(const wxString& text) { return text.empty() ? text : wxString(wxGetTranslation(text)); }
-
-/// The last value and unit of each parameter name of an element.
+/// The last value and unit of each parameter name of an element, and the
+/// words of the picture in its language.
 class Parameters {
 public:
-    explicit Parameters(const wxXmlNode* element) {
+    Parameters(const wxXmlNode* element, const DiagramTranslator& translate) : m_translate(translate) {
         ForEachParameter(element, [this](const wxString& name, const wxString& value, const wxXmlNode& parameter) {
             m_read[name] = {value, XMLHelpers::StringWithoutMarkUp(parameter.GetAttribute(wxS("unit"), wxS("1")))};
         });
@@ -62,7 +60,17 @@ public:
 
     wxString Flow(const wxString& chemical) const { return Quantity(chemical + wxS("flow")); }
 
+    /// A word in the picture's language: the translator's, else the
+    /// toolkit's current catalogue's; the text itself when there is none.
+    wxString T(const wxString& text) const {
+        if (text.empty()) return text;
+        if (!m_translate) return wxGetTranslation(text);
+        const wxString translated = m_translate(text);
+        return translated.empty() ? text : translated;
+    }
+
 private:
+    const DiagramTranslator& m_translate;
     struct Read {
         wxString value;
         wxString unit;
@@ -92,8 +100,8 @@ DelvarisReportDiagram::~DelvarisReportDiagram() = default;
 
 // ---- UFDesignDiagram ------------------------------------------------------------------
 
-UFDesignDiagram::UFDesignDiagram(const wxXmlNode* element, double width)
-    : m_element(element), m_width(width), m_name(wxS("uf_design_diagram")) {
+UFDesignDiagram::UFDesignDiagram(const wxXmlNode* element, double width, DiagramTranslator translate)
+    : m_element(element), m_width(width), m_translate(std::move(translate)), m_name(wxS("uf_design_diagram")) {
     Create();
 }
 
@@ -102,7 +110,7 @@ UFDesignDiagram::~UFDesignDiagram() = default;
 void UFDesignDiagram::Create() {
     m_image = WhitePicture();
     if (!m_element) return;
-    const Parameters p(m_element);
+    const Parameters p(m_element, m_translate);
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
         const uf::DesignGraph drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")));
     });
@@ -110,8 +118,8 @@ void UFDesignDiagram::Create() {
 
 // ---- UFBackwashDiagram ------------------------------------------------------------------
 
-UFBackwashDiagram::UFBackwashDiagram(const wxXmlNode* element, double width)
-    : m_element(element), m_width(width), m_name(wxS("uf_backwash_diagram")) {
+UFBackwashDiagram::UFBackwashDiagram(const wxXmlNode* element, double width, DiagramTranslator translate)
+    : m_element(element), m_width(width), m_translate(std::move(translate)), m_name(wxS("uf_backwash_diagram")) {
     Create();
 }
 
@@ -120,7 +128,7 @@ UFBackwashDiagram::~UFBackwashDiagram() = default;
 void UFBackwashDiagram::Create() {
     m_image = WhitePicture();
     if (!m_element) return;
-    const Parameters p(m_element);
+    const Parameters p(m_element, m_translate);
     // The backwash scheme is the design scheme with the backwash label in
     // the place of the feed label.
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
@@ -130,8 +138,8 @@ void UFBackwashDiagram::Create() {
 
 // ---- UFOverviewDiagram -------------------------------------------------------------------
 
-UFOverviewDiagram::UFOverviewDiagram(const wxXmlNode* element, double width)
-    : m_element(element), m_width(width), m_name(wxS("uf_overview_diagram")) {
+UFOverviewDiagram::UFOverviewDiagram(const wxXmlNode* element, double width, DiagramTranslator translate)
+    : m_element(element), m_width(width), m_translate(std::move(translate)), m_name(wxS("uf_overview_diagram")) {
     Create();
 }
 
@@ -140,10 +148,10 @@ UFOverviewDiagram::~UFOverviewDiagram() = default;
 void UFOverviewDiagram::Create() {
     m_image = WhitePicture();
     if (!m_element) return;
-    const Parameters p(m_element);
+    const Parameters p(m_element, m_translate);
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
         const uf::OverviewGraph drawing(
-            gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")), p.Labelled(wxS("treated"), wxS("Permeate")),
+            gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), p.T(wxS("BW")), p.Labelled(wxS("treated"), wxS("Permeate")),
             p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")), p.Tank(wxS("acid")), p.Flow(wxS("acid")),
             p.Tank(wxS("base")), p.Flow(wxS("base")), p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
     });
@@ -151,8 +159,12 @@ void UFOverviewDiagram::Create() {
 
 // ---- UFOverviewSeawaterDiagram -------------------------------------------------------------
 
-UFOverviewSeawaterDiagram::UFOverviewSeawaterDiagram(const wxXmlNode* element, double width)
-    : m_element(element), m_width(width), m_name(wxS("uf_overview_diagram_seawater")) {
+UFOverviewSeawaterDiagram::UFOverviewSeawaterDiagram(const wxXmlNode* element, double width,
+                                                     DiagramTranslator translate)
+    : m_element(element),
+      m_width(width),
+      m_translate(std::move(translate)),
+      m_name(wxS("uf_overview_diagram_seawater")) {
     Create();
 }
 
@@ -161,9 +173,9 @@ UFOverviewSeawaterDiagram::~UFOverviewSeawaterDiagram() = default;
 void UFOverviewSeawaterDiagram::Create() {
     m_image = WhitePicture();
     if (!m_element) return;
-    const Parameters p(m_element);
+    const Parameters p(m_element, m_translate);
     PaintPicture(m_image, [&](wxGraphicsContext* gc, double w, double h) {
-        const uf::OverviewGraphSeawater drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), T(wxS("BW")),
+        const uf::OverviewGraphSeawater drawing(gc, w, h, p.Labelled(wxS("feed"), wxS("Feed")), p.T(wxS("BW")),
                                                 p.Labelled(wxS("treated"), wxS("Permeate")),
                                                 p.Labelled(wxS("airscour"), wxS("Air scour"), wxS(":\n")),
                                                 p.Tank(wxS("chlorite")), p.Flow(wxS("chlorite")));
@@ -174,10 +186,10 @@ void UFOverviewSeawaterDiagram::Create() {
 
 std::unique_ptr<DelvarisReportDiagram> DelvarisReportDiagramFactory::Create(const Config& config) const {
     switch (config.diagramType) {
-    case 0: return std::make_unique<UFDesignDiagram>(config.element, config.width);
-    case 1: return std::make_unique<UFBackwashDiagram>(config.element, config.width);
-    case 2: return std::make_unique<UFOverviewDiagram>(config.element, config.width);
-    case 3: return std::make_unique<UFOverviewSeawaterDiagram>(config.element, config.width);
+    case 0: return std::make_unique<UFDesignDiagram>(config.element, config.width, config.translate);
+    case 1: return std::make_unique<UFBackwashDiagram>(config.element, config.width, config.translate);
+    case 2: return std::make_unique<UFOverviewDiagram>(config.element, config.width, config.translate);
+    case 3: return std::make_unique<UFOverviewSeawaterDiagram>(config.element, config.width, config.translate);
     default: throw std::invalid_argument("Unknown PDF Report diagram");
     }
 }

@@ -1,0 +1,423 @@
+// The report as its reader reads it, in the printout language and the unit
+// system: finished documents read back with poppler, in English and German
+// (the catalogue the library ships), in ISO and US units.
+#include "report_catalogue_support.h"
+#include "report_test_support.h"
+
+#include <aquacommon/report/project_data_to_xml_converter.h>
+#include <aquacommon/report/report_controller.h>
+
+#include <testsupport/paths.h>
+
+#include <fmt/format.h>
+
+#include <gtest/gtest.h>
+
+#include <wx/mstream.h>
+#include <wx/xml/xml.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace reporttest;
+using pdftest::Quote;
+using pdftest::Shell;
+
+namespace {
+
+/// A finished report as poppler reads it.
+struct Printed {
+    std::string text;    ///< every page, lines joined by blanks
+    std::string layout;  ///< every page as laid out, a line a line
+    std::string rows;    ///< the same, blanks between words one
+    std::string outline; ///< the document's outline and words as XML
+    int pages = 0;
+    std::filesystem::path pdf;
+    testsupport::TempDir dir;
+};
+
+/// The report of the general tree and one part (module type, its tree,
+/// its pages), in the language ("de_DE" German, else English) and the unit
+/// system.
+/// Prints a module's notes as the catalogue writes them, placeholders and all.
+class PlainFormatter : public MessageTextFormatter {
+public:
+    std::string Format(const std::string&, const std::string& text, const std::string&) override { return text; }
+};
+
+std::unique_ptr<Printed> Print(const std::string& general, const std::string& module, const std::string& type,
+                               int pages, const std::string& system, bool german, const ShippedGerman& catalogue) {
+    ProjectDataToXmlConverter::Input input;
+    input.root = Parse(general)->DetachRoot();
+    if (!module.empty()) input.modules.push_back({Parse(module)->DetachRoot(), wxString::FromUTF8(type)});
+    input.unitSystem = wxString::FromUTF8(system);
+    input.decimalSeparator = german ? wxS(",") : wxS(".");
+    input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    const TableProvider english;
+    const ITranslationProvider& provider = german ? static_cast<const ITranslationProvider&>(catalogue) : english;
+    DelvarisReportConfig config = FixtureConfig();
+    config.messageFormatter = std::make_unique<PlainFormatter>();
+    ReportController controller(std::move(input), std::move(config), provider);
+    std::vector<ProjectDataToXmlConverter::ActiveReport> reports;
+    if (!module.empty()) reports.push_back({type, pages, "module_report.xsl"});
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(reports, catalogue, german ? "de_DE" : "en_GB");
+    auto printed = std::make_unique<Printed>();
+    printed->pdf = printed->dir.File("report.pdf");
+    EXPECT_TRUE(testsupport::WriteFileBytes(
+        printed->pdf,
+        std::string(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength())));
+    printed->layout = Shell("pdftotext -layout " + Quote(printed->pdf) + " -");
+    // A table's row on a line, its cells apart by one blank.
+    printed->rows = printed->layout;
+    printed->rows.erase(
+        std::unique(printed->rows.begin(), printed->rows.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        printed->rows.end());
+    printed->text = Shell("pdftotext " + Quote(printed->pdf) + " -");
+    std::replace(printed->text.begin(), printed->text.end(), '\n', ' ');
+    // Words apart by one blank, however far apart they stand.
+    printed->text.erase(
+        std::unique(printed->text.begin(), printed->text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+        printed->text.end());
+    printed->outline = Shell("pdftohtml -xml -i -q -stdout -enc UTF-8 " + Quote(printed->pdf));
+    printed->pages = static_cast<int>(std::count(printed->layout.begin(), printed->layout.end(), '\f'));
+    return printed;
+}
+
+std::string Detail(const char* cls, const char* name, const char* type, const char* unit, const char* value) {
+    return fmt::format(R"(<detail class="{}" name="{}" type="{}" unit="{}" value="{}"/>)", cls, name, type, unit,
+                       value);
+}
+
+/// A part's tree: its module type and title, its own details and what
+/// follows them (passes, stages).
+std::string PartTree(const std::string& type, const std::string& title, const std::string& details,
+                     const std::string& below = {}) {
+    return "<delvaris><project id=\"1\"><details>" + Detail("project", "mtype", "string", "n/a", type.c_str()) +
+           Detail("project", "title", "string", "n/a", title.c_str()) + details + "</details>" + below +
+           "</project></delvaris>";
+}
+
+constexpr const char* kNoWaters =
+    R"(<delvaris><project id="1"><details><detail class="project" name="prj.no" type="string" unit="n/a" value="P-1"/></details></project></delvaris>)";
+
+struct Language {
+    bool german;
+    const char* name;
+};
+constexpr Language kLanguages[] = {{false, "English"}, {true, "German"}};
+
+} // namespace
+
+// A number is printed with the digits it carries: a value below 0.00001 in
+// exponent form with two significant digits, as every other small value
+// has, converted or not; a converted value smaller than the stored value's
+// last written digit (converted) is that rounding's noise and printed as
+// 0; a unit once, beside the value, not in the label as well; squares and
+// cubes of metres as superscripts in every unit. Before, 0.000001 m³/h
+// printed "4.40286767577458E-6 gpm", -17.777778 °C "-3.99999997569012E-7
+// °F", the blend's share "Share of the blend (%) 48.00 %", and "l/m2h",
+// "kWh/m3", "m2" beside "m³".
+TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids>
+      <liquid id="0"><details>)" +
+                                Detail("liquid", "ph", "double", "", "7") +
+                                R"(</details></liquid>
+      <liquid id="1"><details>)" +
+                                Detail("liquid", "flow.fraction", "double", "%", "48") +
+                                R"(</details></liquid>
+      <liquid id="2"><details>)" +
+                                Detail("liquid", "flow.fraction", "double", "", "52") +
+                                R"(</details></liquid></liquids></project></delvaris>)";
+    const std::string part = PartTree(
+        "M", "Values",
+        Detail("system", "tiny", "double", "m3/h", "0.000001") +
+            Detail("system", "noise", "double", "°C", "-17.777778") +
+            Detail("system", "small", "double", "mg/l", "0.0000012345") +
+            Detail("system", "cold", "double", "°C", "-17.78") + Detail("system", "flux", "double", "l/m2h", "58.5") +
+            Detail("system", "energy", "double", "kWh/m3", "3.1") + Detail("system", "area", "double", "m2", "1200"));
+    const struct {
+        const char* system;
+        std::vector<std::string> shown; ///< with "." for the decimal separator
+        std::vector<std::string> never;
+    } cases[] = {
+        {"iso",
+         {"1E-6 m³/h", "-17.78 °C", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
+         {"1.2345E-6", "m2", "m3"}},
+        {"us",
+         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
+         {"4.40286767577458", "-0.00", "E-7", "m2", "m3"}},
+    };
+    for (const auto& c : cases) {
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(std::string(c.system) + ", " + language.name);
+            const auto printed = Print(general, part, "M", -1, c.system, language.german, catalogue);
+            const auto local = [&](std::string text) {
+                if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                return text;
+            };
+            for (const std::string& shown : c.shown)
+                EXPECT_NE(printed->text.find(" " + local(shown) + " "), std::string::npos) << shown;
+            for (const std::string& never : c.never)
+                EXPECT_EQ(printed->text.find(local(never)), std::string::npos) << never;
+            // The blend's share: its unit once, beside the value where it
+            // has one, in the label where it has none.
+            const std::string share = language.german ? "Anteil an der Mischung" : "Share of the blend";
+            EXPECT_NE(printed->rows.find(share + " " + local("48.00 %") + "\n"), std::string::npos) << printed->rows;
+            EXPECT_NE(printed->rows.find(share + " (%) " + local("52.00") + "\n"), std::string::npos);
+            EXPECT_EQ(printed->rows.find("(%) " + local("48.00")), std::string::npos);
+        }
+    }
+}
+
+// The drawings speak the report's language, through the provider the
+// report is made with: the RO overview's passes ("Passage 1" in German, as
+// the label above the drawing says) and the UF pictures' words ("Feed",
+// "BW", "Permeate", "Air scour"), whatever the user interface's language.
+// Before, the overview asked the process's catalogue ("Pass 1" in a German
+// report under an English interface) and the UF pictures did too, so that
+// the report's provider was never asked for their words.
+TEST(ReportReaderWords, TheDrawingsSpeakTheReportsLanguage) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    std::string passes = "<passes>";
+    for (int p = 1; p <= 2; ++p)
+        passes += fmt::format(
+            R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)", p,
+            Detail("stage", "vessels", "long", "n/a", "3"));
+    passes += "</passes>";
+    const std::string ro = PartTree("RO", "", "", passes);
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto printed = Print(kNoWaters, ro, "RO", 1, "iso", language.german, catalogue);
+        const std::string word = language.german ? catalogue.German("Pass") : "Pass";
+        ASSERT_FALSE(word.empty());
+        for (int p = 1; p <= 2; ++p) {
+            // The label above the pass's drawing, and the overview's box.
+            const std::string pass = fmt::format("{} {}", word, p);
+            size_t times = 0;
+            for (size_t at = printed->text.find(pass); at != std::string::npos; at = printed->text.find(pass, at + 1))
+                ++times;
+            EXPECT_EQ(times, 2u) << pass;
+            if (language.german) {
+                EXPECT_EQ(printed->text.find(fmt::format("Pass {}", p)), std::string::npos);
+            }
+        }
+    }
+    const std::string uf = PartTree(
+        "UF", "Ultrafiltration",
+        Detail("uf", "feed", "double", "m3/h", "120") + Detail("uf", "bw", "double", "m3/h", "35") +
+            Detail("uf", "treated", "double", "m3/h", "110") + Detail("uf", "airscour", "double", "Nm3/h", "12"));
+    const ShippedGerman fresh; // asked by the UF part alone
+    ASSERT_TRUE(fresh.Loaded());
+    Print(kNoWaters, uf, "UF", 1, "iso", true, fresh);
+    const std::set<std::string> asked = fresh.Asked();
+    for (const char* word : {"Feed", "BW", "Permeate", "Air scour"}) {
+        EXPECT_EQ(asked.count(word), 1u) << word;
+        EXPECT_FALSE(fresh.German(word).empty()) << word;
+    }
+}
+
+// The report says what it knows and what it does not: an ion exchanger's
+// vessels are vessels, not the pressure tubes of reverse osmosis; the
+// overview of a plant of more than two passes, which draws passes 1 and 2,
+// says so above it, each pass's drawing under its label. Before, an IX
+// part printed "Pressure vessels" ("Druckrohre") and the overview of four
+// passes drew two with nothing said of the others.
+TEST(ReportReaderWords, TheReportSaysWhatItDraws) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string ix = PartTree("IX", "", Detail("system", "vessels", "long", "n/a", "4"));
+    std::string passes = "<passes>";
+    for (int p = 1; p <= 4; ++p)
+        passes += fmt::format(
+            R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)", p,
+            Detail("stage", "vessels", "long", "n/a", "3"));
+    passes += "</passes>";
+    const std::string ro = PartTree("RO", "", "", passes);
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const char* english) { return language.german ? catalogue.German(english) : english; };
+        const auto exchanger = Print(kNoWaters, ix, "IX", 1, "iso", language.german, catalogue);
+        EXPECT_NE(exchanger->text.find(word("Vessels") + " 4"), std::string::npos) << exchanger->text;
+        EXPECT_EQ(exchanger->text.find(word("Pressure vessels")), std::string::npos);
+        const auto plant = Print(kNoWaters, ro, "RO", 1, "iso", language.german, catalogue);
+        EXPECT_NE(plant->text.find(word("Overview of passes 1 and 2 of") + " 4"), std::string::npos) << plant->text;
+        for (int p = 1; p <= 4; ++p)
+            EXPECT_NE(plant->text.find(fmt::format("{} {}", word("Pass"), p)), std::string::npos) << p;
+    }
+}
+
+// Every heading and place line in the printout language: a part of its own
+// title is headed by the title and the word after it ("Seawater RO:
+// Auslegung"), in the page and in the outline; a part titled with its
+// kind's name is that name in the printout language, in the headings and
+// the page header; the appendix names where a value stands in the printout
+// language, a cycle stage as its stage page does ("Cycle 1.1"). Before, a
+// titled part's headings were looked up whole and printed in English, a
+// part titled "Closed-circuit RO" kept its English header, and the
+// appendix said "pass 1, stage 101".
+TEST(ReportReaderWords, HeadingsAndPlacesAreInThePrintoutLanguage) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string stages =
+        "<passes><pass id=\"1\"><details>" + Detail("pass", "ccd.cycle.count.rounded", "long", "n/a", "2") +
+        "</details><stages><stage id=\"1\"><details>" + Detail("stage", "vessels", "long", "n/a", "3") +
+        "</details></stage><stage id=\"101\"><details>" + Detail("cycle", "duration", "double", "min", "12") +
+        "</details></stage></stages></pass></passes>";
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const char* english) {
+            const std::string german = catalogue.German(english);
+            EXPECT_FALSE(german.empty()) << english;
+            return language.german ? german : english;
+        };
+        const auto titled = Print(kNoWaters, PartTree("ROCC", "Seawater RO", "", stages), "ROCC", -1, "iso",
+                                  language.german, catalogue);
+        for (const char* section : {"design", "stages", "notes", "all values"}) {
+            const std::string heading = "Seawater RO: " + word(section);
+            EXPECT_NE(titled->text.find(heading), std::string::npos) << heading;
+            EXPECT_NE(titled->outline.find(">" + heading + "</item>"), std::string::npos) << heading;
+        }
+        EXPECT_NE(titled->text.find(word("pass") + " 1, " + word("stage") + " 1"), std::string::npos);
+        EXPECT_NE(titled->text.find(word("Cycle") + " 1.1"), std::string::npos);
+        EXPECT_EQ(titled->text.find("101"), std::string::npos);
+        if (language.german) {
+            for (const char* english : {": design", ": stages", ": notes", ": all values", "pass 1", "stage 1"})
+                EXPECT_EQ(titled->text.find(english), std::string::npos) << english;
+        }
+        const auto kind = Print(kNoWaters, PartTree("ROCC", "Closed-circuit RO", "", stages), "ROCC", -1, "iso",
+                                language.german, catalogue);
+        EXPECT_NE(kind->text.find(word("Closed-circuit RO: design")), std::string::npos);
+        // In the page header and the headings; the appendix prints the
+        // title as the project holds it.
+        const size_t first = kind->text.find("Closed-circuit RO");
+        EXPECT_EQ(first != kind->text.rfind("Closed-circuit RO"), !language.german);
+        EXPECT_EQ(kind->text.find("Closed-circuit RO:") == std::string::npos, language.german);
+    }
+}
+
+// A German report prints its notes, its disclaimer and the closed-circuit
+// note in German: the catalogue the library ships holds them (the notes
+// those the sample plant raises), the note's web link kept as a link.
+// Before, all of them printed in English in a German report.
+TEST(ReportReaderWords, NotesAndDisclaimerPrintInThePrintoutLanguage) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* type;
+        const char* flags;
+        std::vector<std::string> german; ///< beginnings of what the report prints
+        std::vector<std::string> english;
+    } cases[] = {
+        {"UF",
+         "65",
+         {"Wasseranalyse: SDI über dem empfohlenen Grenzwert von 20.",
+          "Auslegung: Die Rückspülhäufigkeit weicht von den Auslegungsrichtlinien ab.", "Haftungsausschluss",
+          "Dieses Delvaris-Softwareprogramm dient"},
+         {"Water analysis", "Design:", "Disclaimer", "This Delvaris software"}},
+        {"ROCC",
+         "132129",
+         {"Wasseranalyse: Eine Vorbehandlung wird empfohlen", "Wasseranalyse: Unpolare organische Stoffe",
+          "Auslegung: Der Zulaufstrom je Druckrohr", "Haftungsausschluss",
+          "Hinweis:", "Die vom Delvaris-System empfohlenen Corvant-Membranen",
+          "Weitere Informationen finden Sie unter www.closed-circuit-licensor.example."},
+         {"Water analysis", "Design:", "Disclaimer", "Corvant membranes recommended", "Please visit"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string part = PartTree(c.type, "",
+                                          Detail("messages", "flags1", "long", "n/a", c.flags) +
+                                              Detail("messages", "flags2", "long", "n/a", "0"));
+        const auto printed = Print(kNoWaters, part, c.type, 4, "iso", true, catalogue);
+        for (const std::string& text : c.german) EXPECT_NE(printed->text.find(text), std::string::npos) << text;
+        for (const std::string& text : c.english) EXPECT_EQ(printed->text.find(text), std::string::npos) << text;
+        // The link stays a link.
+        if (std::string(c.type) == "ROCC") {
+            EXPECT_NE(Shell("pdfinfo -url " + Quote(printed->pdf)).find("www.closed-circuit-licensor.example"),
+                      std::string::npos);
+        }
+    }
+}
+
+// A value is labelled by what it is, in the printout language, never by its
+// detail's name: the design values of the modules (ion exchange, reverse
+// osmosis, ultrafiltration) and the stage tables' columns; the unit system
+// and the kind of a water's analysis are said in words; an ion of a
+// stage's feed, permeate or concentrate by the side and the ion's formula
+// ("Concentrate HCO3"). Before, the design
+// table printed "pressure.drop", "tmp", "seawater yes", the stage tables
+// "element.count" and "permeate.tds", the project table "Unit system iso"
+// and a water "Analysis FULL", the analyses' columns "feed.na" and
+// "concentrate.hco3" (broken as "concentrate.hco" over "3"), in English
+// and German alike.
+TEST(ReportReaderWords, ValuesAreLabelledByWhatTheyAre) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* name;
+        const char* type;
+        const char* value;
+        const char* english;
+    } values[] = {
+        {"feed.tds", "double", "2.5", "Feed TDS"},
+        {"concentrate.tds", "double", "2.5", "Concentrate TDS"},
+        {"conc.pressure", "double", "2.5", "Concentrate pressure"},
+        {"net.flow", "double", "2.5", "Net flow"},
+        {"tmp", "double", "2.5", "Transmembrane pressure"},
+        {"energy", "double", "2.5", "Specific energy"},
+        {"seawater", "bool", "true", "Seawater"},
+        {"backwash.flow", "double", "2.5", "Backwash flow"},
+        {"backwash.interval", "double", "2.5", "Backwash interval"},
+        {"ceb.interval", "double", "2.5", "CEB interval"},
+        {"pressure.drop", "double", "2.5", "Pressure drop"},
+        {"regeneration.time", "double", "2.5", "Regeneration time"},
+        {"resin.type", "string", "SAC gel", "Resin type"},
+        {"resin.volume", "double", "2.5", "Resin volume"},
+        {"run.time", "double", "2.5", "Run time"},
+        {"service.flow", "double", "2.5", "Service flow"},
+        {"throughput", "double", "2.5", "Throughput"},
+        {"remark", "string", "Rinse weekly", "Remark"},
+    };
+    std::string system;
+    for (const auto& v : values) system += Detail("system", v.name, v.type, "n/a", v.value);
+    const std::string stages =
+        "<passes><pass id=\"1\"><details/><stages><stage id=\"1\"><details>" +
+        Detail("stage", "element.count", "long", "n/a", "6") + Detail("stage", "permeate.tds", "double", "mg/l", "80") +
+        Detail("stage", "feed.na", "double", "mg/l", "410") +
+        Detail("stage", "concentrate.hco3", "double", "mg/l", "95") + "</details></stage></stages></pass></passes>";
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" +
+                                Detail("liquid", "analysis.type", "string", "n/a", "FULL") +
+                                "</details></liquid></liquids></project></delvaris>";
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const char* english) {
+            const std::string german = catalogue.German(english);
+            EXPECT_FALSE(german.empty()) << english;
+            return language.german ? german : english;
+        };
+        // The design and stage pages, not the appendix, which names each
+        // value by its detail.
+        const auto printed =
+            Print(general, PartTree("RO", "", system, stages), "RO", 1 | 2, "iso", language.german, catalogue);
+        for (const auto& v : values) {
+            EXPECT_NE(printed->rows.find(word(v.english) + " "), std::string::npos) << v.english;
+            // No row opens with the name.
+            for (const char* before : {"\n", "\n "})
+                EXPECT_EQ(printed->rows.find(before + std::string(v.name) + " "), std::string::npos) << v.name;
+        }
+        for (const char* label : {"Elements", "Permeate TDS"})
+            EXPECT_NE(printed->text.find(word(label)), std::string::npos) << label;
+        // An ion of a stage's side: the side's word and the ion's formula.
+        for (const auto& [side, ion] : {std::pair{"Feed", "Na"}, std::pair{"Concentrate", "HCO3"}})
+            EXPECT_NE(printed->text.find(word(side) + " " + ion), std::string::npos) << side << " " << ion;
+        for (const char* name : {"element.count", "permeate.tds", "feed.na", "concentrate.hco"})
+            EXPECT_EQ(printed->text.find(name), std::string::npos) << name;
+        EXPECT_NE(printed->rows.find(word("Unit system") + " " + word("ISO units") + "\n"), std::string::npos)
+            << printed->rows;
+        EXPECT_NE(printed->rows.find(word("Analysis") + " " + word("Full") + "\n"), std::string::npos);
+    }
+}
