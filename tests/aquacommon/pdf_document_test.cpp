@@ -1758,6 +1758,8 @@ TEST(PdfDocument, WhatTheWriterRefusesAmongManyPagesIsFoundInAFewWrites) {
                       [&] {
                           // The document, with what the writer refuses or without, and the
                           // processor seconds its writing took.
+                          // What the document tells its host it refused.
+                          std::vector<int> writtenEmpty, drawingsLeftOut;
                           const auto written = [&](bool refused, wxMemoryOutputStream& bytes) {
                               PdfDocument doc;
                               doc.SetFont(wxS("Arial"), wxString(), 12);
@@ -1776,6 +1778,8 @@ TEST(PdfDocument, WhatTheWriterRefusesAmongManyPagesIsFoundInAFewWrites) {
                               const wxMemoryOutputStream& out = doc.CloseAndGetBuffer();
                               const double seconds = ProcessorSeconds() - start;
                               bytes.Write(out.GetOutputStreamBuffer()->GetBufferStart(), out.GetLength());
+                              writtenEmpty = doc.PagesWrittenEmpty();
+                              drawingsLeftOut = doc.PagesWithDrawingsLeftOut();
                               return seconds;
                           };
                           wxMemoryOutputStream plain, bytes;
@@ -1791,6 +1795,13 @@ TEST(PdfDocument, WhatTheWriterRefusesAmongManyPagesIsFoundInAFewWrites) {
                                   std::string(static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart()),
                                               bytes.GetLength())))
                               return false;
+                          std::vector<int> refusedNumbers;
+                          for (int page = 0; page < kPages; page += kEvery) refusedNumbers.push_back(page + 1);
+                          if ((c.guarded ? drawingsLeftOut : writtenEmpty) != refusedNumbers ||
+                              !(c.guarded ? writtenEmpty : drawingsLeftOut).empty()) {
+                              std::cerr << "the document told its host of other pages\n";
+                              return false;
+                          }
                           // Every page written, the last with its text.
                           return seconds <= 5 * reference && log.warnings == std::vector<std::string>{c.warning} &&
                                  PdfInfo(pdf).find(fmt::format("Pages:           {}\n", kPages)) != std::string::npos &&

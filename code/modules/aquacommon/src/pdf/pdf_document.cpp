@@ -805,10 +805,20 @@ std::string PdfDocument::Impl::Write() {
 
 void PdfDocument::Impl::WarnRefused(const std::vector<std::size_t>& emptyPages,
                                     const std::vector<std::size_t>& refusedOn) {
+    m_refusedEmpty = emptyPages;
+    m_refusedOn = refusedOn;
     if (!emptyPages.empty())
         wxLogWarning("PDF document: pages the document's writer refused are written empty (%s)", PageList(emptyPages));
     if (!refusedOn.empty())
         wxLogWarning("PDF document: drawings the document's writer refused are left out (%s)", PageList(refusedOn));
+}
+
+std::vector<int> PdfDocument::Impl::Refused(bool empty) const {
+    std::vector<std::size_t> pages =
+        m_stream ? (empty ? m_stream->emptyPages : m_stream->refusedOn) : (empty ? m_refusedEmpty : m_refusedOn);
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return std::vector<int>(pages.begin(), pages.end());
 }
 
 // ---------------------------------------------------------------------------
@@ -1032,6 +1042,18 @@ void PdfDocument::SetAuthor(const wxString& author) { m_impl->m_author = m_impl-
 void PdfDocument::SetTitle(const wxString& title) { m_impl->m_title = m_impl->Entry(title); }
 void PdfDocument::SetCreator(const wxString& creator) { m_impl->m_creator = m_impl->Entry(creator); }
 bool PdfDocument::IsClosed() const { return m_impl->m_closed; }
+
+std::vector<int> PdfDocument::PagesWrittenEmpty() const {
+    std::vector<int> pages = m_impl->Refused(true);
+    for (int& page : pages) ++page;
+    return pages;
+}
+
+std::vector<int> PdfDocument::PagesWithDrawingsLeftOut() const {
+    std::vector<int> pages = m_impl->Refused(false);
+    for (int& page : pages) ++page;
+    return pages;
+}
 
 void PdfDocument::Close() {
     Impl& d = *m_impl;

@@ -622,7 +622,14 @@ public:
     void FindRefused(std::size_t first, std::size_t last, Omission& omission, std::vector<std::size_t>& emptyPages,
                      std::vector<std::size_t>& refusedOn);
     /// Logs what the writer refused and was left out (pages of each kind).
-    static void WarnRefused(const std::vector<std::size_t>& emptyPages, const std::vector<std::size_t>& refusedOn);
+    /// Warns of what the writer refused, and keeps it for the document's
+    /// host (PdfDocument::PagesWrittenEmpty, PagesWithDrawingsLeftOut).
+    void WarnRefused(const std::vector<std::size_t>& emptyPages, const std::vector<std::size_t>& refusedOn);
+    /// What the writer refused of the pages written so far (0-based), each
+    /// page once, in order: of the pages written as they finish, or of the
+    /// whole document once it is written.
+    std::vector<int> Refused(bool empty) const;
+    std::vector<std::size_t> m_refusedEmpty, m_refusedOn;
     /// The whole PDF; what the writer refuses is left out (a guarded drawing,
     /// else a page written empty), with a warning. Empty when nothing can be
     /// written.

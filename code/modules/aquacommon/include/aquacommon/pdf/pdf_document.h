@@ -88,6 +88,13 @@ public:
     bool SaveAsFile(const wxString& fileName);
     void Close();
     bool IsClosed() const;
+    /// The pages (numbered from 1, in order) that the document's writer
+    /// refused and that are written empty, and those of whose guarded
+    /// drawings it refused some and left them out: of the pages written so
+    /// far (pages written as they finish), all of them once the document is
+    /// closed. A host tells its user what is missing by them.
+    std::vector<int> PagesWrittenEmpty() const;
+    std::vector<int> PagesWithDrawingsLeftOut() const;
 
     /// Points per user unit.
     double GetScaleFactor() const;
