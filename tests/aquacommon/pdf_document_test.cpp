@@ -1082,17 +1082,18 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
     const std::string tiny = "PDF document: texts smaller than 0.001 points along an axis of the page are not drawn";
     struct Case {
         const char* name;
-        std::array<double, 4> matrix; ///< applied twice
+        std::array<double, 4> matrix; ///< applied `times` times (each entry one the writer takes)
         int kind;                     ///< 0 a filled and stroked path, 1 a rectangle's outline as a clip, 2 a text
         std::string warning;          ///< none: the stroke is drawn
         double size = 1;              ///< of the path or the rectangle, in the units under the transform
+        int times = 2;
     };
     const Case cases[] = {
         {"shrunk 10^12 times, stretched 10^12 times", {1e6, 0, 0, 1e-6}, 0, flat, 1e-12},
-        {"shrunk 10^160 times, stretched 10^160 times", {1e-80, 0, 0, 1e80}, 0, flat, 1e-160},
-        {"shrunk 10^170 times, stretched 10^170 times", {1e-85, 0, 0, 1e85}, 0, flat, 1e-170},
+        {"shrunk 10^160 times, stretched 10^160 times", {1e-20, 0, 0, 1e20}, 0, flat, 1e-160, 8},
+        {"shrunk 10^170 times, stretched 10^170 times", {1e-17, 0, 0, 1e17}, 0, flat, 1e-170, 10},
         {"turned and shrunk along one axis 10^20 times", {0.6, 0.8, -0.8e-10, 0.6e-10}, 0, flat},
-        {"a rectangle's outline as a clip", {1e-80, 0, 0, 1e80}, 1, flat, 1e-160},
+        {"a rectangle's outline as a clip", {1e-20, 0, 0, 1e20}, 1, flat, 1e-160, 8},
         {"a stroked text", {1e-6, 0, 0, 1}, 2, tiny},
         {"shrunk 10^8 times along one axis", {1, 0, 0, 1e-4}, 0, ""},
     };
@@ -1108,7 +1109,7 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
                                       doc.Transform(1, 0, 0, 1, 100, 100);
                                       const auto& m = c.matrix;
                                       bool placed = true;
-                                      for (int i = 0; i < 2; ++i)
+                                      for (int i = 0; i < c.times; ++i)
                                           placed = doc.Transform(m[0], m[1], m[2], m[3], 0, 0) && placed;
                                       if (!placed) return false;
                                       doc.SetFillColour(PdfColour(255, 0, 0));
@@ -1261,6 +1262,36 @@ TEST(PdfDocument, WhatLiesBeyondTheNumbersTheWriterTakesIsLeftOut) {
          }},
         {"a circle of radius 10^7 mm", [](PdfDocument& d) { d.Circle(50, 50, 1e7, 0, 360, PDF_STYLE_FILL); }},
         {"a text at 10^9 mm", [](PdfDocument& d) { d.Text(1e9, 50, wxS("far")); }},
+        // Only its start within reach: its advance or its underline runs
+        // beyond, where the underline wrapped round and painted the page.
+        {"an underlined text of 14 W at 11,289 points starting 7.99 x 10^6 points from the page",
+         [](PdfDocument& d) {
+             d.SetFont(wxS("Arial"), wxS("U"), 11289);
+             d.Text(7.99e6 * 25.4 / 72, 50, wxString(14, 'W'));
+             d.SetFont(wxS("Arial"), wxString(), 12);
+         }},
+        {"a text of 14 W at 11,289 points starting 7.99 x 10^6 points from the page",
+         [](PdfDocument& d) {
+             d.SetFont(wxS("Arial"), wxString(), 11289);
+             d.Text(7.99e6 * 25.4 / 72, 50, wxString(14, 'W'));
+             d.SetFont(wxS("Arial"), wxString(), 12);
+         }},
+        {"a transform of an entry of 10^40 and one that undoes it, then a square",
+         [](PdfDocument& d) {
+             d.StartTransform();
+             d.Transform(1e40, 0, 0, 1e-40, 0, 0);
+             d.Transform(1e-40, 0, 0, 1e40, 0, 0);
+             d.Rect(20, 40, 10, 10, PDF_STYLE_FILL);
+             d.StopTransform();
+         }},
+        {"a transform moving by 10^40 points and one moving back, then a square",
+         [](PdfDocument& d) {
+             d.StartTransform();
+             d.Transform(1, 0, 0, 1, 1e40, 0);
+             d.Transform(1, 0, 0, 1, -1e40, 0);
+             d.Rect(20, 40, 10, 10, PDF_STYLE_FILL);
+             d.StopTransform();
+         }},
         {"a clip reaching 10^9 mm, then a square under it",
          [](PdfDocument& d) {
              d.ClippingRect(20, 40, 1e9, 20);

@@ -1591,6 +1591,14 @@ bool PdfDocument::Transform(double a, double b, double c, double d, double tx, d
         impl.Log("cm singular (ignored)");
         return false;
     }
+    // Every entry reaches the graphics library, and the writer with what is
+    // drawn through it: an entry beyond the numbers they take (a scale of
+    // 10^40 and its inverse, whose product looks harmless) is refused.
+    if (!WritableMatrix(m)) {
+        impl.WarnBeyondReach();
+        impl.Log("cm beyond reach (ignored)");
+        return false;
+    }
     cairo_transform(cr, &m);
     impl.Log("cm {} {} {} {} {} {}", Num(a), Num(b), Num(c), Num(d), Num(tx), Num(ty));
     return true;

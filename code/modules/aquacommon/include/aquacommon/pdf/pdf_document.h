@@ -349,7 +349,9 @@ public:
     /// is singular (|ad - bc| below 1e-12) or not finite, or that would leave
     /// a transform in force whose determinant is not between 1e-100 and
     /// 1e100, is not applied: false then. (Such a transform would leave
-    /// nothing to draw and put the drawing state out of order.) Shapes,
+    /// nothing to draw and put the drawing state out of order.) Nor is one
+    /// with an entry beyond the numbers the document's writer takes (1e30):
+    /// false then, with the warning of what lies beyond reach. Shapes,
     /// images, templates and gradients that would need such a transform to
     /// be drawn are not drawn either.
     bool Transform(double a, double b, double c, double d, double tx, double ty);
