@@ -1351,23 +1351,34 @@ TEST(PdfDocument, AClipIsKeptOrClipsAwayEverythingWhateverItsTurn) {
     // (4,970 boxes) clip away everything they hold, along the axes, turned by
     // a ten-thousandth of a degree (which cairo keeps as an outline, and
     // which was kept and drawn) or by 30 degrees; 30 bars each way are kept,
-    // turned or not. Each in a child process with 512 MiB and 10 s of
-    // processor time (60 s under the address sanitizer).
+    // turned or not. The turn is taken from the clip's longest side: from
+    // its first rectangle's first side, 0.05 points long and its direction
+    // rounded to the graphics library's grid by degrees, the same clip with
+    // such a rectangle first was kept at 1 and 30 degrees, and 5,000 bars
+    // of 0.05 x 100 points from 0.01 degrees on. Each in a child process
+    // with 512 MiB and 10 s of processor time (60 s under the address
+    // sanitizer).
     const std::string boxes = "PDF document: a clip of more than 4096 boxes clips away everything it holds";
     struct Case {
-        const char* name;
-        int bars;
+        std::string name;
+        std::vector<Box> clip;
         double degrees;
         bool kept;
     };
-    const Case cases[] = {
-        {"70 bars each way along the axes", 70, 0, false},
-        {"70 bars each way turned by 0.0001 degrees", 70, 0.0001, false},
-        {"70 bars each way turned by 30 degrees", 70, 30, false},
-        {"30 bars each way along the axes", 30, 0, true},
-        {"30 bars each way turned by 0.0001 degrees", 30, 0.0001, true},
-        {"30 bars each way turned by 30 degrees", 30, 30, true},
-    };
+    const std::vector<Box> many = Joined(Bars(70, true), Bars(70, false)), few = Joined(Bars(30, true), Bars(30, false));
+    const std::vector<Box> thinFirst = Joined({{10, 10, 0.05, 300}}, many);
+    std::vector<Box> thin;
+    for (int i = 0; i < 5000; ++i) thin.push_back({10 + i * 0.1, 10, 0.05, 100});
+    std::vector<Case> cases;
+    for (const double degrees : {0.0, 0.0001, 1.0, 30.0}) {
+        const std::string turn = degrees == 0 ? "along the axes" : fmt::format("turned by {} degrees", degrees);
+        cases.push_back({"70 bars each way " + turn, many, degrees, false});
+        cases.push_back({"30 bars each way " + turn, few, degrees, true});
+        cases.push_back({"a bar 0.05 points wide, then 70 bars each way, " + turn, thinFirst, degrees, false});
+    }
+    for (const double degrees : {0.0, 0.01, 1.0, 30.0})
+        cases.push_back({fmt::format("5,000 bars of 0.05 x 100 points turned by {} degrees", degrees), thin, degrees,
+                         false});
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1383,7 +1394,7 @@ TEST(PdfDocument, AClipIsKeptOrClipsAwayEverythingWhateverItsTurn) {
                                   doc.Transform(std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn),
                                                 10 - 10 * std::cos(turn) + 10 * std::sin(turn),
                                                 10 - 10 * std::sin(turn) - 10 * std::cos(turn));
-                                  ClipTo(doc, Joined(Bars(c.bars, true), Bars(c.bars, false)));
+                                  ClipTo(doc, c.clip);
                                   const double kept = doc.ClipBoxes();
                                   doc.SetFillColour(wxColour(255, 0, 0));
                                   doc.Rect(0, 0, 400, 400, PDF_STYLE_FILL);
