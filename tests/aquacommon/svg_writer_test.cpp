@@ -242,6 +242,25 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
     }
 }
 
+TEST(SvgConverter, JoinsAreMitredAsSvgMitresThem) {
+    // SVG mitres a join up to a miter four times the stroke's width
+    // (stroke-miterlimit's initial value) and bevels a sharper one; the
+    // graphics library's own limit of 10 drew a join of 16 degrees as a
+    // spike three and a half times the width long, and the document's
+    // writer wrote the clip of every such stroke cut to the spike. The
+    // drawing's strokes are handed the graphics library with SVG's limit,
+    // which the document sets; the report's own strokes after the drawing
+    // keep the document's.
+    testsupport::TempDir dir;
+    const Reading r = ReadAsTheReport(
+        Svg("<path d='M100 100 l200 0 l-192 55' fill='none' stroke='#000' stroke-width='20'/>", kSquare), dir);
+    static const std::regex limit(R"((^|\s)4 M(\s|$))");
+    bool four = false;
+    for (const std::string& stream : pdftest::Streams(r.pdf)) four = four || std::regex_search(stream, limit);
+    EXPECT_TRUE(r.drawn);
+    EXPECT_TRUE(four) << "no miter limit of 4 in the document";
+}
+
 TEST(SvgConverter, CharactersNoFontHasUnderAClipOfManyBoxesEndWithTheirWarning) {
     // The text library draws a character no installed font has as a frame
     // and a call for each digit of its code, five to seven calls, each

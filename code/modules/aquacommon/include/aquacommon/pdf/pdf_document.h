@@ -281,6 +281,11 @@ public:
     const PdfLineStyle& GetLineStyle() const;
     void SetLineWidth(double width);
     double GetLineWidth() const;
+    /// The miter limit of mitred joins (the ratio of a miter's length to
+    /// the line's width beyond which the join is bevelled; 10 unless set,
+    /// at least 1). Kept with the drawing state.
+    void SetMiterLimit(double limit);
+    double GetMiterLimit() const;
     /// Whether a stroke drawn under the transform in force is drawn: not
     /// where the transform shrinks one axis of the page so much more than
     /// the other that the document's writer can't write the stroke (such a
