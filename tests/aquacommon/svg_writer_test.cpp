@@ -212,10 +212,17 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
     // star 3.5 to 11 s. Each drawing is read as the report reads it in a
     // child process with 1 GiB and 10 s of processor time (60 s under the
     // address sanitizer); its budget ends it, and the document is written
-    // within the time the reading's units may take (its allowance).
+    // within the time the reading's units may take (its allowance). A fill
+    // and a mitred stroke under a grid clip of 4,096 boxes, each call at x 0
+    // and 1 by turns so that the writer writes the clip cut to the call
+    // again for each: the boxes were priced at 0.64 us where the writer
+    // takes 2 to 5 us for each (the square: read in 0.2 s, written in 1.9
+    // to 2.2 s); reading and writing together take at most half the
+    // allowance, as they would take all of it on a machine twice as slow.
     struct Case {
         const char* name;
         std::function<std::string()> body; ///< made in the child only
+        double share = 1; ///< of the allowance for the reading and the writing together
     };
     const Case cases[] = {
         {"a letter, and a letter and a text in a viewport, by turns through 1,000 references under a clip of 62 bars "
@@ -223,6 +230,20 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
          [] { return hostile::ClipsWrittenByTurns(62, 1000) + hostile::Description(900000); }},
         {"4,800 texts under a star of 1,000 points, in a drawing of 800 KB",
          [] { return hostile::TextsUnderAStar(1000, 4800) + hostile::Description(600000); }},
+        {"a square under a grid of 64 bars each way, through 30,000 references by turns",
+         [] {
+             return hostile::UsesUnderAGrid("<rect id='s' x='100' y='100' width='800' height='800'/>", 64, 7,
+                                            30000);
+         },
+         0.5},
+        {"a spike of two short lines 10 wide at an angle of 16 degrees under a grid of 64 bars each way, through "
+         "30,000 references by turns",
+         [] {
+             return hostile::UsesUnderAGrid(
+                 "<path id='s' d='M470 500 l20 0 l-19.2 5.5' fill='none' stroke='#000' stroke-width='10'/>", 64, 7,
+                 30000);
+         },
+         0.5},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
@@ -234,7 +255,8 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
                                            const std::string svg = Svg(c.body(), kSquare);
                                            const Reading r = ReadAsTheReport(svg, dir);
                                            return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
-                                                  r.writingSeconds <= r.allowance;
+                                                  r.writingSeconds <= r.allowance &&
+                                                  r.readingSeconds + r.writingSeconds <= c.share * r.allowance;
                                        }),
                     ::testing::ExitedWithCode(0), "");
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()

@@ -1012,6 +1012,25 @@ inline std::string EveryGlyphOfEveryFace(std::size_t length, double size) {
     return body;
 }
 
+/// `shape` (an element with the id "s") under a grid of `bars` bars across
+/// and as many down, each `width` units wide and spread evenly over the
+/// drawing, set as two clips, one inside the other (the graphics library
+/// keeps their crossings, bars x bars boxes), drawn through `uses`
+/// references, at x 0 and 1 by turns: each call reaches other boxes than
+/// the one before, so the document's writer writes the clip again for each.
+inline std::string UsesUnderAGrid(const std::string& shape, int bars, double width, int uses) {
+    std::string across, down;
+    for (int i = 0; i < bars; ++i) {
+        const double at = i * 1000.0 / bars;
+        across += fmt::format("<rect y='{:.3f}' width='1000' height='{}'/>", at, width);
+        down += fmt::format("<rect x='{:.3f}' width='{}' height='1000'/>", at, width);
+    }
+    std::string body = "<defs><clipPath id='across'>" + across + "</clipPath><clipPath id='down'>" + down +
+                       "</clipPath>" + shape + "</defs><g clip-path='url(#across)'><g clip-path='url(#down)'>";
+    for (int i = 0; i < uses; ++i) body += i % 2 ? "<use href='#s' x='1'/>" : "<use href='#s'/>";
+    return body + "</g></g>";
+}
+
 /// Root attributes of a drawing of 285 x 400 units of 2.67 pixels (2
 /// points on a page) each.
 inline constexpr const char* kDotGridCanvas = "viewBox='0 0 285 400' width='760' height='1067'";
