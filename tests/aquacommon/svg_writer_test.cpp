@@ -479,6 +479,9 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
          [] { return hostile::RandomWalk(50000, 40, true) + hostile::Description(300000); }, 0.5},
         {"every glyph of every installed face, in texts of 64 characters at a size of 0.1, and 600 KB besides",
          [] { return hostile::EveryGlyphOfEveryFace(64, 0.1) + hostile::Description(600000); }, 0.5},
+        {"every glyph of every installed face under eight spellings of its family, in texts of 64 characters at a "
+         "size of 0.1",
+         [] { return hostile::EveryGlyphOfEveryFace(64, 0.1, 8); }, 0.5},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
@@ -497,6 +500,44 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";
     }
+}
+
+TEST(SvgConverter, AFontIsOneFontToItsPriceHoweverItsFamilyIsSpelt) {
+    // The document's writer embeds each font once, dearer for each glyph
+    // of the font it embedded before; the font library matches family
+    // names without regard to case or blanks. The price took each spelling
+    // of a family for a font of its own: every installed face's glyphs,
+    // its texts naming its family in eight spellings by turns ("DejaVu
+    // Sans", "dejavu sans", "DEJAVU SANS", ...), were charged an eighth of
+    // what the writer does with them, and some 1.6 times the text was drawn
+    // for the budget of the same drawing under one spelling. Each drawing of
+    // 1.2 MB (a description besides, for the same budget) is converted once
+    // with its own budget, in a child process with 1 GiB and 10 s of
+    // processor time (60 s under the address sanitizer): under eight
+    // spellings no more text is drawn than under one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    1024, kReadingSeconds,
+                    [&] {
+                        const auto texts = [](int spellings) {
+                            std::string body = hostile::EveryGlyphOfEveryFace(64, 0.1, spellings);
+                            body += hostile::Description(body.size() < 1200000 ? 1200000 - body.size() : 0);
+                            const auto doc = ParseSvg(Svg(body, kSquare));
+                            pdftest::WarningLog log;
+                            PlainReport report;
+                            report.AddPage();
+                            SvgToPdfConverter converter;
+                            converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 80);
+                            const std::vector<std::string>& ops = report.GetOperationLog(1);
+                            return std::count_if(ops.begin(), ops.end(),
+                                                 [](const auto& op) { return op.rfind("text ", 0) == 0; });
+                        };
+                        const auto one = texts(1), eight = texts(8);
+                        std::cerr << one << " texts drawn under one spelling, " << eight << " under eight"
+                                  << std::endl;
+                        return one > 0 && eight <= one;
+                    }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SvgConverter, WhatAClipThatClipsAwayEverythingHoldsCostsNothingDrawn) {

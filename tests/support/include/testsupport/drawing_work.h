@@ -541,6 +541,10 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     // for: the views paint more glyphs than their caches keep, and their
     // slope comes within a few per cent of the rule on a busy machine.
     add("writer / every glyph of every installed face", false, [] { return hostile::EveryGlyphOfEveryFace(64, 0.1); });
+    // The same, each face's texts naming its family in eight spellings by
+    // turns: one font to the font library and to the writer.
+    add("writer / every glyph of every installed face under eight spellings", false,
+        [] { return hostile::EveryGlyphOfEveryFace(64, 0.1, 8); });
     // Fills of many long edges: the painter walks and sorts the edges of
     // every row of pixels.
     add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });

@@ -566,7 +566,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
                   m_fontUse.WorkOf(2 * font + (missing ? 1 : 0), load) +
                   m_rendering.WorkOf(font, {m_toTarget.a, m_toTarget.b, m_toTarget.c, m_toTarget.d}, run.text) +
-                  m_embedding.WorkOf({std::get<0>(key), std::get<1>(key)}, run.text)))
+                  m_embedding.WorkOf({FoldedFamilies(std::get<0>(key)), std::get<1>(key)}, run.text)))
             break;
         ApplyTextStyle(run.font, run.paint, report);
         styled = index;

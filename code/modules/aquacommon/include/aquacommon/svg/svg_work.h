@@ -573,9 +573,23 @@ private:
     std::size_t m_laidOut = 0;
 };
 
+/// A list of font families as the font library matches it: fontconfig
+/// compares family names without regard to case or blanks, so "DejaVu
+/// Sans", "dEjaVu sans" and "DejaVuSans" are one font to it, and to the
+/// document's writer, which embeds each font once.
+inline wxString FoldedFamilies(const wxString& families) {
+    wxString folded;
+    folded.reserve(families.length());
+    for (const wxUniChar c : families)
+        if (c != ' ') folded += c;
+    return folded.Lower();
+}
+
 /// The glyphs the document's writer embeds, as a reader charges them: each
 /// glyph once in each font (kWorkPerGlyphEmbedded), dearer for each glyph
-/// of the font embedded before it (kWorkPerGlyphEmbeddedBefore).
+/// of the font embedded before it (kWorkPerGlyphEmbeddedBefore). A font is
+/// what the font library resolves: a reader keys it by its folded family
+/// list (FoldedFamilies), not by the list as a drawing spells it.
 template <class Font>
 class GlyphEmbedding {
 public:
