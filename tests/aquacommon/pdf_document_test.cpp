@@ -1082,17 +1082,18 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
     const std::string tiny = "PDF document: texts smaller than 0.001 points along an axis of the page are not drawn";
     struct Case {
         const char* name;
-        std::array<double, 4> matrix; ///< applied twice
+        std::array<double, 4> matrix; ///< applied `times` times (each entry one the writer takes)
         int kind;                     ///< 0 a filled and stroked path, 1 a rectangle's outline as a clip, 2 a text
         std::string warning;          ///< none: the stroke is drawn
         double size = 1;              ///< of the path or the rectangle, in the units under the transform
+        int times = 2;
     };
     const Case cases[] = {
         {"shrunk 10^12 times, stretched 10^12 times", {1e6, 0, 0, 1e-6}, 0, flat, 1e-12},
-        {"shrunk 10^160 times, stretched 10^160 times", {1e-80, 0, 0, 1e80}, 0, flat, 1e-160},
-        {"shrunk 10^170 times, stretched 10^170 times", {1e-85, 0, 0, 1e85}, 0, flat, 1e-170},
+        {"shrunk 10^160 times, stretched 10^160 times", {1e-20, 0, 0, 1e20}, 0, flat, 1e-160, 8},
+        {"shrunk 10^170 times, stretched 10^170 times", {1e-17, 0, 0, 1e17}, 0, flat, 1e-170, 10},
         {"turned and shrunk along one axis 10^20 times", {0.6, 0.8, -0.8e-10, 0.6e-10}, 0, flat},
-        {"a rectangle's outline as a clip", {1e-80, 0, 0, 1e80}, 1, flat, 1e-160},
+        {"a rectangle's outline as a clip", {1e-20, 0, 0, 1e20}, 1, flat, 1e-160, 8},
         {"a stroked text", {1e-6, 0, 0, 1}, 2, tiny},
         {"shrunk 10^8 times along one axis", {1, 0, 0, 1e-4}, 0, ""},
     };
@@ -1108,7 +1109,7 @@ TEST(PdfDocument, StrokesTheWriterCannotWriteAreLeftOut) {
                                       doc.Transform(1, 0, 0, 1, 100, 100);
                                       const auto& m = c.matrix;
                                       bool placed = true;
-                                      for (int i = 0; i < 2; ++i)
+                                      for (int i = 0; i < c.times; ++i)
                                           placed = doc.Transform(m[0], m[1], m[2], m[3], 0, 0) && placed;
                                       if (!placed) return false;
                                       doc.SetFillColour(PdfColour(255, 0, 0));
@@ -1261,6 +1262,36 @@ TEST(PdfDocument, WhatLiesBeyondTheNumbersTheWriterTakesIsLeftOut) {
          }},
         {"a circle of radius 10^7 mm", [](PdfDocument& d) { d.Circle(50, 50, 1e7, 0, 360, PDF_STYLE_FILL); }},
         {"a text at 10^9 mm", [](PdfDocument& d) { d.Text(1e9, 50, wxS("far")); }},
+        // Only its start within reach: its advance or its underline runs
+        // beyond, where the underline wrapped round and painted the page.
+        {"an underlined text of 14 W at 11,289 points starting 7.99 x 10^6 points from the page",
+         [](PdfDocument& d) {
+             d.SetFont(wxS("Arial"), wxS("U"), 11289);
+             d.Text(7.99e6 * 25.4 / 72, 50, wxString(14, 'W'));
+             d.SetFont(wxS("Arial"), wxString(), 12);
+         }},
+        {"a text of 14 W at 11,289 points starting 7.99 x 10^6 points from the page",
+         [](PdfDocument& d) {
+             d.SetFont(wxS("Arial"), wxString(), 11289);
+             d.Text(7.99e6 * 25.4 / 72, 50, wxString(14, 'W'));
+             d.SetFont(wxS("Arial"), wxString(), 12);
+         }},
+        {"a transform of an entry of 10^40 and one that undoes it, then a square",
+         [](PdfDocument& d) {
+             d.StartTransform();
+             d.Transform(1e40, 0, 0, 1e-40, 0, 0);
+             d.Transform(1e-40, 0, 0, 1e40, 0, 0);
+             d.Rect(20, 40, 10, 10, PDF_STYLE_FILL);
+             d.StopTransform();
+         }},
+        {"a transform moving by 10^40 points and one moving back, then a square",
+         [](PdfDocument& d) {
+             d.StartTransform();
+             d.Transform(1, 0, 0, 1, 1e40, 0);
+             d.Transform(1, 0, 0, 1, -1e40, 0);
+             d.Rect(20, 40, 10, 10, PDF_STYLE_FILL);
+             d.StopTransform();
+         }},
         {"a clip reaching 10^9 mm, then a square under it",
          [](PdfDocument& d) {
              d.ClippingRect(20, 40, 1e9, 20);
@@ -1320,23 +1351,34 @@ TEST(PdfDocument, AClipIsKeptOrClipsAwayEverythingWhateverItsTurn) {
     // (4,970 boxes) clip away everything they hold, along the axes, turned by
     // a ten-thousandth of a degree (which cairo keeps as an outline, and
     // which was kept and drawn) or by 30 degrees; 30 bars each way are kept,
-    // turned or not. Each in a child process with 512 MiB and 10 s of
-    // processor time (60 s under the address sanitizer).
+    // turned or not. The turn is taken from the clip's longest side: from
+    // its first rectangle's first side, 0.05 points long and its direction
+    // rounded to the graphics library's grid by degrees, the same clip with
+    // such a rectangle first was kept at 1 and 30 degrees, and 5,000 bars
+    // of 0.05 x 100 points from 0.01 degrees on. Each in a child process
+    // with 512 MiB and 10 s of processor time (60 s under the address
+    // sanitizer).
     const std::string boxes = "PDF document: a clip of more than 4096 boxes clips away everything it holds";
     struct Case {
-        const char* name;
-        int bars;
+        std::string name;
+        std::vector<Box> clip;
         double degrees;
         bool kept;
     };
-    const Case cases[] = {
-        {"70 bars each way along the axes", 70, 0, false},
-        {"70 bars each way turned by 0.0001 degrees", 70, 0.0001, false},
-        {"70 bars each way turned by 30 degrees", 70, 30, false},
-        {"30 bars each way along the axes", 30, 0, true},
-        {"30 bars each way turned by 0.0001 degrees", 30, 0.0001, true},
-        {"30 bars each way turned by 30 degrees", 30, 30, true},
-    };
+    const std::vector<Box> many = Joined(Bars(70, true), Bars(70, false)), few = Joined(Bars(30, true), Bars(30, false));
+    const std::vector<Box> thinFirst = Joined({{10, 10, 0.05, 300}}, many);
+    std::vector<Box> thin;
+    for (int i = 0; i < 5000; ++i) thin.push_back({10 + i * 0.1, 10, 0.05, 100});
+    std::vector<Case> cases;
+    for (const double degrees : {0.0, 0.0001, 1.0, 30.0}) {
+        const std::string turn = degrees == 0 ? "along the axes" : fmt::format("turned by {} degrees", degrees);
+        cases.push_back({"70 bars each way " + turn, many, degrees, false});
+        cases.push_back({"30 bars each way " + turn, few, degrees, true});
+        cases.push_back({"a bar 0.05 points wide, then 70 bars each way, " + turn, thinFirst, degrees, false});
+    }
+    for (const double degrees : {0.0, 0.01, 1.0, 30.0})
+        cases.push_back({fmt::format("5,000 bars of 0.05 x 100 points turned by {} degrees", degrees), thin, degrees,
+                         false});
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1352,7 +1394,7 @@ TEST(PdfDocument, AClipIsKeptOrClipsAwayEverythingWhateverItsTurn) {
                                   doc.Transform(std::cos(turn), std::sin(turn), -std::sin(turn), std::cos(turn),
                                                 10 - 10 * std::cos(turn) + 10 * std::sin(turn),
                                                 10 - 10 * std::sin(turn) - 10 * std::cos(turn));
-                                  ClipTo(doc, Joined(Bars(c.bars, true), Bars(c.bars, false)));
+                                  ClipTo(doc, c.clip);
                                   const double kept = doc.ClipBoxes();
                                   doc.SetFillColour(wxColour(255, 0, 0));
                                   doc.Rect(0, 0, 400, 400, PDF_STYLE_FILL);

@@ -2178,19 +2178,33 @@ TEST(SvgConverter, AStrokeTheWriterCannotWriteIsLeftOutAndNothingElse) {
     const std::string small = "<text x='5' y='15' font-size='12'>small</text>";
     const std::string after = "<rect x='60' y='60' width='30' height='30' fill='#ff0000'/>"
                               "<text x='5' y='95' font-size='12'>last</text>";
-    const auto rect = [](const char* scale) {
-        return fmt::format("<g transform='translate(50 50) scale({0})'><rect width='1e{1}' height='1e-{1}' "
-                           "fill='none' stroke='black'/></g>",
-                           scale, std::string(scale).substr(std::string(scale).rfind('e') + 1));
+    // Reached by transforms whose every entry the writer takes (a scale of
+    // 10^20 at most, nested); a transform of an entry beyond them (10^40,
+    // 10^160) is not taken at all, and what it would draw is left out with
+    // the warning of what lies beyond reach.
+    const std::string beyond = "PDF document: shapes and texts farther than 8000000 points from the page, and "
+                               "gradients of numbers beyond 1e+30, are not drawn";
+    const auto rect = [](int exponent, int levels) {
+        std::string open, close;
+        const int each = exponent / levels;
+        for (int i = 0; i < levels; ++i) {
+            open += fmt::format("<g transform='scale(1e-{0} 1e{0})'>", each);
+            close += "</g>";
+        }
+        return fmt::format("<g transform='translate(50 50)'>{0}<rect width='1e{1}' height='1e-{1}' fill='none' "
+                           "stroke='black'/>{2}</g>",
+                           open, exponent, close);
     };
     struct Case {
         const char* name;
         std::string svg;
         std::vector<std::string> drawn;
+        bool refused = false; ///< the transform is beyond the writer's numbers
     };
     const Case cases[] = {
-        {"scale(1e-160 1e160)", Svg(small + rect("1e-160 1e160") + after), {"small", "last"}},
-        {"scale(1e-170 1e170)", Svg(small + rect("1e-170 1e170") + after), {"small", "last"}},
+        {"scale(1e-20 1e20) nested 8 deep", Svg(small + rect(160, 8) + after), {"small", "last"}},
+        {"scale(1e-17 1e17) nested 10 deep", Svg(small + rect(170, 10) + after), {"small", "last"}},
+        {"scale(1e-160 1e160)", Svg(small + rect(160, 1) + after), {"small", "last"}, true},
         {"scale(1 1e-10) twice",
          Svg(small +
              "<g transform='translate(0 50) scale(1 1e-10)'><path d='M10 0 L90 0' stroke='#000' "
@@ -2199,9 +2213,27 @@ TEST(SvgConverter, AStrokeTheWriterCannotWriteIsLeftOutAndNothingElse) {
          {"small", "last"}},
         {"a nested drawing stretched out of its proportions",
          Svg(small +
+             "<svg x='20' y='40' width='50' height='10' viewBox='0 0 1e16 1e-16' preserveAspectRatio='none'>"
+             "<g transform='scale(1e-20 1e20)'><rect width='1e36' height='1e-36' fill='none' stroke='#000'/></g>"
+             "</svg>" +
+             after),
+         {"small", "last"}},
+        {"a nested drawing stretched beyond the writer's numbers",
+         Svg(small +
              "<svg x='20' y='40' width='50' height='10' viewBox='0 0 1e160 1e-160' preserveAspectRatio='none'>"
              "<rect width='1e160' height='1e-160' fill='none' stroke='#000'/></svg>" +
              after),
+         {"small", "last"},
+         true},
+        {"eight references of scale(1e-20 1e20)",
+         Svg(small + "<defs><rect id='u0' width='1e160' height='1e-160' fill='none' stroke='#000'/>" +
+             [] {
+                 std::string uses;
+                 for (int i = 1; i < 8; ++i)
+                     uses += fmt::format("<use id='u{}' href='#u{}' transform='scale(1e-20 1e20)'/>", i, i - 1);
+                 return uses;
+             }() +
+             "</defs><use href='#u7' transform='translate(50 50) scale(1e-20 1e20)'/>" + after),
          {"small", "last"}},
         {"four references of scale(1e-40 1e40)",
          Svg(small +
@@ -2210,17 +2242,22 @@ TEST(SvgConverter, AStrokeTheWriterCannotWriteIsLeftOutAndNothingElse) {
              "transform='scale(1e-40 1e40)'/><use id='u3' href='#u2' transform='scale(1e-40 1e40)'/></defs>"
              "<use href='#u3' transform='translate(50 50) scale(1e-40 1e40)'/>" +
              after),
-         {"small", "last"}},
+         {"small", "last"},
+         true},
         {"the drawing's own viewBox",
-         Svg("<rect width='1e160' height='1e-160' fill='none' stroke='#000'/>",
-             "width='100' height='100' viewBox='0 0 1e160 1e-160' preserveAspectRatio='none'"),
+         Svg("<rect width='1e16' height='1e-16' fill='none' stroke='#000'/>",
+             "width='100' height='100' viewBox='0 0 1e16 1e-16' preserveAspectRatio='none'"),
          {}},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(pdftest::RunWithin(
-                        512, 60, [&] { return ReportAround(c.svg, c.drawn, {flat}, wxString(), !c.drawn.empty()); }),
+                        512, 60,
+                        [&] {
+                            return ReportAround(c.svg, c.drawn, {c.refused ? beyond : flat}, wxString(),
+                                                !c.drawn.empty());
+                        }),
                     ::testing::ExitedWithCode(0), "");
     }
 }

@@ -212,10 +212,17 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
     // star 3.5 to 11 s. Each drawing is read as the report reads it in a
     // child process with 1 GiB and 10 s of processor time (60 s under the
     // address sanitizer); its budget ends it, and the document is written
-    // within the time the reading's units may take (its allowance).
+    // within the time the reading's units may take (its allowance). A fill
+    // and a mitred stroke under a grid clip of 4,096 boxes, each call at x 0
+    // and 1 by turns so that the writer writes the clip cut to the call
+    // again for each: the boxes were priced at 0.64 us where the writer
+    // takes 2 to 5 us for each (the square: read in 0.2 s, written in 1.9
+    // to 2.2 s); reading and writing together take at most half the
+    // allowance, as they would take all of it on a machine twice as slow.
     struct Case {
         const char* name;
         std::function<std::string()> body; ///< made in the child only
+        double share = 1; ///< of the allowance for the reading and the writing together
     };
     const Case cases[] = {
         {"a letter, and a letter and a text in a viewport, by turns through 1,000 references under a clip of 62 bars "
@@ -223,6 +230,20 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
          [] { return hostile::ClipsWrittenByTurns(62, 1000) + hostile::Description(900000); }},
         {"4,800 texts under a star of 1,000 points, in a drawing of 800 KB",
          [] { return hostile::TextsUnderAStar(1000, 4800) + hostile::Description(600000); }},
+        {"a square under a grid of 64 bars each way, through 30,000 references by turns",
+         [] {
+             return hostile::UsesUnderAGrid("<rect id='s' x='100' y='100' width='800' height='800'/>", 64, 7,
+                                            30000);
+         },
+         0.5},
+        {"a spike of two short lines 10 wide at an angle of 16 degrees under a grid of 64 bars each way, through "
+         "30,000 references by turns",
+         [] {
+             return hostile::UsesUnderAGrid(
+                 "<path id='s' d='M470 500 l20 0 l-19.2 5.5' fill='none' stroke='#000' stroke-width='10'/>", 64, 7,
+                 30000);
+         },
+         0.5},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
@@ -234,12 +255,32 @@ TEST(SvgConverter, AClipWrittenAgainWithEveryCallIsChargedWhenTheCallIsMade) {
                                            const std::string svg = Svg(c.body(), kSquare);
                                            const Reading r = ReadAsTheReport(svg, dir);
                                            return r.drawn && r.said == std::set<std::string>{WorkStop(svg)} &&
-                                                  r.writingSeconds <= r.allowance;
+                                                  r.writingSeconds <= r.allowance &&
+                                                  r.readingSeconds + r.writingSeconds <= c.share * r.allowance;
                                        }),
                     ::testing::ExitedWithCode(0), "");
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";
     }
+}
+
+TEST(SvgConverter, JoinsAreMitredAsSvgMitresThem) {
+    // SVG mitres a join up to a miter four times the stroke's width
+    // (stroke-miterlimit's initial value) and bevels a sharper one; the
+    // graphics library's own limit of 10 drew a join of 16 degrees as a
+    // spike three and a half times the width long, and the document's
+    // writer wrote the clip of every such stroke cut to the spike. The
+    // drawing's strokes are handed the graphics library with SVG's limit,
+    // which the document sets; the report's own strokes after the drawing
+    // keep the document's.
+    testsupport::TempDir dir;
+    const Reading r = ReadAsTheReport(
+        Svg("<path d='M100 100 l200 0 l-192 55' fill='none' stroke='#000' stroke-width='20'/>", kSquare), dir);
+    static const std::regex limit(R"((^|\s)4 M(\s|$))");
+    bool four = false;
+    for (const std::string& stream : pdftest::Streams(r.pdf)) four = four || std::regex_search(stream, limit);
+    EXPECT_TRUE(r.drawn);
+    EXPECT_TRUE(four) << "no miter limit of 4 in the document";
 }
 
 TEST(SvgConverter, CharactersNoFontHasUnderAClipOfManyBoxesEndWithTheirWarning) {
@@ -438,6 +479,9 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
          [] { return hostile::RandomWalk(50000, 40, true) + hostile::Description(300000); }, 0.5},
         {"every glyph of every installed face, in texts of 64 characters at a size of 0.1, and 600 KB besides",
          [] { return hostile::EveryGlyphOfEveryFace(64, 0.1) + hostile::Description(600000); }, 0.5},
+        {"every glyph of every installed face under eight spellings of its family, in texts of 64 characters at a "
+         "size of 0.1",
+         [] { return hostile::EveryGlyphOfEveryFace(64, 0.1, 8); }, 0.5},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {
@@ -456,6 +500,44 @@ TEST(SvgConverter, GlyphsAndPointsCostWhatTheLibrariesDoWithThem) {
         std::cerr << c.name << ": " << std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
                   << " s\n";
     }
+}
+
+TEST(SvgConverter, AFontIsOneFontToItsPriceHoweverItsFamilyIsSpelt) {
+    // The document's writer embeds each font once, dearer for each glyph
+    // of the font it embedded before; the font library matches family
+    // names without regard to case or blanks. The price took each spelling
+    // of a family for a font of its own: every installed face's glyphs,
+    // its texts naming its family in eight spellings by turns ("DejaVu
+    // Sans", "dejavu sans", "DEJAVU SANS", ...), were charged an eighth of
+    // what the writer does with them, and some 1.6 times the text was drawn
+    // for the budget of the same drawing under one spelling. Each drawing of
+    // 1.2 MB (a description besides, for the same budget) is converted once
+    // with its own budget, in a child process with 1 GiB and 10 s of
+    // processor time (60 s under the address sanitizer): under eight
+    // spellings no more text is drawn than under one.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(
+                    1024, kReadingSeconds,
+                    [&] {
+                        const auto texts = [](int spellings) {
+                            std::string body = hostile::EveryGlyphOfEveryFace(64, 0.1, spellings);
+                            body += hostile::Description(body.size() < 1200000 ? 1200000 - body.size() : 0);
+                            const auto doc = ParseSvg(Svg(body, kSquare));
+                            pdftest::WarningLog log;
+                            PlainReport report;
+                            report.AddPage();
+                            SvgToPdfConverter converter;
+                            converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 80);
+                            const std::vector<std::string>& ops = report.GetOperationLog(1);
+                            return std::count_if(ops.begin(), ops.end(),
+                                                 [](const auto& op) { return op.rfind("text ", 0) == 0; });
+                        };
+                        const auto one = texts(1), eight = texts(8);
+                        std::cerr << one << " texts drawn under one spelling, " << eight << " under eight"
+                                  << std::endl;
+                        return one > 0 && eight <= one;
+                    }),
+                ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SvgConverter, WhatAClipThatClipsAwayEverythingHoldsCostsNothingDrawn) {

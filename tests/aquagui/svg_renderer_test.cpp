@@ -1165,6 +1165,8 @@ TEST(SvgRenderer, AStrokeOfDashesBeyondCountOrFlattenedBeyondWritingSpoilsNothin
                                           aquacommon::svg::kMaxStrokeDashes);
     const std::string flat = "PDF document: strokes under a transform that shrinks one axis a billion times more "
                              "than the other are not drawn";
+    const std::string beyond = "PDF document: shapes and texts farther than 8000000 points from the page, and "
+                               "gradients of numbers beyond 1e+30, are not drawn";
     const std::string before = "<text x='10' y='30' font-size='20'>before</text>";
     const std::string after = "<rect x='300' y='100' width='80' height='80' fill='#f00'/>"
                               "<text x='10' y='190' font-size='20'>after</text>";
@@ -1182,24 +1184,36 @@ TEST(SvgRenderer, AStrokeOfDashesBeyondCountOrFlattenedBeyondWritingSpoilsNothin
          "<g transform='translate(100 100) rotate(30) scale(1e-6 1e2)'><path d='M0 0 L1e8 0' stroke='#00f' "
          "stroke-width='0.02' stroke-dasharray='1 1'/></g>",
          solid},
+        // Flattened by transforms whose every entry the document's writer
+        // takes (nested); a transform of an entry beyond them (1e40 and
+        // more) is not taken at all, with the warning of what lies beyond
+        // reach.
+        {"a rectangle under scale(1e-20 1e20) nested 8 deep",
+         "<g transform='translate(100 100)'>" + Times(8, "<g transform='scale(1e-20 1e20)'>") +
+             "<rect width='1e160' height='1e-160' fill='none' stroke='#000'/>" + Times(8, "</g>") + "</g>",
+         flat},
+        {"a rectangle under scale(1e-17 1e17) nested 10 deep",
+         "<g transform='translate(100 100)'>" + Times(10, "<g transform='scale(1e-17 1e17)'>") +
+             "<rect width='1e170' height='1e-170' fill='none' stroke='#000'/>" + Times(10, "</g>") + "</g>",
+         flat},
         {"a rectangle under scale(1e-160 1e160)",
          "<g transform='translate(100 100) scale(1e-160 1e160)'><rect width='1e160' height='1e-160' fill='none' "
          "stroke='#000'/></g>",
-         flat},
-        {"a rectangle under scale(1e-170 1e170)",
-         "<g transform='translate(100 100) scale(1e-170 1e170)'><rect width='1e170' height='1e-170' fill='none' "
-         "stroke='#000'/></g>",
-         flat},
+         beyond},
         {"a nested drawing stretched out of its proportions",
+         "<svg x='100' y='80' width='50' height='10' viewBox='0 0 1e16 1e-16' preserveAspectRatio='none'>"
+         "<g transform='scale(1e-20 1e20)'><rect width='1e36' height='1e-36' fill='none' stroke='#000'/></g></svg>",
+         flat},
+        {"a nested drawing stretched beyond the writer's numbers",
          "<svg x='100' y='80' width='50' height='10' viewBox='0 0 1e160 1e-160' preserveAspectRatio='none'>"
          "<rect width='1e160' height='1e-160' fill='none' stroke='#000'/></svg>",
-         flat},
+         beyond},
         {"four references of scale(1e-40 1e40)",
          "<defs><rect id='r' width='1e160' height='1e-160' fill='none' stroke='#000'/>"
          "<use id='u1' href='#r' transform='scale(1e-40 1e40)'/><use id='u2' href='#u1' "
          "transform='scale(1e-40 1e40)'/><use id='u3' href='#u2' transform='scale(1e-40 1e40)'/></defs>"
          "<use href='#u3' transform='translate(100 100) scale(1e-40 1e40)'/>",
-         flat},
+         beyond},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

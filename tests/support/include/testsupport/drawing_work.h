@@ -515,6 +515,16 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     // another clip (boxes, or an outline's points); the calls of characters
     // no installed font has; the dashes of a stroked text.
     add("writer / clip boxes written by turns", true, [] { return hostile::ClipsWrittenByTurns(62, 2000); });
+    // A fill and a mitred stroke under a grid clip, each call reaching
+    // other boxes than the one before: the writer writes the clip cut to
+    // where the graphics library takes each call to reach.
+    add("writer / a square under a grid clip by turns", true, [] {
+        return hostile::UsesUnderAGrid("<rect id='s' x='100' y='100' width='800' height='800'/>", 64, 7, 30000);
+    });
+    add("writer / a mitred spike under a grid clip by turns", true, [] {
+        return hostile::UsesUnderAGrid(
+            "<path id='s' d='M480 500 l40 0 l-40 2' fill='none' stroke='#000' stroke-width='10'/>", 64, 7, 30000);
+    });
     add("writer / a clip's outline written with each text", true, [] { return hostile::TextsUnderAStar(300, 3600); });
     add("writer / characters no font has under a clip of boxes", true,
         [] { return hostile::BoxedCharactersUnderBars(62, 64, 256, 0x4e00); });
@@ -531,6 +541,10 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     // for: the views paint more glyphs than their caches keep, and their
     // slope comes within a few per cent of the rule on a busy machine.
     add("writer / every glyph of every installed face", false, [] { return hostile::EveryGlyphOfEveryFace(64, 0.1); });
+    // The same, each face's texts naming its family in eight spellings by
+    // turns: one font to the font library and to the writer.
+    add("writer / every glyph of every installed face under eight spellings", false,
+        [] { return hostile::EveryGlyphOfEveryFace(64, 0.1, 8); });
     // Fills of many long edges: the painter walks and sorts the edges of
     // every row of pixels.
     add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });

@@ -983,19 +983,52 @@ inline std::vector<InstalledFace> InstalledFaces() {
     return faces;
 }
 
+/// The `n`th of eight spellings of a family name that the font library
+/// takes for one (it matches names without regard to case or blanks): as
+/// it is, in small letters, in capitals, in letters of both by turns
+/// either way, without its blanks, with its blanks doubled, and in small
+/// letters without its blanks.
+inline std::string FamilySpelling(const std::string& family, int n) {
+    std::string spelt;
+    for (std::size_t i = 0; i < family.size(); ++i) {
+        const char c = family[i];
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        const char small = letter ? static_cast<char>(c | 0x20) : c;
+        const char capital = letter ? static_cast<char>(c & ~0x20) : c;
+        switch (n % 8) {
+        case 1: spelt += small; break;
+        case 2: spelt += capital; break;
+        case 3: spelt += i % 2 ? small : capital; break;
+        case 4: spelt += i % 2 ? capital : small; break;
+        case 5:
+            if (c != ' ') spelt += c;
+            break;
+        case 6: spelt += c == ' ' ? std::string("  ") : std::string(1, c); break;
+        case 7:
+            if (c != ' ') spelt += small;
+            break;
+        default: spelt += c; break;
+        }
+    }
+    return spelt;
+}
+
 /// Every character of every installed face (InstalledFaces) in that face,
 /// in texts of `length` characters at the font size `size`, side by side in
 /// rows across the drawing: the document's writer embeds every glyph of
 /// every face, and maps each back to its character through its face's
-/// table.
-inline std::string EveryGlyphOfEveryFace(std::size_t length, double size) {
+/// table. With `spellings` above one, a face's texts name its family by
+/// turns in as many spellings (FamilySpelling): one font to the font
+/// library and to the writer, which embeds its glyphs as one font.
+inline std::string EveryGlyphOfEveryFace(std::size_t length, double size, int spellings = 1) {
     std::string body;
     std::size_t texts = 0;
     for (const InstalledFace& face : InstalledFaces())
-        for (std::size_t start = 0; start < face.characters.size(); start += length, ++texts) {
+        for (std::size_t start = 0, turn = 0; start < face.characters.size(); start += length, ++texts, ++turn) {
+            const int spelling = static_cast<int>(turn % static_cast<std::size_t>(std::max(1, spellings)));
             body += fmt::format("<text x='{}' y='{}' font-size='{}' font-family='{}' font-weight='{}' "
                                 "font-style='{}'>",
-                                texts % 100 * 10, 1 + texts / 100 % 999, size, face.family,
+                                texts % 100 * 10, 1 + texts / 100 % 999, size, FamilySpelling(face.family, spelling),
                                 face.bold ? "bold" : "normal", face.italic ? "italic" : "normal");
             const std::size_t end = std::min(face.characters.size(), start + length);
             for (std::size_t i = start; i < end; ++i) {
@@ -1010,6 +1043,25 @@ inline std::string EveryGlyphOfEveryFace(std::size_t length, double size) {
             body += "</text>";
         }
     return body;
+}
+
+/// `shape` (an element with the id "s") under a grid of `bars` bars across
+/// and as many down, each `width` units wide and spread evenly over the
+/// drawing, set as two clips, one inside the other (the graphics library
+/// keeps their crossings, bars x bars boxes), drawn through `uses`
+/// references, at x 0 and 1 by turns: each call reaches other boxes than
+/// the one before, so the document's writer writes the clip again for each.
+inline std::string UsesUnderAGrid(const std::string& shape, int bars, double width, int uses) {
+    std::string across, down;
+    for (int i = 0; i < bars; ++i) {
+        const double at = i * 1000.0 / bars;
+        across += fmt::format("<rect y='{:.3f}' width='1000' height='{}'/>", at, width);
+        down += fmt::format("<rect x='{:.3f}' width='{}' height='1000'/>", at, width);
+    }
+    std::string body = "<defs><clipPath id='across'>" + across + "</clipPath><clipPath id='down'>" + down +
+                       "</clipPath>" + shape + "</defs><g clip-path='url(#across)'><g clip-path='url(#down)'>";
+    for (int i = 0; i < uses; ++i) body += i % 2 ? "<use href='#s' x='1'/>" : "<use href='#s'/>";
+    return body + "</g></g>";
 }
 
 /// Root attributes of a drawing of 285 x 400 units of 2.67 pixels (2

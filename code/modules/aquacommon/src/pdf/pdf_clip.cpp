@@ -227,9 +227,24 @@ double TurnedBackBoxes(const cairo_path_t& path, cairo_fill_rule_t rule) {
         }
     }
     if (curves || !endSubpath() || rectangles.size() < 2) return 0;
-    // Turned back by the turn of the first rectangle's first side.
-    const Point& a = rectangles.front()[0];
-    const Point& b = rectangles.front()[1];
+    // Turned back by the turn of the clip's longest side: the outline's
+    // points lie on the graphics library's grid, which turns a short side
+    // by degrees (a side of 0.05 points by up to two), so that a clip
+    // judged by a short side was judged by a turn it does not have and kept
+    // where the same clip along the axes clips away everything.
+    Point a{0, 0}, b{0, 0};
+    double longest = -1;
+    for (const auto& rectangle : rectangles)
+        for (int c = 0; c < 2; ++c) {
+            const Point& from = rectangle[static_cast<std::size_t>(c)];
+            const Point& to = rectangle[static_cast<std::size_t>(c + 1)];
+            const double length = std::hypot(to.x - from.x, to.y - from.y);
+            if (length > longest) {
+                longest = length;
+                a = from;
+                b = to;
+            }
+        }
     const double turn = std::atan2(b.y - a.y, b.x - a.x);
     const double cosine = std::cos(turn), sine = std::sin(turn);
     // A rectangle turned back lies along the axes within the rounding of

@@ -495,6 +495,7 @@ bool PdfDocument::Impl::ApplyStroke(cairo_t* cr) const {
     cairo_set_line_join(cr, m_state.join == 1   ? CAIRO_LINE_JOIN_ROUND
                             : m_state.join == 2 ? CAIRO_LINE_JOIN_BEVEL
                                                 : CAIRO_LINE_JOIN_MITER);
+    cairo_set_miter_limit(cr, m_state.miterLimit);
     // A dash longer on the page than any line the graphics library draws is
     // as long as that: the writer writes each dash's length on the page,
     // which beyond the range of numbers it wrote as "inf".
@@ -1313,6 +1314,10 @@ void PdfDocument::SetLineWidth(double width) {
     m_impl->m_state.lineStyle.SetWidth(width);
 }
 double PdfDocument::GetLineWidth() const { return m_impl->m_state.lineWidthPt / m_impl->m_k; }
+void PdfDocument::SetMiterLimit(double limit) {
+    if (std::isfinite(limit)) m_impl->m_state.miterLimit = std::max(1.0, limit);
+}
+double PdfDocument::GetMiterLimit() const { return m_impl->m_state.miterLimit; }
 
 bool PdfDocument::CanStroke() const {
     cairo_t* cr = m_impl->Cr();
@@ -1611,6 +1616,14 @@ bool PdfDocument::Transform(double a, double b, double c, double d, double tx, d
     // A singular matrix would put the context into an error state for good.
     if (!(std::fabs(a * d - b * c) >= 1e-12) || !impl.Invertible(m)) {
         impl.Log("cm singular (ignored)");
+        return false;
+    }
+    // Every entry reaches the graphics library, and the writer with what is
+    // drawn through it: an entry beyond the numbers they take (a scale of
+    // 10^40 and its inverse, whose product looks harmless) is refused.
+    if (!WritableMatrix(m)) {
+        impl.WarnBeyondReach();
+        impl.Log("cm beyond reach (ignored)");
         return false;
     }
     cairo_transform(cr, &m);

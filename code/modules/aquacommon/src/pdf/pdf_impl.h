@@ -52,6 +52,7 @@ struct DrawState {
     double lineWidthPt = 0.5669; // 0.2 mm
     int cap = 0;
     int join = 0;
+    double miterLimit = 10;
     std::vector<double> dashPt;
     double dashPhasePt = 0;
     PdfColour draw;

@@ -447,6 +447,22 @@ void PdfDocument::Impl::DrawLine(cairo_t* cr, double xPt, double baselinePt, con
         pango_layout_set_font_description(m_layout, enlarged);
     }
     const double ascent = static_cast<double>(pango_layout_get_baseline(m_layout)) / PANGO_SCALE / scale;
+    // All the text reaches, not only its start: its advance and its
+    // underline, and its glyphs' ink, each a shape the graphics library
+    // takes in its fixed-point coordinates, which wrap around beyond their
+    // reach (an underline from just within it painted the whole page). Its
+    // line's box (advance, ascent and descent) widened by its size each way
+    // holds them all; the glyphs' own ink is not measured (that renders
+    // every glyph's outline, half again the time of an honest drawing).
+    PangoRectangle logical;
+    pango_layout_get_extents(m_layout, nullptr, &logical);
+    const double unit = 1.0 / PANGO_SCALE / scale, pad = m_font.sizePt;
+    const double left = logical.x * unit - pad, top = logical.y * unit - pad;
+    const double width = logical.width * unit + 2 * pad, height = logical.height * unit + 2 * pad;
+    if (!RectangleWithinReach(xPt + left, baselinePt - ascent + top, width, height)) {
+        if (enlarged) pango_font_description_free(enlarged);
+        return;
+    }
     const auto layOut = [&](void (*draw)(cairo_t*, PangoLayout*)) {
         cairo_move_to(cr, xPt, baselinePt - ascent);
         cairo_save(cr);

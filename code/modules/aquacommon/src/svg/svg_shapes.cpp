@@ -198,6 +198,38 @@ void CornerRadii(double rxGiven, double ryGiven, double w, double h, double& rx,
     ry = std::clamp(ry, 0.0, h / 2);
 }
 
+/// Whether every edge the outline's stroke draws runs along the axes (a
+/// line, or the edge a close draws back to its subpath's start): no curve,
+/// no slanted line.
+bool Rectilinear(const Outline& outline) {
+    double x = 0, y = 0, startX = 0, startY = 0;
+    std::size_t at = 0;
+    for (const Outline::Op op : outline.ops) {
+        switch (op) {
+        case Outline::OpMove:
+            x = startX = outline.points[at];
+            y = startY = outline.points[at + 1];
+            at += 2;
+            break;
+        case Outline::OpLine: {
+            const double toX = outline.points[at], toY = outline.points[at + 1];
+            if (toX != x && toY != y) return false;
+            x = toX;
+            y = toY;
+            at += 2;
+            break;
+        }
+        case Outline::OpCurve: return false;
+        case Outline::OpClose:
+            if (startX != x && startY != y) return false;
+            x = startX;
+            y = startY;
+            break;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 // ---- Shapes ------------------------------------------------------------------------
@@ -212,7 +244,8 @@ void SvgToPdfConverter::PaintShape(const SvgStyle& style, DelvarisReport& report
     if (!Work(Closes(outline) * kWorkPerPathPoint)) return;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     if (!outline.Bounds(x0, y0, x1, y1) ||
-        !PaintFits(report, x0, y0, x1, y1, style, applied, &outline.points, nullptr, PaintedEdges(outline)))
+        !PaintFits(report, x0, y0, x1, y1, style, applied, &outline.points, nullptr, PaintedEdges(outline), -1,
+                   Rectilinear(outline)))
         return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, outline, report);
     if (applied.code == PDF_STYLE_NOOP) return;
@@ -277,7 +310,8 @@ void SvgToPdfConverter::RenderRect(const Element& e, const wxXmlNode* node, Delv
     const std::vector<double> line{x, y, x + w, y, x + w, y + h, x, y + h, x, y};
     // Rounded, it is four lines and four quarter ellipses.
     const double corners = rx > 0 && ry > 0 ? 17 : 0;
-    if (!PaintFits(report, x, y, x + w, y + h, style, applied, nullptr, &line, corners, corners)) return;
+    if (!PaintFits(report, x, y, x + w, y + h, style, applied, nullptr, &line, corners, corners, corners == 0))
+        return;
     if (applied.fillGradient) PaintGradient(applied.fillGradient, ShapeOutline(node, e), report);
     if (applied.code == PDF_STYLE_NOOP) return;
     if (rx > 0 && rx == ry) {
@@ -324,7 +358,7 @@ void SvgToPdfConverter::RenderLine(const Element& e, DelvarisReport& report, con
     const double x1 = e.numbers[0], y1 = e.numbers[1], x2 = e.numbers[2], y2 = e.numbers[3];
     const std::vector<double> line{x1, y1, x2, y2};
     if (PaintFits(report, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), strokeOnly, applied,
-                  nullptr, &line))
+                  nullptr, &line, -1, -1, x1 == x2 || y1 == y2))
         report.Line(x1, y1, x2, y2);
 }
 
@@ -349,7 +383,9 @@ void SvgToPdfConverter::RenderPolyline(const Element& e, const wxXmlNode* node, 
         // Closed: the last edge back to the first point.
         edges.push_back(xs.front());
         edges.push_back(ys.front());
-        if (!PaintFits(report, *left, *top, *right, *bottom, style, applied, &edges)) return;
+        if (!PaintFits(report, *left, *top, *right, *bottom, style, applied, &edges, nullptr, -1, -1,
+                       Rectilinear(*outline)))
+            return;
         if (applied.fillGradient) PaintGradient(applied.fillGradient, *outline, report);
         if (applied.code != PDF_STYLE_NOOP) report.Polygon(xs, ys, applied.code);
         return;
@@ -530,7 +566,7 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
                   m_fontUse.WorkOf(2 * font + (missing ? 1 : 0), load) +
                   m_rendering.WorkOf(font, {m_toTarget.a, m_toTarget.b, m_toTarget.c, m_toTarget.d}, run.text) +
-                  m_embedding.WorkOf({std::get<0>(key), std::get<1>(key)}, run.text)))
+                  m_embedding.WorkOf({FoldedFamilies(std::get<0>(key)), std::get<1>(key)}, run.text)))
             break;
         ApplyTextStyle(run.font, run.paint, report);
         styled = index;

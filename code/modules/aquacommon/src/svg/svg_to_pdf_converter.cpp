@@ -28,6 +28,10 @@ constexpr int kMaxDepth = 256;
 /// Points per user unit when the drawing is drawn at its own size.
 constexpr double kPointsPerPixel = 0.75;
 
+/// SVG's miter limit (stroke-miterlimit's initial value), which the
+/// drawing's strokes are mitred with.
+constexpr double kSvgMiterLimit = 4;
+
 /// The unit name of a scale factor (points per unit), for switching back.
 wxString UnitOf(double k) {
     if (std::fabs(k - 1.0) < 1e-9) return wxS("pt");
@@ -147,6 +151,9 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     bool placed = r.Transform(1, 0, 0, 1, k * (x0 + x), k * (y0 + y));
     r.StartTransform();
     r.SetUnit(wxS("pt"));
+    // Joins are mitred as SVG mitres them, the drawing state restoring the
+    // report's own when the drawing ends.
+    r.SetMiterLimit(kSvgMiterLimit);
 
     m_ownGradients.clear();
     m_placedGradients.clear();
@@ -539,7 +546,8 @@ double SvgToPdfConverter::FillAreaWork(const Applied& applied) {
 
 bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, double x1, double y1,
                                   const SvgStyle& style, const Applied& applied, const std::vector<double>* edges,
-                                  const std::vector<double>* line, double segments, double points) {
+                                  const std::vector<double>* line, double segments, double points,
+                                  bool rectilinear) {
     if (m_stopped) return false;
     const int times = (applied.fillGradient ? 1 : 0) + (applied.code != PDF_STYLE_NOOP ? 1 : 0);
     if (times == 0) return true;
@@ -564,7 +572,15 @@ bool SvgToPdfConverter::PaintFits(DelvarisReport& report, double x0, double y0, 
     if (applied.code & PDF_STYLE_FILL)
         write(report.ClipWrittenFor(x0, y0, x1 - x0, y1 - y0), applied.fillGradient != nullptr, 0);
     if (stroked) {
-        const double half = style.strokeWidth / 2;
+        // Where the stroke reaches, joins and ends included, to which the
+        // document's writer cuts the clip it writes with it: half the width
+        // from an outline along the device's axes (its joins square, its
+        // ends butt), from any other as far as a miter may reach (half the
+        // width times the miter limit, whatever the angles of its joins).
+        // From half the width alone, a spike of two short lines at a sharp
+        // angle under a grid clip was written with several times the boxes
+        // it was charged for.
+        const double half = style.strokeWidth / 2 * (rectilinear && !Turned() ? 1 : kSvgMiterLimit);
         x0 -= half;
         y0 -= half;
         x1 += half;

@@ -288,6 +288,11 @@ public:
     const PdfLineStyle& GetLineStyle() const;
     void SetLineWidth(double width);
     double GetLineWidth() const;
+    /// The miter limit of mitred joins (the ratio of a miter's length to
+    /// the line's width beyond which the join is bevelled; 10 unless set,
+    /// at least 1). Kept with the drawing state.
+    void SetMiterLimit(double limit);
+    double GetMiterLimit() const;
     /// Whether a stroke drawn under the transform in force is drawn: not
     /// where the transform shrinks one axis of the page so much more than
     /// the other that the document's writer can't write the stroke (such a
@@ -356,7 +361,9 @@ public:
     /// is singular (|ad - bc| below 1e-12) or not finite, or that would leave
     /// a transform in force whose determinant is not between 1e-100 and
     /// 1e100, is not applied: false then. (Such a transform would leave
-    /// nothing to draw and put the drawing state out of order.) Shapes,
+    /// nothing to draw and put the drawing state out of order.) Nor is one
+    /// with an entry beyond the numbers the document's writer takes (1e30):
+    /// false then, with the warning of what lies beyond reach. Shapes,
     /// images, templates and gradients that would need such a transform to
     /// be drawn are not drawn either.
     bool Transform(double a, double b, double c, double d, double tx, double ty);

@@ -263,10 +263,16 @@ private:
     /// Each painting is charged besides for the chain of clips it is drawn
     /// under, which the painter compares and writes out with it. A stroke of
     /// more dashes than one stroke may have is set solid on the report
-    /// (logged). False when it is beyond the bound (the drawing stops).
+    /// (logged). `rectilinear`: the stroked outline's edges all run along
+    /// the axes of the current user units, so that its joins reach no
+    /// farther than half its width (else a miter may reach as far as the
+    /// miter limit lets it, and the graphics library takes the stroke's
+    /// extents so wide). False when it is beyond the bound (the drawing
+    /// stops).
     bool PaintFits(DelvarisReport& report, double x0, double y0, double x1, double y1, const SvgStyle& style,
                    const Applied& applied, const std::vector<double>* edges = nullptr,
-                   const std::vector<double>* line = nullptr, double segments = -1, double points = -1);
+                   const std::vector<double>* line = nullptr, double segments = -1, double points = -1,
+                   bool rectilinear = false);
     /// What painting one area costs in the paint `applied` fills with (a
     /// gradient costs by its kind).
     double FillAreaWork(const Applied& applied);

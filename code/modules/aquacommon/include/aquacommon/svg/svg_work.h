@@ -268,13 +268,19 @@ inline constexpr double kWorkPerTextRun = 1024;
 inline constexpr double kWorkPerClipBox = 16;
 /// A box of the clip a call is made under, written out by the document's
 /// writer with the call (PdfDocument::ClipWrittenFor): the writer writes
-/// each call's clip cut to where the call draws, a rectangle a box,
+/// each call's clip cut to where the call draws, a closed outline a box,
 /// whenever it is another than the last call's, when the document is
-/// written after every reading has ended. Measured with calls by turns over
-/// the whole of a clip of 3,900 boxes and over a few of them (calibration
-/// row "writer / clip boxes written by turns"): 0.25 to 0.75 us a box
-/// written, 3 ms for the clip, on a machine busy with other builds.
-inline constexpr double kWorkPerClipBoxWritten = 64;
+/// written after every reading has ended. Measured per box the writer
+/// really wrote (the outlines of the document's clips counted): 300 fills
+/// by turns at x 0 and 1 under grid clips of 36 to 4,096 boxes, 2.2 to 4.3
+/// us a box, linear in the boxes; a square under a grid of 4,096 boxes
+/// through 30,000 references by turns, the document written as the report
+/// writes it, 4.2 to 4.8 us a box; on a machine with builds on every core
+/// (calibration rows "writer / a square under a grid clip by turns" and
+/// "writer / a mitred spike under a grid clip by turns"). Before, the price
+/// was taken from a row whose texts reach far fewer boxes of the clip than
+/// their charge counts (the text's room, not its glyphs), at 0.64 us.
+inline constexpr double kWorkPerClipBoxWritten = 512;
 /// A point of the outlines of the clips a call is made under that the
 /// graphics library keeps as outlines (clips whose edges do not run along
 /// the page's axes), written out with the call's clip whenever it is
@@ -567,9 +573,23 @@ private:
     std::size_t m_laidOut = 0;
 };
 
+/// A list of font families as the font library matches it: fontconfig
+/// compares family names without regard to case or blanks, so "DejaVu
+/// Sans", "dEjaVu sans" and "DejaVuSans" are one font to it, and to the
+/// document's writer, which embeds each font once.
+inline wxString FoldedFamilies(const wxString& families) {
+    wxString folded;
+    folded.reserve(families.length());
+    for (const wxUniChar c : families)
+        if (c != ' ') folded += c;
+    return folded.Lower();
+}
+
 /// The glyphs the document's writer embeds, as a reader charges them: each
 /// glyph once in each font (kWorkPerGlyphEmbedded), dearer for each glyph
-/// of the font embedded before it (kWorkPerGlyphEmbeddedBefore).
+/// of the font embedded before it (kWorkPerGlyphEmbeddedBefore). A font is
+/// what the font library resolves: a reader keys it by its folded family
+/// list (FoldedFamilies), not by the list as a drawing spells it.
 template <class Font>
 class GlyphEmbedding {
 public:
