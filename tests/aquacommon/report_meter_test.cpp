@@ -884,6 +884,98 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
                 ::testing::ExitedWithCode(0), "");
 }
 
+// The text library cuts a text into runs wherever its script or its
+// direction changes, and lays out, shapes and draws each run on its own,
+// each time a cell's text is measured to be cut to its width and when it is
+// drawn. A general part of 10,000 details whose class, name and value
+// change script or direction at every letter (its appendix prints them in
+// its one-line cells) ends within its meter: whole, or cut short by its
+// budget, never by its ceiling of processor time; and the whole report,
+// the walk and the writing of the document, stays within the part's ceiling
+// and a margin, in a child process under a limit of processor time and
+// memory. Before the runs of a cell were charged, a cell paid for its
+// characters alone: the part of Latin and Hebrew by letters reached its
+// ceiling of processor time at 65 of its 415 million units (145 ns a unit,
+// 84 pages), the walk and writing taking 10.1 s on a machine busy on every
+// core, the five scripts' at 70 million units in 7.9 s; now each is cut by
+// its budget, in some 2.1 s (36 pages).
+TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    using testsupport::reportwork::ProcessSeconds;
+    /// `letters` letters, each of the next of `alphabets` (their first
+    /// letters) by turns, as many letters on in each as `seed` says.
+    const auto byLetters = [](const std::vector<char32_t>& alphabets, std::size_t letters, unsigned seed) {
+        wxString text;
+        for (std::size_t i = 0; i < letters; ++i)
+            text += wxUniChar(static_cast<wxUint32>(alphabets[i % alphabets.size()] +
+                                                    (i / alphabets.size() + seed) % 20));
+        return text.utf8_string();
+    };
+    const struct {
+        const char* name;
+        std::vector<char32_t> alphabets;
+    } cases[] = {
+        {"Latin and Hebrew by letters", {U'a', 0x5D0}},
+        {"Latin, Greek, Cyrillic, Armenian and Georgian by letters", {U'a', 0x3B1, 0x430, 0x561, 0x10D0}},
+    };
+    // What a report costs whatever its part holds (fonts, logos, the last
+    // page): well below 1 s.
+    constexpr double kMarginSeconds = 3;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string details;
+        for (unsigned d = 0; d < 10000; ++d)
+            details += Detail(byLetters(c.alphabets, 40, d), byLetters(c.alphabets, 30, d + 7), "string",
+                              byLetters(c.alphabets, 80, d + 13));
+        std::string general = ReadFile(testsupport::Fixture("report/project/general.xml"));
+        general.insert(general.find("</details>"), details);
+        EXPECT_EXIT(
+            pdftest::RunWithin(2048, 60 * kSlow,
+                               [&] {
+                                   Input input;
+                                   input.root = TreeOf(general);
+                                   input.unitSystem = wxS("iso");
+                                   input.decimalSeparator = wxS(".");
+                                   input.xsltDirectory =
+                                       wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+                                   // The stylesheet's step is made before the clock starts: what is
+                                   // timed is the walk and the writing of the document.
+                                   const ProjectDataToXmlConverter converter(input, {});
+                                   std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+                                   if (!tree) return false;
+                                   DelvarisReportConfig config = FixtureConfig();
+                                   config.messageFormatter = std::make_unique<PlainFormatter>();
+                                   TableProvider provider;
+                                   const double before = ProcessSeconds();
+                                   DelvarisReport report(std::move(config), provider);
+                                   const wxMemoryOutputStream& out = report.CreateReport(tree.get());
+                                   const double took = ProcessSeconds() - before;
+                                   const double ceiling = aquacommon::report::kReportWork.ceilingSeconds;
+                                   // Whole, or cut short by its budget: the meter, not the clock.
+                                   bool right = report.CutParts().empty() ||
+                                                (report.CutParts().size() == 1 &&
+                                                 report.CutParts()[0].module.empty() &&
+                                                 report.CutParts()[0].reason == kCutWork);
+                                   right = took <= (ceiling + kMarginSeconds) * kSlow && right;
+                                   const int pages = Pages(out);
+                                   std::cerr << fmt::format("walk and writing: {:.2f} s, {} pages\n", took, pages);
+                                   for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                       std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
+                                                 << cut.detail << ")\n";
+                                   for (const DelvarisReport::PartWork& part : report.PartsWork())
+                                       std::cerr << "work: " << part.module << ": " << part.used << " of "
+                                                 << part.budget << "\n";
+                                   return right;
+                               }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 // A module message is drawn as the printout language has it, completed
 // with the project's values: in a script no installed font has, each of its
 // letters is drawn as a box of its code, as in lines and cells. A part of

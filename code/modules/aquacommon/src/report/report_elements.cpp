@@ -381,11 +381,15 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     // text to the cell: the text library looks for a font for each of them
     // every time it lays them out.
     std::vector<std::size_t> missing;
-    aquacommon::svg::TextShapingWork(printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut)), 1, nullptr,
-                                     &missing);
+    const wxString laidOut = printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut));
+    aquacommon::svg::TextShapingWork(laidOut, 1, nullptr, &missing);
+    // The runs the text library cuts what it lays out into, each laid out
+    // on its own every time the text is measured to fit the cell.
+    cell.runs = CellRuns(laidOut);
     if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
                     work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut) +
-                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size())))
+                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size()) +
+                    work::kWorkPerCellRun * static_cast<double>(cell.runs.size() > 1 ? cell.runs.size() - 1 : 0)))
         return;
     cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
     const wxString repeat = node->GetAttribute(wxS("repeat"));
@@ -422,10 +426,24 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // paid for while the meter runs.
     std::vector<std::size_t> boxed;
     aquacommon::svg::TextShapingWork(shown, 1, nullptr, &boxed);
+    // Each run of what is shown is laid out, drawn and written on its own:
+    // those of the text as it was measured that begin within it.
+    const auto drawnRuns = std::count_if(cell.runs.begin(), cell.runs.end(),
+                                         [&](std::size_t start) { return start > 0 && start < shown.length(); });
     const double dear = work::kWorkPerMissingGlyph * static_cast<double>(boxed.size()) +
-                        work::kWorkPerPositionedCellGlyph * PlacedGlyphs(shown);
+                        work::kWorkPerPositionedCellGlyph * PlacedGlyphs(shown) +
+                        work::kWorkPerCellRunDrawn * static_cast<double>(drawnRuns);
     if (dear > 0 && !ChargePart(dear)) return;
     Cell(cell.width, cell.height, shown, cell.border, cell.ln, cell.align, cell.fill);
+}
+
+std::vector<std::size_t> DelvarisReport::CellRuns(const wxString& text) const {
+    // Letters before the phonetic and the combining marks' blocks (Latin
+    // with its accents, digits, signs) are one run in any font the report
+    // sets: a plain text is not itemized to be told so.
+    if (std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c.GetValue() < 0x250; }))
+        return text.empty() ? std::vector<std::size_t>() : std::vector<std::size_t>{0};
+    return TextRuns(text);
 }
 
 void DelvarisReport::AddRunningHead() {

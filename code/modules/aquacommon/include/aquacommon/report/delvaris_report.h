@@ -482,7 +482,12 @@ private:
         double width = 0, height = 0;
         int border = 0, ln = 0, align = 0, fill = 0;
         wxString text;
+        /// Where the runs of the text as it was laid out begin (CellRuns).
+        std::vector<std::size_t> runs;
     };
+    /// Where each run of a cell's text begins, as the text library cuts it
+    /// (PdfDocument::TextRuns).
+    std::vector<std::size_t> CellRuns(const wxString& text) const;
     void DrawCell(const PrintedCell& cell);
     /// The running head: the column headings of the rows being printed and
     /// the line saying where they stand, in their font, drawn below the

@@ -216,6 +216,21 @@ inline constexpr double kWorkPerCell = 3072;
 /// reaches.
 inline constexpr double kWorkPerCellCharacter = 64;
 inline constexpr double kCellCharactersLaidOut = 256;
+/// A run of a cell's text beyond its first, among the characters laid out
+/// (kCellCharactersLaidOut): the text library cuts a text wherever its
+/// script, font or direction changes, and each run is itemized, shaped and
+/// measured on its own each time the text is laid out to fit it to the
+/// cell (once where it fits, some eight times where it is cut to its
+/// width). And a run of what the cell shows beyond its first, drawn and
+/// written on its own (kWorkPerCellRunDrawn), each time the cell is drawn.
+/// Measured (the appendix of a general part of 10,000 details whose class,
+/// name and value change script or direction at every letter, and the rows
+/// "runs in cells"): unpriced, a unit of the part cost 145 ns on a machine
+/// busy on every core, its rows 3.5 ms each for their 147 runs (23 us a
+/// run), and the part reached its ceiling of processor time at a sixth of
+/// its budget.
+inline constexpr double kWorkPerCellRun = 2048;
+inline constexpr double kWorkPerCellRunDrawn = 1024;
 /// A character of a cell's text no installed font has, among those laid
 /// out (kCellCharactersLaidOut), besides its box if it is drawn
 /// (kWorkPerMissingGlyph): the text library looks through the installed
