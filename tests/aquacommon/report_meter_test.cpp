@@ -976,6 +976,46 @@ TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfT
     }
 }
 
+// The report's own words in a cell ("msg") are looked up in the printout
+// language's catalogue by their whole text, each of them: the part pays for
+// each look-up and the characters it reads before it is made, whatever the
+// translation prints. Before, a cell paid for what it printed alone: a
+// message of a million letters, or 20,000 messages, printed as one short
+// word each cost their part no more than the word.
+TEST(ReportMeter, TheMessagesOfACellAreChargedBeforeTheyAreLookedUp) {
+    class OneWord : public ITranslationProvider {
+    public:
+        std::string Translate(const std::string&) const override { return "Word"; }
+    };
+    const auto used = [](const std::string& cell) {
+        const std::string xml = R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                                R"(<cell width="60" height="5" ln="1">)" +
+                                cell + "</cell></report>";
+        DelvarisReportConfig config = FixtureConfig();
+        const OneWord provider;
+        DelvarisReport report(std::move(config), provider);
+        const auto doc = Parse(xml);
+        report.CreateReport(doc->GetRoot());
+        EXPECT_TRUE(report.CutParts().empty());
+        return report.PartsWork().empty() ? 0.0 : report.PartsWork()[0].used;
+    };
+    namespace work = aquacommon::report;
+    const double plain = used("Word");
+    const struct {
+        const char* name;
+        std::string cell;
+        double messages, characters;
+    } cases[] = {
+        {"a message of a million letters", "<msg>" + testsupport::reportwork::Words(1000000) + "</msg>", 1, 1e6},
+        {"20,000 messages", testsupport::reportwork::Repeat("<msg>ab</msg>", 20000), 20000, 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(used(c.cell) - plain,
+                  c.messages * work::kWorkPerMessageLookup + c.characters * work::kWorkPerCharacter);
+    }
+}
+
 // A module message is drawn as the printout language has it, completed
 // with the project's values: in a script no installed font has, each of its
 // letters is drawn as a box of its code, as in lines and cells. A part of

@@ -46,12 +46,42 @@ void ForEachText(const wxXmlNode* node, Visit&& visit) {
 /// The formatted text of an element with its texts printable as flowing
 /// text (a project's texts reach it through the stylesheets): null when
 /// every text is printable as it is, else a copy with the printable texts.
-std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node) {
+/// Each node the scan visits, and the copy, is charged to `charge` before
+/// it is done; `spent` says whether the charge ran out first (null then).
+template <class Charge>
+std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node, Charge&& charge, bool& spent) {
+    namespace work = aquacommon::report;
+    spent = false;
     bool whole = true;
-    ForEachText(node, [&whole](const wxXmlNode& text) {
-        if (whole && !aquacommon::IsPrintable(text.GetContent(), aquacommon::kFlowingText)) whole = false;
-    });
+    double nodes = 0, characters = 0;
+    std::vector<const wxXmlNode*> next{node->GetChildren()};
+    while (!next.empty()) {
+        const wxXmlNode* current = next.back();
+        if (!current) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = current->GetNext();
+        double units = work::kWorkPerScannedMarkupNode;
+        if (current->GetType() == wxXML_TEXT_NODE || current->GetType() == wxXML_CDATA_SECTION_NODE) {
+            const double length = static_cast<double>(current->GetContent().length());
+            units += work::kWorkPerCharacter * length;
+            characters += length;
+            if (whole && !aquacommon::IsPrintable(current->GetContent(), aquacommon::kFlowingText)) whole = false;
+        }
+        ++nodes;
+        if (!charge(units)) {
+            spent = true;
+            return nullptr;
+        }
+        next.push_back(current->GetChildren());
+    }
     if (whole) return nullptr;
+    // The copy: each node and character copied, and each text made printable.
+    if (!charge(work::kWorkPerScannedMarkupNode * nodes + 2 * work::kWorkPerCharacter * characters)) {
+        spent = true;
+        return nullptr;
+    }
     auto copy = std::make_unique<wxXmlNode>(*node);
     ForEachText(copy.get(), [](wxXmlNode& text) {
         text.SetContent(aquacommon::PrintableText(text.GetContent(), aquacommon::kFlowingText));
@@ -61,7 +91,7 @@ std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node) {
 
 } // namespace
 
-wxString DelvarisReport::PrintedText(const wxXmlNode* node) const {
+wxString DelvarisReport::PrintedText(const wxXmlNode* node) {
     bool marked = false;
     for (const wxXmlNode* child = node->GetChildren(); child && !marked; child = child->GetNext())
         marked = child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg");
@@ -72,8 +102,14 @@ wxString DelvarisReport::PrintedText(const wxXmlNode* node) const {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
             text += child->GetContent();
-        else if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg"))
-            text += TranslateMessage(XMLHelpers::GetNodeContent(child));
+        else if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg")) {
+            // Looked up by its whole text: charged before, by its characters.
+            const wxString message = XMLHelpers::GetNodeContent(child);
+            if (!ChargePart(aquacommon::report::kWorkPerMessageLookup +
+                            aquacommon::report::kWorkPerCharacter * static_cast<double>(message.length())))
+                break;
+            text += TranslateMessage(message);
+        }
     }
     return text;
 }
@@ -461,8 +497,10 @@ void DelvarisReport::AddXMLCell(const wxXmlNode* node) {
     const double rightMargin = GetRightMargin();
     SetX(leftMargin);
     if (width > 0) SetRightMargin(GetPageWidth() - GetX() - width);
-    const std::unique_ptr<wxXmlNode> printable = PrintableMarkup(node);
-    WriteXml(printable ? printable.get() : node);
+    bool spent = false;
+    const std::unique_ptr<wxXmlNode> printable =
+        PrintableMarkup(node, [this](double units) { return ChargePart(units); }, spent);
+    if (!spent) WriteXml(printable ? printable.get() : node);
     SetLeftMargin(leftMargin);
     SetRightMargin(rightMargin);
 }

@@ -226,8 +226,10 @@ protected:
     // ---- Element handlers -------------------------------------------------------
     /// The text a cell or the module line prints: the element's text, its
     /// "msg" children (the report's own words) counting as text in the
-    /// printout language.
-    wxString PrintedText(const wxXmlNode* node) const;
+    /// printout language. Each message looked up is charged to the current
+    /// part before (kWorkPerMessageLookup); once its meter is spent the
+    /// rest of the messages are not looked up.
+    wxString PrintedText(const wxXmlNode* node);
     void GetProjectTypeFromXML(const wxXmlNode* node);
     void GetProjectTitleFromXML(const wxXmlNode* node);
     void AddPage(const wxXmlNode* node);

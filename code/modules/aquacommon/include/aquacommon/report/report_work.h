@@ -240,6 +240,16 @@ inline constexpr double kWorkPerCellRunDrawn = 1024;
 /// cost 1.2 to 1.8 times the cells' on a machine busy on every core, at 512
 /// a character 0.7 to 1.6 times, at 1,024 0.5 to 1.0 times.
 inline constexpr double kWorkPerMissingCellCharacter = 1024;
+/// A node of a markup cell visited before it is read, to make its texts
+/// printable (and each node and character of the copy made where one is
+/// not): the scan reads each text's characters (kWorkPerCharacter) and
+/// stops where the meter runs out, so that a cell of many nodes is never
+/// scanned or copied whole on a spent meter.
+inline constexpr double kWorkPerScannedMarkupNode = 16;
+/// A "msg" element of a cell's text looked up in the catalogue of the
+/// printout language: besides its characters (kWorkPerCharacter), hashed
+/// and compared as the look-up reads them.
+inline constexpr double kWorkPerMessageLookup = 256;
 /// A node of a cell's markup read into blocks and runs of text.
 inline constexpr double kWorkPerMarkupNode = 64;
 /// A byte of text the text library lays out (itemizes, shapes, breaks into
