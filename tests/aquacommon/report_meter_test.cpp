@@ -1016,6 +1016,63 @@ TEST(ReportMeter, TheMessagesOfACellAreChargedBeforeTheyAreLookedUp) {
     }
 }
 
+// Each part's pages are written on its own meter, within its clock: a part
+// never pays for another's. A general part of 250 pages (short of the pages
+// a document keeps to its end) is followed by a module part of 10, whose
+// pages take the document beyond them: before, the general part's pages
+// were written when the module part's pages began, on the module part's
+// meter, and its clock (its budget's, 0.32 s) saw them: it was cut short
+// after its first pages. Now the general part's pages are written when it
+// ends, and the module part prints whole within its budget.
+TEST(ReportMeter, APartsPagesAreWrittenOnItsOwnMeter) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    /// `pages` pages of `rows` rows of three cells, each row saying its page.
+    const auto pagesOf = [](const char* name, int pages, int rows) {
+        std::string xml;
+        for (int p = 0; p < pages; ++p) {
+            xml += R"(<page/><setxy x="10" y="33"/>)";
+            for (int r = 0; r < rows; ++r)
+                xml += fmt::format(R"(<cell width="68" height="5">{} page {}.</cell><cell width="52" height="5">)"
+                                   R"(value{:03}</cell><cell width="157" height="5" align="right" ln="1">{}.5</cell>)",
+                                   name, p, r, r);
+        }
+        return xml;
+    };
+    const std::string xml = R"(<report><reportpart module="" bytes="1000000"/>)" + pagesOf("General", 256, 10) +
+                            R"(<reportpart module="UF" bytes="0"/>)" + pagesOf("UF", 2, 3) + "</report>";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 60 * kSlow,
+                                   [&] {
+                                       DelvarisReportConfig config = FixtureConfig();
+                                       // A part without data: half a million units, 0.02 s.
+                                       config.workRate = {80, 5e5, 1.2e9, 10e-9, 8, 0.125};
+                                       TableProvider provider;
+                                       DelvarisReport report(std::move(config), provider);
+                                       const auto doc = Parse(xml);
+                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                                       bool right = true;
+                                       for (const DelvarisReport::CutPart& cut : report.CutParts()) {
+                                           std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
+                                                     << cut.detail << ")\n";
+                                           right = false;
+                                       }
+                                       const std::string text = ReportText(out, 257);
+                                       for (int i = 0; i < 2; ++i)
+                                           right = HoldsAll(text, {fmt::format("UF page {}.", i).c_str()}) && right;
+                                       const int pages = Pages(out);
+                                       if (pages != 259) std::cerr << "pages: " << pages << "\n";
+                                       for (const DelvarisReport::PartWork& part : report.PartsWork())
+                                           std::cerr << "work: " << part.module << ": " << part.used << " of "
+                                                     << part.budget << "\n";
+                                       return right && pages == 259;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
 // A module message is drawn as the printout language has it, completed
 // with the project's values: in a script no installed font has, each of its
 // letters is drawn as a box of its code, as in lines and cells. A part of

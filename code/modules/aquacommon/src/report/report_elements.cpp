@@ -197,7 +197,13 @@ bool DelvarisReport::PartSpent() const { return m_partMeter && m_partMeter->Spen
 
 void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
-    if (m_partMeter && m_partMeter->Spent()) {
+    const bool cut = m_partMeter && m_partMeter->Spent();
+    // The part's finished pages are written on its own meter, within its
+    // clock, never on the next part's (whose clock would see them) nor at
+    // the end, after every part's clock. A part that reaches its clock
+    // only now printed all it had: it is not said to be cut short.
+    if (m_partMeter) WriteFinishedPages();
+    if (cut) {
         const aquacommon::WorkMeter& meter = *m_partMeter;
         // A part the others left less time, or fewer units, than it would
         // have had alone is not told its data cost too much.

@@ -62,6 +62,13 @@ public:
     /// document's), then calls Header. Position: left and top margin, before
     /// Header moves it. Font, colours and line style carry over.
     void AddPage(int orientation = -1, bool useDefaultPageSize = true);
+    /// Writes every finished page (all but the page being drawn) now, on the
+    /// meter in force (SetWorkMeter), and from then on the document's pages
+    /// as they finish, kPagesWrittenTogether at a time, whatever their
+    /// number: a host whose meters change between pages (a report's parts)
+    /// has each meter's clock see the writing of the pages drawn under it,
+    /// rather than the meter in force when they happen to be written.
+    void WriteFinishedPages();
     /// Called at the start of every page; draws nothing by default.
     virtual void Header() {}
     /// Asked before an automatic page break; default: whether automatic page
