@@ -124,6 +124,8 @@ struct Case {
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     const auto sample = [] { return std::string(); };
+    // The sample report itself: what an honest report costs.
+    cases.push_back({"sample: the sample report", sample, sample});
     // The first page's waters.
     cases.push_back(
         {"waters: one of 200 values of 4,000 characters", [] { return General(Water(0, 200, 4000)); }, sample});
