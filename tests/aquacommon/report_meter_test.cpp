@@ -898,7 +898,7 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
 // ceiling of processor time at 65 of its 415 million units (145 ns a unit,
 // 84 pages), the walk and writing taking 10.1 s on a machine busy on every
 // core, the five scripts' at 70 million units in 7.9 s; now each is cut by
-// its budget, in some 2.1 s (36 pages).
+// its budget, in some 1 to 1.5 s (20 to 23 pages).
 TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfThem) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;

@@ -425,8 +425,9 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     std::vector<std::size_t> missing;
     const wxString laidOut = printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut));
     aquacommon::svg::TextShapingWork(laidOut, 1, nullptr, &missing);
-    // The runs the text library cuts what it lays out into, each laid out
-    // on its own every time the text is measured to fit the cell.
+    // The runs the text library cuts what it lays out into: itemized once
+    // here to tell them, then each laid out on its own every time the text
+    // is measured to fit the cell (DrawCell).
     cell.runs = CellRuns(laidOut);
     if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
                     work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut) +
@@ -459,7 +460,14 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // A text wider than the cell is cut with an ellipsis, so that it never
     // runs over the cell's neighbours (a width of 0 reaches the right margin).
     const double width = cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX();
-    const wxString shown = FittingText(cell.text, width - 2 * GetCellMargin());
+    // Each time the text is laid out to be measured, the runs of what is
+    // laid out (those of the text as it was itemized that begin within it).
+    const auto measuring = [&](std::size_t length) {
+        const auto runs = std::count_if(cell.runs.begin(), cell.runs.end(),
+                                        [&](std::size_t start) { return start > 0 && start < length; });
+        if (runs > 0) ChargePart(work::kWorkPerCellRun * static_cast<double>(runs));
+    };
+    const wxString shown = FittingText(cell.text, width - 2 * GetCellMargin(), measuring);
     // Each character of it no installed font has is drawn as a box of its
     // code, and each glyph the document places on its own (a mark on its
     // letter) is written with a position of its own, many times what a

@@ -35,6 +35,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -162,8 +163,12 @@ public:
     /// start that fits with "…" after it, cut where a character as a reader
     /// sees it ends (never between a letter and its marks, nor inside a
     /// flag); empty when not even "…" fits. Only as much of the text is
-    /// measured as could fit.
-    wxString FittingText(const wxString& text, double width) const;
+    /// measured as could fit. `measuring`, where given, is told the length
+    /// of each start of the text (in characters of the line) before that
+    /// start is laid out to be measured: a caller with a meter pays for
+    /// each time the text library lays it out.
+    wxString FittingText(const wxString& text, double width,
+                         const std::function<void(std::size_t)>& measuring = {}) const;
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;

@@ -219,18 +219,28 @@ inline constexpr double kCellCharactersLaidOut = 256;
 /// A run of a cell's text beyond its first, among the characters laid out
 /// (kCellCharactersLaidOut): the text library cuts a text wherever its
 /// script, font or direction changes, and each run is itemized, shaped and
-/// measured on its own each time the text is laid out to fit it to the
-/// cell (once where it fits, some eight times where it is cut to its
-/// width). And a run of what the cell shows beyond its first, drawn and
-/// written on its own (kWorkPerCellRunDrawn), each time the cell is drawn.
-/// Measured (the appendix of a general part of 10,000 details whose class,
-/// name and value change script or direction at every letter, and the rows
-/// "runs in cells"): unpriced, a unit of the part cost 145 ns on a machine
-/// busy on every core, its rows 3.5 ms each for their 147 runs (23 us a
-/// run), and the part reached its ceiling of processor time at a sixth of
-/// its budget.
-inline constexpr double kWorkPerCellRun = 2048;
-inline constexpr double kWorkPerCellRunDrawn = 1024;
+/// measured on its own each time the text is laid out: charged once when
+/// the text is itemized to tell its runs, and once for each run of the
+/// start laid out each time the text is measured to fit it to the cell
+/// (once where it fits, some eight times, each a longer or shorter start,
+/// where it is cut to its width). And a run of what the cell shows beyond
+/// its first, drawn and written on its own (kWorkPerCellRunDrawn), each
+/// time the cell is drawn. Measured (the appendix of a general part of
+/// 10,000 details whose class, name and value change script or direction
+/// at every letter, and the row "runs in cells"): unpriced, a unit of the
+/// part cost 145 ns on a machine busy on every core, its rows 3.5 ms each
+/// for their 147 runs, and the part reached its ceiling of processor time
+/// at a sixth of its budget. At 2,048 a run when itemized and 1,024 a run
+/// drawn a unit of the row cost 4.1 ns where the cells' cost 2.1 (at twice
+/// that, 2.5 ns, but a project of 10,000 details of Hebrew phrases with a
+/// product's name and a number in them, a few runs a value, was cut short
+/// by its budget at 289 of its 303 pages): the measuring is charged by the
+/// times it lays the text out, which a text cut to its width pays for. So,
+/// a unit of the row costs 2.9 ns where the cells' cost 2.5, the part of
+/// Latin and Hebrew by letters ends by its budget in some 1.2 s, and the
+/// Hebrew project prints whole.
+inline constexpr double kWorkPerCellRun = 1024;
+inline constexpr double kWorkPerCellRunDrawn = 2048;
 /// A character of a cell's text no installed font has, among those laid
 /// out (kCellCharactersLaidOut), besides its box if it is drawn
 /// (kWorkPerMissingGlyph): the text library looks through the installed
