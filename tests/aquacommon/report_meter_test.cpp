@@ -1016,6 +1016,37 @@ TEST(ReportMeter, TheMessagesOfACellAreChargedBeforeTheyAreLookedUp) {
     }
 }
 
+// A markup cell is made printable before it is read: each of its nodes is
+// scanned, and where a text is not printable as it is (longer than flowing
+// text shows) the cell is copied. The part pays for the copy before it is
+// made. Before, neither the scan nor the copy was charged: a cell of
+// 10,000 empty elements and a text of 5,000 letters cost its part what
+// the same cell with a text of 4,000 letters did.
+TEST(ReportMeter, AMarkupCellsCopyIsChargedBeforeItIsMade) {
+    using testsupport::reportwork::Repeat;
+    using testsupport::reportwork::Words;
+    const auto used = [](const std::string& markup) {
+        const std::string xml = R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                                R"(<xmlcell width="270">)" +
+                                markup + "</xmlcell></report>";
+        DelvarisReportConfig config = FixtureConfig();
+        config.workRate = {0, 400e6, 400e6, 10e-9, 8, 0.125};
+        TableProvider provider;
+        DelvarisReport report(std::move(config), provider);
+        const auto doc = Parse(xml);
+        report.CreateReport(doc->GetRoot());
+        EXPECT_TRUE(report.CutParts().empty()) << report.CutParts().front().reason;
+        return report.PartsWork().empty() ? 0.0 : report.PartsWork()[0].used;
+    };
+    constexpr double kNodes = 10000;
+    const std::string nodes = Repeat("<i/>", static_cast<int>(kNodes));
+    // What the nodes cost the cell with a text printable as it is, and with
+    // one that is not.
+    const double printable = used(Words(4000) + nodes) - used(Words(4000));
+    const double copied = used(Words(5000) + nodes) - used(Words(5000));
+    EXPECT_GE(copied - printable, kNodes * aquacommon::report::kWorkPerScannedMarkupNode);
+}
+
 // Each part's pages are written on its own meter, within its clock: a part
 // never pays for another's. A general part of 250 pages (short of the pages
 // a document keeps to its end) is followed by a module part of 10, whose
