@@ -878,7 +878,7 @@ void PdfDocument::Impl::FindRefused(std::size_t first, std::size_t last, Omissio
         if (!omission.emptyPages[drawing.first]) refusedOn.push_back(drawing.first);
 }
 
-void PdfDocument::Impl::WriteFinishedPages(bool all, bool now) {
+void PdfDocument::Impl::WriteFinishedPages(bool all, bool now, double unitsKept) {
     if (m_pages.empty()) return;
     const std::size_t finished = all ? m_pages.size() : m_pages.size() - 1;
     // The work the finished pages not yet written cost.
@@ -888,7 +888,8 @@ void PdfDocument::Impl::WriteFinishedPages(bool all, bool now) {
         return units;
     };
     if (!m_stream) {
-        if (all || (now ? finished == 0 : finished <= kPagesKept && unwritten() <= kUnitsKept)) return;
+        if (all || (now ? finished == 0 || unwritten() <= unitsKept : finished <= kPagesKept && unwritten() <= kUnitsKept))
+            return;
         m_stream = std::make_unique<PageStream>();
         m_stream->pdf = cairo_pdf_surface_create_for_stream(AppendToString, &m_stream->out, m_pages.front()->widthPt,
                                                             m_pages.front()->heightPt);
@@ -1034,10 +1035,10 @@ void PdfDocument::SetTitle(const wxString& title) { m_impl->m_title = m_impl->En
 void PdfDocument::SetCreator(const wxString& creator) { m_impl->m_creator = m_impl->Entry(creator); }
 bool PdfDocument::IsClosed() const { return m_impl->m_closed; }
 
-void PdfDocument::WriteFinishedPages() {
+void PdfDocument::WriteFinishedPages(double unitsKept) {
     Impl& d = *m_impl;
     // As a page begun writes those due (BeginPage).
-    if (!d.m_closed) d.WriteFinishedPages(false, true);
+    if (!d.m_closed) d.WriteFinishedPages(false, true, unitsKept);
 }
 
 void PdfDocument::Close() {

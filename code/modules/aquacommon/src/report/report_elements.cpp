@@ -200,9 +200,11 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     const bool cut = m_partMeter && m_partMeter->Spent();
     // The part's finished pages are written on its own meter, within its
     // clock, never on the next part's (whose clock would see them) nor at
-    // the end, after every part's clock. A part that reaches its clock
-    // only now printed all it had: it is not said to be cut short.
-    if (m_partMeter) WriteFinishedPages();
+    // the end, after every part's clock; but for a few that cost little,
+    // which the end writes as the report's own work (kUnitsKeptBetweenParts).
+    // A part that reaches its clock only now printed all it had: it is not
+    // said to be cut short.
+    if (m_partMeter) WriteFinishedPages(work::kUnitsKeptBetweenParts);
     if (cut) {
         const aquacommon::WorkMeter& meter = *m_partMeter;
         // A part the others left less time, or fewer units, than it would

@@ -68,8 +68,13 @@ public:
     /// as they finish, kPagesWrittenTogether at a time, whatever their
     /// number: a host whose meters change between pages (a report's parts)
     /// has each meter's clock see the writing of the pages drawn under it,
-    /// rather than the meter in force when they happen to be written.
-    void WriteFinishedPages();
+    /// rather than the meter in force when they happen to be written. A
+    /// document whose pages are all kept to its end (it wrote none yet)
+    /// keeps them while the finished pages not written cost at most
+    /// `unitsKept` units (of the meters that saw them drawn): written whole
+    /// at the end, as a document of few pages is, they take less than
+    /// writing them as they finish.
+    void WriteFinishedPages(double unitsKept = 0);
     /// Called at the start of every page; draws nothing by default.
     virtual void Header() {}
     /// Asked before an automatic page break; default: whether automatic page

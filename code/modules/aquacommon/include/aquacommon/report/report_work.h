@@ -194,6 +194,18 @@ inline std::vector<double> PartsSeconds(const std::vector<double>& budgets, doub
     return seconds;
 }
 
+/// The units the finished pages of a report's parts may have cost, in all,
+/// that are kept unwritten when a part ends (PdfDocument::
+/// WriteFinishedPages): beyond them every finished page is written then,
+/// on the ending part's meter. A document whose pages are written as they
+/// finish writes its page totals again at its end: the sample report (9
+/// pages, its parts 0.6, 2.0 and 7.2 million units) took some 15 % longer
+/// so, where kept whole it is written in some 20 ms at the end. What is
+/// kept is written at the end on no part's clock (kReportOwnSeconds), or
+/// on the next part's meter if its own pages are written as they finish:
+/// at most this much of another part's pages.
+inline constexpr double kUnitsKeptBetweenParts = 12e6;
+
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
 inline constexpr double kWorkPerElement = 48;
