@@ -124,6 +124,8 @@ struct Case {
 std::vector<Case> Cases() {
     std::vector<Case> cases;
     const auto sample = [] { return std::string(); };
+    // The sample report itself: what an honest report costs.
+    cases.push_back({"sample: the sample report", sample, sample});
     // The first page's waters.
     cases.push_back(
         {"waters: one of 200 values of 4,000 characters", [] { return General(Water(0, 200, 4000)); }, sample});
@@ -246,6 +248,59 @@ std::vector<Case> Cases() {
         return General({}, d);
     };
     cases.push_back({"largest: 310,000 details", largest, sample});
+    // Texts whose letters change script or direction at every letter: each
+    // letter a run of its own, in every cell of the appendix's rows.
+    const auto byLetters = [](const std::vector<char32_t>& alphabets, size_t letters, int seed) {
+        wxString text;
+        for (size_t i = 0; i < letters; ++i)
+            text += wxUniChar(static_cast<wxUint32>(alphabets[i % alphabets.size()] +
+                                                    (i / alphabets.size() + static_cast<size_t>(seed)) % 20));
+        return text.utf8_string();
+    };
+    const auto appendixOf = [byLetters](const std::vector<char32_t>& alphabets) {
+        std::string d;
+        for (int i = 0; i < 10000; ++i)
+            d += Detail(byLetters(alphabets, 40, i), byLetters(alphabets, 30, i + 7), "string", "n/a",
+                        byLetters(alphabets, 80, i + 13));
+        return General({}, d);
+    };
+    static const std::vector<char32_t> latinHebrew{U'a', 0x5D0};
+    static const std::vector<char32_t> fiveScripts{U'a', 0x3B1, 0x430, 0x561, 0x10D0};
+    cases.push_back({"appendix: 10,000 details, Latin and Hebrew by letters",
+                     [appendixOf] { return appendixOf(latinHebrew); }, sample});
+    cases.push_back({"appendix: 10,000 details, Latin, Greek, Cyrillic, Armenian, Georgian by letters",
+                     [appendixOf] { return appendixOf(fiveScripts); }, sample});
+    // An honest-looking project in Hebrew: phrases with a product's name and
+    // a number in them, a few runs each.
+    cases.push_back({"hebrew: 10,000 details of Hebrew phrases",
+                     [] {
+                         static const char* const phrases[] = {
+                             "\xd7\x9e\xd7\xa1\xd7\xa0\xd7\x9f \xd7\xa8\xd7\x90\xd7\xa9\xd7\x99",
+                             "\xd7\x9e\xd7\xa9\xd7\x90\xd7\x91\xd7\x94 \xd7\x9c\xd7\x97\xd7\xa5 "
+                             "\xd7\x92\xd7\x91\xd7\x95\xd7\x94",
+                             "\xd7\x9e\xd7\x99\xd7\x9b\xd7\x9c \xd7\x9b\xd7\x99\xd7\x9e\xd7\x99\xd7\xa7\xd7\x9c\xd7\x99\xd7\x9d"};
+                         std::string d;
+                         for (int i = 0; i < 10000; ++i)
+                             d += Detail("result", fmt::format("value{:05}", i), "string", "n/a",
+                                         fmt::format("{} Delvaris-8040 {} {}", phrases[i % 3], 100 + i % 900,
+                                                     phrases[(i + 1) % 3]));
+                         return General({}, d);
+                     },
+                     sample});
+    // The sample's honest module parts beside a hostile general part: each
+    // keeps all its pages.
+    cases.push_back({"beside: the sample's modules beside the appendix of two directions by letters",
+                     [appendixOf] { return appendixOf(latinHebrew); }, sample});
+    cases.push_back({"beside: the sample's modules beside an appendix of marks",
+                     [] {
+                         std::string d;
+                         for (unsigned i = 0; i < 10000; ++i)
+                             d += Detail(testsupport::reportwork::Combining(600, i),
+                                         testsupport::reportwork::Combining(600, i + 55555), "double", "n/a",
+                                         fmt::format("{}.5", i));
+                         return General({}, d);
+                     },
+                     sample});
     // Hostile module parts beside the sample's three honest parts: the
     // report's ceiling shared among many, the honest parts at the floor.
     const auto numbers = [](int n, int seed) {

@@ -884,6 +884,226 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
                 ::testing::ExitedWithCode(0), "");
 }
 
+// The text library cuts a text into runs wherever its script or its
+// direction changes, and lays out, shapes and draws each run on its own,
+// each time a cell's text is measured to be cut to its width and when it is
+// drawn. A general part of 10,000 details whose class, name and value
+// change script or direction at every letter (its appendix prints them in
+// its one-line cells) ends within its meter: whole, or cut short by its
+// budget, never by its ceiling of processor time; and the whole report,
+// the walk and the writing of the document, stays within the part's ceiling
+// and a margin, in a child process under a limit of processor time and
+// memory. Before the runs of a cell were charged, a cell paid for its
+// characters alone: the part of Latin and Hebrew by letters reached its
+// ceiling of processor time at 65 of its 415 million units (145 ns a unit,
+// 84 pages), the walk and writing taking 10.1 s on a machine busy on every
+// core, the five scripts' at 70 million units in 7.9 s; now each is cut by
+// its budget, in some 1 to 1.5 s (20 to 23 pages).
+TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    using testsupport::reportwork::ProcessSeconds;
+    /// `letters` letters, each of the next of `alphabets` (their first
+    /// letters) by turns, as many letters on in each as `seed` says.
+    const auto byLetters = [](const std::vector<char32_t>& alphabets, std::size_t letters, unsigned seed) {
+        wxString text;
+        for (std::size_t i = 0; i < letters; ++i)
+            text += wxUniChar(static_cast<wxUint32>(alphabets[i % alphabets.size()] +
+                                                    (i / alphabets.size() + seed) % 20));
+        return text.utf8_string();
+    };
+    const struct {
+        const char* name;
+        std::vector<char32_t> alphabets;
+    } cases[] = {
+        {"Latin and Hebrew by letters", {U'a', 0x5D0}},
+        {"Latin, Greek, Cyrillic, Armenian and Georgian by letters", {U'a', 0x3B1, 0x430, 0x561, 0x10D0}},
+    };
+    // What a report costs whatever its part holds (fonts, logos, the last
+    // page): well below 1 s.
+    constexpr double kMarginSeconds = 3;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string details;
+        for (unsigned d = 0; d < 10000; ++d)
+            details += Detail(byLetters(c.alphabets, 40, d), byLetters(c.alphabets, 30, d + 7), "string",
+                              byLetters(c.alphabets, 80, d + 13));
+        std::string general = ReadFile(testsupport::Fixture("report/project/general.xml"));
+        general.insert(general.find("</details>"), details);
+        EXPECT_EXIT(
+            pdftest::RunWithin(2048, 60 * kSlow,
+                               [&] {
+                                   Input input;
+                                   input.root = TreeOf(general);
+                                   input.unitSystem = wxS("iso");
+                                   input.decimalSeparator = wxS(".");
+                                   input.xsltDirectory =
+                                       wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+                                   // The stylesheet's step is made before the clock starts: what is
+                                   // timed is the walk and the writing of the document.
+                                   const ProjectDataToXmlConverter converter(input, {});
+                                   std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+                                   if (!tree) return false;
+                                   DelvarisReportConfig config = FixtureConfig();
+                                   config.messageFormatter = std::make_unique<PlainFormatter>();
+                                   TableProvider provider;
+                                   const double before = ProcessSeconds();
+                                   DelvarisReport report(std::move(config), provider);
+                                   const wxMemoryOutputStream& out = report.CreateReport(tree.get());
+                                   const double took = ProcessSeconds() - before;
+                                   const double ceiling = aquacommon::report::kReportWork.ceilingSeconds;
+                                   // Whole, or cut short by its budget: the meter, not the clock.
+                                   bool right = report.CutParts().empty() ||
+                                                (report.CutParts().size() == 1 &&
+                                                 report.CutParts()[0].module.empty() &&
+                                                 report.CutParts()[0].reason == kCutWork);
+                                   right = took <= (ceiling + kMarginSeconds) * kSlow && right;
+                                   const int pages = Pages(out);
+                                   std::cerr << fmt::format("walk and writing: {:.2f} s, {} pages\n", took, pages);
+                                   for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                       std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
+                                                 << cut.detail << ")\n";
+                                   for (const DelvarisReport::PartWork& part : report.PartsWork())
+                                       std::cerr << "work: " << part.module << ": " << part.used << " of "
+                                                 << part.budget << "\n";
+                                   return right;
+                               }),
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// The report's own words in a cell ("msg") are looked up in the printout
+// language's catalogue by their whole text, each of them: the part pays for
+// each look-up and the characters it reads before it is made, whatever the
+// translation prints. Before, a cell paid for what it printed alone: a
+// message of a million letters, or 20,000 messages, printed as one short
+// word each cost their part no more than the word.
+TEST(ReportMeter, TheMessagesOfACellAreChargedBeforeTheyAreLookedUp) {
+    class OneWord : public ITranslationProvider {
+    public:
+        std::string Translate(const std::string&) const override { return "Word"; }
+    };
+    const auto used = [](const std::string& cell) {
+        const std::string xml = R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                                R"(<cell width="60" height="5" ln="1">)" +
+                                cell + "</cell></report>";
+        DelvarisReportConfig config = FixtureConfig();
+        const OneWord provider;
+        DelvarisReport report(std::move(config), provider);
+        const auto doc = Parse(xml);
+        report.CreateReport(doc->GetRoot());
+        EXPECT_TRUE(report.CutParts().empty());
+        return report.PartsWork().empty() ? 0.0 : report.PartsWork()[0].used;
+    };
+    namespace work = aquacommon::report;
+    const double plain = used("Word");
+    const struct {
+        const char* name;
+        std::string cell;
+        double messages, characters;
+    } cases[] = {
+        {"a message of a million letters", "<msg>" + testsupport::reportwork::Words(1000000) + "</msg>", 1, 1e6},
+        {"20,000 messages", testsupport::reportwork::Repeat("<msg>ab</msg>", 20000), 20000, 40000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_GE(used(c.cell) - plain,
+                  c.messages * work::kWorkPerMessageLookup + c.characters * work::kWorkPerCharacter);
+    }
+}
+
+// A markup cell is made printable before it is read: each of its nodes is
+// scanned, and where a text is not printable as it is (longer than flowing
+// text shows) the cell is copied. The part pays for the copy before it is
+// made. Before, neither the scan nor the copy was charged: a cell of
+// 10,000 empty elements and a text of 5,000 letters cost its part what
+// the same cell with a text of 4,000 letters did.
+TEST(ReportMeter, AMarkupCellsCopyIsChargedBeforeItIsMade) {
+    using testsupport::reportwork::Repeat;
+    using testsupport::reportwork::Words;
+    const auto used = [](const std::string& markup) {
+        const std::string xml = R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                                R"(<xmlcell width="270">)" +
+                                markup + "</xmlcell></report>";
+        DelvarisReportConfig config = FixtureConfig();
+        config.workRate = {0, 400e6, 400e6, 10e-9, 8, 0.125};
+        TableProvider provider;
+        DelvarisReport report(std::move(config), provider);
+        const auto doc = Parse(xml);
+        report.CreateReport(doc->GetRoot());
+        EXPECT_TRUE(report.CutParts().empty()) << report.CutParts().front().reason;
+        return report.PartsWork().empty() ? 0.0 : report.PartsWork()[0].used;
+    };
+    constexpr double kNodes = 10000;
+    const std::string nodes = Repeat("<i/>", static_cast<int>(kNodes));
+    // What the nodes cost the cell with a text printable as it is, and with
+    // one that is not.
+    const double printable = used(Words(4000) + nodes) - used(Words(4000));
+    const double copied = used(Words(5000) + nodes) - used(Words(5000));
+    EXPECT_GE(copied - printable, kNodes * aquacommon::report::kWorkPerScannedMarkupNode);
+}
+
+// Each part's pages are written on its own meter, within its clock: a part
+// never pays for another's. A general part of 250 pages (short of the pages
+// a document keeps to its end) is followed by a module part of 10, whose
+// pages take the document beyond them: before, the general part's pages
+// were written when the module part's pages began, on the module part's
+// meter, and its clock (its budget's, 0.32 s) saw them: it was cut short
+// after its first pages. Now the general part's pages are written when it
+// ends, and the module part prints whole within its budget.
+TEST(ReportMeter, APartsPagesAreWrittenOnItsOwnMeter) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    /// `pages` pages of `rows` rows of three cells, each row saying its page.
+    const auto pagesOf = [](const char* name, int pages, int rows) {
+        std::string xml;
+        for (int p = 0; p < pages; ++p) {
+            xml += R"(<page/><setxy x="10" y="33"/>)";
+            for (int r = 0; r < rows; ++r)
+                xml += fmt::format(R"(<cell width="68" height="5">{} page {}.</cell><cell width="52" height="5">)"
+                                   R"(value{:03}</cell><cell width="157" height="5" align="right" ln="1">{}.5</cell>)",
+                                   name, p, r, r);
+        }
+        return xml;
+    };
+    const std::string xml = R"(<report><reportpart module="" bytes="1000000"/>)" + pagesOf("General", 256, 10) +
+                            R"(<reportpart module="UF" bytes="0"/>)" + pagesOf("UF", 2, 3) + "</report>";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 60 * kSlow,
+                                   [&] {
+                                       DelvarisReportConfig config = FixtureConfig();
+                                       // A part without data: half a million units, 0.02 s.
+                                       config.workRate = {80, 5e5, 1.2e9, 10e-9, 8, 0.125};
+                                       TableProvider provider;
+                                       DelvarisReport report(std::move(config), provider);
+                                       const auto doc = Parse(xml);
+                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                                       bool right = true;
+                                       for (const DelvarisReport::CutPart& cut : report.CutParts()) {
+                                           std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
+                                                     << cut.detail << ")\n";
+                                           right = false;
+                                       }
+                                       const std::string text = ReportText(out, 257);
+                                       for (int i = 0; i < 2; ++i)
+                                           right = HoldsAll(text, {fmt::format("UF page {}.", i).c_str()}) && right;
+                                       const int pages = Pages(out);
+                                       if (pages != 259) std::cerr << "pages: " << pages << "\n";
+                                       for (const DelvarisReport::PartWork& part : report.PartsWork())
+                                           std::cerr << "work: " << part.module << ": " << part.used << " of "
+                                                     << part.budget << "\n";
+                                       return right && pages == 259;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
+}
+
 // A module message is drawn as the printout language has it, completed
 // with the project's values: in a script no installed font has, each of its
 // letters is drawn as a box of its code, as in lines and cells. A part of

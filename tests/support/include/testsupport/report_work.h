@@ -136,6 +136,13 @@ inline std::vector<Row> Rows() {
          R"(<cell width="68" height="5">)" + Combining(600, 11) + R"(</cell><cell width="52" height="5">)" +
              Combining(600, 12) + R"(</cell><cell width="157" height="5" align="right" ln="1">1.5</cell>)",
          "cell, character, cell character, positioned glyph"},
+        // Latin and Hebrew by turns in an appendix's row: a run a letter, each
+        // cell's text measured to be cut to its width.
+        {"runs in cells",
+         R"(<cell width="68" height="5">)" + Repeat("a\xd7\x90", 20) + R"(</cell><cell width="52" height="5">)" +
+             Repeat("b\xd7\x91", 15) + R"(</cell><cell width="157" height="5" align="right" ln="1">)" +
+             Repeat("c\xd7\x92", 40) + "</cell>",
+         "cell, character, cell character, cell run"},
         // Soft hyphens have no width but where a line breaks: a cell of them
         // is measured whole.
         {"soft hyphens in cells", R"(<cell width="30" height="5" ln="1">x)" + Repeat("\xc2\xad", 4095) + "</cell>",

@@ -889,7 +889,8 @@ void PdfDocument::Impl::FindRefused(std::size_t first, std::size_t last, Omissio
         if (!omission.emptyPages[drawing.first]) refusedOn.push_back(drawing.first);
 }
 
-void PdfDocument::Impl::WriteFinishedPages(bool all) {
+void PdfDocument::Impl::WriteFinishedPages(bool all, bool now, double unitsKept) {
+    if (m_pages.empty()) return;
     const std::size_t finished = all ? m_pages.size() : m_pages.size() - 1;
     // The work the finished pages not yet written cost.
     const auto unwritten = [&] {
@@ -898,14 +899,15 @@ void PdfDocument::Impl::WriteFinishedPages(bool all) {
         return units;
     };
     if (!m_stream) {
-        if (all || (finished <= kPagesKept && unwritten() <= kUnitsKept)) return;
+        if (all || (now ? finished == 0 || unwritten() <= unitsKept : finished <= kPagesKept && unwritten() <= kUnitsKept))
+            return;
         m_stream = std::make_unique<PageStream>();
         m_stream->pdf = cairo_pdf_surface_create_for_stream(AppendToString, &m_stream->out, m_pages.front()->widthPt,
                                                             m_pages.front()->heightPt);
     }
     PageStream& stream = *m_stream;
     while (m_pagesWritten < finished &&
-           (all || finished - m_pagesWritten >= kPagesWrittenTogether || unwritten() > kUnitsKept)) {
+           (all || now || finished - m_pagesWritten >= kPagesWrittenTogether || unwritten() > kUnitsKept)) {
         const std::size_t first = m_pagesWritten;
         const std::size_t last = std::min(finished, first + kPagesWrittenTogether);
         // The pages as they are tried; what the writer refuses, found as
@@ -1054,6 +1056,12 @@ std::vector<int> PdfDocument::PagesWithDrawingsLeftOut() const {
     std::vector<int> pages = m_impl->Refused(false);
     for (int& page : pages) ++page;
     return pages;
+}
+
+void PdfDocument::WriteFinishedPages(double unitsKept) {
+    Impl& d = *m_impl;
+    // As a page begun writes those due (BeginPage).
+    if (!d.m_closed) d.WriteFinishedPages(false, true, unitsKept);
 }
 
 void PdfDocument::Close() {

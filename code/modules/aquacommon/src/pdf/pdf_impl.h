@@ -655,7 +655,8 @@ public:
     /// the layer's own calls never reach the writer with what it refuses.
     /// With `all`, when the document ends, every page of a document whose
     /// pages are written so is written.
-    void WriteFinishedPages(bool all);
+    /// With `now`, every finished page is written (PdfDocument::WriteFinishedPages).
+    void WriteFinishedPages(bool all, bool now = false, double unitsKept = 0);
     /// The file of a document whose pages were written as they finished:
     /// the page-total texts written, and the links to pages not known when
     /// their pages were written, each page's moved onto it; its outline and

@@ -671,13 +671,17 @@ size_t CursorPositionBefore(const wxString& text, size_t at) {
 
 } // namespace
 
-wxString PdfDocument::FittingText(const wxString& original, double width) const {
+wxString PdfDocument::FittingText(const wxString& original, double width,
+                                  const std::function<void(std::size_t)>& measuring) const {
     const Impl& d = *m_impl;
     const wxString text = OneLine(original);
     const double k = d.m_k;
     // Measured only as far as it could fit: once beyond the width, a long
     // text's width is not measured further.
-    const auto widthOf = [&](size_t n) { return m_impl->TextWidthPt(text.Left(n), width * k) / k; };
+    const auto widthOf = [&](size_t n) {
+        if (measuring) measuring(std::min(n, text.length()));
+        return m_impl->TextWidthPt(text.Left(n), width * k) / k;
+    };
     const size_t length = text.length();
     size_t fits = 0;
     size_t tooLong = 64;

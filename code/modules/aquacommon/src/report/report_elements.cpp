@@ -46,12 +46,42 @@ void ForEachText(const wxXmlNode* node, Visit&& visit) {
 /// The formatted text of an element with its texts printable as flowing
 /// text (a project's texts reach it through the stylesheets): null when
 /// every text is printable as it is, else a copy with the printable texts.
-std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node) {
+/// Each node the scan visits, and the copy, is charged to `charge` before
+/// it is done; `spent` says whether the charge ran out first (null then).
+template <class Charge>
+std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node, Charge&& charge, bool& spent) {
+    namespace work = aquacommon::report;
+    spent = false;
     bool whole = true;
-    ForEachText(node, [&whole](const wxXmlNode& text) {
-        if (whole && !aquacommon::IsPrintable(text.GetContent(), aquacommon::kFlowingText)) whole = false;
-    });
+    double nodes = 0, characters = 0;
+    std::vector<const wxXmlNode*> next{node->GetChildren()};
+    while (!next.empty()) {
+        const wxXmlNode* current = next.back();
+        if (!current) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = current->GetNext();
+        double units = work::kWorkPerScannedMarkupNode;
+        if (current->GetType() == wxXML_TEXT_NODE || current->GetType() == wxXML_CDATA_SECTION_NODE) {
+            const double length = static_cast<double>(current->GetContent().length());
+            units += work::kWorkPerCharacter * length;
+            characters += length;
+            if (whole && !aquacommon::IsPrintable(current->GetContent(), aquacommon::kFlowingText)) whole = false;
+        }
+        ++nodes;
+        if (!charge(units)) {
+            spent = true;
+            return nullptr;
+        }
+        next.push_back(current->GetChildren());
+    }
     if (whole) return nullptr;
+    // The copy: each node and character copied, and each text made printable.
+    if (!charge(work::kWorkPerScannedMarkupNode * nodes + 2 * work::kWorkPerCharacter * characters)) {
+        spent = true;
+        return nullptr;
+    }
     auto copy = std::make_unique<wxXmlNode>(*node);
     ForEachText(copy.get(), [](wxXmlNode& text) {
         text.SetContent(aquacommon::PrintableText(text.GetContent(), aquacommon::kFlowingText));
@@ -61,7 +91,7 @@ std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node) {
 
 } // namespace
 
-wxString DelvarisReport::PrintedText(const wxXmlNode* node) const {
+wxString DelvarisReport::PrintedText(const wxXmlNode* node) {
     bool marked = false;
     for (const wxXmlNode* child = node->GetChildren(); child && !marked; child = child->GetNext())
         marked = child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg");
@@ -72,8 +102,14 @@ wxString DelvarisReport::PrintedText(const wxXmlNode* node) const {
     for (const wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() == wxXML_TEXT_NODE || child->GetType() == wxXML_CDATA_SECTION_NODE)
             text += child->GetContent();
-        else if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg"))
-            text += TranslateMessage(XMLHelpers::GetNodeContent(child));
+        else if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName().Lower() == wxS("msg")) {
+            // Looked up by its whole text: charged before, by its characters.
+            const wxString message = XMLHelpers::GetNodeContent(child);
+            if (!ChargePart(aquacommon::report::kWorkPerMessageLookup +
+                            aquacommon::report::kWorkPerCharacter * static_cast<double>(message.length())))
+                break;
+            text += TranslateMessage(message);
+        }
     }
     return text;
 }
@@ -161,7 +197,15 @@ bool DelvarisReport::PartSpent() const { return m_partMeter && m_partMeter->Spen
 
 void DelvarisReport::StartPart(const wxXmlNode* node) {
     if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
-    if (m_partMeter && m_partMeter->Spent()) {
+    const bool cut = m_partMeter && m_partMeter->Spent();
+    // The part's finished pages are written on its own meter, within its
+    // clock, never on the next part's (whose clock would see them) nor at
+    // the end, after every part's clock; but for a few that cost little,
+    // which the end writes as the report's own work (kUnitsKeptBetweenParts).
+    // A part that reaches its clock only now printed all it had: it is not
+    // said to be cut short.
+    if (m_partMeter) WriteFinishedPages(work::kUnitsKeptBetweenParts);
+    if (cut) {
         const aquacommon::WorkMeter& meter = *m_partMeter;
         // A part the others left less time, or fewer units, than it would
         // have had alone is not told its data cost too much.
@@ -381,11 +425,16 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     // text to the cell: the text library looks for a font for each of them
     // every time it lays them out.
     std::vector<std::size_t> missing;
-    aquacommon::svg::TextShapingWork(printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut)), 1, nullptr,
-                                     &missing);
+    const wxString laidOut = printed.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut));
+    aquacommon::svg::TextShapingWork(laidOut, 1, nullptr, &missing);
+    // The runs the text library cuts what it lays out into: itemized once
+    // here to tell them, then each laid out on its own every time the text
+    // is measured to fit the cell (DrawCell).
+    cell.runs = CellRuns(laidOut);
     if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * characters +
                     work::kWorkPerCellCharacter * std::min(characters, work::kCellCharactersLaidOut) +
-                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size())))
+                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size()) +
+                    work::kWorkPerCellRun * static_cast<double>(cell.runs.size() > 1 ? cell.runs.size() - 1 : 0)))
         return;
     cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
     const wxString repeat = node->GetAttribute(wxS("repeat"));
@@ -413,7 +462,14 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // A text wider than the cell is cut with an ellipsis, so that it never
     // runs over the cell's neighbours (a width of 0 reaches the right margin).
     const double width = cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX();
-    const wxString shown = FittingText(cell.text, width - 2 * GetCellMargin());
+    // Each time the text is laid out to be measured, the runs of what is
+    // laid out (those of the text as it was itemized that begin within it).
+    const auto measuring = [&](std::size_t length) {
+        const auto runs = std::count_if(cell.runs.begin(), cell.runs.end(),
+                                        [&](std::size_t start) { return start > 0 && start < length; });
+        if (runs > 0) ChargePart(work::kWorkPerCellRun * static_cast<double>(runs));
+    };
+    const wxString shown = FittingText(cell.text, width - 2 * GetCellMargin(), measuring);
     // Each character of it no installed font has is drawn as a box of its
     // code, and each glyph the document places on its own (a mark on its
     // letter) is written with a position of its own, many times what a
@@ -422,10 +478,24 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     // paid for while the meter runs.
     std::vector<std::size_t> boxed;
     aquacommon::svg::TextShapingWork(shown, 1, nullptr, &boxed);
+    // Each run of what is shown is laid out, drawn and written on its own:
+    // those of the text as it was measured that begin within it.
+    const auto drawnRuns = std::count_if(cell.runs.begin(), cell.runs.end(),
+                                         [&](std::size_t start) { return start > 0 && start < shown.length(); });
     const double dear = work::kWorkPerMissingGlyph * static_cast<double>(boxed.size()) +
-                        work::kWorkPerPositionedCellGlyph * PlacedGlyphs(shown);
+                        work::kWorkPerPositionedCellGlyph * PlacedGlyphs(shown) +
+                        work::kWorkPerCellRunDrawn * static_cast<double>(drawnRuns);
     if (dear > 0 && !ChargePart(dear)) return;
     Cell(cell.width, cell.height, shown, cell.border, cell.ln, cell.align, cell.fill);
+}
+
+std::vector<std::size_t> DelvarisReport::CellRuns(const wxString& text) const {
+    // Letters before the phonetic and the combining marks' blocks (Latin
+    // with its accents, digits, signs) are one run in any font the report
+    // sets: a plain text is not itemized to be told so.
+    if (std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c.GetValue() < 0x250; }))
+        return text.empty() ? std::vector<std::size_t>() : std::vector<std::size_t>{0};
+    return TextRuns(text);
 }
 
 void DelvarisReport::AddRunningHead() {
@@ -443,8 +513,10 @@ void DelvarisReport::AddXMLCell(const wxXmlNode* node) {
     const double rightMargin = GetRightMargin();
     SetX(leftMargin);
     if (width > 0) SetRightMargin(GetPageWidth() - GetX() - width);
-    const std::unique_ptr<wxXmlNode> printable = PrintableMarkup(node);
-    WriteXml(printable ? printable.get() : node);
+    bool spent = false;
+    const std::unique_ptr<wxXmlNode> printable =
+        PrintableMarkup(node, [this](double units) { return ChargePart(units); }, spent);
+    if (!spent) WriteXml(printable ? printable.get() : node);
     SetLeftMargin(leftMargin);
     SetRightMargin(rightMargin);
 }

@@ -35,6 +35,7 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,18 @@ public:
     /// document's), then calls Header. Position: left and top margin, before
     /// Header moves it. Font, colours and line style carry over.
     void AddPage(int orientation = -1, bool useDefaultPageSize = true);
+    /// Writes every finished page (all but the page being drawn) now, on the
+    /// meter in force (SetWorkMeter), and from then on the document's pages
+    /// as they finish, kPagesWrittenTogether at a time, whatever their
+    /// number: a host whose meters change between pages (a report's parts)
+    /// has each meter's clock see the writing of the pages drawn under it,
+    /// rather than the meter in force when they happen to be written. A
+    /// document whose pages are all kept to its end (it wrote none yet)
+    /// keeps them while the finished pages not written cost at most
+    /// `unitsKept` units (of the meters that saw them drawn): written whole
+    /// at the end, as a document of few pages is, they take less than
+    /// writing them as they finish.
+    void WriteFinishedPages(double unitsKept = 0);
     /// Called at the start of every page; draws nothing by default.
     virtual void Header() {}
     /// Asked before an automatic page break; default: whether automatic page
@@ -162,8 +175,12 @@ public:
     /// start that fits with "…" after it, cut where a character as a reader
     /// sees it ends (never between a letter and its marks, nor inside a
     /// flag); empty when not even "…" fits. Only as much of the text is
-    /// measured as could fit.
-    wxString FittingText(const wxString& text, double width) const;
+    /// measured as could fit. `measuring`, where given, is told the length
+    /// of each start of the text (in characters of the line) before that
+    /// start is laid out to be measured: a caller with a meter pays for
+    /// each time the text library lays it out.
+    wxString FittingText(const wxString& text, double width,
+                         const std::function<void(std::size_t)>& measuring = {}) const;
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;

@@ -226,8 +226,10 @@ protected:
     // ---- Element handlers -------------------------------------------------------
     /// The text a cell or the module line prints: the element's text, its
     /// "msg" children (the report's own words) counting as text in the
-    /// printout language.
-    wxString PrintedText(const wxXmlNode* node) const;
+    /// printout language. Each message looked up is charged to the current
+    /// part before (kWorkPerMessageLookup); once its meter is spent the
+    /// rest of the messages are not looked up.
+    wxString PrintedText(const wxXmlNode* node);
     void GetProjectTypeFromXML(const wxXmlNode* node);
     void GetProjectTitleFromXML(const wxXmlNode* node);
     void AddPage(const wxXmlNode* node);
@@ -482,7 +484,12 @@ private:
         double width = 0, height = 0;
         int border = 0, ln = 0, align = 0, fill = 0;
         wxString text;
+        /// Where the runs of the text as it was laid out begin (CellRuns).
+        std::vector<std::size_t> runs;
     };
+    /// Where each run of a cell's text begins, as the text library cuts it
+    /// (PdfDocument::TextRuns).
+    std::vector<std::size_t> CellRuns(const wxString& text) const;
     void DrawCell(const PrintedCell& cell);
     /// The running head: the column headings of the rows being printed and
     /// the line saying where they stand, in their font, drawn below the

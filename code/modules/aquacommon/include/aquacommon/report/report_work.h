@@ -194,6 +194,18 @@ inline std::vector<double> PartsSeconds(const std::vector<double>& budgets, doub
     return seconds;
 }
 
+/// The units the finished pages of a report's parts may have cost, in all,
+/// that are kept unwritten when a part ends (PdfDocument::
+/// WriteFinishedPages): beyond them every finished page is written then,
+/// on the ending part's meter. A document whose pages are written as they
+/// finish writes its page totals again at its end: the sample report (9
+/// pages, its parts 0.6, 2.0 and 7.2 million units) took some 15 % longer
+/// so, where kept whole it is written in some 20 ms at the end. What is
+/// kept is written at the end on no part's clock (kReportOwnSeconds), or
+/// on the next part's meter if its own pages are written as they finish:
+/// at most this much of another part's pages.
+inline constexpr double kUnitsKeptBetweenParts = 12e6;
+
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
 inline constexpr double kWorkPerElement = 48;
@@ -216,6 +228,31 @@ inline constexpr double kWorkPerCell = 3072;
 /// reaches.
 inline constexpr double kWorkPerCellCharacter = 64;
 inline constexpr double kCellCharactersLaidOut = 256;
+/// A run of a cell's text beyond its first, among the characters laid out
+/// (kCellCharactersLaidOut): the text library cuts a text wherever its
+/// script, font or direction changes, and each run is itemized, shaped and
+/// measured on its own each time the text is laid out: charged once when
+/// the text is itemized to tell its runs, and once for each run of the
+/// start laid out each time the text is measured to fit it to the cell
+/// (once where it fits, some eight times, each a longer or shorter start,
+/// where it is cut to its width). And a run of what the cell shows beyond
+/// its first, drawn and written on its own (kWorkPerCellRunDrawn), each
+/// time the cell is drawn. Measured (the appendix of a general part of
+/// 10,000 details whose class, name and value change script or direction
+/// at every letter, and the row "runs in cells"): unpriced, a unit of the
+/// part cost 145 ns on a machine busy on every core, its rows 3.5 ms each
+/// for their 147 runs, and the part reached its ceiling of processor time
+/// at a sixth of its budget. At 2,048 a run when itemized and 1,024 a run
+/// drawn a unit of the row cost 4.1 ns where the cells' cost 2.1 (at twice
+/// that, 2.5 ns, but a project of 10,000 details of Hebrew phrases with a
+/// product's name and a number in them, a few runs a value, was cut short
+/// by its budget at 289 of its 303 pages): the measuring is charged by the
+/// times it lays the text out, which a text cut to its width pays for. So,
+/// a unit of the row costs 2.9 ns where the cells' cost 2.5, the part of
+/// Latin and Hebrew by letters ends by its budget in some 1.2 s, and the
+/// Hebrew project prints whole.
+inline constexpr double kWorkPerCellRun = 1024;
+inline constexpr double kWorkPerCellRunDrawn = 2048;
 /// A character of a cell's text no installed font has, among those laid
 /// out (kCellCharactersLaidOut), besides its box if it is drawn
 /// (kWorkPerMissingGlyph): the text library looks through the installed
@@ -225,6 +262,16 @@ inline constexpr double kCellCharactersLaidOut = 256;
 /// cost 1.2 to 1.8 times the cells' on a machine busy on every core, at 512
 /// a character 0.7 to 1.6 times, at 1,024 0.5 to 1.0 times.
 inline constexpr double kWorkPerMissingCellCharacter = 1024;
+/// A node of a markup cell visited before it is read, to make its texts
+/// printable (and each node and character of the copy made where one is
+/// not): the scan reads each text's characters (kWorkPerCharacter) and
+/// stops where the meter runs out, so that a cell of many nodes is never
+/// scanned or copied whole on a spent meter.
+inline constexpr double kWorkPerScannedMarkupNode = 16;
+/// A "msg" element of a cell's text looked up in the catalogue of the
+/// printout language: besides its characters (kWorkPerCharacter), hashed
+/// and compared as the look-up reads them.
+inline constexpr double kWorkPerMessageLookup = 256;
 /// A node of a cell's markup read into blocks and runs of text.
 inline constexpr double kWorkPerMarkupNode = 64;
 /// A byte of text the text library lays out (itemizes, shapes, breaks into
