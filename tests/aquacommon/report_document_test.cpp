@@ -2,6 +2,7 @@
 // the attribute edge cases of its elements, and its drawing helpers.
 #include "report_test_support.h"
 
+#include <aquacommon/pdf/pdf_dc.h>
 #include <aquacommon/pdf/pdf_font_manager.h>
 
 #include <wx/filename.h>
@@ -901,4 +902,32 @@ TEST(DelvarisReport, RowsGoOnBelowTheirRunningHead) {
            "<cell width=\"60\" height=\"5\" ln=\"1\">row</cell>");
     q.report.AddDisclaimer();
     EXPECT_EQ(Count(q.Log(), "text Group"), 0);
+}
+
+// The host learns of pages the document's writer refused, as of parts cut
+// short: each by the part whose page it is. Before, they were only logged
+// and the report was said to be whole.
+TEST(DelvarisReport, PagesTheWriterRefusesAreTheirPartsMissingPages) {
+    TableProvider provider;
+    TestReport report(FixtureConfig(), provider);
+    // A text at a size the font library refuses to make: the writer refuses
+    // its page.
+    report.RegisterDiagramHandler(wxS("refused"), [&report](const wxXmlNode*, const wxPoint&, double) {
+        PdfDC dc(&report, 100, 100);
+        dc.SetFont(wxFont(wxFontInfo(12).FaceName(wxS("DejaVu Sans"))));
+        dc.DrawText(wxS("refused"), 10, 10);
+        dc.SetFont(wxFont(wxFontInfo(70000).FaceName(wxS("DejaVu Sans"))));
+        dc.DrawText(wxS("b"), 10, 100);
+    });
+    const auto doc = Parse(R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                           R"(<cell width="50" height="5">first</cell><page/><diagram type="refused" width="50"/>)"
+                           R"(<reportpart module="UF" bytes="0"/><page/><cell width="50" height="5">whole</cell>)"
+                           R"(</report>)");
+    const wxMemoryOutputStream& bytes = report.CreateReport(doc->GetRoot());
+    EXPECT_GT(bytes.GetLength(), 0u);
+    EXPECT_EQ(report.PagesWrittenEmpty(), std::vector<int>{2});
+    ASSERT_EQ(report.CutParts().size(), 1u);
+    EXPECT_EQ(report.CutParts()[0].module, "RO");
+    EXPECT_EQ(report.CutParts()[0].reason, "Pages of it could not be written and are printed empty.");
+    EXPECT_EQ(report.CutParts()[0].detail, "page 2");
 }

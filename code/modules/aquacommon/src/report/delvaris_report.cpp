@@ -53,7 +53,9 @@ void DelvarisReport::BuildPages(wxXmlNode* root) {
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
     BuildPages(root);
-    return CloseAndGetBuffer();
+    const wxMemoryOutputStream& bytes = CloseAndGetBuffer();
+    NoteRefusedPages();
+    return bytes;
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNode> root) {
@@ -74,14 +76,18 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNo
     StartPart(nullptr);
     AddDisclaimer();
     if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
-    return CloseAndGetBuffer();
+    const wxMemoryOutputStream& bytes = CloseAndGetBuffer();
+    NoteRefusedPages();
+    return bytes;
 }
 
 void DelvarisReport::Create(wxXmlNode* root) { BuildPages(root); }
 
 bool DelvarisReport::CreateAndSaveFile(wxXmlNode* root) {
     BuildPages(root);
-    return SaveAsFile(m_config.pdfFileName);
+    const bool saved = SaveAsFile(m_config.pdfFileName);
+    NoteRefusedPages();
+    return saved;
 }
 
 // ---- Construction steps ---------------------------------------------------------

@@ -191,11 +191,36 @@ void DelvarisReport::WalkElements(const wxXmlNode* first, bool siblings) {
     }
 }
 
+void DelvarisReport::NoteRefusedPages() {
+    const auto note = [this](const std::vector<int>& pages, const char* reason) {
+        // Each part once, with its pages, in part order.
+        std::vector<std::pair<std::string, std::string>> parts;
+        for (const int page : pages) {
+            std::string module;
+            for (const auto& [first, owner] : m_partPages)
+                if (first <= page) module = owner;
+            const auto it = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == module; });
+            if (it == parts.end())
+                parts.emplace_back(module, fmt::format("page {}", page));
+            else
+                it->second += fmt::format(", {}", page);
+        }
+        for (const auto& [module, list] : parts) m_cutParts.push_back({module, reason, list});
+    };
+    note(PagesWrittenEmpty(), "Pages of it could not be written and are printed empty.");
+    note(PagesWithDrawingsLeftOut(), "Drawings of it could not be written and are left out.");
+}
+
 bool DelvarisReport::ChargePart(double units) { return !m_partMeter || m_partMeter->Charge(units); }
 
 bool DelvarisReport::PartSpent() const { return m_partMeter && m_partMeter->Spent(); }
 
 void DelvarisReport::StartPart(const wxXmlNode* node) {
+    // The pages from here on are the next part's, or after the last the
+    // report's own (its disclaimer, its last page).
+    m_partPages.emplace_back(PageNo() + 1, node ? XMLHelpers::AttributeAsString(node, wxS("module"), wxString())
+                                                      .utf8_string()
+                                                : std::string());
     if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
     const bool cut = m_partMeter && m_partMeter->Spent();
     // The part's finished pages are written on its own meter, within its

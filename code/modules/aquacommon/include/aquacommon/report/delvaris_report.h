@@ -123,6 +123,12 @@ public:
 
     /// The parts cut short by their meters, in part order; empty when every
     /// part printed all it had (and for a report of elements without parts).
+    /// Once the report is written, then also each part (and the report's own
+    /// pages after the parts, as the general part's) some of whose pages
+    /// the document's writer refused and wrote empty, or whose drawings on
+    /// them it refused and left out (PdfDocument::PagesWrittenEmpty,
+    /// PagesWithDrawingsLeftOut): the report's last page, drawn before, does
+    /// not name these.
     const std::vector<CutPart>& CutParts() const { return m_cutParts; }
     /// The parts of the report that could not be made at all (the pipeline
     /// left them out, a line in each one's place), which the report's last
@@ -479,6 +485,12 @@ private:
     std::vector<CutPart> m_cutParts;
     std::vector<CutPart> m_leftOutParts;
     std::vector<PartWork> m_partsWork;
+    /// The page each part begins on, with its module, in order; the report's
+    /// own pages after the parts as the general part's (StartPart).
+    std::vector<std::pair<int, std::string>> m_partPages;
+    /// Adds the parts of the pages the writer refused to those cut short,
+    /// once the document is written.
+    void NoteRefusedPages();
     /// A cell as it is printed.
     struct PrintedCell {
         double width = 0, height = 0;
