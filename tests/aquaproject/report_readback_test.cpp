@@ -81,6 +81,11 @@ const std::map<std::string, std::string> kLabels = {
     {"cl.meql", "Cl"},
     {"so4.meql", "SO4"},
     {"hco3.meql", "HCO3"},
+    // Ions whose mass concentration the waters hold as well.
+    {"na.mgl", "Na"},
+    {"ca.mgl", "Ca"},
+    {"cl.mgl", "Cl"},
+    {"hco3.mgl", "HCO3"},
     {"no3.meql", "NO3"},
     {"sum.c.meql", "Sum of cations"},
     {"sum.a.meql", "Sum of anions"},
@@ -241,6 +246,13 @@ Details WaterDetails(const Analysis& a) {
             Double("liquid", "so4.meql", "meq/l", a.so4),
             Double("liquid", "hco3.meql", "meq/l", a.hco3),
             Double("liquid", "no3.meql", "meq/l", a.no3),
+            // Some ions with their mass concentrations too (mg per meq:
+            // Na 22.99, Ca 20.04, Cl 35.45, HCO3 61.02), which the table
+            // prints in a column of their own beside the meq/l.
+            Double("liquid", "na.mgl", "mg/l", a.na * 22.99),
+            Double("liquid", "ca.mgl", "mg/l", a.ca * 20.04),
+            Double("liquid", "cl.mgl", "mg/l", a.cl * 35.45),
+            Double("liquid", "hco3.mgl", "mg/l", a.hco3 * 61.02),
             Double("liquid", "sum.c.meql", "meq/l", cations),
             Double("liquid", "sum.a.meql", "meq/l", anions),
             Double("liquid", "temp", "°C", a.temp, 1),
@@ -910,6 +922,26 @@ void CheckReading(Findings& found, const std::string& what, const Reading& readi
     found.Add("texts", what + ": " + reading.problem + "; read: '" + Shortened(reading.shown) + "'");
 }
 
+/// The headings of a water's ion table's columns of concentrations and of
+/// its table of other values; a number stands in a column when its right
+/// end lies within this of the column heading's.
+const char* const kEquivalentColumn = "Equivalent concentration";
+const char* const kMassColumn = "Mass concentration";
+const char* const kPropertyColumn = "Property";
+constexpr double kColumnSlack = 3.0;
+
+/// Where the words of `text` end on the line, where they stand on it in a
+/// row.
+std::optional<double> EndOf(const Line& line, const std::string& text) {
+    const std::vector<std::string> words = readback::WordsOf(text);
+    for (size_t i = 0; i + words.size() <= line.words.size(); ++i) {
+        size_t n = 0;
+        while (n < words.size() && line.words[i + n].text == words[n]) ++n;
+        if (n == words.size()) return line.words[i + n - 1].box.x1;
+    }
+    return std::nullopt;
+}
+
 /// The reading of the whole document, with the project and the report's
 /// unit system, for the checks.
 struct Reader {
@@ -952,6 +984,11 @@ struct Reader {
         std::map<const Entry*, int> printed;
         std::map<long, std::map<std::string, int>> labelsSeen;
         std::optional<long> water;
+        // Where the ion table's columns of equivalent and mass
+        // concentrations end (their headings and numbers stand right),
+        // from its row of headings to the end of the table.
+        bool ionTable = false;
+        double equivalentEnd = 0, massEnd = 0;
         std::set<long> headed;
         std::map<int, std::string> unheaded; // page -> its first number under no water's heading
         for (int p = s->first; p <= s->last; ++p) {
@@ -963,7 +1000,15 @@ struct Reader {
                 if (heading != headings.end()) {
                     water = heading->second;
                     headed.insert(heading->second);
+                    ionTable = false;
                 }
+                const auto equivalent = EndOf(line, kEquivalentColumn), mass = EndOf(line, kMassColumn);
+                if (equivalent && mass) {
+                    ionTable = true;
+                    equivalentEnd = *equivalent;
+                    massEnd = *mass;
+                }
+                if (EndOf(line, kPropertyColumn)) ionTable = false;
                 for (; q < quantities.size() && quantities[q].numberWord.box.y0 <= line.box.y1; ++q) {
                     const Quantity& quantity = quantities[q];
                     const std::string shown = quantity.number + " " + quantity.unit;
@@ -973,7 +1018,17 @@ struct Reader {
                         if (!unheaded.count(p)) unheaded[p] = at;
                         continue;
                     }
-                    ++labelsSeen[*water][quantity.rowLabel];
+                    // An ion's number is read by its column: its mass
+                    // concentration ("na.mgl") or its equivalent one.
+                    const char* column = nullptr;
+                    if (ionTable) {
+                        const double right = quantity.unitWord.box.x1;
+                        if (std::abs(right - massEnd) < kColumnSlack)
+                            column = ".mgl";
+                        else if (std::abs(right - equivalentEnd) < kColumnSlack)
+                            column = ".meql";
+                    }
+                    ++labelsSeen[*water][quantity.rowLabel + (column ? column : "")];
                     const auto& labels = labelled[*water];
                     const auto entries = labels.find(quantity.rowLabel);
                     if (entries == labels.end()) {
@@ -981,7 +1036,24 @@ struct Reader {
                                                 " stands under a label that names no value of the water");
                         continue;
                     }
-                    const Entry& e = *entries->second.front();
+                    const Entry* chosen = entries->second.front();
+                    if (column) {
+                        chosen = nullptr;
+                        for (const Entry* candidate : entries->second)
+                            if (candidate->name.ends_with(column)) chosen = candidate;
+                        if (!chosen) {
+                            found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                                                    " stands in the column of " +
+                                                    (column == std::string(".mgl") ? "mass" : "equivalent") +
+                                                    " concentrations, where the water has no such value");
+                            continue;
+                        }
+                    } else if (ionTable) {
+                        found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                                                " stands in no column of the ion table");
+                        continue;
+                    }
+                    const Entry& e = *chosen;
                     ++printed[&e];
                     const std::string wrong = Wrong(quantity.value, quantity.decimals, quantity.unit, e, system);
                     if (!wrong.empty()) found.Add("values", at + ": " + wrong);
@@ -995,9 +1067,13 @@ struct Reader {
                 found.Add("waters", "no heading '" + WaterHeading(liquid, project.waters.size()) + "' for water " +
                                         std::to_string(liquid));
             for (const auto& [label, entries] : labels)
-                if (headed.count(liquid) && !printed.count(entries.front()))
-                    found.Add("values", entries.front()->Where() + " is not printed under '" + label + "' of " +
-                                            WaterHeading(liquid, project.waters.size()));
+                // Each of an ion's concentrations in its column; of another
+                // label the first value.
+                for (const Entry* entry : entries)
+                    if (headed.count(liquid) && !printed.count(entry) &&
+                        (entry == entries.front() || entry->name.ends_with(".mgl")))
+                        found.Add("values", entry->Where() + " is not printed under '" + label + "' of " +
+                                                WaterHeading(liquid, project.waters.size()));
         }
         for (const auto& [liquid, seen] : labelsSeen)
             for (const auto& [label, times] : seen)
