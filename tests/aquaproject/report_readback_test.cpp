@@ -44,6 +44,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,11 @@ constexpr size_t kAppendixWhole = 80;
 std::string PassLabel(long pass) { return fmt::format("Pass {}", pass); }
 
 constexpr double kMm = 72.0 / 25.4;
+/// Where a pass's drawing stands under its label: from the label's bottom
+/// down this far, from this left of the label's start to this right of it;
+/// and the dark pixels (at a pixel a point) it leaves there at the least.
+constexpr double kDrawingBelow = 30 * kMm, kDrawingBeside = 5 * kMm, kDrawingWidth = 70 * kMm;
+constexpr int kDrawingInk = 40;
 constexpr double kOverviewLabelAbove = 25 * kMm;
 constexpr long kOverviewPasses = 2;
 /// The page header ends above this; the body starts below.
@@ -942,6 +948,45 @@ std::optional<double> EndOf(const Line& line, const std::string& text) {
     return std::nullopt;
 }
 
+/// A page as the eye sees it: rendered by poppler in grey at 72 dots an
+/// inch (a pixel a point), white 255.
+struct Rendering {
+    int width = 0, height = 0;
+    std::string pixels;
+
+    /// The pixels darker than half grey within a box of points.
+    int InkWithin(double x0, double y0, double x1, double y1) const {
+        int ink = 0;
+        for (int y = std::max(0, static_cast<int>(y0)); y < std::min(height, static_cast<int>(y1)); ++y)
+            for (int x = std::max(0, static_cast<int>(x0)); x < std::min(width, static_cast<int>(x1)); ++x)
+                ink += static_cast<unsigned char>(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
+                                                         static_cast<size_t>(x)]) < 128;
+        return ink;
+    }
+};
+
+/// Page `page` (from 1) of a PDF file, rendered; empty where poppler could not.
+Rendering Render(const std::filesystem::path& pdf, int page, const std::filesystem::path& scratch) {
+    const auto stem = scratch / fmt::format("page-{}", page);
+    int status = -1;
+    testsupport::RunCommand(fmt::format("pdftoppm -gray -r 72 -f {} -l {} -singlefile '{}' '{}'", page, page,
+                                        pdf.string(), stem.string()),
+                            &status);
+    Rendering rendering;
+    if (status != 0) return rendering;
+    const std::string file = testsupport::ReadFileBytes(stem.string() + ".pgm");
+    // "P5", width, height, the largest value, one blank, then the pixels.
+    std::istringstream head(file);
+    std::string magic;
+    int most = 0;
+    head >> magic >> rendering.width >> rendering.height >> most;
+    const auto start = static_cast<size_t>(head.tellg()) + 1;
+    if (magic != "P5" || most != 255 || file.size() < start + static_cast<size_t>(rendering.width * rendering.height))
+        return {};
+    rendering.pixels = file.substr(start);
+    return rendering;
+}
+
 /// The reading of the whole document, with the project and the report's
 /// unit system, for the checks.
 struct Reader {
@@ -951,6 +996,9 @@ struct Reader {
     const std::string& system;
     std::vector<Section> sections;
     Findings found;
+    /// The report as a file, for its pages' renderings, and a folder for them.
+    std::filesystem::path pdfFile;
+    std::filesystem::path scratch;
 
     std::vector<Quantity> QuantitiesOf(const Section& s) const {
         std::vector<Quantity> all;
@@ -1150,14 +1198,32 @@ struct Reader {
                 CheckReading(found, "the design table's " + e->name,
                              readback::ReadTextBeside(document, label, e->value, s->first, s->last));
         }
-        // Each pass's drawing, headed by its label, on the page.
+        // Each pass's drawing, headed by its label, on the page: the label
+        // found, and under each of its places the drawing's ink (a pass's
+        // drawing carries no words of its own), from just below the label
+        // as far as a drawing's top reaches and as wide as a drawing.
+        std::map<int, Rendering> rendered;
         for (long pass = 1; pass <= static_cast<long>(project.part.passes.size()); ++pass) {
             bool shown = false;
-            for (int p = s->first; p <= s->last && !shown; ++p)
+            for (int p = s->first; p <= s->last; ++p)
                 for (const Line& line : document.pages[static_cast<size_t>(p - 1)].lines)
-                    for (size_t w = 0; w + 1 < line.words.size() && !shown; ++w)
-                        shown = line.words[w].text + " " + line.words[w + 1].text == PassLabel(pass) &&
-                                line.words[w + 1].box.x1 <= document.pages[static_cast<size_t>(p - 1)].width;
+                    for (size_t w = 0; w + 1 < line.words.size(); ++w) {
+                        const Word& first = line.words[w];
+                        if (first.text + " " + line.words[w + 1].text != PassLabel(pass) ||
+                            line.words[w + 1].box.x1 > document.pages[static_cast<size_t>(p - 1)].width)
+                            continue;
+                        shown = true;
+                        if (!rendered.count(p)) rendered[p] = Render(pdfFile, p, scratch);
+                        const Rendering& page = rendered[p];
+                        if (page.pixels.empty()) {
+                            found.Add("drawings", fmt::format("p{} could not be rendered", p));
+                            continue;
+                        }
+                        if (page.InkWithin(first.box.x0 - kDrawingBeside, first.box.y1 + 1,
+                                           first.box.x0 + kDrawingWidth, first.box.y1 + kDrawingBelow) <
+                            kDrawingInk)
+                            found.Add("drawings", "no drawing under '" + PassLabel(pass) + "' at " + readback::Describe(first));
+                    }
             if (!shown) found.Add("drawings", "the design pages show no '" + PassLabel(pass) + "' over its drawing");
         }
         Overview(*s);
@@ -1551,7 +1617,8 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     if (const char* keep = std::getenv("AQUA_READBACK_KEEP"))
         testsupport::WriteFileBytes(std::filesystem::path(keep) / (row.name + ".pdf"), report.pdf);
 
-    Reader reader{document, report, project, row.unitSystem, {}, {}};
+    Reader reader{document, report, project, row.unitSystem, {}, {}, scratch.File("report.pdf"), scratch.Path()};
+    ASSERT_TRUE(testsupport::WriteFileBytes(reader.pdfFile, report.pdf));
     std::vector<std::string> headings{kInformationHeading, kGeneralAppendixHeading, kDisclaimerHeading};
     for (const char* page : {"design", "stages", "notes", "all values"})
         headings.push_back(PartHeading(project.part.title, page));
