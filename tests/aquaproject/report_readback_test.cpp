@@ -34,6 +34,7 @@
 #include <fmt/format.h>
 
 #include <wx/mstream.h>
+#include <wx/translation.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -130,6 +131,63 @@ const std::map<std::string, std::string> kLabels = {
     {"remark", "Remark"},
 };
 
+/// The report being read in German: the words it prints from the catalogue
+/// the library ships, as the build compiles it, read through a translation
+/// set of the test's own (the process's language is left alone). The
+/// read-back's words are English; W gives each as the report prints it.
+class GermanCatalogue : public ITranslationProvider, public IPOParser {
+public:
+    GermanCatalogue() {
+        m_catalogue.SetLoader(new File(std::filesystem::path(AQUA_BINARY_DIR) / "locale" / "de" / "LC_MESSAGES" /
+                                       "delvaris.mo"));
+        m_catalogue.SetLanguage(wxS("de"));
+        m_loaded = m_catalogue.AddCatalog(wxS("delvaris"));
+    }
+    bool Loaded() const { return m_loaded; }
+    std::string Of(const std::string& text) const {
+        const wxString* found = m_catalogue.GetTranslatedString(wxString::FromUTF8(text), wxS("delvaris"));
+        return found ? found->utf8_string() : std::string();
+    }
+    std::string Translate(const std::string& text) const override { return Of(text); }
+    std::string GetTranslation(const std::string& language, const std::string& text) const override {
+        return language.rfind("de", 0) == 0 ? Of(text) : std::string();
+    }
+
+private:
+    class File : public wxTranslationsLoader {
+    public:
+        explicit File(std::filesystem::path file) : m_file(std::move(file)) {}
+        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
+            return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(m_file.string()), domain);
+        }
+        wxArrayString GetAvailableTranslations(const wxString&) const override {
+            wxArrayString languages;
+            languages.Add(wxS("de"));
+            return languages;
+        }
+
+    private:
+        std::filesystem::path m_file;
+    };
+    wxTranslations m_catalogue;
+    bool m_loaded = false;
+};
+
+/// The catalogue of the report being read when it is German, else none
+/// (set by each test for its report).
+const GermanCatalogue* gGerman = nullptr;
+
+/// A word as the report prints it: its German where the report is German
+/// and the catalogue has it.
+std::string W(const std::string& english) {
+    if (!gGerman) return english;
+    const std::string german = gGerman->Of(english);
+    return german.empty() ? english : german;
+}
+
+/// The decimal separator the report is printed with.
+char Separator() { return gGerman ? ',' : '.'; }
+
 /// The sides of a stage whose ions the stage tables label by the side and
 /// the ion's formula ("concentrate.hco3" under "Concentrate HCO3").
 const std::map<std::string, std::string> kSides = {
@@ -137,15 +195,15 @@ const std::map<std::string, std::string> kSides = {
 
 std::string Label(const std::string& name) {
     const auto it = kLabels.find(name);
-    if (it != kLabels.end()) return it->second;
+    if (it != kLabels.end()) return W(it->second);
     const auto dot = name.find('.');
     const auto side = kSides.find(name.substr(0, dot));
     if (dot != std::string::npos && side != kSides.end()) {
         const auto ion = kLabels.find(name.substr(dot + 1) + ".meql");
-        if (ion != kLabels.end()) return side->second + " " + ion->second;
+        if (ion != kLabels.end()) return W(side->second) + " " + ion->second;
         for (const auto& [key, formula] :
              std::map<std::string, std::string>{{"sio2", "SiO2"}, {"b", "B"}, {"f", "F"}, {"sr", "Sr"}, {"ba", "Ba"}})
-            if (name.substr(dot + 1) == key) return side->second + " " + formula;
+            if (name.substr(dot + 1) == key) return W(side->second) + " " + formula;
     }
     return name;
 }
@@ -153,24 +211,31 @@ std::string Label(const std::string& name) {
 /// The heading of a water: its role as the project numbers it (0 the blend
 /// of the feeds, or the only water where there are none).
 std::string WaterHeading(long id, size_t waters) {
-    if (id == 0) return waters > 1 ? "Blend" : "Feed water";
-    return fmt::format("Feed {}", id);
+    if (id == 0) return W(waters > 1 ? "Blend" : "Feed water");
+    return fmt::format("{} {}", W("Feed"), id);
 }
 
 /// The headings that open the report's sections.
-const char* const kInformationHeading = "Project information";
-const char* const kGeneralAppendixHeading = "Project details";
-std::string PartHeading(const std::string& title, const char* page) { return title + ": " + page; }
-const char* const kDisclaimerHeading = "Disclaimer";
+std::string InformationHeading() { return W("Project information"); }
+std::string GeneralAppendixHeading() { return W("Project details"); }
+/// A part's section: the title and the word as one text of the catalogue
+/// (a module's kind), else the title, translated where the catalogue has
+/// it, and the word.
+std::string PartHeading(const std::string& title, const char* page) {
+    const std::string whole = title + ": " + page;
+    if (gGerman && !gGerman->Of(whole).empty()) return gGerman->Of(whole);
+    return W(title) + ": " + W(page);
+}
+std::string DisclaimerHeading() { return W("Disclaimer"); }
 
 /// The first heading of a stage table, of a table of cycle stages, and a
 /// stage's row: the pass and the stage's place among its kind ("2.1"; the
 /// cycle stage 101 of pass 1: "1.1").
-const char* const kStageColumn = "Stage";
-const char* const kCycleColumn = "Cycle";
+std::string StageColumn() { return W("Stage"); }
+std::string CycleColumn() { return W("Cycle"); }
 std::string StageRow(long pass, long place) { return fmt::format("{}.{}", pass, place); }
 /// The appendix's column of detail names.
-const char* const kNameColumn = "Name";
+std::string NameColumn() { return W("Name"); }
 /// A text of at most this many characters stands whole in the appendix
 /// (a project's id, a customer or a place); a longer one may be cut there
 /// with a mark.
@@ -178,7 +243,7 @@ constexpr size_t kAppendixWhole = 80;
 /// The label the design page puts above a pass's drawing, and the overview
 /// drawing above a pass, with the chemical of its pH adjustment at most this
 /// far beneath it; the overview shows at least this many passes.
-std::string PassLabel(long pass) { return fmt::format("Pass {}", pass); }
+std::string PassLabel(long pass) { return fmt::format("{} {}", W("Pass"), pass); }
 
 constexpr double kMm = 72.0 / 25.4;
 /// Where a pass's drawing stands under its label: from the label's bottom
@@ -532,6 +597,7 @@ struct Row {
     std::string name;
     std::string unitSystem;
     std::function<Project()> make;
+    bool german = false; ///< printed in German, else English
 };
 
 /// A row as googletest names it in its messages.
@@ -552,7 +618,19 @@ std::vector<Row> Rows() {
         rows.push_back({name + "_iso", "iso", make});
         rows.push_back({name + "_us", "us", make});
     };
+    // In German too, the projects of every module: the words from the
+    // catalogue, numbers with a decimal comma.
+    const auto german = [&rows](const std::string& name, std::function<Project()> make) {
+        rows.push_back({name + "_iso_german", "iso", make, true});
+        rows.push_back({name + "_us_german", "us", make, true});
+    };
     both("ion_exchange", [] { return Make("ion exchange", IonExchange(), 1); });
+    german("ion_exchange", [] { return Make("ion exchange", IonExchange(), 1); });
+    german("ro_two_passes", [] { return Make("RO, two passes", ReverseOsmosis(2, false), 2); });
+    german("ro_stage_analyses",
+           [] { return Make("RO, stages with their analyses", ReverseOsmosis(1, false, true), 1); });
+    german("closed_circuit", [] { return Make("closed-circuit RO", ReverseOsmosis(1, true), 1); });
+    german("ultrafiltration", [] { return Make("ultrafiltration", Ultrafiltration({}), 1); });
     both("ro_one_pass", [] { return Make("RO, one pass", ReverseOsmosis(1, false), 3); });
     both("ro_two_passes", [] { return Make("RO, two passes", ReverseOsmosis(2, false), 1); });
     both("ro_three_passes", [] { return Make("RO, three passes", ReverseOsmosis(3, false), 2); });
@@ -703,11 +781,11 @@ std::vector<Entry> Entries(const wxXmlNode* root) {
 std::string PlaceOf(const Entry& e) {
     std::string place;
     const auto add = [&place](const char* element, long id) {
-        place += fmt::format("{}{} {}", place.empty() ? "" : ", ", element, id);
+        place += fmt::format("{}{} {}", place.empty() ? "" : ", ", W(element), id);
     };
     if (e.liquid >= 0) add("liquid", e.liquid);
     if (e.stage > 100 && e.pass > 0)
-        place += fmt::format("{}Cycle {}.{}", place.empty() ? "" : ", ", e.pass, e.stage - 100);
+        place += fmt::format("{}{} {}.{}", place.empty() ? "" : ", ", W("Cycle"), e.pass, e.stage - 100);
     else if (e.pass > 0)
         add("pass", e.pass);
     if (e.stage >= 0 && e.stage <= 100) add("stage", e.stage);
@@ -789,7 +867,7 @@ ProjectDataToXmlConverter::Input InputOf(const Project& project, const std::stri
     input.root = GeneralTree(project, logger);
     input.modules = {{PartTree(project.part, logger), wxString::FromUTF8(project.part.module)}};
     input.unitSystem = wxString::FromUTF8(system);
-    input.decimalSeparator = wxS(".");
+    input.decimalSeparator = wxString(Separator());
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
     return input;
 }
@@ -800,6 +878,8 @@ Report MakeReport(const Project& project, const std::string& system) {
     const std::vector<ProjectDataToXmlConverter::ActiveReport> parts{{project.part.module, -1, "module_report.xsl"}};
     {
         ProjectDataToXmlConverter::Input input = InputOf(project, system, logger);
+        // The drawings' values as the tree gives them, with a point.
+        input.decimalSeparator = wxS(".");
         report.general = Entries(input.root);
         report.part = Entries(input.modules[0].root);
         report.tree = ProjectDataToXmlConverter(input, parts).GetAsXml();
@@ -829,10 +909,12 @@ Report MakeReport(const Project& project, const std::string& system) {
         values.push_back(std::make_shared<StaticReplaceMapping>(id, wxString::FromUTF8(text)));
     config.projectGraphics[uuid] = {SvgGraphicInfo<ArchiveLoadPolicy>(
         "svg/plant.svg", (testsupport::SourceDir() / "data").string() + "/", system, values)};
-    const EnglishProvider provider;
-    const EnglishParser parser;
+    const EnglishProvider english;
+    const EnglishParser englishParser;
+    const ITranslationProvider& provider = gGerman ? static_cast<const ITranslationProvider&>(*gGerman) : english;
+    const IPOParser& parser = gGerman ? static_cast<const IPOParser&>(*gGerman) : englishParser;
     ReportController controller(input, std::move(config), provider);
-    const wxMemoryOutputStream& out = controller.CreateReportTranslated(parts, parser, "en_GB");
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(parts, parser, gGerman ? "de_DE" : "en_GB");
     report.pdf.assign(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
     return report;
 }
@@ -931,9 +1013,9 @@ void CheckReading(Findings& found, const std::string& what, const Reading& readi
 /// The headings of a water's ion table's columns of concentrations and of
 /// its table of other values; a number stands in a column when its right
 /// end lies within this of the column heading's.
-const char* const kEquivalentColumn = "Equivalent concentration";
-const char* const kMassColumn = "Mass concentration";
-const char* const kPropertyColumn = "Property";
+std::string EquivalentColumn() { return W("Equivalent concentration"); }
+std::string MassColumn() { return W("Mass concentration"); }
+std::string PropertyColumn() { return W("Property"); }
 constexpr double kColumnSlack = 3.0;
 
 /// Where the words of `text` end on the line, where they stand on it in a
@@ -1003,7 +1085,7 @@ struct Reader {
     std::vector<Quantity> QuantitiesOf(const Section& s) const {
         std::vector<Quantity> all;
         for (int p = s.first; p <= s.last; ++p) {
-            auto some = readback::Quantities(document.pages[static_cast<size_t>(p - 1)], UnitLabels(system), '.');
+            auto some = readback::Quantities(document.pages[static_cast<size_t>(p - 1)], UnitLabels(system), Separator());
             all.insert(all.end(), some.begin(), some.end());
         }
         return all;
@@ -1011,9 +1093,9 @@ struct Reader {
 
     // -- The first page: the project table, the waters, the plant drawing.
     void Information() {
-        const Section* s = Find(sections, kInformationHeading);
+        const Section* s = Find(sections, InformationHeading());
         if (!s) {
-            found.Add("sections", std::string("no page starts with '") + kInformationHeading + "'");
+            found.Add("sections", std::string("no page starts with '") + InformationHeading() + "'");
             return;
         }
         for (const Entry& e : report.general)
@@ -1041,7 +1123,7 @@ struct Reader {
         std::map<int, std::string> unheaded; // page -> its first number under no water's heading
         for (int p = s->first; p <= s->last; ++p) {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
-            const auto quantities = readback::Quantities(page, UnitLabels(system), '.');
+            const auto quantities = readback::Quantities(page, UnitLabels(system), Separator());
             size_t q = 0;
             for (const Line& line : page.lines) {
                 const auto heading = headings.find(Joined(line.words));
@@ -1050,13 +1132,13 @@ struct Reader {
                     headed.insert(heading->second);
                     ionTable = false;
                 }
-                const auto equivalent = EndOf(line, kEquivalentColumn), mass = EndOf(line, kMassColumn);
+                const auto equivalent = EndOf(line, EquivalentColumn()), mass = EndOf(line, MassColumn());
                 if (equivalent && mass) {
                     ionTable = true;
                     equivalentEnd = *equivalent;
                     massEnd = *mass;
                 }
-                if (EndOf(line, kPropertyColumn)) ionTable = false;
+                if (EndOf(line, PropertyColumn())) ionTable = false;
                 for (; q < quantities.size() && quantities[q].numberWord.box.y0 <= line.box.y1; ++q) {
                     const Quantity& quantity = quantities[q];
                     const std::string shown = quantity.number + " " + quantity.unit;
@@ -1145,7 +1227,7 @@ struct Reader {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
             std::map<std::string, int> seen;
             double bottom = 0;
-            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), '.')) {
+            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), Separator())) {
                 if (q.inGrid || q.rowLabel.empty()) continue;
                 if (q.numberWord.box.y0 - bottom > q.numberWord.box.Height()) {
                     for (const auto& [label, times] : seen)
@@ -1304,16 +1386,16 @@ struct Reader {
             const std::string row = StageRow(e.pass, cycle ? e.stage - 100 : places[{e.pass, e.stage}]);
             std::string column = Label(e.name);
             if (e.cls != (cycle ? "cycle" : "stage")) column += " (" + e.cls + ")";
-            if (HasUnit(e, system)) cells[{cycle ? kCycleColumn : kStageColumn, row, unbroken(column)}] = &e;
+            if (HasUnit(e, system)) cells[{cycle ? CycleColumn() : StageColumn(), row, unbroken(column)}] = &e;
         }
         std::set<const Entry*> printed;
         for (int p = s->first; p <= s->last; ++p) {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
-            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), '.')) {
+            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), Separator())) {
                 std::string table;
                 for (const Line& line : page.lines)
                     if (line.box.y1 <= q.numberWord.box.y0 && !line.words.empty() &&
-                        (line.words.front().text == kStageColumn || line.words.front().text == kCycleColumn))
+                        (line.words.front().text == StageColumn() || line.words.front().text == CycleColumn()))
                         table = line.words.front().text;
                 const auto it = cells.find({table, q.rowFirst, unbroken(q.heading)});
                 const std::string at = fmt::format("p{} '{} {}' in row '{}' of the {} table under '{}'",
@@ -1360,12 +1442,12 @@ struct Reader {
                 if (line.box.y0 < kBodyTop) continue;
                 if (!nameX) {
                     for (const Word& w : line.words)
-                        if (w.text == kNameColumn) nameX = w.box.x0;
+                        if (w.text == NameColumn()) nameX = w.box.x0;
                     continue;
                 }
                 // The column headings again at the top of a page the rows
                 // go on to.
-                if (line.words.size() == 3 && line.words[1].text == kNameColumn &&
+                if (line.words.size() == 3 && line.words[1].text == NameColumn() &&
                     std::abs(line.words[1].box.x0 - *nameX) < 1.5)
                     continue;
                 bool row = false;
@@ -1378,7 +1460,7 @@ struct Reader {
             }
         }
         if (!nameX) {
-            found.Add("appendix", "'" + heading + "' has no column '" + kNameColumn + "'");
+            found.Add("appendix", "'" + heading + "' has no column '" + NameColumn() + "'");
             return;
         }
         // Rows and details side by side; where a row is missing or one
@@ -1431,7 +1513,7 @@ struct Reader {
             ++d;
             if (HasUnit(e, system)) {
                 const auto quantities =
-                    readback::Quantities(document.pages[static_cast<size_t>(page - 1)], UnitLabels(system), '.');
+                    readback::Quantities(document.pages[static_cast<size_t>(page - 1)], UnitLabels(system), Separator());
                 const Quantity* q = nullptr;
                 for (const Quantity& candidate : quantities)
                     if (std::abs(candidate.numberWord.box.y0 - name.box.y0) < 1 &&
@@ -1605,6 +1687,13 @@ protected:
 
 TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     const Row& row = GetParam();
+    // The catalogue of a German report, for the words the reader looks for.
+    const GermanCatalogue catalogue;
+    ASSERT_TRUE(!row.german || catalogue.Loaded()) << "the build's German catalogue";
+    gGerman = row.german ? &catalogue : nullptr;
+    struct Reset {
+        ~Reset() { gGerman = nullptr; }
+    } reset;
     const Project project = row.make();
     const auto start = std::chrono::steady_clock::now();
     const Report report = MakeReport(project, row.unitSystem);
@@ -1619,7 +1708,7 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
 
     Reader reader{document, report, project, row.unitSystem, {}, {}, scratch.File("report.pdf"), scratch.Path()};
     ASSERT_TRUE(testsupport::WriteFileBytes(reader.pdfFile, report.pdf));
-    std::vector<std::string> headings{kInformationHeading, kGeneralAppendixHeading, kDisclaimerHeading};
+    std::vector<std::string> headings{InformationHeading(), GeneralAppendixHeading(), DisclaimerHeading()};
     for (const char* page : {"design", "stages", "notes", "all values"})
         headings.push_back(PartHeading(project.part.title, page));
     reader.sections = Sections(document, headings);
@@ -1629,7 +1718,7 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     reader.Information();
     reader.Design();
     reader.Stages();
-    reader.Appendix(kGeneralAppendixHeading, [&] {
+    reader.Appendix(GeneralAppendixHeading(), [&] {
         std::vector<Entry> project;
         for (const Entry& e : report.general)
             if (e.liquid < 0) project.push_back(e);
@@ -1639,7 +1728,8 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     reader.Titles();
     reader.Drawings();
 
-    const std::string what = project.name + " in " + row.unitSystem + " units";
+    const std::string what =
+        project.name + " in " + row.unitSystem + " units" + (row.german ? ", in German" : "");
     EXPECT_EQ(reader.found.Of("sections"), "") << what << ": the sections";
     EXPECT_EQ(reader.found.Of("geometry"), "")
         << what << ": words beyond their page, over each other or under pictures";
