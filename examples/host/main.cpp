@@ -178,7 +178,8 @@ public:
     explicit ReportLanguage(bool german) {
         if (!german) return;
         const std::filesystem::path mo = std::filesystem::path(AQUA_LOCALE_DIR) / "de" / "LC_MESSAGES" / "delvaris.mo";
-        if (!std::filesystem::exists(mo)) throw std::runtime_error("the German catalogue " + mo.string() + " is missing");
+        if (!std::filesystem::exists(mo))
+            throw std::runtime_error("the German catalogue " + mo.string() + " is missing");
         m_catalogue.SetLoader(new CatalogueFile(mo));
         m_catalogue.SetLanguage(wxS("de"));
         if (!m_catalogue.AddCatalog(wxS("delvaris"))) throw std::runtime_error("cannot read " + mo.string());
@@ -373,7 +374,8 @@ void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid,
         std::make_shared<StaticReplaceMapping>(wxS("T_FEED"), flow(110)),
         std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), flow(93.5)),
         std::make_shared<StaticReplaceMapping>(
-            wxS("T_RECOVERY"), wxString::FromUTF8(recovery.empty() ? std::string("Recovery") : recovery) + wxS(" 85 %"))};
+            wxS("T_RECOVERY"),
+            wxString::FromUTF8(recovery.empty() ? std::string("Recovery") : recovery) + wxS(" 85 %"))};
     // The archive is named by its folder, which ends with a separator.
     const std::string folder = std::string(AQUA_DATA_DIR) + "/";
     config.projectGraphics[projectUuid] = {
@@ -429,9 +431,9 @@ void WriteSampleReport(const std::filesystem::path& dir, const ReportOptions& op
 
     // Pages: 1 design, 2 stages, 4 notes (8, the appendix, is left out).
     ReportController controller(input, std::move(config), language);
-    const wxMemoryOutputStream& pdf =
-        controller.CreateReportTranslated({{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}},
-                                          language, german ? "de_DE" : "en_GB");
+    const wxMemoryOutputStream& pdf = controller.CreateReportTranslated(
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}}, language,
+        german ? "de_DE" : "en_GB");
     const wxStreamBuffer& bytes = *pdf.GetOutputStreamBuffer();
     const auto target = dir / "report.pdf";
     // A temporary file renamed over the target: a failed write leaves no half report.

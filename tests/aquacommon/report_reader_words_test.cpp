@@ -499,8 +499,7 @@ TEST(ReportReaderWords, WaterRowsStandInTheOrderOfTheirLabels) {
          "Feed 1: Well 3"},
         {true,
          "German",
-         {"Durchfluss", "Freies Chlor", "Leitfähigkeit", "pH", "Summe der Anionen", "Summe der Kationen",
-          "Temperatur"},
+         {"Durchfluss", "Freies Chlor", "Leitfähigkeit", "pH", "Summe der Anionen", "Summe der Kationen", "Temperatur"},
          "Zulauf 1: Well 3"},
     };
     for (const auto& c : cases) {

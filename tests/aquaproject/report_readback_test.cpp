@@ -138,8 +138,8 @@ const std::map<std::string, std::string> kLabels = {
 class GermanCatalogue : public ITranslationProvider, public IPOParser {
 public:
     GermanCatalogue() {
-        m_catalogue.SetLoader(new File(std::filesystem::path(AQUA_BINARY_DIR) / "locale" / "de" / "LC_MESSAGES" /
-                                       "delvaris.mo"));
+        m_catalogue.SetLoader(
+            new File(std::filesystem::path(AQUA_BINARY_DIR) / "locale" / "de" / "LC_MESSAGES" / "delvaris.mo"));
         m_catalogue.SetLanguage(wxS("de"));
         m_loaded = m_catalogue.AddCatalog(wxS("delvaris"));
     }
@@ -1041,8 +1041,8 @@ struct Rendering {
         int ink = 0;
         for (int y = std::max(0, static_cast<int>(y0)); y < std::min(height, static_cast<int>(y1)); ++y)
             for (int x = std::max(0, static_cast<int>(x0)); x < std::min(width, static_cast<int>(x1)); ++x)
-                ink += static_cast<unsigned char>(pixels[static_cast<size_t>(y) * static_cast<size_t>(width) +
-                                                         static_cast<size_t>(x)]) < 128;
+                ink += static_cast<unsigned char>(
+                           pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) < 128;
         return ink;
     }
 };
@@ -1051,9 +1051,9 @@ struct Rendering {
 Rendering Render(const std::filesystem::path& pdf, int page, const std::filesystem::path& scratch) {
     const auto stem = scratch / fmt::format("page-{}", page);
     int status = -1;
-    testsupport::RunCommand(fmt::format("pdftoppm -gray -r 72 -f {} -l {} -singlefile '{}' '{}'", page, page,
-                                        pdf.string(), stem.string()),
-                            &status);
+    testsupport::RunCommand(
+        fmt::format("pdftoppm -gray -r 72 -f {} -l {} -singlefile '{}' '{}'", page, page, pdf.string(), stem.string()),
+        &status);
     Rendering rendering;
     if (status != 0) return rendering;
     const std::string file = testsupport::ReadFileBytes(stem.string() + ".pgm");
@@ -1085,7 +1085,8 @@ struct Reader {
     std::vector<Quantity> QuantitiesOf(const Section& s) const {
         std::vector<Quantity> all;
         for (int p = s.first; p <= s.last; ++p) {
-            auto some = readback::Quantities(document.pages[static_cast<size_t>(p - 1)], UnitLabels(system), Separator());
+            auto some =
+                readback::Quantities(document.pages[static_cast<size_t>(p - 1)], UnitLabels(system), Separator());
             all.insert(all.end(), some.begin(), some.end());
         }
         return all;
@@ -1302,9 +1303,9 @@ struct Reader {
                             continue;
                         }
                         if (page.InkWithin(first.box.x0 - kDrawingBeside, first.box.y1 + 1,
-                                           first.box.x0 + kDrawingWidth, first.box.y1 + kDrawingBelow) <
-                            kDrawingInk)
-                            found.Add("drawings", "no drawing under '" + PassLabel(pass) + "' at " + readback::Describe(first));
+                                           first.box.x0 + kDrawingWidth, first.box.y1 + kDrawingBelow) < kDrawingInk)
+                            found.Add("drawings",
+                                      "no drawing under '" + PassLabel(pass) + "' at " + readback::Describe(first));
                     }
             if (!shown) found.Add("drawings", "the design pages show no '" + PassLabel(pass) + "' over its drawing");
         }
@@ -1512,8 +1513,8 @@ struct Reader {
             ++r;
             ++d;
             if (HasUnit(e, system)) {
-                const auto quantities =
-                    readback::Quantities(document.pages[static_cast<size_t>(page - 1)], UnitLabels(system), Separator());
+                const auto quantities = readback::Quantities(document.pages[static_cast<size_t>(page - 1)],
+                                                             UnitLabels(system), Separator());
                 const Quantity* q = nullptr;
                 for (const Quantity& candidate : quantities)
                     if (std::abs(candidate.numberWord.box.y0 - name.box.y0) < 1 &&
@@ -1728,8 +1729,7 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     reader.Titles();
     reader.Drawings();
 
-    const std::string what =
-        project.name + " in " + row.unitSystem + " units" + (row.german ? ", in German" : "");
+    const std::string what = project.name + " in " + row.unitSystem + " units" + (row.german ? ", in German" : "");
     EXPECT_EQ(reader.found.Of("sections"), "") << what << ": the sections";
     EXPECT_EQ(reader.found.Of("geometry"), "")
         << what << ": words beyond their page, over each other or under pictures";

@@ -215,10 +215,10 @@ struct ColumnRank {
 ColumnRank RankColumn(const wxString& name) {
     // The ions in the order of a water's analysis: cations, then anions and
     // the rest.
-    static const char* const kIons[] = {"tds", "na",  "ca",  "mg",  "k",  "sr",  "ba",       "nh4",     "fe2",
-                                        "mn",  "al",  "x1",  "x2",  "na.plus", "h.plus",   "cl",      "so4",
-                                        "co3", "hco3", "no3", "no2", "f",   "sio2", "b",        "po4",     "br",
-                                        "as3", "as5", "y1",  "y2",  "oh.minus", "co2", "cl.plus"};
+    static const char* const kIons[] = {"tds",  "na",  "ca",  "mg",       "k",       "sr",     "ba",  "nh4", "fe2",
+                                        "mn",   "al",  "x1",  "x2",       "na.plus", "h.plus", "cl",  "so4", "co3",
+                                        "hco3", "no3", "no2", "f",        "sio2",    "b",      "po4", "br",  "as3",
+                                        "as5",  "y1",  "y2",  "oh.minus", "co2",     "cl.plus"};
     static const char* const kSides[] = {"feed", "permeate", "concentrate"};
     const wxString side = name.BeforeFirst('.');
     const wxString rest = name.AfterFirst('.');
@@ -287,10 +287,10 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
     });
     for (auto& table : firsts) {
         clock.Charge(ReadyClock::kWorkPerNode * table.size());
-        std::stable_sort(table.begin(), table.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         size_t place = 0;
-        for (const auto& first : table) first.second->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), ++place));
+        for (const auto& first : table)
+            first.second->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), ++place));
     }
     // A table takes at least its gap, its row of headings and a row of each
     // of its stages; the pass's heading row is its first. The cycles'
@@ -554,8 +554,7 @@ void OrderRowsByLabel(wxXmlNode* node) {
                 else
                     rows.emplace_back(SortingKey(child), child);
             }
-            std::stable_sort(rows.begin(), rows.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& row : rows) heads.push_back(row.second);
             for (size_t k = 0; k < heads.size(); ++k) heads[k]->SetNext(k + 1 < heads.size() ? heads[k + 1] : nullptr);
             node->SetChildren(heads.empty() ? nullptr : heads.front());
