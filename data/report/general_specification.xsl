@@ -205,6 +205,9 @@
         </xsl:choose>
       </xsl:with-param>
       <xsl:with-param name="level" select="1"/>
+      <!-- Its name, where it has one, in its heading, not among its values. -->
+      <xsl:with-param name="name" select="string(details/detail[position() &lt;= $water-details]
+                                                 [@class = 'liquid' and @name = 'name'][1]/@value)"/>
     </xsl:call-template>
     <xsl:variable name="water" select="generate-id()"/>
     <xsl:variable name="all" select="details/detail[position() &lt;= $water-details]"/>
@@ -246,7 +249,8 @@
                                                            '.enabled'))[not(@value = 'true')])][
                             not(@class = 'liquid' and @name = 'tds.short' and $analysis and $analysis != 'SHORT_TDS')][
                             not(@class = 'liquid' and @name = 'cond.short' and $analysis and $analysis != 'SHORT_COND')][
-                            not(@class = 'summary' and @name = 'a3' and number(@value) = 0)]"/>
+                            not(@class = 'summary' and @name = 'a3' and number(@value) = 0)][
+                            not(@class = 'liquid' and @name = 'name')]"/>
     <xsl:variable name="room">
       <xsl:choose>
         <xsl:when test="$rows &lt; $water-rows"><xsl:value-of select="$rows"/></xsl:when>
@@ -296,7 +300,10 @@
     <xsl:if test="$shown-properties">
       <xmlcell width="140">
         <font size="9">
-          <table border="1">
+          <!-- Its rows in the order of their labels in the printout
+               language: the report pipeline puts them there once they
+               are translated. -->
+          <table border="1" order="labels">
             <tr>
               <th width="60%"><msg>Property</msg></th>
               <th width="40%" align="right"><msg>Value</msg></th>

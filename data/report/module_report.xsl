@@ -404,7 +404,10 @@
        closed-circuit pass (one with "pass/ccd.cycle.count.rounded") one more
        of its cycle stages (ids from 101 on), whose values are of another
        kind. A table's headings are the details its stages carry, each class
-       and name once, in the order they first appear; a stage's value stands
+       and name once, in the order of their marks (the report pipeline
+       numbers them as an engineer reads a stage: counts, flows, pressures
+       and recoveries, then analyses by ion with feed, permeate and
+       concentrate side by side), else as they first appear; a stage's value stands
        under the heading of its own detail, and a stage without that detail
        leaves the cell empty. The report pipeline marks the details that
        open a heading (heading="n": the first of each class and name among
@@ -619,7 +622,8 @@
          appendix lists them all). Stages that carry the same details, as
          stages of one kind do, show all of them. -->
     <xsl:variable name="most" select="4 * (count($stages/details/detail) + count($stages)) div count($stages)"/>
-    <xsl:variable name="headings" select="$named[position() &lt;= $most]"/>
+    <xsl:variable name="headings"
+                  select="$named[($unmarked and position() &lt;= $most) or (not($unmarked) and . &lt;= $most)]"/>
     <xsl:variable name="banded" select="count($headings) &gt; $band-columns"/>
     <!-- Stages without details: their column alone. -->
     <xsl:if test="not($headings)">
@@ -700,6 +704,8 @@
             </xsl:choose>
           </th>
           <xsl:for-each select="$headings">
+            <!-- By their marks' order (unmarked data keeps its own). -->
+            <xsl:sort select="@heading" data-type="number"/>
             <th align="right">
               <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
               <xsl:call-template name="label-words"/>
@@ -720,6 +726,7 @@
               </xsl:choose>
             </td>
             <xsl:for-each select="$headings">
+              <xsl:sort select="@heading" data-type="number"/>
               <td align="right">
                 <xsl:if test="$banded"><xsl:attribute name="width"><xsl:value-of select="$width"/></xsl:attribute></xsl:if>
                 <xsl:for-each select="key('stage-cell', concat($stageId, ' ', string-length(@class), ' ', @class, ' ', @name))[1]">

@@ -327,6 +327,12 @@
     <!-- A part's own title (a name, not the report's word): printed as it
          is, the text after it ("Seawater RO: design"). -->
     <xsl:param name="part" select="''"/>
+    <!-- A name that follows a numbered heading ("Feed 1: Well 3"), printed
+         as it is. -->
+    <xsl:param name="name" select="''"/>
+    <xsl:variable name="named">
+      <xsl:if test="string($name) != ''"><xsl:value-of select="concat(': ', $name)"/></xsl:if>
+    </xsl:variable>
     <xsl:if test="$level &gt; 0">
       <cell width="0" height="22"/>
       <ln height="0"/>
@@ -339,18 +345,25 @@
         <xmlcell><b><xsl:value-of select="concat($part, ': ')"/><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
       </xsl:when>
       <xsl:when test="string($number) = ''">
-        <bookmark label="{$text}" level="{$level}" position="-1"/>
-        <xmlcell><b><msg><xsl:value-of select="$text"/></msg></b></xmlcell>
+        <xsl:choose>
+          <xsl:when test="string($named) != ''">
+            <bookmark label="{concat($text, $named)}" level="{$level}" position="-1">
+              <msg><xsl:value-of select="$text"/></msg><xsl:value-of select="$named"/>
+            </bookmark>
+          </xsl:when>
+          <xsl:otherwise><bookmark label="{$text}" level="{$level}" position="-1"/></xsl:otherwise>
+        </xsl:choose>
+        <xmlcell><b><msg><xsl:value-of select="$text"/></msg><xsl:value-of select="$named"/></b></xmlcell>
       </xsl:when>
       <!-- A numbered heading ("Pass 7", "Feed 12"): the word is looked up
            alone and the number printed beside it, so that the catalogue
            holds the word once for every number. The label stays whole for
            readers of the tree; the entry of the outline is its words. -->
       <xsl:otherwise>
-        <bookmark label="{concat($text, ' ', $number)}" level="{$level}" position="-1">
-          <msg><xsl:value-of select="$text"/></msg><xsl:value-of select="concat(' ', $number)"/>
+        <bookmark label="{concat($text, ' ', $number, $named)}" level="{$level}" position="-1">
+          <msg><xsl:value-of select="$text"/></msg><xsl:value-of select="concat(' ', $number, $named)"/>
         </bookmark>
-        <xmlcell><b><msg><xsl:value-of select="$text"/></msg><xsl:value-of select="concat(' ', $number)"/></b></xmlcell>
+        <xmlcell><b><msg><xsl:value-of select="$text"/></msg><xsl:value-of select="concat(' ', $number, $named)"/></b></xmlcell>
       </xsl:otherwise>
     </xsl:choose>
     <ln height="2"/>

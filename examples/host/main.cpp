@@ -3,8 +3,12 @@
 // version through the installer's call, saves and reloads a project, and runs
 // the road of a project through the module factory with the test modules.
 //
-//   aquahost [WORKDIR]   keeps the sample databases in WORKDIR; without it they
-//                        live in a temporary directory removed at the end.
+//   aquahost [--report-units iso|us] [--report-language en|de] [WORKDIR]
+//                        keeps the sample databases in WORKDIR; without it they
+//                        live in a temporary directory removed at the end. The
+//                        sample report is printed in the unit system and the
+//                        language given (default: ISO units, English; German
+//                        through the catalogue the library ships).
 //   aquahost --gui [--panel NAME] [--units iso|us] [--screenshot FILE] [WORKDIR]
 //                        opens a window with a registered panel (panel_registry.h;
 //                        the demonstration module panel without --panel) on its
@@ -67,6 +71,7 @@
 #include <memory>
 #include <vector>
 #include <wx/mstream.h>
+#include <wx/translation.h>
 #include <wx/xml/xml.h>
 
 namespace {
@@ -164,15 +169,59 @@ void ProjectRoundTrip(const std::filesystem::path& dir) {
 // calculation module go through the report stylesheets installed with the
 // data; the PDF comes back in memory and the host writes it.
 
-// Report texts stay English: no text has a translation.
-class EnglishProvider : public ITranslationProvider {
+// The report's words: English as the stylesheets write them, or German from
+// the catalogue the library ships (the build compiles it below
+// AQUA_LOCALE_DIR), read through a translation set of its own so that the
+// process's language is left as it is.
+class ReportLanguage : public ITranslationProvider, public IPOParser {
 public:
-    std::string Translate(const std::string&) const override { return {}; }
+    explicit ReportLanguage(bool german) {
+        if (!german) return;
+        const std::filesystem::path mo = std::filesystem::path(AQUA_LOCALE_DIR) / "de" / "LC_MESSAGES" / "delvaris.mo";
+        if (!std::filesystem::exists(mo))
+            throw std::runtime_error("the German catalogue " + mo.string() + " is missing");
+        m_catalogue.SetLoader(new CatalogueFile(mo));
+        m_catalogue.SetLanguage(wxS("de"));
+        if (!m_catalogue.AddCatalog(wxS("delvaris"))) throw std::runtime_error("cannot read " + mo.string());
+        m_german = true;
+    }
+    std::string Translate(const std::string& text) const override { return German(text); }
+    std::string GetTranslation(const std::string& language, const std::string& text) const override {
+        return language.rfind("de", 0) == 0 ? German(text) : std::string();
+    }
+
+private:
+    // Loads the one catalogue file for the report's domain.
+    class CatalogueFile : public wxTranslationsLoader {
+    public:
+        explicit CatalogueFile(std::filesystem::path file) : m_file(std::move(file)) {}
+        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
+            return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(m_file.string()), domain);
+        }
+        wxArrayString GetAvailableTranslations(const wxString&) const override {
+            wxArrayString languages;
+            languages.Add(wxS("de"));
+            return languages;
+        }
+
+    private:
+        std::filesystem::path m_file;
+    };
+
+    std::string German(const std::string& text) const {
+        if (!m_german) return {};
+        const wxString* found = m_catalogue.GetTranslatedString(wxString::FromUTF8(text), wxS("delvaris"));
+        return found ? found->utf8_string() : std::string();
+    }
+
+    wxTranslations m_catalogue;
+    bool m_german = false;
 };
 
-class EnglishParser : public IPOParser {
-public:
-    std::string GetTranslation(const std::string&, const std::string&) const override { return {}; }
+// How the sample report is printed (--report-units, --report-language).
+struct ReportOptions {
+    std::string units = "iso";
+    std::string language = "en";
 };
 
 // Fills the placeholders of module messages, "$(name)" or "$(name,qualifier)",
@@ -307,12 +356,26 @@ wxXmlNode* ClosedCircuitTree() {
 
 // The project's plant graphics, step 1 first, for the general page's
 // "plantoverview" element: the plant drawing of the image archive installed
-// with the data, its texts filled with the sample plant's values.
-void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid) {
+// with the data, its texts filled with the sample plant's values in the
+// report's units, decimal separator and words (the host writes them, as it
+// writes every value it gives a drawing).
+void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid, const ITranslationProvider& words,
+                      const wxString& decimalSeparator) {
+    const bool us = config.unitSystem == wxS("us");
+    const auto flow = [&](double cubicMetresAnHour) {
+        // 1 m³/h is 4.402868 US gallons a minute.
+        wxString text = us ? wxString::Format(wxS("%.2f gpm"), cubicMetresAnHour * 4.402868)
+                           : wxString::Format(wxS("%g "), cubicMetresAnHour) + wxString::FromUTF8("m³/h");
+        text.Replace(wxS("."), decimalSeparator);
+        return text;
+    };
+    const std::string recovery = words.Translate("Recovery");
     const std::vector<std::shared_ptr<TextReplaceMapping>> values{
-        std::make_shared<StaticReplaceMapping>(wxS("T_FEED"), wxString::FromUTF8("110 m³/h")),
-        std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), wxString::FromUTF8("93.5 m³/h")),
-        std::make_shared<StaticReplaceMapping>(wxS("T_RECOVERY"), wxS("Recovery 85 %"))};
+        std::make_shared<StaticReplaceMapping>(wxS("T_FEED"), flow(110)),
+        std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), flow(93.5)),
+        std::make_shared<StaticReplaceMapping>(
+            wxS("T_RECOVERY"),
+            wxString::FromUTF8(recovery.empty() ? std::string("Recovery") : recovery) + wxS(" 85 %"))};
     // The archive is named by its folder, which ends with a separator.
     const std::string folder = std::string(AQUA_DATA_DIR) + "/";
     config.projectGraphics[projectUuid] = {
@@ -321,8 +384,10 @@ void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid)
 
 // Builds the sample project's report through the report pipeline and writes
 // it as dir/report.pdf.
-void WriteSampleReport(const std::filesystem::path& dir) {
-    std::printf("aquahost: sample report\n");
+void WriteSampleReport(const std::filesystem::path& dir, const ReportOptions& options) {
+    std::printf("aquahost: sample report (%s units, %s)\n", options.units == "us" ? "US" : "ISO",
+                options.language == "de" ? "German" : "English");
+    const bool german = options.language == "de";
     CountingLogger logger;
     ProjectData project(UserProfile("Host Example", "Example Water", "host@example.org"), LoggerRef(logger));
     FillDemoProject(project);
@@ -341,13 +406,16 @@ void WriteSampleReport(const std::filesystem::path& dir) {
     ProjectDataToXmlConverter::Input input;
     input.root = general;
     input.modules = {{UltrafiltrationTree(), "UF"}, {ClosedCircuitTree(), "ROCC"}};
-    input.unitSystem = "iso";
+    input.unitSystem = wxString::FromUTF8(options.units);
     input.xsltDirectory = wxString::FromUTF8(DataFile("report").string());
-    input.decimalSeparator = ".";
+    input.decimalSeparator = german ? "," : ".";
 
     DelvarisReportConfig config;
-    config.longTitle = project.GetProjectTitle() + " - " + "ultrafiltration and closed-circuit RO";
-    config.shortTitle = "Sample report";
+    // The host's own words in the report's language, as its catalogue would give them.
+    config.longTitle = project.GetProjectTitle() + " - " +
+                       (german ? wxString::FromUTF8("Ultrafiltration und Umkehrosmose im geschlossenen Kreislauf")
+                               : wxString("ultrafiltration and closed-circuit RO"));
+    config.shortTitle = german ? "Beispielbericht" : "Sample report";
     config.versionInfo = aquacommon::LibraryInfo();
     config.unitSystem = input.unitSystem;
     config.author = "Host Example";
@@ -358,14 +426,14 @@ void WriteSampleReport(const std::filesystem::path& dir) {
     config.font = {"UTF", "Arial"};
     config.diagramFactory = std::make_unique<DelvarisReportDiagramFactory>();
     config.messageFormatter = std::make_unique<SampleMessageFormatter>();
-    AddPlantGraphics(config, project.GetProjectUuid());
+    const ReportLanguage language(german);
+    AddPlantGraphics(config, project.GetProjectUuid(), language, input.decimalSeparator);
 
-    const EnglishProvider provider;
-    const EnglishParser parser;
     // Pages: 1 design, 2 stages, 4 notes (8, the appendix, is left out).
-    ReportController controller(input, std::move(config), provider);
+    ReportController controller(input, std::move(config), language);
     const wxMemoryOutputStream& pdf = controller.CreateReportTranslated(
-        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}}, parser, "en_GB");
+        {{"UF", 1 | 4, "module_report.xsl"}, {"ROCC", 1 | 2 | 4, "module_report.xsl"}}, language,
+        german ? "de_DE" : "en_GB");
     const wxStreamBuffer& bytes = *pdf.GetOutputStreamBuffer();
     const auto target = dir / "report.pdf";
     // A temporary file renamed over the target: a failed write leaves no half report.
@@ -461,7 +529,7 @@ void ModuleRoad() {
 
 // Runs every step with the sample databases in dir; returns the failure, or
 // an empty text when every step succeeded.
-std::string Run(const std::filesystem::path& dir, bool temporary) {
+std::string Run(const std::filesystem::path& dir, bool temporary, const ReportOptions& report) {
     const auto master = dir / "catalogue.db";
     const auto projects = dir / "projects.db";
     std::string failure;
@@ -483,7 +551,7 @@ std::string Run(const std::filesystem::path& dir, bool temporary) {
         std::printf("  opened and deciphered both databases; catalogue says master_version %d\n",
                     MasterDatabase::GetMasterVersion());
         ProjectRoundTrip(dir);
-        WriteSampleReport(dir);
+        WriteSampleReport(dir, report);
         ModuleRoad();
     } catch (const std::exception& e) {
         failure = e.what();
@@ -511,6 +579,7 @@ std::string MakeTempDir() {
 
 // The command line.
 struct Options {
+    ReportOptions report;
     bool gui = false;
     bool listPanels = false;
     bool verbose = false;
@@ -544,6 +613,19 @@ bool ReadOptions(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "aquahost: %s needs a value\n", arg.c_str());
                 return false;
             }
+        } else if (arg == "--report-units" || arg == "--report-language") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "aquahost: %s needs a value\n", arg.c_str());
+                return false;
+            }
+            std::string& target = arg == "--report-units" ? options.report.units : options.report.language;
+            target = argv[++i];
+            const bool units = arg == "--report-units";
+            if (units ? (target != "iso" && target != "us") : (target != "en" && target != "de")) {
+                std::fprintf(stderr, "aquahost: %s takes %s, not %s\n", arg.c_str(), units ? "iso or us" : "en or de",
+                             target.c_str());
+                return false;
+            }
         } else if (arg == "--screenshot") {
             std::string file;
             if (!value(file)) {
@@ -560,6 +642,10 @@ bool ReadOptions(int argc, char** argv, Options& options) {
             std::fprintf(stderr, "aquahost: one working directory only (%s)\n", arg.c_str());
             return false;
         }
+    }
+    if (options.gui && (options.report.units != "iso" || options.report.language != "en")) {
+        std::fprintf(stderr, "aquahost: --report-units and --report-language belong to the run without --gui\n");
+        return false;
     }
     if (windowOption && !options.gui) {
         std::fprintf(stderr, "aquahost: --panel, --units and --screenshot belong to --gui\n");
@@ -633,11 +719,11 @@ int main(int argc, char** argv) {
         const std::filesystem::path dir(options.workdir);
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
-        return Finish(Run(dir, false));
+        return Finish(Run(dir, false, options.report));
     }
     std::string pattern = MakeTempDir();
     if (pattern.empty()) return Finish("cannot create a temporary directory");
-    std::string failure = Run(pattern, true);
+    std::string failure = Run(pattern, true, options.report);
     // The directory is gone at the end: a failure names it in words only.
     for (size_t at; (at = failure.find(pattern)) != std::string::npos;)
         failure.replace(at, pattern.size(), "(temporary directory)");

@@ -421,3 +421,103 @@ TEST(ReportReaderWords, ValuesAreLabelledByWhatTheyAre) {
         EXPECT_NE(printed->rows.find(word("Analysis") + " " + word("Full") + "\n"), std::string::npos);
     }
 }
+
+// A stage table's columns stand as an engineer reads a stage: the counts,
+// flows, pressures and recovery first, then the analyses by ion with the
+// feed, permeate and concentrate side by side, whatever the details' names
+// (the tree holds a stage's details sorted by name). Before, a table opened
+// with "Elements" and ended with "Pressure vessels", and every
+// "concentrate.*" column came before "Feed flow".
+TEST(ReportReaderWords, StageTablesStandInAnEngineersOrder) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const auto stage = [](const std::vector<const char*>& names) {
+        std::string details;
+        for (const char* name : names) details += Detail("stage", name, "double", "n/a", "5");
+        return "<stages><stage id=\"1\"><details>" + details + "</details></stage></stages>";
+    };
+    // Each pass's stage details as the tree sorts them, by name.
+    const std::string passes =
+        "<passes><pass id=\"1\"><details/>" +
+        stage({"element.count", "feed.flow", "feed.pressure", "permeate.flow", "recovery", "temperature", "vessels"}) +
+        "</pass><pass id=\"2\"><details/>" +
+        stage({"concentrate.cl", "concentrate.na", "feed.cl", "feed.flow", "feed.na", "permeate.cl", "permeate.na"}) +
+        "</pass></passes>";
+    const std::vector<std::vector<const char*>> tables = {
+        {"Pressure vessels", "Elements", "Feed flow", "Permeate flow", "Feed pressure", "Recovery", "Temperature"},
+        {"Feed flow", "Feed Na", "Permeate Na", "Concentrate Na", "Feed Cl", "Permeate Cl", "Concentrate Cl"}};
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto word = [&](const std::string& english) {
+            // An ion's column: the side's word and the formula.
+            const auto blank = english.find(' ');
+            const bool ion = blank != std::string::npos && english.substr(blank + 1).size() <= 2 &&
+                             english != "Feed flow" && english != "Feed pressure";
+            if (!language.german) return english;
+            if (ion) return catalogue.German(english.substr(0, blank)) + english.substr(blank);
+            return catalogue.German(english);
+        };
+        const auto printed =
+            Print(kNoWaters, PartTree("RO", "", "", passes), "RO", 2, "iso", language.german, catalogue);
+        size_t at = 0;
+        for (const auto& table : tables) {
+            std::string row = "Stage";
+            if (language.german) row = catalogue.German(row);
+            for (const char* label : table) row += " " + word(label);
+            const size_t found = printed->rows.find(row, at);
+            EXPECT_NE(found, std::string::npos) << row << "\n" << printed->rows;
+            if (found != std::string::npos) at = found;
+        }
+    }
+}
+
+// A water's values stand in the order of their labels in the printout
+// language, and a feed's name in its heading ("Feed 1: Well 3"), not among
+// its values. Before, the rows followed the details' names: a German
+// report's rows the English order ("Freies Chlor", "Leitfähigkeit",
+// "Durchfluss"), and "Name Well 3" stood between the flow and the pH.
+TEST(ReportReaderWords, WaterRowsStandInTheOrderOfTheirLabels) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    std::string details;
+    // As the tree holds them, by name.
+    for (const char* name : {"cl.free", "cond", "flow.rate", "ph", "sum.a.meql", "sum.c.meql", "temp"})
+        details += Detail("liquid", name, "double", "n/a", "5");
+    const std::string withName = details + Detail("liquid", "name", "string", "n/a", "Well 3");
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" + details +
+                                R"(</details></liquid><liquid id="1"><details>)" + withName +
+                                "</details></liquid></liquids></project></delvaris>";
+    const struct {
+        bool german;
+        const char* name;
+        std::vector<std::string> rows;
+        const char* heading;
+    } cases[] = {
+        {false,
+         "English",
+         {"Conductivity", "Flow", "Free chlorine", "pH", "Sum of anions", "Sum of cations", "Temperature"},
+         "Feed 1: Well 3"},
+        {true,
+         "German",
+         {"Durchfluss", "Freies Chlor", "Leitfähigkeit", "pH", "Summe der Anionen", "Summe der Kationen", "Temperatur"},
+         "Zulauf 1: Well 3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto printed = Print(general, "", "", 0, "iso", c.german, catalogue);
+        // Each water's rows in that order: the blend's, then the feed's.
+        size_t at = 0;
+        for (int water = 0; water < 2; ++water)
+            for (const std::string& label : c.rows) {
+                const size_t found = printed->rows.find("\n" + label + " 5", at);
+                ASSERT_NE(found, std::string::npos) << label << " of water " << water << " after " << at << "\n"
+                                                    << printed->rows;
+                at = found + 1;
+            }
+        const size_t heading = printed->rows.find(c.heading);
+        EXPECT_NE(heading, std::string::npos) << printed->rows;
+        EXPECT_NE(printed->outline.find(c.heading), std::string::npos);
+        for (const char* label : {"\nName ", "\nBezeichnung "})
+            EXPECT_EQ(printed->rows.find(label), std::string::npos) << label;
+    }
+}

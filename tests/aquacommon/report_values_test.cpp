@@ -233,7 +233,8 @@ TEST(ReportValues, ValuesBeyondTheLargestNumberAreWrittenInExponentForm) {
 
 // The first page's waters: each headed by its role as the project numbers
 // them (liquid 0 the blend of the feeds 1 to 3, or the only raw water, the
-// "Feed water"); its ions under their concentrations in meq/l and mg/l,
+// "Feed water"), a water's name in its heading ("Feed 1: North well");
+// its ions under their concentrations in meq/l and mg/l,
 // one row each (an ion of no concentration left out, a further ion under
 // the name the water gives it); its temperature once, in the unit system,
 // pH, flow, sums and other values each once under a label of its own (the
@@ -277,10 +278,9 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},
                               {"Weak-acid anions, % of total anions", "12.50"}})}},
-          {"Feed 1",
+          {"Feed 1: North well",
            {with(ions, {{"Ca", "3.00 meq/l", "60.12 mg/l"}, {"HCO3", "3.00 meq/l", "183.06 mg/l"}}),
-            with(properties, {{"Name", "North well"},
-                              {"Temperature", "12.00 °C"},
+            with(properties, {{"Temperature", "12.00 °C"},
                               {"pH", "7.10"},
                               {"Flow", "40.00 m³/h"},
                               {"Share of the blend (%)", "40.00"},
@@ -316,10 +316,9 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},
                               {"Weak-acid anions, % of total anions", "12.50"}})}},
-          {"Feed 1",
+          {"Feed 1: North well",
            {with(ions, {{"Ca", "3.00 meq/l", "60.12 mg/l"}, {"HCO3", "3.00 meq/l", "183.06 mg/l"}}),
-            with(properties, {{"Name", "North well"},
-                              {"Temperature", "53.60 °F"},
+            with(properties, {{"Temperature", "53.60 °F"},
                               {"pH", "7.10"},
                               {"Flow", "176.11 gpm"},
                               {"Share of the blend (%)", "40.00"},

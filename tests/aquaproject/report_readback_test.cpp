@@ -34,6 +34,7 @@
 #include <fmt/format.h>
 
 #include <wx/mstream.h>
+#include <wx/translation.h>
 #include <wx/xml/xml.h>
 
 #include <algorithm>
@@ -44,6 +45,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,11 @@ const std::map<std::string, std::string> kLabels = {
     {"cl.meql", "Cl"},
     {"so4.meql", "SO4"},
     {"hco3.meql", "HCO3"},
+    // Ions whose mass concentration the waters hold as well.
+    {"na.mgl", "Na"},
+    {"ca.mgl", "Ca"},
+    {"cl.mgl", "Cl"},
+    {"hco3.mgl", "HCO3"},
     {"no3.meql", "NO3"},
     {"sum.c.meql", "Sum of cations"},
     {"sum.a.meql", "Sum of anions"},
@@ -124,6 +131,63 @@ const std::map<std::string, std::string> kLabels = {
     {"remark", "Remark"},
 };
 
+/// The report being read in German: the words it prints from the catalogue
+/// the library ships, as the build compiles it, read through a translation
+/// set of the test's own (the process's language is left alone). The
+/// read-back's words are English; W gives each as the report prints it.
+class GermanCatalogue : public ITranslationProvider, public IPOParser {
+public:
+    GermanCatalogue() {
+        m_catalogue.SetLoader(
+            new File(std::filesystem::path(AQUA_BINARY_DIR) / "locale" / "de" / "LC_MESSAGES" / "delvaris.mo"));
+        m_catalogue.SetLanguage(wxS("de"));
+        m_loaded = m_catalogue.AddCatalog(wxS("delvaris"));
+    }
+    bool Loaded() const { return m_loaded; }
+    std::string Of(const std::string& text) const {
+        const wxString* found = m_catalogue.GetTranslatedString(wxString::FromUTF8(text), wxS("delvaris"));
+        return found ? found->utf8_string() : std::string();
+    }
+    std::string Translate(const std::string& text) const override { return Of(text); }
+    std::string GetTranslation(const std::string& language, const std::string& text) const override {
+        return language.rfind("de", 0) == 0 ? Of(text) : std::string();
+    }
+
+private:
+    class File : public wxTranslationsLoader {
+    public:
+        explicit File(std::filesystem::path file) : m_file(std::move(file)) {}
+        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
+            return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(m_file.string()), domain);
+        }
+        wxArrayString GetAvailableTranslations(const wxString&) const override {
+            wxArrayString languages;
+            languages.Add(wxS("de"));
+            return languages;
+        }
+
+    private:
+        std::filesystem::path m_file;
+    };
+    wxTranslations m_catalogue;
+    bool m_loaded = false;
+};
+
+/// The catalogue of the report being read when it is German, else none
+/// (set by each test for its report).
+const GermanCatalogue* gGerman = nullptr;
+
+/// A word as the report prints it: its German where the report is German
+/// and the catalogue has it.
+std::string W(const std::string& english) {
+    if (!gGerman) return english;
+    const std::string german = gGerman->Of(english);
+    return german.empty() ? english : german;
+}
+
+/// The decimal separator the report is printed with.
+char Separator() { return gGerman ? ',' : '.'; }
+
 /// The sides of a stage whose ions the stage tables label by the side and
 /// the ion's formula ("concentrate.hco3" under "Concentrate HCO3").
 const std::map<std::string, std::string> kSides = {
@@ -131,15 +195,15 @@ const std::map<std::string, std::string> kSides = {
 
 std::string Label(const std::string& name) {
     const auto it = kLabels.find(name);
-    if (it != kLabels.end()) return it->second;
+    if (it != kLabels.end()) return W(it->second);
     const auto dot = name.find('.');
     const auto side = kSides.find(name.substr(0, dot));
     if (dot != std::string::npos && side != kSides.end()) {
         const auto ion = kLabels.find(name.substr(dot + 1) + ".meql");
-        if (ion != kLabels.end()) return side->second + " " + ion->second;
+        if (ion != kLabels.end()) return W(side->second) + " " + ion->second;
         for (const auto& [key, formula] :
              std::map<std::string, std::string>{{"sio2", "SiO2"}, {"b", "B"}, {"f", "F"}, {"sr", "Sr"}, {"ba", "Ba"}})
-            if (name.substr(dot + 1) == key) return side->second + " " + formula;
+            if (name.substr(dot + 1) == key) return W(side->second) + " " + formula;
     }
     return name;
 }
@@ -147,24 +211,31 @@ std::string Label(const std::string& name) {
 /// The heading of a water: its role as the project numbers it (0 the blend
 /// of the feeds, or the only water where there are none).
 std::string WaterHeading(long id, size_t waters) {
-    if (id == 0) return waters > 1 ? "Blend" : "Feed water";
-    return fmt::format("Feed {}", id);
+    if (id == 0) return W(waters > 1 ? "Blend" : "Feed water");
+    return fmt::format("{} {}", W("Feed"), id);
 }
 
 /// The headings that open the report's sections.
-const char* const kInformationHeading = "Project information";
-const char* const kGeneralAppendixHeading = "Project details";
-std::string PartHeading(const std::string& title, const char* page) { return title + ": " + page; }
-const char* const kDisclaimerHeading = "Disclaimer";
+std::string InformationHeading() { return W("Project information"); }
+std::string GeneralAppendixHeading() { return W("Project details"); }
+/// A part's section: the title and the word as one text of the catalogue
+/// (a module's kind), else the title, translated where the catalogue has
+/// it, and the word.
+std::string PartHeading(const std::string& title, const char* page) {
+    const std::string whole = title + ": " + page;
+    if (gGerman && !gGerman->Of(whole).empty()) return gGerman->Of(whole);
+    return W(title) + ": " + W(page);
+}
+std::string DisclaimerHeading() { return W("Disclaimer"); }
 
 /// The first heading of a stage table, of a table of cycle stages, and a
 /// stage's row: the pass and the stage's place among its kind ("2.1"; the
 /// cycle stage 101 of pass 1: "1.1").
-const char* const kStageColumn = "Stage";
-const char* const kCycleColumn = "Cycle";
+std::string StageColumn() { return W("Stage"); }
+std::string CycleColumn() { return W("Cycle"); }
 std::string StageRow(long pass, long place) { return fmt::format("{}.{}", pass, place); }
 /// The appendix's column of detail names.
-const char* const kNameColumn = "Name";
+std::string NameColumn() { return W("Name"); }
 /// A text of at most this many characters stands whole in the appendix
 /// (a project's id, a customer or a place); a longer one may be cut there
 /// with a mark.
@@ -172,9 +243,14 @@ constexpr size_t kAppendixWhole = 80;
 /// The label the design page puts above a pass's drawing, and the overview
 /// drawing above a pass, with the chemical of its pH adjustment at most this
 /// far beneath it; the overview shows at least this many passes.
-std::string PassLabel(long pass) { return fmt::format("Pass {}", pass); }
+std::string PassLabel(long pass) { return fmt::format("{} {}", W("Pass"), pass); }
 
 constexpr double kMm = 72.0 / 25.4;
+/// Where a pass's drawing stands under its label: from the label's bottom
+/// down this far, from this left of the label's start to this right of it;
+/// and the dark pixels (at a pixel a point) it leaves there at the least.
+constexpr double kDrawingBelow = 30 * kMm, kDrawingBeside = 5 * kMm, kDrawingWidth = 70 * kMm;
+constexpr int kDrawingInk = 40;
 constexpr double kOverviewLabelAbove = 25 * kMm;
 constexpr long kOverviewPasses = 2;
 /// The page header ends above this; the body starts below.
@@ -241,6 +317,13 @@ Details WaterDetails(const Analysis& a) {
             Double("liquid", "so4.meql", "meq/l", a.so4),
             Double("liquid", "hco3.meql", "meq/l", a.hco3),
             Double("liquid", "no3.meql", "meq/l", a.no3),
+            // Some ions with their mass concentrations too (mg per meq:
+            // Na 22.99, Ca 20.04, Cl 35.45, HCO3 61.02), which the table
+            // prints in a column of their own beside the meq/l.
+            Double("liquid", "na.mgl", "mg/l", a.na * 22.99),
+            Double("liquid", "ca.mgl", "mg/l", a.ca * 20.04),
+            Double("liquid", "cl.mgl", "mg/l", a.cl * 35.45),
+            Double("liquid", "hco3.mgl", "mg/l", a.hco3 * 61.02),
             Double("liquid", "sum.c.meql", "meq/l", cations),
             Double("liquid", "sum.a.meql", "meq/l", anions),
             Double("liquid", "temp", "°C", a.temp, 1),
@@ -514,6 +597,7 @@ struct Row {
     std::string name;
     std::string unitSystem;
     std::function<Project()> make;
+    bool german = false; ///< printed in German, else English
 };
 
 /// A row as googletest names it in its messages.
@@ -534,7 +618,19 @@ std::vector<Row> Rows() {
         rows.push_back({name + "_iso", "iso", make});
         rows.push_back({name + "_us", "us", make});
     };
+    // In German too, the projects of every module: the words from the
+    // catalogue, numbers with a decimal comma.
+    const auto german = [&rows](const std::string& name, std::function<Project()> make) {
+        rows.push_back({name + "_iso_german", "iso", make, true});
+        rows.push_back({name + "_us_german", "us", make, true});
+    };
     both("ion_exchange", [] { return Make("ion exchange", IonExchange(), 1); });
+    german("ion_exchange", [] { return Make("ion exchange", IonExchange(), 1); });
+    german("ro_two_passes", [] { return Make("RO, two passes", ReverseOsmosis(2, false), 2); });
+    german("ro_stage_analyses",
+           [] { return Make("RO, stages with their analyses", ReverseOsmosis(1, false, true), 1); });
+    german("closed_circuit", [] { return Make("closed-circuit RO", ReverseOsmosis(1, true), 1); });
+    german("ultrafiltration", [] { return Make("ultrafiltration", Ultrafiltration({}), 1); });
     both("ro_one_pass", [] { return Make("RO, one pass", ReverseOsmosis(1, false), 3); });
     both("ro_two_passes", [] { return Make("RO, two passes", ReverseOsmosis(2, false), 1); });
     both("ro_three_passes", [] { return Make("RO, three passes", ReverseOsmosis(3, false), 2); });
@@ -685,11 +781,11 @@ std::vector<Entry> Entries(const wxXmlNode* root) {
 std::string PlaceOf(const Entry& e) {
     std::string place;
     const auto add = [&place](const char* element, long id) {
-        place += fmt::format("{}{} {}", place.empty() ? "" : ", ", element, id);
+        place += fmt::format("{}{} {}", place.empty() ? "" : ", ", W(element), id);
     };
     if (e.liquid >= 0) add("liquid", e.liquid);
     if (e.stage > 100 && e.pass > 0)
-        place += fmt::format("{}Cycle {}.{}", place.empty() ? "" : ", ", e.pass, e.stage - 100);
+        place += fmt::format("{}{} {}.{}", place.empty() ? "" : ", ", W("Cycle"), e.pass, e.stage - 100);
     else if (e.pass > 0)
         add("pass", e.pass);
     if (e.stage >= 0 && e.stage <= 100) add("stage", e.stage);
@@ -771,7 +867,7 @@ ProjectDataToXmlConverter::Input InputOf(const Project& project, const std::stri
     input.root = GeneralTree(project, logger);
     input.modules = {{PartTree(project.part, logger), wxString::FromUTF8(project.part.module)}};
     input.unitSystem = wxString::FromUTF8(system);
-    input.decimalSeparator = wxS(".");
+    input.decimalSeparator = wxString(Separator());
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
     return input;
 }
@@ -782,6 +878,8 @@ Report MakeReport(const Project& project, const std::string& system) {
     const std::vector<ProjectDataToXmlConverter::ActiveReport> parts{{project.part.module, -1, "module_report.xsl"}};
     {
         ProjectDataToXmlConverter::Input input = InputOf(project, system, logger);
+        // The drawings' values as the tree gives them, with a point.
+        input.decimalSeparator = wxS(".");
         report.general = Entries(input.root);
         report.part = Entries(input.modules[0].root);
         report.tree = ProjectDataToXmlConverter(input, parts).GetAsXml();
@@ -811,10 +909,12 @@ Report MakeReport(const Project& project, const std::string& system) {
         values.push_back(std::make_shared<StaticReplaceMapping>(id, wxString::FromUTF8(text)));
     config.projectGraphics[uuid] = {SvgGraphicInfo<ArchiveLoadPolicy>(
         "svg/plant.svg", (testsupport::SourceDir() / "data").string() + "/", system, values)};
-    const EnglishProvider provider;
-    const EnglishParser parser;
+    const EnglishProvider english;
+    const EnglishParser englishParser;
+    const ITranslationProvider& provider = gGerman ? static_cast<const ITranslationProvider&>(*gGerman) : english;
+    const IPOParser& parser = gGerman ? static_cast<const IPOParser&>(*gGerman) : englishParser;
     ReportController controller(input, std::move(config), provider);
-    const wxMemoryOutputStream& out = controller.CreateReportTranslated(parts, parser, "en_GB");
+    const wxMemoryOutputStream& out = controller.CreateReportTranslated(parts, parser, gGerman ? "de_DE" : "en_GB");
     report.pdf.assign(static_cast<const char*>(out.GetOutputStreamBuffer()->GetBufferStart()), out.GetLength());
     return report;
 }
@@ -910,6 +1010,65 @@ void CheckReading(Findings& found, const std::string& what, const Reading& readi
     found.Add("texts", what + ": " + reading.problem + "; read: '" + Shortened(reading.shown) + "'");
 }
 
+/// The headings of a water's ion table's columns of concentrations and of
+/// its table of other values; a number stands in a column when its right
+/// end lies within this of the column heading's.
+std::string EquivalentColumn() { return W("Equivalent concentration"); }
+std::string MassColumn() { return W("Mass concentration"); }
+std::string PropertyColumn() { return W("Property"); }
+constexpr double kColumnSlack = 3.0;
+
+/// Where the words of `text` end on the line, where they stand on it in a
+/// row.
+std::optional<double> EndOf(const Line& line, const std::string& text) {
+    const std::vector<std::string> words = readback::WordsOf(text);
+    for (size_t i = 0; i + words.size() <= line.words.size(); ++i) {
+        size_t n = 0;
+        while (n < words.size() && line.words[i + n].text == words[n]) ++n;
+        if (n == words.size()) return line.words[i + n - 1].box.x1;
+    }
+    return std::nullopt;
+}
+
+/// A page as the eye sees it: rendered by poppler in grey at 72 dots an
+/// inch (a pixel a point), white 255.
+struct Rendering {
+    int width = 0, height = 0;
+    std::string pixels;
+
+    /// The pixels darker than half grey within a box of points.
+    int InkWithin(double x0, double y0, double x1, double y1) const {
+        int ink = 0;
+        for (int y = std::max(0, static_cast<int>(y0)); y < std::min(height, static_cast<int>(y1)); ++y)
+            for (int x = std::max(0, static_cast<int>(x0)); x < std::min(width, static_cast<int>(x1)); ++x)
+                ink += static_cast<unsigned char>(
+                           pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) < 128;
+        return ink;
+    }
+};
+
+/// Page `page` (from 1) of a PDF file, rendered; empty where poppler could not.
+Rendering Render(const std::filesystem::path& pdf, int page, const std::filesystem::path& scratch) {
+    const auto stem = scratch / fmt::format("page-{}", page);
+    int status = -1;
+    testsupport::RunCommand(
+        fmt::format("pdftoppm -gray -r 72 -f {} -l {} -singlefile '{}' '{}'", page, page, pdf.string(), stem.string()),
+        &status);
+    Rendering rendering;
+    if (status != 0) return rendering;
+    const std::string file = testsupport::ReadFileBytes(stem.string() + ".pgm");
+    // "P5", width, height, the largest value, one blank, then the pixels.
+    std::istringstream head(file);
+    std::string magic;
+    int most = 0;
+    head >> magic >> rendering.width >> rendering.height >> most;
+    const auto start = static_cast<size_t>(head.tellg()) + 1;
+    if (magic != "P5" || most != 255 || file.size() < start + static_cast<size_t>(rendering.width * rendering.height))
+        return {};
+    rendering.pixels = file.substr(start);
+    return rendering;
+}
+
 /// The reading of the whole document, with the project and the report's
 /// unit system, for the checks.
 struct Reader {
@@ -919,11 +1078,15 @@ struct Reader {
     const std::string& system;
     std::vector<Section> sections;
     Findings found;
+    /// The report as a file, for its pages' renderings, and a folder for them.
+    std::filesystem::path pdfFile;
+    std::filesystem::path scratch;
 
     std::vector<Quantity> QuantitiesOf(const Section& s) const {
         std::vector<Quantity> all;
         for (int p = s.first; p <= s.last; ++p) {
-            auto some = readback::Quantities(document.pages[static_cast<size_t>(p - 1)], UnitLabels(system), '.');
+            auto some =
+                readback::Quantities(document.pages[static_cast<size_t>(p - 1)], UnitLabels(system), Separator());
             all.insert(all.end(), some.begin(), some.end());
         }
         return all;
@@ -931,9 +1094,9 @@ struct Reader {
 
     // -- The first page: the project table, the waters, the plant drawing.
     void Information() {
-        const Section* s = Find(sections, kInformationHeading);
+        const Section* s = Find(sections, InformationHeading());
         if (!s) {
-            found.Add("sections", std::string("no page starts with '") + kInformationHeading + "'");
+            found.Add("sections", std::string("no page starts with '") + InformationHeading() + "'");
             return;
         }
         for (const Entry& e : report.general)
@@ -952,18 +1115,31 @@ struct Reader {
         std::map<const Entry*, int> printed;
         std::map<long, std::map<std::string, int>> labelsSeen;
         std::optional<long> water;
+        // Where the ion table's columns of equivalent and mass
+        // concentrations end (their headings and numbers stand right),
+        // from its row of headings to the end of the table.
+        bool ionTable = false;
+        double equivalentEnd = 0, massEnd = 0;
         std::set<long> headed;
         std::map<int, std::string> unheaded; // page -> its first number under no water's heading
         for (int p = s->first; p <= s->last; ++p) {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
-            const auto quantities = readback::Quantities(page, UnitLabels(system), '.');
+            const auto quantities = readback::Quantities(page, UnitLabels(system), Separator());
             size_t q = 0;
             for (const Line& line : page.lines) {
                 const auto heading = headings.find(Joined(line.words));
                 if (heading != headings.end()) {
                     water = heading->second;
                     headed.insert(heading->second);
+                    ionTable = false;
                 }
+                const auto equivalent = EndOf(line, EquivalentColumn()), mass = EndOf(line, MassColumn());
+                if (equivalent && mass) {
+                    ionTable = true;
+                    equivalentEnd = *equivalent;
+                    massEnd = *mass;
+                }
+                if (EndOf(line, PropertyColumn())) ionTable = false;
                 for (; q < quantities.size() && quantities[q].numberWord.box.y0 <= line.box.y1; ++q) {
                     const Quantity& quantity = quantities[q];
                     const std::string shown = quantity.number + " " + quantity.unit;
@@ -973,7 +1149,17 @@ struct Reader {
                         if (!unheaded.count(p)) unheaded[p] = at;
                         continue;
                     }
-                    ++labelsSeen[*water][quantity.rowLabel];
+                    // An ion's number is read by its column: its mass
+                    // concentration ("na.mgl") or its equivalent one.
+                    const char* column = nullptr;
+                    if (ionTable) {
+                        const double right = quantity.unitWord.box.x1;
+                        if (std::abs(right - massEnd) < kColumnSlack)
+                            column = ".mgl";
+                        else if (std::abs(right - equivalentEnd) < kColumnSlack)
+                            column = ".meql";
+                    }
+                    ++labelsSeen[*water][quantity.rowLabel + (column ? column : "")];
                     const auto& labels = labelled[*water];
                     const auto entries = labels.find(quantity.rowLabel);
                     if (entries == labels.end()) {
@@ -981,7 +1167,24 @@ struct Reader {
                                                 " stands under a label that names no value of the water");
                         continue;
                     }
-                    const Entry& e = *entries->second.front();
+                    const Entry* chosen = entries->second.front();
+                    if (column) {
+                        chosen = nullptr;
+                        for (const Entry* candidate : entries->second)
+                            if (candidate->name.ends_with(column)) chosen = candidate;
+                        if (!chosen) {
+                            found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                                                    " stands in the column of " +
+                                                    (column == std::string(".mgl") ? "mass" : "equivalent") +
+                                                    " concentrations, where the water has no such value");
+                            continue;
+                        }
+                    } else if (ionTable) {
+                        found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                                                " stands in no column of the ion table");
+                        continue;
+                    }
+                    const Entry& e = *chosen;
                     ++printed[&e];
                     const std::string wrong = Wrong(quantity.value, quantity.decimals, quantity.unit, e, system);
                     if (!wrong.empty()) found.Add("values", at + ": " + wrong);
@@ -995,9 +1198,13 @@ struct Reader {
                 found.Add("waters", "no heading '" + WaterHeading(liquid, project.waters.size()) + "' for water " +
                                         std::to_string(liquid));
             for (const auto& [label, entries] : labels)
-                if (headed.count(liquid) && !printed.count(entries.front()))
-                    found.Add("values", entries.front()->Where() + " is not printed under '" + label + "' of " +
-                                            WaterHeading(liquid, project.waters.size()));
+                // Each of an ion's concentrations in its column; of another
+                // label the first value.
+                for (const Entry* entry : entries)
+                    if (headed.count(liquid) && !printed.count(entry) &&
+                        (entry == entries.front() || entry->name.ends_with(".mgl")))
+                        found.Add("values", entry->Where() + " is not printed under '" + label + "' of " +
+                                                WaterHeading(liquid, project.waters.size()));
         }
         for (const auto& [liquid, seen] : labelsSeen)
             for (const auto& [label, times] : seen)
@@ -1021,7 +1228,7 @@ struct Reader {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
             std::map<std::string, int> seen;
             double bottom = 0;
-            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), '.')) {
+            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), Separator())) {
                 if (q.inGrid || q.rowLabel.empty()) continue;
                 if (q.numberWord.box.y0 - bottom > q.numberWord.box.Height()) {
                     for (const auto& [label, times] : seen)
@@ -1074,14 +1281,32 @@ struct Reader {
                 CheckReading(found, "the design table's " + e->name,
                              readback::ReadTextBeside(document, label, e->value, s->first, s->last));
         }
-        // Each pass's drawing, headed by its label, on the page.
+        // Each pass's drawing, headed by its label, on the page: the label
+        // found, and under each of its places the drawing's ink (a pass's
+        // drawing carries no words of its own), from just below the label
+        // as far as a drawing's top reaches and as wide as a drawing.
+        std::map<int, Rendering> rendered;
         for (long pass = 1; pass <= static_cast<long>(project.part.passes.size()); ++pass) {
             bool shown = false;
-            for (int p = s->first; p <= s->last && !shown; ++p)
+            for (int p = s->first; p <= s->last; ++p)
                 for (const Line& line : document.pages[static_cast<size_t>(p - 1)].lines)
-                    for (size_t w = 0; w + 1 < line.words.size() && !shown; ++w)
-                        shown = line.words[w].text + " " + line.words[w + 1].text == PassLabel(pass) &&
-                                line.words[w + 1].box.x1 <= document.pages[static_cast<size_t>(p - 1)].width;
+                    for (size_t w = 0; w + 1 < line.words.size(); ++w) {
+                        const Word& first = line.words[w];
+                        if (first.text + " " + line.words[w + 1].text != PassLabel(pass) ||
+                            line.words[w + 1].box.x1 > document.pages[static_cast<size_t>(p - 1)].width)
+                            continue;
+                        shown = true;
+                        if (!rendered.count(p)) rendered[p] = Render(pdfFile, p, scratch);
+                        const Rendering& page = rendered[p];
+                        if (page.pixels.empty()) {
+                            found.Add("drawings", fmt::format("p{} could not be rendered", p));
+                            continue;
+                        }
+                        if (page.InkWithin(first.box.x0 - kDrawingBeside, first.box.y1 + 1,
+                                           first.box.x0 + kDrawingWidth, first.box.y1 + kDrawingBelow) < kDrawingInk)
+                            found.Add("drawings",
+                                      "no drawing under '" + PassLabel(pass) + "' at " + readback::Describe(first));
+                    }
             if (!shown) found.Add("drawings", "the design pages show no '" + PassLabel(pass) + "' over its drawing");
         }
         Overview(*s);
@@ -1162,16 +1387,16 @@ struct Reader {
             const std::string row = StageRow(e.pass, cycle ? e.stage - 100 : places[{e.pass, e.stage}]);
             std::string column = Label(e.name);
             if (e.cls != (cycle ? "cycle" : "stage")) column += " (" + e.cls + ")";
-            if (HasUnit(e, system)) cells[{cycle ? kCycleColumn : kStageColumn, row, unbroken(column)}] = &e;
+            if (HasUnit(e, system)) cells[{cycle ? CycleColumn() : StageColumn(), row, unbroken(column)}] = &e;
         }
         std::set<const Entry*> printed;
         for (int p = s->first; p <= s->last; ++p) {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
-            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), '.')) {
+            for (const Quantity& q : readback::Quantities(page, UnitLabels(system), Separator())) {
                 std::string table;
                 for (const Line& line : page.lines)
                     if (line.box.y1 <= q.numberWord.box.y0 && !line.words.empty() &&
-                        (line.words.front().text == kStageColumn || line.words.front().text == kCycleColumn))
+                        (line.words.front().text == StageColumn() || line.words.front().text == CycleColumn()))
                         table = line.words.front().text;
                 const auto it = cells.find({table, q.rowFirst, unbroken(q.heading)});
                 const std::string at = fmt::format("p{} '{} {}' in row '{}' of the {} table under '{}'",
@@ -1218,12 +1443,12 @@ struct Reader {
                 if (line.box.y0 < kBodyTop) continue;
                 if (!nameX) {
                     for (const Word& w : line.words)
-                        if (w.text == kNameColumn) nameX = w.box.x0;
+                        if (w.text == NameColumn()) nameX = w.box.x0;
                     continue;
                 }
                 // The column headings again at the top of a page the rows
                 // go on to.
-                if (line.words.size() == 3 && line.words[1].text == kNameColumn &&
+                if (line.words.size() == 3 && line.words[1].text == NameColumn() &&
                     std::abs(line.words[1].box.x0 - *nameX) < 1.5)
                     continue;
                 bool row = false;
@@ -1236,7 +1461,7 @@ struct Reader {
             }
         }
         if (!nameX) {
-            found.Add("appendix", "'" + heading + "' has no column '" + kNameColumn + "'");
+            found.Add("appendix", "'" + heading + "' has no column '" + NameColumn() + "'");
             return;
         }
         // Rows and details side by side; where a row is missing or one
@@ -1288,8 +1513,8 @@ struct Reader {
             ++r;
             ++d;
             if (HasUnit(e, system)) {
-                const auto quantities =
-                    readback::Quantities(document.pages[static_cast<size_t>(page - 1)], UnitLabels(system), '.');
+                const auto quantities = readback::Quantities(document.pages[static_cast<size_t>(page - 1)],
+                                                             UnitLabels(system), Separator());
                 const Quantity* q = nullptr;
                 for (const Quantity& candidate : quantities)
                     if (std::abs(candidate.numberWord.box.y0 - name.box.y0) < 1 &&
@@ -1463,6 +1688,13 @@ protected:
 
 TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     const Row& row = GetParam();
+    // The catalogue of a German report, for the words the reader looks for.
+    const GermanCatalogue catalogue;
+    ASSERT_TRUE(!row.german || catalogue.Loaded()) << "the build's German catalogue";
+    gGerman = row.german ? &catalogue : nullptr;
+    struct Reset {
+        ~Reset() { gGerman = nullptr; }
+    } reset;
     const Project project = row.make();
     const auto start = std::chrono::steady_clock::now();
     const Report report = MakeReport(project, row.unitSystem);
@@ -1475,8 +1707,9 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     if (const char* keep = std::getenv("AQUA_READBACK_KEEP"))
         testsupport::WriteFileBytes(std::filesystem::path(keep) / (row.name + ".pdf"), report.pdf);
 
-    Reader reader{document, report, project, row.unitSystem, {}, {}};
-    std::vector<std::string> headings{kInformationHeading, kGeneralAppendixHeading, kDisclaimerHeading};
+    Reader reader{document, report, project, row.unitSystem, {}, {}, scratch.File("report.pdf"), scratch.Path()};
+    ASSERT_TRUE(testsupport::WriteFileBytes(reader.pdfFile, report.pdf));
+    std::vector<std::string> headings{InformationHeading(), GeneralAppendixHeading(), DisclaimerHeading()};
     for (const char* page : {"design", "stages", "notes", "all values"})
         headings.push_back(PartHeading(project.part.title, page));
     reader.sections = Sections(document, headings);
@@ -1486,7 +1719,7 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     reader.Information();
     reader.Design();
     reader.Stages();
-    reader.Appendix(kGeneralAppendixHeading, [&] {
+    reader.Appendix(GeneralAppendixHeading(), [&] {
         std::vector<Entry> project;
         for (const Entry& e : report.general)
             if (e.liquid < 0) project.push_back(e);
@@ -1496,7 +1729,7 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     reader.Titles();
     reader.Drawings();
 
-    const std::string what = project.name + " in " + row.unitSystem + " units";
+    const std::string what = project.name + " in " + row.unitSystem + " units" + (row.german ? ", in German" : "");
     EXPECT_EQ(reader.found.Of("sections"), "") << what << ": the sections";
     EXPECT_EQ(reader.found.Of("geometry"), "")
         << what << ": words beyond their page, over each other or under pictures";

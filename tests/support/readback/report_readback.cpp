@@ -618,7 +618,10 @@ std::vector<Quantity> Quantities(const Page& page, const std::vector<std::string
             q.unitWord = unit;
             q.rowFirst = line.words.front().text;
             for (size_t k = 0; k < w; ++k) {
-                if (Number(line.words[k].text, separator) || isUnit(line.words[k].text)) {
+                // A stage's place ("1.2") is written with a point in every
+                // language: a grid's first column, as a number is.
+                if (Number(line.words[k].text, separator) || isUnit(line.words[k].text) ||
+                    (k == 0 && Number(line.words[k].text, '.'))) {
                     q.inGrid = true;
                     continue;
                 }

@@ -31,6 +31,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -196,6 +197,50 @@ bool IsClosedCircuit(const wxXmlNode* pass, ReadyClock& clock) {
     return closed;
 }
 
+/// Where a stage table's column stands as an engineer reads a stage: its
+/// counts (vessels, elements), flows, pressures and recoveries first, then
+/// what else the stage says (temperature, duration, energy ...), then its
+/// analyses: the TDS, then ion by ion with the feed, permeate and
+/// concentrate of each side by side. Columns of one rank keep the order in
+/// which they first appear.
+struct ColumnRank {
+    int group = 0;
+    int ion = 0;
+    int side = 0;
+    bool operator<(const ColumnRank& other) const {
+        return std::tie(group, ion, side) < std::tie(other.group, other.ion, other.side);
+    }
+};
+
+ColumnRank RankColumn(const wxString& name) {
+    // The ions in the order of a water's analysis: cations, then anions and
+    // the rest.
+    static const char* const kIons[] = {"tds",  "na",  "ca",  "mg",       "k",       "sr",     "ba",  "nh4", "fe2",
+                                        "mn",   "al",  "x1",  "x2",       "na.plus", "h.plus", "cl",  "so4", "co3",
+                                        "hco3", "no3", "no2", "f",        "sio2",    "b",      "po4", "br",  "as3",
+                                        "as5",  "y1",  "y2",  "oh.minus", "co2",     "cl.plus"};
+    static const char* const kSides[] = {"feed", "permeate", "concentrate"};
+    const wxString side = name.BeforeFirst('.');
+    const wxString rest = name.AfterFirst('.');
+    int sideIndex = 3;
+    for (int i = 0; i < 3; ++i)
+        if (side == kSides[i] || (i == 2 && side == wxS("conc"))) sideIndex = i;
+    if (sideIndex < 3)
+        for (int i = 0; i < static_cast<int>(std::size(kIons)); ++i)
+            if (rest == kIons[i]) return {5, i, sideIndex};
+    const auto endsWith = [&name](const char* tail) {
+        const wxString t = wxString::FromUTF8(tail);
+        return name == t || name.EndsWith(wxS(".") + t);
+    };
+    if (name == wxS("vessels")) return {0, 0, 0};
+    if (name == wxS("element.count") || name == wxS("elements")) return {0, 1, 0};
+    if (name == wxS("modules") || endsWith("count")) return {0, 2, 0};
+    if (endsWith("flow") || name == wxS("flux")) return {1, 0, sideIndex};
+    if (endsWith("pressure") || name == wxS("tmp") || name == wxS("pressure.drop")) return {2, 0, sideIndex};
+    if (endsWith("recovery")) return {3, 0, 0};
+    return {4, 0, 0};
+}
+
 /// Marks the first of each class and name among a pass's stage details
 /// (MarkStageHeadings), and the pass as marked; marks a stage's details of
 /// a class and name it has before (repeated="true"); marks the pass and
@@ -206,10 +251,13 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
     clock.Charge(ReadyClock::kWorkPerNode);
     const bool closed = IsClosedCircuit(pass, clock);
     std::set<std::pair<wxString, wxString>> seen[2];
-    const auto mark = [&seen](wxXmlNode* d, bool cycle) {
+    // The first detail of each class and name of each table, numbered once
+    // all are known, in the columns' order.
+    std::vector<std::pair<ColumnRank, wxXmlNode*>> firsts[2];
+    const auto mark = [&seen, &firsts](wxXmlNode* d, bool cycle) {
         d->DeleteAttribute(wxS("heading"));
         if (seen[cycle].emplace(d->GetAttribute(wxS("class")), d->GetAttribute(wxS("name"))).second)
-            d->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), seen[cycle].size()));
+            firsts[cycle].emplace_back(RankColumn(d->GetAttribute(wxS("name"))), d);
     };
     const auto setRow = [](wxXmlNode* node, size_t row) {
         node->DeleteAttribute(wxS("row"));
@@ -237,6 +285,13 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
             });
         });
     });
+    for (auto& table : firsts) {
+        clock.Charge(ReadyClock::kWorkPerNode * table.size());
+        std::stable_sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t place = 0;
+        for (const auto& first : table)
+            first.second->AddAttribute(wxS("heading"), wxString::Format(wxS("%zu"), ++place));
+    }
     // A table takes at least its gap, its row of headings and a row of each
     // of its stages; the pass's heading row is its first. The cycles'
     // table follows its ordinary one.
@@ -252,8 +307,11 @@ size_t MarkPassHeadings(wxXmlNode* pass, size_t before, ReadyClock& clock) {
 /// stylesheets' stage tables: the first detail of each class and name among
 /// the pass's ordinary stages, and among its cycle stages (in a
 /// closed-circuit pass, one with "pass/ccd.cycle.count.rounded", the stages
-/// of ids from 101 on), in document order, with heading="n", n the
-/// heading's place among those of its table (from 1): a table too wide for
+/// of ids from 101 on), with heading="n", n the heading's place among
+/// those of its table (from 1) in an engineer's order (RankColumn), not the
+/// details' names' (the tree holds a stage's details sorted by class and
+/// name, so "element.count" came first and all "concentrate.*" before
+/// "feed.flow"), which the stylesheets follow: a table too wide for
 /// its page is printed in bands of columns, and the place says a heading's
 /// band without counting the headings before it. A set of the names seen
 /// finds them in one walk; the stylesheets' own means (a key of each class
@@ -440,6 +498,70 @@ Result MissingPartLines(const std::string& module, const char* reason) {
     }
     text(element(line, wxS("msg")), wxString::FromUTF8(reason));
     return root;
+}
+
+/// The words of a node and all below it, as printed.
+void AppendWords(const wxXmlNode* node, wxString& words) {
+    for (; node; node = node->GetNext()) {
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            words += node->GetContent();
+        AppendWords(node->GetChildren(), words);
+    }
+}
+
+/// A label as a reader looks it up in an alphabetical list: case aside,
+/// an umlaut as its vowel and "ß" as "ss" (as a German dictionary sorts).
+wxString SortingKey(const wxXmlNode* row) {
+    wxString words;
+    for (const wxXmlNode* cell = row->GetChildren(); cell; cell = cell->GetNext())
+        if (cell->GetType() == wxXML_ELEMENT_NODE && cell->GetName() == wxS("td")) {
+            AppendWords(cell->GetChildren(), words);
+            break;
+        }
+    words.MakeLower();
+    wxString key;
+    for (const wxUniChar c : words) {
+        switch (static_cast<wchar_t>(c.GetValue())) {
+        case L'\u00e4': key += wxS("a"); break;
+        case L'\u00f6': key += wxS("o"); break;
+        case L'\u00fc': key += wxS("u"); break;
+        case L'\u00df': key += wxS("ss"); break;
+        default: key += c;
+        }
+    }
+    return key;
+}
+
+/// Puts the rows of each table that asks for it (order="labels", the
+/// waters' tables of values) in the alphabetical order of their labels as
+/// printed, the first cell of each, once they are in the printout
+/// language: the stylesheets see only the English words, so that a German
+/// report's rows stood in the order of the English ones. Rows of headings
+/// stay first.
+void OrderRowsByLabel(wxXmlNode* node) {
+    for (; node; node = node->GetNext()) {
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("table") &&
+            node->GetAttribute(wxS("order")) == wxS("labels")) {
+            node->DeleteAttribute(wxS("order"));
+            std::vector<wxXmlNode*> heads;
+            std::vector<std::pair<wxString, wxXmlNode*>> rows;
+            for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+                bool heading = false;
+                for (const wxXmlNode* cell = child->GetChildren(); cell; cell = cell->GetNext())
+                    heading = heading || (cell->GetType() == wxXML_ELEMENT_NODE && cell->GetName() == wxS("th"));
+                if (heading || child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("tr"))
+                    heads.push_back(child);
+                else
+                    rows.emplace_back(SortingKey(child), child);
+            }
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& row : rows) heads.push_back(row.second);
+            for (size_t k = 0; k < heads.size(); ++k) heads[k]->SetNext(k + 1 < heads.size() ? heads[k + 1] : nullptr);
+            node->SetChildren(heads.empty() ? nullptr : heads.front());
+            continue;
+        }
+        OrderRowsByLabel(node->GetChildren());
+    }
 }
 
 } // namespace
@@ -801,6 +923,7 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     Result tree = converter.GetAsXml(true, &m_missing);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
+    OrderRowsByLabel(tree.get());
     std::vector<DelvarisReport::CutPart> leftOut;
     for (const ProjectDataToXmlConverter::MissingPart& part : m_missing)
         leftOut.push_back({part.module, part.reason, part.error});
