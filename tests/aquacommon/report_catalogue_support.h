@@ -9,6 +9,7 @@
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/translation_provider.h>
 
+#include <testsupport/catalogue_file.h>
 #include <testsupport/paths.h>
 
 #include <wx/translation.h>
@@ -20,22 +21,7 @@
 
 namespace reporttest {
 
-/// Loads one compiled catalogue file for any domain.
-class CatalogueFile : public wxTranslationsLoader {
-public:
-    explicit CatalogueFile(std::filesystem::path file) : m_file(std::move(file)) {}
-    wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
-        return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(m_file.string()), domain);
-    }
-    wxArrayString GetAvailableTranslations(const wxString&) const override {
-        wxArrayString languages;
-        languages.Add(wxS("de"));
-        return languages;
-    }
-
-private:
-    std::filesystem::path m_file;
-};
+using testsupport::CatalogueFile;
 
 class ShippedGerman : public ITranslationProvider, public IPOParser {
 public:

@@ -908,26 +908,42 @@ TEST(DelvarisReport, RowsGoOnBelowTheirRunningHead) {
 // short: each by the part whose page it is. Before, they were only logged
 // and the report was said to be whole.
 TEST(DelvarisReport, PagesTheWriterRefusesAreTheirPartsMissingPages) {
-    TableProvider provider;
-    TestReport report(FixtureConfig(), provider);
-    // A text at a size the font library refuses to make: the writer refuses
-    // its page.
-    report.RegisterDiagramHandler(wxS("refused"), [&report](const wxXmlNode*, const wxPoint&, double) {
-        PdfDC dc(&report, 100, 100);
-        dc.SetFont(wxFont(wxFontInfo(12).FaceName(wxS("DejaVu Sans"))));
-        dc.DrawText(wxS("refused"), 10, 10);
-        dc.SetFont(wxFont(wxFontInfo(70000).FaceName(wxS("DejaVu Sans"))));
-        dc.DrawText(wxS("b"), 10, 100);
-    });
-    const auto doc = Parse(R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
-                           R"(<cell width="50" height="5">first</cell><page/><diagram type="refused" width="50"/>)"
-                           R"(<reportpart module="UF" bytes="0"/><page/><cell width="50" height="5">whole</cell>)"
-                           R"(</report>)");
-    const wxMemoryOutputStream& bytes = report.CreateReport(doc->GetRoot());
-    EXPECT_GT(bytes.GetLength(), 0u);
-    EXPECT_EQ(report.PagesWrittenEmpty(), std::vector<int>{2});
-    ASSERT_EQ(report.CutParts().size(), 1u);
-    EXPECT_EQ(report.CutParts()[0].module, "RO");
-    EXPECT_EQ(report.CutParts()[0].reason, "Pages of it could not be written and are printed empty.");
-    EXPECT_EQ(report.CutParts()[0].detail, "page 2");
+    // In a child: a font the font library failed to make stays failed in
+    // its process (cairo keeps the face in error), which would spoil the
+    // texts of later tests.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, 60,
+                                   [] {
+                                       TableProvider provider;
+                                       TestReport report(FixtureConfig(), provider);
+                                       // A text at a size the font library refuses to make: the
+                                       // writer refuses its page.
+                                       report.RegisterDiagramHandler(
+                                           wxS("refused"), [&report](const wxXmlNode*, const wxPoint&, double) {
+                                               PdfDC dc(&report, 100, 100);
+                                               dc.SetFont(wxFont(wxFontInfo(12).FaceName(wxS("DejaVu Sans"))));
+                                               dc.DrawText(wxS("refused"), 10, 10);
+                                               dc.SetFont(wxFont(wxFontInfo(70000).FaceName(wxS("DejaVu Sans"))));
+                                               dc.DrawText(wxS("b"), 10, 100);
+                                           });
+                                       const auto doc = Parse(
+                                           R"(<report><reportpart module="RO" bytes="0"/><page/><setxy x="10" y="33"/>)"
+                                           R"(<cell width="50" height="5">first</cell><page/>)"
+                                           R"(<diagram type="refused" width="50"/>)"
+                                           R"(<reportpart module="UF" bytes="0"/><page/>)"
+                                           R"(<cell width="50" height="5">whole</cell></report>)");
+                                       const wxMemoryOutputStream& bytes = report.CreateReport(doc->GetRoot());
+                                       const auto& cut = report.CutParts();
+                                       const bool right =
+                                           bytes.GetLength() > 0 && report.PagesWrittenEmpty() == std::vector<int>{2} &&
+                                           cut.size() == 1 && cut[0].module == "RO" &&
+                                           cut[0].reason == "Pages of it could not be written and are printed empty." &&
+                                           cut[0].detail == "page 2";
+                                       if (!right)
+                                           for (const auto& part : cut)
+                                               std::cerr << part.module << ": " << part.reason << " (" << part.detail
+                                                         << ")\n";
+                                       return right;
+                                   }),
+                ::testing::ExitedWithCode(0), "");
 }

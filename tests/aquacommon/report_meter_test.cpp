@@ -186,6 +186,18 @@ void TellMissingParts(const ReportController& controller) {
         std::cerr << "left out or cut: " << part.module << ": " << part.reason << " (" << part.error << ")\n";
 }
 
+/// The report tree of a general part given as text, through the pipeline
+/// with the report's own stylesheets (ISO units); null where it failed.
+std::unique_ptr<wxXmlNode> GeneralReportTree(const std::string& general) {
+    Input input;
+    input.root = TreeOf(general);
+    input.unitSystem = wxS("iso");
+    input.decimalSeparator = wxS(".");
+    input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+    const ProjectDataToXmlConverter converter(input, {});
+    return converter.GetAsXml(true);
+}
+
 } // namespace
 
 // A part whose meter runs out stops at the row it reached: its first rows
@@ -844,16 +856,9 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(pdftest::RunWithin(2048, 60 * kSlow,
                                    [&] {
-                                       Input input;
-                                       input.root = TreeOf(general);
-                                       input.unitSystem = wxS("iso");
-                                       input.decimalSeparator = wxS(".");
-                                       input.xsltDirectory =
-                                           wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
                                        // The stylesheet's step is made before the clock starts: what is
                                        // timed is the walk and the writing of the document.
-                                       const ProjectDataToXmlConverter converter(input, {});
-                                       std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+                                       std::unique_ptr<wxXmlNode> tree = GeneralReportTree(general);
                                        if (!tree) return false;
                                        DelvarisReportConfig config = FixtureConfig();
                                        config.messageFormatter = std::make_unique<PlainFormatter>();
@@ -937,16 +942,9 @@ TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfT
         EXPECT_EXIT(
             pdftest::RunWithin(2048, 60 * kSlow,
                                [&] {
-                                   Input input;
-                                   input.root = TreeOf(general);
-                                   input.unitSystem = wxS("iso");
-                                   input.decimalSeparator = wxS(".");
-                                   input.xsltDirectory =
-                                       wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
                                    // The stylesheet's step is made before the clock starts: what is
                                    // timed is the walk and the writing of the document.
-                                   const ProjectDataToXmlConverter converter(input, {});
-                                   std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+                                   std::unique_ptr<wxXmlNode> tree = GeneralReportTree(general);
                                    if (!tree) return false;
                                    DelvarisReportConfig config = FixtureConfig();
                                    config.messageFormatter = std::make_unique<PlainFormatter>();

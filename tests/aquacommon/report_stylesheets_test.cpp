@@ -126,6 +126,23 @@ void AppendDetails(wxXmlNode* details, const std::vector<std::vector<std::pair<c
     }
 }
 
+/// Appends `count` results, "value000000" on, to the project's details: the
+/// largest project a load accepts holds 310,000 of them.
+void AppendResults(wxXmlNode* details, int count) {
+    std::vector<std::vector<std::pair<const char*, wxString>>> rows;
+    for (int i = 0; i < count; ++i) {
+        rows.push_back({{"class", wxS("result")},
+                        {"name", wxString::Format(wxS("value%06d"), i)},
+                        {"type", wxS("double")},
+                        {"unit", wxS("m3/h")},
+                        {"value", wxString::Format(wxS("%d.%d"), 12 + i % 500, i % 10)}});
+        if (rows.size() == 10000 || i + 1 == count) {
+            AppendDetails(details, rows);
+            rows.clear();
+        }
+    }
+}
+
 /// The sample report as the example host makes it, its headers titled with
 /// the project title, written to `pdf`.
 void WriteSampleReport(Input input, const std::filesystem::path& pdf) {
@@ -1260,18 +1277,7 @@ TEST(ReportStylesheets, TheReportOfTheLargestProjectEndsWithinItsBounds) {
                 SampleReport report;
                 const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig&) {
                     wxXmlNode* list = ProjectDetails(input.root);
-                    std::vector<std::vector<std::pair<const char*, wxString>>> rows;
-                    for (int i = 0; i < kDetails; ++i) {
-                        rows.push_back({{"class", wxS("result")},
-                                        {"name", wxString::Format(wxS("value%06d"), i)},
-                                        {"type", wxS("double")},
-                                        {"unit", wxS("m3/h")},
-                                        {"value", wxString::Format(wxS("%d.%d"), 12 + i % 500, i % 10)}});
-                        if (rows.size() == 10000 || i + 1 == kDetails) {
-                            AppendDetails(list, rows);
-                            rows.clear();
-                        }
-                    }
+                    AppendResults(list, kDetails);
                     for (const wxXmlNode* d = list->GetChildren(); d; d = d->GetNext()) ++details;
                 });
                 bool whole = WrittenWithItsPages(out, kPages);
@@ -1334,19 +1340,7 @@ TEST(ReportStylesheets, HonestReportsAreWholeWithAThirdOfTheirCeilingsOnABusyMac
                             const testsupport::AllowanceScale third(1.0 / 3);
                             SampleReport report;
                             const wxMemoryOutputStream& out = report.Make([&](Input& input, DelvarisReportConfig&) {
-                                wxXmlNode* list = ProjectDetails(input.root);
-                                std::vector<std::vector<std::pair<const char*, wxString>>> rows;
-                                for (int i = 0; i < c.details; ++i) {
-                                    rows.push_back({{"class", wxS("result")},
-                                                    {"name", wxString::Format(wxS("value%06d"), i)},
-                                                    {"type", wxS("double")},
-                                                    {"unit", wxS("m3/h")},
-                                                    {"value", wxString::Format(wxS("%d.%d"), 12 + i % 500, i % 10)}});
-                                    if (rows.size() == 10000 || i + 1 == c.details) {
-                                        AppendDetails(list, rows);
-                                        rows.clear();
-                                    }
-                                }
+                                AppendResults(ProjectDetails(input.root), c.details);
                             });
                             bool whole = WrittenWithItsPages(out, c.pages);
                             if (!report.Controller().IsComplete()) {

@@ -27,6 +27,7 @@
 #include <aquaproject/ro_project_data.h>
 #include <aquaproject/unit_system_manager.h>
 
+#include <testsupport/catalogue_file.h>
 #include <testsupport/paths.h>
 
 #include <gtest/gtest.h>
@@ -138,8 +139,8 @@ const std::map<std::string, std::string> kLabels = {
 class GermanCatalogue : public ITranslationProvider, public IPOParser {
 public:
     GermanCatalogue() {
-        m_catalogue.SetLoader(
-            new File(std::filesystem::path(AQUA_BINARY_DIR) / "locale" / "de" / "LC_MESSAGES" / "delvaris.mo"));
+        m_catalogue.SetLoader(new testsupport::CatalogueFile(std::filesystem::path(AQUA_BINARY_DIR) / "locale" / "de" /
+                                                             "LC_MESSAGES" / "delvaris.mo"));
         m_catalogue.SetLanguage(wxS("de"));
         m_loaded = m_catalogue.AddCatalog(wxS("delvaris"));
     }
@@ -154,21 +155,6 @@ public:
     }
 
 private:
-    class File : public wxTranslationsLoader {
-    public:
-        explicit File(std::filesystem::path file) : m_file(std::move(file)) {}
-        wxMsgCatalog* LoadCatalog(const wxString& domain, const wxString&) override {
-            return wxMsgCatalog::CreateFromFile(wxString::FromUTF8(m_file.string()), domain);
-        }
-        wxArrayString GetAvailableTranslations(const wxString&) const override {
-            wxArrayString languages;
-            languages.Add(wxS("de"));
-            return languages;
-        }
-
-    private:
-        std::filesystem::path m_file;
-    };
     wxTranslations m_catalogue;
     bool m_loaded = false;
 };

@@ -364,8 +364,14 @@ inline constexpr double kWorkPerMissingGlyph = 8192;
 inline constexpr double kWorkPerTableCell = 1024;
 /// A diagram drawn from its parameters onto a template of its own (an RO
 /// pass or overview: its symbols, lines and labels, bounded whatever the
-/// parameters say), a parameter of it read besides.
-inline constexpr double kWorkPerDiagram = 262144;
+/// parameters say), a parameter of it read besides. Its page is written
+/// on its part's meter when the part ends, and a page that holds a drawing
+/// is tried apart before the document's writer is given it: measured
+/// (bench_report_work, the row "diagrams" at 32 million units, an idle
+/// machine of eight cores), at 262,144 a unit cost 3.65 to 3.89 ns against
+/// the cells' 2.2, where it cost 2.0 while its pages were written at the
+/// document's end; at 524,288 about what the cells' do.
+inline constexpr double kWorkPerDiagram = 524288;
 inline constexpr double kWorkPerParameter = 256;
 /// A picture diagram (the UF drawings): drawn into an image of its own,
 /// which the document compresses and keeps.
