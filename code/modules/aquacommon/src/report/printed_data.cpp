@@ -20,20 +20,9 @@ bool IsElement(const wxXmlNode* node, const wxChar* name) {
     return node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == name;
 }
 
-/// What a subtree holds: its nodes, and its "detail" elements.
-struct Tally {
-    double nodes = 0;
+/// The "detail" elements below a node, not the node itself.
+double DetailsBelow(const wxXmlNode* node) {
     double details = 0;
-    Tally& operator+=(const Tally& other) {
-        nodes += other.nodes;
-        details += other.details;
-        return *this;
-    }
-};
-
-/// The node's descendants, not the node itself.
-Tally CountBelow(const wxXmlNode* node) {
-    Tally tally;
     std::vector<const wxXmlNode*> next{node->GetChildren()};
     while (!next.empty()) {
         const wxXmlNode* n = next.back();
@@ -42,33 +31,29 @@ Tally CountBelow(const wxXmlNode* node) {
             continue;
         }
         next.back() = n->GetNext();
-        ++tally.nodes;
-        if (IsElement(n, wxS("detail"))) ++tally.details;
+        if (IsElement(n, wxS("detail"))) ++details;
         next.push_back(n->GetChildren());
     }
-    return tally;
+    return details;
 }
 
-/// Frees a detached subtree; returns what it held, the node included.
-Tally Free(wxXmlNode* node) {
-    Tally tally = CountBelow(node);
-    ++tally.nodes;
-    if (IsElement(node, wxS("detail"))) ++tally.details;
+/// Frees a detached subtree; returns the "detail" elements it held, the
+/// node included.
+double Free(wxXmlNode* node) {
+    const double details = DetailsBelow(node) + (IsElement(node, wxS("detail")) ? 1 : 0);
     delete node;
-    return tally;
+    return details;
 }
 
-/// Frees a node's children; returns what they held.
-Tally FreeChildren(wxXmlNode* node) {
-    Tally tally;
+/// Frees a node's children.
+void FreeChildren(wxXmlNode* node) {
     for (wxXmlNode* child = node->GetChildren(); child;) {
         wxXmlNode* next = child->GetNext();
         child->SetNext(nullptr);
-        tally += Free(child);
+        Free(child);
         child = next;
     }
     node->SetChildren(nullptr);
-    return tally;
 }
 
 /// Goes through a node's children in order, keeping each or taking it out
@@ -93,8 +78,6 @@ public:
         node->SetParent(nullptr);
         return node;
     }
-    /// The last child kept so far.
-    wxXmlNode* Last() const { return m_last; }
 
 private:
     wxXmlNode* m_parent;
@@ -133,7 +116,6 @@ struct Chosen {
     double rows = kAppendixRows; ///< details the appendix lists (0: it is not printed)
     double listed = 0;  ///< details of the project the appendix reaches
     double left = 0;    ///< details of the project not handed over
-    double walked = 0;  ///< nodes visited
     double waters = 0;  ///< waters handed over
     double watersLeft = 0;
     bool feed = false;  ///< a water handed over is a feed
@@ -164,16 +146,13 @@ void ChooseListed(wxXmlNode* top, Chosen& chosen, bool prune, Seen&& seen) {
         const bool listed = chosen.listed < chosen.rows;
         if (listed || !prune || (own && seen(node, false))) {
             if (listed && own) seen(node, true);
-            ++chosen.walked;
             if (IsElement(node, wxS("detail"))) ++chosen.listed;
             frame.Keep();
             // Its descendants follow it in document order.
             if (node->GetChildren()) frames.emplace_back(node);
             continue;
         }
-        const Tally freed = Free(frame.TakeOut());
-        chosen.walked += freed.nodes;
-        chosen.left += freed.details;
+        chosen.left += Free(frame.TakeOut());
     }
 }
 
@@ -188,46 +167,42 @@ void AppendUnprinted(wxXmlNode* project, const Chosen& chosen, const wxString& w
 
 /// Keeps the root's first "project" (the stylesheets read no other) and
 /// frees its other children; returns the project, or null.
-wxXmlNode* FirstProject(wxXmlNode* root, Chosen& chosen) {
-    ++chosen.walked;
+wxXmlNode* FirstProject(wxXmlNode* root) {
     wxXmlNode* project = nullptr;
     for (Children child(root); child.Current();) {
         if (!project && IsElement(child.Current(), wxS("project"))) {
             project = child.Current();
             child.Keep();
         } else {
-            chosen.walked += Free(child.TakeOut()).nodes;
+            Free(child.TakeOut());
         }
     }
-    if (project) ++chosen.walked;
     return project;
 }
 
 /// A water handed over: its "details" with their first
 /// kGeneralWaterDetails details each, without what stands below them; the
 /// count of the details left out in liquid/unprinted.
-void ChooseWaterDetails(wxXmlNode* water, Chosen& chosen) {
+void ChooseWaterDetails(wxXmlNode* water) {
     double left = 0;
     for (Children child(water); child.Current();) {
         wxXmlNode* details = child.Current();
         if (!IsElement(details, wxS("details"))) {
-            chosen.walked += Free(child.TakeOut()).nodes;
+            Free(child.TakeOut());
             continue;
         }
-        ++chosen.walked;
         child.Keep();
         double kept = 0;
         for (Children d(details); d.Current();) {
             wxXmlNode* detail = d.Current();
             if (IsElement(detail, wxS("detail")) && kept < kGeneralWaterDetails) {
                 ++kept;
-                ++chosen.walked;
-                chosen.walked += FreeChildren(detail).nodes;
+                FreeChildren(detail);
                 d.Keep();
                 continue;
             }
             if (IsElement(detail, wxS("detail"))) ++left;
-            chosen.walked += Free(d.TakeOut()).nodes;
+            Free(d.TakeOut());
         }
     }
     if (left > 0) Append(water, wxS("unprinted"))->AddAttribute(wxS("details"), Whole(left));
@@ -238,37 +213,36 @@ void ChooseWaters(wxXmlNode* liquids, Chosen& chosen) {
     for (Children child(liquids); child.Current();) {
         wxXmlNode* water = child.Current();
         if (!IsElement(water, wxS("liquid"))) {
-            chosen.walked += Free(child.TakeOut()).nodes;
+            Free(child.TakeOut());
             continue;
         }
-        ++chosen.walked;
         // As the stylesheet asks "@id > 0".
         const bool feed = XPathNumber(water->GetAttribute(wxS("id"))) > 0;
         if (chosen.waters < kGeneralWaters) {
             ++chosen.waters;
             chosen.feed = chosen.feed || feed;
-            ChooseWaterDetails(water, chosen);
+            ChooseWaterDetails(water);
             child.Keep();
         } else if (feed && !chosen.feed) {
             // Never printed: it says that the project has feeds.
             ++chosen.waters;
             chosen.feed = true;
-            chosen.walked += FreeChildren(water).nodes;
+            FreeChildren(water);
             child.Keep();
         } else {
             ++chosen.watersLeft;
-            chosen.walked += Free(child.TakeOut()).nodes - 1;
+            Free(child.TakeOut());
         }
     }
 }
 
 } // namespace
 
-double ChooseGeneralPrinted(wxXmlNode* root) {
-    if (!root) return 0;
+void ChooseGeneralPrinted(wxXmlNode* root) {
+    if (!root) return;
     Chosen chosen;
-    wxXmlNode* project = FirstProject(root, chosen);
-    if (!project) return chosen.walked;
+    wxXmlNode* project = FirstProject(root);
+    if (!project) return;
     double information = 0;
     const auto printedElsewhere = [&information](const wxXmlNode* detail, bool listed) {
         if (listed || !IsInformation(detail) || information >= kAppendixRows) return false;
@@ -278,33 +252,30 @@ double ChooseGeneralPrinted(wxXmlNode* root) {
     for (Children child(project); child.Current();) {
         wxXmlNode* node = child.Current();
         if (IsElement(node, wxS("details"))) {
-            ++chosen.walked;
             ChooseListed(node, chosen, true, printedElsewhere);
             child.Keep();
         } else if (IsElement(node, wxS("liquids"))) {
-            ++chosen.walked;
             ChooseWaters(node, chosen);
             child.Keep();
         } else {
-            chosen.walked += Free(child.TakeOut()).nodes;
+            Free(child.TakeOut());
         }
     }
     AppendUnprinted(project, chosen,
                     Whole(kAppendixRows) + wxS(" ") + Whole(kGeneralWaters) + wxS(" ") +
                         Whole(kGeneralWaterDetails),
                     true);
-    return chosen.walked;
 }
 
-double ChooseModulePrinted(wxXmlNode* root, int pageList) {
-    if (!root) return 0;
+void ChooseModulePrinted(wxXmlNode* root, int pageList) {
+    if (!root) return;
     // The pages chosen, as the stylesheet reads its page list: -1 all.
     const auto bits = static_cast<std::uint32_t>(pageList);
     const bool design = bits & 1, stages = bits & 2, appendix = bits & 8;
     Chosen chosen;
     if (!appendix) chosen.rows = 0;
-    wxXmlNode* project = FirstProject(root, chosen);
-    if (!project) return chosen.walked;
+    wxXmlNode* project = FirstProject(root);
+    if (!project) return;
     // The drawings read the last of each of these values, wherever it
     // stands among the project's details: found first.
     static const wxChar* const kDrawn[] = {wxS("feed"),        wxS("bw"),       wxS("treated"),  wxS("airscour"),
@@ -315,7 +286,6 @@ double ChooseModulePrinted(wxXmlNode* root, int pageList) {
     for (const wxXmlNode* details = project->GetChildren(); details; details = details->GetNext()) {
         if (!IsElement(details, wxS("details"))) continue;
         for (const wxXmlNode* d = details->GetChildren(); d; d = d->GetNext()) {
-            ++chosen.walked;
             if (!IsElement(d, wxS("detail")) || d->GetAttribute(wxS("class")) != wxS("uf")) continue;
             const wxString name = d->GetAttribute(wxS("name"));
             for (std::size_t i = 0; i < std::size(kDrawn); ++i)
@@ -348,7 +318,7 @@ double ChooseModulePrinted(wxXmlNode* root, int pageList) {
     for (Children child(project); child.Current();) {
         wxXmlNode* node = child.Current();
         if (IsElement(node, wxS("unprinted"))) {
-            chosen.walked += Free(child.TakeOut()).nodes;
+            Free(child.TakeOut());
             continue;
         }
         // Of the project's details what its pages print is chosen; what
@@ -358,15 +328,13 @@ double ChooseModulePrinted(wxXmlNode* root, int pageList) {
         const bool details = IsElement(node, wxS("details"));
         const bool passes = IsElement(node, wxS("passes")) && (design || stages);
         if (node->GetType() == wxXML_ELEMENT_NODE && !details && !passes && !appendix) {
-            chosen.walked += Free(child.TakeOut()).nodes;
+            Free(child.TakeOut());
             continue;
         }
-        ++chosen.walked;
         if (node->GetType() == wxXML_ELEMENT_NODE) ChooseListed(node, chosen, details, printedElsewhere);
         child.Keep();
     }
     AppendUnprinted(project, chosen, Whole(kAppendixRows) + wxS(" ") + Whole(kModuleSystemRows), false);
-    return chosen.walked;
 }
 
 double XPathNumber(const wxString& text) {

@@ -41,10 +41,9 @@ inline constexpr const char* kModuleStylesheet = "module_report.xsl";
 ///                      ("10000 50 1000");
 ///   liquid/unprinted   @details the water's details left out.
 /// Any other element of the project, and its "unprinted", is left out.
-/// Returns the number of nodes walked, what the choosing cost (each node
-/// of the tree is visited once, those left out also freed). Exported for
-/// the library's tests only.
-AQUACOMMON_EXPORT double ChooseGeneralPrinted(wxXmlNode* root);
+/// Each node of the tree is visited once, those left out also freed.
+/// Exported for the library's tests only.
+AQUACOMMON_EXPORT void ChooseGeneralPrinted(wxXmlNode* root);
 
 /// The same for a module part's tree: the first project; the details of
 /// its "details" in document order as far as the appendix lists them (the
@@ -60,7 +59,7 @@ AQUACOMMON_EXPORT double ChooseGeneralPrinted(wxXmlNode* root);
 /// and without the design and stage pages its passes. project/unprinted
 /// @details counts the details left out, @within the bounds ("10000
 /// 1400"). Exported for the library's tests only.
-AQUACOMMON_EXPORT double ChooseModulePrinted(wxXmlNode* root, int pageList);
+AQUACOMMON_EXPORT void ChooseModulePrinted(wxXmlNode* root, int pageList);
 
 /// The text as XPath's number() reads it: blanks around an optional minus,
 /// digits and at most one point; anything else is not a number (NaN).

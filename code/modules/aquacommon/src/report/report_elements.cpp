@@ -43,16 +43,81 @@ void ForEachText(const wxXmlNode* node, Visit&& visit) {
     }
 }
 
+/// The words of a node and all below it, as printed.
+void AppendWords(const wxXmlNode* node, wxString& words) {
+    for (; node; node = node->GetNext()) {
+        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
+            words += node->GetContent();
+        AppendWords(node->GetChildren(), words);
+    }
+}
+
+/// A label as a reader looks it up in an alphabetical list: case aside,
+/// an umlaut as its vowel and "ß" as "ss" (as a German dictionary sorts).
+wxString SortingKey(const wxXmlNode* row) {
+    wxString words;
+    for (const wxXmlNode* cell = row->GetChildren(); cell; cell = cell->GetNext())
+        if (cell->GetType() == wxXML_ELEMENT_NODE && cell->GetName() == wxS("td")) {
+            AppendWords(cell->GetChildren(), words);
+            break;
+        }
+    words.MakeLower();
+    wxString key;
+    for (const wxUniChar c : words) {
+        switch (static_cast<wchar_t>(c.GetValue())) {
+        case L'\u00e4': key += wxS("a"); break;
+        case L'\u00f6': key += wxS("o"); break;
+        case L'\u00fc': key += wxS("u"); break;
+        case L'\u00df': key += wxS("ss"); break;
+        default: key += c;
+        }
+    }
+    return key;
+}
+
+/// Puts the rows of each table below that asks for it (order="labels", the
+/// waters' tables of values) in the alphabetical order of their labels as
+/// printed, the first cell of each, in the printout language: the
+/// stylesheets see only the English words, so that a German report's rows
+/// stood in the order of the English ones. Rows of headings stay first.
+void OrderRowsByLabel(wxXmlNode* node) {
+    for (; node; node = node->GetNext()) {
+        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("table") &&
+            node->GetAttribute(wxS("order")) == wxS("labels")) {
+            node->DeleteAttribute(wxS("order"));
+            std::vector<wxXmlNode*> heads;
+            std::vector<std::pair<wxString, wxXmlNode*>> rows;
+            for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
+                bool heading = false;
+                for (const wxXmlNode* cell = child->GetChildren(); cell; cell = cell->GetNext())
+                    heading = heading || (cell->GetType() == wxXML_ELEMENT_NODE && cell->GetName() == wxS("th"));
+                if (heading || child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("tr"))
+                    heads.push_back(child);
+                else
+                    rows.emplace_back(SortingKey(child), child);
+            }
+            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& row : rows) heads.push_back(row.second);
+            for (size_t k = 0; k < heads.size(); ++k) heads[k]->SetNext(k + 1 < heads.size() ? heads[k + 1] : nullptr);
+            node->SetChildren(heads.empty() ? nullptr : heads.front());
+            continue;
+        }
+        OrderRowsByLabel(node->GetChildren());
+    }
+}
+
 /// The formatted text of an element with its texts printable as flowing
-/// text (a project's texts reach it through the stylesheets): null when
-/// every text is printable as it is, else a copy with the printable texts.
+/// text (a project's texts reach it through the stylesheets) and the rows
+/// of its tables that ask for it in the order of their labels
+/// (OrderRowsByLabel): null when every text is printable as it is and no
+/// table asks, else a copy so made.
 /// Each node the scan visits, and the copy, is charged to `charge` before
 /// it is done; `spent` says whether the charge ran out first (null then).
 template <class Charge>
 std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node, Charge&& charge, bool& spent) {
     namespace work = aquacommon::report;
     spent = false;
-    bool whole = true;
+    bool whole = true, ordered = false;
     double nodes = 0, characters = 0;
     std::vector<const wxXmlNode*> next{node->GetChildren()};
     while (!next.empty()) {
@@ -63,6 +128,9 @@ std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node, Charge&& charg
         }
         next.back() = current->GetNext();
         double units = work::kWorkPerScannedMarkupNode;
+        if (current->GetType() == wxXML_ELEMENT_NODE && current->GetName() == wxS("table") &&
+            current->GetAttribute(wxS("order")) == wxS("labels"))
+            ordered = true;
         if (current->GetType() == wxXML_TEXT_NODE || current->GetType() == wxXML_CDATA_SECTION_NODE) {
             const double length = static_cast<double>(current->GetContent().length());
             units += work::kWorkPerCharacter * length;
@@ -76,16 +144,19 @@ std::unique_ptr<wxXmlNode> PrintableMarkup(const wxXmlNode* node, Charge&& charg
         }
         next.push_back(current->GetChildren());
     }
-    if (whole) return nullptr;
-    // The copy: each node and character copied, and each text made printable.
+    if (whole && !ordered) return nullptr;
+    // The copy: each node and character copied, and each text made printable
+    // or read for the order of its rows.
     if (!charge(work::kWorkPerScannedMarkupNode * nodes + 2 * work::kWorkPerCharacter * characters)) {
         spent = true;
         return nullptr;
     }
     auto copy = std::make_unique<wxXmlNode>(*node);
-    ForEachText(copy.get(), [](wxXmlNode& text) {
-        text.SetContent(aquacommon::PrintableText(text.GetContent(), aquacommon::kFlowingText));
-    });
+    if (!whole)
+        ForEachText(copy.get(), [](wxXmlNode& text) {
+            text.SetContent(aquacommon::PrintableText(text.GetContent(), aquacommon::kFlowingText));
+        });
+    if (ordered) OrderRowsByLabel(copy->GetChildren());
     return copy;
 }
 

@@ -167,12 +167,15 @@ void ForEachChild(const wxXmlNode* node, const wxString& name, Visit visit) {
 
 /// Leaves in a part's tree what its pages can print, where its stylesheet
 /// is the report's own (the general part's always is): the stylesheet then
-/// reads no more than it prints. Whether it chose.
+/// reads no more than it prints. Whether it chose (and may have freed).
 bool ChoosePrinted(wxXmlNode* root, const wxString& stylesheet, bool general, int pageList) {
-    if (general) return aquacommon::report::ChooseGeneralPrinted(root) > 0;
-    if (stylesheet == wxString::FromUTF8(aquacommon::report::kModuleStylesheet))
-        return aquacommon::report::ChooseModulePrinted(root, pageList) > 0;
-    return false;
+    if (general) {
+        aquacommon::report::ChooseGeneralPrinted(root);
+        return true;
+    }
+    if (stylesheet != wxString::FromUTF8(aquacommon::report::kModuleStylesheet)) return false;
+    aquacommon::report::ChooseModulePrinted(root, pageList);
+    return true;
 }
 
 /// The attributes of a node.
@@ -498,70 +501,6 @@ Result MissingPartLines(const std::string& module, const char* reason) {
     }
     text(element(line, wxS("msg")), wxString::FromUTF8(reason));
     return root;
-}
-
-/// The words of a node and all below it, as printed.
-void AppendWords(const wxXmlNode* node, wxString& words) {
-    for (; node; node = node->GetNext()) {
-        if (node->GetType() == wxXML_TEXT_NODE || node->GetType() == wxXML_CDATA_SECTION_NODE)
-            words += node->GetContent();
-        AppendWords(node->GetChildren(), words);
-    }
-}
-
-/// A label as a reader looks it up in an alphabetical list: case aside,
-/// an umlaut as its vowel and "ß" as "ss" (as a German dictionary sorts).
-wxString SortingKey(const wxXmlNode* row) {
-    wxString words;
-    for (const wxXmlNode* cell = row->GetChildren(); cell; cell = cell->GetNext())
-        if (cell->GetType() == wxXML_ELEMENT_NODE && cell->GetName() == wxS("td")) {
-            AppendWords(cell->GetChildren(), words);
-            break;
-        }
-    words.MakeLower();
-    wxString key;
-    for (const wxUniChar c : words) {
-        switch (static_cast<wchar_t>(c.GetValue())) {
-        case L'\u00e4': key += wxS("a"); break;
-        case L'\u00f6': key += wxS("o"); break;
-        case L'\u00fc': key += wxS("u"); break;
-        case L'\u00df': key += wxS("ss"); break;
-        default: key += c;
-        }
-    }
-    return key;
-}
-
-/// Puts the rows of each table that asks for it (order="labels", the
-/// waters' tables of values) in the alphabetical order of their labels as
-/// printed, the first cell of each, once they are in the printout
-/// language: the stylesheets see only the English words, so that a German
-/// report's rows stood in the order of the English ones. Rows of headings
-/// stay first.
-void OrderRowsByLabel(wxXmlNode* node) {
-    for (; node; node = node->GetNext()) {
-        if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("table") &&
-            node->GetAttribute(wxS("order")) == wxS("labels")) {
-            node->DeleteAttribute(wxS("order"));
-            std::vector<wxXmlNode*> heads;
-            std::vector<std::pair<wxString, wxXmlNode*>> rows;
-            for (wxXmlNode* child = node->GetChildren(); child; child = child->GetNext()) {
-                bool heading = false;
-                for (const wxXmlNode* cell = child->GetChildren(); cell; cell = cell->GetNext())
-                    heading = heading || (cell->GetType() == wxXML_ELEMENT_NODE && cell->GetName() == wxS("th"));
-                if (heading || child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("tr"))
-                    heads.push_back(child);
-                else
-                    rows.emplace_back(SortingKey(child), child);
-            }
-            std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (const auto& row : rows) heads.push_back(row.second);
-            for (size_t k = 0; k < heads.size(); ++k) heads[k]->SetNext(k + 1 < heads.size() ? heads[k + 1] : nullptr);
-            node->SetChildren(heads.empty() ? nullptr : heads.front());
-            continue;
-        }
-        OrderRowsByLabel(node->GetChildren());
-    }
 }
 
 } // namespace
@@ -923,7 +862,6 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     Result tree = converter.GetAsXml(true, &m_missing);
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
     translation.Translate(tree.get());
-    OrderRowsByLabel(tree.get());
     std::vector<DelvarisReport::CutPart> leftOut;
     for (const ProjectDataToXmlConverter::MissingPart& part : m_missing)
         leftOut.push_back({part.module, part.reason, part.error});
