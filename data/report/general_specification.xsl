@@ -269,7 +269,19 @@
               <th width="35%" align="right"><msg>Equivalent concentration</msg></th>
               <th width="35%" align="right"><msg>Mass concentration</msg></th>
             </tr>
+            <!-- As an analysis lists them: the cations, then the anions
+                 and the rest, in the order of the formulae (the tree
+                 holds them sorted by name, which put Cl and HCO3 among
+                 the cations); an ion not known there after them, in the
+                 order of the tree. -->
             <xsl:for-each select="$shown-ions">
+              <xsl:sort data-type="number"
+                        select="string-length(substring-before(
+                                  concat($ion-formulae, '|', substring(@name, 1, string-length(@name) - 4
+                                                        - (substring(@name, string-length(@name) - 4) = '.meql')), ' '),
+                                  concat('|', substring(@name, 1, string-length(@name) - 4
+                                                        - (substring(@name, string-length(@name) - 4) = '.meql')),
+                                         ' ')))"/>
               <xsl:variable name="meql" select="substring(@name, string-length(@name) - 4) = '.meql'"/>
               <xsl:variable name="ion" select="substring(@name, 1, string-length(@name) - 4 - $meql)"/>
               <tr>

@@ -521,3 +521,31 @@ TEST(ReportReaderWords, WaterRowsStandInTheOrderOfTheirLabels) {
             EXPECT_EQ(printed->rows.find(label), std::string::npos) << label;
     }
 }
+
+// A water's ions stand as an analysis lists them, the cations before the
+// anions (the formulae's order), whatever the details' names; an ion the
+// report does not know after them. Before, they followed the names: "Ca",
+// "Cl", "HCO3", "K", "Mg", "Na", the anions among the cations.
+TEST(ReportReaderWords, AWatersIonsStandAsAnAnalysisListsThem) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    std::string details;
+    // As the tree holds them, by name; boron and silica by their mass alone.
+    for (const char* name : {"b.mgl", "ca.meql", "cl.meql", "hco3.meql", "k.meql", "li.meql", "mg.meql", "na.meql",
+                             "sio2.mgl", "so4.meql"})
+        details += Detail("liquid", name, "double", std::string(name).ends_with(".mgl") ? "mg/l" : "meq/l", "5");
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" + details +
+                                "</details></liquid></liquids></project></delvaris>";
+    const std::vector<std::string> ions = {"Na", "Ca", "Mg", "K", "Cl", "SO4", "HCO3", "SiO2", "B", "li"};
+    for (const Language& language : kLanguages)
+        for (const char* system : {"iso", "us"}) {
+            SCOPED_TRACE(fmt::format("{}, {}", language.name, system));
+            const auto printed = Print(general, "", "", 0, system, language.german, catalogue);
+            size_t at = 0;
+            for (const std::string& ion : ions) {
+                const size_t found = printed->rows.find("\n" + ion + " ", at);
+                ASSERT_NE(found, std::string::npos) << ion << " after " << at << "\n" << printed->rows;
+                at = found + 1;
+            }
+        }
+}

@@ -1002,6 +1002,11 @@ void CheckReading(Findings& found, const std::string& what, const Reading& readi
 std::string EquivalentColumn() { return W("Equivalent concentration"); }
 std::string MassColumn() { return W("Mass concentration"); }
 std::string PropertyColumn() { return W("Property"); }
+
+/// The anions of a water's table, which an analysis lists after its
+/// cations.
+const std::set<std::string> kAnions = {"Cl", "SO4", "CO3", "HCO3", "NO3", "NO2", "F", "SiO2", "B", "PO4", "Br"};
+
 constexpr double kColumnSlack = 3.0;
 
 /// Where the words of `text` end on the line, where they stand on it in a
@@ -1107,7 +1112,8 @@ struct Reader {
         bool ionTable = false;
         double equivalentEnd = 0, massEnd = 0;
         std::set<long> headed;
-        std::map<int, std::string> unheaded; // page -> its first number under no water's heading
+        std::map<int, std::string> unheaded;              // page -> its first number under no water's heading
+        std::map<long, std::vector<std::string>> ionRows; // a water's ion rows in their order
         for (int p = s->first; p <= s->last; ++p) {
             const Page& page = document.pages[static_cast<size_t>(p - 1)];
             const auto quantities = readback::Quantities(page, UnitLabels(system), Separator());
@@ -1146,6 +1152,11 @@ struct Reader {
                             column = ".meql";
                     }
                     ++labelsSeen[*water][quantity.rowLabel + (column ? column : "")];
+                    if (column) {
+                        // Its cations before its anions.
+                        std::vector<std::string>& ions = ionRows[*water];
+                        if (ions.empty() || ions.back() != quantity.rowLabel) ions.push_back(quantity.rowLabel);
+                    }
                     const auto& labels = labelled[*water];
                     const auto entries = labels.find(quantity.rowLabel);
                     if (entries == labels.end()) {
@@ -1192,6 +1203,11 @@ struct Reader {
                         found.Add("values", entry->Where() + " is not printed under '" + label + "' of " +
                                                 WaterHeading(liquid, project.waters.size()));
         }
+        for (const auto& [liquid, ions] : ionRows)
+            for (size_t i = 1; i < ions.size(); ++i)
+                if (kAnions.count(ions[i - 1]) && !kAnions.count(ions[i]))
+                    found.Add("order", fmt::format("{}: the cation {} stands below the anion {}",
+                                                   WaterHeading(liquid, project.waters.size()), ions[i], ions[i - 1]));
         for (const auto& [liquid, seen] : labelsSeen)
             for (const auto& [label, times] : seen)
                 if (times > 1)
@@ -1722,6 +1738,7 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     EXPECT_EQ(reader.found.Of("values"), "") << what << ": numbers with units under their labels";
     EXPECT_EQ(reader.found.Of("waters"), "") << what << ": the waters' tables";
     EXPECT_EQ(reader.found.Of("labels"), "") << what << ": a label of its own for each number of a table";
+    EXPECT_EQ(reader.found.Of("order"), "") << what << ": the waters' ions in an analysis's order";
     EXPECT_EQ(reader.found.Of("appendix"), "") << what << ": the appendices' rows";
     EXPECT_EQ(reader.found.Of("texts"), "") << what << ": texts whole or cut with a mark";
     EXPECT_EQ(reader.found.Of("drawings"), "") << what << ": the drawings' values";
