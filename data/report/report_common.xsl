@@ -380,8 +380,23 @@
     <ln height="4"/>
   </xsl:template>
 
+  <!-- The values of a part's design table as an engineer reads a plant,
+       as its stage tables stand: what it is built of (vessels, elements,
+       modules, their type and size), its flows, pressures and recovery,
+       its other figures, then its analyses, and a remark last. -->
+  <xsl:variable name="design-order"
+                select="concat('|vessels|elements|element.count|element.type|modules|module.type|resin.type',
+                               '|resin.volume|membrane.area|feed.flow|service.flow|permeate.flow|net.flow',
+                               '|concentrate.flow|backwash.flow|flux|throughput|feed.pressure|conc.pressure|tmp',
+                               '|pressure.drop|recovery|temperature|seawater|run.time|regeneration.time|duration',
+                               '|backwash.interval|ceb.interval|energy|feed.tds|permeate.tds|concentrate.tds|remark|')"/>
+
   <!-- A two-column table of details: translated label, value with unit.
-       The details are given; their names label them unless a label is set. -->
+       The details are given; their names label them unless a label is set.
+       They stand in the order of design-order (the tree holds them sorted
+       by name, which opened a reverse osmosis table with "Concentrate
+       pressure" and closed it with "Pressure vessels"); a detail not named
+       there after those, in the order given. -->
   <xsl:template name="detail-table">
     <xsl:param name="details"/>
     <xsl:param name="width" select="160"/>
@@ -389,6 +404,9 @@
       <font size="9">
         <table border="1">
           <xsl:for-each select="$details">
+            <xsl:sort data-type="number"
+                      select="string-length(substring-before(concat($design-order, @name, '|'),
+                                                             concat('|', @name, '|')))"/>
             <tr>
               <td width="55%"><xsl:call-template name="label-words"/></td>
               <td width="45%" align="right"><xsl:call-template name="detail-value"/></td>

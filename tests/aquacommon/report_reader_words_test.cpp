@@ -549,3 +549,64 @@ TEST(ReportReaderWords, AWatersIonsStandAsAnAnalysisListsThem) {
             }
         }
 }
+
+// A part's design table stands as an engineer reads a plant, as its stage
+// tables do: what it is built of, its flows, pressures and recovery, its
+// other figures, its analyses, a remark last; a value the report has no
+// label for after them. Before, the rows followed the details' names: a
+// reverse osmosis table opened with "Concentrate pressure" and closed with
+// "Pressure vessels", an ion exchanger's with "Feed flow" and "Vessels".
+TEST(ReportReaderWords, ADesignTableStandsInAnEngineersOrder) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* type;
+        std::vector<std::pair<const char*, const char*>> details; ///< name, value: as the tree sorts them
+        std::vector<const char*> rows;                            ///< the labels in the order printed
+    } parts[] = {
+        {"RO",
+         {{"conc.pressure", "10.9"},
+          {"concentrate.flow", "29.6"},
+          {"element.type", "LP-440"},
+          {"elements", "6"},
+          {"feed.flow", "118.4"},
+          {"feed.pressure", "12.6"},
+          {"feed.tds", "455"},
+          {"permeate.flow", "88.8"},
+          {"recovery", "75"},
+          {"remark", "Rinse weekly"},
+          {"temperature", "16.9"},
+          {"vessels", "24"},
+          {"zeta", "1.5"}},
+         {"Pressure vessels", "Elements per vessel", "Element type", "Feed flow", "Permeate flow", "Concentrate flow",
+          "Feed pressure", "Concentrate pressure", "Recovery", "Temperature", "Feed TDS", "Remark", "zeta"}},
+        {"IX",
+         {{"feed.flow", "45"},
+          {"pressure.drop", "0.85"},
+          {"resin.type", "SAC-12"},
+          {"run.time", "28.4"},
+          {"service.flow", "42.5"},
+          {"vessels", "2"}},
+         {"Vessels", "Resin type", "Feed flow", "Service flow", "Pressure drop", "Run time"}},
+    };
+    for (const auto& part : parts)
+        for (const Language& language : kLanguages)
+            for (const char* system : {"iso", "us"}) {
+                SCOPED_TRACE(fmt::format("{}, {}, {}", part.type, language.name, system));
+                std::string details;
+                for (const auto& [name, value] : part.details) {
+                    const bool text = std::string(value).find_first_not_of("0123456789.") != std::string::npos;
+                    details += Detail("system", name, text ? "string" : "double", "n/a", value);
+                }
+                const auto printed = Print(kNoWaters, PartTree(part.type, "", details), part.type, 1, system,
+                                           language.german, catalogue);
+                size_t at = 0;
+                for (const char* english : part.rows) {
+                    const std::string german = catalogue.German(english);
+                    const std::string label = language.german && !german.empty() ? german : english;
+                    const size_t found = printed->rows.find("\n" + label + " ", at);
+                    ASSERT_NE(found, std::string::npos) << label << " after " << at << "\n" << printed->rows;
+                    at = found + 1;
+                }
+            }
+}

@@ -1003,6 +1003,21 @@ std::string EquivalentColumn() { return W("Equivalent concentration"); }
 std::string MassColumn() { return W("Mass concentration"); }
 std::string PropertyColumn() { return W("Property"); }
 
+/// Where a design value stands as an engineer reads a plant: what it is
+/// built of, its flows, its pressures, its recovery, its other figures,
+/// its analyses. Each group before the next on the design page.
+int DesignGroup(const std::string& name) {
+    const auto endsWith = [&name](const std::string& tail) { return name == tail || name.ends_with("." + tail); };
+    if (name == "vessels" || name == "elements" || name == "modules" || endsWith("type") || endsWith("volume") ||
+        endsWith("area"))
+        return 0;
+    if (endsWith("flow") || name == "flux" || name == "throughput") return 1;
+    if (endsWith("pressure") || name == "tmp" || name == "pressure.drop") return 2;
+    if (name == "recovery") return 3;
+    if (endsWith("tds")) return 5;
+    return 4;
+}
+
 /// The anions of a water's table, which an analysis lists after its
 /// cations.
 const std::set<std::string> kAnions = {"Cl", "SO4", "CO3", "HCO3", "NO3", "NO2", "F", "SiO2", "B", "PO4", "Br"};
@@ -1266,6 +1281,7 @@ struct Reader {
             if (e.cls == "system" && e.pass == 0) labelled[Label(e.name)] = &e;
         LabelsOnce(*s);
         std::set<const Entry*> printed;
+        const Entry* last = nullptr; // the value printed above
         for (const Quantity& q : QuantitiesOf(*s)) {
             const auto it = labelled.find(q.rowLabel);
             if (it == labelled.end()) {
@@ -1275,6 +1291,9 @@ struct Reader {
             printed.insert(it->second);
             const std::string wrong = Wrong(q.value, q.decimals, q.unit, *it->second, system);
             if (!wrong.empty()) found.Add("values", Describe(q) + ": " + wrong);
+            if (last && DesignGroup(last->name) > DesignGroup(it->second->name))
+                found.Add("order", Describe(q) + " stands below '" + Label(last->name) + "' on the design page");
+            last = it->second;
         }
         for (const auto& [label, e] : labelled) {
             if (HasUnit(*e, system) && !printed.count(e))
@@ -1738,7 +1757,8 @@ TEST_P(ReportReadBack, ReadsAsItsReaderReadsIt) {
     EXPECT_EQ(reader.found.Of("values"), "") << what << ": numbers with units under their labels";
     EXPECT_EQ(reader.found.Of("waters"), "") << what << ": the waters' tables";
     EXPECT_EQ(reader.found.Of("labels"), "") << what << ": a label of its own for each number of a table";
-    EXPECT_EQ(reader.found.Of("order"), "") << what << ": the waters' ions in an analysis's order";
+    EXPECT_EQ(reader.found.Of("order"), "")
+        << what << ": the waters' ions and the design values in an engineer's order";
     EXPECT_EQ(reader.found.Of("appendix"), "") << what << ": the appendices' rows";
     EXPECT_EQ(reader.found.Of("texts"), "") << what << ": texts whole or cut with a mark";
     EXPECT_EQ(reader.found.Of("drawings"), "") << what << ": the drawings' values";
