@@ -276,6 +276,16 @@ struct Project {
     Part part;
 };
 
+/// The heading of a water as the report prints it: its role, then the
+/// name the user gave it, if any ("Feed 2: Weser river intake").
+std::string WaterHeading(long id, const std::vector<Details>& waters) {
+    std::string heading = WaterHeading(id, waters.size());
+    if (id >= 0 && static_cast<size_t>(id) < waters.size())
+        for (const Detail& d : waters[static_cast<size_t>(id)])
+            if (d.cls == "liquid" && d.name == "name") heading += ": " + d.value;
+    return heading;
+}
+
 std::string Number(double value, int decimals = 2) { return fmt::format("{:.{}f}", value, decimals); }
 
 Detail Text(const char* cls, const char* name, const std::string& value) { return {cls, name, "string", "n/a", value}; }
@@ -289,46 +299,50 @@ struct Analysis {
     double na, ca, mg, k, nh4, cl, so4, hco3, no3; // meq/l
     double temp, ph, flow, tds, toc;
     const char* type;
+    const char* name = nullptr; ///< the name the user gave it, printed in its heading
 };
 
 Details WaterDetails(const Analysis& a) {
     const double cations = a.na + a.ca + a.mg + a.k + a.nh4;
     const double anions = a.cl + a.so4 + a.hco3 + a.no3;
-    return {Double("liquid", "na.meql", "meq/l", a.na),
-            Double("liquid", "ca.meql", "meq/l", a.ca),
-            Double("liquid", "mg.meql", "meq/l", a.mg),
-            Double("liquid", "k.meql", "meq/l", a.k),
-            Double("liquid", "nh4.meql", "meq/l", a.nh4),
-            Double("liquid", "cl.meql", "meq/l", a.cl),
-            Double("liquid", "so4.meql", "meq/l", a.so4),
-            Double("liquid", "hco3.meql", "meq/l", a.hco3),
-            Double("liquid", "no3.meql", "meq/l", a.no3),
-            // Some ions with their mass concentrations too (mg per meq:
-            // Na 22.99, Ca 20.04, Cl 35.45, HCO3 61.02), which the table
-            // prints in a column of their own beside the meq/l.
-            Double("liquid", "na.mgl", "mg/l", a.na * 22.99),
-            Double("liquid", "ca.mgl", "mg/l", a.ca * 20.04),
-            Double("liquid", "cl.mgl", "mg/l", a.cl * 35.45),
-            Double("liquid", "hco3.mgl", "mg/l", a.hco3 * 61.02),
-            Double("liquid", "sum.c.meql", "meq/l", cations),
-            Double("liquid", "sum.a.meql", "meq/l", anions),
-            Double("liquid", "temp", "°C", a.temp, 1),
-            Text("liquid", "temp.unit", "°C"),
-            // The temperature as it was entered, in the unit of temp.unit.
-            Double("liquid", "temp.orig", "", a.temp, 1),
-            Double("liquid", "ph", "", a.ph),
-            Double("liquid", "flow.rate", "m3/h", a.flow, 1),
-            Double("liquid", "tds", "mg/l", a.tds, 1),
-            Double("liquid", "toc", "mg/l", a.toc, 1),
-            {"liquid", "balance.auto", "bool", "n/a", "true"},
-            {"liquid", "calculate.co2", "bool", "n/a", "false"},
-            Text("liquid", "analysis.type", "FULL"),
-            Text("liquid", "water.type", a.type)};
+    Details details = {Double("liquid", "na.meql", "meq/l", a.na),
+                       Double("liquid", "ca.meql", "meq/l", a.ca),
+                       Double("liquid", "mg.meql", "meq/l", a.mg),
+                       Double("liquid", "k.meql", "meq/l", a.k),
+                       Double("liquid", "nh4.meql", "meq/l", a.nh4),
+                       Double("liquid", "cl.meql", "meq/l", a.cl),
+                       Double("liquid", "so4.meql", "meq/l", a.so4),
+                       Double("liquid", "hco3.meql", "meq/l", a.hco3),
+                       Double("liquid", "no3.meql", "meq/l", a.no3),
+                       // Some ions with their mass concentrations too (mg per meq:
+                       // Na 22.99, Ca 20.04, Cl 35.45, HCO3 61.02), which the table
+                       // prints in a column of their own beside the meq/l.
+                       Double("liquid", "na.mgl", "mg/l", a.na * 22.99),
+                       Double("liquid", "ca.mgl", "mg/l", a.ca * 20.04),
+                       Double("liquid", "cl.mgl", "mg/l", a.cl * 35.45),
+                       Double("liquid", "hco3.mgl", "mg/l", a.hco3 * 61.02),
+                       Double("liquid", "sum.c.meql", "meq/l", cations),
+                       Double("liquid", "sum.a.meql", "meq/l", anions),
+                       Double("liquid", "temp", "°C", a.temp, 1),
+                       Text("liquid", "temp.unit", "°C"),
+                       // The temperature as it was entered, in the unit of temp.unit.
+                       Double("liquid", "temp.orig", "", a.temp, 1),
+                       Double("liquid", "ph", "", a.ph),
+                       Double("liquid", "flow.rate", "m3/h", a.flow, 1),
+                       Double("liquid", "tds", "mg/l", a.tds, 1),
+                       Double("liquid", "toc", "mg/l", a.toc, 1),
+                       {"liquid", "balance.auto", "bool", "n/a", "true"},
+                       {"liquid", "calculate.co2", "bool", "n/a", "false"},
+                       Text("liquid", "analysis.type", "FULL"),
+                       Text("liquid", "water.type", a.type)};
+    if (a.name) details.push_back(Text("liquid", "name", a.name));
+    return details;
 }
 
 const Analysis kFeeds[] = {
     {2.50, 3.10, 1.20, 0.15, 0.02, 2.80, 1.45, 2.60, 0.12, 14.0, 7.40, 60.0, 412.0, 1.8, "WT_WELL"},
-    {1.10, 2.20, 0.80, 0.10, 0.05, 1.30, 0.90, 1.95, 0.05, 18.5, 7.80, 35.0, 268.0, 4.2, "WT_SURFACE"},
+    {1.10, 2.20, 0.80, 0.10, 0.05, 1.30, 0.90, 1.95, 0.05, 18.5, 7.80, 35.0, 268.0, 4.2, "WT_SURFACE",
+     "Weser river intake"},
     {4.20, 1.60, 0.70, 0.30, 0.40, 3.90, 1.80, 1.40, 0.10, 22.0, 7.10, 23.4, 598.0, 6.5, "WT_WASTE"},
 };
 
@@ -1115,7 +1129,7 @@ struct Reader {
         for (const Entry& e : report.general)
             if (e.liquid >= 0 && HasUnit(e, system)) labelled[e.liquid][Label(e.name)].push_back(&e);
         std::map<std::string, long> headings;
-        for (const auto& [liquid, labels] : labelled) headings[WaterHeading(liquid, project.waters.size())] = liquid;
+        for (const auto& [liquid, labels] : labelled) headings[WaterHeading(liquid, project.waters)] = liquid;
         std::set<std::string> drawn;
         for (const auto& [id, text] : PlantValues(project, system)) drawn.insert(text);
         std::map<const Entry*, int> printed;
@@ -1175,7 +1189,7 @@ struct Reader {
                     const auto& labels = labelled[*water];
                     const auto entries = labels.find(quantity.rowLabel);
                     if (entries == labels.end()) {
-                        found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                        found.Add("values", at + " of " + WaterHeading(*water, project.waters) +
                                                 " stands under a label that names no value of the water");
                         continue;
                     }
@@ -1185,14 +1199,14 @@ struct Reader {
                         for (const Entry* candidate : entries->second)
                             if (candidate->name.ends_with(column)) chosen = candidate;
                         if (!chosen) {
-                            found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                            found.Add("values", at + " of " + WaterHeading(*water, project.waters) +
                                                     " stands in the column of " +
                                                     (column == std::string(".mgl") ? "mass" : "equivalent") +
                                                     " concentrations, where the water has no such value");
                             continue;
                         }
                     } else if (ionTable) {
-                        found.Add("values", at + " of " + WaterHeading(*water, project.waters.size()) +
+                        found.Add("values", at + " of " + WaterHeading(*water, project.waters) +
                                                 " stands in no column of the ion table");
                         continue;
                     }
@@ -1207,7 +1221,7 @@ struct Reader {
             found.Add("waters", fmt::format("p{}: numbers stand under no water's heading, the first {}", page, first));
         for (const auto& [liquid, labels] : labelled) {
             if (!headed.count(liquid))
-                found.Add("waters", "no heading '" + WaterHeading(liquid, project.waters.size()) + "' for water " +
+                found.Add("waters", "no heading '" + WaterHeading(liquid, project.waters) + "' for water " +
                                         std::to_string(liquid));
             for (const auto& [label, entries] : labels)
                 // Each of an ion's concentrations in its column; of another
@@ -1216,18 +1230,18 @@ struct Reader {
                     if (headed.count(liquid) && !printed.count(entry) &&
                         (entry == entries.front() || entry->name.ends_with(".mgl")))
                         found.Add("values", entry->Where() + " is not printed under '" + label + "' of " +
-                                                WaterHeading(liquid, project.waters.size()));
+                                                WaterHeading(liquid, project.waters));
         }
         for (const auto& [liquid, ions] : ionRows)
             for (size_t i = 1; i < ions.size(); ++i)
                 if (kAnions.count(ions[i - 1]) && !kAnions.count(ions[i]))
                     found.Add("order", fmt::format("{}: the cation {} stands below the anion {}",
-                                                   WaterHeading(liquid, project.waters.size()), ions[i], ions[i - 1]));
+                                                   WaterHeading(liquid, project.waters), ions[i], ions[i - 1]));
         for (const auto& [liquid, seen] : labelsSeen)
             for (const auto& [label, times] : seen)
                 if (times > 1)
                     found.Add("waters", fmt::format("{} labels {} of its numbers '{}'",
-                                                    WaterHeading(liquid, project.waters.size()), times, label));
+                                                    WaterHeading(liquid, project.waters), times, label));
         LabelsOnce(*s);
         // The plant drawing's values, whole on the page.
         for (const std::string& text : drawn) {
