@@ -13,6 +13,8 @@
 //                                 alone (readied and transformed on this
 //                                 thread, as ConvertPart does): its
 //                                 processor seconds and peak memory
+//   METER_UNITS=1 bench_report_meter ...  besides, the units the sample's
+//                                 parts used of their budgets
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
@@ -119,6 +121,8 @@ struct Case {
     /// Module parts besides the sample's UF and ROCC, after them, every page
     /// chosen: their codes and project texts.
     std::function<std::vector<std::pair<std::string, std::string>>()> extra = nullptr;
+    /// The unit system the report prints in.
+    const char* units = "iso";
 };
 
 std::vector<Case> Cases() {
@@ -363,6 +367,256 @@ std::vector<Case> Cases() {
                                                 moduleText(fmt::format("H{}", p), shortDetails(250000)));
                              return m;
                          }});
+    // An honest general part of 10,000 ordinary details: what every hostile
+    // case should cost at most.
+    cases.push_back({"honest: 10,000 details",
+                     [] {
+                         std::string d;
+                         for (int i = 0; i < 10000; ++i)
+                             d += Detail("result", fmt::format("value{:06}", i), "double", "m3/h",
+                                         fmt::format("{}.{}", 12 + i % 500, i % 10));
+                         return General({}, d);
+                     },
+                     sample});
+    // More hostile files: what each step does per byte where its keys,
+    // numbers, labels and places grow.
+    // Numbers that print long, in units the US system converts (and a unit
+    // of 300 letters no table knows).
+    cases.push_back({"numbers: appendix of 10,000 numbers that print long, US units",
+                     [] {
+                         static const char* const values[] = {"1.7976931348623157e308", "-4.9406564584124654e-324",
+                                                              "0.000000000000000000001234567890123456789",
+                                                              "123456789012345678901234567890.123456789",
+                                                              "-0.0000000000000000000000000000000000001"};
+                         static const char* const units[] = {"°C", "m3/h", "bar", "m3", "kg/m3", "EUR/m3"};
+                         const std::string longUnit = Words(300, 3);
+                         std::string d;
+                         for (int i = 0; i < 10000; ++i)
+                             d += Detail("result", fmt::format("v{:05}", i), i % 3 ? "double" : "long",
+                                         i % 7 == 0 ? longUnit : units[i % 6], values[i % 5]);
+                         return General({}, d);
+                     },
+                     sample, -1, nullptr, "us"});
+    // Yes and no: each a message looked up in the appendix.
+    cases.push_back({"messages: appendix of 10,000 yes/no values of label names",
+                     [] {
+                         static const char* const names[] = {"duration", "remark", "temp", "tds", "ph"};
+                         std::string d;
+                         for (int i = 0; i < 10000; ++i)
+                             d += Detail("result", names[i % 5], "bool", "n/a", i % 2 ? "true" : "false");
+                         return General({}, d);
+                     },
+                     sample});
+    // The waters' rows put in the order of their labels: labels that share a
+    // long start, and labels all the same.
+    cases.push_back({"waters: 50 of 1,000 values whose names share 240 letters",
+                     [] {
+                         const std::string start = Words(240, 5);
+                         std::string w;
+                         for (int i = 0; i < 50; ++i) {
+                             w += fmt::format(R"(<liquid id="{}"><details>)", i);
+                             for (int v = 0; v < 1000; ++v)
+                                 w += Detail("liquid", start + fmt::format("{:04}", (v * 7919) % 1000), "double",
+                                             "mg/l", "1.5");
+                             w += "</details></liquid>";
+                         }
+                         return General(w);
+                     },
+                     sample});
+    cases.push_back({"waters: 50 of 1,000 values of one name",
+                     [] {
+                         std::string w;
+                         for (int i = 0; i < 50; ++i) {
+                             w += fmt::format(R"(<liquid id="{}"><details>)", i);
+                             for (int v = 0; v < 1000; ++v)
+                                 w += Detail("liquid", "na.meql", "double", "meq/l", fmt::format("{}.5", v));
+                             w += "</details></liquid>";
+                         }
+                         return General(w);
+                     },
+                     sample});
+    // The waters' tables are markup: lines whose runs change at every letter.
+    cases.push_back({"waters: 50 of 200 values, Latin and Hebrew by letters",
+                     [byLetters] {
+                         std::string w;
+                         for (int i = 0; i < 50; ++i) {
+                             w += fmt::format(R"(<liquid id="{}"><details>)", i);
+                             for (int v = 0; v < 200; ++v)
+                                 w += Detail("liquid", byLetters(latinHebrew, 30, i * 200 + v), "string", "n/a",
+                                             byLetters(latinHebrew, 120, i * 200 + v + 5));
+                             w += "</details></liquid>";
+                         }
+                         return General(w);
+                     },
+                     sample});
+    // The information page's names, again and again, after the appendix's
+    // rows (a tree only: a project keeps one detail of a class and name).
+    cases.push_back({"information: 10,000 details, then 9,000 customers of 2,500 letters (tree only)",
+                     [] {
+                         std::string d;
+                         for (int i = 0; i < 10000; ++i)
+                             d += Detail("result", fmt::format("v{:05}", i), "long", "n/a", "1");
+                         for (int i = 0; i < 9000; ++i)
+                             d += Detail("project", i % 2 ? "customer" : "location", "string", "n/a", Words(2500, i));
+                         return General({}, d);
+                     },
+                     sample});
+    // Each of the information page's names once, of 2 MB of words.
+    cases.push_back({"information: its 8 names of 2 MB of words each",
+                     [] {
+                         std::string d;
+                         for (const char* n : {"prj.no", "prj.title", "customer", "location", "ac.agent", "prj.date",
+                                               "mod.date", "prj.uuid"})
+                             d += Detail("project", n, "string", "n/a", Words(2000000, static_cast<unsigned>(n[1])));
+                         std::string xml = General({}, {});
+                         // The sample's own names give way to these.
+                         for (const char* n : {"prj.no", "prj.title", "customer", "location", "ac.agent", "prj.date",
+                                               "mod.date", "prj.uuid"}) {
+                             const std::string key = fmt::format(R"(class="project" name="{}")", n);
+                             for (size_t at; (at = xml.find(key)) != std::string::npos;)
+                                 xml.replace(at, key.size(), R"(class="project" name="was")");
+                         }
+                         xml.insert(xml.find("</details>"), d);
+                         return xml;
+                     },
+                     sample});
+    // Many parts of nothing: each its pages' constant work.
+    cases.push_back({"tiny: sample + 61 modules of one detail", sample, sample, -1, [moduleText] {
+                         std::vector<std::pair<std::string, std::string>> parts;
+                         for (int p = 0; p < 61; ++p)
+                             parts.emplace_back(
+                                 fmt::format("T{}", p),
+                                 moduleText(fmt::format("T{}", p), Detail("system", "a", "long", "n/a", "1")));
+                         return parts;
+                     }});
+    // Places: the appendix's rows in groups of three, each under a place
+    // line of pass, stage and element.
+    cases.push_back({"places: RO part of 4 passes x 30 stages x 100 elements of 3 details", sample, [] {
+                         std::string p;
+                         for (int i = 1; i <= 4; ++i) {
+                             p += fmt::format(R"(<pass id="{}"><details/><stages>)", i);
+                             for (int s = 1; s <= 30; ++s) {
+                                 p += fmt::format(R"(<stage id="{}"><details>{}</details><elements>)", s,
+                                                  Detail("stage", "vessels", "long", "n/a", "6"));
+                                 for (int e = 1; e <= 100; ++e) {
+                                     p += fmt::format(R"(<element id="{}"><details>)", e);
+                                     for (const char* n : {"permeate.flow", "feed.pressure", "tds"})
+                                         p += Detail("element", n, "double", "m3/h", "1.25");
+                                     p += "</details></element>";
+                                 }
+                                 p += "</elements></stage>";
+                             }
+                             p += "</stages></pass>";
+                         }
+                         return RoPart("", p);
+                     }});
+    // Stage tables of every ion on every side: many columns of label words.
+    cases.push_back({"stages: 4 passes x 30 stages x 3 sides x 30 ions, US units", sample,
+                     [] {
+                         static const char* const ions[] = {
+                             "na", "ca",  "mg",  "k",    "sr",       "ba",     "nh4", "fe2",  "mn", "al",
+                             "cl", "so4", "co3", "hco3", "no3",      "no2",    "f",   "sio2", "b",  "po4",
+                             "br", "as3", "as5", "co2",  "oh.minus", "h.plus", "x1",  "x2",   "y1", "y2"};
+                         std::string p;
+                         for (int i = 1; i <= 4; ++i) {
+                             p += fmt::format(R"(<pass id="{}"><details/><stages>)", i);
+                             for (int s = 1; s <= 30; ++s) {
+                                 p += fmt::format(R"(<stage id="{}"><details>)", s);
+                                 for (const char* side : {"feed", "permeate", "concentrate"})
+                                     for (const char* ion : ions)
+                                         p += Detail("stage", fmt::format("{}.{}", side, ion), "double", "mg/l",
+                                                     fmt::format("{}.25", s));
+                                 p += Detail("stage", "feed.pressure", "double", "bar", "12.5");
+                                 p += "</details></stage>";
+                             }
+                             p += "</stages></pass>";
+                         }
+                         return RoPart("", p);
+                     },
+                     -1, nullptr, "us"});
+    // Honest projects of every module, larger than the report tests': each
+    // must print whole, also with every core busy.
+    const auto stageAnalyses = [](int passes, int stages, int elements) {
+        static const char* const ions[] = {"na",   "ca",  "mg",   "k", "nh4", "cl", "so4",
+                                           "hco3", "no3", "sio2", "b", "f",   "sr", "ba"};
+        std::string p;
+        for (int i = 1; i <= passes; ++i) {
+            p += fmt::format(R"(<pass id="{}"><details>)", i) +
+                 Detail("pass", "stage.count", "long", "n/a", std::to_string(stages)) +
+                 Detail("pass", "recovery", "double", "%", fmt::format("{}.0", 70 + i)) +
+                 Detail("diagram", "erd.type", "string", "n/a", i == 1 ? "TURBO" : "NO") +
+                 Detail("overview", "chemical", "string", "n/a", "NaOH") + "</details><stages>";
+            for (int s = 1; s <= stages; ++s) {
+                p += fmt::format(R"(<stage id="{}"><details>)", s) +
+                     Detail("stage", "element.count", "long", "n/a", std::to_string(elements)) +
+                     Detail("stage", "vessels", "long", "n/a", std::to_string(20 - s)) +
+                     Detail("stage", "feed.flow", "double", "m3/h", fmt::format("{:.2f}", 118.4 - 3.1 * s)) +
+                     Detail("stage", "permeate.flow", "double", "m3/h", fmt::format("{:.2f}", 12.4 - 0.2 * s)) +
+                     Detail("stage", "recovery", "double", "%", fmt::format("{:.2f}", 11.0 + 0.1 * s)) +
+                     Detail("stage", "feed.pressure", "double", "bar", fmt::format("{:.2f}", 15.4 - 0.31 * s));
+                for (size_t k = 0; k < std::size(ions); ++k)
+                    for (const char* side : {"feed", "permeate", "concentrate"})
+                        p += Detail("stage", fmt::format("{}.{}", side, ions[k]), "double", "mg/l",
+                                    fmt::format("{:.2f}", 1811.01 / static_cast<double>(k + 1) + 40.0 * s + 7.0 * i));
+                p += "</details><elements>";
+                for (int e = 1; e <= elements; ++e)
+                    p += fmt::format(R"(<element id="{}"><details>{}</details></element>)", e,
+                                     Detail("element", "permeate.flow", "double", "m3/h",
+                                            fmt::format("{:.2f}", 1.9 - 0.12 * e + 0.01 * s)));
+                p += "</elements></stage>";
+            }
+            p += "</stages></pass>";
+        }
+        return p;
+    };
+    const auto systemValues = [](int n) {
+        static const char* const units[] = {"m3/h", "bar", "%", "°C", "mg/l", "m3", "kPa", "kg"};
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += Detail("system", fmt::format("value.{:03}", i), i % 5 ? "double" : "string", units[i % 8],
+                        i % 5 ? fmt::format("{:.2f}", 3.5 + i * 1.25) : Words(40, static_cast<unsigned>(i)));
+        return s;
+    };
+    const auto moduleOf = [moduleText](const std::string& code, const std::string& details, const std::string& passes) {
+        std::string xml = moduleText(code, details);
+        if (!passes.empty()) xml.insert(xml.find("</project>"), "<passes>" + passes + "</passes>");
+        return xml;
+    };
+    const auto honestGeneral = [] {
+        std::string w;
+        for (int i = 0; i < 12; ++i) {
+            w += fmt::format(R"(<liquid id="{}"><details>)", i);
+            for (const char* ion : {"na", "ca", "mg", "k", "nh4", "cl", "so4", "hco3", "no3", "sio2", "b", "f"})
+                w += Detail("liquid", fmt::format("{}.meql", ion), "double", "meq/l", fmt::format("{}.25", i + 1)) +
+                     Detail("liquid", fmt::format("{}.mgl", ion), "double", "mg/l", fmt::format("{}.5", 20 * i + 3));
+            w += Detail("liquid", "temp", "double", "°C", "16.5") + Detail("liquid", "ph", "double", "", "7.4") +
+                 Detail("liquid", "tds", "double", "mg/l", "455.0") +
+                 Detail("liquid", "water.type", "string", "n/a", i ? "WT_WELL" : "WT_BLEND") + "</details></liquid>";
+        }
+        std::string d;
+        for (int i = 0; i < 9900; ++i)
+            d += Detail(fmt::format("result.{}", i / 500), fmt::format("value.{:05}", i), i % 4 ? "double" : "string",
+                        i % 4 ? "m3/h" : "n/a",
+                        i % 4 ? fmt::format("{:.2f}", 12.5 + i % 300) : Words(60, static_cast<unsigned>(i)));
+        return General(w, d);
+    };
+    const auto honestModules = [=] {
+        std::vector<std::pair<std::string, std::string>> m;
+        m.emplace_back("RO", moduleOf("RO", Detail("arrangement", "pass.count", "long", "n/a", "6") + systemValues(60),
+                                      stageAnalyses(6, 16, 8)));
+        m.emplace_back("RO2", moduleOf("RO", systemValues(40), stageAnalyses(2, 3, 7)));
+        m.emplace_back("IX", moduleOf("IX", systemValues(400), {}));
+        m.emplace_back(
+            "UF2", moduleOf("UF", systemValues(300) + Detail("system", "remark", "string", "n/a", Words(4000, 9)), {}));
+        return m;
+    };
+    cases.push_back({"honest large: RO of 6 passes x 16 stages of 48 values and 8 elements, US units", sample,
+                     [=] { return RoPart(systemValues(60), stageAnalyses(6, 16, 8)); }, -1, nullptr, "us"});
+    cases.push_back(
+        {"honest large: IX of 1,400 system values", sample, [=] { return RoPart(systemValues(1400), ""); }});
+    cases.push_back({"honest large: general of 9,900 details and 12 waters beside RO, RO, IX and UF", honestGeneral,
+                     sample, -1, honestModules});
+    cases.push_back({"honest large: the same in US units", honestGeneral, sample, -1, honestModules, "us"});
     return cases;
 }
 
@@ -371,7 +625,7 @@ struct Figures {
     double peakMiB = 0;
     int pages = 0;
     bool complete = false;
-    char why[400] = {};
+    char why[700] = {};
 };
 
 double StatusKiB(const char* key) {
@@ -406,13 +660,13 @@ Figures Run(const Case& c, size_t& textBytes) {
             input.modules.push_back({ParseTree(xml), wxString::FromUTF8(code)});
             reports.push_back({code, -1, "module_report.xsl"});
         }
-    input.unitSystem = wxS("iso");
+    input.unitSystem = wxString::FromUTF8(c.units);
     input.decimalSeparator = wxS(".");
     input.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
     DelvarisReportConfig config;
     config.longTitle = wxS("Desalination North");
     config.shortTitle = wxS("Report meter");
-    config.unitSystem = wxS("iso");
+    config.unitSystem = input.unitSystem;
     config.projectTitle = wxS("Desalination North");
     config.resourceDirectory = wxString::FromUTF8(testsupport::Fixture("report").string());
     config.font = {wxS("UTF"), wxS("DejaVu Sans")};
@@ -446,13 +700,20 @@ Figures Run(const Case& c, size_t& textBytes) {
     // The honest parts cut or left out, each; of the others how many.
     std::string why;
     size_t others = 0;
+    std::string first;
     for (const auto& m : controller.MissingParts()) {
         if (m.module.empty() || m.module == "UF" || m.module == "ROCC")
             why += fmt::format("[{}: {} {}] ", m.module.empty() ? "general" : m.module, m.reason, m.error);
-        else
-            ++others;
+        else if (others++ == 0)
+            first = fmt::format(" (the first, {}: {} {})", m.module, m.reason, m.error);
     }
-    if (others > 0) why += fmt::format("+{} other parts cut or left out", others);
+    if (others > 0) why += fmt::format("+{} other parts cut or left out{}", others, first);
+    // METER_UNITS=1: the units each of the sample's parts used of its budget.
+    if (std::getenv("METER_UNITS"))
+        for (const auto& w : controller.PartsWork())
+            if (w.module.empty() || w.module == "UF" || w.module == "ROCC")
+                why += fmt::format(" {}:{:.0f}/{:.0f}M", w.module.empty() ? "general" : w.module, w.used / 1e6,
+                                   w.budget / 1e6);
     std::snprintf(figures.why, sizeof figures.why, "%s", why.c_str());
     return figures;
 }

@@ -387,6 +387,67 @@ TEST(ReportMeter, APartTheOthersLeftLessTimeIsNotToldItsDataCostTooMuch) {
     }
 }
 
+// What a part's walk, whole, did not take of the processor time the report
+// shared out to it is the later parts', each its share of it by budget:
+// the parts together still take no more than their shares, and a part
+// after one that took less than its share is not cut short by its own
+// share on a slow or busy machine. Before, a general part that took half
+// of its share left nothing to the module parts after it, which their
+// shares cut short with every core busy. A part cut short leaves nothing.
+TEST(ReportMeter, WhatAPartLeavesOfItsProcessorTimeIsTheLaterPartsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSlow = 30;
+#else
+    constexpr unsigned kSlow = 1;
+#endif
+    const auto part = [](const char* module, const char* allowance, int rows) {
+        std::string xml = fmt::format(
+            R"(<reportpart module="{}" bytes="0" allowance="{}" seconds="0" shared="1"/><page/>)", module, allowance);
+        for (int i = 0; i < rows; ++i)
+            xml += fmt::format(R"(<cell width="60" height="5" ln="1">{} row {}.</cell>)", module, i);
+        return xml;
+    };
+    const struct {
+        const char* name;
+        std::string xml;
+        std::vector<std::string> cut; ///< the parts cut short, in order
+    } cases[] = {
+        {"a part whole leaves its time to the one after it", part("A", "30", 10) + part("B", "0.000001", 2000), {}},
+        {"to the two after it, by their budgets",
+         part("A", "30", 10) + part("B", "0.000001", 2000) + part("C", "0.000001", 2000),
+         {}},
+        {"a part cut short leaves nothing", part("A", "0.000001", 2000) + part("B", "0.000001", 2000), {"A", "B"}},
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(pdftest::RunWithin(
+                        1024, 60 * kSlow,
+                        [&] {
+                            TableProvider provider;
+                            DelvarisReport report(FixtureConfig(), provider);
+                            const auto doc = Parse("<report>" + c.xml + "</report>");
+                            const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                            std::vector<std::string> cut;
+                            for (const DelvarisReport::CutPart& p : report.CutParts()) {
+                                cut.push_back(p.module);
+                                std::cerr << "cut: " << p.module << ": " << p.reason << " (" << p.detail << ")\n";
+                            }
+                            bool right = cut == c.cut;
+                            // Each part whole counted every row it printed.
+                            for (const DelvarisReport::PartWork& w : report.PartsWork())
+                                if (std::find(cut.begin(), cut.end(), w.module) == cut.end() && w.module != "A")
+                                    right = right && w.used >= 2000 * aquacommon::report::kWorkPerCell;
+                            const std::string text = ReportText(out);
+                            if (c.cut.empty()) right = right && text.find("B row 1999.") != std::string::npos;
+                            return right;
+                        }),
+                    // Where a part is cut short by its clock the child says
+                    // so: a reading reached its ceiling (RunWithin).
+                    ::testing::ExitedWithCode(c.cut.empty() ? 0 : 4), "");
+    }
+}
+
 // A report of many large parts costs no more than one part may at most:
 // where the parts' budgets together exceed one part's cap, each part gets
 // its share of the cap by its budget (and of the ceiling of processor

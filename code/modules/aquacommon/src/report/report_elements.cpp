@@ -301,6 +301,14 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     // A part that reaches its clock only now printed all it had: it is not
     // said to be cut short.
     if (m_partMeter) WriteFinishedPages(work::kUnitsKeptBetweenParts);
+    // What a part whole did not take of its processor time is the later
+    // parts': the report's parts then still take no more than their shares
+    // together, and a part that takes less of its share than its budget
+    // paid for (an honest general part takes half) leaves the parts after
+    // it room on a slow or busy machine. Nothing is taken from any part.
+    if (m_partMeter && !cut && std::isfinite(m_partMeter->Allowance()))
+        m_secondsLeftOver +=
+            std::fmax(0.0, m_partMeter->Allowance() - (aquacommon::WorkMeter::ThreadSeconds() - m_partStart));
     if (cut) {
         const aquacommon::WorkMeter& meter = *m_partMeter;
         // A part the others left less time, or fewer units, than it would
@@ -346,6 +354,12 @@ void DelvarisReport::StartPart(const wxXmlNode* node) {
     double step = 0;
     if (!node->GetAttribute(wxS("seconds")).ToCDouble(&step) || !(step > 0) || !std::isfinite(step)) step = 0;
     if (given || step > 0) m_partMeter->Reallow((given ? allowance : m_partMeter->Allowance()) - step);
+    if (m_secondsLeftOver > 0 && std::isfinite(m_partMeter->Allowance())) {
+        const double handed = m_budgetAhead > own ? m_secondsLeftOver * own / m_budgetAhead : m_secondsLeftOver;
+        m_partMeter->Reallow(m_partMeter->Allowance() + handed);
+        m_secondsLeftOver -= handed;
+    }
+    m_budgetAhead = std::fmax(0.0, m_budgetAhead - own);
     m_partShared = given && node->GetAttribute(wxS("shared")) == wxS("1");
     m_partUnitsShared = budget < own * (1 - 1e-9);
     SetWorkMeter(&*m_partMeter);
@@ -364,6 +378,7 @@ double DelvarisReport::SharedBudget(double budget) const {
 
 void DelvarisReport::ShareReport(const wxXmlNode* root) {
     m_partsBudget = 0;
+    m_secondsLeftOver = 0;
     // What the parts keep of their budgets before the rest is shared.
     double partsFloor = 0;
     m_floorShare = 1;
@@ -380,6 +395,7 @@ void DelvarisReport::ShareReport(const wxXmlNode* root) {
             partsFloor += std::fmin(budget, m_config.workRate.base);
         }
     }
+    m_budgetAhead = m_partsBudget;
     const double cap = m_config.workRate.cap;
     if (m_partsBudget <= cap) return;
     if (partsFloor >= cap) {

@@ -482,6 +482,12 @@ private:
     double m_partsBudget = 0;
     double m_floorShare = 1;
     double m_beyondShare = 1;
+    /// The processor seconds the walks of the parts before took less than
+    /// they were allowed, not yet handed on, and the budgets of the parts
+    /// not yet begun: each part begun gets its share of what is left over
+    /// by its budget (StartPart).
+    double m_secondsLeftOver = 0;
+    double m_budgetAhead = 0;
     std::vector<CutPart> m_cutParts;
     std::vector<CutPart> m_leftOutParts;
     std::vector<PartWork> m_partsWork;
