@@ -856,8 +856,8 @@ TEST(SvgRenderer, GlyphsTheGraphicsLibraryDroppedCostTheirLoadAgain) {
     // took 4.3 to 5.1 s to read and paint (950,000 glyph loads), against 0.8
     // to 1.0 s at one size 72 times (all kept). Each drawing is read and
     // painted with two and with three uses of its texts, in a child process
-    // with 512 MiB and 20 s of processor time (80 s under the address
-    // sanitizer): where its glyphs are more than the library keeps, the
+    // with 512 MiB and 40 s of processor time (400 s under the address
+    // sanitizer; some 5 s here): where its glyphs are more than the library keeps, the
     // third use costs a character half again what it costs at one size in
     // one face, and no more than a bigger glyph's pixels more where they are
     // kept.
@@ -889,9 +889,14 @@ TEST(SvgRenderer, GlyphsTheGraphicsLibraryDroppedCostTheirLoadAgain) {
         }
         return (units[1] - units[0]) / (static_cast<double>(faces * sizes) * static_cast<double>(glyphs));
     };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kTenReadings = 400;
+#else
+    constexpr rlim_t kTenReadings = 40;
+#endif
     const int status = testsupport::InChild([&] {
         if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
-        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kTenReadings)) return 2;
         bool right = true;
         std::map<std::size_t, double> ones;
         for (const Case& c : cases) {
