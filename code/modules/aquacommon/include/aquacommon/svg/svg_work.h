@@ -345,11 +345,13 @@ inline constexpr double kWorkPerGlyphRendered = 1024;
 /// glyphs it keeps (GlyphCache), in the report: the font library loads its
 /// outline and measures it. Measured with the font library's loads counted,
 /// one face's 4,096 glyphs drawn 72 times at one size (kept: 16,000 loads)
-/// against 24 times at each of three (340,000 loads), the document written:
-/// 1.4 to 2.7 us a load on a machine busy with builds on every core.
+/// against 24 times at each of three (340,000 loads), the document written,
+/// each drawing whole in a process of its own: 1.4 to 2.7 us a load on a
+/// machine busy with builds on every core (a load of 20 to 33 on 8 cores).
 inline constexpr double kWorkPerGlyphLoaded = 256;
 /// The same in the views, where the glyph is also rendered again into its
-/// picture and the picture painted: 13 us a glyph measured as above.
+/// picture and the picture painted: 9 to 13 us a glyph measured as above
+/// (the font library loads it three times).
 inline constexpr double kWorkPerGlyphLoadedOnCanvas = 1024;
 /// A glyph the document's writer embeds in a font of the document: each
 /// glyph a drawing draws in a font (its family and style, whatever its
