@@ -28,6 +28,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -537,6 +538,72 @@ TEST(SvgConverter, AFontIsOneFontToItsPriceHoweverItsFamilyIsSpelt) {
                                   << std::endl;
                         return one > 0 && eight <= one;
                     }),
+                ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SvgConverter, GlyphsTheGraphicsLibraryDroppedCostTheirLoadAgain) {
+    // The graphics library keeps 16,384 glyphs of all its fonts and drops
+    // one at random to load another; each glyph a drawing draws takes a
+    // place in the font its text is laid out in and in the one it is drawn
+    // in, and the writer draws it again in the second. Charged as kept, one
+    // face's 4,096 glyphs at three sizes drawn 24 times took 1.2 to 1.6 s a
+    // conversion with the document written (340,000 glyphs loaded again),
+    // against 0.7 s at one size 72 times (all kept). Each drawing is
+    // converted with two and with three uses of its texts, the document
+    // written, in a child process with 1 GiB and 30 s of processor time (240
+    // s under the address sanitizer; some 4 s here): where its glyphs are
+    // more than the library keeps, the third use costs a character half
+    // again what it costs at one size in one face, and the same where they
+    // are kept.
+    struct Case {
+        const char* name;
+        int faces, sizes;
+        std::size_t glyphs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"one face's 2,048 glyphs at three sizes: kept", 1, 3, 2048, true},
+        {"one face's 4,096 glyphs at three sizes", 1, 3, 4096, false},
+        {"six faces' 4,096 glyphs", 6, 1, 4096, false},
+    };
+    // What the third use of a drawing's texts costs a character.
+    const auto thirdUse = [](int faces, int sizes, std::size_t glyphs) {
+        double units[2] = {};
+        for (int uses = 2; uses <= 3; ++uses) {
+            const auto doc = ParseSvg(Svg(hostile::GlyphsPastTheCache(faces, sizes, glyphs, uses), kSquare));
+            PlainReport report;
+            report.AddPage();
+            SvgToPdfConverter converter;
+            aquacommon::WorkMeter meter(0, aquacommon::WorkRate{0, 4e9, 4e9});
+            converter.SetWorkMeter(&meter);
+            converter.ConvertSvgToPdf(doc->GetRoot(), &report, 0, 0, 100, 80);
+            report.CloseAndGetBuffer();
+            if (meter.Spent()) return -1.0;
+            units[uses - 2] = meter.Used();
+        }
+        return (units[1] - units[0]) / (static_cast<double>(faces * sizes) * static_cast<double>(glyphs));
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 240;
+#else
+    constexpr unsigned kSeconds = 30;
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(pdftest::RunWithin(1024, kSeconds,
+                                   [&] {
+                                       bool right = true;
+                                       std::map<std::size_t, double> ones;
+                                       for (const Case& c : cases) {
+                                           if (!ones.count(c.glyphs)) ones[c.glyphs] = thirdUse(1, 1, c.glyphs);
+                                           const double one = ones[c.glyphs];
+                                           const double each = thirdUse(c.faces, c.sizes, c.glyphs);
+                                           std::cerr << c.name << ": " << each << " units a character, " << one
+                                                     << " at one size in one face\n";
+                                           right = right && one > 0 &&
+                                                   (c.kept ? each > 0 && each < 1.05 * one : each > 1.5 * one);
+                                       }
+                                       return right;
+                                   }),
                 ::testing::ExitedWithCode(0), "");
 }
 

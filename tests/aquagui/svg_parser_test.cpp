@@ -719,10 +719,12 @@ TEST(SvgParser, TextsInOneFontShareIt) {
 
 TEST(SvgParser, GlyphsOfFacesTheGraphicsLibraryNoLongerKeepsCostThemAgain) {
     // Texts under turns of their own, drawn once or twice over. The graphics
-    // library keeps the glyphs of 256 faces (a font under a turn) and 16,384
-    // glyphs in all; beyond, a paint renders every glyph of every text again.
-    // Charged as kept, 6,000 texts of 62 letters under 1,000 turns took 3.7 s
-    // a paint (9.5 s for a reading and three paints). The second drawing of
+    // library keeps the glyphs of 256 faces (a font under a turn), beyond
+    // which a paint renders every glyph of every text again, and 16,384
+    // glyphs in all, beyond which it drops one at random for each it loads
+    // (the more the glyphs beyond, the more of them it loads again). Charged
+    // as kept, 6,000 texts of 62 letters under 1,000 turns took 3.7 s a
+    // paint (9.5 s for a reading and three paints). The second drawing of
     // the texts must cost their glyphs again beyond, and nothing more within.
     auto texts = [](int turns, int times, const std::string& letters) {
         std::string body;
@@ -741,8 +743,10 @@ TEST(SvgParser, GlyphsOfFacesTheGraphicsLibraryNoLongerKeepsCostThemAgain) {
     const Case cases[] = {
         {"100 faces of 8 glyphs: kept", 100, "abcdefgh", 0, 100 * 8},
         {"300 faces of 8 glyphs: beyond the faces kept", 300, "abcdefgh", 300 * 8, 1e9},
-        {"200 faces of 87 glyphs: beyond the glyphs kept", 200,
-         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%()*+,-./:;=?@[]^_{|}~", 200 * 87, 1e9},
+        {"200 faces of 87 glyphs: a few beyond the glyphs kept", 200,
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%()*+,-./:;=?@[]^_{|}~", 200 * 87 / 16, 1e9},
+        {"250 faces of 87 glyphs: more beyond the glyphs kept", 250,
+         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%()*+,-./:;=?@[]^_{|}~", 250 * 87 / 4, 1e9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -847,6 +847,70 @@ TEST(SvgRenderer, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     }
 }
 
+TEST(SvgRenderer, GlyphsTheGraphicsLibraryDroppedCostTheirLoadAgain) {
+    // The graphics library keeps 16,384 glyphs of all its fonts and drops
+    // one at random to load another; each glyph a view draws takes a place
+    // in the font its text is laid out in and in the one a paint draws it
+    // in. Charged as kept until its faces and characters were more than
+    // 16,384 pairs, one face's 4,096 glyphs at three sizes drawn 24 times
+    // took 4.3 to 5.1 s to read and paint (950,000 glyph loads), against 0.8
+    // to 1.0 s at one size 72 times (all kept). Each drawing is read and
+    // painted with two and with three uses of its texts, in a child process
+    // with 512 MiB and 40 s of processor time (400 s under the address
+    // sanitizer; some 5 s here): where its glyphs are more than the library keeps, the
+    // third use costs a character half again what it costs at one size in
+    // one face, and no more than a bigger glyph's pixels more where they are
+    // kept.
+    struct Case {
+        const char* name;
+        int faces, sizes;
+        std::size_t glyphs;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"one face's 2,048 glyphs at three sizes: kept", 1, 3, 2048, true},
+        {"one face's 4,096 glyphs at three sizes", 1, 3, 4096, false},
+        {"six faces' 4,096 glyphs", 6, 1, 4096, false},
+    };
+    // What the third use of a drawing's texts costs a character.
+    const auto thirdUse = [](int faces, int sizes, std::size_t glyphs) {
+        double units[2] = {};
+        for (int uses = 2; uses <= 3; ++uses) {
+            const Drawing drawing(
+                Svg(hostile::GlyphsPastTheCache(faces, sizes, glyphs, uses), "width='1000' height='1000'"));
+            testsupport::LogCapture log;
+            auto owned = std::make_unique<SvgParser>(aquacommon::WorkRate{0, 4e9, 4e9});
+            const SvgParser& reader = *owned;
+            std::unique_ptr<SvgParserBase> parser = std::move(owned);
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, parser);
+            Draw(renderer, renderer.GetDrawableMinSize());
+            if (!log.Messages().empty()) return -1.0;
+            units[uses - 2] = reader.WorkUsed();
+        }
+        return (units[1] - units[0]) / (static_cast<double>(faces * sizes) * static_cast<double>(glyphs));
+    };
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr rlim_t kTenReadings = 400;
+#else
+    constexpr rlim_t kTenReadings = 40;
+#endif
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kTenReadings)) return 2;
+        bool right = true;
+        std::map<std::size_t, double> ones;
+        for (const Case& c : cases) {
+            if (!ones.count(c.glyphs)) ones[c.glyphs] = thirdUse(1, 1, c.glyphs);
+            const double one = ones[c.glyphs];
+            const double each = thirdUse(c.faces, c.sizes, c.glyphs);
+            std::cerr << c.name << ": " << each << " units a character, " << one << " at one size in one face\n";
+            right = right && one > 0 && (c.kept ? each > 0 && each < 1.2 * one : each > 1.5 * one);
+        }
+        return right ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
 TEST(SvgRenderer, EveryDrawingOfTheModulesIsShownWhole) {
     // The drawings of the image archives and of the drawing tests cost a
     // small part of their budget of work: each is read and painted without

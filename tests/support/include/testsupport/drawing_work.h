@@ -545,6 +545,15 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
     // turns: one font to the font library and to the writer.
     add("writer / every glyph of every installed face under eight spellings", false,
         [] { return hostile::EveryGlyphOfEveryFace(64, 0.1, 8); });
+    // One face's 4,096 glyphs drawn again and again, at one size and at
+    // three, and six faces' together: more glyphs than the graphics library
+    // keeps, each loaded again when it is drawn again. Beside them the same
+    // text of 512 glyphs, all kept.
+    add("glyphs / 512 of one face kept", true, [] { return hostile::GlyphsPastTheCache(1, 1, 512, 576); });
+    add("glyphs / 4,096 of one face past the cache", true, [] { return hostile::GlyphsPastTheCache(1, 1, 4096, 72); });
+    add("glyphs / 4,096 of one face at three sizes past the cache", true,
+        [] { return hostile::GlyphsPastTheCache(1, 3, 4096, 24); });
+    add("glyphs / 4,096 of six faces past the cache", true, [] { return hostile::GlyphsPastTheCache(6, 1, 4096, 12); });
     // Fills of many long edges: the painter walks and sorts the edges of
     // every row of pixels.
     add("fills / stars of 501 points across the drawing", true, [] { return hostile::CrossingStars(501, 500); });

@@ -1045,6 +1045,43 @@ inline std::string EveryGlyphOfEveryFace(std::size_t length, double size, int sp
     return body;
 }
 
+/// The first `glyphs` characters of each of the `faces` installed faces
+/// with the most characters (InstalledFaces), in texts of 64 characters at
+/// `sizes` font sizes (8, 9, ...), all in a group drawn through `uses`
+/// references: the same glyphs drawn again and again, in more faces and
+/// sizes together than the graphics library keeps glyphs of, so that each
+/// is loaded again by the time it is drawn again.
+inline std::string GlyphsPastTheCache(int faces, int sizes, std::size_t glyphs, int uses) {
+    std::vector<InstalledFace> installed = InstalledFaces();
+    std::stable_sort(installed.begin(), installed.end(),
+                     [](const auto& a, const auto& b) { return a.characters.size() > b.characters.size(); });
+    installed.resize(std::min(installed.size(), static_cast<std::size_t>(std::max(0, faces))));
+    std::string body = "<defs><g id='all'>";
+    std::size_t texts = 0;
+    for (const InstalledFace& face : installed)
+        for (int size = 0; size < sizes; ++size)
+            for (std::size_t start = 0; start < std::min(glyphs, face.characters.size()); start += 64, ++texts) {
+                body += fmt::format("<text x='{}' y='{}' font-size='{}' font-family='{}' font-weight='{}' "
+                                    "font-style='{}'>",
+                                    texts % 2 * 500, 20 + texts / 2 % 96 * 10, 8 + size, face.family,
+                                    face.bold ? "bold" : "normal", face.italic ? "italic" : "normal");
+                const std::size_t end = std::min({glyphs, face.characters.size(), start + 64});
+                for (std::size_t i = start; i < end; ++i) {
+                    const char32_t c = face.characters[i];
+                    if (c == U'<')
+                        body += "&lt;";
+                    else if (c == U'&')
+                        body += "&amp;";
+                    else
+                        detail::AppendUtf8(body, c);
+                }
+                body += "</text>";
+            }
+    body += "</g></defs>";
+    for (int i = 0; i < uses; ++i) body += "<use href='#all'/>";
+    return body;
+}
+
 /// `shape` (an element with the id "s") under a grid of `bars` bars across
 /// and as many down, each `width` units wide and spread evenly over the
 /// drawing, set as two clips, one inside the other (the graphics library

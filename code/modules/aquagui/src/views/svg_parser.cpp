@@ -70,9 +70,8 @@ constexpr int kMaxSpanDepth = 64;
 /// counts sizes in integers of 1/1024 point, which such sizes overflow, and
 /// no canvas is near that size.
 constexpr double kMaxFontSize = 10000;
-/// The glyphs the graphics library keeps rendered, of all its faces, and
-/// the faces it keeps when no text uses them.
-constexpr std::size_t kGlyphsKept = 16384;
+/// The faces the graphics library keeps when no text uses them (the glyphs
+/// it keeps are counted by aquacommon::svg::GlyphCache).
 constexpr std::size_t kFacesKept = 256;
 /// Points per user unit (one unit is a pixel at 96 per inch).
 constexpr double kPointsPerUnit = 0.75;
@@ -889,11 +888,15 @@ private:
     };
     std::unique_ptr<PangoContext, Unref> m_textContext;
     /// The glyphs the texts rendered, as the view's graphics library keeps
-    /// them: 16,384 glyphs of 256 faces at most. Beyond, every paint renders
+    /// them: those of 256 faces at most, beyond which every paint renders
     /// each glyph again (measured: 6,000 texts of 62 letters under 1,000
     /// turns took 3.7 s a paint, 9.5 s for a reading and three paints,
-    /// charged as kept; under 250 turns 0.16 s a repaint).
-    aquacommon::svg::GlyphRendering<FontKey> m_rendering{kGlyphsKept, kFacesKept};
+    /// charged as kept; under 250 turns 0.16 s a repaint); and among them
+    /// 16,384 glyphs, each glyph drawn taking one place in the font it is
+    /// laid out in and one in the font a paint draws it in (GlyphCache):
+    /// one beyond is loaded and rendered again each time it is drawn.
+    aquacommon::svg::GlyphRendering<FontKey> m_rendering{aquacommon::svg::kWorkPerGlyphLoadedOnCanvas, false,
+                                                         kFacesKept};
     std::unordered_map<const wxXmlNode*, wxImage> m_pictures;
     std::size_t m_pixels = 0;
     std::size_t m_read = 0;

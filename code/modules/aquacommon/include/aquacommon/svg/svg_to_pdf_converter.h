@@ -369,7 +369,9 @@ private:
     /// font's number, plus one for a text with characters no installed font
     /// has (looked up anew, every installed font tried).
     aquacommon::svg::FontUse<std::size_t> m_fontUse;
-    /// The glyphs the text library renders for the texts' layout.
+    /// The glyphs the text library renders for the texts' layout, and loads
+    /// again once the graphics library has dropped them (the document's
+    /// writer's loads among them).
     aquacommon::svg::GlyphRendering<std::size_t> m_rendering;
     /// The glyphs embedded in each font (family and style letters).
     aquacommon::svg::GlyphEmbedding<std::pair<wxString, wxString>> m_embedding;

@@ -46,10 +46,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
 #include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -338,6 +341,18 @@ inline constexpr double kWorkPerFontTried = 32768;
 /// its text) it was not rendered in before: the text library renders each
 /// glyph once for each face and keeps it.
 inline constexpr double kWorkPerGlyphRendered = 1024;
+/// A glyph the graphics library loads again, having dropped it from the
+/// glyphs it keeps (GlyphCache), in the report: the font library loads its
+/// outline and measures it. Measured with the font library's loads counted,
+/// one face's 4,096 glyphs drawn 72 times at one size (kept: 16,000 loads)
+/// against 24 times at each of three (340,000 loads), the document written,
+/// each drawing whole in a process of its own: 1.4 to 2.7 us a load on a
+/// machine busy with builds on every core (a load of 20 to 33 on 8 cores).
+inline constexpr double kWorkPerGlyphLoaded = 256;
+/// The same in the views, where the glyph is also rendered again into its
+/// picture and the picture painted: 9 to 13 us a glyph measured as above
+/// (the font library loads it three times).
+inline constexpr double kWorkPerGlyphLoadedOnCanvas = 1024;
 /// A glyph the document's writer embeds in a font of the document: each
 /// glyph a drawing draws in a font (its family and style, whatever its
 /// size or turn) for the first time, and for each glyph of that font
@@ -539,36 +554,98 @@ private:
     std::vector<Key> m_recent; ///< most recently used first
 };
 
+/// The glyphs the graphics library keeps loaded, of all its fonts (a font:
+/// a face at a size under a transform): when it holds kGlyphsKept and loads
+/// another, it drops one of them at random. Measured by counting the font
+/// library's glyph loads while one face's glyphs were drawn again and again
+/// at one to three sizes: a cache of 16,384 glyphs that drops at random
+/// gave each count within 1 % (one dropping the least recently used does
+/// not: it loads every glyph again once they are a few more than it keeps).
+class GlyphCache {
+public:
+    explicit GlyphCache(std::size_t kept = kGlyphsKept) : m_kept(kept) {}
+
+    /// Whether the glyph of `c` in the font numbered `font` (as the library
+    /// keys it: by face, size and transform) is loaded again where it is
+    /// drawn: false where it is kept, or loaded for the first time (the
+    /// first load is charged as the glyph rendered).
+    bool LoadedAgain(std::uint64_t font, std::uint32_t c) {
+        const std::uint64_t key = (font << 21) | (c & 0x1fffff);
+        if (m_slot.count(key)) return false;
+        if (m_slots.size() < m_kept) {
+            m_slot.emplace(key, m_slots.size());
+            m_slots.push_back(key);
+        } else {
+            const std::size_t dropped = m_random() % m_slots.size();
+            m_slot.erase(m_slots[dropped]);
+            m_slots[dropped] = key;
+            m_slot.emplace(key, dropped);
+        }
+        return !m_loaded.insert(key).second;
+    }
+
+    /// The glyphs the library keeps of all its fonts (measured as above:
+    /// one face's 4,096 glyphs drawn again and again at two sizes, 16,384
+    /// places, began to be loaded again; at three sizes of 2,048 glyphs,
+    /// 12,288 places, none was).
+    static constexpr std::size_t kGlyphsKept = 16384;
+
+private:
+    std::size_t m_kept;
+    std::unordered_map<std::uint64_t, std::size_t> m_slot; ///< a kept glyph's place in m_slots
+    std::vector<std::uint64_t> m_slots;
+    std::unordered_set<std::uint64_t> m_loaded; ///< every glyph loaded once
+    std::minstd_rand m_random;
+};
+
 /// The glyphs a text library renders, as a reader charges them: each glyph
 /// once in each face (a font under the turn, skew and scale of its text),
-/// for the texts it lays out (kMaxTextLaidOut characters at most).
+/// for the texts it lays out (kMaxTextLaidOut characters at most), and again
+/// (`loadedAgain` units) each time the graphics library loads it again after
+/// dropping it (GlyphCache). Each glyph drawn takes a place in two fonts of
+/// the library while the drawing is read: the font its text is laid out in
+/// (the text's font at its size) and the one it is drawn in (that font
+/// under the text's transform); with `written`, the document's writer draws
+/// each again in the second when the document is written, after every
+/// reading has ended, in a cycle of its own.
 template <class Font>
 class GlyphRendering {
 public:
-    /// A reader whose text library keeps at most `glyphsKept` glyphs
-    /// rendered, and those of at most `facesKept` faces: once a drawing has
-    /// rendered more, each glyph it draws is charged as rendered anew.
-    explicit GlyphRendering(std::size_t glyphsKept = SIZE_MAX, std::size_t facesKept = SIZE_MAX)
-        : m_glyphsKept(glyphsKept), m_facesKept(facesKept) {}
+    /// A reader whose text library keeps the glyphs of at most `facesKept`
+    /// faces: once a drawing has rendered more, each glyph it draws is
+    /// charged as rendered anew.
+    explicit GlyphRendering(double loadedAgain = 0, bool written = false, std::size_t facesKept = SIZE_MAX)
+        : m_loadedAgain(loadedAgain), m_written(written), m_facesKept(facesKept) {}
 
     /// The work of laying `text` out in `font` under the linear part (a, b,
-    /// c, d) `face` of its transform: its glyphs not yet rendered so.
+    /// c, d) `face` of its transform: its glyphs not yet rendered so, and
+    /// those loaded again.
     double WorkOf(const Font& font, const std::array<double, 4>& face, const wxString& text) {
         if (m_laidOut >= kMaxTextLaidOut) return 0;
         m_laidOut += text.length();
         const auto known = m_faces.try_emplace(std::pair(font, face), m_faces.size()).first;
-        double rendered = 0;
-        for (const wxUniChar c : text)
+        const std::size_t laidOut = m_fonts.try_emplace(font, m_fonts.size()).first->second;
+        double rendered = 0, again = 0;
+        for (const wxUniChar c : text) {
             if (m_glyphs.insert((static_cast<std::uint64_t>(known->second) << 21) | c.GetValue()).second) ++rendered;
-        if (m_glyphs.size() > m_glyphsKept || m_faces.size() > m_facesKept)
-            rendered = static_cast<double>(text.length());
-        return rendered * kWorkPerGlyphRendered;
+            if (m_loadedAgain <= 0) continue;
+            if (m_reading.LoadedAgain(2 * laidOut + 1, c.GetValue())) ++again;
+            if (m_reading.LoadedAgain(2 * known->second, c.GetValue())) ++again;
+            if (m_written && m_writing.LoadedAgain(2 * known->second, c.GetValue())) ++again;
+        }
+        if (m_faces.size() > m_facesKept) rendered = static_cast<double>(text.length());
+        return rendered * kWorkPerGlyphRendered + again * m_loadedAgain;
     }
 
 private:
     std::map<std::pair<Font, std::array<double, 4>>, std::size_t> m_faces;
+    std::map<Font, std::size_t> m_fonts;
     std::set<std::uint64_t> m_glyphs; ///< a face's number above a character
-    std::size_t m_glyphsKept;
+    /// A face's number twice, a font's twice and one more, as the cache's fonts.
+    GlyphCache m_reading;
+    GlyphCache m_writing;
+    double m_loadedAgain;
+    bool m_written;
     std::size_t m_facesKept;
     std::size_t m_laidOut = 0;
 };
