@@ -610,3 +610,54 @@ TEST(ReportReaderWords, ADesignTableStandsInAnEngineersOrder) {
                 }
             }
 }
+
+// A water's ion table has a column of mass concentrations where an ion of
+// that table has one, and none where the water is given in meq/l alone:
+// of a blend given in meq/l and a feed with one ion in mg/l besides, the
+// feed's table has the column, the blend's not. Before, the blend's table
+// printed an empty column under "Mass concentration".
+TEST(ReportReaderWords, AnIonTableHasAMassColumnWhereAnIonHasAMassConcentration) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string meql = Detail("liquid", "na.meql", "double", "meq/l", "2.5") +
+                             Detail("liquid", "ca.meql", "double", "meq/l", "1.75") +
+                             Detail("liquid", "cl.meql", "double", "meq/l", "4.25");
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" + meql +
+                                R"(</details></liquid><liquid id="1"><details>)" + meql +
+                                Detail("liquid", "na.mgl", "double", "mg/l", "57.48") +
+                                "</details></liquid></liquids></project></delvaris>";
+    for (const Language& language : kLanguages)
+        for (const char* system : {"iso", "us"}) {
+            SCOPED_TRACE(fmt::format("{}, {}", language.name, system));
+            const auto word = [&](const char* english) {
+                const std::string german = catalogue.German(english);
+                EXPECT_FALSE(german.empty()) << english;
+                return language.german ? german : std::string(english);
+            };
+            const auto local = [&](std::string text) {
+                if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                return text;
+            };
+            const auto printed = Print(general, "", "", 0, system, language.german, catalogue);
+            const auto count = [&](const std::string& text) {
+                size_t times = 0;
+                for (size_t at = printed->rows.find(text); at != std::string::npos; at = printed->rows.find(text, at + 1))
+                    ++times;
+                return times;
+            };
+            const std::string ion = word("Ion"), equivalent = word("Equivalent concentration"),
+                              mass = word("Mass concentration");
+            EXPECT_EQ(count(equivalent), 2u) << printed->rows;
+            EXPECT_EQ(count(mass), 1u) << printed->rows;
+            // The blend's headings, then the feed's, each table's row of
+            // sodium under them.
+            const size_t blend = printed->rows.find(ion + " " + equivalent + "\n");
+            const size_t feed = printed->rows.find(ion + " " + equivalent + " " + mass + "\n");
+            ASSERT_NE(blend, std::string::npos) << printed->rows;
+            ASSERT_NE(feed, std::string::npos) << printed->rows;
+            EXPECT_LT(blend, feed);
+            const std::string sodium = "\nNa " + local("2.50 meq/l");
+            EXPECT_EQ(printed->rows.find(sodium + "\n", blend), printed->rows.find(sodium, blend));
+            EXPECT_NE(printed->rows.find(sodium + " " + local("57.48 mg/l") + "\n", feed), std::string::npos);
+        }
+}
