@@ -661,3 +661,67 @@ TEST(ReportReaderWords, AnIonTableHasAMassColumnWhereAnIonHasAMassConcentration)
             EXPECT_NE(printed->rows.find(sodium + " " + local("57.48 mg/l") + "\n", feed), std::string::npos);
         }
 }
+
+// A converted number carries the digits its ISO printout carries, in the
+// design table and the appendix alike: the decimals of the ISO printout,
+// fewer by floor(log10) of the US units to an ISO unit (a cubic metre is
+// 264 gallons: two fewer; a bar 14.5 psi: one fewer; a cubic metre an hour
+// 4.4 gpm and a degree 1.8 °F: as many), so that 0.005 m³, 1.3 gal, is
+// not printed to the hundredth of a gallon. Before, an ion exchanger's
+// 1250.00 m³ printed "330215.07 gal", its 6.20 m³ of resin "1637.87 gal"
+// and a reverse osmosis plant's 12.60 bar "182.75 psi".
+TEST(ReportReaderWords, AConvertedNumberCarriesNoDigitItsValueDoesNot) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* type;
+        const char* name;
+        const char* unit;
+        const char* value; ///< as the project stores it
+        const char* label;
+        const char* iso;
+        const char* us;
+        const char* noise; ///< what the US printout carried before
+    } values[] = {
+        {"IX", "throughput", "m3", "1250.00", "Throughput", "1250.00 m³", "330215 gal", "330215.07"},
+        {"IX", "resin.volume", "m3", "6.20", "Resin volume", "6.20 m³", "1638 gal", "1637.87"},
+        {"IX", "pressure.drop", "bar", "0.85", "Pressure drop", "0.85 bar", "12.3 psi", "12.33"},
+        {"IX", "service.flow", "m3/h", "42.50", "Service flow", "42.50 m³/h", "187.12 gpm", "187.1 "},
+        {"IX", "temperature", "°C", "18.00", "Temperature", "18.00 °C", "64.40 °F", "64.4 "},
+        {"RO", "feed.pressure", "bar", "12.60", "Feed pressure", "12.60 bar", "182.7 psi", "182.75"},
+        {"RO", "conc.pressure", "bar", "10.90", "Concentrate pressure", "10.90 bar", "158.1 psi", "158.09"},
+        {"RO", "permeate.flow", "m3/h", "88.80", "Permeate flow", "88.80 m³/h", "390.97 gpm", "390.9 "},
+    };
+    for (const char* type : {"IX", "RO"}) {
+        std::string details;
+        for (const auto& v : values)
+            if (std::string(v.type) == type) details += Detail("system", v.name, "double", v.unit, v.value);
+        const std::string part = PartTree(type, "", details);
+        for (const Language& language : kLanguages)
+            for (const char* system : {"iso", "us"}) {
+                SCOPED_TRACE(fmt::format("{}, {}, {}", type, language.name, system));
+                const bool us = std::string(system) == "us";
+                // The design page and the appendix.
+                const auto printed = Print(kNoWaters, part, type, 1 | 8, system, language.german, catalogue);
+                const auto local = [&](std::string text) {
+                    if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                    return text;
+                };
+                for (const auto& v : values) {
+                    if (std::string(v.type) != type) continue;
+                    const std::string german = catalogue.German(v.label);
+                    EXPECT_FALSE(german.empty()) << v.label;
+                    const std::string label = language.german ? german : v.label;
+                    const std::string row = label + " " + local(us ? v.us : v.iso) + "\n";
+                    EXPECT_NE(printed->rows.find(row), std::string::npos) << row << printed->rows;
+                    // In the appendix as well, beside the value's name.
+                    EXPECT_NE(printed->rows.find(" " + local(us ? v.us : v.iso) + "\n", printed->rows.find(row) + 1),
+                              std::string::npos)
+                        << v.name;
+                    if (us) {
+                        EXPECT_EQ(printed->rows.find(local(v.noise)), std::string::npos) << v.noise;
+                    }
+                }
+            }
+    }
+}
