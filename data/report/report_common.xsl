@@ -283,6 +283,15 @@
       <xsl:when test="$unit = 'm/h'">2.444922 0 gpm/ft²</xsl:when>
       <xsl:when test="$unit = 'm3'">0.003785411784 0 gal</xsl:when>
       <xsl:when test="$unit = 'l'">28.316846592 0 ft³</xsl:when>
+      <xsl:when test="$unit = 'l/h'">3.785411784 0 gph</xsl:when>
+      <!-- A normal cubic metre is gas at 0 °C and 101.325 kPa, a standard
+           cubic foot gas at 60 °F and 14.696 psi (101.325 kPa): 1 scf is
+           0.028316846592 m³ x 273.15 K / 288.7056 K = 0.0267911 Nm³, 1 scfm
+           1.6074675 Nm³/h (1 Nm³/h = 0.62210 scfm; the 0.5886 of the bare
+           cubic feet would take a standard cubic foot at 0 °C). -->
+      <xsl:when test="$unit = 'Nm3/h'">1.60746750405703 0 scfm</xsl:when>
+      <xsl:when test="$unit = 'm2'">0.09290304 0 ft²</xsl:when>
+      <xsl:when test="$unit = 'kWh/m3'">0.264172052358148 0 kWh/kgal</xsl:when>
       <xsl:when test="$unit = '°C'">0.5555555555555556 -32 °F</xsl:when>
       <xsl:when test="$unit = 'kPa'">6.894757 0 psi</xsl:when>
       <xsl:when test="$unit = 'bar'">0.06894757 0 psi</xsl:when>

@@ -115,7 +115,9 @@ constexpr Language kLanguages[] = {{false, "English"}, {true, "German"}};
 // has, converted or not; a converted value smaller than the stored value's
 // last written digit (converted) is that rounding's noise and printed as
 // 0; a unit once, beside the value, not in the label as well; squares and
-// cubes of metres as superscripts in every unit. Before, 0.000001 m³/h
+// cubes of metres as superscripts in every unit; an area and a specific
+// energy in US units in square feet and kWh per thousand gallons. Before,
+// they printed "1200.00 m²" and "3.10 kWh/m³" in US units, 0.000001 m³/h
 // printed "4.40286767577458E-6 gpm", -17.777778 °C "-3.99999997569012E-7
 // °F", the blend's share "Share of the blend (%) 48.00 %", and "l/m2h",
 // "kWh/m3", "m2" beside "m³".
@@ -148,8 +150,8 @@ TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce)
          {"1E-6 m³/h", "-17.78 °C", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
          {"1.2345E-6", "m2", "m3"}},
         {"us",
-         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
-         {"4.40286767577458", "-0.00", "E-7", "m2", "m3"}},
+         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "11.73 kWh/kgal", "12916.7 ft²"},
+         {"4.40286767577458", "-0.00", "E-7", "m2", "m3", "00 m²", "kWh/m³"}},
     };
     for (const auto& c : cases) {
         for (const Language& language : kLanguages) {
@@ -724,4 +726,67 @@ TEST(ReportReaderWords, AConvertedNumberCarriesNoDigitItsValueDoesNot) {
                 }
             }
     }
+}
+
+// Every unit of a plant's values is converted in US units, in the design
+// table and in the drawings: a membrane area in square feet (1 ft² is
+// 0.09290304 m²), a specific energy in kWh per thousand US gallons (1
+// kWh/kgal is 0.264172 kWh/m³), the ultrafiltration's dosing in US gallons
+// an hour (1 gph is 3.785411784 l/h) and its air scour in standard cubic
+// feet a minute (1 scfm is 1.6074675 Nm³/h: a normal cubic metre at 0 °C,
+// a standard cubic foot at 60 °F, both at 101.325 kPa). Before, the US
+// report printed "Membrane area 8920.00 m²", "Specific energy 3.12
+// kWh/m³", and the ultrafiltration drawing "0.004 l/h" and "12 Nm³/h".
+TEST(ReportReaderWords, EveryUnitOfAPlantIsConvertedInUsUnits) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string ro = PartTree("RO", "",
+                                    Detail("system", "membrane.area", "double", "m2", "8920.00") +
+                                        Detail("system", "energy", "double", "kWh/m3", "3.12"));
+    const std::string uf = PartTree(
+        "UF", "Ultrafiltration",
+        Detail("uf", "feed", "double", "m3/h", "120") + Detail("uf", "bw", "double", "m3/h", "35") +
+            Detail("uf", "treated", "double", "m3/h", "110") + Detail("uf", "airscour", "double", "Nm3/h", "12") +
+            Detail("uf", "chlorite", "string", "n/a", "NaOCl") +
+            Detail("uf", "chloriteflow", "double", "l/h", "0.004"));
+    const struct {
+        const char* system;
+        std::vector<std::pair<const char*, const char*>> rows; ///< label, value of the design table
+        std::vector<const char*> drawn;                        ///< the drawings' values in the appendix
+        std::vector<const char*> never;
+    } cases[] = {
+        {"iso",
+         {{"Membrane area", "8920.00 m²"}, {"Specific energy", "3.12 kWh/m³"}},
+         {"12.00 Nm³/h", "0.004 l/h"},
+         {"ft²", "kWh/kgal", "scfm", "gph"}},
+        {"us",
+         {{"Membrane area", "96014.1 ft²"}, {"Specific energy", "11.81 kWh/kgal"}},
+         {"7.465 scfm", "0.00106 gph"},
+         {"m²", "kWh/m³", "Nm³/h", "l/h"}},
+    };
+    for (const auto& c : cases)
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(fmt::format("{}, {}", c.system, language.name));
+            const auto local = [&](std::string text) {
+                if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                return text;
+            };
+            const auto plant = Print(kNoWaters, ro, "RO", 1, c.system, language.german, catalogue);
+            for (const auto& [english, value] : c.rows) {
+                const std::string german = catalogue.German(english);
+                EXPECT_FALSE(german.empty()) << english;
+                const std::string row = (language.german ? german : english) + " " + local(value) + "\n";
+                EXPECT_NE(plant->rows.find(row), std::string::npos) << row << plant->rows;
+            }
+            // The drawings' values as the appendix prints them (the
+            // drawings' own figures are held to them by ReportValues).
+            const auto filtration = Print(kNoWaters, uf, "UF", 1 | 8, c.system, language.german, catalogue);
+            for (const char* value : c.drawn)
+                EXPECT_NE(filtration->rows.find(" " + local(value) + "\n"), std::string::npos) << value
+                                                                                                << filtration->rows;
+            for (const char* unit : c.never) {
+                EXPECT_EQ(plant->text.find(unit), std::string::npos) << unit;
+                EXPECT_EQ(filtration->text.find(unit), std::string::npos) << unit;
+            }
+        }
 }
