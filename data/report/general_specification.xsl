@@ -260,14 +260,33 @@
     <xsl:variable name="shown-ions" select="$ions[position() &lt;= $room]"/>
     <xsl:variable name="ion-rows" select="count($shown-ions)"/>
     <xsl:variable name="shown-properties" select="$properties[position() &lt;= $room - $ion-rows]"/>
+    <!-- The column of mass concentrations where an ion of the table has
+         one: a water given in meq/l alone had a column of empty cells
+         under "Mass concentration". -->
+    <xsl:variable name="mass"
+                  select="boolean($shown-ions[substring(@name, string-length(@name) - 3) = '.mgl'
+                                              or key('water-detail', concat($water, ' ', string-length(@class), ' ',
+                                                                            @class, ' ',
+                                                                            substring(@name, 1, string-length(@name) - 5),
+                                                                            '.mgl'))])"/>
     <xsl:if test="$shown-ions">
       <xmlcell width="140">
         <font size="9">
           <table border="1">
             <tr>
-              <th width="30%"><msg>Ion</msg></th>
-              <th width="35%" align="right"><msg>Equivalent concentration</msg></th>
-              <th width="35%" align="right"><msg>Mass concentration</msg></th>
+              <xsl:choose>
+                <xsl:when test="$mass">
+                  <th width="30%"><msg>Ion</msg></th>
+                  <th width="35%" align="right"><msg>Equivalent concentration</msg></th>
+                  <th width="35%" align="right"><msg>Mass concentration</msg></th>
+                </xsl:when>
+                <!-- As wide as the table of the water's other values below
+                     it, its columns where that table's stand. -->
+                <xsl:otherwise>
+                  <th width="60%"><msg>Ion</msg></th>
+                  <th width="40%" align="right"><msg>Equivalent concentration</msg></th>
+                </xsl:otherwise>
+              </xsl:choose>
             </tr>
             <!-- As an analysis lists them: the cations, then the anions
                  and the rest, in the order of the formulae (the tree
@@ -285,7 +304,7 @@
               <xsl:variable name="meql" select="substring(@name, string-length(@name) - 4) = '.meql'"/>
               <xsl:variable name="ion" select="substring(@name, 1, string-length(@name) - 4 - $meql)"/>
               <tr>
-                <td width="30%">
+                <td width="{30 + 30 * not($mass)}%">
                   <xsl:call-template name="ion-name">
                     <xsl:with-param name="ion" select="$ion"/>
                     <xsl:with-param name="named"
@@ -293,15 +312,17 @@
                                                                        $ion, '.name'))"/>
                   </xsl:call-template>
                 </td>
-                <td width="35%" align="right">
+                <td width="{35 + 5 * not($mass)}%" align="right">
                   <xsl:if test="$meql"><xsl:call-template name="detail-value"/></xsl:if>
                 </td>
-                <td width="35%" align="right">
-                  <xsl:for-each select="key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
-                                                                    $ion, '.mgl'))[1]">
-                    <xsl:call-template name="detail-value"/>
-                  </xsl:for-each>
-                </td>
+                <xsl:if test="$mass">
+                  <td width="35%" align="right">
+                    <xsl:for-each select="key('water-detail', concat($water, ' ', string-length(@class), ' ', @class, ' ',
+                                                                      $ion, '.mgl'))[1]">
+                      <xsl:call-template name="detail-value"/>
+                    </xsl:for-each>
+                  </td>
+                </xsl:if>
               </tr>
             </xsl:for-each>
           </table>

@@ -59,14 +59,27 @@
 
        form "table": two decimals for a double, none for a whole number;
        form "figure" (a drawing's value, where room is short): one decimal.
-       A smaller number keeps two significant digits: a double below 0.1
-       (a figure below 1) gets as many more decimals as that takes, so that
+       A smaller number keeps two significant digits: a stored double below
+       0.1 (a figure below 1) gets as many more decimals as that takes, so that
        0.004 mg/l is not "0.00" nor 0.04 l/h "0"; one below 0.00001 is
        written in exponent form with two significant digits too ("4.4E-6",
        not the 15 digits of a conversion). A converted number is no more
        exact than the stored one: one smaller than the stored number's last
        written digit, converted, is that rounding's noise and printed as 0
-       ("0.00 °F" for -17.777778 °C, not "-4E-7 °F"). -->
+       ("0.00 °F" for -17.777778 °C, not "-4E-7 °F").
+
+       A converted number carries the digits its ISO printout carries, no
+       more: its decimals are those the ISO format gives the stored value
+       (the pattern above, not the stored text's decimals), fewer by
+       floor(log10) of the US units to one ISO unit, never below none. A
+       gallon is 1/264 m³, so 1250.00 m³ is "330215 gal", not 330215.07,
+       whose last digits are the conversion's noise; 12.60 bar (14.5 psi a
+       bar) "182.7 psi"; where an ISO unit is less than one US unit, the
+       decimals grow as much (101.30 kPa, 0.145 psi each, is "14.692 psi").
+       Only the factor counts: a summand (°F) moves the number, not its
+       digits. So the last digit printed is worth at most what the ISO
+       number's last digit is worth in the US unit, and more than a tenth
+       of it. -->
   <xsl:template name="detail-number">
     <xsl:param name="detail" select="."/>
     <xsl:param name="form" select="'table'"/>
@@ -113,9 +126,32 @@
     <xsl:variable name="n" select="number($shown)"/>
     <xsl:variable name="size" select="$n * (1 - 2 * ($n &lt; 0))"/>
     <xsl:variable name="double" select="$detail/@type = 'double'"/>
+    <!-- The stored (ISO) value's size, which sets the decimals of its
+         printout in either unit system. -->
+    <xsl:variable name="iso" select="number($detail/@value)"/>
+    <xsl:variable name="iso-size" select="$iso * (1 - 2 * ($iso &lt; 0))"/>
     <!-- The decimals a number below 1 needs for two significant digits. -->
-    <xsl:variable name="small" select="($size &lt; 1) + ($size &lt; 0.1) + ($size &lt; 0.01) + ($size &lt; 0.001)
-                                       + ($size &lt; 0.0001)"/>
+    <xsl:variable name="small" select="($iso-size &lt; 1) + ($iso-size &lt; 0.1) + ($iso-size &lt; 0.01)
+                                       + ($iso-size &lt; 0.001) + ($iso-size &lt; 0.0001)"/>
+    <!-- The fewest and the most decimals of the ISO printout: a figure one
+         at most, a double two, a whole number none; more below 1. -->
+    <xsl:variable name="iso-least" select="2 * ($double and $form != 'figure')"/>
+    <xsl:variable name="iso-most">
+      <xsl:choose>
+        <xsl:when test="$form = 'figure'"><xsl:value-of select="1 + $small"/></xsl:when>
+        <xsl:when test="$double"><xsl:value-of select="2 + $small - ($small &gt; 0)"/></xsl:when>
+        <xsl:otherwise>0</xsl:otherwise>
+      </xsl:choose>
+    </xsl:variable>
+    <!-- floor(log10) of the US units to one ISO unit (the catalogue's
+         factor is ISO units to one US unit), a hair's tolerance so that a
+         factor written to its last digit counts as the power of ten it is. -->
+    <xsl:variable name="per-iso" select="1.000000001 div $divisor"/>
+    <xsl:variable name="shift" select="($per-iso &gt;= 10) + ($per-iso &gt;= 100) + ($per-iso &gt;= 1000)
+                                       + ($per-iso &gt;= 10000) - ($per-iso &lt; 1) - ($per-iso &lt; 0.1)
+                                       - ($per-iso &lt; 0.01) - ($per-iso &lt; 0.001)"/>
+    <xsl:variable name="least" select="($iso-least - $shift) * ($iso-least &gt; $shift)"/>
+    <xsl:variable name="most" select="($iso-most - $shift) * ($iso-most &gt; $shift)"/>
     <xsl:choose>
       <xsl:when test="$size &gt; 0 and $size &lt; 0.00001 and ($double or $form = 'figure')">
         <xsl:call-template name="exponent-form">
@@ -128,8 +164,10 @@
           <xsl:with-param name="value" select="$shown"/>
           <xsl:with-param name="pattern">
             <xsl:choose>
-              <xsl:when test="$form = 'figure'"><xsl:value-of select="concat('0.#', substring('#####', 1, $small))"/></xsl:when>
-              <xsl:when test="$double"><xsl:value-of select="concat('0.00', substring('####', 1, $small - 1))"/></xsl:when>
+              <xsl:when test="$most &gt; 0">
+                <xsl:value-of select="concat('0.', substring('000000000000', 1, $least),
+                                             substring('############', 1, $most - $least))"/>
+              </xsl:when>
               <xsl:otherwise>0</xsl:otherwise>
             </xsl:choose>
           </xsl:with-param>
@@ -245,6 +283,15 @@
       <xsl:when test="$unit = 'm/h'">2.444922 0 gpm/ft²</xsl:when>
       <xsl:when test="$unit = 'm3'">0.003785411784 0 gal</xsl:when>
       <xsl:when test="$unit = 'l'">28.316846592 0 ft³</xsl:when>
+      <xsl:when test="$unit = 'l/h'">3.785411784 0 gph</xsl:when>
+      <!-- A normal cubic metre is gas at 0 °C and 101.325 kPa, a standard
+           cubic foot gas at 60 °F and 14.696 psi (101.325 kPa): 1 scf is
+           0.028316846592 m³ x 273.15 K / 288.7056 K = 0.0267911 Nm³, 1 scfm
+           1.6074675 Nm³/h (1 Nm³/h = 0.62210 scfm; the 0.5886 of the bare
+           cubic feet would take a standard cubic foot at 0 °C). -->
+      <xsl:when test="$unit = 'Nm3/h'">1.60746750405703 0 scfm</xsl:when>
+      <xsl:when test="$unit = 'm2'">0.09290304 0 ft²</xsl:when>
+      <xsl:when test="$unit = 'kWh/m3'">0.264172052358148 0 kWh/kgal</xsl:when>
       <xsl:when test="$unit = '°C'">0.5555555555555556 -32 °F</xsl:when>
       <xsl:when test="$unit = 'kPa'">6.894757 0 psi</xsl:when>
       <xsl:when test="$unit = 'bar'">0.06894757 0 psi</xsl:when>

@@ -195,3 +195,16 @@ INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
  ('us','m/h','gpm/ft²',2.444922,0,''),
  ('us','h','h',1,0,''),
  ('us','min','min',1,0,'');
+-- The units of the ultrafiltration drawings' dosing and air scour and of
+-- the plants' membrane area and specific energy. Air in standard cubic feet
+-- a minute: a normal cubic metre at 0 °C, a standard cubic foot at 60 °F,
+-- both at 101.325 kPa (1 Nm³/h = 0.62210 scfm).
+INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
+ ('iso','l/h','l/h',1,0,''),
+ ('iso','Nm3/h','Nm³/h',1,0,''),
+ ('iso','m2','m²',1,0,''),
+ ('iso','kWh/m3','kWh/m³',1,0,''),
+ ('us','l/h','gph',3.785411784,0,''),
+ ('us','Nm3/h','scfm',1.60746750405703,0,''),
+ ('us','m2','ft²',0.09290304,0,''),
+ ('us','kWh/m3','kWh/kgal',0.264172052358148,0,'');

@@ -115,7 +115,9 @@ constexpr Language kLanguages[] = {{false, "English"}, {true, "German"}};
 // has, converted or not; a converted value smaller than the stored value's
 // last written digit (converted) is that rounding's noise and printed as
 // 0; a unit once, beside the value, not in the label as well; squares and
-// cubes of metres as superscripts in every unit. Before, 0.000001 m³/h
+// cubes of metres as superscripts in every unit; an area and a specific
+// energy in US units in square feet and kWh per thousand gallons. Before,
+// they printed "1200.00 m²" and "3.10 kWh/m³" in US units, 0.000001 m³/h
 // printed "4.40286767577458E-6 gpm", -17.777778 °C "-3.99999997569012E-7
 // °F", the blend's share "Share of the blend (%) 48.00 %", and "l/m2h",
 // "kWh/m3", "m2" beside "m³".
@@ -148,8 +150,8 @@ TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce)
          {"1E-6 m³/h", "-17.78 °C", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
          {"1.2345E-6", "m2", "m3"}},
         {"us",
-         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
-         {"4.40286767577458", "-0.00", "E-7", "m2", "m3"}},
+         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "11.73 kWh/kgal", "12916.7 ft²"},
+         {"4.40286767577458", "-0.00", "E-7", "m2", "m3", "00 m²", "kWh/m³"}},
     };
     for (const auto& c : cases) {
         for (const Language& language : kLanguages) {
@@ -609,4 +611,182 @@ TEST(ReportReaderWords, ADesignTableStandsInAnEngineersOrder) {
                     at = found + 1;
                 }
             }
+}
+
+// A water's ion table has a column of mass concentrations where an ion of
+// that table has one, and none where the water is given in meq/l alone:
+// of a blend given in meq/l and a feed with one ion in mg/l besides, the
+// feed's table has the column, the blend's not. Before, the blend's table
+// printed an empty column under "Mass concentration".
+TEST(ReportReaderWords, AnIonTableHasAMassColumnWhereAnIonHasAMassConcentration) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string meql = Detail("liquid", "na.meql", "double", "meq/l", "2.5") +
+                             Detail("liquid", "ca.meql", "double", "meq/l", "1.75") +
+                             Detail("liquid", "cl.meql", "double", "meq/l", "4.25");
+    const std::string general = R"(<delvaris><project id="1"><details/><liquids><liquid id="0"><details>)" + meql +
+                                R"(</details></liquid><liquid id="1"><details>)" + meql +
+                                Detail("liquid", "na.mgl", "double", "mg/l", "57.48") +
+                                "</details></liquid></liquids></project></delvaris>";
+    for (const Language& language : kLanguages)
+        for (const char* system : {"iso", "us"}) {
+            SCOPED_TRACE(fmt::format("{}, {}", language.name, system));
+            const auto word = [&](const char* english) {
+                const std::string german = catalogue.German(english);
+                EXPECT_FALSE(german.empty()) << english;
+                return language.german ? german : std::string(english);
+            };
+            const auto local = [&](std::string text) {
+                if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                return text;
+            };
+            const auto printed = Print(general, "", "", 0, system, language.german, catalogue);
+            const auto count = [&](const std::string& text) {
+                size_t times = 0;
+                for (size_t at = printed->rows.find(text); at != std::string::npos; at = printed->rows.find(text, at + 1))
+                    ++times;
+                return times;
+            };
+            const std::string ion = word("Ion"), equivalent = word("Equivalent concentration"),
+                              mass = word("Mass concentration");
+            EXPECT_EQ(count(equivalent), 2u) << printed->rows;
+            EXPECT_EQ(count(mass), 1u) << printed->rows;
+            // The blend's headings, then the feed's, each table's row of
+            // sodium under them.
+            const size_t blend = printed->rows.find(ion + " " + equivalent + "\n");
+            const size_t feed = printed->rows.find(ion + " " + equivalent + " " + mass + "\n");
+            ASSERT_NE(blend, std::string::npos) << printed->rows;
+            ASSERT_NE(feed, std::string::npos) << printed->rows;
+            EXPECT_LT(blend, feed);
+            const std::string sodium = "\nNa " + local("2.50 meq/l");
+            EXPECT_EQ(printed->rows.find(sodium + "\n", blend), printed->rows.find(sodium, blend));
+            EXPECT_NE(printed->rows.find(sodium + " " + local("57.48 mg/l") + "\n", feed), std::string::npos);
+        }
+}
+
+// A converted number carries the digits its ISO printout carries, in the
+// design table and the appendix alike: the decimals of the ISO printout,
+// fewer by floor(log10) of the US units to an ISO unit (a cubic metre is
+// 264 gallons: two fewer; a bar 14.5 psi: one fewer; a cubic metre an hour
+// 4.4 gpm and a degree 1.8 °F: as many), so that 0.005 m³, 1.3 gal, is
+// not printed to the hundredth of a gallon. Before, an ion exchanger's
+// 1250.00 m³ printed "330215.07 gal", its 6.20 m³ of resin "1637.87 gal"
+// and a reverse osmosis plant's 12.60 bar "182.75 psi".
+TEST(ReportReaderWords, AConvertedNumberCarriesNoDigitItsValueDoesNot) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const struct {
+        const char* type;
+        const char* name;
+        const char* unit;
+        const char* value; ///< as the project stores it
+        const char* label;
+        const char* iso;
+        const char* us;
+        const char* noise; ///< what the US printout carried before
+    } values[] = {
+        {"IX", "throughput", "m3", "1250.00", "Throughput", "1250.00 m³", "330215 gal", "330215.07"},
+        {"IX", "resin.volume", "m3", "6.20", "Resin volume", "6.20 m³", "1638 gal", "1637.87"},
+        {"IX", "pressure.drop", "bar", "0.85", "Pressure drop", "0.85 bar", "12.3 psi", "12.33"},
+        {"IX", "service.flow", "m3/h", "42.50", "Service flow", "42.50 m³/h", "187.12 gpm", "187.1 "},
+        {"IX", "temperature", "°C", "18.00", "Temperature", "18.00 °C", "64.40 °F", "64.4 "},
+        {"RO", "feed.pressure", "bar", "12.60", "Feed pressure", "12.60 bar", "182.7 psi", "182.75"},
+        {"RO", "conc.pressure", "bar", "10.90", "Concentrate pressure", "10.90 bar", "158.1 psi", "158.09"},
+        {"RO", "permeate.flow", "m3/h", "88.80", "Permeate flow", "88.80 m³/h", "390.97 gpm", "390.9 "},
+    };
+    for (const char* type : {"IX", "RO"}) {
+        std::string details;
+        for (const auto& v : values)
+            if (std::string(v.type) == type) details += Detail("system", v.name, "double", v.unit, v.value);
+        const std::string part = PartTree(type, "", details);
+        for (const Language& language : kLanguages)
+            for (const char* system : {"iso", "us"}) {
+                SCOPED_TRACE(fmt::format("{}, {}, {}", type, language.name, system));
+                const bool us = std::string(system) == "us";
+                // The design page and the appendix.
+                const auto printed = Print(kNoWaters, part, type, 1 | 8, system, language.german, catalogue);
+                const auto local = [&](std::string text) {
+                    if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                    return text;
+                };
+                for (const auto& v : values) {
+                    if (std::string(v.type) != type) continue;
+                    const std::string german = catalogue.German(v.label);
+                    EXPECT_FALSE(german.empty()) << v.label;
+                    const std::string label = language.german ? german : v.label;
+                    const std::string row = label + " " + local(us ? v.us : v.iso) + "\n";
+                    EXPECT_NE(printed->rows.find(row), std::string::npos) << row << printed->rows;
+                    // In the appendix as well, beside the value's name.
+                    EXPECT_NE(printed->rows.find(" " + local(us ? v.us : v.iso) + "\n", printed->rows.find(row) + 1),
+                              std::string::npos)
+                        << v.name;
+                    if (us) {
+                        EXPECT_EQ(printed->rows.find(local(v.noise)), std::string::npos) << v.noise;
+                    }
+                }
+            }
+    }
+}
+
+// Every unit of a plant's values is converted in US units, in the design
+// table and in the drawings: a membrane area in square feet (1 ft² is
+// 0.09290304 m²), a specific energy in kWh per thousand US gallons (1
+// kWh/kgal is 0.264172 kWh/m³), the ultrafiltration's dosing in US gallons
+// an hour (1 gph is 3.785411784 l/h) and its air scour in standard cubic
+// feet a minute (1 scfm is 1.6074675 Nm³/h: a normal cubic metre at 0 °C,
+// a standard cubic foot at 60 °F, both at 101.325 kPa). Before, the US
+// report printed "Membrane area 8920.00 m²", "Specific energy 3.12
+// kWh/m³", and the ultrafiltration drawing "0.004 l/h" and "12 Nm³/h".
+TEST(ReportReaderWords, EveryUnitOfAPlantIsConvertedInUsUnits) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string ro = PartTree("RO", "",
+                                    Detail("system", "membrane.area", "double", "m2", "8920.00") +
+                                        Detail("system", "energy", "double", "kWh/m3", "3.12"));
+    const std::string uf = PartTree(
+        "UF", "Ultrafiltration",
+        Detail("uf", "feed", "double", "m3/h", "120") + Detail("uf", "bw", "double", "m3/h", "35") +
+            Detail("uf", "treated", "double", "m3/h", "110") + Detail("uf", "airscour", "double", "Nm3/h", "12") +
+            Detail("uf", "chlorite", "string", "n/a", "NaOCl") +
+            Detail("uf", "chloriteflow", "double", "l/h", "0.004"));
+    const struct {
+        const char* system;
+        std::vector<std::pair<const char*, const char*>> rows; ///< label, value of the design table
+        std::vector<const char*> drawn;                        ///< the drawings' values in the appendix
+        std::vector<const char*> never;
+    } cases[] = {
+        {"iso",
+         {{"Membrane area", "8920.00 m²"}, {"Specific energy", "3.12 kWh/m³"}},
+         {"12.00 Nm³/h", "0.004 l/h"},
+         {"ft²", "kWh/kgal", "scfm", "gph"}},
+        {"us",
+         {{"Membrane area", "96014.1 ft²"}, {"Specific energy", "11.81 kWh/kgal"}},
+         {"7.465 scfm", "0.00106 gph"},
+         {"m²", "kWh/m³", "Nm³/h", "l/h"}},
+    };
+    for (const auto& c : cases)
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(fmt::format("{}, {}", c.system, language.name));
+            const auto local = [&](std::string text) {
+                if (language.german) std::replace(text.begin(), text.end(), '.', ',');
+                return text;
+            };
+            const auto plant = Print(kNoWaters, ro, "RO", 1, c.system, language.german, catalogue);
+            for (const auto& [english, value] : c.rows) {
+                const std::string german = catalogue.German(english);
+                EXPECT_FALSE(german.empty()) << english;
+                const std::string row = (language.german ? german : english) + " " + local(value) + "\n";
+                EXPECT_NE(plant->rows.find(row), std::string::npos) << row << plant->rows;
+            }
+            // The drawings' values as the appendix prints them (the
+            // drawings' own figures are held to them by ReportValues).
+            const auto filtration = Print(kNoWaters, uf, "UF", 1 | 8, c.system, language.german, catalogue);
+            for (const char* value : c.drawn)
+                EXPECT_NE(filtration->rows.find(" " + local(value) + "\n"), std::string::npos) << value
+                                                                                                << filtration->rows;
+            for (const char* unit : c.never) {
+                EXPECT_EQ(plant->text.find(unit), std::string::npos) << unit;
+                EXPECT_EQ(filtration->text.find(unit), std::string::npos) << unit;
+            }
+        }
 }

@@ -211,7 +211,7 @@ TEST(ReportStylesheets, NumbersInTheUnitSystemWithTheDecimalSeparator) {
     } cases[] = {
         {"iso", ".", {"110.00 m³/h", "11.20 bar", "85.00 %", "48.80 m³/h", "15.00 °C", "1.75 meq/l"}},
         {"iso", ",", {"110,00 m³/h", "11,20 bar", "85,00 %", "48,80 m³/h", "15,00 °C"}},
-        {"us", ",", {"484,32 gpm", "162,44 psi", "85,00 %", "214,86 gpm", "59,00 °F", "1,75 meq/l"}},
+        {"us", ",", {"484,32 gpm", "162,4 psi", "85,00 %", "214,86 gpm", "59,00 °F", "1,75 meq/l"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.unitSystem) + " " + c.separator);

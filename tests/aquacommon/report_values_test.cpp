@@ -136,12 +136,17 @@ std::vector<std::string> Lines(const wxXmlNode* report) {
 // A UF drawing's value is the value of the tables in the unit system: in
 // US units converted as the library's unit systems convert it (1 gpm is
 // 0.2271247 m³/h, 1 gal 0.003785411784 m³, 1 psi 0.06894757 bar and
-// 6.894757 kPa, a degree Fahrenheit 5/9 of one Celsius from 32), with one
-// decimal, and a value below 1 with its first two significant digits, in
-// each of the three drawings; units the system does not convert stay as
-// they are (each drawing is given the values it draws). Before, the
-// drawings printed the ISO number beside the US unit ("120 gpm" for
-// 120 m³/h, "2 gal" for 2 m³) and 0.04 l/h as "0".
+// 6.894757 kPa, a degree Fahrenheit 5/9 of one Celsius from 32, 1 gph
+// 3.785411784 l/h, 1 scfm 1.6074675 Nm³/h), with one decimal, and a value
+// below 1 with its first two significant digits, in each of the three
+// drawings; a converted value with the decimals of the ISO value's
+// printout, fewer by floor(log10) of the US units to an ISO unit (two
+// fewer in gallons, one in psi a bar, one more in psi a kPa, in gph and in
+// scfm), so that it carries no digit the ISO value does not (each drawing
+// is given the values it draws). Before, the drawings printed the ISO
+// number beside the US unit ("120 gpm" for 120 m³/h, "2 gal" for 2 m³) and
+// 0.04 l/h as "0"; then 2 m³ as "528.34 gal", where 0.005 m³ is 1.3 gal,
+// and dosing and air scour in l/h and Nm³/h in US units.
 TEST(ReportValues, UfDrawingValuesAreConvertedWithTheirDigits) {
     const struct {
         const char* unit;
@@ -154,17 +159,20 @@ TEST(ReportValues, UfDrawingValuesAreConvertedWithTheirDigits) {
     } cases[] = {
         {"m3/h", "120", "120", "m³/h", "528.3", "gpm", "528.34 gpm"},
         {"m3/h", "1234.56", "1234.6", "m³/h", "5435.6", "gpm", "5435.60 gpm"},
-        {"m3/h", "0.0456", "0.046", "m³/h", "0.2", "gpm", "0.20 gpm"},
+        {"m3/h", "0.0456", "0.046", "m³/h", "0.201", "gpm", "0.201 gpm"},
         {"m3/h", "0", "0", "m³/h", "0", "gpm", "0.00 gpm"},
-        {"l/h", "0.04", "0.04", "l/h", "0.04", "l/h", "0.04 l/h"},
-        {"l/h", "0.004", "0.004", "l/h", "0.004", "l/h", "0.004 l/h"},
-        {"l/h", "0.000004", "4E-6", "l/h", "4E-6", "l/h", "4E-6 l/h"},
-        {"m3", "2", "2", "m³", "528.3", "gal", "528.34 gal"},
-        {"m3", "0.0005", "0.0005", "m³", "0.13", "gal", "0.13 gal"},
-        {"bar", "2.5", "2.5", "bar", "36.3", "psi", "36.26 psi"},
-        {"kPa", "101.3", "101.3", "kPa", "14.7", "psi", "14.69 psi"},
+        {"l/h", "0.04", "0.04", "l/h", "0.0106", "gph", "0.0106 gph"},
+        {"l/h", "0.004", "0.004", "l/h", "0.00106", "gph", "0.00106 gph"},
+        {"l/h", "7", "7", "l/h", "1.85", "gph", "1.849 gph"},
+        {"l/h", "0.000004", "4E-6", "l/h", "1.1E-6", "gph", "1.1E-6 gph"},
+        {"m3", "2", "2", "m³", "528", "gal", "528 gal"},
+        {"m3", "1250", "1250", "m³", "330215", "gal", "330215 gal"},
+        {"m3", "0.0005", "0.0005", "m³", "0.132", "gal", "0.132 gal"},
+        {"m3", "0", "0", "m³", "0", "gal", "0 gal"},
+        {"bar", "2.5", "2.5", "bar", "36", "psi", "36.3 psi"},
+        {"kPa", "101.3", "101.3", "kPa", "14.69", "psi", "14.692 psi"},
         {"°C", "25", "25", "°C", "77", "°F", "77.00 °F"},
-        {"Nm3/h", "12", "12", "Nm³/h", "12", "Nm³/h", "12.00 Nm³/h"},
+        {"Nm3/h", "12", "12", "Nm³/h", "7.47", "scfm", "7.465 scfm"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.value) + " " + c.unit);
@@ -311,7 +319,7 @@ TEST(ReportValues, AWatersRowsSayWhatTheyAre) {
                               {"Flow", "440.29 gpm"},
                               {"Sum of cations", "2.50 meq/l"},
                               {"Sum of anions", "2.50 meq/l"},
-                              {"Osmotic pressure", "1.81 psi"},
+                              {"Osmotic pressure", "1.813 psi"},
                               {"Balanced automatically", "yes"},
                               {"Analysis", "Full"},
                               {"Total hardness (meq/l)", "0.00"},

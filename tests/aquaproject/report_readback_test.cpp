@@ -1137,7 +1137,8 @@ struct Reader {
         std::optional<long> water;
         // Where the ion table's columns of equivalent and mass
         // concentrations end (their headings and numbers stand right),
-        // from its row of headings to the end of the table.
+        // from its row of headings to the end of the table; a table of no
+        // mass concentration has no column of them.
         bool ionTable = false;
         double equivalentEnd = 0, massEnd = 0;
         std::set<long> headed;
@@ -1155,10 +1156,10 @@ struct Reader {
                     ionTable = false;
                 }
                 const auto equivalent = EndOf(line, EquivalentColumn()), mass = EndOf(line, MassColumn());
-                if (equivalent && mass) {
+                if (equivalent) {
                     ionTable = true;
                     equivalentEnd = *equivalent;
-                    massEnd = *mass;
+                    massEnd = mass ? *mass : -1e9;
                 }
                 if (EndOf(line, PropertyColumn())) ionTable = false;
                 for (; q < quantities.size() && quantities[q].numberWord.box.y0 <= line.box.y1; ++q) {

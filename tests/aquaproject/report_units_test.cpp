@@ -136,7 +136,11 @@ Printed Read(const std::string& text) {
 // label it: the number of UnitSystemManager::FromISO, to the last digit
 // printed, with the label of UnitSystemManager::GetUnit. So the report and
 // the screens agree, and a unit the catalogue converts that the report does
-// not fails here.
+// not fails here. A converted number has the two decimals of its ISO
+// printout, fewer by floor(log10) of the US units to an ISO unit (none in
+// gallons, one in psi a bar, three in psi a kPa): no digit the ISO number
+// does not carry. Before, every converted number had two decimals
+// ("330215.07 gal" for 1250 m³, where 0.005 m³ is 1.3 gal).
 TEST_F(ReportUnitsTest, TheReportConvertsAsTheUnitSystemsDo) {
     const double values[] = {1.25, -3.7, 110, 1234.5678, 123456789.25};
     for (const char* system : {"iso", "us"}) {
@@ -158,7 +162,10 @@ TEST_F(ReportUnitsTest, TheReportConvertsAsTheUnitSystemsDo) {
             SCOPED_TRACE(fmt::format("{} {} {}: {}", system, value, unit, shown[i]));
             const Printed printed = Read(shown[i]);
             const double converted = UnitSystemManager::FromISO(unit, system, value);
-            EXPECT_GE(printed.decimals, 2);
+            // The shown units to one ISO unit (a summand aside).
+            const double perIso =
+                UnitSystemManager::FromISO(unit, system, 1.0) - UnitSystemManager::FromISO(unit, system, 0.0);
+            EXPECT_EQ(printed.decimals, std::max(0, 2 - static_cast<int>(std::floor(std::log10(perIso) + 1e-9))));
             EXPECT_NEAR(printed.number, converted, 0.5 * std::pow(10.0, -printed.decimals) * (1 + 1e-9));
             EXPECT_EQ(printed.unit, UnitSystemManager::GetUnit(unit, system, false));
         }
