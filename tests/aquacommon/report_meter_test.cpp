@@ -1014,6 +1014,106 @@ TEST(ReportMeter, TheMessagesOfACellAreChargedBeforeTheyAreLookedUp) {
     }
 }
 
+// The stylesheets' result is translated into the printout language as each
+// of its elements is built, on the meter of the part it belongs to: each
+// node visited and each text looked up is charged before the work. The
+// sample report costs its parts what it cost them built from the same tree
+// untranslated, and besides exactly its translation's nodes and look-ups;
+// with budgets too small for that, a part's look-ups stop where its meter
+// runs out, and the part is cut short for its work. Before, the pass over
+// the joined tree was charged nowhere: the two reports cost the same, and
+// every text was looked up whatever the budgets.
+TEST(ReportMeter, ThePartsTextsAreTranslatedOnTheirMetersChargedBeforeTheLookUps) {
+    class CountingParser : public IPOParser {
+    public:
+        std::string GetTranslation(const std::string&, const std::string& text) const override {
+            ++lookups;
+            characters += static_cast<double>(wxString::FromUTF8(text).length());
+            return {};
+        }
+        mutable double lookups = 0, characters = 0;
+    };
+    const auto input = [] {
+        Input in;
+        in.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+        in.modules = {{TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+                      {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+        in.unitSystem = wxS("iso");
+        in.decimalSeparator = wxS(".");
+        in.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+        return in;
+    };
+    const std::vector<ProjectDataToXmlConverter::ActiveReport> reports{{"UF", 1 | 4, "module_report.xsl"},
+                                                                       {"ROCC", -1, "module_report.xsl"}};
+    const auto config = [](double budget) {
+        DelvarisReportConfig c = FixtureConfig();
+        c.messageFormatter = std::make_unique<PlainFormatter>();
+        if (budget > 0) c.workRate = {0, budget, 1e9, 10e-9, 8, 0.125};
+        return c;
+    };
+    const auto sum = [](const std::vector<DelvarisReport::PartWork>& parts) {
+        double used = 0;
+        for (const DelvarisReport::PartWork& part : parts) used += part.used;
+        return used;
+    };
+    namespace work = aquacommon::report;
+
+    // The same tree, untranslated, built directly; what its translation walks.
+    const ProjectDataToXmlConverter converter(input(), reports);
+    std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+    ASSERT_TRUE(tree);
+    double nodes = 0, texts = 0;
+    for (const wxXmlNode* element = tree->GetChildren(); element; element = element->GetNext()) {
+        if (element->GetName() == wxS("reportpart")) continue;
+        InDocumentOrder(element, [&](const wxXmlNode* node) {
+            ++nodes;
+            if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("msg") && node->GetChildren() &&
+                !node->GetChildren()->GetContent().empty())
+                ++texts;
+        });
+    }
+    ASSERT_GT(texts, 50);
+    double untranslated = 0;
+    {
+        TableProvider provider;
+        DelvarisReport report(config(0), provider);
+        report.CreateReport(std::move(tree));
+        EXPECT_TRUE(report.CutParts().empty());
+        untranslated = sum(report.PartsWork());
+    }
+
+    {
+        SCOPED_TRACE("whole budgets");
+        const CountingParser parser;
+        TableProvider provider;
+        ReportController controller(input(), config(0), provider);
+        controller.CreateReportTranslated(reports, parser, "en_GB");
+        EXPECT_TRUE(controller.IsComplete());
+        EXPECT_GE(parser.lookups, texts);
+        const double translation = nodes * work::kWorkPerTranslatedNode + parser.lookups * work::kWorkPerMessageLookup +
+                                   parser.characters * work::kWorkPerCharacter;
+        EXPECT_NEAR(sum(controller.PartsWork()) - untranslated, translation, 1)
+            << "nodes " << nodes << ", look-ups " << parser.lookups << ", characters " << parser.characters;
+    }
+    {
+        SCOPED_TRACE("budgets too small for the translation");
+        // Each part's budget: the units of a few dozen look-ups.
+        constexpr double kBudget = 12000;
+        const CountingParser parser;
+        TableProvider provider;
+        ReportController controller(input(), config(kBudget), provider);
+        controller.CreateReportTranslated(reports, parser, "en_GB");
+        EXPECT_FALSE(controller.IsComplete());
+        // Three parts, each stopped where its meter ran out: no look-up after.
+        EXPECT_LE(parser.lookups, 3 * kBudget / work::kWorkPerMessageLookup + 3);
+        EXPECT_LT(parser.lookups, texts / 2);
+        bool general = false;
+        for (const auto& part : controller.MissingParts())
+            general = general || (part.module.empty() && part.reason == kCutWork);
+        EXPECT_TRUE(general);
+    }
+}
+
 // A markup cell is made printable before it is read: each of its nodes is
 // scanned, and where a text is not printable as it is (longer than flowing
 // text shows) the cell is copied. The part pays for the copy before it is

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -164,10 +165,29 @@ public:
     /// translated attribute moves to the end of the node's attribute list.
     void Translate(wxXmlNode* node) const;
 
+    /// What translating costs, in the units of the caller's meter: each
+    /// node visited, and each text or value looked up, besides each of its
+    /// characters.
+    struct Prices {
+        double node;
+        double lookup;
+        double character;
+    };
+    /// The same, each node charged to `charge` before it is visited and
+    /// each look-up before it is made, in document order; once `charge`
+    /// says no (its meter is spent) the pass stops there and returns false,
+    /// leaving what follows as it is. Walked without recursion.
+    bool Translate(wxXmlNode* node, const Prices& prices, const std::function<bool(double)>& charge) const;
+
 private:
-    void TranslateOne(wxXmlNode* node) const;
+    /// The node's text or value translated, the look-up charged first;
+    /// false where the charge said no.
+    bool TranslateOne(wxXmlNode* node, const Prices& prices, const std::function<bool(double)>& charge) const;
 
     const IPOParser& m_parser;
     std::string m_language;
     std::vector<Rule> m_rules;
+    /// The rules' element and attribute names, compared with a node's as
+    /// they are.
+    std::vector<std::pair<wxString, wxString>> m_names;
 };

@@ -860,13 +860,13 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     // The general part (the greatest, where a project has many details) in
     // this thread's heap, which the report then takes up again.
     Result tree = converter.GetAsXml(true, &m_missing);
+    // Its texts are translated as each element is built, on its part's meter.
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
-    translation.Translate(tree.get());
     std::vector<DelvarisReport::CutPart> leftOut;
     for (const ProjectDataToXmlConverter::MissingPart& part : m_missing)
         leftOut.push_back({part.module, part.reason, part.error});
     m_report.SetPartsLeftOut(std::move(leftOut));
-    const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree));
+    const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree), &translation);
     // A document the writer refused whole is a failure, never an empty report.
     if (bytes.GetLength() == 0) throw std::runtime_error("The report document could not be written");
     // The parts cut short by their meters, after those left out, each once.

@@ -868,29 +868,54 @@ wxXmlNode* XsltInMemoryTransformer::GetXmlDocumentDetachedRoot() { return m_impl
 // ---- TranslateXmlNodes --------------------------------------------------
 
 TranslateXmlNodes::TranslateXmlNodes(const IPOParser& parser, std::string language, std::vector<Rule> rules)
-    : m_parser(parser), m_language(std::move(language)), m_rules(std::move(rules)) {}
-
-void TranslateXmlNodes::Translate(wxXmlNode* node) const {
-    for (; node; node = node->GetNext()) {
-        TranslateOne(node);
-        Translate(node->GetChildren());
-    }
+    : m_parser(parser), m_language(std::move(language)), m_rules(std::move(rules)) {
+    for (const Rule& rule : m_rules)
+        m_names.emplace_back(wxString::FromUTF8(rule.element), wxString::FromUTF8(rule.attribute));
 }
 
-void TranslateXmlNodes::TranslateOne(wxXmlNode* node) const {
-    const std::string name = node->GetName().utf8_string();
-    for (const Rule& rule : m_rules) {
-        if (rule.element != name) continue;
-        if (rule.kind == 0) {
+void TranslateXmlNodes::Translate(wxXmlNode* node) const {
+    Translate(node, Prices{0, 0, 0}, [](double) { return true; });
+}
+
+bool TranslateXmlNodes::Translate(wxXmlNode* node, const Prices& prices,
+                                  const std::function<bool(double)>& charge) const {
+    std::vector<wxXmlNode*> next{node};
+    while (!next.empty()) {
+        wxXmlNode* current = next.back();
+        if (!current) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = current->GetNext();
+        if (!charge(prices.node) || !TranslateOne(current, prices, charge)) return false;
+        next.push_back(current->GetChildren());
+    }
+    return true;
+}
+
+bool TranslateXmlNodes::TranslateOne(wxXmlNode* node, const Prices& prices,
+                                     const std::function<bool(double)>& charge) const {
+    if (node->GetType() != wxXML_ELEMENT_NODE) return true;
+    const wxString& name = node->GetName();
+    for (std::size_t r = 0; r < m_rules.size(); ++r) {
+        if (m_names[r].first != name) continue;
+        // A look-up hashes and compares the text it is given: charged by its
+        // characters before it is made.
+        const auto lookUp = [&](const wxString& text) {
+            return charge(prices.lookup + prices.character * static_cast<double>(text.length()));
+        };
+        if (m_rules[r].kind == 0) {
             wxXmlNode* child = node->GetChildren();
             if (child && !child->GetContent().empty()) {
+                if (!lookUp(child->GetContent())) return false;
                 const std::string translated = m_parser.GetTranslation(m_language, child->GetContent().utf8_string());
                 if (!translated.empty()) child->SetContent(wxString::FromUTF8(translated));
             }
-        } else if (rule.kind == 1) {
-            const wxString attribute = wxString::FromUTF8(rule.attribute);
+        } else if (m_rules[r].kind == 1) {
+            const wxString& attribute = m_names[r].second;
             wxString value;
             if (node->GetAttribute(attribute, &value) && !value.empty()) {
+                if (!lookUp(value)) return false;
                 const std::string translated = m_parser.GetTranslation(m_language, value.utf8_string());
                 if (!translated.empty()) {
                     node->DeleteAttribute(attribute);
@@ -898,6 +923,7 @@ void TranslateXmlNodes::TranslateOne(wxXmlNode* node) const {
                 }
             }
         }
-        return;
+        return true;
     }
+    return true;
 }

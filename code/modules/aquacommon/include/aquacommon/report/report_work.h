@@ -272,6 +272,19 @@ inline constexpr double kWorkPerScannedMarkupNode = 16;
 /// printout language: besides its characters (kWorkPerCharacter), hashed
 /// and compared as the look-up reads them.
 inline constexpr double kWorkPerMessageLookup = 256;
+/// A node of the stylesheets' result visited by the translation of its
+/// texts into the printout language (TranslateXmlNodes, on the meter of
+/// the part the node belongs to), besides each text it looks up
+/// (kWorkPerMessageLookup and kWorkPerCharacter, as a cell's "msg" texts
+/// are charged): its name compared with those of the elements translated.
+/// Measured on a machine busy on every core (load 24 to 30 on 8 cores):
+/// a node walked 13 to 28 ns (the joined tree of the largest project a load
+/// accepts, 60,141 nodes, and a tree of 100,000 messages), some 1.6 ns a
+/// unit; a message of 17 characters looked up in a catalogue of 4,000 some
+/// 200 to 240 ns (324 units), a character of a long one 2.2 to 3.4 ns:
+/// below the cells' cost of a unit, so that an honest report's translation
+/// (some a million units for the largest project) is paid for.
+inline constexpr double kWorkPerTranslatedNode = 16;
 /// A node of a cell's markup read into blocks and runs of text.
 inline constexpr double kWorkPerMarkupNode = 64;
 /// A byte of text the text library lays out (itemizes, shapes, breaks into
