@@ -2133,6 +2133,71 @@ TEST(ReportMeter, AStylesheetStopsAtTheOperationsItsPartPaysFor) {
         ::testing::ExitedWithCode(0), "");
 }
 
+// A part's stylesheet step may hold the memory its part's budget pays for
+// and no more, counted from inside the step: a UF part of a text of 4,000
+// letters and 3,000 elements, through a stylesheet that copies the part's
+// whole tree into a cell for each of its elements (3,000 copies of some
+// 400 KB: 1.2 GB, in a few of the 2.6 million operations the part pays
+// for), stops where it passes its bound (some 150 MB) in a child process
+// whose address space would not hold what it grows to. The part is left out with a line saying it reached the
+// memory its project data may cost, the other parts print whole, and the
+// host is told. Before, the step had no bound of memory: it grew until the
+// address space ran out.
+TEST(ReportMeter, AStylesheetStepStopsAtTheMemoryItsPartPaysFor) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 120;
+#else
+    constexpr unsigned kSeconds = 30;
+#endif
+    const char* const kCutMemory = "It reached the memory its project data may cost the report.";
+    testsupport::TempDir folder;
+    std::filesystem::copy(testsupport::SourceDir() / "data" / "report", folder.Path(),
+                          std::filesystem::copy_options::recursive);
+    {
+        std::ofstream sheet(folder.File("grow.xsl"), std::ios::binary);
+        sheet << R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+              <xsl:template match="/"><report><page/><xsl:for-each select="/delvaris/r">
+                <cell width="60" height="5" ln="1"><xsl:copy-of select="/delvaris"/></cell>
+              </xsl:for-each></report></xsl:template>
+            </xsl:stylesheet>)xsl";
+    }
+    // A text as long as a part's texts are handed to its stylesheet.
+    std::string uf = "<delvaris><big>" + testsupport::reportwork::Words(4000) + "</big>";
+    for (int i = 0; i < 3000; ++i) uf += "<r/>";
+    uf += "</delvaris>";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            1024, kSeconds,
+            [&] {
+                Input input;
+                input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+                input.modules = {{TreeOf(uf), wxS("UF")},
+                                 {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+                input.unitSystem = wxS("iso");
+                input.decimalSeparator = wxS(".");
+                input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
+                DelvarisReportConfig config = FixtureConfig();
+                config.messageFormatter = std::make_unique<PlainFormatter>();
+                TableProvider provider;
+                ReportController controller(std::move(input), std::move(config), provider);
+                static const NoParser parser;
+                const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+                    {{"UF", -1, "grow.xsl"}, {"ROCC", -1, "module_report.xsl"}}, parser, "en_GB");
+                const auto& missing = controller.MissingParts();
+                bool right = !controller.IsComplete() && missing.size() == 1 && missing[0].module == "UF" &&
+                             missing[0].reason == kCutMemory && !missing[0].cutShort &&
+                             missing[0].error.find("limit of memory") != std::string::npos;
+                right = HoldsAll(ReportText(out),
+                                 {"Project information", "A part of this report could not be made and is left out: UF.",
+                                  kCutMemory, "Pass 1"}) &&
+                        right;
+                TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
 namespace {
 
 /// The report of the sample's general part, UF part and ROCC part, the UF

@@ -43,6 +43,15 @@ public:
     ~XsltTimeLimitError() override;
 };
 
+/// A run stopped by its bound of memory (LimitMemory): its result, whatever
+/// was made of it, is never handed out. Its text is "XSLT transformation
+/// reached its limit of memory".
+class AQUACOMMON_EXPORT XsltMemoryLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    ~XsltMemoryLimitError() override;
+};
+
 /// One XSLT run: a stylesheet file applied to an XML text held in memory,
 /// or to a toolkit tree handed over as it is.
 /// Each run (each report task) uses its own transformer; several run at once
@@ -124,9 +133,22 @@ public:
     /// place on: where every machine must agree, the bound of operations
     /// decides.
     void LimitSeconds(double seconds);
+    /// Bounds the runs that follow by the memory the stylesheet's work
+    /// holds: the nodes it makes on the run's thread (its result, the
+    /// trees its variables hold, a document it reads) with their texts, at
+    /// their size, less those it frees, and the text it is adding to; at
+    /// most `bytes` of them at once, 0 or less, infinity or no number for
+    /// no bound. Counted from inside the run, as each node is made, on the
+    /// run's thread alone (other threads' work is none of it): a run that
+    /// reaches it stops there, as its clock stops it, and throws
+    /// XsltMemoryLimitError. Counted the same on every machine.
+    void LimitMemory(double bytes);
     /// The operations the last run took, both kinds added up (counted only
     /// under a bound).
     unsigned long Operations() const;
+    /// The most bytes the last run held at once, as LimitMemory counts them
+    /// (counted only under a bound).
+    double Memory() const;
 
 private:
     struct Impl;

@@ -118,6 +118,23 @@ inline constexpr double kFreeingSecondsPerByte = 30e-9;
 /// small module parts, and two parts of more than 20 MB never run at once.
 inline constexpr double kStepsAtOnceBytes = 40e6;
 
+/// The memory a part's stylesheet step may hold (XsltInMemoryTransformer::
+/// LimitMemory: its result and the trees its variables hold, counted from
+/// inside the step) for a part that weighs `bytes`: what the part's walk
+/// may grow the report by (kReportWork's ceiling of memory for the part's
+/// budget), 140 MiB at the smallest budget, 700 MiB at the cap. A part
+/// that reaches it is left out, and its line says it reached the memory
+/// its project data may cost. Measured (XsltInMemoryTransformer::Memory,
+/// the most a step held): the sample's parts 29 KB, 58 KB and 121 KB of
+/// some 140 MiB; the largest project a load accepts (310,000 details) 24.7
+/// MB of 277 MiB; every case of the report's attack bench at most 55 MB,
+/// and at most a ninth of its bound (a module part of 300,000 short system
+/// values 26.6 MB of 276 MiB, a pass of 150,000 stages 55 MB of 700 MiB).
+inline double StepMemoryBytes(double bytes) {
+    const double budget = kReportWork.Budget(bytes);
+    return WorkMeter(0, WorkRate{0, budget, budget, 0, 0, kReportWork.unitBytes}).MemoryAllowance();
+}
+
 /// kFreeingSecondsPerByte for a part that weighs `bytes`, scaled as
 /// the parts' allowances are (PartsSeconds).
 inline double FreeingSeconds(double bytes) {
