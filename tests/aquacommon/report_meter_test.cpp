@@ -1075,6 +1075,106 @@ TEST(ReportMeter, TheMessagesOfACellAreChargedBeforeTheyAreLookedUp) {
     }
 }
 
+// The stylesheets' result is translated into the printout language as each
+// of its elements is built, on the meter of the part it belongs to: each
+// node visited and each text looked up is charged before the work. The
+// sample report costs its parts what it cost them built from the same tree
+// untranslated, and besides exactly its translation's nodes and look-ups;
+// with budgets too small for that, a part's look-ups stop where its meter
+// runs out, and the part is cut short for its work. Before, the pass over
+// the joined tree was charged nowhere: the two reports cost the same, and
+// every text was looked up whatever the budgets.
+TEST(ReportMeter, ThePartsTextsAreTranslatedOnTheirMetersChargedBeforeTheLookUps) {
+    class CountingParser : public IPOParser {
+    public:
+        std::string GetTranslation(const std::string&, const std::string& text) const override {
+            ++lookups;
+            characters += static_cast<double>(wxString::FromUTF8(text).length());
+            return {};
+        }
+        mutable double lookups = 0, characters = 0;
+    };
+    const auto input = [] {
+        Input in;
+        in.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+        in.modules = {{TreeOf(ReadFile(testsupport::Fixture("report/project/uf.xml"))), wxS("UF")},
+                      {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+        in.unitSystem = wxS("iso");
+        in.decimalSeparator = wxS(".");
+        in.xsltDirectory = wxString::FromUTF8((testsupport::SourceDir() / "data" / "report").string());
+        return in;
+    };
+    const std::vector<ProjectDataToXmlConverter::ActiveReport> reports{{"UF", 1 | 4, "module_report.xsl"},
+                                                                       {"ROCC", -1, "module_report.xsl"}};
+    const auto config = [](double budget) {
+        DelvarisReportConfig c = FixtureConfig();
+        c.messageFormatter = std::make_unique<PlainFormatter>();
+        if (budget > 0) c.workRate = {0, budget, 1e9, 10e-9, 8, 0.125};
+        return c;
+    };
+    const auto sum = [](const std::vector<DelvarisReport::PartWork>& parts) {
+        double used = 0;
+        for (const DelvarisReport::PartWork& part : parts) used += part.used;
+        return used;
+    };
+    namespace work = aquacommon::report;
+
+    // The same tree, untranslated, built directly; what its translation walks.
+    const ProjectDataToXmlConverter converter(input(), reports);
+    std::unique_ptr<wxXmlNode> tree = converter.GetAsXml(true);
+    ASSERT_TRUE(tree);
+    double nodes = 0, texts = 0;
+    for (const wxXmlNode* element = tree->GetChildren(); element; element = element->GetNext()) {
+        if (element->GetName() == wxS("reportpart")) continue;
+        InDocumentOrder(element, [&](const wxXmlNode* node) {
+            ++nodes;
+            if (node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == wxS("msg") && node->GetChildren() &&
+                !node->GetChildren()->GetContent().empty())
+                ++texts;
+        });
+    }
+    ASSERT_GT(texts, 50);
+    double untranslated = 0;
+    {
+        TableProvider provider;
+        DelvarisReport report(config(0), provider);
+        report.CreateReport(std::move(tree));
+        EXPECT_TRUE(report.CutParts().empty());
+        untranslated = sum(report.PartsWork());
+    }
+
+    {
+        SCOPED_TRACE("whole budgets");
+        const CountingParser parser;
+        TableProvider provider;
+        ReportController controller(input(), config(0), provider);
+        controller.CreateReportTranslated(reports, parser, "en_GB");
+        EXPECT_TRUE(controller.IsComplete());
+        EXPECT_GE(parser.lookups, texts);
+        const double translation = nodes * work::kWorkPerTranslatedNode + parser.lookups * work::kWorkPerMessageLookup +
+                                   parser.characters * work::kWorkPerCharacter;
+        EXPECT_NEAR(sum(controller.PartsWork()) - untranslated, translation, 1)
+            << "nodes " << nodes << ", look-ups " << parser.lookups << ", characters " << parser.characters;
+    }
+    {
+        SCOPED_TRACE("budgets too small for the translation");
+        // Each part's budget: the units of a few dozen look-ups.
+        constexpr double kBudget = 12000;
+        const CountingParser parser;
+        TableProvider provider;
+        ReportController controller(input(), config(kBudget), provider);
+        controller.CreateReportTranslated(reports, parser, "en_GB");
+        EXPECT_FALSE(controller.IsComplete());
+        // Three parts, each stopped where its meter ran out: no look-up after.
+        EXPECT_LE(parser.lookups, 3 * kBudget / work::kWorkPerMessageLookup + 3);
+        EXPECT_LT(parser.lookups, texts / 2);
+        bool general = false;
+        for (const auto& part : controller.MissingParts())
+            general = general || (part.module.empty() && part.reason == kCutWork);
+        EXPECT_TRUE(general);
+    }
+}
+
 // A markup cell is made printable before it is read: each of its nodes is
 // scanned, and where a text is not printable as it is (longer than flowing
 // text shows) the cell is copied. The part pays for the copy before it is
@@ -2087,6 +2187,71 @@ TEST(ReportMeter, AStylesheetStopsAtTheOperationsItsPartPaysFor) {
                 right = HoldsAll(ReportText(out),
                                  {"Project information", "A part of this report could not be made and is left out: UF.",
                                   kCutWork, "Pass 1"}) &&
+                        right;
+                TellMissingParts(controller);
+                return right;
+            }),
+        ::testing::ExitedWithCode(0), "");
+}
+
+// A part's stylesheet step may hold the memory its part's budget pays for
+// and no more, counted from inside the step: a UF part of a text of 4,000
+// letters and 3,000 elements, through a stylesheet that copies the part's
+// whole tree into a cell for each of its elements (3,000 copies of some
+// 400 KB: 1.2 GB, in a few of the 2.6 million operations the part pays
+// for), stops where it passes its bound (some 150 MB) in a child process
+// whose address space would not hold what it grows to. The part is left out with a line saying it reached the
+// memory its project data may cost, the other parts print whole, and the
+// host is told. Before, the step had no bound of memory: it grew until the
+// address space ran out.
+TEST(ReportMeter, AStylesheetStepStopsAtTheMemoryItsPartPaysFor) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr unsigned kSeconds = 120;
+#else
+    constexpr unsigned kSeconds = 30;
+#endif
+    const char* const kCutMemory = "It reached the memory its project data may cost the report.";
+    testsupport::TempDir folder;
+    std::filesystem::copy(testsupport::SourceDir() / "data" / "report", folder.Path(),
+                          std::filesystem::copy_options::recursive);
+    {
+        std::ofstream sheet(folder.File("grow.xsl"), std::ios::binary);
+        sheet << R"xsl(<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
+              <xsl:template match="/"><report><page/><xsl:for-each select="/delvaris/r">
+                <cell width="60" height="5" ln="1"><xsl:copy-of select="/delvaris"/></cell>
+              </xsl:for-each></report></xsl:template>
+            </xsl:stylesheet>)xsl";
+    }
+    // A text as long as a part's texts are handed to its stylesheet.
+    std::string uf = "<delvaris><big>" + testsupport::reportwork::Words(4000) + "</big>";
+    for (int i = 0; i < 3000; ++i) uf += "<r/>";
+    uf += "</delvaris>";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        pdftest::RunWithin(
+            1024, kSeconds,
+            [&] {
+                Input input;
+                input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
+                input.modules = {{TreeOf(uf), wxS("UF")},
+                                 {TreeOf(ReadFile(testsupport::Fixture("report/project/rocc.xml"))), wxS("ROCC")}};
+                input.unitSystem = wxS("iso");
+                input.decimalSeparator = wxS(".");
+                input.xsltDirectory = wxString::FromUTF8(folder.Path().string());
+                DelvarisReportConfig config = FixtureConfig();
+                config.messageFormatter = std::make_unique<PlainFormatter>();
+                TableProvider provider;
+                ReportController controller(std::move(input), std::move(config), provider);
+                static const NoParser parser;
+                const wxMemoryOutputStream& out = controller.CreateReportTranslated(
+                    {{"UF", -1, "grow.xsl"}, {"ROCC", -1, "module_report.xsl"}}, parser, "en_GB");
+                const auto& missing = controller.MissingParts();
+                bool right = !controller.IsComplete() && missing.size() == 1 && missing[0].module == "UF" &&
+                             missing[0].reason == kCutMemory && !missing[0].cutShort &&
+                             missing[0].error.find("limit of memory") != std::string::npos;
+                right = HoldsAll(ReportText(out),
+                                 {"Project information", "A part of this report could not be made and is left out: UF.",
+                                  kCutMemory, "Pass 1"}) &&
                         right;
                 TellMissingParts(controller);
                 return right;

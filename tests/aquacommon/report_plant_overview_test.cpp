@@ -7,6 +7,8 @@
 
 #include <aquacommon/ipoparser.h>
 #include <aquacommon/report/report_controller.h>
+#include <aquacommon/report/report_work.h>
+#include <aquacommon/svg/svg_graphic_info.h>
 #include <aquacommon/work_meter.h>
 
 #include <testsupport/hostile_drawings.h>
@@ -295,4 +297,69 @@ TEST_F(PlantOverview, ADrawingItsMeterStopsMakesTheReportIncomplete) {
     std::replace(last.begin(), last.end(), '\n', ' ');
     EXPECT_TRUE(Has(last, "This report is incomplete")) << last;
     EXPECT_TRUE(Has(last, "Its plant drawing stops where it reached the work the drawing may cost.")) << last;
+}
+
+// A plant drawing is charged to its part before it is drawn, at what
+// copying and drawing it will cost at the least, from the loaded drawing's
+// size: where its part has less left than that, the drawing is left out
+// before any of that work, the host is told why, and the part goes on.
+// Before, the drawing was drawn whole and charged afterwards, whatever its
+// part had left: its part was cut short after the work.
+TEST_F(PlantOverview, ADrawingDearerThanWhatItsPartHasLeftIsLeftOutBeforeItIsDrawn) {
+    namespace work = aquacommon::report;
+    const char* const kLeftOut =
+        "Its plant drawing is left out: drawing it would cost more than the work its part has left.";
+    wxXmlDocument loaded;
+    ASSERT_TRUE(loaded.Load(wxString::FromUTF8((m_dir.Path() / "data" / "plant.svg").string())));
+    const auto size = aquacommon::svg::SizeOfLoaded(&loaded);
+    const double least = size.copy + aquacommon::svg::DrawingWork(size);
+    ASSERT_GT(least, 20000);
+    const std::string part = "<report><reportpart module='RO' bytes='0'/>";
+    const std::string drawing = part + Overview("plant.svg").substr(std::string("<report>").size());
+    const std::string without = part + "<page/></report>";
+    // What the part's meter counted, the cuts, and the page's text.
+    struct Built {
+        double used = 0;
+        std::vector<DelvarisReport::CutPart> cuts;
+        std::string text;
+    };
+    const auto build = [&](const std::string& xml, double budget) {
+        DelvarisReportConfig config = FixtureConfig();
+        if (budget > 0) config.workRate = {0, budget, 1e9, 10e-9, 8, 0.125};
+        TableProvider provider;
+        DelvarisReport report(std::move(config), provider);
+        auto doc = Parse(xml);
+        const wxMemoryOutputStream& bytes = report.CreateReport(doc->GetRoot());
+        const auto path = m_out.File("left-out.pdf");
+        const auto* start = static_cast<const char*>(bytes.GetOutputStreamBuffer()->GetBufferStart());
+        EXPECT_TRUE(testsupport::WriteFileBytes(path, std::string(start, bytes.GetLength())));
+        Built built;
+        built.used = report.PartsWork().empty() ? 0 : report.PartsWork()[0].used;
+        built.cuts = report.CutParts();
+        built.text = pdftest::PageText(path, 1);
+        return built;
+    };
+    {
+        SCOPED_TRACE("a part with less left than the drawing costs");
+        // The page and the drawing's placing, and half of what it costs.
+        const double budget = build(without, 0).used + work::kWorkPerDrawing + 4096 + least / 2;
+        const Built plain = build(without, budget);
+        const Built left = build(drawing, budget);
+        ASSERT_EQ(left.cuts.size(), 1u);
+        EXPECT_EQ(left.cuts[0].module, "RO");
+        EXPECT_EQ(left.cuts[0].reason, kLeftOut);
+        // Its placing charged (and its element walked), none of its copying
+        // or drawing.
+        EXPECT_GE(left.used - plain.used, work::kWorkPerDrawing);
+        EXPECT_LT(left.used - plain.used, work::kWorkPerDrawing + 4096);
+        EXPECT_FALSE(Has(left.text, "RO plant")) << left.text;
+    }
+    {
+        SCOPED_TRACE("a part with enough left");
+        const Built plain = build(without, 0);
+        const Built drawn = build(drawing, 0);
+        EXPECT_TRUE(drawn.cuts.empty());
+        EXPECT_GE(drawn.used - plain.used, work::kWorkPerDrawing + least);
+        EXPECT_TRUE(Has(drawn.text, "RO plant")) << drawn.text;
+    }
 }

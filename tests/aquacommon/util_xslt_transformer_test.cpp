@@ -4,6 +4,7 @@
 #include "report/xml_text.h"
 
 #include <gtest/gtest.h>
+#include <testsupport/address_space.h>
 #include <testsupport/child_process.h>
 #include <testsupport/paths.h>
 
@@ -684,6 +685,78 @@ TEST_F(XsltTest, ARunStopsAtItsLimitOfProcessorTime) {
     };
     const wxString whole = run(0);
     for (int i = 0; i < 2; ++i) EXPECT_EQ(run(30), whole);
+}
+
+// A run may hold the memory it is allowed and no more, counted from inside
+// it as its nodes are made: one that grows past it, whether its result
+// (a text of a mebibyte copied for each of 3,000 nodes: 3 GB) or the trees
+// its variables hold (a copy of the text held at each of 2,000 levels of a
+// recursion), stops there and fails with its own error, in a child under a
+// limit of its address space far below what it would grow to; one within
+// its bound makes what an unbounded run makes, and says what it held.
+TEST_F(XsltTest, ARunStopsAtItsBoundOfMemory) {
+    std::string xml = "<a><big>" + std::string(1 << 20, 'x') + "</big>";
+    for (int i = 0; i < 3000; ++i) xml += "<r/>";
+    xml += "</a>";
+    const struct {
+        const char* name;
+        const char* body;
+    } cases[] = {
+        {"the result", "<o><xsl:for-each select=\"/a/r\"><c><xsl:value-of select=\"/a/big\"/></c></xsl:for-each></o>"},
+        {"variables", "<o><xsl:call-template name=\"hold\"><xsl:with-param name=\"n\" select=\"2000\"/>"
+                      "</xsl:call-template></o></xsl:template><xsl:template name=\"hold\"><xsl:param name=\"n\"/>"
+                      "<xsl:variable name=\"t\"><c><xsl:value-of select=\"/a/big\"/></c></xsl:variable>"
+                      "<xsl:if test=\"$n &gt; 0\"><xsl:call-template name=\"hold\"><xsl:with-param name=\"n\" "
+                      "select=\"$n - 1\"/></xsl:call-template></xsl:if><xsl:value-of select=\"string-length($t)\"/>"},
+    };
+    constexpr double kBound = 64.0 * (1 << 20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto sheet = SimpleSheet(std::string(c.name) + ".xsl", c.body);
+        EXPECT_EXIT(
+            {
+                if (!testsupport::LimitAddressSpace(1024 * 1024)) _exit(2);
+                XsltInMemoryTransformer transformer;
+                transformer.LimitMemory(kBound);
+                int code = 1;
+                try {
+                    std::unique_ptr<wxXmlNode> root(transformer.Transform(
+                        wxString::FromUTF8(xml), wxString::FromUTF8(sheet.string()), wxS("SI"), wxS("."), -1));
+                    std::cerr << "not stopped\n";
+                } catch (const XsltMemoryLimitError& stopped) {
+                    // Stopped at the node that passed the bound.
+                    code = std::string(stopped.what()) == "XSLT transformation reached its limit of memory" &&
+                                   transformer.Memory() > kBound && transformer.Memory() < kBound + (2 << 20)
+                               ? 0
+                               : 3;
+                } catch (const std::exception& other) {
+                    std::cerr << "failed otherwise: " << other.what() << "\n";
+                }
+                std::cerr << "held " << transformer.Memory() << "\n";
+                _exit(code);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    // Within its bound a run is what it is without one.
+    const auto sheet = SimpleSheet("within.xsl", cases[0].body);
+    std::string small = "<a><big>" + std::string(1000, 'x') + "</big><r/><r/><r/></a>";
+    const auto run = [&](double bound, double* held) {
+        XsltInMemoryTransformer transformer;
+        transformer.LimitMemory(bound);
+        wxXmlDocument doc;
+        doc.SetRoot(transformer.Transform(wxString::FromUTF8(small), wxString::FromUTF8(sheet.string()), wxS("SI"),
+                                          wxS("."), -1));
+        if (held) *held = transformer.Memory();
+        wxString text;
+        wxStringOutputStream out(&text);
+        doc.Save(out);
+        return text;
+    };
+    double held = 0;
+    EXPECT_EQ(run(kBound, &held), run(0, nullptr));
+    // Three texts of 1,000 characters, and their elements.
+    EXPECT_GT(held, 3000);
+    EXPECT_LT(held, 8000);
 }
 
 // Making the document of a large tree is part of the run and stops at its

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -40,6 +41,15 @@ class AQUACOMMON_EXPORT XsltTimeLimitError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
     ~XsltTimeLimitError() override;
+};
+
+/// A run stopped by its bound of memory (LimitMemory): its result, whatever
+/// was made of it, is never handed out. Its text is "XSLT transformation
+/// reached its limit of memory".
+class AQUACOMMON_EXPORT XsltMemoryLimitError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+    ~XsltMemoryLimitError() override;
 };
 
 /// One XSLT run: a stylesheet file applied to an XML text held in memory,
@@ -123,9 +133,22 @@ public:
     /// place on: where every machine must agree, the bound of operations
     /// decides.
     void LimitSeconds(double seconds);
+    /// Bounds the runs that follow by the memory the stylesheet's work
+    /// holds: the nodes it makes on the run's thread (its result, the
+    /// trees its variables hold, a document it reads) with their texts, at
+    /// their size, less those it frees, and the text it is adding to; at
+    /// most `bytes` of them at once, 0 or less, infinity or no number for
+    /// no bound. Counted from inside the run, as each node is made, on the
+    /// run's thread alone (other threads' work is none of it): a run that
+    /// reaches it stops there, as its clock stops it, and throws
+    /// XsltMemoryLimitError. Counted the same on every machine.
+    void LimitMemory(double bytes);
     /// The operations the last run took, both kinds added up (counted only
     /// under a bound).
     unsigned long Operations() const;
+    /// The most bytes the last run held at once, as LimitMemory counts them
+    /// (counted only under a bound).
+    double Memory() const;
 
 private:
     struct Impl;
@@ -164,10 +187,29 @@ public:
     /// translated attribute moves to the end of the node's attribute list.
     void Translate(wxXmlNode* node) const;
 
+    /// What translating costs, in the units of the caller's meter: each
+    /// node visited, and each text or value looked up, besides each of its
+    /// characters.
+    struct Prices {
+        double node;
+        double lookup;
+        double character;
+    };
+    /// The same, each node charged to `charge` before it is visited and
+    /// each look-up before it is made, in document order; once `charge`
+    /// says no (its meter is spent) the pass stops there and returns false,
+    /// leaving what follows as it is. Walked without recursion.
+    bool Translate(wxXmlNode* node, const Prices& prices, const std::function<bool(double)>& charge) const;
+
 private:
-    void TranslateOne(wxXmlNode* node) const;
+    /// The node's text or value translated, the look-up charged first;
+    /// false where the charge said no.
+    bool TranslateOne(wxXmlNode* node, const Prices& prices, const std::function<bool(double)>& charge) const;
 
     const IPOParser& m_parser;
     std::string m_language;
     std::vector<Rule> m_rules;
+    /// The rules' element and attribute names, compared with a node's as
+    /// they are.
+    std::vector<std::pair<wxString, wxString>> m_names;
 };

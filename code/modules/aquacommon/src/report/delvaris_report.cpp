@@ -5,6 +5,7 @@
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/report/report_work.h>
 #include <aquacommon/svg/svg_work.h>
+#include <aquacommon/xslt_transformer.h>
 
 #include <wx/datetime.h>
 #include <wx/filename.h>
@@ -59,6 +60,13 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNode> root) {
+    return CreateReport(std::move(root), nullptr);
+}
+
+const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNode> root,
+                                                         const TranslateXmlNodes* translation) {
+    namespace work = aquacommon::report;
+    const auto charge = [this](double units) { return ChargePart(units); };
     PrepareReportSettings();
     ShareReport(root.get());
     if (root) {
@@ -68,6 +76,14 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNo
             root->SetChildren(element->GetNext());
             element->SetNext(nullptr);
             holder.SetChildren(element);
+            // Translated on the meter of its part (its "reportpart" walked
+            // before it), which a spent meter stops: the walk then passes
+            // over what is left of the part untranslated.
+            if (translation && !PartSpent() && element->GetName() != wxS("reportpart"))
+                translation->Translate(element,
+                                       {work::kWorkPerTranslatedNode, work::kWorkPerMessageLookup,
+                                        work::kWorkPerCharacter},
+                                       charge);
             CreateReportPartFromXML(&holder);
             holder.SetChildren(nullptr);
             delete element;

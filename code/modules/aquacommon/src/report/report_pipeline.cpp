@@ -400,10 +400,11 @@ Result BeginWithPart(Result result, const std::string& module, double bytes) {
 /// made from the tree as it is, never the tree written as text and parsed
 /// again (whose parser refuses a text of more than 10 MB). The stylesheet
 /// may take `operations` (PartOperations of the tree's weight) and `seconds`
-/// of this thread's processor time from now.
+/// of this thread's processor time from now, and hold `memory` bytes
+/// (StepMemoryBytes of the tree's weight).
 Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, const wxString& unitSystem,
                      const wxString& decimalSeparator, int pageList, unsigned long operations, double seconds,
-                     bool freeWhileCopying = false, const std::function<void()>& read = {}) {
+                     double memory, bool freeWhileCopying = false, const std::function<void()>& read = {}) {
     // Numbers are formatted in the "C" locale on this thread alone; other
     // threads and the process keep theirs.
     const LocaleGuard cLocale("C");
@@ -411,6 +412,7 @@ Result TransformPart(const wxXmlNode& root, const wxString& stylesheetPath, cons
     transformer.FreeResultWhileCopying(freeWhileCopying);
     transformer.LimitOperations(operations);
     transformer.LimitSeconds(seconds);
+    transformer.LimitMemory(memory);
     return Result(transformer.Transform(root, stylesheetPath, unitSystem, decimalSeparator, pageList, read));
 }
 
@@ -457,6 +459,7 @@ constexpr const char* kNoMemoryForPart = "There was not enough memory to make it
 constexpr const char* kStylesheetFailedOnPart = "Its stylesheet could not make it from the project's data.";
 constexpr const char* kStylesheetStoppedOnPart = "It reached the work its project data may cost the report.";
 constexpr const char* kStylesheetTimedOnPart = "It reached the processor time its project data may cost the report.";
+constexpr const char* kStylesheetOverMemory = "It reached the memory its project data may cost the report.";
 constexpr const char* kStylesheetTimedOnShare =
     "It reached its share of the processor time the report's parts may take together.";
 
@@ -466,6 +469,7 @@ constexpr const char* kStylesheetTimedOnShare =
 const char* ReasonOf(const std::exception& failure, bool shared) {
     if (dynamic_cast<const std::bad_alloc*>(&failure)) return kNoMemoryForPart;
     if (dynamic_cast<const XsltOperationLimitError*>(&failure)) return kStylesheetStoppedOnPart;
+    if (dynamic_cast<const XsltMemoryLimitError*>(&failure)) return kStylesheetOverMemory;
     if (dynamic_cast<const XsltTimeLimitError*>(&failure)) return shared ? kStylesheetTimedOnShare : kStylesheetTimedOnPart;
     return kStylesheetFailedOnPart;
 }
@@ -525,7 +529,7 @@ Result ProjectDataToXmlConverter::ConvertPart(Result root, const wxString& style
     PreparePart(root.get(), clock - (aquacommon::WorkMeter::ThreadSeconds() - start));
     const double seconds = clock - (aquacommon::WorkMeter::ThreadSeconds() - start);
     return TransformPart(*root, stylesheetPath, unitSystem, decimalSeparator, pageList, PartOperations(bytes),
-                         std::fmax(seconds, 1e-9));
+                         std::fmax(seconds, 1e-9), aquacommon::report::StepMemoryBytes(bytes));
 }
 
 double ProjectDataToXmlConverter::WeighPart(const wxXmlNode* root) {
@@ -739,7 +743,8 @@ Result ProjectDataToXmlConverter::GetAsXml(bool generalHere, std::vector<Missing
                 // part's work (the general part frees all of them).
                 double freeing = 0;
                 Result result = TransformPart(*tree, path, unitSystem, separator, pageList, PartOperations(bytes),
-                                              std::fmax(seconds, 1e-9), written != nullptr, [&] {
+                                              std::fmax(seconds, 1e-9), aquacommon::report::StepMemoryBytes(bytes),
+                                              written != nullptr, [&] {
                                                   const double before = aquacommon::WorkMeter::ThreadSeconds();
                                                   signal.Send();
                                                   if (written) written();
@@ -860,13 +865,13 @@ ReportController::CreateReportTranslated(const std::vector<ProjectDataToXmlConve
     // The general part (the greatest, where a project has many details) in
     // this thread's heap, which the report then takes up again.
     Result tree = converter.GetAsXml(true, &m_missing);
+    // Its texts are translated as each element is built, on its part's meter.
     const TranslateXmlNodes translation(parser, language, {{0, "msg", std::string()}, {1, "replacement", "value"}});
-    translation.Translate(tree.get());
     std::vector<DelvarisReport::CutPart> leftOut;
     for (const ProjectDataToXmlConverter::MissingPart& part : m_missing)
         leftOut.push_back({part.module, part.reason, part.error});
     m_report.SetPartsLeftOut(std::move(leftOut));
-    const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree));
+    const wxMemoryOutputStream& bytes = m_report.CreateReport(std::move(tree), &translation);
     // A document the writer refused whole is a failure, never an empty report.
     if (bytes.GetLength() == 0) throw std::runtime_error("The report document could not be written");
     // The parts cut short by their meters, after those left out, each once.

@@ -12,6 +12,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
+#include <cmath>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -22,6 +23,8 @@ namespace {
 /// as its last page says it: texts of the message catalogue.
 constexpr const char* kDrawingCutShort = "Its plant drawing stops where it reached the work the drawing may cost.";
 constexpr const char* kDrawingWithoutMemory = "Its plant drawing is left out: there was not enough memory to draw it.";
+constexpr const char* kDrawingLeftOutForWork =
+    "Its plant drawing is left out: drawing it would cost more than the work its part has left.";
 
 /// The required "stepid": a decimal whole number.
 int ReadStepId(const wxXmlNode* node) {
@@ -121,9 +124,13 @@ template <class LoadPolicy>
 void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<LoadPolicy>& graphic) {
     // The drawing's work is counted by its own meters, whose budgets follow
     // from the drawing; the part pays for handing it over and placing it,
-    // and afterwards for the units the drawing's meters counted (at the
-    // same price of a unit), so that its time is paid for where the part's
-    // ceiling of processor time sees it.
+    // and for the units the drawing's meters count (at the same price of a
+    // unit), so that its time is paid for where the part's ceiling of
+    // processor time sees it: what copying and drawing it will cost at the
+    // least before the work, from the loaded drawing's size (a drawing
+    // that would cost more than the part has left is left out), and what
+    // the drawing's meters counted beyond that afterwards. The drawing's
+    // meter never counts beyond what the part has left.
     if (!ChargePart(aquacommon::report::kWorkPerDrawing)) return;
     const DVLocaleGuard language("en_EN");
     const int x = XMLHelpers::AttributeAsInt(node, wxS("x"));
@@ -146,16 +153,30 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     wxXmlNode* root = nullptr;
     std::optional<aquacommon::WorkMeter> meter;
     double copied = 0;
+    double charged = 0;
     std::string cut;
     try {
         const aquacommon::svg::LoadedDrawingSize size = aquacommon::svg::SizeOfLoaded(graphic.GetDocument().get());
+        const double left = m_partMeter ? m_partMeter->Budget() - m_partMeter->Used() : HUGE_VAL;
+        charged = size.copy + aquacommon::svg::DrawingWork(size);
+        if (charged > left) {
+            const std::string detail =
+                fmt::format("the plant drawing would cost at least {:.0f} units of work, its part has {:.0f} left",
+                            charged, left);
+            wxLogWarning("SVG drawing: left out: %s", wxString::FromUTF8(detail));
+            m_cutParts.push_back({m_partModule, kDrawingLeftOutForWork, detail});
+            return;
+        }
+        ChargePart(charged);
         aquacommon::WorkMeter copying = aquacommon::svg::CopyMeter(size, aquacommon::svg::kDrawingWork);
         if (!graphic.ResetWorkingDocument(&copying) && copying.TakeReport()) {
             cut = aquacommon::svg::SpentWarning("SVG drawing", copying);
             wxLogWarning("%s", wxString::FromUTF8(cut));
         }
         copied = copying.Used();
-        meter.emplace(aquacommon::svg::DrawingMeter(size, aquacommon::svg::kDrawingWork));
+        aquacommon::WorkRate rate = aquacommon::svg::kDrawingWork;
+        rate.cap = std::fmin(rate.cap, left - copied);
+        meter.emplace(aquacommon::svg::DrawingMeter(size, rate));
         root = graphic.GetWorkingDocument().GetRoot();
         if (root) graphic.ReplaceTexts(root, &*meter);
     } catch (const std::bad_alloc&) {
@@ -185,7 +206,7 @@ void DelvarisReport::DrawSvgPlantOverview(const wxXmlNode* node, SvgGraphicInfo<
     const bool converted = converter.ConvertSvgToPdf(root, this, x, moved ? 0 : y, w, h);
     wxLogDebug("ConvertSvgToPdf returned: %s", converted ? "true" : "false");
     EndDrawing(inFlow, startX + x, top, w, h);
-    ChargePart(copied + meter->Used());
+    ChargePart(std::fmax(0, copied + meter->Used() - charged));
     if (meter->Spent() && cut.empty()) cut = aquacommon::svg::SpentWarning("SVG drawing", *meter);
     if (!cut.empty()) m_cutParts.push_back({m_partModule, kDrawingCutShort, cut});
 }

@@ -416,10 +416,19 @@ LoadedDrawingSize SizeOfLoaded(const wxXmlDocument* loaded) {
             // The walk goes in document order: the root element's tree is
             // what comes after it until the next of the document's children.
             if (depth == 1) inRoot = node == root;
-            if (inRoot) size.bytes += DrawingNodeBytes(*node);
+            if (inRoot) {
+                size.bytes += DrawingNodeBytes(*node);
+                ++size.nodes;
+                if (node->GetType() == wxXML_ELEMENT_NODE) ++size.elements;
+            }
             return Walk::Enter;
         });
     return size;
+}
+
+double DrawingWork(const LoadedDrawingSize& size) {
+    return kWorkPerCharacter * static_cast<double>(size.bytes) + kWorkPerNode * size.nodes +
+           kWorkPerElement * size.elements;
 }
 
 double CopyWork(const wxXmlDocument& document) { return SizeOfLoaded(&document).copy; }

@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <libxslt/imports.h>
@@ -49,6 +51,8 @@ XsltStylesheetError::~XsltStylesheetError() = default;
 XsltOperationLimitError::~XsltOperationLimitError() = default;
 
 XsltTimeLimitError::~XsltTimeLimitError() = default;
+
+XsltMemoryLimitError::~XsltMemoryLimitError() = default;
 
 namespace {
 
@@ -78,6 +82,12 @@ xsltSecurityPrefsPtr SecurityPrefs() {
         xsltSetSecurityPrefs(p, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
         // Also the default for what libxslt loads while compiling (imports).
         xsltSetDefaultSecurityPrefs(p);
+        // The library tells each node made or freed to the callbacks of the
+        // thread it is made on once any callback was set: set none here, so
+        // that a run sets its thread's own (CountedNodes). The library's
+        // setters set the first thread's, whichever thread calls them.
+        xmlRegisterNodeDefault(nullptr);
+        xmlDeregisterNodeDefault(nullptr);
         return p;
     }();
     return prefs;
@@ -603,6 +613,87 @@ private:
     sigset_t m_mask{};
 };
 
+// ---- The memory of a run -----------------------------------------------------
+
+/// The run of this thread whose memory is counted while the stylesheet is
+/// applied (null otherwise): the nodes the XML library makes and frees on
+/// this thread, which tells each to the thread's own callbacks.
+struct CountedRun {
+    xsltTransformContextPtr context;
+    double limit;
+    double bytes = 0;
+    double most = 0;
+    bool over = false;
+};
+thread_local CountedRun* t_countedRun = nullptr;
+
+/// What a node holds: its object and, for a text, its characters (but for
+/// a short text kept inside the node).
+double NodeBytes(const xmlNode* node) {
+    switch (node->type) {
+    case XML_ATTRIBUTE_NODE: return sizeof(xmlAttr);
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return sizeof(xmlDoc);
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: {
+        const auto* inside = reinterpret_cast<const xmlChar*>(&node->properties);
+        const bool apart = node->content && node->content != inside;
+        return static_cast<double>(sizeof(xmlNode)) +
+               (apart ? static_cast<double>(std::strlen(reinterpret_cast<const char*>(node->content))) + 1 : 0);
+    }
+    default: return sizeof(xmlNode);
+    }
+}
+
+/// Counts a node made; once the run holds more than its bound (the text it
+/// is adding to besides), stops it where it is, as its clock does.
+extern "C" void CountNodeMade(xmlNodePtr node) {
+    CountedRun* run = t_countedRun;
+    if (!run || !node) return;
+    run->bytes += NodeBytes(node);
+    const double held = run->bytes + static_cast<double>(std::max(run->context->lasttsize, 0));
+    run->most = std::max(run->most, held);
+    if (run->over || !(held > run->limit)) return;
+    run->over = true;
+    run->context->state = XSLT_STATE_STOPPED;
+    run->context->opLimit = 1;
+    if (run->context->xpathCtxt) run->context->xpathCtxt->opLimit = 1;
+}
+
+/// Counts a node freed (a text grown since it was made is counted by what
+/// it holds now: never below nothing).
+extern "C" void CountNodeFreed(xmlNodePtr node) {
+    CountedRun* run = t_countedRun;
+    if (!run || !node) return;
+    run->bytes = std::max(0.0, run->bytes - NodeBytes(node));
+}
+
+/// While it lives, the nodes this thread makes and frees are counted for
+/// `run`; the thread's own callbacks (its slots of the library's state,
+/// which the library reads on this thread) are put back when it goes.
+class CountedNodes {
+public:
+    explicit CountedNodes(CountedRun& run)
+        : m_made(xmlRegisterNodeDefaultValue), m_freed(xmlDeregisterNodeDefaultValue) {
+        t_countedRun = &run;
+        xmlRegisterNodeDefaultValue = CountNodeMade;
+        xmlDeregisterNodeDefaultValue = CountNodeFreed;
+    }
+    ~CountedNodes() {
+        xmlRegisterNodeDefaultValue = m_made;
+        xmlDeregisterNodeDefaultValue = m_freed;
+        t_countedRun = nullptr;
+    }
+    CountedNodes(const CountedNodes&) = delete;
+    CountedNodes& operator=(const CountedNodes&) = delete;
+
+private:
+    xmlRegisterNodeFunc m_made;
+    xmlDeregisterNodeFunc m_freed;
+};
+
 // ---- What a run says ---------------------------------------------------------
 
 /// What the stylesheet processor and the XPath evaluator say during a run
@@ -675,6 +766,10 @@ struct XsltInMemoryTransformer::Impl {
     bool freeWhileCopying = false;
     unsigned long operationLimit = 0;
     unsigned long operations = 0;
+    /// The bytes a run may hold (infinite: no bound), and the most the last
+    /// one held.
+    double memoryLimit = std::numeric_limits<double>::infinity();
+    double memory = 0;
     /// The processor seconds a run may take (infinite: no bound), and the
     /// thread's processor time when the run was asked for.
     double secondsLimit = std::numeric_limits<double>::infinity();
@@ -790,12 +885,16 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
         }
     }
     xmlResetLastError();
+    CountedRun counted{context, m_impl->memoryLimit};
     {
         const KeptLibxmlMessages kept(messages);
+        std::optional<CountedNodes> counting;
+        if (std::isfinite(m_impl->memoryLimit)) counting.emplace(counted);
         m_impl->result =
             xsltApplyStylesheetUser(m_impl->stylesheet.get(), m_impl->input, nullptr, nullptr, nullptr, context);
     }
     clock.reset();
+    m_impl->memory = counted.most;
     const unsigned long xpathOperations = context->xpathCtxt ? context->xpathCtxt->opCount : 0;
     m_impl->operations = context->opCount + xpathOperations;
     // A limit reached anywhere stops the run, also where libxslt passes an
@@ -804,6 +903,7 @@ void XsltInMemoryTransformer::Apply(const wxString& unitSystem, const wxString& 
     const bool failed = !m_impl->result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED;
     xsltFreeTransformContext(context);
     if (run.stopped) throw XsltTimeLimitError("XSLT transformation reached its limit of processor time");
+    if (counted.over) throw XsltMemoryLimitError("XSLT transformation reached its limit of memory");
     if (stopped) throw XsltOperationLimitError("XSLT transformation reached its limit of operations");
     if (!messages.text.empty()) std::fputs(messages.text.c_str(), stderr);
     if (failed) {
@@ -838,6 +938,12 @@ void XsltInMemoryTransformer::LimitSeconds(double seconds) {
 
 unsigned long XsltInMemoryTransformer::Operations() const { return m_impl->operations; }
 
+void XsltInMemoryTransformer::LimitMemory(double bytes) {
+    m_impl->memoryLimit = bytes > 0 ? bytes : std::numeric_limits<double>::infinity();
+}
+
+double XsltInMemoryTransformer::Memory() const { return m_impl->memory; }
+
 void XsltInMemoryTransformer::SerialiseResult() {
     if (xsltSaveResultToString(&m_impl->rawResult, &m_impl->rawResultLength, m_impl->result,
                                m_impl->stylesheet.get()) != 0 ||
@@ -868,29 +974,54 @@ wxXmlNode* XsltInMemoryTransformer::GetXmlDocumentDetachedRoot() { return m_impl
 // ---- TranslateXmlNodes --------------------------------------------------
 
 TranslateXmlNodes::TranslateXmlNodes(const IPOParser& parser, std::string language, std::vector<Rule> rules)
-    : m_parser(parser), m_language(std::move(language)), m_rules(std::move(rules)) {}
-
-void TranslateXmlNodes::Translate(wxXmlNode* node) const {
-    for (; node; node = node->GetNext()) {
-        TranslateOne(node);
-        Translate(node->GetChildren());
-    }
+    : m_parser(parser), m_language(std::move(language)), m_rules(std::move(rules)) {
+    for (const Rule& rule : m_rules)
+        m_names.emplace_back(wxString::FromUTF8(rule.element), wxString::FromUTF8(rule.attribute));
 }
 
-void TranslateXmlNodes::TranslateOne(wxXmlNode* node) const {
-    const std::string name = node->GetName().utf8_string();
-    for (const Rule& rule : m_rules) {
-        if (rule.element != name) continue;
-        if (rule.kind == 0) {
+void TranslateXmlNodes::Translate(wxXmlNode* node) const {
+    Translate(node, Prices{0, 0, 0}, [](double) { return true; });
+}
+
+bool TranslateXmlNodes::Translate(wxXmlNode* node, const Prices& prices,
+                                  const std::function<bool(double)>& charge) const {
+    std::vector<wxXmlNode*> next{node};
+    while (!next.empty()) {
+        wxXmlNode* current = next.back();
+        if (!current) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = current->GetNext();
+        if (!charge(prices.node) || !TranslateOne(current, prices, charge)) return false;
+        next.push_back(current->GetChildren());
+    }
+    return true;
+}
+
+bool TranslateXmlNodes::TranslateOne(wxXmlNode* node, const Prices& prices,
+                                     const std::function<bool(double)>& charge) const {
+    if (node->GetType() != wxXML_ELEMENT_NODE) return true;
+    const wxString& name = node->GetName();
+    for (std::size_t r = 0; r < m_rules.size(); ++r) {
+        if (m_names[r].first != name) continue;
+        // A look-up hashes and compares the text it is given: charged by its
+        // characters before it is made.
+        const auto lookUp = [&](const wxString& text) {
+            return charge(prices.lookup + prices.character * static_cast<double>(text.length()));
+        };
+        if (m_rules[r].kind == 0) {
             wxXmlNode* child = node->GetChildren();
             if (child && !child->GetContent().empty()) {
+                if (!lookUp(child->GetContent())) return false;
                 const std::string translated = m_parser.GetTranslation(m_language, child->GetContent().utf8_string());
                 if (!translated.empty()) child->SetContent(wxString::FromUTF8(translated));
             }
-        } else if (rule.kind == 1) {
-            const wxString attribute = wxString::FromUTF8(rule.attribute);
+        } else if (m_rules[r].kind == 1) {
+            const wxString& attribute = m_names[r].second;
             wxString value;
             if (node->GetAttribute(attribute, &value) && !value.empty()) {
+                if (!lookUp(value)) return false;
                 const std::string translated = m_parser.GetTranslation(m_language, value.utf8_string());
                 if (!translated.empty()) {
                     node->DeleteAttribute(attribute);
@@ -898,6 +1029,7 @@ void TranslateXmlNodes::TranslateOne(wxXmlNode* node) const {
                 }
             }
         }
-        return;
+        return true;
     }
+    return true;
 }

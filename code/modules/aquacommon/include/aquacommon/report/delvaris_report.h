@@ -31,6 +31,7 @@
 #include <vector>
 
 class wxXmlNode;
+class TranslateXmlNodes;
 class BaseDiagram;
 class DelvarisReportDiagram;
 
@@ -106,6 +107,13 @@ public:
     /// is freed as soon as its pages are built, so the pages take up the
     /// memory of the tree they are built from.
     const wxMemoryOutputStream& CreateReport(std::unique_ptr<wxXmlNode> root);
+    /// The same build, each element below the root translated first with
+    /// `translation` (which must outlive the call; null: none), on the
+    /// meter of the part the element belongs to: each node it visits and
+    /// each text it looks up is charged before (kWorkPerTranslatedNode,
+    /// kWorkPerMessageLookup and kWorkPerCharacter), and a part whose meter
+    /// runs out is translated no further, as it is walked no further.
+    const wxMemoryOutputStream& CreateReport(std::unique_ptr<wxXmlNode> root, const TranslateXmlNodes* translation);
     /// The same build, leaving the document open.
     void Create(wxXmlNode* root);
     /// The same build, then writes the file pdfFileName; false when it could

@@ -26,8 +26,11 @@ public:
     /// Converts the project trees with the chosen report parts, translates
     /// every "msg" element's text and every "replacement" element's "value"
     /// into the language with the parser (an empty translation keeps the
-    /// text), and builds the PDF. Returns its bytes, which belong to the
-    /// controller and live as long as it does. Nothing is written to disk.
+    /// text; each element of the joined tree translated as it is built, on
+    /// the meter of its part, its nodes and look-ups charged before:
+    /// DelvarisReport::CreateReport with a translation), and builds the
+    /// PDF. Returns its bytes, which belong to the controller and live as
+    /// long as it does. Nothing is written to disk.
     ///
     /// A part that its own data keeps from being made is left out, and the
     /// report holds a page saying which part is missing and why in its place

@@ -118,6 +118,23 @@ inline constexpr double kFreeingSecondsPerByte = 30e-9;
 /// small module parts, and two parts of more than 20 MB never run at once.
 inline constexpr double kStepsAtOnceBytes = 40e6;
 
+/// The memory a part's stylesheet step may hold (XsltInMemoryTransformer::
+/// LimitMemory: its result and the trees its variables hold, counted from
+/// inside the step) for a part that weighs `bytes`: what the part's walk
+/// may grow the report by (kReportWork's ceiling of memory for the part's
+/// budget), 140 MiB at the smallest budget, 700 MiB at the cap. A part
+/// that reaches it is left out, and its line says it reached the memory
+/// its project data may cost. Measured (XsltInMemoryTransformer::Memory,
+/// the most a step held): the sample's parts 29 KB, 58 KB and 121 KB of
+/// some 140 MiB; the largest project a load accepts (310,000 details) 24.7
+/// MB of 277 MiB; every case of the report's attack bench at most 55 MB,
+/// and at most a ninth of its bound (a module part of 300,000 short system
+/// values 26.6 MB of 276 MiB, a pass of 150,000 stages 55 MB of 700 MiB).
+inline double StepMemoryBytes(double bytes) {
+    const double budget = kReportWork.Budget(bytes);
+    return WorkMeter(0, WorkRate{0, budget, budget, 0, 0, kReportWork.unitBytes}).MemoryAllowance();
+}
+
 /// kFreeingSecondsPerByte for a part that weighs `bytes`, scaled as
 /// the parts' allowances are (PartsSeconds).
 inline double FreeingSeconds(double bytes) {
@@ -272,6 +289,19 @@ inline constexpr double kWorkPerScannedMarkupNode = 16;
 /// printout language: besides its characters (kWorkPerCharacter), hashed
 /// and compared as the look-up reads them.
 inline constexpr double kWorkPerMessageLookup = 256;
+/// A node of the stylesheets' result visited by the translation of its
+/// texts into the printout language (TranslateXmlNodes, on the meter of
+/// the part the node belongs to), besides each text it looks up
+/// (kWorkPerMessageLookup and kWorkPerCharacter, as a cell's "msg" texts
+/// are charged): its name compared with those of the elements translated.
+/// Measured on a machine busy on every core (load 24 to 30 on 8 cores):
+/// a node walked 13 to 28 ns (the joined tree of the largest project a load
+/// accepts, 60,141 nodes, and a tree of 100,000 messages), some 1.6 ns a
+/// unit; a message of 17 characters looked up in a catalogue of 4,000 some
+/// 200 to 240 ns (324 units), a character of a long one 2.2 to 3.4 ns:
+/// below the cells' cost of a unit, so that an honest report's translation
+/// (some a million units for the largest project) is paid for.
+inline constexpr double kWorkPerTranslatedNode = 16;
 /// A node of a cell's markup read into blocks and runs of text.
 inline constexpr double kWorkPerMarkupNode = 64;
 /// A byte of text the text library lays out (itemizes, shapes, breaks into

@@ -97,11 +97,22 @@ AQUACOMMON_EXPORT double CopyWork(const wxXmlDocument& document);
 /// What the budgets of a reading that copies a loaded drawing into a working
 /// document, puts its values in and draws the copy are sized by, in one
 /// walk of the loaded document: the bytes of its root element's tree
-/// (DrawingBytes) and the units of copying the whole document (CopyWork).
+/// (DrawingBytes) and the units of copying the whole document (CopyWork);
+/// and the nodes and elements of the root element's tree, each of which
+/// drawing the copy visits, an element admitted at least once where it is
+/// drawn (DrawingWork).
 struct LoadedDrawingSize {
     std::size_t bytes = 0;
     double copy = 0;
+    double nodes = 0;
+    double elements = 0;
 };
+/// What drawing a copy of the loaded drawing of `size` costs at the least,
+/// as its meter prices it (DrawingMeter): its characters read into its
+/// tree, each node of it visited and each element admitted once
+/// (kWorkPerCharacter, kWorkPerNode, kWorkPerElement); the copy's units
+/// not included.
+AQUACOMMON_EXPORT double DrawingWork(const LoadedDrawingSize& size);
 /// The size of the loaded drawing `loaded` (none: a drawing of no bytes).
 AQUACOMMON_EXPORT LoadedDrawingSize SizeOfLoaded(const wxXmlDocument* loaded);
 /// The budget of copying the loaded drawing: the units of the whole copy
