@@ -1349,10 +1349,12 @@ TEST(SvgConverter, TheTextWorkOfOneDrawingIsBounded) {
          256,
          1,
          {fonts}},
-        {"20,000 texts, each in a size of its own, with a description of 4 KB (the budget's room for laying out "
-         "and drawing the 256 whose fonts are looked up)",
+        // A unit apart: sizes within one whole size are dearer to look up
+        // (each compared with those before it, aquacommon::svg::FontsAlike).
+        {"20,000 texts, each in a size of its own a unit apart, with a description of 4 KB (the budget's room for "
+         "laying out and drawing the 256 whose fonts are looked up)",
          texts(
-             20000, [](int i) { return fmt::format("font-size='{:.4f}'", 8 + i * 0.0001); }, "a") +
+             20000, [](int i) { return fmt::format("font-size='{:.4f}'", 8 + i * 1.0001); }, "a") +
              "<desc>" + std::string(4096, 'x') + "</desc>",
          256,
          1,

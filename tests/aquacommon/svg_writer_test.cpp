@@ -395,7 +395,11 @@ TEST(SvgConverter, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     // groups clipped to two squares inside that clip: 4 s, the views
     // stopped by their ceiling); the text library lays a font smaller than
     // a unit out enlarged, which costs it three times a font of an ordinary
-    // size (250 texts of sizes 0.05 to 0.97: 2.6 to 2.9 s). Each is charged
+    // size (250 texts of sizes 0.05 to 0.97: 2.6 to 2.9 s); the text
+    // library compares each font it is asked for with every font before it
+    // of its family and style whose size has the same whole part (256 texts
+    // of sizes 0.001 apart within one point: 1.5 to 2.1 s, drawn whole where
+    // 256 sizes a point apart take 0.5 s). Each is charged
     // for it. Each drawing is read as the report reads it in a child process
     // with 1 GiB and 10 s of processor time (60 s under the address
     // sanitizer): its budget ends it, never its ceiling, also where it had
@@ -420,6 +424,8 @@ TEST(SvgConverter, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
                      fmt::format("<text x='10' y='{}' font-size='{:.4f}'>ab</text>", 10 + i * 3, 0.05 + i * 0.0037);
              return texts + hostile::Description(900000);
          }},
+        {"256 texts of sizes of their own within one point, in a drawing of a megabyte",
+         [] { return hostile::TextsInSizesWithinOnePoint(256) + hostile::Description(900000); }},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const Case& c : cases) {

@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -786,10 +787,12 @@ TEST(SvgRenderer, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
     // them for a clip set inside; the canvas counts the boxes of a clip set
     // inside another by setting both again on a scratch, box by box; the
     // text library lays a font smaller than a unit out enlarged, three times
-    // dearer than one of an ordinary size. Before each was charged, 20,000
+    // dearer than one of an ordinary size, and compares each font it is
+    // asked for with every font before it of its family and style whose
+    // size has the same whole part. Before each was charged, 20,000
     // nested viewports took the views 2.7 to 4 s and 3,000 clipped groups 4
     // s (both stopped by the ceiling), 250 texts of sizes below a unit 2.5
-    // s. Each drawing is read once and painted twice in a child process with
+    // s, 256 texts of sizes 0.001 apart within one point 2 to 2.8 s. Each drawing is read once and painted twice in a child process with
     // 512 MiB and 20 s of processor time (80 s under the address sanitizer):
     // its budget ends it (the canvas's, or that of the views' reader of
     // texts), never its ceiling, also where it had but half its allowance
@@ -817,6 +820,8 @@ TEST(SvgRenderer, ClipsAndFontsCostWhatTheLibrariesDoWithThem) {
              return texts + hostile::Description(900000);
          },
          kReaderStop, 0.5},
+        {"256 texts of sizes of their own within one point, in a drawing of a megabyte",
+         [] { return hostile::TextsInSizesWithinOnePoint(256) + hostile::Description(900000); }, kReaderStop, 0.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -907,6 +912,53 @@ TEST(SvgRenderer, GlyphsTheGraphicsLibraryDroppedCostTheirLoadAgain) {
             right = right && one > 0 && (c.kept ? each > 0 && each < 1.2 * one : each > 1.5 * one);
         }
         return right ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
+}
+
+TEST(SvgRenderer, EachDrawingsFontsCostItWhatTheyCostAloneWhateverWasShownBefore) {
+    // The text library keeps the pattern of every font a font map was asked
+    // for, as long as the map lives, and compares each new font with those
+    // of its family and style whose size has the same whole part. The views
+    // asked the process's shared map: each drawing shown made the next
+    // one's fonts dearer, which its meter never saw (eight drawings of 120
+    // sizes 0.001 apart within one point, each read and painted twice one
+    // after the other in one process: 0.7 s for the first, 4.6 s for the
+    // sixth, beyond 25 s for all eight). Each drawing now has a font map of
+    // its own. In a child process with 512 MiB and 20 s of processor time
+    // (80 s under the address sanitizer), the eight are read and painted
+    // one after the other: each whole, charged the units of the first
+    // (within the pixels of its glyphs, of sizes a little larger).
+    std::vector<std::string> drawings;
+    for (int k = 0; k < 8; ++k) {
+        std::string texts;
+        for (int i = 0; i < 120; ++i)
+            texts += fmt::format("<text x='10' y='{}' font-size='{:.3f}'>ab</text>", 10 + i * 8, 8 + 0.12 * k + i * 0.001);
+        drawings.push_back(Svg(texts + hostile::Description(900000), "width='1000' height='1000'"));
+    }
+    const int status = testsupport::InChild([&] {
+        if (!testsupport::LimitAddressSpace(512 * 1024)) return 2;
+        if (!testsupport::LimitResource(RLIMIT_CPU, kSeconds)) return 2;
+        testsupport::LogCapture log;
+        double first = 0;
+        for (const std::string& svg : drawings) {
+            const Drawing drawing(svg);
+            auto owned = std::make_unique<SvgParser>();
+            const SvgParser& parser = *owned;
+            std::unique_ptr<SvgParserBase> holder = std::move(owned);
+            const double start = aquacommon::WorkMeter::ThreadSeconds();
+            SvgRenderer<FileLoadPolicy> renderer(drawing.graphic, holder);
+            const wxSize size = renderer.GetDrawableMinSize();
+            if (size.x <= 0 || size.y <= 0) return 3;
+            for (int paint = 0; paint < 2; ++paint) Draw(renderer, size);
+            std::cerr << parser.WorkUsed() << " units, "
+                      << aquacommon::WorkMeter::ThreadSeconds() - start << " s" << std::endl;
+            if (first == 0) first = parser.WorkUsed();
+            // The same texts but for their sizes: their glyphs' pixels differ a little.
+            if (std::fabs(parser.WorkUsed() - first) > 0.01 * first) return 4;
+        }
+        for (const wxString& message : log.Messages()) std::cerr << message << "\n";
+        return log.Messages().empty() ? 0 : 5;
     });
     EXPECT_EQ(status, 0) << testsupport::ChildStatusText(status);
 }

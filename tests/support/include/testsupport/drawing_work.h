@@ -565,6 +565,10 @@ inline void AddMatrix(std::vector<Kind>& kinds) {
         [] { return hostile::ClippedEmptyGroups(62, 20000); });
     add("font loads / bold italic Arabic in sizes of their own", true,
         [] { return hostile::TextsInSizesOfTheirOwn(5000); });
+    // Each compared with every font before it of its family and style and
+    // of its size's whole part (the text library's table of patterns).
+    add("font loads / sizes of their own within one point", true,
+        [] { return hostile::TextsInSizesWithinOnePoint(1000); });
 }
 
 /// Every row: the examples, then the matrix, each with its endings

@@ -889,6 +889,15 @@ inline std::string TextsInSizesOfTheirOwn(int count) {
     return body;
 }
 
+/// `count` texts "ab" (at most 1,000), each in a size of its own within one
+/// point: 8, 8.001, 8.002 and so on, which the font library hashes alike.
+inline std::string TextsInSizesWithinOnePoint(int count) {
+    std::string body;
+    for (int i = 0; i < count && i < 1000; ++i)
+        body += fmt::format("<text x='10' y='{}' font-size='{:.3f}'>ab</text>", 10 + i * 3 % 990, 8 + i * 0.001);
+    return body;
+}
+
 /// A text of `length` characters at the font size 0.4 from (10, 500), seen
 /// whole on a drawing of 1000 x 1000 units, drawn `uses` times, each a
 /// hundredth of a unit below the one before: "ab " over and over, or with

@@ -561,10 +561,14 @@ void SvgToPdfConverter::FlushText(TextLayout& layout, DelvarisReport& report) {
         std::vector<std::size_t> boxed;
         const double missingWork = 2 * TextShapingWork(run.text, 1, &missing, &boxed);
         const double load = FontLoadWork(std::get<0>(key), std::get<2>(key)) + (missing ? FallbackFontWork() : 0);
+        // An underline is drawn by the layout, not asked of the font library.
+        wxString face = std::get<1>(key);
+        face.Replace(wxS("U"), wxString());
+        const double alike = m_fontsAlike.WorkOf({FoldedFamilies(std::get<0>(key)), face}, std::get<2>(key));
         if (!Work(kWorkPerRun + (kWorkPerGlyph + kWorkPerGlyphWritten) * static_cast<double>(run.text.length()) +
                   missingWork + kWorkPerFamilyCharacter * static_cast<double>(std::get<0>(key).length()) +
                   m_clipChain * kWorkPerChainedClip + m_clipChainPoints * kWorkPerChainedClipPoint +
-                  m_fontUse.WorkOf(2 * font + (missing ? 1 : 0), load) +
+                  m_fontUse.WorkOf(2 * font + (missing ? 1 : 0), load) + alike +
                   m_rendering.WorkOf(font, {m_toTarget.a, m_toTarget.b, m_toTarget.c, m_toTarget.d}, run.text) +
                   m_embedding.WorkOf({FoldedFamilies(std::get<0>(key)), std::get<1>(key)}, run.text)))
             break;

@@ -167,6 +167,7 @@ bool SvgToPdfConverter::ConvertSvgToPdf(wxXmlNode* root, DelvarisReport* report,
     m_fontUse = FontUse<std::size_t>();
     m_rendering = GlyphRendering<std::size_t>(kWorkPerGlyphLoaded, true);
     m_embedding = GlyphEmbedding<std::pair<wxString, wxString>>();
+    m_fontsAlike = FontsAlike<std::pair<wxString, wxString>>();
     m_drawn = 0;
     m_textRead = 0;
     m_stopped = false;

@@ -507,7 +507,9 @@ private:
                   (aquacommon::svg::kWorkPerGlyph +
                    aquacommon::svg::GlyphPixels(size, state.face) * aquacommon::svg::kWorkPerGlyphPixel) *
                       static_cast<double>(text.length()) +
-                  shaping + m_fontUse.WorkOf({key, missing}, load) + m_rendering.WorkOf(key, state.face, text)))
+                  shaping + m_fontUse.WorkOf({key, missing}, load) + m_rendering.WorkOf(key, state.face, text) +
+                  m_fontsAlike.WorkOf({aquacommon::svg::FoldedFamilies(family), std::get<2>(key), std::get<3>(key)},
+                                      size)))
             return;
 
         auto run = std::make_unique<SvgParserBase::TextElement>();
@@ -841,7 +843,13 @@ private:
     /// renderer lays it out: in the font `font` at `size` user units, in a
     /// context of the text library's fonts.
     std::size_t RunsOf(const wxFont& font, double size, const wxString& text) {
-        if (!m_textContext) m_textContext.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        // In a font map of the drawing's own, as the renderer lays texts
+        // out (see SvgPaintCache::fonts).
+        if (!m_textContext) {
+            PangoFontMap* fonts = pango_cairo_font_map_new();
+            m_textContext.reset(pango_font_map_create_context(fonts));
+            g_object_unref(fonts); // the context keeps it
+        }
         const wxNativeFontInfo* native = font.IsOk() ? font.GetNativeFontInfo() : nullptr;
         PangoFontDescription* description = native && native->description
                                                 ? pango_font_description_copy(native->description)
@@ -882,6 +890,10 @@ private:
     /// The fonts the texts used, as the text library keeps them, apart for
     /// texts with characters no installed font has.
     aquacommon::svg::FontUse<std::pair<FontKey, bool>> m_fontUse;
+    /// The fonts asked of the text library (folded family, bold, italic;
+    /// decorations are the layout's), against the fonts alike it compares
+    /// each new one with.
+    aquacommon::svg::FontsAlike<std::tuple<wxString, bool, bool>> m_fontsAlike;
     /// The text library's context the runs of texts are asked in.
     struct Unref {
         void operator()(PangoContext* context) const { g_object_unref(context); }

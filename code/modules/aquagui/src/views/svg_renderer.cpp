@@ -52,6 +52,7 @@ public:
         for (LaidOutRun& run : runs)
             if (run.layout) g_object_unref(run.layout);
         if (pango) g_object_unref(pango);
+        if (fonts) g_object_unref(fonts);
     }
     SvgPaintCache(const SvgPaintCache&) = delete;
     SvgPaintCache& operator=(const SvgPaintCache&) = delete;
@@ -67,6 +68,15 @@ public:
     /// scale exactly with the size: a layout serves every scale of the
     /// drawing, and widths agree with the report's.
     PangoContext* pango = nullptr;
+    /// The font map of that context, the drawing's own: the text library
+    /// keeps the pattern of every font a font map was asked for as long as
+    /// the map lives, and compares each new font with those of its size's
+    /// whole part (aquacommon::svg::kWorkPerFontAlike). In the process's
+    /// shared map the fonts of every drawing shown before stayed there, and
+    /// made each drawing's fonts dearer than the last's (six drawings of
+    /// 120 sizes within one point: 0.7 s for the first, 4.6 s for the
+    /// sixth); a drawing's meter counts its own fonts only.
+    PangoFontMap* fonts = nullptr;
     /// The runs' layouts by element index.
     std::vector<LaidOutRun> runs;
     /// Characters laid out, against kMaxTextLaidOut.
@@ -211,8 +221,8 @@ bool PaintBitmap(cairo_t* cairo, const wxGraphicsBitmap& bitmap, const cairo_mat
     return true;
 }
 
-PangoContext* NewTextContext() {
-    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+PangoContext* NewTextContext(PangoFontMap* fonts) {
+    PangoContext* context = pango_font_map_create_context(fonts);
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(context, options);
@@ -660,7 +670,10 @@ double SvgRenderer<Policy>::DrawTextChunk(std::size_t first, std::size_t last, d
                                                                 aquacommon::svg::kMaxTextLaidOut)));
                 cache.refused = true;
             } else if (!text.empty()) {
-                if (!cache.pango) cache.pango = NewTextContext();
+                if (!cache.pango) {
+                    cache.fonts = pango_cairo_font_map_new();
+                    cache.pango = NewTextContext(cache.fonts);
+                }
                 LayOut(cache.pango, run, text, laid);
                 cache.laidOut += text.length();
                 laid.laidOutLength = text.length();

@@ -375,6 +375,9 @@ private:
     aquacommon::svg::GlyphRendering<std::size_t> m_rendering;
     /// The glyphs embedded in each font (family and style letters).
     aquacommon::svg::GlyphEmbedding<std::pair<wxString, wxString>> m_embedding;
+    /// The fonts asked of the text library, by folded family list and style
+    /// letters, against the fonts alike it compares each new one with.
+    aquacommon::svg::FontsAlike<std::pair<wxString, wxString>> m_fontsAlike;
     /// The meter of the conversion under way (null outside one without a
     /// meter set), the one set with SetWorkMeter, and a conversion's own.
     aquacommon::WorkMeter* m_meter = nullptr;

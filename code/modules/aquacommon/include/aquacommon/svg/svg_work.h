@@ -42,6 +42,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -407,6 +408,22 @@ inline constexpr double kEnlargedFontLoadFactor = 3;
 /// A text in another font than the text before it, one of those kept.
 inline constexpr double kWorkPerFontSwitch = 16;
 inline constexpr std::size_t kFontsKept = 64;
+/// A font looked up for the first time, for each font of the same family
+/// list and style looked up before it whose size has the same whole part
+/// (see FontsAlike): the text library keeps the font pattern of every
+/// font it was asked for in a table for as long as its font map lives,
+/// hashed by the font library, which hashes a size by its whole part
+/// alone, so such fonts share one chain of the table and each look-up
+/// compares the new pattern with every one before it, its whole family
+/// list (with the families the font library adds to it) before the size.
+/// Measured: 120 and 240 texts of sizes 0.001 apart within one whole
+/// size, each read in a process of its own, against as many of sizes a
+/// whole unit apart (the same units charged): 29 to 39 us a pair of fonts
+/// more in the report's reading, 42 to 57 us in the views' (a family of
+/// 256 characters the dearest), on a machine busy with other builds; the
+/// 256 fonts a drawing may use took 1.7 to 2.8 s where 256 sizes a unit
+/// apart take some 0.5 s.
+inline constexpr double kWorkPerFontAlike = 6144;
 /// A pair of edges that the painter intersects, each time it does: those
 /// of one clip path, and those of an outline painted under a clip path with
 /// each other and with the clip's (where they cross, a clip costs with the
@@ -596,6 +613,30 @@ private:
     std::vector<std::uint64_t> m_slots;
     std::unordered_set<std::uint64_t> m_loaded; ///< every glyph loaded once
     std::minstd_rand m_random;
+};
+
+/// The fonts a drawing asks the text library for, as the library's table
+/// of font patterns keeps them (kWorkPerFontAlike): a font is its family
+/// list and style (`Key`, as the font library folds it) and its size as
+/// the library is handed it (a size below a unit enlarged to between 1,024
+/// and 2,048, as the readers lay such text out), and fonts alike are those
+/// of one key whose sizes have the same whole part.
+template <class Key>
+class FontsAlike {
+public:
+    /// The work of asking for the font of `key` at `size` (points or user
+    /// units, as the reader hands it to the library): nothing for a font
+    /// asked for before, else a comparison with each font alike before it.
+    double WorkOf(const Key& key, double size) {
+        const double handed = size > 0 && size < 1 ? size * std::ldexp(1.0, 11 - std::ilogb(size) - 1) : size;
+        if (!(handed >= 0) || !m_fonts.insert({key, handed}).second) return 0;
+        std::size_t& before = m_alike[{key, std::floor(std::min(handed, 1e15))}];
+        return static_cast<double>(before++) * kWorkPerFontAlike;
+    }
+
+private:
+    std::set<std::pair<Key, double>> m_fonts;
+    std::map<std::pair<Key, double>, std::size_t> m_alike;
 };
 
 /// The glyphs a text library renders, as a reader charges them: each glyph
