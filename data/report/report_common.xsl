@@ -243,6 +243,7 @@
       <xsl:when test="$unit = 'm3/h'">0.2271247 0 gpm</xsl:when>
       <xsl:when test="$unit = 'm3/d'">0.003785411784 0 gpd</xsl:when>
       <xsl:when test="$unit = 'm/h'">2.444922 0 gpm/ft²</xsl:when>
+      <xsl:when test="$unit = 'l/m2h'">1.697743055555556 0 gfd</xsl:when>
       <xsl:when test="$unit = 'm3'">0.003785411784 0 gal</xsl:when>
       <xsl:when test="$unit = 'l'">28.316846592 0 ft³</xsl:when>
       <xsl:when test="$unit = '°C'">0.5555555555555556 -32 °F</xsl:when>

@@ -115,7 +115,9 @@ constexpr Language kLanguages[] = {{false, "English"}, {true, "German"}};
 // has, converted or not; a converted value smaller than the stored value's
 // last written digit (converted) is that rounding's noise and printed as
 // 0; a unit once, beside the value, not in the label as well; squares and
-// cubes of metres as superscripts in every unit. Before, 0.000001 m³/h
+// cubes of metres as superscripts in every unit; a flux in US gallons a
+// square foot a day (gfd) in US units, as every flow is converted. Before,
+// a flux printed "58.50 l/m²h" in US units too, and 0.000001 m³/h
 // printed "4.40286767577458E-6 gpm", -17.777778 °C "-3.99999997569012E-7
 // °F", the blend's share "Share of the blend (%) 48.00 %", and "l/m2h",
 // "kWh/m3", "m2" beside "m³".
@@ -148,8 +150,8 @@ TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce)
          {"1E-6 m³/h", "-17.78 °C", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
          {"1.2345E-6", "m2", "m3"}},
         {"us",
-         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
-         {"4.40286767577458", "-0.00", "E-7", "m2", "m3"}},
+         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "34.46 gfd", "3.10 kWh/m³", "1200.00 m²"},
+         {"4.40286767577458", "-0.00", "E-7", "m2", "m3", "l/m²h"}},
     };
     for (const auto& c : cases) {
         for (const Language& language : kLanguages) {
