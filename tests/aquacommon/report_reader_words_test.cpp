@@ -4,6 +4,7 @@
 #include "report_catalogue_support.h"
 #include "report_test_support.h"
 
+#include <aquacommon/messages/message_catalogues.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 
@@ -341,6 +342,35 @@ TEST(ReportReaderWords, NotesAndDisclaimerPrintInThePrintoutLanguage) {
         if (std::string(c.type) == "ROCC") {
             EXPECT_NE(Shell("pdfinfo -url " + Quote(printed->pdf)).find("www.closed-circuit-licensor.example"),
                       std::string::npos);
+        }
+    }
+}
+
+// Every note the sample plant's modules can print (ultrafiltration and
+// closed-circuit RO, every flag set) has German in the catalogue the
+// library ships and prints whole in German in a German report, none of
+// them in English. Before, the five notes the sample plant raises had
+// German and the other 32 printed in English.
+TEST(ReportReaderWords, EveryNoteOfTheSamplePlantsModulesPrintsInGerman) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    for (const char* type : {"UF", "ROCC"}) {
+        SCOPED_TRACE(type);
+        const auto notes = messages::CreateMessageManager(type);
+        ASSERT_TRUE(notes);
+        notes->SetActive({~0u, ~0u});
+        const std::vector<std::string> english = notes->ActiveTexts();
+        ASSERT_GE(english.size(), 10u);
+        const std::string part = PartTree(type, "",
+                                          Detail("messages", "flags1", "long", "n/a", "-1") +
+                                              Detail("messages", "flags2", "long", "n/a", "-1"));
+        const auto printed = Print(kNoWaters, part, type, 4, "iso", true, catalogue);
+        for (const std::string& text : english) {
+            const std::string german = catalogue.German(text);
+            EXPECT_FALSE(german.empty()) << text;
+            if (german.empty()) continue;
+            EXPECT_NE(printed->text.find(german), std::string::npos) << german;
+            EXPECT_EQ(printed->text.find(text), std::string::npos) << text;
         }
     }
 }
