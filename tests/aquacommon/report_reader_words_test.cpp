@@ -254,6 +254,68 @@ TEST(ReportReaderWords, TheReportSaysWhatItDraws) {
     }
 }
 
+// A section that goes on to another page says there what it continues: its
+// heading stands at the top of each page it goes on to, below the page
+// header, in the printout language (the catalogue has no word for a
+// continuation: the plain heading), once in the outline; a titled part's
+// as its title and the word. The design of four passes puts the drawing of
+// pass 4 on a page of its own. Before, that drawing stood on its page below
+// the page header alone.
+TEST(ReportReaderWords, ASectionsHeadingStandsOnEachPageItGoesOnTo) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    std::string passes = "<passes>";
+    for (int p = 1; p <= 4; ++p)
+        passes += fmt::format(
+            R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)", p,
+            Detail("stage", "vessels", "long", "n/a", "3"));
+    passes += "</passes>";
+    const struct {
+        const char* title;
+        const char* english; ///< the heading in English
+        bool whole;          ///< the catalogue translates the heading whole, else the word after the title
+    } parts[] = {{"", "Reverse osmosis: design", true}, {"Seawater RO", "Seawater RO: design", false}};
+    for (const auto& part : parts) {
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(std::string(part.english) + ", " + language.name);
+            std::string heading = part.english;
+            if (language.german)
+                heading = part.whole ? catalogue.German(heading)
+                                     : std::string(part.title) + ": " + catalogue.German("design");
+            const auto printed =
+                Print(kNoWaters, PartTree("RO", part.title, "", passes), "RO", 1, "iso", language.german, catalogue);
+            // The part's pages: those after the general part's one.
+            std::vector<std::string> pages;
+            for (size_t at = 0, end; (end = printed->layout.find('\f', at)) != std::string::npos; at = end + 1)
+                pages.push_back(printed->layout.substr(at, end - at));
+            ASSERT_GE(pages.size(), 4u);
+            const std::string pass = language.german ? catalogue.German("Pass") : "Pass";
+            // The pages with drawings of passes: the first of the design's
+            // and the one pass 4's drawing goes on to.
+            int design = 0;
+            size_t last = 0;
+            for (size_t p = 1; p < pages.size(); ++p) {
+                const size_t label = pages[p].find(pass + " ");
+                if (label == std::string::npos) continue;
+                ++design;
+                last = p;
+                // Above the drawings' labels.
+                const size_t at = pages[p].find(heading);
+                EXPECT_NE(at, std::string::npos) << "page " << p + 1 << "\n" << pages[p];
+                EXPECT_LT(at, label) << pages[p];
+            }
+            EXPECT_EQ(design, 2);
+            EXPECT_NE(pages[last].find(pass + " 4"), std::string::npos) << printed->layout;
+            // One entry in the outline.
+            size_t entries = 0;
+            for (size_t at = printed->outline.find(">" + heading + "</item>"); at != std::string::npos;
+                 at = printed->outline.find(">" + heading + "</item>", at + 1))
+                ++entries;
+            EXPECT_EQ(entries, 1u) << printed->outline;
+        }
+    }
+}
+
 // Every heading and place line in the printout language: a part of its own
 // title is headed by the title and the word after it ("Seawater RO:
 // Auslegung"), in the page and in the outline; a part titled with its
@@ -372,6 +434,53 @@ TEST(ReportReaderWords, EveryNoteOfTheSamplePlantsModulesPrintsInGerman) {
             EXPECT_NE(printed->text.find(german), std::string::npos) << german;
             EXPECT_EQ(printed->text.find(text), std::string::npos) << text;
         }
+    }
+}
+
+// A value longer than the appendix's column goes on below in its column,
+// whole, rather than being cut: a title of 96 characters on two lines, and
+// a remark of many lines that goes on to the next page, below the table's
+// headings there. Before, each was cut to one line ending in "…".
+TEST(ReportReaderWords, AppendixValuesLongerThanTheirColumnGoOnBelow) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string title =
+        "North harbour seawater reverse osmosis plant, second extension with pressure exchangers, 2027-28";
+    ASSERT_EQ(title.size(), 96u);
+    std::string remark;
+    for (int word = 1; word <= 400; ++word) remark += fmt::format("{}w{:04}", word > 1 ? " " : "", word);
+    // Rows enough above the remark that it reaches the next page.
+    std::string details;
+    for (int row = 1; row <= 20; ++row)
+        details += Detail("system", fmt::format("v{:02}", row).c_str(), "double", "n/a", "1");
+    details += Detail("system", "plant.title", "string", "n/a", title.c_str()) +
+               Detail("system", "remark", "string", "n/a", remark.c_str()) +
+               Detail("system", "after", "double", "n/a", "2");
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto printed = Print(kNoWaters, PartTree("RO", "", details), "RO", 8, "iso", language.german, catalogue);
+        EXPECT_EQ(printed->text.find("…"), std::string::npos);
+        // The title begins on its row and goes on below.
+        EXPECT_NE(printed->rows.find("\nsystem plant.title North harbour seawater"), std::string::npos)
+            << printed->rows;
+        EXPECT_NE(printed->text.find(title), std::string::npos) << printed->text;
+        // Every word of the remark, in order, and the row after it below.
+        size_t at = 0;
+        for (int word = 1; word <= 400; ++word) {
+            const size_t found = printed->text.find(fmt::format(" w{:04}", word), at);
+            ASSERT_NE(found, std::string::npos) << word << "\n" << printed->text;
+            at = found;
+        }
+        EXPECT_NE(printed->rows.find(language.german ? "\nsystem after 2,00" : "\nsystem after 2.00",
+                                     printed->rows.find("w0400")),
+                  std::string::npos)
+            << printed->rows;
+        // The page the remark ends on shows the table's headings.
+        const size_t end = printed->layout.find("w0400");
+        const size_t page = printed->layout.rfind('\f', end);
+        ASSERT_NE(page, std::string::npos) << "the remark ends on the appendix's first page";
+        EXPECT_NE(printed->layout.substr(page, end - page).find(language.german ? catalogue.German("Group") : "Group"),
+                  std::string::npos);
     }
 }
 

@@ -183,7 +183,7 @@ void DelvarisReport::AddDefaultFont() {
 
 void DelvarisReport::SetReportBaseLayout() {
     SetLeftMargin(10);
-    SetTopMargin(25);
+    SetTopMargin(kTopMargin);
     SetAutoPageBreak(true, 5);
     SetLineHeight(4);
 }
@@ -208,6 +208,7 @@ void DelvarisReport::Header() {
     AddHeaderLine();
     AddTimestamp();
     AddPageNumber();
+    AddSectionHead();
     AddRunningHead();
 }
 
