@@ -47,7 +47,8 @@
        all values), as the parameters of the heading template: a part of
        its own title is headed by that title followed by the word in the
        printout language; the name of a module's kind and the word are one
-       text of the catalogue. -->
+       text of the catalogue. The same words head each page the section
+       goes on to ("sectionhead"). -->
   <xsl:template name="section-heading">
     <xsl:param name="word"/>
     <xsl:choose>
@@ -56,11 +57,13 @@
           <xsl:with-param name="text" select="$word"/>
           <xsl:with-param name="part" select="$title"/>
         </xsl:call-template>
+        <sectionhead><xsl:value-of select="concat($title, ': ')"/><msg><xsl:value-of select="$word"/></msg></sectionhead>
       </xsl:when>
       <xsl:otherwise>
         <xsl:call-template name="heading">
           <xsl:with-param name="text" select="concat($title, ': ', $word)"/>
         </xsl:call-template>
+        <sectionhead><msg><xsl:value-of select="concat($title, ': ', $word)"/></msg></sectionhead>
       </xsl:otherwise>
     </xsl:choose>
   </xsl:template>

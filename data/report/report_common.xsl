@@ -281,6 +281,7 @@
       <xsl:when test="$unit = 'm3/h'">0.2271247 0 gpm</xsl:when>
       <xsl:when test="$unit = 'm3/d'">0.003785411784 0 gpd</xsl:when>
       <xsl:when test="$unit = 'm/h'">2.444922 0 gpm/ft²</xsl:when>
+      <xsl:when test="$unit = 'l/m2h'">1.697743055555556 0 gfd</xsl:when>
       <xsl:when test="$unit = 'm3'">0.003785411784 0 gal</xsl:when>
       <xsl:when test="$unit = 'l'">28.316846592 0 ft³</xsl:when>
       <xsl:when test="$unit = 'l/h'">3.785411784 0 gph</xsl:when>
@@ -555,16 +556,16 @@
 
   <!-- Every detail below the given element, in document order, as cells:
        group (the detail's class), name, value, over the page's width
-       (277 mm): the value, a line of its own, takes what the group and the
-       name leave, so that a project's texts (a customer or a place of some
-       75 letters, a project's id) stand whole; a longer text is cut with
-       a mark. Where the details stand below the element (the numbered
-       elements above them, "pass 2, stage 1, element 6"), a line of its
-       own says above the first of them, over the page's width, however
-       deep they stand: with the room of one of its rows, so that it never
-       stands alone at the foot of a page. The column headings and that
-       line stand again at the top of each page the rows go on to (the
-       running head). The appendix of a part. -->
+       (277 mm): the value takes what the group and the name leave, so
+       that a project's texts (a customer or a place of some 75 letters, a
+       project's id) stand on one line; a longer text goes on below in its
+       column (the text a cell keeps of it). Where the details stand below
+       the element (the numbered elements above them, "pass 2, stage 1,
+       element 6"), a line of its own says above the first of them, over
+       the page's width, however deep they stand: with the room of one of
+       its rows, so that it never stands alone at the foot of a page. The
+       column headings and that line stand again at the top of each page
+       the rows go on to (the running head). The appendix of a part. -->
   <xsl:template name="detail-appendix">
     <xsl:param name="root"/>
     <xsl:param name="title"/>
@@ -613,7 +614,9 @@
       </xsl:if>
       <cell width="68" height="5"><xsl:value-of select="@class"/></cell>
       <cell width="52" height="5"><xsl:value-of select="@name"/></cell>
-      <cell width="157" height="5" align="right" ln="1"><xsl:call-template name="detail-value"/></cell>
+      <!-- A value longer than its column (a title, a remark) goes on below
+           in the column rather than being cut. -->
+      <cell width="157" height="5" align="right" ln="1" wrap="1"><xsl:call-template name="detail-value"/></cell>
     </xsl:for-each>
     <xsl:variable name="left" select="count($all) + $unlisted - $appendix-rows"/>
     <xsl:if test="$left &gt; 0">

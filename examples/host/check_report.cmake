@@ -32,10 +32,21 @@ function(check_report name)
   endforeach()
 endfunction()
 
+# The UF part's average flux is converted as its flows are (gfd in US units),
+# and the plant drawing's own words are the report's: the host gives them
+# from the report's catalogue.
 check_report(default
   SHOWN "Project information" "Feed flow" "110.00 m³/h" "110 m³/h" "Disclaimer" "Sample report"
-  NEVER "gpm" "Zulaufstrom")
+        "58.50 l/m²h" "RO plant" "Feed tank"
+  NEVER "gpm" "Zulaufstrom" "gfd")
+check_report(us_english OPTIONS --report-units us
+  SHOWN "Feed flow" "484.32 gpm" "34.458 gfd" "RO plant" "Feed tank" "Concentrate"
+  NEVER "m³/h" "l/m²h")
+check_report(iso_german OPTIONS --report-language de
+  SHOWN "Zulaufstrom" "110,00 m³/h" "58,50 l/m²h" "UO-Anlage" "Zulaufbehälter" "Konzentrat"
+  NEVER "gpm" "gfd" "RO plant" "eed tank" "oncentrate")
 check_report(us_german OPTIONS --report-units us --report-language de
   SHOWN "Projektinformationen" "Zulaufstrom" "484,32 gpm" "411,67 gpm" "Ausbeute 85 %" "Haftungsausschluss"
-        "Beispielbericht" "US-Einheiten"
-  NEVER "m³/h" "Feed flow" "Project information" "Disclaimer")
+        "Beispielbericht" "US-Einheiten" "34,458 gfd" "UO-Anlage" "Zulaufbehälter" "Konzentrat"
+  NEVER "m³/h" "l/m²h" "Feed flow" "Project information" "Disclaimer" "RO plant" "eed tank" "oncentrate"
+        "Water analysis" "Design:")

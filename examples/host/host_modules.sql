@@ -182,6 +182,7 @@ INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
  ('iso','meq/l','meq/l',1,0,''),
  ('iso','m3','m³',1,0,''),
  ('iso','m/h','m/h',1,0,''),
+ ('iso','l/m2h','l/m²h',1,0,''),
  ('iso','h','h',1,0,''),
  ('iso','min','min',1,0,''),
  ('us','m3/h','gpm',0.2271247,0,''),
@@ -193,6 +194,7 @@ INSERT INTO units (utsid, unitid, unit, factor, summand, unitxml) VALUES
  ('us','meq/l','meq/l',1,0,''),
  ('us','m3','gal',0.003785411784,0,''),
  ('us','m/h','gpm/ft²',2.444922,0,''),
+ ('us','l/m2h','gfd',1.697743055555556,0,''),
  ('us','h','h',1,0,''),
  ('us','min','min',1,0,'');
 -- The units of the ultrafiltration drawings' dosing and air scour and of

@@ -369,13 +369,20 @@ void AddPlantGraphics(DelvarisReportConfig& config, const wxString& projectUuid,
         text.Replace(wxS("."), decimalSeparator);
         return text;
     };
-    const std::string recovery = words.Translate("Recovery");
+    // A word in the report's language; English where the catalogue has none.
+    const auto word = [&](const char* english) {
+        const std::string translated = words.Translate(english);
+        return wxString::FromUTF8(translated.empty() ? std::string(english) : translated);
+    };
     const std::vector<std::shared_ptr<TextReplaceMapping>> values{
         std::make_shared<StaticReplaceMapping>(wxS("T_FEED"), flow(110)),
         std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE"), flow(93.5)),
-        std::make_shared<StaticReplaceMapping>(
-            wxS("T_RECOVERY"),
-            wxString::FromUTF8(recovery.empty() ? std::string("Recovery") : recovery) + wxS(" 85 %"))};
+        std::make_shared<StaticReplaceMapping>(wxS("T_RECOVERY"), word("Recovery") + wxS(" 85 %")),
+        // The drawing's own words.
+        std::make_shared<StaticReplaceMapping>(wxS("T_TITLE"), word("RO plant")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_FEED_TANK"), word("Feed tank")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_PERMEATE_WORD"), word("Permeate")),
+        std::make_shared<StaticReplaceMapping>(wxS("T_CONCENTRATE"), word("Concentrate"))};
     // The archive is named by its folder, which ends with a separator.
     const std::string folder = std::string(AQUA_DATA_DIR) + "/";
     config.projectGraphics[projectUuid] = {

@@ -4,6 +4,7 @@
 #include "report_catalogue_support.h"
 #include "report_test_support.h"
 
+#include <aquacommon/messages/message_catalogues.h>
 #include <aquacommon/report/project_data_to_xml_converter.h>
 #include <aquacommon/report/report_controller.h>
 
@@ -116,8 +117,10 @@ constexpr Language kLanguages[] = {{false, "English"}, {true, "German"}};
 // last written digit (converted) is that rounding's noise and printed as
 // 0; a unit once, beside the value, not in the label as well; squares and
 // cubes of metres as superscripts in every unit; an area and a specific
-// energy in US units in square feet and kWh per thousand gallons. Before,
-// they printed "1200.00 m²" and "3.10 kWh/m³" in US units, 0.000001 m³/h
+// energy in US units in square feet and kWh per thousand gallons, and a
+// flux in US gallons a square foot a day (gfd), as every flow is converted.
+// Before, they printed "1200.00 m²", "3.10 kWh/m³" and "58.50 l/m²h" in US
+// units, 0.000001 m³/h
 // printed "4.40286767577458E-6 gpm", -17.777778 °C "-3.99999997569012E-7
 // °F", the blend's share "Share of the blend (%) 48.00 %", and "l/m2h",
 // "kWh/m3", "m2" beside "m³".
@@ -150,8 +153,8 @@ TEST(ReportReaderWords, NumbersArePrintedWithTheDigitsTheyCarryAndTheirUnitOnce)
          {"1E-6 m³/h", "-17.78 °C", "1.2E-6 mg/l", "58.50 l/m²h", "3.10 kWh/m³", "1200.00 m²"},
          {"1.2345E-6", "m2", "m3"}},
         {"us",
-         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "58.50 l/m²h", "11.73 kWh/kgal", "12916.7 ft²"},
-         {"4.40286767577458", "-0.00", "E-7", "m2", "m3", "00 m²", "kWh/m³"}},
+         {"4.4E-6 gpm", "0.00 °F", "1.2E-6 mg/l", "34.458 gfd", "11.73 kWh/kgal", "12916.7 ft²"},
+         {"4.40286767577458", "-0.00", "E-7", "m2", "m3", "00 m²", "kWh/m³", "l/m²h"}},
     };
     for (const auto& c : cases) {
         for (const Language& language : kLanguages) {
@@ -253,6 +256,68 @@ TEST(ReportReaderWords, TheReportSaysWhatItDraws) {
     }
 }
 
+// A section that goes on to another page says there what it continues: its
+// heading stands at the top of each page it goes on to, below the page
+// header, in the printout language (the catalogue has no word for a
+// continuation: the plain heading), once in the outline; a titled part's
+// as its title and the word. The design of four passes puts the drawing of
+// pass 4 on a page of its own. Before, that drawing stood on its page below
+// the page header alone.
+TEST(ReportReaderWords, ASectionsHeadingStandsOnEachPageItGoesOnTo) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    std::string passes = "<passes>";
+    for (int p = 1; p <= 4; ++p)
+        passes += fmt::format(
+            R"(<pass id="{}"><details/><stages><stage id="1"><details>{}</details></stage></stages></pass>)", p,
+            Detail("stage", "vessels", "long", "n/a", "3"));
+    passes += "</passes>";
+    const struct {
+        const char* title;
+        const char* english; ///< the heading in English
+        bool whole;          ///< the catalogue translates the heading whole, else the word after the title
+    } parts[] = {{"", "Reverse osmosis: design", true}, {"Seawater RO", "Seawater RO: design", false}};
+    for (const auto& part : parts) {
+        for (const Language& language : kLanguages) {
+            SCOPED_TRACE(std::string(part.english) + ", " + language.name);
+            std::string heading = part.english;
+            if (language.german)
+                heading = part.whole ? catalogue.German(heading)
+                                     : std::string(part.title) + ": " + catalogue.German("design");
+            const auto printed =
+                Print(kNoWaters, PartTree("RO", part.title, "", passes), "RO", 1, "iso", language.german, catalogue);
+            // The part's pages: those after the general part's one.
+            std::vector<std::string> pages;
+            for (size_t at = 0, end; (end = printed->layout.find('\f', at)) != std::string::npos; at = end + 1)
+                pages.push_back(printed->layout.substr(at, end - at));
+            ASSERT_GE(pages.size(), 4u);
+            const std::string pass = language.german ? catalogue.German("Pass") : "Pass";
+            // The pages with drawings of passes: the first of the design's
+            // and the one pass 4's drawing goes on to.
+            int design = 0;
+            size_t last = 0;
+            for (size_t p = 1; p < pages.size(); ++p) {
+                const size_t label = pages[p].find(pass + " ");
+                if (label == std::string::npos) continue;
+                ++design;
+                last = p;
+                // Above the drawings' labels.
+                const size_t at = pages[p].find(heading);
+                EXPECT_NE(at, std::string::npos) << "page " << p + 1 << "\n" << pages[p];
+                EXPECT_LT(at, label) << pages[p];
+            }
+            EXPECT_EQ(design, 2);
+            EXPECT_NE(pages[last].find(pass + " 4"), std::string::npos) << printed->layout;
+            // One entry in the outline.
+            size_t entries = 0;
+            for (size_t at = printed->outline.find(">" + heading + "</item>"); at != std::string::npos;
+                 at = printed->outline.find(">" + heading + "</item>", at + 1))
+                ++entries;
+            EXPECT_EQ(entries, 1u) << printed->outline;
+        }
+    }
+}
+
 // Every heading and place line in the printout language: a part of its own
 // title is headed by the title and the word after it ("Seawater RO:
 // Auslegung"), in the page and in the outline; a part titled with its
@@ -342,6 +407,82 @@ TEST(ReportReaderWords, NotesAndDisclaimerPrintInThePrintoutLanguage) {
             EXPECT_NE(Shell("pdfinfo -url " + Quote(printed->pdf)).find("www.closed-circuit-licensor.example"),
                       std::string::npos);
         }
+    }
+}
+
+// Every note the sample plant's modules can print (ultrafiltration and
+// closed-circuit RO, every flag set) has German in the catalogue the
+// library ships and prints whole in German in a German report, none of
+// them in English. Before, the five notes the sample plant raises had
+// German and the other 32 printed in English.
+TEST(ReportReaderWords, EveryNoteOfTheSamplePlantsModulesPrintsInGerman) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    for (const char* type : {"UF", "ROCC"}) {
+        SCOPED_TRACE(type);
+        const auto notes = messages::CreateMessageManager(type);
+        ASSERT_TRUE(notes);
+        notes->SetActive({~0u, ~0u});
+        const std::vector<std::string> english = notes->ActiveTexts();
+        ASSERT_GE(english.size(), 10u);
+        const std::string part = PartTree(type, "",
+                                          Detail("messages", "flags1", "long", "n/a", "-1") +
+                                              Detail("messages", "flags2", "long", "n/a", "-1"));
+        const auto printed = Print(kNoWaters, part, type, 4, "iso", true, catalogue);
+        for (const std::string& text : english) {
+            const std::string german = catalogue.German(text);
+            EXPECT_FALSE(german.empty()) << text;
+            if (german.empty()) continue;
+            EXPECT_NE(printed->text.find(german), std::string::npos) << german;
+            EXPECT_EQ(printed->text.find(text), std::string::npos) << text;
+        }
+    }
+}
+
+// A value longer than the appendix's column goes on below in its column,
+// whole, rather than being cut: a title of 96 characters on two lines, and
+// a remark of many lines that goes on to the next page, below the table's
+// headings there. Before, each was cut to one line ending in "…".
+TEST(ReportReaderWords, AppendixValuesLongerThanTheirColumnGoOnBelow) {
+    const ShippedGerman catalogue;
+    ASSERT_TRUE(catalogue.Loaded()) << catalogue.CompilerOutput();
+    const std::string title =
+        "North harbour seawater reverse osmosis plant, second extension with pressure exchangers, 2027-28";
+    ASSERT_EQ(title.size(), 96u);
+    std::string remark;
+    for (int word = 1; word <= 400; ++word) remark += fmt::format("{}w{:04}", word > 1 ? " " : "", word);
+    // Rows enough above the remark that it reaches the next page.
+    std::string details;
+    for (int row = 1; row <= 20; ++row)
+        details += Detail("system", fmt::format("v{:02}", row).c_str(), "double", "n/a", "1");
+    details += Detail("system", "plant.title", "string", "n/a", title.c_str()) +
+               Detail("system", "remark", "string", "n/a", remark.c_str()) +
+               Detail("system", "after", "double", "n/a", "2");
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.name);
+        const auto printed = Print(kNoWaters, PartTree("RO", "", details), "RO", 8, "iso", language.german, catalogue);
+        EXPECT_EQ(printed->text.find("…"), std::string::npos);
+        // The title begins on its row and goes on below.
+        EXPECT_NE(printed->rows.find("\nsystem plant.title North harbour seawater"), std::string::npos)
+            << printed->rows;
+        EXPECT_NE(printed->text.find(title), std::string::npos) << printed->text;
+        // Every word of the remark, in order, and the row after it below.
+        size_t at = 0;
+        for (int word = 1; word <= 400; ++word) {
+            const size_t found = printed->text.find(fmt::format(" w{:04}", word), at);
+            ASSERT_NE(found, std::string::npos) << word << "\n" << printed->text;
+            at = found;
+        }
+        EXPECT_NE(printed->rows.find(language.german ? "\nsystem after 2,00" : "\nsystem after 2.00",
+                                     printed->rows.find("w0400")),
+                  std::string::npos)
+            << printed->rows;
+        // The page the remark ends on shows the table's headings.
+        const size_t end = printed->layout.find("w0400");
+        const size_t page = printed->layout.rfind('\f', end);
+        ASSERT_NE(page, std::string::npos) << "the remark ends on the appendix's first page";
+        EXPECT_NE(printed->layout.substr(page, end - page).find(language.german ? catalogue.German("Group") : "Group"),
+                  std::string::npos);
     }
 }
 

@@ -324,10 +324,11 @@ TEST(ReportStylesheets, ASampleReportCostsWhatItPrints) {
         int pages;
     };
     // The first page's table shows the 4,096 characters kept of each text,
-    // broken into lines, over the pages they need.
+    // broken into lines, over the pages they need, and so does the
+    // appendix, in its column.
     const Case cases[] = {
-        {"five texts of a megabyte with blanks", true, 0, 192, seconds(10), 20},
-        {"five texts of a megabyte without blanks", false, 0, 192, seconds(10), 20},
+        {"five texts of a megabyte with blanks", true, 0, 192, seconds(10), 27},
+        {"five texts of a megabyte without blanks", false, 0, 192, seconds(10), 27},
         {"40,000 details", true, kDetails, 320, seconds(30), kDetailPages},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -639,7 +640,8 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
     // page-count alias. Each report is made in a child process with 2 s of
     // processor time (60 s under the address sanitizer) and a bound on the
     // memory it may add, and is written with its pages (the headings of
-    // long titles flow on to a few more). Before, the labels' lines cost the
+    // long titles flow on to a few more, and so does a long value in the
+    // appendix's column). Before, the labels' lines cost the
     // text library's layout time quadratic in their number (94 s for
     // 100,000), the marks were measured one by one (10 s in a cell, 23 s as
     // the title), the zero-width blanks were measured and written whole
@@ -693,10 +695,12 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
         {"the UF chemical, 100,000 paragraphs", ufAcid, [] { return wxS("ab") + Times(wxS("\u2029ab"), 99'999); }, 256},
         {"the unit of the UF feed, 100,000 lines", ufFeedUnit, [] { return wxS("m3/h") + Times(wxS("\nh"), 99'999); },
          256},
+        // The appendix shows the 4,096 characters kept in its column, over
+        // two more pages.
         {"the overview's chemical, 100,000 paragraphs", module(1, "overview", "chemical"),
-         [] { return wxS("ab") + Times(wxS("\u2029ab"), 99'999); }, 256},
+         [] { return wxS("ab") + Times(wxS("\u2029ab"), 99'999); }, 256, 11},
         {"the overview's chemical, 1,000,000 lines", module(1, "overview", "chemical"),
-         [] { return wxS("ab") + Times(wxS("\nab"), 999'999); }, 256},
+         [] { return wxS("ab") + Times(wxS("\nab"), 999'999); }, 256, 11},
         {"a letter and 100,000 marks as the customer", general("project", "customer"),
          [&] { return wxS("a") + Times(acute, 100'000); }, 256},
         {"a letter and 100,000 marks as the titles", titles, [&] { return wxS("a") + Times(acute, 100'000); }, 256},
@@ -705,20 +709,23 @@ TEST(ReportStylesheets, AProjectsTextCostsTheReportWhatItShows) {
         {"ten megabytes of zero-width blanks as the titles", titles,
          [] { return wxS("x") + Times(wxS("\u200B"), 3'333'333); }, 512},
         // The first page's table shows the customer's 4,096 letters kept,
-        // broken into lines, over two more pages.
+        // broken into lines, over two more pages, and the appendix in its
+        // column over one more.
         {"a word of a million letters and the page-count alias as the customer", general("project", "customer"),
-         [] { return LongText(1 << 20, false, 7) + wxS("{nb}"); }, 256, 11},
+         [] { return LongText(1 << 20, false, 7) + wxS("{nb}"); }, 256, 12},
         // One value over the XML parser's bound on a text (10 MB), which
-        // once failed the whole report: it reaches the stylesheets cut.
+        // once failed the whole report: it reaches the stylesheets cut (the
+        // appendix shows the 4,096 characters kept on a page more).
         {"a value of 10.1 million characters as the project's remarks", general("project", "remarks"),
-         [] { return LongText(10'100'000, true, 3); }, 512},
+         [] { return LongText(10'100'000, true, 3); }, 512, 10},
         // The text library lays each change of script out apart (and
         // starts a thread to sort the fonts that have its letters).
         {"lines of two scripts in the UF drawings", ufAcid,
          [] { return Times(Times(wxS("a\u05D0"), 600) + wxS("\n"), 100); }, 512},
         // The design pages' headings fill their pages: each part's drawings
-        // stand below its table, on a page of their own.
-        {"words of two scripts as the titles", titles, [] { return Times(wxS("a\u05D0 "), 300'000); }, 512, 15,
+        // stand below its table, on a page of their own; the appendix shows
+        // each part's title kept in its column, over a page more.
+        {"words of two scripts as the titles", titles, [] { return Times(wxS("a\u05D0 "), 300'000); }, 512, 17,
          2 * kSeconds},
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");

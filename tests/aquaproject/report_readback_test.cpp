@@ -948,7 +948,8 @@ struct Section {
 };
 
 /// The report's sections: each starts with its heading as the first line of
-/// a page's body and goes on to the next one's.
+/// a page's body and goes on to the next one's; a page the section goes on
+/// to that opens with the section's heading again is one of its pages.
 std::vector<Section> Sections(const Document& document, const std::vector<std::string>& headings) {
     std::vector<Section> sections;
     for (const Page& page : document.pages) {
@@ -958,7 +959,9 @@ std::vector<Section> Sections(const Document& document, const std::vector<std::s
             for (size_t w = 0; w < line.words.size(); ++w) first += (w ? " " : "") + line.words[w].text;
             break;
         }
-        if (std::find(headings.begin(), headings.end(), first) != headings.end())
+        const bool again = !sections.empty() && sections.back().heading == first &&
+                           sections.back().last + 1 == page.number;
+        if (!again && std::find(headings.begin(), headings.end(), first) != headings.end())
             sections.push_back({first, page.number, page.number});
         else if (!sections.empty())
             sections.back().last = page.number;
@@ -1462,7 +1465,8 @@ struct Reader {
         }
         // Rows start with a word in the column of names; a line without
         // one above them says where the rows below it stand ("pass 1,
-        // stage 2"), up to the next such line.
+        // stage 2"), up to the next such line, and one that starts right of
+        // the names holds more of the value of the row above.
         std::optional<double> nameX;
         struct Row {
             int page;
@@ -1493,6 +1497,7 @@ struct Reader {
                         rows.push_back({p, l, w, place});
                         row = true;
                     }
+                if (!row && !line.words.empty() && line.words.front().box.x0 > *nameX + 1.5) continue;
                 if (!row) place = Joined(line.words);
             }
         }

@@ -264,8 +264,19 @@ std::optional<Position> NextLine(const Document& d, const Position& p, const Box
     }
     if (p.page + 1 < d.pages.size()) {
         const Page& next = d.pages[p.page + 1];
+        const auto words = [](const Line& line) {
+            std::string joined;
+            for (const Word& w : line.words) joined += w.text + " ";
+            return joined;
+        };
         for (size_t l = 0; l < next.lines.size(); ++l) {
             if (next.lines[l].box.y0 < bodyTop) continue;
+            // Headings that stand again at the top of the page the text
+            // goes on to (a section's, a table's columns) are none of it.
+            bool again = false;
+            for (size_t k = 0; k < p.line && !again; ++k)
+                again = page.lines[k].box.y0 >= bodyTop && words(page.lines[k]) == words(next.lines[l]);
+            if (again) continue;
             if (const auto start = StartWithin(next.lines[l], column, rtl)) return Position{p.page + 1, l, *start};
         }
     }

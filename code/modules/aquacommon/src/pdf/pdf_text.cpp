@@ -711,6 +711,36 @@ wxString PdfDocument::FittingText(const wxString& original, double width,
     return text.Left(cut) + ellipsis;
 }
 
+std::size_t PdfDocument::FittingLength(const wxString& original, double width,
+                                       const std::function<void(std::size_t)>& measuring) const {
+    const wxString text = OneLine(original);
+    const double k = m_impl->m_k;
+    // Measured only as far as it could fit, as FittingText measures.
+    const auto widthOf = [&](size_t n) {
+        if (measuring) measuring(std::min(n, text.length()));
+        return m_impl->TextWidthPt(text.Left(n), width * k) / k;
+    };
+    const size_t length = text.length();
+    size_t fits = 0;
+    size_t tooLong = 64;
+    for (; tooLong < length; tooLong *= 2) {
+        if (widthOf(tooLong) > width) break;
+        fits = tooLong;
+    }
+    if (tooLong >= length) {
+        if (widthOf(length) <= width) return length;
+        tooLong = length;
+    }
+    while (tooLong - fits > 1) {
+        const size_t middle = fits + (tooLong - fits) / 2;
+        if (widthOf(middle) <= width)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return CursorPositionBefore(text, fits);
+}
+
 double PdfDocument::GetTextOutlinePoints(const wxString& text) const {
     Impl& d = *m_impl;
     if (text.empty()) return 0;

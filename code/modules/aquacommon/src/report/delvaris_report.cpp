@@ -199,7 +199,7 @@ void DelvarisReport::AddDefaultFont() {
 
 void DelvarisReport::SetReportBaseLayout() {
     SetLeftMargin(10);
-    SetTopMargin(25);
+    SetTopMargin(kTopMargin);
     SetAutoPageBreak(true, 5);
     SetLineHeight(4);
 }
@@ -224,6 +224,7 @@ void DelvarisReport::Header() {
     AddHeaderLine();
     AddTimestamp();
     AddPageNumber();
+    AddSectionHead();
     AddRunningHead();
 }
 

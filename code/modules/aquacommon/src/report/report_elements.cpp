@@ -1,4 +1,5 @@
 // The walk over the report XML and the handlers of its elements.
+#include <aquacommon/one_line.h>
 #include <aquacommon/printable_text.h>
 #include <aquacommon/report/delvaris_report.h>
 #include <aquacommon/report/report_work.h>
@@ -196,6 +197,7 @@ void DelvarisReport::CreateXMLHandlerMap() {
     RegisterXmlHandler(wxS("bookmark"), bind(&DelvarisReport::AddBookmark));
     RegisterXmlHandler(wxS("setxy"), bind(&DelvarisReport::SetPosition));
     RegisterXmlHandler(wxS("ln"), bind(&DelvarisReport::AddLineFeed));
+    RegisterXmlHandler(wxS("sectionhead"), bind(&DelvarisReport::SetSectionHead));
     RegisterXmlHandler(wxS("cell"), bind(&DelvarisReport::AddCell));
     RegisterXmlHandler(wxS("xmlcell"), bind(&DelvarisReport::AddXMLCell));
     RegisterXmlHandler(wxS("diagram"), bind(&DelvarisReport::AddDiagram));
@@ -287,6 +289,8 @@ bool DelvarisReport::ChargePart(double units) { return !m_partMeter || m_partMet
 bool DelvarisReport::PartSpent() const { return m_partMeter && m_partMeter->Spent(); }
 
 void DelvarisReport::StartPart(const wxXmlNode* node) {
+    // No section goes on into the next part.
+    EndSectionHead();
     // The pages from here on are the next part's, or after the last the
     // report's own (its disclaimer, its last page).
     m_partPages.emplace_back(PageNo() + 1, node ? XMLHelpers::AttributeAsString(node, wxS("module"), wxString())
@@ -489,7 +493,11 @@ void DelvarisReport::GetProjectTitleFromXML(const wxXmlNode* node) {
     m_moduleTitle.fitted = false;
 }
 
-void DelvarisReport::AddPage(const wxXmlNode*) { AddPage(-1, true); }
+void DelvarisReport::AddPage(const wxXmlNode*) {
+    // A page of its own begins a section: the one before has ended.
+    EndSectionHead();
+    AddPage(-1, true);
+}
 
 void DelvarisReport::AddCompanyLogo(const wxXmlNode* node) {
     if (!HasCompanyLogo()) return;
@@ -531,6 +539,7 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     cell.align = XMLHelpers::AttributeAsAlignment(node);
     cell.ln = XMLHelpers::AttributeAsBool(node, wxS("ln")) ? 1 : 0;
     cell.border = XMLHelpers::AttributeAsBorderType(node);
+    cell.wrap = XMLHelpers::AttributeAsBool(node, wxS("wrap"));
     const wxString printed = PrintedText(node);
     const double characters = static_cast<double>(printed.length());
     // Characters no installed font has among those laid out to fit the
@@ -556,7 +565,10 @@ void DelvarisReport::AddCell(const wxXmlNode* node) {
     // A place line without text ends the place before a page can break
     // here: the page it starts shows no place its rows don't stand in.
     if (repeat == wxS("place") && cell.text.empty()) head.place = PrintedCell();
-    DrawCell(cell);
+    if (cell.wrap)
+        DrawWrappedCell(cell);
+    else
+        DrawCell(cell);
     // Kept once drawn, so that a page it starts itself doesn't show it twice.
     if (repeat == wxS("head")) {
         if (!opened) head = RunningHead();
@@ -601,6 +613,60 @@ void DelvarisReport::DrawCell(const PrintedCell& cell) {
     Cell(cell.width, cell.height, shown, cell.border, cell.ln, cell.align, cell.fill);
 }
 
+void DelvarisReport::DrawWrappedCell(const PrintedCell& cell) {
+    const double room =
+        (cell.width != 0 ? cell.width : GetPageWidth() - GetRightMargin() - GetX()) - 2 * GetCellMargin();
+    // The rest of the text still to be drawn, as a cell of its own; each
+    // line but the last moves below itself, in the cell's column.
+    PrintedCell rest = cell;
+    rest.text = aquacommon::OneLine(cell.text);
+    for (bool first = true;; first = false) {
+        if (!first) {
+            const wxString laidOut = rest.text.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut));
+            std::vector<std::size_t> missing;
+            aquacommon::svg::TextShapingWork(laidOut, 1, nullptr, &missing);
+            rest.runs = CellRuns(laidOut);
+            if (!ChargePart(work::kWorkPerCell + work::kWorkPerCellCharacter * static_cast<double>(laidOut.length()) +
+                            work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size()) +
+                            work::kWorkPerCellRun *
+                                static_cast<double>(rest.runs.size() > 1 ? rest.runs.size() - 1 : 0)))
+                return;
+        }
+        const auto measuring = [&](std::size_t length) {
+            const auto runs = std::count_if(rest.runs.begin(), rest.runs.end(),
+                                            [&](std::size_t start) { return start > 0 && start < length; });
+            if (runs > 0) ChargePart(work::kWorkPerCellRun * static_cast<double>(runs));
+        };
+        const std::size_t fits = FittingLength(rest.text, room, measuring);
+        // What fits is the last line; a cell too narrow for even one
+        // character shows what any cell would.
+        if (fits >= rest.text.length() || fits == 0) {
+            DrawCell(rest);
+            return;
+        }
+        std::size_t end = fits;
+        if (rest.text[fits] != ' ') {
+            const std::size_t blank = rest.text.rfind(' ', fits);
+            if (blank != wxString::npos && blank > 0) end = blank;
+        }
+        PrintedCell line = rest;
+        line.text = rest.text.Left(end);
+        line.text.Trim(true);
+        line.runs.erase(std::remove_if(line.runs.begin(), line.runs.end(),
+                                       [&](std::size_t start) { return start >= line.text.length(); }),
+                        line.runs.end());
+        rest.text = rest.text.Mid(end);
+        rest.text.Trim(false);
+        if (rest.text.empty()) {
+            DrawCell(line);
+            return;
+        }
+        line.ln = 2;
+        DrawCell(line);
+        if (PartSpent()) return;
+    }
+}
+
 std::vector<std::size_t> DelvarisReport::CellRuns(const wxString& text) const {
     // Letters before the phonetic and the combining marks' blocks (Latin
     // with its accents, digits, signs) are one run in any font the report
@@ -608,6 +674,58 @@ std::vector<std::size_t> DelvarisReport::CellRuns(const wxString& text) const {
     if (std::all_of(text.begin(), text.end(), [](wxUniChar c) { return c.GetValue() < 0x250; }))
         return text.empty() ? std::vector<std::size_t>() : std::vector<std::size_t>{0};
     return TextRuns(text);
+}
+
+namespace {
+
+/// Where a section's heading stands on a page it goes on to, as on its
+/// first page (the stylesheets' "setxy" below the page header), its line's
+/// height, and the gap below it.
+constexpr double kSectionHeadTop = 33;
+constexpr double kSectionHeadHeight = 5;
+constexpr double kSectionHeadGap = 2;
+
+} // namespace
+
+void DelvarisReport::SetSectionHead(const wxXmlNode* node) {
+    EndSectionHead();
+    const wxString printed = PrintedText(node);
+    PrintedCell cell;
+    cell.height = kSectionHeadHeight;
+    cell.ln = 1;
+    cell.text = aquacommon::PrintableText(printed, aquacommon::kPageLine);
+    const wxString laidOut = cell.text.Left(static_cast<std::size_t>(work::kCellCharactersLaidOut));
+    std::vector<std::size_t> missing;
+    aquacommon::svg::TextShapingWork(laidOut, 1, nullptr, &missing);
+    cell.runs = CellRuns(laidOut);
+    // Priced as a cell of its words, once: each page it is drawn on pays
+    // for drawing it, as for the running head.
+    if (!ChargePart(work::kWorkPerCell + work::kWorkPerCharacter * static_cast<double>(printed.length()) +
+                    work::kWorkPerCellCharacter * static_cast<double>(laidOut.length()) +
+                    work::kWorkPerMissingCellCharacter * static_cast<double>(missing.size()) +
+                    work::kWorkPerCellRun * static_cast<double>(cell.runs.size() > 1 ? cell.runs.size() - 1 : 0)))
+        return;
+    if (cell.text.empty()) return;
+    m_sectionHead = SectionHead{cell, GetFontFamily(), GetFontSize()};
+    SetTopMargin(BodyTop());
+}
+
+void DelvarisReport::EndSectionHead() {
+    if (!m_sectionHead) return;
+    m_sectionHead.reset();
+    SetTopMargin(kTopMargin);
+}
+
+double DelvarisReport::BodyTop() const {
+    return m_sectionHead ? kSectionHeadTop + kSectionHeadHeight + kSectionHeadGap : kBodyTop;
+}
+
+void DelvarisReport::AddSectionHead() {
+    if (!m_sectionHead) return;
+    SetFont(m_sectionHead->family, wxS("B"), m_sectionHead->size);
+    SetXY(GetLeftMargin(), kSectionHeadTop);
+    DrawCell(m_sectionHead->cell);
+    SetXY(GetLeftMargin(), BodyTop());
 }
 
 void DelvarisReport::AddRunningHead() {
@@ -669,7 +787,7 @@ double DelvarisReport::BeginDrawing(double y, double height) {
     m_drawingBrokePage = false;
     const double bottom = GetPageHeight() - GetBreakMargin();
     const bool fitsHere = !(y + height > bottom + kFitTolerance);
-    const bool fitsOnANewPage = !(kBodyTop + height > bottom + kFitTolerance);
+    const bool fitsOnANewPage = !(BodyTop() + height > bottom + kFitTolerance);
     if (PageNo() == 0 || fitsHere || !fitsOnANewPage) return y;
     AddPage(-1, true);
     m_drawingBrokePage = true;

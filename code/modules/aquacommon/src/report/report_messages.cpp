@@ -164,6 +164,7 @@ void DelvarisReport::PrintMessages(const std::vector<std::string>& texts, const 
 
 void DelvarisReport::AddDisclaimer() {
     m_runningHead = RunningHead();
+    EndSectionHead();
     AddPage(-1, true);
     AddDisclaimerHeader();
     AddDisclaimerMainPart();
@@ -171,6 +172,7 @@ void DelvarisReport::AddDisclaimer() {
 }
 
 void DelvarisReport::AddCutPartsPage() {
+    EndSectionHead();
     AddPage(-1, true);
     const wxString heading = TranslateText(wxS("This report is incomplete"));
     Bookmark(heading, 0, 0);

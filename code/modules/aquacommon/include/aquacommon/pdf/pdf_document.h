@@ -181,6 +181,13 @@ public:
     /// each time the text library lays it out.
     wxString FittingText(const wxString& text, double width,
                          const std::function<void(std::size_t)>& measuring = {}) const;
+    /// How many characters of the text as a line shows it (line breaks as
+    /// blanks) fit a line `width` wide in the current font: the whole
+    /// length when it all fits, else the longest start that fits, ending
+    /// where a character as a reader sees it ends (0 when not even the first
+    /// does). Measured as FittingText measures, `measuring` told the same.
+    std::size_t FittingLength(const wxString& text, double width,
+                              const std::function<void(std::size_t)>& measuring = {}) const;
     /// The points of the outlines of the text's glyphs in the current font
     /// (a curve counts its three points): what a stroked text writes out.
     double GetTextOutlinePoints(const wxString& text) const;

@@ -293,6 +293,8 @@ protected:
     // ---- Drawings in the flow of the page -------------------------------------
     /// Where the page body starts: the header leaves the position there.
     static constexpr double kBodyTop = 30;
+    /// The report's top margin: where a page begins before its header.
+    static constexpr double kTopMargin = 25;
     /// The top of a drawing `height` high that would start at `y`: `y` when
     /// it ends above the page's bottom margin, or when a new page would not
     /// hold it either (it is taller than the page body); else the body top
@@ -512,11 +514,21 @@ private:
         wxString text;
         /// Where the runs of the text as it was laid out begin (CellRuns).
         std::vector<std::size_t> runs;
+        /// A text wider than the cell goes on below, in the cell's column
+        /// (DrawWrappedCell), rather than being cut with an ellipsis.
+        bool wrap = false;
     };
     /// Where each run of a cell's text begins, as the text library cuts it
     /// (PdfDocument::TextRuns).
     std::vector<std::size_t> CellRuns(const wxString& text) const;
     void DrawCell(const PrintedCell& cell);
+    /// A cell's text over as many lines of the cell's height as it takes,
+    /// each in the cell's column, broken after the last blank that fits
+    /// (a word longer than the line where the line ends); afterwards the
+    /// position is where the cell's "ln" puts it after its last line. Each
+    /// line after the first is priced before it is laid out as a cell of
+    /// the rest of the text is (the first was, with the element).
+    void DrawWrappedCell(const PrintedCell& cell);
     /// The running head: the column headings of the rows being printed and
     /// the line saying where they stand, in their font, drawn below the
     /// page header of each page that a page break starts among the rows,
@@ -531,4 +543,23 @@ private:
     };
     RunningHead m_runningHead;
     void AddRunningHead();
+    /// The heading of the section being printed ("sectionhead": its words,
+    /// in their font, bold), drawn below the page header of each page that
+    /// a page break starts within the section, above the running head, so
+    /// that a page the section goes on to says what it continues. A page
+    /// element, a part, the disclaimer and the page of what was left out
+    /// end it. While one is held, the page's top margin is below it, so
+    /// that what measures a page by its margins measures the room left.
+    struct SectionHead {
+        PrintedCell cell;
+        wxString family;
+        double size = 0;
+    };
+    std::optional<SectionHead> m_sectionHead;
+    void SetSectionHead(const wxXmlNode* node);
+    void EndSectionHead();
+    void AddSectionHead();
+    /// Where a page body starts below the header: below the section's
+    /// heading where one is held.
+    double BodyTop() const;
 };
