@@ -250,8 +250,10 @@ void DelvarisReport::WalkElements(const wxXmlNode* first, bool siblings) {
         }
         // The page a part ended on is written with it: what the next part
         // draws before it adds a page of its own goes on a page of its own.
-        if (LastPageWritten() && name != wxS("page") && name != wxS("setxy") && name != wxS("projecttitle") &&
-            name != wxS("projecttype"))
+        // (Its bookmarks, positions and titles draw nothing.)
+        if (LastPageWritten() && (name == wxS("cell") || name == wxS("xmlcell") || name == wxS("diagram") ||
+                                  name == wxS("notes") || name == wxS("plantoverview") ||
+                                  name == wxS("plantoverview_xml") || name == wxS("companylogo")))
             AddPage(-1, true);
         // A part whose meter is spent passes over the rest of its elements.
         if (!ChargePart(work::kWorkPerElement + work::kWorkPerCharacter * AttributeCharacters(current))) continue;
