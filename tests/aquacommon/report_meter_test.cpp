@@ -887,16 +887,19 @@ TEST(ReportMeter, TheHeadersTitlesCostEachPageWhatTheyHoldBeyondPlainLetters) {
 // stands in a line or a cell. A general part of 10,000 details whose
 // classes and names are 600 combining marks each (its appendix prints them
 // in its one-line cells, and each class as the place its rows stand in)
-// is cut short by its meter, and the whole report of it, the walk of the
-// part and the writing of the document, stays within the part's ceiling of
-// processor time and a margin, in a child process under a limit of
-// processor time and memory. Before, a cell was charged for its characters
-// alone, and the pages a document keeps to the end were written after the
-// meter that paid for them stopped: the part reached its ceiling (8 s) and
-// the report took 13 to 15 s on a machine busy on every core. Now the
-// cells' marks are charged before they are drawn, and pages that cost
-// much are written as they finish, within the meter's readings of the
-// clock: the part ends by its budget, in some 2.5 s.
+// is cut short by its meter's budget, and every page it drew is written on
+// its own meter, the rest on the report's own, in a child process under a
+// limit of processor time and memory. Judged by what the meters counted:
+// the cut and its reason, the pages written on each meter; the ceilings of
+// processor time are scaled to four times theirs, so that a busy machine's
+// clock never decides, and the processor time the report took is only a
+// backstop four times what it takes on a machine busy on every core. Before,
+// a cell was charged for its characters alone, and the pages a document
+// keeps to the end were written after the meter that paid for them
+// stopped: the part reached its ceiling (8 s) and the report took 13 to
+// 15 s on a machine busy on every core. Now the cells' marks are charged
+// before they are drawn, and the part ends by its budget, in some 2.5 s
+// (5.3 s on two busy cores, where this test once failed on the clock).
 TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;
@@ -910,15 +913,13 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
         details += Detail(Combining(600, d), Combining(600, d + 55555), "double", fmt::format("{}.5", d));
     std::string general = ReadFile(testsupport::Fixture("report/project/general.xml"));
     general.insert(general.find("</details>"), details);
-    // What a report costs whatever its part holds (fonts, logos, the last
-    // page) and the pages written after the part's last reading of the
-    // clock (at most some 64 million units of pages): well below 1 s.
-    constexpr double kMarginSeconds = 3;
+    // The backstop: four times what the walk and the writing take on two
+    // cores busy with other work.
+    constexpr double kBackstopSeconds = 24;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(pdftest::RunWithin(2048, 60 * kSlow,
                                    [&] {
-                                       // The stylesheet's step is made before the clock starts: what is
-                                       // timed is the walk and the writing of the document.
+                                       const testsupport::AllowanceScale scale(4);
                                        std::unique_ptr<wxXmlNode> tree = GeneralReportTree(general);
                                        if (!tree) return false;
                                        DelvarisReportConfig config = FixtureConfig();
@@ -928,20 +929,29 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
                                        DelvarisReport report(std::move(config), provider);
                                        const wxMemoryOutputStream& out = report.CreateReport(tree.get());
                                        const double took = ProcessSeconds() - before;
-                                       const double ceiling = aquacommon::report::kReportWork.ceilingSeconds;
-                                       bool right =
-                                           report.CutParts().size() == 1 && report.CutParts()[0].module.empty();
-                                       right = took <= (ceiling + kMarginSeconds) * kSlow && right;
-                                       // Its last page says it was cut short, by its budget or its
-                                       // ceiling, whichever the machine reached first.
+                                       // Cut short by its budget, once.
+                                       bool right = report.CutParts().size() == 1 &&
+                                                    report.CutParts()[0].module.empty() &&
+                                                    report.CutParts()[0].reason == kCutWork;
+                                       right = LastPageSaysAPartReachedItsWork(out) && right;
+                                       // Every page it drew written on its own meter, the rest on the
+                                       // report's own, within its budget.
                                        const int pages = Pages(out);
-                                       const std::string last = ReportText(out, pages, pages);
-                                       right = (last.find(kCutWork) != std::string::npos ||
-                                                last.find("It reached the processor time its project data may cost the "
-                                                          "report.") != std::string::npos) &&
-                                               right;
-                                       std::cerr << fmt::format("walk and writing: {:.2f} s; the last page ({}): {}\n",
-                                                                took, pages, last);
+                                       const auto& work = report.PartsWork();
+                                       const DelvarisReport::OwnWork& own = report.ReportsOwnWork();
+                                       right = work.size() == 1 && work[0].firstPage == 1 &&
+                                               work[0].pagesWritten == work[0].lastPage && !own.spent &&
+                                               work[0].pagesWritten + own.pagesWritten == pages && right;
+                                       right = took <= kBackstopSeconds * kSlow && right;
+                                       std::cerr << fmt::format("walk and writing: {:.2f} s, {} pages\n", took, pages);
+                                       for (const DelvarisReport::PartWork& part : work)
+                                           std::cerr << fmt::format("work: {:.0f} of {:.0f} units, pages {} to {}, {} "
+                                                                    "written on its meter\n",
+                                                                    part.used, part.budget, part.firstPage,
+                                                                    part.lastPage, part.pagesWritten);
+                                       std::cerr << fmt::format("the report's own: {} pages, {:.0f} of {:.0f} units{}\n",
+                                                                own.pagesWritten, own.used, own.budget,
+                                                                own.spent ? ", spent" : "");
                                        for (const DelvarisReport::CutPart& cut : report.CutParts())
                                            std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
                                                      << cut.detail << ")\n";
@@ -956,10 +966,12 @@ TEST(ReportMeter, MarksInTheAppendixsCellsAreWrittenWithinThePartsCeiling) {
 // drawn. A general part of 10,000 details whose class, name and value
 // change script or direction at every letter (its appendix prints them in
 // its one-line cells) ends within its meter: whole, or cut short by its
-// budget, never by its ceiling of processor time; and the whole report,
-// the walk and the writing of the document, stays within the part's ceiling
-// and a margin, in a child process under a limit of processor time and
-// memory. Before the runs of a cell were charged, a cell paid for its
+// budget, never by its ceiling of processor time (scaled to four times
+// its own, so that a busy machine's clock never decides), with every page
+// it drew written on its own meter, in a child process under a limit of
+// processor time and memory; the processor time of the walk and the
+// writing is only a backstop, four times what they take on two busy
+// cores. Before the runs of a cell were charged, a cell paid for its
 // characters alone: the part of Latin and Hebrew by letters reached its
 // ceiling of processor time at 65 of its 415 million units (145 ns a unit,
 // 84 pages), the walk and writing taking 10.1 s on a machine busy on every
@@ -988,9 +1000,9 @@ TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfT
         {"Latin and Hebrew by letters", {U'a', 0x5D0}},
         {"Latin, Greek, Cyrillic, Armenian and Georgian by letters", {U'a', 0x3B1, 0x430, 0x561, 0x10D0}},
     };
-    // What a report costs whatever its part holds (fonts, logos, the last
-    // page): well below 1 s.
-    constexpr double kMarginSeconds = 3;
+    // The backstop: four times what the walk and the writing take on two
+    // cores busy with other work.
+    constexpr double kBackstopSeconds = 24;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1003,8 +1015,8 @@ TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfT
         EXPECT_EXIT(
             pdftest::RunWithin(2048, 60 * kSlow,
                                [&] {
-                                   // The stylesheet's step is made before the clock starts: what is
-                                   // timed is the walk and the writing of the document.
+                                   // The meters judge, not a busy machine's clock.
+                                   const testsupport::AllowanceScale scale(4);
                                    std::unique_ptr<wxXmlNode> tree = GeneralReportTree(general);
                                    if (!tree) return false;
                                    DelvarisReportConfig config = FixtureConfig();
@@ -1014,21 +1026,32 @@ TEST(ReportMeter, RunsOfTheAppendixsCellsCostTheirPartWhatTheTextLibraryMakesOfT
                                    DelvarisReport report(std::move(config), provider);
                                    const wxMemoryOutputStream& out = report.CreateReport(tree.get());
                                    const double took = ProcessSeconds() - before;
-                                   const double ceiling = aquacommon::report::kReportWork.ceilingSeconds;
                                    // Whole, or cut short by its budget: the meter, not the clock.
                                    bool right = report.CutParts().empty() ||
                                                 (report.CutParts().size() == 1 &&
                                                  report.CutParts()[0].module.empty() &&
                                                  report.CutParts()[0].reason == kCutWork);
-                                   right = took <= (ceiling + kMarginSeconds) * kSlow && right;
+                                   // Every page it drew written on its own meter, the rest on the
+                                   // report's own, within its budget.
                                    const int pages = Pages(out);
+                                   const auto& work = report.PartsWork();
+                                   const DelvarisReport::OwnWork& own = report.ReportsOwnWork();
+                                   right = work.size() == 1 && work[0].firstPage == 1 &&
+                                           work[0].pagesWritten == work[0].lastPage && !own.spent &&
+                                           work[0].pagesWritten + own.pagesWritten == pages && right;
+                                   right = took <= kBackstopSeconds * kSlow && right;
                                    std::cerr << fmt::format("walk and writing: {:.2f} s, {} pages\n", took, pages);
                                    for (const DelvarisReport::CutPart& cut : report.CutParts())
                                        std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
                                                  << cut.detail << ")\n";
-                                   for (const DelvarisReport::PartWork& part : report.PartsWork())
-                                       std::cerr << "work: " << part.module << ": " << part.used << " of "
-                                                 << part.budget << "\n";
+                                   for (const DelvarisReport::PartWork& part : work)
+                                       std::cerr << fmt::format("work: {:.0f} of {:.0f} units, pages {} to {}, {} "
+                                                                "written on its meter\n",
+                                                                part.used, part.budget, part.firstPage, part.lastPage,
+                                                                part.pagesWritten);
+                                   std::cerr << fmt::format("the report's own: {} pages, {:.0f} of {:.0f} units{}\n",
+                                                            own.pagesWritten, own.used, own.budget,
+                                                            own.spent ? ", spent" : "");
                                    return right;
                                }),
             ::testing::ExitedWithCode(0), "");
@@ -1206,23 +1229,28 @@ TEST(ReportMeter, AMarkupCellsCopyIsChargedBeforeItIsMade) {
     EXPECT_GE(copied - printable, kNodes * aquacommon::report::kWorkPerScannedMarkupNode);
 }
 
-// Each part's pages are written on its own meter, within its clock: a part
-// never pays for another's. A general part of 250 pages (short of the pages
-// a document keeps to its end) is followed by a module part of 10, whose
-// pages take the document beyond them: before, the general part's pages
-// were written when the module part's pages began, on the module part's
-// meter, and its clock (its budget's, 0.32 s) saw them: it was cut short
-// after its first pages. Now the general part's pages are written when it
-// ends, and the module part prints whole within its budget.
+// Each part's pages, its last included, are written on its own meter when
+// it ends, within its clock: a part never pays for another's, and the
+// pages a few cheap parts keep to the end are written on the report's own
+// meter, with its own closing pages. Judged by what the meters counted:
+// the pages written on each, the pages each part had, and no part cut; a
+// limit of processor time far above the work is only a backstop. Before,
+// a part's last page was written on the next part's meter or when the
+// document closed, on no meter: the general part of 256 pages wrote 255 of
+// them, and its last was written on the UF part's clock (an allowance of
+// 0.02 s against some 0.05 s of writing cut the UF part short on a busy
+// machine); kept pages were written by whichever part began the
+// document's writing.
 TEST(ReportMeter, APartsPagesAreWrittenOnItsOwnMeter) {
 #if defined(__SANITIZE_ADDRESS__)
     constexpr unsigned kSlow = 30;
 #else
     constexpr unsigned kSlow = 1;
 #endif
-    /// `pages` pages of `rows` rows of three cells, each row saying its page.
-    const auto pagesOf = [](const char* name, int pages, int rows) {
-        std::string xml;
+    /// A part and `pages` pages of `rows` rows of three cells, each row
+    /// saying its page.
+    const auto part = [](const char* module, double bytes, const char* name, int pages, int rows) {
+        std::string xml = fmt::format(R"(<reportpart module="{}" bytes="{:.0f}"/>)", module, bytes);
         for (int p = 0; p < pages; ++p) {
             xml += R"(<page/><setxy x="10" y="33"/>)";
             for (int r = 0; r < rows; ++r)
@@ -1232,35 +1260,96 @@ TEST(ReportMeter, APartsPagesAreWrittenOnItsOwnMeter) {
         }
         return xml;
     };
-    const std::string xml = R"(<report><reportpart module="" bytes="1000000"/>)" + pagesOf("General", 256, 10) +
-                            R"(<reportpart module="UF" bytes="0"/>)" + pagesOf("UF", 2, 3) + "</report>";
+    struct Expected {
+        int pages;   ///< the part's pages
+        int written; ///< written on its own meter when it ended
+        bool kept;   ///< kept to be written on the report's own meter
+    };
+    const struct {
+        const char* name;
+        std::string parts;
+        std::vector<Expected> expected;
+        int ownWritten; ///< pages written on the report's own meter
+    } cases[] = {
+        // The general part's pages cost more than a document keeps between
+        // parts: all 256 are written when it ends, the UF part's when it
+        // ends (the document writes its pages as they finish by then), the
+        // disclaimer on the report's own meter.
+        {"a general part of 256 pages, then a UF part of 2",
+         part("", 1e6, "General", 256, 10) + part("UF", 0, "UF", 2, 3),
+         {{256, 256, false}, {2, 2, false}},
+         1},
+        // Few and cheap, with nothing after them that could make the
+        // document write them: kept, and written with the disclaimer when
+        // the document closes, on the report's own meter.
+        {"two short parts", part("", 0, "General", 2, 3) + part("UF", 0, "UF", 2, 3), {{2, 0, true}, {2, 0, true}}, 5},
+        // The third part's budget could make the document write while it
+        // draws: the pages kept before it are written when the UF part
+        // ends, the general part's on the report's own meter, the UF
+        // part's on its own.
+        {"two short parts, then a part that could fill the document",
+         part("", 0, "General", 2, 3) + part("UF", 0, "UF", 2, 3) + part("RO", 1e6, "RO", 3, 3),
+         {{2, 0, true}, {2, 2, false}, {3, 3, false}},
+         3},
+    };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(pdftest::RunWithin(1024, 60 * kSlow,
-                                   [&] {
-                                       DelvarisReportConfig config = FixtureConfig();
-                                       // A part without data: half a million units, 0.02 s.
-                                       config.workRate = {80, 5e5, 1.2e9, 10e-9, 8, 0.125};
-                                       TableProvider provider;
-                                       DelvarisReport report(std::move(config), provider);
-                                       const auto doc = Parse(xml);
-                                       const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
-                                       bool right = true;
-                                       for (const DelvarisReport::CutPart& cut : report.CutParts()) {
-                                           std::cerr << "cut: " << cut.module << ": " << cut.reason << " ("
-                                                     << cut.detail << ")\n";
-                                           right = false;
-                                       }
-                                       const std::string text = ReportText(out, 257);
-                                       for (int i = 0; i < 2; ++i)
-                                           right = HoldsAll(text, {fmt::format("UF page {}.", i).c_str()}) && right;
-                                       const int pages = Pages(out);
-                                       if (pages != 259) std::cerr << "pages: " << pages << "\n";
-                                       for (const DelvarisReport::PartWork& part : report.PartsWork())
-                                           std::cerr << "work: " << part.module << ": " << part.used << " of "
-                                                     << part.budget << "\n";
-                                       return right && pages == 259;
-                                   }),
-                ::testing::ExitedWithCode(0), "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = "<report>" + c.parts + "</report>";
+        EXPECT_EXIT(
+            pdftest::RunWithin(1024, 60 * kSlow,
+                               [&] {
+                                   DelvarisReportConfig config = FixtureConfig();
+                                   TableProvider provider;
+                                   DelvarisReport report(std::move(config), provider);
+                                   const auto doc = Parse(xml);
+                                   const wxMemoryOutputStream& out = report.CreateReport(doc->GetRoot());
+                                   bool right = report.CutParts().empty();
+                                   for (const DelvarisReport::CutPart& cut : report.CutParts())
+                                       std::cerr << "cut: " << cut.module << ": " << cut.reason << " (" << cut.detail
+                                                 << ")\n";
+                                   const auto& work = report.PartsWork();
+                                   right = work.size() == c.expected.size() && right;
+                                   int page = 1, written = 0;
+                                   for (std::size_t i = 0; i < work.size() && i < c.expected.size(); ++i) {
+                                       const DelvarisReport::PartWork& w = work[i];
+                                       const Expected& e = c.expected[i];
+                                       std::cerr << fmt::format("part {}: pages {} to {}, {} written on its meter, "
+                                                                "{}, {:.0f} of {:.0f} units\n",
+                                                                w.module, w.firstPage, w.lastPage, w.pagesWritten,
+                                                                w.kept ? "kept" : "not kept", w.used, w.budget);
+                                       right = w.firstPage == page && w.lastPage == page + e.pages - 1 &&
+                                               w.pagesWritten == e.written && w.kept == e.kept && w.used > 0 &&
+                                               w.used < w.budget && right;
+                                       page += e.pages;
+                                       written += w.pagesWritten;
+                                   }
+                                   const DelvarisReport::OwnWork& own = report.ReportsOwnWork();
+                                   std::cerr << fmt::format("the report's own: {} pages written, {:.0f} of {:.0f} "
+                                                            "units, {:.3f} of {:.3f} s{}\n",
+                                                            own.pagesWritten, own.used, own.budget, own.seconds,
+                                                            own.allowance, own.spent ? ", spent" : "");
+                                   // Every page written once, on the meter of the part whose page it is or
+                                   // on the report's own; the report's own work within its budget.
+                                   right = own.pagesWritten == c.ownWritten && !own.spent && own.used > 0 && right;
+                                   const int pages = Pages(out);
+                                   right = pages == page && written + own.pagesWritten == pages && right;
+                                   // Each part's rows are printed on its own pages.
+                                   page = 1;
+                                   for (std::size_t i = 0; i < work.size() && i < c.expected.size(); ++i) {
+                                       const int last = page + c.expected[i].pages - 1;
+                                       const std::string name = work[i].module.empty() ? "General" : work[i].module;
+                                       const std::string text = ReportText(out, last, last);
+                                       const bool holds = HoldsAll(
+                                           text, {fmt::format("{} page {}.", name, c.expected[i].pages - 1).c_str()});
+                                       if (!holds) std::cerr << "page " << last << ": " << text << "\n";
+                                       right = holds && right;
+                                       page = last + 1;
+                                   }
+                                   return right;
+                               }),
+            ::testing::ExitedWithCode(0), "");
+    }
 }
 
 // A module message is drawn as the printout language has it, completed

@@ -283,8 +283,8 @@ double PdfDocument::Impl::PageHeight() const {
 
 void PdfDocument::Impl::BeginPage(int orientation) {
     // The units the page before was drawn for, where one meter saw all of it.
-    if (!m_pages.empty() && m_meter && m_meter == m_pageMeter)
-        m_pages.back()->units = std::max(0.0, m_meter->Used() - m_pageStartUnits);
+    CountPageUnits();
+    m_lastPageWritten = false;
     m_pageMeter = m_meter;
     m_pageStartUnits = m_meter ? m_meter->Used() : 0;
     auto page = std::make_unique<Canvas>();
@@ -300,6 +300,11 @@ void PdfDocument::Impl::BeginPage(int orientation) {
     m_canvas = m_pages.back().get();
     // Nothing returns to a finished page.
     WriteFinishedPages(false);
+}
+
+void PdfDocument::Impl::CountPageUnits() {
+    if (!m_pages.empty() && m_meter && m_meter == m_pageMeter && !m_pages.back()->written)
+        m_pages.back()->units = std::max(0.0, m_meter->Used() - m_pageStartUnits);
 }
 
 void PdfDocument::Impl::EndPage() {
@@ -889,9 +894,10 @@ void PdfDocument::Impl::FindRefused(std::size_t first, std::size_t last, Omissio
         if (!omission.emptyPages[drawing.first]) refusedOn.push_back(drawing.first);
 }
 
-void PdfDocument::Impl::WriteFinishedPages(bool all, bool now, double unitsKept) {
+void PdfDocument::Impl::WriteFinishedPages(bool all, bool now, double unitsKept, std::size_t end) {
     if (m_pages.empty()) return;
-    const std::size_t finished = all ? m_pages.size() : m_pages.size() - 1;
+    const bool upTo = end != static_cast<std::size_t>(-1);
+    const std::size_t finished = std::min(end, all || upTo ? m_pages.size() : m_pages.size() - 1);
     // The work the finished pages not yet written cost.
     const auto unwritten = [&] {
         double units = 0;
@@ -899,7 +905,9 @@ void PdfDocument::Impl::WriteFinishedPages(bool all, bool now, double unitsKept)
         return units;
     };
     if (!m_stream) {
-        if (all || (now ? finished == 0 || unwritten() <= unitsKept : finished <= kPagesKept && unwritten() <= kUnitsKept))
+        if (upTo ? finished == 0
+                 : all || (now ? finished == 0 || unwritten() <= unitsKept
+                               : finished <= kPagesKept && unwritten() <= kUnitsKept))
             return;
         m_stream = std::make_unique<PageStream>();
         m_stream->pdf = cairo_pdf_surface_create_for_stream(AppendToString, &m_stream->out, m_pages.front()->widthPt,
@@ -907,7 +915,7 @@ void PdfDocument::Impl::WriteFinishedPages(bool all, bool now, double unitsKept)
     }
     PageStream& stream = *m_stream;
     while (m_pagesWritten < finished &&
-           (all || now || finished - m_pagesWritten >= kPagesWrittenTogether || unwritten() > kUnitsKept)) {
+           (all || now || upTo || finished - m_pagesWritten >= kPagesWrittenTogether || unwritten() > kUnitsKept)) {
         const std::size_t first = m_pagesWritten;
         const std::size_t last = std::min(finished, first + kPagesWrittenTogether);
         // The pages as they are tried; what the writer refuses, found as
@@ -1064,6 +1072,54 @@ void PdfDocument::WriteFinishedPages(double unitsKept) {
     if (!d.m_closed) d.WriteFinishedPages(false, true, unitsKept);
 }
 
+void PdfDocument::WritePagesUpTo(int last) {
+    Impl& d = *m_impl;
+    if (d.m_closed || last <= 0 || d.m_pages.empty()) return;
+    const std::size_t end = std::min(d.m_pages.size(), static_cast<std::size_t>(last));
+    // The page being drawn is ended first, as a page added after it would
+    // end it; not while a template is open on top of it.
+    if (end == d.m_pages.size()) {
+        if (d.m_openTemplate || d.m_lastPageWritten) return;
+        d.CountPageUnits();
+        d.EndPage();
+    }
+    d.WriteFinishedPages(false, true, 0, end);
+    if (end == d.m_pages.size() && d.m_pagesWritten == end) {
+        d.m_lastPageWritten = true;
+        d.m_pageMeter = nullptr;
+        d.m_canvas = nullptr;
+    }
+}
+
+bool PdfDocument::LastPageWritten() const { return m_impl->m_lastPageWritten; }
+int PdfDocument::PagesWritten() const { return static_cast<int>(m_impl->m_pagesWritten); }
+int PdfDocument::PagesUnwritten() const { return static_cast<int>(m_impl->m_pages.size() - m_impl->m_pagesWritten); }
+
+double PdfDocument::UnitsUnwritten(int last) const {
+    Impl& d = *m_impl;
+    d.CountPageUnits();
+    const std::size_t end = last > 0 ? std::min(d.m_pages.size(), static_cast<std::size_t>(last)) : d.m_pages.size();
+    double units = 0;
+    for (std::size_t page = d.m_pagesWritten; page < end; ++page) units += d.m_pages[page]->units;
+    return units;
+}
+
+bool PdfDocument::KeepsUnwritten(int pages, double units) const {
+    return !m_impl->m_stream && pages >= 0 && static_cast<std::size_t>(pages) <= kPagesKept && units <= kUnitsKept;
+}
+
+void PdfDocument::FreePages() {
+    Impl& d = *m_impl;
+    if (!d.m_closed) return;
+    // The pages stay, with their sizes: only what they hold is freed.
+    for (auto& page : d.m_pages) {
+        page->Release();
+        std::vector<std::string>().swap(page->log);
+        std::vector<DeferredText>().swap(page->deferred);
+        std::vector<LinkArea>().swap(page->links);
+    }
+}
+
 void PdfDocument::Close() {
     Impl& d = *m_impl;
     if (d.m_closed) return;
@@ -1082,6 +1138,7 @@ void PdfDocument::Close() {
             FreeObjectsNeverWritten(bytes);
         }
         d.m_buffer.Write(bytes.data(), bytes.size());
+        d.m_pagesWritten = d.m_pages.size();
     } catch (const std::bad_alloc&) {
         wxLogWarning("%s", wxS("PDF document: there is not enough memory to write the document; nothing was written"));
     }

@@ -524,6 +524,9 @@ public:
     }
     void BeginPage(int orientation);
     void EndPage();
+    /// Counts the units of the page being drawn so far toward it, where the
+    /// meter in force saw all of it (Canvas::units).
+    void CountPageUnits();
     void Push();
     bool Pop();
     /// Whether `m` applied after the transform in force leaves one that cairo,
@@ -656,7 +659,12 @@ public:
     /// With `all`, when the document ends, every page of a document whose
     /// pages are written so is written.
     /// With `now`, every finished page is written (PdfDocument::WriteFinishedPages).
-    void WriteFinishedPages(bool all, bool now = false, double unitsKept = 0);
+    /// With `end`, the pages before it are written, the page being drawn
+    /// too where it is among them (PdfDocument::WritePagesUpTo).
+    void WriteFinishedPages(bool all, bool now = false, double unitsKept = 0,
+                            std::size_t end = static_cast<std::size_t>(-1));
+    /// The page being drawn was written: nothing more is drawn on it.
+    bool m_lastPageWritten = false;
     /// The file of a document whose pages were written as they finished:
     /// the page-total texts written, and the links to pages not known when
     /// their pages were written, each page's moved onto it; its outline and

@@ -1078,8 +1078,12 @@ void PdfDocument::Write(double h, const wxString& text, const PdfLink& link) {
 void PdfDocument::SetMessageTranslateMode(bool translate) { m_impl->m_translateMessages = translate; }
 bool PdfDocument::GetMessageTranslateMode() const { return m_impl->m_translateMessages; }
 void PdfDocument::SetWorkMeter(aquacommon::WorkMeter* meter) {
-    // The page begun under another meter has no count of its units.
-    if (meter != m_impl->m_meter) m_impl->m_pageMeter = nullptr;
+    // The page begun under another meter counts what that meter saw of it;
+    // the new meter's charges are not its.
+    if (meter != m_impl->m_meter) {
+        m_impl->CountPageUnits();
+        m_impl->m_pageMeter = nullptr;
+    }
     m_impl->m_meter = meter;
 }
 aquacommon::WorkMeter* PdfDocument::GetWorkMeter() const { return m_impl->m_meter; }

@@ -47,16 +47,35 @@ void DelvarisReport::BuildPages(wxXmlNode* root) {
     PrepareReportSettings();
     ShareReport(root);
     CreateReportPartFromXML(root);
+    AddClosingPages();
+}
+
+void DelvarisReport::AddClosingPages() {
     StartPart(nullptr);
-    AddDisclaimer();
-    if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
+    // The report's own pages, on its own meter.
+    OnOwnMeter(aquacommon::report::kReportOwnWork, 0, [this] {
+        AddDisclaimer();
+        if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
+    });
+}
+
+void DelvarisReport::CloseOnOwnMeter(const std::function<void()>& close) {
+    namespace work = aquacommon::report;
+    // The pages kept unwritten are written when the document closes, each
+    // page's total and links written, and what the pages kept hold freed:
+    // all on the report's own meter, charged before.
+    const double kept = UnitsUnwritten();
+    const double closing = kept + work::kWorkPerPageClosed * PageNo();
+    const double freeing = work::kWorkPerUnitFreed * kept;
+    OnOwnMeter(closing, closing, close);
+    OnOwnMeter(freeing, freeing, [this] { FreePages(); });
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(wxXmlNode* root) {
     BuildPages(root);
-    const wxMemoryOutputStream& bytes = CloseAndGetBuffer();
+    CloseOnOwnMeter([this] { Close(); });
     NoteRefusedPages();
-    return bytes;
+    return CloseAndGetBuffer();
 }
 
 const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNode> root) {
@@ -89,19 +108,18 @@ const wxMemoryOutputStream& DelvarisReport::CreateReport(std::unique_ptr<wxXmlNo
             delete element;
         }
     }
-    StartPart(nullptr);
-    AddDisclaimer();
-    if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
-    const wxMemoryOutputStream& bytes = CloseAndGetBuffer();
+    AddClosingPages();
+    CloseOnOwnMeter([this] { Close(); });
     NoteRefusedPages();
-    return bytes;
+    return CloseAndGetBuffer();
 }
 
 void DelvarisReport::Create(wxXmlNode* root) { BuildPages(root); }
 
 bool DelvarisReport::CreateAndSaveFile(wxXmlNode* root) {
     BuildPages(root);
-    const bool saved = SaveAsFile(m_config.pdfFileName);
+    bool saved = false;
+    CloseOnOwnMeter([&] { saved = SaveAsFile(m_config.pdfFileName); });
     NoteRefusedPages();
     return saved;
 }

@@ -250,6 +250,13 @@ void DelvarisReport::WalkElements(const wxXmlNode* first, bool siblings) {
             StartPart(current);
             continue;
         }
+        // The page a part ended on is written with it: what the next part
+        // draws before it adds a page of its own goes on a page of its own.
+        // (Its bookmarks, positions and titles draw nothing.)
+        if (LastPageWritten() && (name == wxS("cell") || name == wxS("xmlcell") || name == wxS("diagram") ||
+                                  name == wxS("notes") || name == wxS("plantoverview") ||
+                                  name == wxS("plantoverview_xml") || name == wxS("companylogo")))
+            AddPage(-1, true);
         // A part whose meter is spent passes over the rest of its elements.
         if (!ChargePart(work::kWorkPerElement + work::kWorkPerCharacter * AttributeCharacters(current))) continue;
         // What a bound leaves out is said only where it was reached.
@@ -284,27 +291,100 @@ void DelvarisReport::NoteRefusedPages() {
     note(PagesWithDrawingsLeftOut(), "Drawings of it could not be written and are left out.");
 }
 
-bool DelvarisReport::ChargePart(double units) { return !m_partMeter || m_partMeter->Charge(units); }
+bool DelvarisReport::ChargePart(double units) {
+    if (m_ownMeter) return m_ownMeter->Charge(units);
+    return !m_partMeter || m_partMeter->Charge(units);
+}
 
-bool DelvarisReport::PartSpent() const { return m_partMeter && m_partMeter->Spent(); }
+bool DelvarisReport::PartSpent() const {
+    if (m_ownMeter) return m_ownMeter->Spent();
+    return m_partMeter && m_partMeter->Spent();
+}
+
+void DelvarisReport::OnOwnMeter(double units, double charged, const std::function<void()>& work) {
+    // One meter for all of the report's own work, whose clock runs only
+    // while the report works on its own: each stretch of it gets the
+    // budget and the processor time the stretches before it left.
+    const aquacommon::WorkRate& rate = m_config.workRate;
+    m_own.budget += units;
+    const double left = std::fmax(0, m_own.budget - m_own.used);
+    aquacommon::WorkMeter meter(0, aquacommon::WorkRate{0, left, left, rate.unitSeconds, 0, rate.unitBytes});
+    const aquacommon::WorkMeter whole(0, aquacommon::WorkRate{0, m_own.budget, m_own.budget, rate.unitSeconds, 0, 0});
+    m_own.allowance = whole.Allowance();
+    meter.Reallow(m_own.allowance - m_own.seconds);
+    aquacommon::WorkMeter* const before = GetWorkMeter();
+    SetWorkMeter(&meter);
+    m_ownMeter = &meter;
+    const double start = aquacommon::WorkMeter::ThreadSeconds();
+    const int written = PagesWritten();
+    // What it does is charged before it is done; it is done whatever the
+    // meter says (the pages drawn are written, the document closed): a
+    // reading past its ceiling is a wrong price, which the meter counts.
+    meter.Charge(charged);
+    work();
+    m_own.seconds += aquacommon::WorkMeter::ThreadSeconds() - start;
+    m_own.used += meter.Used();
+    m_own.pagesWritten += PagesWritten() - written;
+    m_own.spent = m_own.spent || meter.Spent();
+    m_own.overTime = m_own.overTime || meter.OverTime();
+    m_ownMeter = nullptr;
+    SetWorkMeter(before);
+}
+
+void DelvarisReport::EndPartPages(PartWork& part, const wxXmlNode* next) {
+    part.firstPage = m_partPages.empty() ? 1 : m_partPages.back().first;
+    part.lastPage = PageNo();
+    const int written = PagesWritten();
+    // A few pages that cost little are kept to the end, as a short report's
+    // are (kUnitsKeptBetweenParts), where the next part can't make the
+    // document write them on its clock; they are then written on the
+    // report's own meter.
+    double nextUnits = 0, nextPages = 0;
+    if (next) {
+        nextUnits = SharedBudget(PartBudget(next));
+        nextPages = nextUnits / work::kWorkPerPage + work::kPagesANextPartMayAdd;
+    }
+    const double units = UnitsUnwritten();
+    if (units <= work::kUnitsKeptBetweenParts && KeepsUnwritten(PagesUnwritten(), units) &&
+        KeepsUnwritten(static_cast<int>(PagesUnwritten() + nextPages), units + nextUnits)) {
+        part.kept = part.lastPage >= part.firstPage;
+        return;
+    }
+    // The pages kept of the parts before are theirs: written first, on the
+    // report's own meter, not on this part's.
+    const int before = part.firstPage - 1;
+    int others = 0;
+    if (before > written) {
+        const double kept = UnitsUnwritten(before);
+        OnOwnMeter(kept, kept, [&] { WritePagesUpTo(before); });
+        others = PagesWritten() - written;
+    }
+    WritePagesUpTo(part.lastPage);
+    // Those it wrote as they finished, and those written now.
+    part.pagesWritten = PagesWritten() - m_writtenBeforePart - others;
+}
 
 void DelvarisReport::StartPart(const wxXmlNode* node) {
     // No section goes on into the next part.
     EndSectionHead();
+    const bool cut = m_partMeter && m_partMeter->Spent();
+    // The part's pages, its last included, are written on its own meter,
+    // within its clock, never on the next part's (whose clock would see
+    // them) nor at the end, after every part's clock; but for a few that
+    // cost little, which the report writes on its own meter
+    // (EndPartPages). A part that reaches its clock only now printed all it
+    // had: it is not said to be cut short.
+    if (m_partMeter) {
+        PartWork part{m_partModule, m_partMeter->Used(), m_partMeter->Budget()};
+        EndPartPages(part, node);
+        m_partsWork.push_back(part);
+    }
+    m_writtenBeforePart = PagesWritten();
     // The pages from here on are the next part's, or after the last the
     // report's own (its disclaimer, its last page).
     m_partPages.emplace_back(PageNo() + 1, node ? XMLHelpers::AttributeAsString(node, wxS("module"), wxString())
                                                       .utf8_string()
                                                 : std::string());
-    if (m_partMeter) m_partsWork.push_back({m_partModule, m_partMeter->Used(), m_partMeter->Budget()});
-    const bool cut = m_partMeter && m_partMeter->Spent();
-    // The part's finished pages are written on its own meter, within its
-    // clock, never on the next part's (whose clock would see them) nor at
-    // the end, after every part's clock; but for a few that cost little,
-    // which the end writes as the report's own work (kUnitsKeptBetweenParts).
-    // A part that reaches its clock only now printed all it had: it is not
-    // said to be cut short.
-    if (m_partMeter) WriteFinishedPages(work::kUnitsKeptBetweenParts);
     // What a part whole did not take of its processor time is the later
     // parts': the report's parts then still take no more than their shares
     // together, and a part that takes less of its share than its budget

@@ -75,6 +75,31 @@ public:
     /// at the end, as a document of few pages is, they take less than
     /// writing them as they finish.
     void WriteFinishedPages(double unitsKept = 0);
+    /// Writes every page not yet written up to page `last` (1-based), on
+    /// the meter in force: the page being drawn too where it is `last` or
+    /// before, which ends it; nothing is drawn on it after (LastPageWritten)
+    /// until a page is added. A host whose meters change at page breaks (a
+    /// report's parts) has each meter's clock see the writing of all of its
+    /// pages, its last included, and no other meter's clock see them.
+    void WritePagesUpTo(int last);
+    /// Whether the page being drawn was written (WritePagesUpTo): what is
+    /// drawn goes nowhere until a page is added.
+    bool LastPageWritten() const;
+    /// The pages written to the file so far (all of them once the document
+    /// is closed), and those not yet written (the page being drawn
+    /// included), with the units of work the meters that saw them drawn
+    /// were charged for them (those up to page `last`, where it is given).
+    int PagesWritten() const;
+    int PagesUnwritten() const;
+    double UnitsUnwritten(int last = 0) const;
+    /// Whether the document would still keep `pages` finished pages that
+    /// cost `units` unwritten, as it keeps a few to write whole when it
+    /// ends; false once it writes its pages as they finish.
+    bool KeepsUnwritten(int pages, double units) const;
+    /// Frees what the document's pages keep once it is closed (their
+    /// recordings, texts and links): what Close leaves to the destructor,
+    /// done now, on the caller's clock.
+    void FreePages();
     /// Called at the start of every page; draws nothing by default.
     virtual void Header() {}
     /// Asked before an automatic page break; default: whether automatic page

@@ -145,12 +145,38 @@ public:
     void SetPartsLeftOut(std::vector<CutPart> parts) { m_leftOutParts = std::move(parts); }
     /// What each part walked cost its meter, in part order: the units
     /// charged and its budget.
+    /// Its pages (1-based, first and last; none where last < first), and how
+    /// many of them were written on its own meter when it ended; a part's
+    /// pages that cost little are kept unwritten instead (`kept`) and
+    /// written with the report's own pages, on the report's own meter.
     struct PartWork {
         std::string module;
         double used = 0;
         double budget = 0;
+        int firstPage = 0;
+        int lastPage = 0;
+        int pagesWritten = 0;
+        bool kept = false;
     };
     const std::vector<PartWork>& PartsWork() const { return m_partsWork; }
+    /// What the report's own work cost its own meter: the pages of its
+    /// parts kept unwritten (written at a part's end, where the next part
+    /// could make the document write them on its clock, or when the
+    /// document closes), its own closing pages, the document written at
+    /// its close and its pages freed then. Each is charged before it is
+    /// done; the units charged, the budget, the pages written on it, the
+    /// processor time its work took of its allowance, and whether a
+    /// ceiling was reached.
+    struct OwnWork {
+        double used = 0;
+        double budget = 0;
+        int pagesWritten = 0;
+        double seconds = 0;
+        double allowance = 0;
+        bool spent = false;
+        bool overTime = false;
+    };
+    const OwnWork& ReportsOwnWork() const { return m_own; }
 
     /// The page header, drawn at the start of every page.
     void Header() override;
@@ -501,6 +527,22 @@ private:
     std::vector<CutPart> m_cutParts;
     std::vector<CutPart> m_leftOutParts;
     std::vector<PartWork> m_partsWork;
+    /// The report's own work (OwnWork), and its meter while it works.
+    OwnWork m_own;
+    /// The pages written before the part being walked began.
+    int m_writtenBeforePart = 0;
+    aquacommon::WorkMeter* m_ownMeter = nullptr;
+    /// Runs `work` on the report's own meter, with `units` more of budget
+    /// (and the processor time they may take) and charged `charged` before.
+    void OnOwnMeter(double units, double charged, const std::function<void()>& work);
+    /// Writes, or keeps for the end, the pages of the part that ends; `next`
+    /// the part after it (null: the report's own pages).
+    void EndPartPages(PartWork& part, const wxXmlNode* next);
+    /// Closes the document and frees its pages on the report's own meter.
+    void CloseOnOwnMeter(const std::function<void()>& close);
+    /// Ends the last part, then adds the disclaimer and the page of what
+    /// the report lacks, on the report's own meter.
+    void AddClosingPages();
     /// The page each part begins on, with its module, in order; the report's
     /// own pages after the parts as the general part's (StartPart).
     std::vector<std::pair<int, std::string>> m_partPages;

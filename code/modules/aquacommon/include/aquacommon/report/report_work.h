@@ -211,17 +211,40 @@ inline std::vector<double> PartsSeconds(const std::vector<double>& budgets, doub
     return seconds;
 }
 
-/// The units the finished pages of a report's parts may have cost, in all,
-/// that are kept unwritten when a part ends (PdfDocument::
-/// WriteFinishedPages): beyond them every finished page is written then,
-/// on the ending part's meter. A document whose pages are written as they
-/// finish writes its page totals again at its end: the sample report (9
-/// pages, its parts 0.6, 2.0 and 7.2 million units) took some 15 % longer
-/// so, where kept whole it is written in some 20 ms at the end. What is
-/// kept is written at the end on no part's clock (kReportOwnSeconds), or
-/// on the next part's meter if its own pages are written as they finish:
-/// at most this much of another part's pages.
+/// The units the pages of a report's parts may have cost, in all, that are
+/// kept unwritten when a part ends (PdfDocument::KeepsUnwritten): beyond
+/// them, or where the next part could make the document write them while
+/// it draws (its budget's pages and units beyond what the document keeps,
+/// kPagesANextPartMayAdd), every page of the part, its last included, is
+/// written then, on the ending part's meter, and those kept of the parts
+/// before it first, on the report's own meter. A document whose pages are
+/// written as they finish writes its page totals again at its end: the
+/// sample report (9 pages, its parts 0.6, 2.0 and 7.2 million units) took
+/// some 15 % longer so, where kept whole it is written in some 20 ms at
+/// the end. What is kept is written when the document closes, on the
+/// report's own meter (kReportOwnWork): never on another part's clock.
 inline constexpr double kUnitsKeptBetweenParts = 12e6;
+/// The pages a part may begin beyond those its budget pays for
+/// (kWorkPerPage each): an element drawn when its meter ran out still ends
+/// on the page it broke onto.
+inline constexpr double kPagesANextPartMayAdd = 16;
+
+/// The report's own work beside its parts, on a meter of its own: its
+/// closing pages (the disclaimer, the page of what the report lacks) take
+/// some 0.4 million units; the budget is this, and what the pages kept
+/// unwritten cost their parts (written at the close on it), and for each
+/// page of the document what closing it costs (kWorkPerPageClosed) and
+/// for each unit of the pages kept what freeing them costs
+/// (kWorkPerUnitFreed). Its ceiling of processor time follows from its
+/// units as a part's does.
+inline constexpr double kReportOwnWork = 8e6;
+/// A page of the document when it closes: its page total and its links
+/// written again onto it where the pages were written as they finished,
+/// its objects finished by the writer.
+inline constexpr double kWorkPerPageClosed = 16384;
+/// A unit of the work of a page kept to the end, freed when the document
+/// closes: its recordings, what they hold.
+inline constexpr double kWorkPerUnitFreed = 0.05;
 
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
