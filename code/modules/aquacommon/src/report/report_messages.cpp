@@ -143,16 +143,15 @@ void DelvarisReport::PrintMessages(const std::vector<std::string>& texts, const 
         // Each character of it no installed font has is drawn as a box of
         // its code, many times what a letter costs, and looked for through
         // the installed fonts each time it is laid out (its words measured
-        // to break it into lines, then drawn): charged as a cell's are. Its
-        // line breaks only break it.
+        // to break it into lines, then drawn): charged at a price of its
+        // own (dearer than a cell's). Its line breaks only break it.
         std::vector<std::size_t> boxed;
         aquacommon::svg::TextShapingWork(formatted, 1, nullptr, &boxed);
         const auto boxes = std::count_if(boxed.begin(), boxed.end(), [&formatted](std::size_t at) {
             return formatted[at] != '\n' && formatted[at] != '\r';
         });
         if (boxes > 0 &&
-            !ChargePart((aquacommon::report::kWorkPerMissingCellCharacter + aquacommon::report::kWorkPerMissingGlyph) *
-                        static_cast<double>(boxes)))
+            !ChargePart(aquacommon::report::kWorkPerMissingMessageGlyph * static_cast<double>(boxes)))
             return;
         Write(5, wxS("-"));
         SetXY(GetX() + 2, GetY());

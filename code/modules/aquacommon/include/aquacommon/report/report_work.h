@@ -436,8 +436,8 @@ inline constexpr double kWorkPerPicture = 2097152;
 inline constexpr double kWorkPerDrawing = 262144;
 /// A module message printed: translated, completed and laid out as a
 /// bulleted paragraph (its characters besides, kWorkPerShapedByte, and
-/// each of them no installed font has, as a cell's: kWorkPerMissingCellCharacter
-/// and kWorkPerMissingGlyph; its words are measured to break it into lines,
+/// each of them no installed font has: kWorkPerMissingMessageGlyph; its
+/// words are measured to break it into lines,
 /// then drawn). Measured (the row "missing glyphs, messages": every message
 /// in letters no installed font has): with only their bytes priced a unit
 /// of the row cost ten times the cells' on a machine busy on every core (81
@@ -445,5 +445,25 @@ inline constexpr double kWorkPerDrawing = 262144;
 /// letters reached its ceiling of processor time at a tenth of its budget;
 /// priced so, 1.2 times the cells'.
 inline constexpr double kWorkPerMessage = 32768;
+/// A character of a module message no installed font has: looked for
+/// through the installed fonts each time the message is laid out, and
+/// drawn as a box of its code (kWorkPerMissingGlyph). Dearer than a cell's
+/// (kWorkPerMissingCellCharacter and kWorkPerMissingGlyph, 9,216 together)
+/// on two cores busy with a full test run (bench_report_work, the row
+/// "missing glyphs, messages" against the cells', 8 to 32 million units,
+/// 14 readings): at 9,216 a unit of the row cost 1.2 to 7.3 ns (mean 4.4)
+/// where the cells' cost 1.2 to 4.9 (mean 2.3); its messages with few
+/// boxes (five each) cost less than the cells', and with a blank every 20
+/// boxes, so that no word is cut between its characters, as much as
+/// without: the boxes are what is dear. The row is not linear: from 32 to
+/// 128 million units it cost about what the cells' did (1.8 to 2.3 ns), so
+/// its slope depends on which of the catalogue's messages the budgets
+/// reach. At 12,288 it cost 2.2 to 3.6 ns against 1.2 to 3.0 (1.3 times
+/// the cells' on the mean, too near the bound; 0.9 to 2.8 against 1.8 to
+/// 5.7 on six cores of the machine busy with builds); at 16,384 0.7 to 2.0
+/// against 1.7 to 3.2 on those two cores (6 readings), and in the
+/// calibration test 1.0 against 2.5 there, 0.8 against 2.8 on the six
+/// cores. On eight cores it cost 0.9 times the cells' at 9,216.
+inline constexpr double kWorkPerMissingMessageGlyph = 16384;
 
 } // namespace aquacommon::report
