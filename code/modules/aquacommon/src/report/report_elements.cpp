@@ -292,14 +292,19 @@ void DelvarisReport::NoteRefusedPages() {
 }
 
 bool DelvarisReport::ChargePart(double units) {
-    if (m_ownMeter) return m_ownMeter->Charge(units);
+    // The report's own pages (the disclaimer, the page naming what the
+    // report lacks) are counted on its meter but never left out for it:
+    // they are few and bounded, and without them a cut report would not
+    // say so. A reading past its budget is a wrong price, which the meter
+    // keeps.
+    if (m_ownMeter) {
+        m_ownMeter->Charge(units);
+        return true;
+    }
     return !m_partMeter || m_partMeter->Charge(units);
 }
 
-bool DelvarisReport::PartSpent() const {
-    if (m_ownMeter) return m_ownMeter->Spent();
-    return m_partMeter && m_partMeter->Spent();
-}
+bool DelvarisReport::PartSpent() const { return !m_ownMeter && m_partMeter && m_partMeter->Spent(); }
 
 void DelvarisReport::OnOwnMeter(double units, double charged, const std::function<void()>& work) {
     // One meter for all of the report's own work, whose clock runs only
