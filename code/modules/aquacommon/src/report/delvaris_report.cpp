@@ -63,11 +63,11 @@ void DelvarisReport::AddClosingPages() {
 void DelvarisReport::CloseOnOwnMeter(const std::function<void()>& close) {
     namespace work = aquacommon::report;
     // The pages kept unwritten are written when the document closes, each
-    // page's total and links written, and what the pages kept hold freed:
+    // page's total and links written, and what the pages hold freed:
     // all on the report's own meter, charged before.
     const double kept = UnitsUnwritten();
     const double closing = kept + work::kWorkPerPageClosed * PageNo();
-    const double freeing = work::kWorkPerUnitFreed * kept;
+    const double freeing = work::kWorkPerUnitFreed * kept + work::kWorkPerPageFreed * PageNo();
     OnOwnMeter(closing, closing, close);
     OnOwnMeter(freeing, freeing, [this] { FreePages(); });
 }

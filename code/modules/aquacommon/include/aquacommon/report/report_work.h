@@ -234,17 +234,40 @@ inline constexpr double kPagesANextPartMayAdd = 16;
 /// some 0.4 million units; the budget is this, and what the pages kept
 /// unwritten cost their parts (written at the close on it), and for each
 /// page of the document what closing it costs (kWorkPerPageClosed) and
-/// for each unit of the pages kept what freeing them costs
-/// (kWorkPerUnitFreed). Its ceiling of processor time follows from its
-/// units as a part's does.
+/// what freeing it costs (kWorkPerPageFreed, and kWorkPerUnitFreed for each
+/// unit of the pages kept). What is left of this pays for the document's
+/// end that grows with neither: the writer's finishing of it (its fonts'
+/// subsets, its objects), 1.7 to 6 ms (0.6 to 2 million units) in every
+/// report measured, of 21 to 1,053 pages. Its ceiling of processor time
+/// follows from its units as a part's does.
 inline constexpr double kReportOwnWork = 8e6;
 /// A page of the document when it closes: its page total and its links
 /// written again onto it where the pages were written as they finished,
-/// its objects finished by the writer.
-inline constexpr double kWorkPerPageClosed = 16384;
+/// and moved back to its place in the file, its objects finished by the
+/// writer. Measured (the document's close timed alone, processor time of
+/// the thread, two runs each interleaved on a machine busy on every core,
+/// where a unit of the cells' cost 2.0 to 2.9 ns): the largest project a load
+/// accepts, 303 pages, 13 to 14 ms; a general part of 10,000 details, 303
+/// pages, 17 to 28 ms; an RO part of 413 pages 16 to 17 ms; the largest
+/// project beside modules of 250,000 details, 600 to 1,053 pages, 23 to 60
+/// ms; the honest large report, 590 pages, 33 to 66 ms: 33 to 112 us a
+/// page beyond the pages kept, whatever the page holds (pages of marks,
+/// of two directions by letters, 22 KB a page where the others write 3.3,
+/// cost as much a page: the bytes do not weigh). At 16,384 a page a unit
+/// cost 2 to 7 ns; at this, 1.0 to 3.4 ns.
+inline constexpr double kWorkPerPageClosed = 32768;
+/// A page of the document freed when it closes: what the pages written as
+/// they finished still hold (their page totals and links, written at the
+/// end). Measured as kWorkPerPageClosed: 0.13 to 0.65 ms for 300 to 1,053
+/// such pages, 0.3 to 1.1 us a page: a unit 0.6 to 2.1 ns.
+inline constexpr double kWorkPerPageFreed = 512;
 /// A unit of the work of a page kept to the end, freed when the document
-/// closes: its recordings, what they hold.
-inline constexpr double kWorkPerUnitFreed = 0.05;
+/// closes: its recordings, what they hold. Measured as kWorkPerPageClosed:
+/// the sample report, its 9 pages (11 million units, its drawings and
+/// pictures among them) kept, freed in 0.22 to 0.26 ms, 0.02 ns a unit
+/// kept; at 0.05 a unit a unit of the price cost 0.4 ns, at this 2.0 to
+/// 2.4 ns.
+inline constexpr double kWorkPerUnitFreed = 0.01;
 
 /// An element of the stylesheet's result walked: its name looked up among
 /// the handlers, its attributes read.
