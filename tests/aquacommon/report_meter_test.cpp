@@ -2320,6 +2320,10 @@ TEST(ReportMeter, AStylesheetStepStopsAtTheMemoryItsPartPaysFor) {
         pdftest::RunWithin(
             1024, kSeconds,
             [&] {
+                // The step's bound of memory is what is tested, not its
+                // share of processor time: that is given eight times over,
+                // so that a busy machine reaches the memory first.
+                const testsupport::AllowanceScale roomy(8);
                 Input input;
                 input.root = TreeOf(ReadFile(testsupport::Fixture("report/project/general.xml")));
                 input.modules = {{TreeOf(uf), wxS("UF")},

@@ -52,9 +52,8 @@ void DelvarisReport::BuildPages(wxXmlNode* root) {
 
 void DelvarisReport::AddClosingPages() {
     StartPart(nullptr);
-    // The report's own pages, on its own meter, which pays for the host's
-    // titles on them as each part's budget does on its pages.
-    OnOwnMeter(aquacommon::report::kReportOwnWork + m_titlesRoom, 0, [this] {
+    // The report's own pages, on its own meter (its budget holds them).
+    OnOwnMeter(0, 0, [this] {
         AddDisclaimer();
         if (!m_cutParts.empty() || !m_leftOutParts.empty()) AddCutPartsPage();
     });

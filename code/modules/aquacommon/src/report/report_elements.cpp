@@ -476,6 +476,13 @@ void DelvarisReport::ShareReport(const wxXmlNode* root) {
     // part's data: each part's budget pays for them on the pages its
     // constant pays for, as they are fitted for the headers.
     m_titlesRoom = work::kPagesOfAPart * HostTitlesWork();
+    // The report's own meter has its own work's budget from the start, the
+    // host's titles on its pages paid for as on a part's: a few pages of a
+    // part kept and written on it as a part ends are never weighed against
+    // a ceiling of processor time of their units alone, a few milliseconds
+    // a busy machine passes in writing one page.
+    m_own = OwnWork{};
+    m_own.budget = work::kReportOwnWork + m_titlesRoom;
     if (!root) return;
     for (const wxXmlNode* child = root->GetChildren(); child; child = child->GetNext()) {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == wxS("reportpart")) {

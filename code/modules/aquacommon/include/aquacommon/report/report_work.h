@@ -238,7 +238,10 @@ inline constexpr double kPagesANextPartMayAdd = 16;
 /// unit of the pages kept). What is left of this pays for the document's
 /// end that grows with neither: the writer's finishing of it (its fonts'
 /// subsets, its objects), 1.7 to 6 ms (0.6 to 2 million units) in every
-/// report measured, of 21 to 1,053 pages. Its ceiling of processor time
+/// report measured, of 21 to 1,053 pages. The meter has this budget (and
+/// the host's titles on its pages, as a part's has) from the report's
+/// start, so that a part's few kept pages written on it are not weighed
+/// against a ceiling of their units alone. Its ceiling of processor time
 /// follows from its units as a part's does.
 inline constexpr double kReportOwnWork = 8e6;
 /// A page of the document when it closes: its page total and its links
